@@ -43,6 +43,30 @@ inline std::string hexOf (const std::vector<std::uint8_t>& bytes)
     return juce::String::toHexString (bytes.data(), (int) bytes.size(), 0).toStdString();
 }
 
+/** The parameter words of a VST2 program, or of every program of a regular bank, in order. */
+inline std::vector<std::uint8_t> vst2Parameters (const std::vector<std::uint8_t>& state)
+{
+    const auto be32 = [&state] (std::size_t at)
+    {
+        return at + 4 <= state.size() ? (std::uint32_t) state[at] << 24 | (std::uint32_t) state[at + 1] << 16
+                                            | (std::uint32_t) state[at + 2] << 8 | state[at + 3]
+                                      : 0u;
+    };
+    const auto tagAt = [&state] (std::size_t at, const char* tag)
+    { return at + 4 <= state.size() && std::equal (tag, tag + 4, state.begin() + (std::ptrdiff_t) at); };
+    std::vector<std::uint8_t> words;
+    const bool bank = tagAt (8, "FxBk");
+    std::size_t at = bank ? 156 : 0;
+    for (std::uint32_t p = 0, programs = bank ? be32 (24) : 1; p < programs && tagAt (at + 8, "FxCk"); ++p)
+    {
+        const std::size_t end = std::min (state.size(), at + 56 + 4 * (std::size_t) be32 (at + 24));
+        if (at + 56 <= end)
+            words.insert (words.end(), state.begin() + (std::ptrdiff_t) (at + 56), state.begin() + (std::ptrdiff_t) end);
+        at = end;
+    }
+    return words;
+}
+
 /** Format, identity and settings of a carried plugin, as one comparable text. */
 inline std::string pluginPayload (const PluginStateRecord& record)
 {
@@ -59,8 +83,8 @@ inline std::string pluginPayload (const PluginStateRecord& record)
         std::vector<std::uint8_t> chunk;
         if (readFxChunk (record.state.data(), record.state.size(), chunk))
             payload = "chunk " + hexOf (chunk);
-        else if (record.state.size() >= 56)
-            payload = "params " + hexOf (std::vector<std::uint8_t> (record.state.begin() + 56, record.state.end()));
+        else
+            payload = "params " + hexOf (vst2Parameters (record.state));
     }
     return record.format + " " + record.pluginId + " " + payload;
 }
@@ -96,6 +120,38 @@ inline std::vector<const PluginStateRecord*> carriedPlugins (const ExportTimelin
             carried.push_back (&record);
     }
     return carried;
+}
+
+/** Plugins made here in each format's state form, on tracks "made_0", "made_1"...:
+    a VST3 effect with component and controller parts, a CLAP effect, a VST2
+    bank with an opaque chunk and a VST2 parameter program. */
+inline std::vector<PluginStateRecord> madePlugins()
+{
+    std::vector<PluginStateRecord> records (4);
+    Vst3State vst3{"0123456789ABCDEF89ABCDEF01234567", {1, 2, 3, 250}, {9, 8}, true};
+    EXPECT_TRUE (vst3.writeVstPreset (records[0].state));
+    records[0].format = "vst3";
+    records[0].pluginId = "vst3:" + vst3.classId;
+    records[0].stateKind = "vstpreset";
+    EXPECT_TRUE (writeClapPreset ("org.example.echo", {5, 6, 7}, records[1].state));
+    records[1].format = "clap";
+    records[1].pluginId = "clap:org.example.echo";
+    records[1].stateKind = "clap-preset";
+    EXPECT_TRUE (writeFxbChunk (1919247213, 3, 0, {0xca, 0xfe, 0xba, 0xbe, 0}, records[2].state));
+    records[2].format = "vst2";
+    records[2].pluginId = "vst2:1919247213";
+    records[2].stateKind = "fxb";
+    EXPECT_TRUE (writeFxpParams (1234, 1, "Init", {0x3f000000, 0x3f800000}, records[3].state));
+    records[3].format = "vst2";
+    records[3].pluginId = "vst2:1234";
+    records[3].stateKind = "fxp";
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        records[i].trackKey = "made_" + std::to_string (i);
+        records[i].name = "Made " + std::to_string (i);
+        records[i].role = "audioFX";
+    }
+    return records;
 }
 
 /** The fixtures whose source files carry plugins with settings into an export. */

@@ -60,4 +60,35 @@ TEST (DawprojectPluginRoundTrip, CarriedPluginsComeBackWithTheirStateFiles)
     EXPECT_EQ (written, 6u);
 }
 
+TEST (DawprojectPluginRoundTrip, PluginsOfEveryFormatComeBackWithTheirStateFiles)
+{
+    auto timeline = plainExportTimeline();
+    timeline.pluginStates = madePlugins();
+    for (const auto& record : timeline.pluginStates)
+    {
+        auto& track = timeline.tracks.emplace_back();
+        track.id = record.trackKey;
+        track.name = record.name;
+    }
+    TempFolder folder;
+    const auto file = folder.file ("made.dawproject");
+    const auto result = writeDawprojectExport (timeline, file, false);
+    ASSERT_EQ (result.error, "");
+    EXPECT_EQ (result.pluginsWritten, (std::int32_t) timeline.pluginStates.size());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto read = dawprojectPluginStates (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+    ASSERT_EQ (read.size(), timeline.pluginStates.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+    {
+        SCOPED_TRACE (timeline.pluginStates[i].name);
+        EXPECT_EQ (read[i].omission, "");
+        EXPECT_EQ (read[i].format, timeline.pluginStates[i].format);
+        EXPECT_EQ (read[i].pluginId, timeline.pluginStates[i].pluginId);
+        EXPECT_EQ (read[i].name, timeline.pluginStates[i].name);
+        EXPECT_EQ (read[i].stateKind, timeline.pluginStates[i].stateKind);
+        EXPECT_EQ (read[i].state, timeline.pluginStates[i].state);
+    }
+}
+
 } // namespace

@@ -45,4 +45,26 @@ TEST (ReaperPluginRoundTrip, CarriedPluginsComeBackWithTheirSettings)
     EXPECT_EQ (written, 6u);
 }
 
+TEST (ReaperPluginRoundTrip, PluginsOfEveryFormatComeBackWithTheirSettings)
+{
+    auto timeline = plainExportTimeline();
+    timeline.pluginStates = madePlugins();
+    for (const auto& record : timeline.pluginStates)
+        timeline.tracks.push_back (reaperTrack (record.name, record.trackKey));
+    TempFolder folder;
+    const auto written = writeReaper (timeline, folder);
+    ASSERT_EQ (written.result.error, "");
+    EXPECT_EQ (written.result.pluginsWritten, (std::int32_t) timeline.pluginStates.size());
+    const auto read = reaperPluginStates (reinterpret_cast<const std::uint8_t*> (written.text.data()), written.text.size());
+    std::vector<const PluginStateRecord*> back, sent;
+    for (const auto& record : read)
+    {
+        EXPECT_EQ (record.omission, "") << record.name;
+        back.push_back (&record);
+    }
+    for (const auto& record : timeline.pluginStates)
+        sent.push_back (&record);
+    EXPECT_EQ (pluginPayloads (back), pluginPayloads (sent));
+}
+
 } // namespace
