@@ -46,6 +46,10 @@ TEST (AbletonPluginRoundTrip, CarriedPluginsComeBackWithTheirSettings)
     const auto result = writeAbletonExport (timeline, file, abletonExportTemplate());
     ASSERT_EQ (result.error, "");
     EXPECT_EQ (result.pluginsWritten, (std::int32_t) timeline.pluginStates.size());
+    // The devices' target ids join the set's without a clash.
+    const auto root = readLiveSet (file);
+    ASSERT_NE (root, nullptr);
+    expectConsistentIds (*root->getChildByName ("LiveSet"));
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
     const auto read = abletonPluginStates (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());

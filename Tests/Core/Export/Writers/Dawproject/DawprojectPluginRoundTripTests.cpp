@@ -1,7 +1,7 @@
 // Real projects' plugins written as DAWproject devices and read back by our
 // DAWproject plugin-state reader: every plugin with settings comes back with
-// its identity and the very bytes of its state file, and every plugin is
-// either written or left out with a reason.
+// its identity and the very bytes of its state file, the document passes its
+// schema, and every plugin is either written or left out with a reason.
 
 #include "DawprojectTestSupport.h"
 
@@ -28,6 +28,8 @@ TEST (DawprojectPluginRoundTrip, CarriedPluginsComeBackWithTheirStateFiles)
         const auto file = folder.file ("plugins.dawproject");
         const auto result = writeDawprojectExport (*timeline, file, false);
         ASSERT_EQ (result.error, "");
+        if (dawprojectCheckersPresent())
+            expectValidDawproject (file);
 
         juce::MemoryBlock bytes;
         ASSERT_TRUE (file.loadFileAsData (bytes));
@@ -75,6 +77,8 @@ TEST (DawprojectPluginRoundTrip, PluginsOfEveryFormatComeBackWithTheirStateFiles
     const auto result = writeDawprojectExport (timeline, file, false);
     ASSERT_EQ (result.error, "");
     EXPECT_EQ (result.pluginsWritten, (std::int32_t) timeline.pluginStates.size());
+    if (dawprojectCheckersPresent())
+        expectValidDawproject (file);
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
     const auto read = dawprojectPluginStates (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
