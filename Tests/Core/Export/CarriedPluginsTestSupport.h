@@ -3,7 +3,7 @@
 // Real projects with the plugins an export carries from their source files,
 // and what of a plugin must survive a written project read back: its format,
 // its identity and its settings, compared in the form each format's state
-// has whatever file kind holds it (a VST3 state's class id and two parts, a
+// has whatever file kind holds it (a VST3 state's class id and its two states, a
 // VST2 plugin's chunk or parameters, the raw bytes otherwise).
 
 #include "Core/Export/ExportWriterTestSupport.h"
@@ -123,7 +123,7 @@ inline std::vector<const PluginStateRecord*> carriedPlugins (const ExportTimelin
 }
 
 /** Plugins made here in each format's state form, on tracks "made_0", "made_1"...:
-    a VST3 effect with component and controller parts, a CLAP effect, a VST2
+    a VST3 effect with component and controller states, a CLAP effect, a VST2
     bank with an opaque chunk and a VST2 parameter program. */
 inline std::vector<PluginStateRecord> madePlugins()
 {

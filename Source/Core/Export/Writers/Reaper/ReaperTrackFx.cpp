@@ -57,7 +57,7 @@ std::string writeReaperFxChain (const std::vector<const PluginStateRecord*>& rec
         const bool bypassed = record->enabled.has_value() && ! *record->enabled;
         appendLine (out, "      ", bypassed ? "BYPASS 1 0 0" : "BYPASS 0 0 0");
         appendLine (out, "      ", chunk.header);
-        // Only whole lines are written; a last piece without its line feed is dropped.
+        // Only whole lines are written; trailing text without a line feed is dropped.
         for (std::size_t at = 0;;)
         {
             const auto end = chunk.stateText.find ('\n', at);

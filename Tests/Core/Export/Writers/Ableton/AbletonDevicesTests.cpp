@@ -102,7 +102,7 @@ std::vector<std::string> reasons (const ProjectWriteResult& result)
     return found;
 }
 
-// Big-endian VST2 preset pieces.
+// Big-endian VST2 presets built here.
 void put32 (std::vector<std::uint8_t>& out, std::uint32_t value)
 {
     appendBigEndian32 (out, value);
