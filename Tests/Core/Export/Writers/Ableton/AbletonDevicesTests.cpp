@@ -110,7 +110,8 @@ void put32 (std::vector<std::uint8_t>& out, std::uint32_t value)
 
 void putTag (std::vector<std::uint8_t>& out, const char* tag)
 {
-    out.insert (out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back ((std::uint8_t) tag[i]);
 }
 
 /** An "FxCk" program of the parameters (raw 32-bit words). */
