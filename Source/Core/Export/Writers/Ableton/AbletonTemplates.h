@@ -18,4 +18,8 @@ std::string_view abletonExportTemplate();
     and an empty device chain. */
 std::string_view abletonGroupTrackTemplate();
 
+/** `AbletonPluginTemplates`: a VST3 `PluginDevice`, an `AuPluginDevice` and a
+    VST2 `PluginDevice`, in this order, each with `Id` 0 and its target ids 0. */
+std::string_view abletonPluginTemplates();
+
 } // namespace sarnik

@@ -1,25 +1,123 @@
 #include "Core/Export/Writers/Dawproject/DawprojectDevices.h"
 
+#include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
+
+#include <algorithm>
+
 namespace sarnik
 {
+namespace
+{
+constexpr const char* noSettings = "Plugin has no settings";
+
+struct DeviceForm
+{
+    const char* element;
+    const char* extension;
+};
+
+/** The device element and default state extension of a format; none for one DAWproject cannot name. */
+const DeviceForm* deviceForm (const std::string& format)
+{
+    static const DeviceForm vst3{"Vst3Plugin", "vstpreset"}, vst2{"Vst2Plugin", "fxb"},
+        clap{"ClapPlugin", "clap-preset"}, au{"AuPlugin", "aupreset"};
+    if (format == "vst3")
+        return &vst3;
+    if (format == "vst2")
+        return &vst2;
+    if (format == "clap")
+        return &clap;
+    if (format == "au")
+        return &au;
+    return nullptr;
+}
+
+std::string translated (const char* text)
+{
+    return juce::translate (text).toStdString();
+}
+
+/** Why a record is not written; empty when it can be. */
+std::string refusalOf (const PluginStateRecord& record)
+{
+    if (! record.omission.empty())
+        return record.omission;
+    if (deviceForm (record.format) == nullptr)
+        return translated ("Plugin format is not supported");
+    const bool hasSettings = ! record.state.empty() || record.notice == noSettings;
+    if (! hasSettings)
+        return translated ("Plugin settings are missing");
+    if (record.name.empty())
+        return translated ("Plugin name is unknown");
+    if (record.role.empty() || record.pluginId.empty())
+        return translated ("Plugin role or identifier is unknown");
+    return {};
+}
+
+void writeDevice (juce::XmlElement& devices, const PluginStateRecord& record, DawprojectArchive& archive,
+                  std::int32_t& ids, ProjectWriteResult& result)
+{
+    const auto& form = *deviceForm (record.format);
+    auto& device = *devices.createNewChildElement (form.element);
+    device.setAttribute ("id", takeDawprojectId (ids));
+    device.setAttribute ("deviceRole", dawprojectText (record.role));
+    device.setAttribute ("deviceName", dawprojectText (record.name));
+    device.setAttribute ("deviceID", dawprojectText (dawprojectDeviceId (record)));
+    if (record.enabled)
+    {
+        auto& enabled = *device.createNewChildElement ("Enabled");
+        enabled.setAttribute ("id", takeDawprojectId (ids));
+        enabled.setAttribute ("value", *record.enabled ? "true" : "false");
+    }
+    if (record.state.empty())
+        result.notices.push_back (record.name + ": " + translated (noSettings));
+    else
+    {
+        const auto extension = record.stateKind.empty() ? std::string (form.extension) : record.stateKind;
+        const auto path = "plugins/" + juce::Uuid().toString().toLowerCase().toStdString() + "." + extension;
+        auto& state = *device.createNewChildElement ("State");
+        state.setAttribute ("path", dawprojectText (path));
+        state.setAttribute ("external", "false");
+        archive.zip.add (std::make_unique<juce::MemoryInputStream> (
+                             juce::MemoryBlock (record.state.data(), record.state.size()), true),
+                         9, path, juce::Time::getCurrentTime());
+    }
+    ++result.pluginsWritten;
+}
+} // namespace
+
+std::string dawprojectDeviceId (const PluginStateRecord& record)
+{
+    const auto prefix = record.format + ":";
+    if (record.pluginId.compare (0, prefix.size(), prefix) == 0)
+        return record.pluginId.substr (prefix.size());
+    return record.pluginId;
+}
 
 void writeDawprojectPluginDevice (juce::XmlElement& channel, const ExportTrack& track, const ExportTimeline& timeline,
-                                  DawprojectArchive&, std::int32_t&, ProjectWriteResult& result)
+                                  DawprojectArchive& archive, std::int32_t& ids, ProjectWriteResult& result)
 {
-    bool any = false;
+    std::vector<const PluginStateRecord*> records;
     for (const auto& record : timeline.pluginStates)
+        if (record.trackKey == track.id)
+            records.push_back (&record);
+    if (records.empty())
+        return;
+    std::stable_sort (records.begin(), records.end(),
+                      [] (const auto* a, const auto* b) { return a->position < b->position; });
+
+    auto& devices = *channel.createNewChildElement ("Devices");
+    for (const auto* record : records)
     {
-        if (record.trackKey != track.id)
+        const auto refusal = refusalOf (*record);
+        if (refusal.empty())
+        {
+            writeDevice (devices, *record, archive, ids, result);
             continue;
-        if (! any)
-            channel.createNewChildElement ("Devices");
-        any = true;
+        }
         ++result.pluginsOmitted;
-        result.omissions.push_back ({ record.name.empty() ? track.name : record.name,
-                                      record.omission.empty()
-                                          ? juce::translate ("Plugin format is not supported").toStdString()
-                                          : record.omission,
-                                      track.name.empty() ? std::string() : "track " + track.name });
+        result.omissions.push_back ({record->name.empty() ? track.name : record->name, refusal,
+                                     track.name.empty() ? std::string() : "track " + track.name});
     }
 }
 

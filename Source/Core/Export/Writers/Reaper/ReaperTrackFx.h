@@ -1,14 +1,16 @@
 #pragma once
 
 // The FX chain of a written REAPER track: the plugins the export carries for
-// the track, in the order of their slots. No plugin state is written into a
-// REAPER chain yet, so every plugin of a track is left out with its reason and
-// the track gets no FXCHAIN block.
+// the track, in the order of their slots, each as the chunk REAPER keeps for
+// it between a bypass line and its window and id lines. A plugin whose chunk
+// cannot be built is left out with its reason; a track whose plugins are all
+// left out gets no FXCHAIN block.
 
 #include "Core/Export/ExportTimeline.h"
 #include "Core/Export/ProjectWriteResult.h"
 
 #include <string>
+#include <vector>
 
 namespace sarnik
 {
@@ -16,6 +18,10 @@ namespace sarnik
 /** The FXCHAIN block of the track, empty when it has none; every plugin whose
     track key is the track's id is written or left out. */
 std::string writeReaperTrackFx (const ExportTrack& track, const ExportTimeline& timeline, ProjectWriteResult& result);
+
+/** The FXCHAIN block of the records in the given order; empty when none was written. */
+std::string writeReaperFxChain (const std::vector<const PluginStateRecord*>& records, ProjectWriteResult& result,
+                                const std::string& trackName);
 
 /** One more omitted plugin: item the plugin's name (else the track's), the
     reason as given, place "track NAME" (empty without a name). */

@@ -261,7 +261,7 @@ TEST (AbletonSetExport, LostPluginsCountOnceAndOtherOmissionsFormTheItemCount)
     EXPECT_EQ (set.result.omissions[0].reason, "Source project changed or is unavailable; plugins were omitted");
     // Instruments come first on a track; each refusal names its track.
     EXPECT_EQ (set.result.omissions[1].item, "Synth");
-    EXPECT_EQ (set.result.omissions[1].reason, "This plugin format cannot be written to Ableton");
+    EXPECT_EQ (set.result.omissions[1].reason, "Plugin settings are empty");
     EXPECT_EQ (set.result.omissions[1].location, "track Lead");
     EXPECT_EQ (set.result.omissions[2].item, "EQ");
     EXPECT_EQ (set.result.omissions[3].reason, "Return track was not exported");

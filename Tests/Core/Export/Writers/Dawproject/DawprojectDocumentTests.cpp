@@ -427,7 +427,8 @@ TEST (DawprojectDocument, refusesEveryPluginOfATrackInAnEmptyDevicesElement)
     EXPECT_EQ (built->result.omissions[0].reason, "The plugin state could not be read");
     EXPECT_EQ (built->result.omissions[0].location, "track Keys");
     EXPECT_EQ (built->result.omissions[1].item, "Keys") << "a record without a name is named after its track";
-    EXPECT_EQ (built->result.omissions[1].reason, "Plugin format is not supported");
+    EXPECT_EQ (built->result.omissions[1].reason, "Plugin settings are missing");
+    EXPECT_EQ (built->result.omissions[2].reason, "Plugin format is not supported");
     EXPECT_EQ (built->result.omissions[2].location, "");
 }
 

@@ -290,7 +290,7 @@ TEST (DawprojectExport, countsPluginsLostWithTheSourceAndThoseOnNoExportedTrack)
     for (const auto& o : result.omissions)
         omissions.push_back (o.item + ": " + o.reason);
     EXPECT_EQ (omissions, (std::vector<std::string> { "Plugins: Source project changed or is unavailable; plugins were omitted",
-                                                       "Comp: Plugin format is not supported",
+                                                       "Comp: Plugin settings are missing",
                                                        "Reverb: Track was not exported", "Plugin: The state is too large",
                                                        "REAPER master effect: REAPER master effects are not supported",
                                                        "Plugin: Some other reason", "Clip: left out while building" }));

@@ -304,9 +304,9 @@ TEST (ReaperProjectWriter, PluginsAreLeftOutOnTheirTrackOrAsNotExported)
     ASSERT_EQ (written.result.error, "");
     const std::vector<std::vector<std::string>> expected{
         {"Plugins", "Source project changed or is unavailable; plugins were omitted", ""},
-        {"Lead", "This plugin format cannot be written to REAPER yet", "track Lead"},
+        {"Lead", "Plugin settings are empty", "track Lead"},
         {"Second", "This instrument cannot be written to REAPER", "track Lead"},
-        {"Third", "This plugin format cannot be written to REAPER yet", "track Lead"},
+        {"Third", "Plugin settings are empty", "track Lead"},
         {"Master EQ", "Track was not exported", ""},
         {"Plugin", "REAPER master effects are not supported", ""},
     };
