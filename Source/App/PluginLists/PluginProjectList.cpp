@@ -1,4 +1,4 @@
-#include "App/Content/PluginProjectList.h"
+#include "App/PluginLists/PluginProjectList.h"
 
 #include "App/FilterStudio/StudioDates.h"
 

@@ -2,7 +2,7 @@
 // last saved list (else Downloads), a cancel changes nothing, the text is written
 // with CR LF line ends, and pages take a name no earlier page has.
 
-#include "App/Content/PluginReportFiles.h"
+#include "App/PluginLists/PluginReportFiles.h"
 
 #include "App/Service/DownloadsFolder.h"
 #include "Support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "App/Content/PluginReportFiles.h"
+#include "App/PluginLists/PluginReportFiles.h"
 
 #include "App/Service/DownloadsFolder.h"
 

@@ -2,7 +2,7 @@
 // hold the plugin, dated projects newest first, and a project that is gone
 // kept without its name and places.
 
-#include "App/Content/PluginProjectList.h"
+#include "App/PluginLists/PluginProjectList.h"
 
 #include "Core/Update/Store/StoreTestSupport.h"
 
