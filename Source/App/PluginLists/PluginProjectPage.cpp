@@ -1,7 +1,6 @@
 #include "App/PluginLists/PluginProjectPage.h"
 
 #include "App/Content/Library/DawNames.h"
-#include "App/PluginLists/PluginReportFiles.h"
 #include "Core/Export/ReportHtml.h"
 #include "Core/Platform/SafeFileName.h"
 
@@ -125,10 +124,9 @@ juce::String pluginPageScript()
            "group('daw');})();</script>";
 }
 
-juce::File pluginProjectPageFile (const juce::File& folder, const juce::String& pluginName)
+juce::String pluginProjectPageBase (const juce::String& pluginName)
 {
-    const auto base = safeFileName ((pluginName + " projects").toStdString(), "Plugin projects");
-    return freeReportFile (folder, juce::String::fromUTF8 (base.c_str()), ".html", false);
+    return juce::String::fromUTF8 (safeFileName ((pluginName + " projects").toStdString(), "Plugin projects").c_str());
 }
 
 } // namespace sarnik

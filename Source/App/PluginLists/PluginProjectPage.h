@@ -28,8 +28,8 @@ juce::String pluginPageStyle();
 /** The script element that groups the project blocks; grouped by workstation at load. */
 juce::String pluginPageScript();
 
-/** The page's file in the folder: the safe form of NAME + " projects" (else "Plugin projects")
-    + ".html", numbered 2, 3, ... when taken. */
-juce::File pluginProjectPageFile (const juce::File& folder, const juce::String& pluginName);
+/** The base name of the page's file: the safe form of NAME + " projects", else "Plugin projects";
+    writeReportPage numbers it (2, 3, ...) when taken. */
+juce::String pluginProjectPageBase (const juce::String& pluginName);
 
 } // namespace sarnik

@@ -67,4 +67,18 @@ juce::File freeReportFile (const juce::File& folder, const juce::String& base, c
     return file;
 }
 
+juce::File writeReportPage (const juce::File& folder, const juce::String& base, bool digitSeparator,
+                            const juce::String& html, const juce::String& folderFailureLog)
+{
+    if (!folder.createDirectory().wasOk() && !folder.isDirectory() && folderFailureLog.isNotEmpty())
+        juce::Logger::writeToLog (folderFailureLog);
+    const auto file = freeReportFile (folder, base, ".html", digitSeparator);
+    return writeReportFile (file, withCrLf (html)) ? file : juce::File();
+}
+
+juce::File reportPageFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Sarnik");
+}
+
 } // namespace sarnik

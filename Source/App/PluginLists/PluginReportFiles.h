@@ -41,4 +41,13 @@ void saveReportText (NativeChoosers& choosers, const juce::File& startFolder, co
 juce::File freeReportFile (const juce::File& folder, const juce::String& base, const juce::String& extension,
                            bool digitSeparator);
 
+/** Writes the page with CR LF line ends into the folder, made when missing, under the free
+    name of base + ".html"; the written file, or an empty file. When the folder cannot be made,
+    folderFailureLog (when not empty) is logged and the write is still tried. */
+juce::File writeReportPage (const juce::File& folder, const juce::String& base, bool digitSeparator,
+                            const juce::String& html, const juce::String& folderFailureLog = {});
+
+/** The folder pages are written into: "Sarnik" in the system's temporary folder. */
+juce::File reportPageFolder();
+
 } // namespace sarnik

@@ -62,12 +62,12 @@ TEST (PluginProjectPage, pagesOfOnePluginTakeNumberedNames)
     } cases[] = {
         {"Diva", {"Diva projects.html", "Diva projects2.html"}},
         {"Mix: A/B", {"Mix_ A_B projects.html"}},
+        {"Take 2", {"Take 2 projects.html", "Take 2 projects2.html"}},
     };
     for (const auto& c : cases)
         for (const auto& expected : c.files)
         {
-            const auto file = pluginProjectPageFile (temp.folder, c.name);
+            const auto file = writeReportPage (temp.folder, pluginProjectPageBase (c.name), false, "<!doctype html>");
             EXPECT_EQ (file.getFileName(), expected);
-            EXPECT_TRUE (writeReportFile (file, "<!doctype html>"));
         }
 }

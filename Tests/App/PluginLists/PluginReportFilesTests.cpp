@@ -121,3 +121,21 @@ TEST (PluginReportFiles, pagesTakeTheFirstFreeName)
         }
     }
 }
+
+TEST (PluginReportFiles, aPageIsWrittenWithCrLfUnderAFreeNameOrNotAtAll)
+{
+    test::TempFolder temp;
+    test::LogCapture log;
+    const auto folder = temp.file ("Sarnik");
+    const auto first = writeReportPage (folder, "Sarnik plugin list", true, "<p>\n</p>");
+    EXPECT_EQ (first.getFileName(), "Sarnik plugin list.html") << "the folder is made";
+    EXPECT_EQ (first.loadFileAsString(), "<p>\r\n</p>");
+    EXPECT_EQ (writeReportPage (folder, "Sarnik plugin list", true, "x").getFileName(), "Sarnik plugin list2.html");
+
+    // A folder that cannot be made: logged, and no file.
+    ASSERT_TRUE (temp.file ("plain").create());
+    EXPECT_EQ (writeReportPage (temp.file ("plain/Sarnik"), "Sarnik plugin list", true, "x",
+                                "Plugin list export | could not create temporary folder"),
+               juce::File());
+    EXPECT_TRUE (log.all().contains ("Plugin list export | could not create temporary folder"));
+}
