@@ -1,5 +1,6 @@
 #include "App/PluginLists/PluginReportFiles.h"
 
+#include "App/ProjectView/PluginListPages.h"
 #include "App/Service/DownloadsFolder.h"
 
 namespace sarnik
@@ -72,13 +73,15 @@ juce::File writeReportPage (const juce::File& folder, const juce::String& base, 
 {
     if (!folder.createDirectory().wasOk() && !folder.isDirectory() && folderFailureLog.isNotEmpty())
         juce::Logger::writeToLog (folderFailureLog);
+    if (folder.isDirectory() && !folderIsOurs (folder))
+        return {};
     const auto file = freeReportFile (folder, base, ".html", digitSeparator);
     return writeReportFile (file, withCrLf (html)) ? file : juce::File();
 }
 
 juce::File reportPageFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Sarnik");
+    return projectPluginFolder();
 }
 
 } // namespace sarnik
