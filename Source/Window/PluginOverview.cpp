@@ -1,5 +1,6 @@
 #include "Window/PluginOverview.h"
 
+#include "App/FilterStudio/FilterStudioController.h"
 #include "App/ProjectView/HeadItems.h"
 #include "App/ProjectView/PluginListPages.h"
 #include "Core/Database/LibraryStore.h"
@@ -85,9 +86,14 @@ void PluginOverview::takeInstalledPlugins (InstalledPluginList list)
     pluginScanRunning = false;
     installedPlugins = std::move (list);
     refreshOpenProjectPlugins();
-    // The project list can now tell which plugins are missing.
-    content.recountLibraryPlugins();
     content.projectDetailView().pluginsPage().setScanState (false, (int) installedPlugins->entries.size());
+    // Every other view of install states follows the new list: the library's counts and the studio's filter.
+    content.recountLibraryPlugins();
+    if (auto* studio = content.studioController())
+    {
+        studio->rebuildStudioPluginFilter();
+        studio->applyStudioFilters();
+    }
 }
 
 void PluginOverview::refreshOpenProjectPlugins()

@@ -5,6 +5,7 @@
 #include "App/Shell/UiStateSettings.h"
 #include "Window/FileExport.h"
 #include "Window/MainContent.h"
+#include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
 #include "Window/UsageReporting.h"
@@ -37,6 +38,14 @@ public:
             players->players().clips.stop();
             players->players().samples.stop();
         }
+    }
+
+    void refreshPluginOverview() override { content.pluginOverview().refreshPluginOverview (false); }
+
+    const InstalledPluginList* installedPlugins() override
+    {
+        const auto& list = content.pluginOverview().installedPluginList();
+        return list.has_value() ? &*list : nullptr;
     }
 
     void showLibraryToAddProjects() override

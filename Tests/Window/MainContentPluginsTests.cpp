@@ -9,6 +9,7 @@
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
 #include "Tests/UI/ViewShots.h"
+#include "App/FilterStudio/FilterStudioController.h"
 #include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
@@ -170,6 +171,44 @@ TEST (MainContentPlugins, aRescanThatFindsFewerPluginsChangesTheInstallStates)
     EXPECT_EQ (pixels::countNear (missingShot, 0xff4caf50, statusColumn (project.tab()), 40), 0);
     EXPECT_GT (pixels::countNear (missingShot, 0xffe04040, statusColumn (project.tab()), 40), 10) << "a red Missing state";
     EXPECT_GT (project.tab().buildListExport().missingCount, 0);
+}
+
+// The filter studio's missing-only results follow each check: its plugin filter is
+// rebuilt with the new list and its filters applied again.
+TEST (MainContentPlugins, aRescanChangesTheStudiosMissingOnlyResults)
+{
+    PluginProject project;
+    if (!project.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (project.loaded);
+    ASSERT_TRUE (project.plugins.file ("Effects/Limiter.vst3").createDirectory());
+    auto* studio = project.content->studioController();
+    ASSERT_NE (studio, nullptr);
+    std::int32_t generation = 0;
+    studio->loadHook = [&] (std::int32_t g, bool) { generation = g; };
+    // Loading the studio asks for the check of installed plugins.
+    studio->reloadStudio();
+    EXPECT_TRUE (project.content->pluginOverview().isPluginScanRunning());
+    auto data = std::make_shared<StudioData>();
+    StudioDeviceRow limiter;
+    limiter.projectId = 7;
+    limiter.device.format = "vst3";
+    limiter.device.name = "Limiter";
+    limiter.device.role = std::string ("audioFX");
+    data->devices = {limiter};
+    studio->takeStudioData (generation, data, {});
+    studio->onPluginFilterChanged ({}, 0, true);
+    EXPECT_TRUE (studio->filters().projectScope.empty()) << "not known before the check";
+
+    ASSERT_TRUE (project.checkDone());
+    EXPECT_TRUE (studio->filters().projectScopeActive);
+    EXPECT_TRUE (studio->filters().projectScope.empty()) << "installed";
+
+    ASSERT_TRUE (project.plugins.file ("Effects/Limiter.vst3").deleteRecursively());
+    project.content->pluginOverview().refreshPluginOverview (true);
+    ASSERT_TRUE (project.checkDone());
+    EXPECT_EQ (studio->filters().projectScope, (std::set<std::int64_t>{7})) << "missing after the rescan";
+    EXPECT_EQ (studio->pluginFilterEntries().begin()->second.missingProjects, (std::set<std::int64_t>{7}));
 }
 
 // A check that finds a plugin the project uses takes it out of the head's line

@@ -113,49 +113,6 @@ int viewSortIndex (int order, int mode)
     return order == 5 ? 4 : order == 6 ? 5 : 0;
 }
 
-std::map<juce::String, StudioPluginGroup> studioPluginGroups (const std::vector<StudioDeviceRow>& devices)
-{
-    std::vector<PluginKeyRow> keys;
-    std::vector<const StudioDeviceRow*> used;
-    for (const auto& row : devices)
-    {
-        const auto& device = row.device;
-        if (device.name.empty() && device.pluginId.empty())
-            continue;
-        PluginKeyRow key;
-        key.pluginId = device.pluginId;
-        key.nameKey = device.format == "builtin" ? device.pluginId : deviceNameKey (device);
-        key.name = device.name;
-        key.format = device.format;
-        key.vendor = device.vendor;
-        keys.push_back (std::move (key));
-        used.push_back (&row);
-    }
-    const auto grouping = groupSamePlugins (keys);
-    std::map<juce::String, StudioPluginGroup> groups;
-    for (std::size_t i = 0; i < used.size() && i < grouping.groupOf.size(); ++i)
-    {
-        const auto number = (std::size_t) grouping.groupOf[i];
-        if (number >= grouping.groupNames.size())
-            continue;
-        const auto name = utf8 (grouping.groupNames[number]);
-        auto& group = groups[name];
-        group.displayName = name;
-        const auto project = used[i]->projectId;
-        const auto role = used[i]->device.role.value_or ("");
-        group.anyRole.insert (project);
-        if (role == "instrument")
-            group.instrument.insert (project);
-        else if (role == "audioFX")
-            group.audioEffect.insert (project);
-        else if (role == "noteFX")
-            group.noteEffect.insert (project);
-        if (group.secondText.isEmpty() && !used[i]->device.vendor.empty())
-            group.secondText = utf8 (used[i]->device.vendor);
-    }
-    return groups;
-}
-
 FilterStudioController::FilterStudioController (LibraryPort& libraryPort, StudioShell& studioShell)
     : library (libraryPort), shell (studioShell), alive (std::make_shared<FilterStudioController*> (this))
 {
@@ -218,7 +175,7 @@ void FilterStudioController::reloadStudio()
         waveformProbe->reset (++waveformGeneration);
     waveformPending = false;
     snapshot.reset();
-    plugins.clear();
+    plugins = {};
     pictureCache.clear();
     waveformCache.clear();
     hits.clear();
@@ -268,7 +225,7 @@ void FilterStudioController::takeStudioData (std::int32_t gen, std::shared_ptr<S
     }
     snapshot = std::move (data);
     shownGen = gen;
-    rebuildStudioPluginFilters();
+    rebuildStudioPluginFilter();
     if (snapshot->groupSameNotes != grouped)
     {
         buildStudioClipFacts (snapshot->model, grouped);
@@ -402,7 +359,7 @@ void FilterStudioController::onPluginFilterChanged (const juce::String& name, in
     const bool active = studioFilters.plugin.has_value() || role != 0 || missing;
     if (active && (oldPlugin != studioFilters.plugin || oldRole != role || oldMissing != missing))
         shell.countUsageFeature ("plugins.filter_studio", 1);
-    rebuildStudioPluginFilters();
+    rebuildStudioPluginFilter();
     applyStudioFilters();
 }
 
@@ -416,7 +373,7 @@ void FilterStudioController::onFiltersReset()
 {
     leaveGridSimilar();
     studioFilters = {};
-    rebuildStudioPluginFilters();
+    rebuildStudioPluginFilter();
     if (studioMode != 0)
     {
         shell.stopPlayers();

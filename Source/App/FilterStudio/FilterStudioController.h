@@ -16,6 +16,7 @@
 #include "Core/Analysis/Sound/WaveformProbe.h"
 #include "App/FilterStudio/StudioFilePass.h"
 #include "App/FilterStudio/StudioLoader.h"
+#include "App/FilterStudio/StudioPluginFilter.h"
 #include "App/FilterStudio/StudioSnapshot.h"
 #include "App/FilterStudio/StudioViews.h"
 #include "Core/Database/Queries/ClipQueries.h"
@@ -94,6 +95,8 @@ public:
     virtual void showLibraryToAddProjects() {}
     /** Starts the plugins tab's reading unless its data is loaded. */
     virtual void refreshPluginOverview() {}
+    /** The list of the last check for installed plugins; null before the first. */
+    virtual const InstalledPluginList* installedPlugins() { return nullptr; }
     /** The "studio:" item texts, through the save dialog. */
     virtual void saveItemsAsFiles (const juce::StringArray& items) { juce::ignoreUnused (items); }
     /** Keeps the text first in "studio_recent_searches"; clearing empties that list. */
@@ -125,23 +128,6 @@ public:
     /** The high-resolution millisecond counter. */
     virtual double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 };
-
-/** One plugin of the plugin facet: the projects that use it, per role, and where it is missing. */
-struct StudioPluginGroup
-{
-    std::set<std::int64_t> anyRole;
-    std::set<std::int64_t> instrument;
-    std::set<std::int64_t> audioEffect;
-    std::set<std::int64_t> noteEffect;
-    std::set<std::int64_t> missing;
-    juce::String displayName;
-    juce::String secondText;
-    juce::String description;
-};
-
-/** The plugin groups by name, from the snapshot's device rows: the same plugin in
-    every format it is used in is one group, named as its uses name it most often. */
-std::map<juce::String, StudioPluginGroup> studioPluginGroups (const std::vector<StudioDeviceRow>& devices);
 
 /** "Under 90", "90-109", "110-129", "130-149", "150+" for the bands 0 to 4; empty otherwise. */
 juce::String tempoBandText (int band);
@@ -292,7 +278,12 @@ public:
     const std::set<std::int64_t>& searchHits() const { return hits; }
     /** The snapshot shown; null while none is. */
     const StudioData* data() const { return snapshot.get(); }
-    const std::map<juce::String, StudioPluginGroup>& pluginGroups() const { return plugins; }
+    /** The plugin filter's entries by filter id, as the last rebuild made them. */
+    const std::map<std::string, StudioPluginFilterEntry>& pluginFilterEntries() const { return plugins.entries; }
+
+    /** Rebuilds the plugin filter's entries from the snapshot and the installed list, mends or
+        clears the chosen plugin, tells the filter panel and sets the projects that pass. */
+    void rebuildStudioPluginFilter();
 
     /** The sample row of a file tile; null for any id that is no file tile of the shown snapshot. */
     const SarnikStudioQueries::StudioSampleRow* fileRowOf (std::int64_t tileId) const;
@@ -304,7 +295,6 @@ private:
     void clearSelection();
     void emptyDock();
     void runStudioSearch();
-    void rebuildStudioPluginFilters();
     void showStudioPatterns (struct StudioResultSet* into);
     void showStudioFiles (struct StudioResultSet* into);
     void showStudioBoth();
@@ -344,7 +334,7 @@ private:
     std::shared_ptr<FilterStudioController*> alive;
 
     std::shared_ptr<StudioData> snapshot;
-    std::map<juce::String, StudioPluginGroup> plugins;
+    StudioPluginFilterEntries plugins;
     StudioFilters studioFilters;
     juce::String lastFiltersText;
     juce::String searchText;

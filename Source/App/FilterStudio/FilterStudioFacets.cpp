@@ -31,44 +31,60 @@ using namespace studiocontroller;
 // ---------------------------------------------------------------------------
 // Plugins.
 
-void FilterStudioController::rebuildStudioPluginFilters()
+void FilterStudioController::rebuildStudioPluginFilter()
 {
-    if (snapshot != nullptr)
-        plugins = studioPluginGroups (snapshot->devices);
-    const bool active = studioFilters.plugin.has_value() || studioFilters.pluginRole != 0 || studioFilters.pluginMissing;
+    const auto start = shell.nowMs();
+    static const std::vector<StudioDeviceRow> noDevices;
+    const auto& devices = snapshot != nullptr ? snapshot->devices : noDevices;
+    plugins = studioPluginFilterEntries (devices, shell.installedPlugins());
+
+    auto& chosen = studioFilters.plugin;
+    // Only data of the current load may mend a choice; an older one keeps it as it is.
+    if (snapshot != nullptr && shownGen == studioGeneration && chosen.has_value()
+        && plugins.entries.count (*chosen) == 0)
+        chosen = resolvePluginFilterSelection (*chosen, plugins.keySets);
+
+    if (auto* v = views())
+        v->setPluginSelection (utf8 (chosen.value_or (std::string())), studioFilters.pluginRole,
+                               studioFilters.pluginMissing);
+
+    const bool active = chosen.has_value() || studioFilters.pluginRole != 0 || studioFilters.pluginMissing;
     studioFilters.projectScope.clear();
     studioFilters.projectScopeActive = active;
-    if (!active)
-        return;
-    for (const auto& [name, group] : plugins)
+    if (active)
     {
-        if (studioFilters.plugin.has_value() && name != utf8 (*studioFilters.plugin))
-            continue;
-        const auto& projects = studioFilters.pluginRole == 1   ? group.instrument
-                               : studioFilters.pluginRole == 2 ? group.audioEffect
-                                                               : group.anyRole;
-        for (const auto project : projects)
-            if (!studioFilters.pluginMissing || group.missing.count (project) > 0)
-                studioFilters.projectScope.insert (project);
+        if (chosen.has_value())
+        {
+            if (const auto found = plugins.entries.find (*chosen); found != plugins.entries.end())
+                collectPluginFilterProjects (found->second, studioFilters.pluginRole, studioFilters.pluginMissing,
+                                             studioFilters.projectScope);
+        }
+        else
+        {
+            for (const auto& [id, entry] : plugins.entries)
+                collectPluginFilterProjects (entry, studioFilters.pluginRole, studioFilters.pluginMissing,
+                                             studioFilters.projectScope);
+        }
     }
+    logStudio ("plugin filters | rows " + juce::String ((juce::int64) devices.size()) + " | ms "
+               + juce::String ((juce::int64) std::llround (shell.nowMs() - start)));
 }
 
 void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& matchingProjects)
 {
     const auto start = shell.nowMs();
     std::vector<StudioPluginFacetRow> rows;
-    std::vector<int> counts;
-    for (const auto& [name, group] : plugins)
+    for (const auto& [id, entry] : plugins.entries)
     {
-        const auto& projects = studioFilters.pluginRole == 1   ? group.instrument
-                               : studioFilters.pluginRole == 2 ? group.audioEffect
-                                                               : group.anyRole;
+        const auto& projects = studioFilters.pluginRole == 1   ? entry.instrumentProjects
+                               : studioFilters.pluginRole == 2 ? entry.effectProjects
+                                                               : entry.allProjects;
         int count = 0;
         for (const auto project : projects)
         {
             if (matchingProjects.count (project) == 0)
                 continue;
-            if (studioFilters.pluginMissing && group.missing.count (project) == 0)
+            if (studioFilters.pluginMissing && entry.missingProjects.count (project) == 0)
                 continue;
             if (studioFilters.program.has_value())
             {
@@ -79,16 +95,16 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
             ++count;
         }
         StudioPluginFacetRow row;
-        row.pluginName = name;
-        row.displayName = group.displayName;
-        row.secondText = group.secondText;
+        row.pluginName = utf8 (id);
+        row.displayName = entry.name;
+        row.secondText = entry.formatsText;
         row.countText = juce::String (count);
-        row.selected = studioFilters.plugin.has_value() && utf8 (*studioFilters.plugin) == name;
+        row.selected = studioFilters.plugin.has_value() && *studioFilters.plugin == id;
         row.empty = count == 0;
-        row.tooltip = group.description + "\n"
+        row.tooltip = entry.detailText + "\n"
                       + tr ("COUNT of TOTAL projects match your filters")
-                            .replace ("COUNT", juce::String (count))
-                            .replace ("TOTAL", juce::String ((juce::int64) group.anyRole.size()));
+                            .replace ("TOTAL", juce::String ((juce::int64) entry.allProjects.size()))
+                            .replace ("COUNT", juce::String (count));
         rows.push_back (std::move (row));
     }
     std::stable_sort (rows.begin(), rows.end(),
@@ -101,7 +117,7 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
                       });
     if (auto* v = views())
         v->setPlugins (std::move (rows));
-    logStudio ("plugin counts | groups " + juce::String ((juce::int64) plugins.size()) + " | ms "
+    logStudio ("plugin counts | groups " + juce::String ((juce::int64) plugins.entries.size()) + " | ms "
                + juce::String ((juce::int64) std::llround (shell.nowMs() - start)));
 }
 

@@ -255,6 +255,9 @@ public:
     virtual void setTypeChoices (StudioTypeSection section) = 0;
     /** The plugin rows; the panel is rebuilt after. */
     virtual void setPlugins (std::vector<StudioPluginFacetRow> rows) = 0;
+    /** The plugin choice: filter id (empty for none), role 0 any, 1 instrument, 2 effect, and
+        missing-only; the panel is rebuilt after. */
+    virtual void setPluginSelection (const juce::String& id, int role, bool missing) = 0;
     /** The label of an entry of the lists last given to setFilters: kind 1 counts through the
         tempos of every band in band order, 2 the keys, 3 the programs; empty for anything else. */
     virtual juce::String choiceText (int kind, int index) = 0;

@@ -81,18 +81,6 @@ bool writeThroughTemporary (const juce::File& target, const juce::String& conten
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-/** Whether the folder is ours: another user's "Sarnik" in a shared temporary folder could
-    swap the written file for one of theirs before it is opened. */
-bool folderIsOurs ([[maybe_unused]] const juce::File& folder)
-{
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-    struct stat facts {};
-    return ::lstat (folder.getFullPathName().toRawUTF8(), &facts) == 0 && facts.st_uid == ::geteuid();
-#else
-    return true;
-#endif
-}
-
 /** The child of that name; getChildFile would take a name starting with "~" for a home folder. */
 juce::File childNamed (const juce::File& folder, const juce::String& name)
 {
@@ -161,6 +149,16 @@ juce::String projectPluginHtml (const PluginListExport& list, const juce::String
              << "</tr>";
     page << "</tbody></table></section></main></body></html>";
     return page;
+}
+
+bool folderIsOurs ([[maybe_unused]] const juce::File& folder)
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    struct stat facts {};
+    return ::lstat (folder.getFullPathName().toRawUTF8(), &facts) == 0 && facts.st_uid == ::geteuid();
+#else
+    return true;
+#endif
 }
 
 juce::File projectPluginFolder()

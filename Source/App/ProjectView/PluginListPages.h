@@ -22,6 +22,10 @@ juce::String projectPluginText (const PluginListExport& list);
 /** The whole page in the language code: title, meta line, four tiles and the table. */
 juce::String projectPluginHtml (const PluginListExport& list, const juce::String& languageCode);
 
+/** Whether the folder is ours: another user's "Sarnik" in a shared temporary folder could
+    swap a written file for one of theirs before it is opened. */
+bool folderIsOurs (const juce::File& folder);
+
 /** The folder the lists are written into: "Sarnik" in the system's temporary folder. */
 juce::File projectPluginFolder();
 

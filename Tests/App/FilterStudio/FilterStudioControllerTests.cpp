@@ -53,6 +53,8 @@ struct FakeShell final : StudioShell
     void countUsageFeature (const juce::String& feature, int count) override { usage.emplace_back (feature, count); }
     void saveItemsAsFiles (const juce::StringArray& items) override { saved = items; }
     double nowMs() override { return 0.0; }
+    const InstalledPluginList* installed = nullptr;
+    const InstalledPluginList* installedPlugins() override { return installed; }
 };
 
 StudioClipRow clip (std::int64_t id, std::int64_t project, const char* fingerprint, const char* name,
@@ -382,16 +384,16 @@ TEST (FilterStudioController, thePluginFilterScopesTheProjectsAndCountsItsUse)
     ASSERT_EQ (s.views.plugins.size(), 2u);
     EXPECT_EQ (s.views.plugins[0].countText, "1");
 
-    s.controller.onPluginFilterChanged ("Diva", 0, false);
+    s.controller.onPluginFilterChanged ("vst3:diva:u-he|", 0, false);
     EXPECT_EQ (s.shell.usage.size(), 1u);
     EXPECT_TRUE (s.controller.filters().projectScopeActive);
     EXPECT_EQ (s.controller.filters().projectScope, (std::set<std::int64_t>{2}));
     // The pattern of three clips lies partly in project 2 too.
     EXPECT_EQ (s.views.tiles.size(), 2u);
-    s.controller.onPluginFilterChanged ("Diva", 0, false);
+    s.controller.onPluginFilterChanged ("vst3:diva:u-he|", 0, false);
     EXPECT_EQ (s.shell.usage.size(), 1u) << "counted only when it changes";
 
-    s.controller.onPluginFilterChanged ("Valhalla Room", 1, false);
+    s.controller.onPluginFilterChanged ("vst3:valhalla room:|", 1, false);
     EXPECT_TRUE (s.controller.filters().projectScope.empty()) << "not used as an instrument";
     EXPECT_TRUE (s.views.tiles.empty());
 
@@ -513,3 +515,123 @@ TEST (FilterStudioController, fileTilesGetTheirWaveformsFromTheProbeAndAMissingF
     s.controller.onSortChanged (1);
     EXPECT_FALSE (s.views.tile (-1)->peaks.empty());
 }
+
+namespace sarnik
+{
+namespace
+{
+StudioDeviceRow pluginUse (std::int64_t project, const char* format, const char* id, const char* name,
+                           const char* role)
+{
+    StudioDeviceRow row;
+    row.projectId = project;
+    row.device.format = format;
+    row.device.pluginId = id;
+    row.device.name = name;
+    row.device.role = role;
+    return row;
+}
+
+/** Diva by id in project 1, by name in project 2; they are one plugin only once the installed
+    Diva of that id and name joins them. */
+std::shared_ptr<StudioData> divaSnapshot (bool secondSimpler)
+{
+    auto data = snapshot();
+    data->devices = {pluginUse (1, "vst3", "vst3:D1", "Diva2", "instrument"),
+                     pluginUse (2, "vst2", "", "Diva", "instrument"),
+                     pluginUse (2, "builtin", "", "Simpler", "instrument"),
+                     pluginUse (3, "vst3", "", "Room", "audioFX")};
+    if (secondSimpler)
+        data->devices.push_back (pluginUse (1, "builtin", "", "Simpler", "instrument"));
+    return data;
+}
+
+InstalledPluginList installedDiva()
+{
+    InstalledPluginList list;
+    list.scanned = true;
+    InstalledPlugin diva;
+    diva.format = "vst3";
+    diva.pluginId = "vst3:D1";
+    diva.name = "Diva.vst3";
+    diva.nameKey = "diva";
+    diva.path = "/plugins/Diva.vst3";
+    list.entries.push_back (diva);
+    return list;
+}
+} // namespace
+
+TEST (FilterStudioController, thePluginChoiceFollowsARescanThatJoinsPluginsAndIsClearedWhenItsPluginGoes)
+{
+    Studio s;
+    s.controller.reloadStudio();
+    s.controller.takeStudioData (s.loads.back().first, divaSnapshot (true), {});
+    ASSERT_EQ (s.controller.pluginFilterEntries().count ("vst2:diva:|"), 1u);
+    ASSERT_EQ (s.controller.pluginFilterEntries().count ("builtin:simpler:|#2"), 1u);
+
+    // Role "instrument" with no plugin chosen: every project with any instrument.
+    s.controller.onPluginFilterChanged ({}, 1, false);
+    EXPECT_TRUE (s.controller.filters().projectScopeActive);
+    EXPECT_EQ (s.controller.filters().projectScope, (std::set<std::int64_t>{1, 2}));
+    EXPECT_EQ (s.views.pluginRole, 1);
+    s.controller.onPluginFilterChanged ({}, 0, false);
+    EXPECT_FALSE (s.controller.filters().projectScopeActive) << "nothing chosen: the filter passes everything";
+
+    s.controller.onPluginFilterChanged ("vst2:diva:|", 0, false);
+    EXPECT_EQ (s.controller.filters().projectScope, (std::set<std::int64_t>{2}));
+
+    // A check of installed plugins while the data in hand is stale keeps the choice unmended.
+    const auto installed = installedDiva();
+    s.shell.installed = &installed;
+    s.controller.markLibraryChanged();
+    s.controller.rebuildStudioPluginFilter();
+    EXPECT_EQ (s.controller.pluginFilterEntries().count ("vst2:diva:|"), 0u) << "joined with the id's Diva";
+    EXPECT_EQ (s.controller.filters().plugin, std::optional<std::string> ("vst2:diva:|"));
+    EXPECT_TRUE (s.controller.filters().projectScopeActive);
+    EXPECT_TRUE (s.controller.filters().projectScope.empty());
+
+    // Current data mends the choice to the joined plugin.
+    s.controller.reloadStudio();
+    s.controller.takeStudioData (s.loads.back().first, divaSnapshot (true), {});
+    EXPECT_EQ (s.controller.filters().plugin, std::optional<std::string> ("vst2:diva:|vst3:D1|"));
+    EXPECT_EQ (s.views.pluginSelection, "vst2:diva:|vst3:D1|");
+    EXPECT_EQ (s.controller.filters().projectScope, (std::set<std::int64_t>{1, 2}));
+
+    // A numbered plugin that is gone is not followed to its namesake.
+    s.controller.onPluginFilterChanged ("builtin:simpler:|#2", 0, false);
+    EXPECT_EQ (s.controller.filters().projectScope, (std::set<std::int64_t>{1}));
+    s.controller.reloadStudio();
+    s.controller.takeStudioData (s.loads.back().first, divaSnapshot (false), {});
+    EXPECT_FALSE (s.controller.filters().plugin.has_value());
+    EXPECT_EQ (s.views.pluginSelection, "");
+    EXPECT_FALSE (s.controller.filters().projectScopeActive);
+}
+
+TEST (FilterStudioController, missingOnlyPassesProjectsWhereTheChosenPluginIsMissingInEveryFormat)
+{
+    Studio s;
+    auto data = snapshot();
+    data->devices = {pluginUse (1, "vst3", "", "Diva", "instrument"), pluginUse (2, "vst2", "", "Diva", "instrument")};
+    InstalledPluginList installed;
+    installed.scanned = true;
+    InstalledPlugin vst3;
+    vst3.format = "vst3";
+    vst3.name = "Diva.vst3";
+    vst3.nameKey = "diva";
+    vst3.path = "/plugins/Diva.vst3";
+    installed.entries.push_back (vst3);
+    s.shell.installed = &installed;
+    s.controller.reloadStudio();
+    s.controller.takeStudioData (s.loads.back().first, data, {});
+
+    const std::string diva = "vst2:diva:|vst3:diva:|";
+    ASSERT_EQ (s.controller.pluginFilterEntries().count (diva), 1u);
+    s.controller.onPluginFilterChanged (juce::String (diva), 0, true);
+    EXPECT_TRUE (s.controller.filters().projectScopeActive);
+    EXPECT_TRUE (s.controller.filters().projectScope.empty()) << "the VST2 use has the VST3 file";
+    // Before any check every state is unknown: missing-only passes nothing either.
+    s.shell.installed = nullptr;
+    s.controller.rebuildStudioPluginFilter();
+    EXPECT_TRUE (s.controller.filters().projectScope.empty());
+}
+} // namespace sarnik

@@ -27,6 +27,9 @@ struct RecordingStudioViews final : StudioViews
     StudioFacetTexts facets;
     StudioTypeSection typeSection;
     std::vector<StudioPluginFacetRow> plugins;
+    juce::String pluginSelection;
+    int pluginRole = 0, pluginSelectionCalls = 0;
+    bool pluginMissing = false;
     juce::String panelText;
     StudioDetails dock;
     int dockContentCalls = 0;
@@ -131,6 +134,13 @@ struct RecordingStudioViews final : StudioViews
     void setFilters (StudioFacetTexts texts) override { facets = std::move (texts); }
     void setTypeChoices (StudioTypeSection section) override { typeSection = std::move (section); }
     void setPlugins (std::vector<StudioPluginFacetRow> rows) override { plugins = std::move (rows); }
+    void setPluginSelection (const juce::String& id, int role, bool missing) override
+    {
+        pluginSelection = id;
+        pluginRole = role;
+        pluginMissing = missing;
+        ++pluginSelectionCalls;
+    }
     juce::String choiceText (int kind, int index) override
     {
         if (index < 0)

@@ -446,6 +446,12 @@ void FilterStudioView::setPlugins (std::vector<StudioPluginFacetRow> rows)
     panel.rebuild();
 }
 
+void FilterStudioView::setPluginSelection (const juce::String& id, int role, bool missing)
+{
+    panel.pluginSection().setSelection (id, role, missing);
+    panel.rebuild();
+}
+
 void FilterStudioView::setDockNotes (std::shared_ptr<const NotePicture> notes, const juce::String& caption)
 {
     dockView.setItemDetails (std::move (notes), caption);

@@ -98,6 +98,7 @@ public:
     void setFilters (StudioFacetTexts facets) override;
     void setTypeChoices (StudioTypeSection section) override;
     void setPlugins (std::vector<StudioPluginFacetRow> rows) override;
+    void setPluginSelection (const juce::String& id, int role, bool missing) override;
     juce::String choiceText (int kind, int index) override { return panel.choiceText (kind, index); }
     juce::String panelState() override { return panel.uiStateText(); }
     void restorePanelState (const juce::String& text) override { panel.restoreState (text); }

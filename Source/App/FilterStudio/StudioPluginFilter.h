@@ -1,0 +1,69 @@
+#pragma once
+
+// The plugin filter of the filter studio: one entry per plugin of the library
+// (the same plugin under several formats or identities is one entry), keyed by
+// the reference keys it is known under, and the projects that pass a choice of
+// plugin, role and missing-only. Pure functions over the studio's device rows.
+
+#include "App/FilterStudio/StudioSnapshot.h"
+#include "App/ProjectDetail/PluginGroups.h"
+#include "Core/Plugins/InstalledPluginList.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+/** One plugin of the studio's plugin filter. */
+struct StudioPluginFilterEntry
+{
+    std::set<std::int64_t> allProjects;
+    /** Projects that use it with the role "instrument", "audioFX", "noteFX". */
+    std::set<std::int64_t> instrumentProjects;
+    std::set<std::int64_t> effectProjects;
+    std::set<std::int64_t> midiEffectProjects;
+    /** Projects with a reference to it that is missing here (not merely in another format). */
+    std::set<std::int64_t> missingProjects;
+    juce::String name;
+    juce::String formatsText;
+    juce::String detailText;
+    /** The facts of its references: makers, install states, workstation device. */
+    PluginFilterGroup summary;
+};
+
+/** The key a reference is known under: its plugin id, or, without a meaningful one,
+    format + ":" + name key of the name + ":" + vendor. */
+std::string pluginReferenceKey (const ProjectDevice& device);
+
+struct StudioPluginFilterEntries
+{
+    /** By filter id: the entry's reference keys in byte order, each followed by "|",
+        "#N" appended for the N-th plugin of the same id. */
+    std::map<std::string, StudioPluginFilterEntry> entries;
+    std::map<std::string, std::set<std::string>> keySets;
+};
+
+/** The entries of the device rows; the installed list (when given) joins references
+    into plugins and tells which are missing. */
+StudioPluginFilterEntries studioPluginFilterEntries (const std::vector<StudioDeviceRow>& devices,
+                                                     const InstalledPluginList* installed);
+
+/** The new id of an old choice: the same id when it is still there, else the one id
+    that every key of the old id leads to; nothing for a numbered duplicate ("#2"),
+    for keys that lead nowhere, to several ids or to different ids. */
+std::optional<std::string> resolvePluginFilterSelection (const std::string& oldId,
+                                                         const std::map<std::string, std::set<std::string>>& keySets);
+
+/** Adds the entry's projects for the role (1 instrument, 2 audio effect, else any),
+    with missingOnly only those where it is missing. */
+void collectPluginFilterProjects (const StudioPluginFilterEntry& entry, int role, bool missingOnly,
+                                  std::set<std::int64_t>& into);
+
+} // namespace sarnik

@@ -1,0 +1,131 @@
+#include "App/FilterStudio/StudioPluginFilter.h"
+#include "Core/Plugins/PluginIdentity.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+StudioDeviceRow use (std::int64_t project, const char* format, const char* id, const char* name, const char* vendor,
+                     const char* role = "instrument")
+{
+    StudioDeviceRow row;
+    row.projectId = project;
+    row.device.format = format;
+    row.device.pluginId = id;
+    row.device.name = name;
+    row.device.vendor = vendor;
+    if (*role != 0)
+        row.device.role = role;
+    return row;
+}
+
+InstalledPlugin installedEntry (const char* format, const char* name, const char* vendor)
+{
+    InstalledPlugin entry;
+    entry.format = format;
+    entry.name = name;
+    entry.nameKey = pluginBundleName (name);
+    entry.vendor = vendor;
+    entry.path = std::string ("/plugins/") + name;
+    return entry;
+}
+
+std::vector<std::string> idsOf (const StudioPluginFilterEntries& built)
+{
+    std::vector<std::string> ids;
+    for (const auto& [id, entry] : built.entries)
+        ids.push_back (id);
+    return ids;
+}
+} // namespace
+
+TEST (StudioPluginFilter, oneEntryPerPluginKeyedByEveryKeyItIsKnownUnder)
+{
+    const auto built = studioPluginFilterEntries (
+        {use (1, "vst3", "vst3:0123456789ABCDEF0123456789ABCDEF", "Serum", "Xfer"),
+         use (2, "vst2", "vst2:1483109208", "Serum", "Xfer"),
+         // Without an identity, the same format, name key and vendor are one key.
+         use (1, "vst2", "vst2:0", "Tape.dll", "Acme", "audioFX"), use (3, "vst2", "", "tape", "Acme", "audioFX"),
+         use (4, "vst2", "", "TAPE", "Acme", "noteFX")},
+        nullptr);
+
+    ASSERT_EQ (idsOf (built), (std::vector<std::string>{"vst2:1483109208|vst3:0123456789ABCDEF0123456789ABCDEF|",
+                                                         "vst2:tape:Acme|"}));
+    const auto& serum = built.entries.at ("vst2:1483109208|vst3:0123456789ABCDEF0123456789ABCDEF|");
+    EXPECT_EQ (serum.name, "Serum");
+    EXPECT_EQ (serum.allProjects, (std::set<std::int64_t>{1, 2}));
+    EXPECT_EQ (serum.instrumentProjects, (std::set<std::int64_t>{1, 2}));
+    EXPECT_TRUE (serum.missingProjects.empty()) << "no check of installed plugins yet";
+    EXPECT_EQ (serum.summary.installStates, (std::vector<std::int32_t>{3, 3}));
+
+    const auto& tape = built.entries.at ("vst2:tape:Acme|");
+    EXPECT_EQ (built.keySets.at ("vst2:tape:Acme|"), (std::set<std::string>{"vst2:tape:Acme"}));
+    EXPECT_EQ (tape.allProjects, (std::set<std::int64_t>{1, 3, 4}));
+    EXPECT_EQ (tape.effectProjects, (std::set<std::int64_t>{1, 3}));
+    EXPECT_EQ (tape.midiEffectProjects, (std::set<std::int64_t>{4}));
+    EXPECT_TRUE (tape.instrumentProjects.empty());
+}
+
+TEST (StudioPluginFilter, twoPluginsOfTheSameKeysAreNumbered)
+{
+    // Workstation devices without an id are not joined by name, yet share their key text.
+    const auto built = studioPluginFilterEntries (
+        {use (1, "builtin", "", "Simpler", "Ableton"), use (2, "builtin", "", "Simpler", "Ableton")}, nullptr);
+    ASSERT_EQ (idsOf (built), (std::vector<std::string>{"builtin:simpler:Ableton|", "builtin:simpler:Ableton|#2"}));
+    EXPECT_EQ (built.entries.at ("builtin:simpler:Ableton|").allProjects, (std::set<std::int64_t>{1}));
+    EXPECT_EQ (built.entries.at ("builtin:simpler:Ableton|#2").allProjects, (std::set<std::int64_t>{2}));
+    EXPECT_TRUE (built.entries.at ("builtin:simpler:Ableton|").summary.isDawDevice);
+}
+
+TEST (StudioPluginFilter, onlyAReferenceMissingInEveryFormatCountsAsMissing)
+{
+    InstalledPluginList installed;
+    installed.scanned = true;
+    installed.entries = {installedEntry ("vst2", "Diva", "u-he")};
+    const auto built = studioPluginFilterEntries (
+        {use (1, "vst2", "", "Diva", "u-he"), use (2, "vst3", "", "Diva", "u-he"), use (3, "vst3", "", "Zebra", "Zed")},
+        &installed);
+
+    const auto& diva = built.entries.at ("vst2:diva:u-he|vst3:diva:u-he|");
+    EXPECT_EQ (diva.summary.installStates, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_TRUE (diva.missingProjects.empty()) << "installed in another format is not missing";
+    const auto& zebra = built.entries.at ("vst3:zebra:Zed|");
+    EXPECT_EQ (zebra.missingProjects, (std::set<std::int64_t>{3}));
+
+    std::set<std::int64_t> passing;
+    collectPluginFilterProjects (diva, 0, true, passing);
+    collectPluginFilterProjects (zebra, 0, true, passing);
+    EXPECT_EQ (passing, (std::set<std::int64_t>{3}));
+    passing.clear();
+    collectPluginFilterProjects (diva, 2, false, passing);
+    EXPECT_TRUE (passing.empty()) << "Diva is used as an instrument only";
+    collectPluginFilterProjects (diva, 1, false, passing);
+    EXPECT_EQ (passing, (std::set<std::int64_t>{1, 2}));
+}
+
+TEST (StudioPluginFilter, aChoiceFollowsItsKeysOrIsCleared)
+{
+    const std::map<std::string, std::set<std::string>> keys{
+        {"a|b|", {"a", "b"}}, {"c|", {"c"}}, {"c|#2", {"c"}}, {"d|", {"d"}}};
+    const struct
+    {
+        const char* old;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"a|b|", "a|b|"},      // still there
+        {"a|", "a|b|"},        // merged: its key leads to the new plugin
+        {"b|a|", "a|b|"},      // every key leads to the same plugin
+        {"a|d|", std::nullopt}, // keys lead to two plugins
+        {"c|", "c|"},
+        {"x|#2", std::nullopt}, // a numbered duplicate is not followed
+        {"c|#", std::nullopt},  // "#" without digits is a key text; "c|" is in two plugins
+        {"e|", std::nullopt},   // a key in no plugin
+        {"", std::nullopt},
+        {"||", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (resolvePluginFilterSelection (c.old, keys), c.expected) << c.old;
+}
+} // namespace sarnik
