@@ -86,6 +86,7 @@ struct KeepingViews final : StudioViews
     void setFilters (StudioFacetTexts) override {}
     void setTypeChoices (StudioTypeSection) override {}
     void setPlugins (std::vector<StudioPluginFacetRow>) override {}
+    void setPluginSelection (const juce::String&, int, bool) override {}
     juce::String choiceText (int, int) override { return {}; }
     juce::String panelState() override { return {}; }
     void restorePanelState (const juce::String&) override {}
