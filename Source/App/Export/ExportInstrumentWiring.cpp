@@ -115,8 +115,12 @@ void onVst3VendorsRead (const std::weak_ptr<Lists>& weak)
     }
     shown->showInstruments (std::move (rows));
     startInstrumentCountJob (shown, lists->setup.databaseFile);
-    auto choice = lists->cardChoice (*shown);
+    const auto current = shown->currentInstrument();
+    ExportInstrumentChoice choice;
     choice.format = currentInstrumentFormat (*shown, "vst3").toStdString();
+    choice.pluginId = current.pluginId.toStdString();
+    choice.name = current.name.toStdString();
+    choice.vendor = current.vendor.toStdString();
     showCurrentInstrument (*shown, choice, lists->list());
 }
 

@@ -224,3 +224,36 @@ TEST_F (ExportInstrumentWiring, hidingCancelsTheReadAndShowingStartsItAgain)
     EXPECT_EQ (panel->flags.back(), std::make_pair (true, false)) << "the state is still missing";
     panel->onClosed();
 }
+
+TEST_F (ExportInstrumentWiring, vendorReportsRebuildTheRowsOnlyWhenAnIdentityArrives)
+{
+    const struct
+    {
+        const char* id;
+        bool rebuilt;
+    } cases[] = {
+        {"vst3:33333333333333333333333333333333", false}, // only the vendor is learned
+        {"", true},                                       // the class id too
+    };
+    for (const auto& c : cases)
+    {
+        list.entries.clear();
+        addPlugin ("vst3", c.id, "Plain", "", c.id[0] == 0 ? "Plain1.vst3" : "Plain2.vst3");
+        shellScript (program, "for last; do :; done\n"
+                              "[ \"$1\" = --vst3-vendor ] && printf 'VENDOR:Plain Co\\nCLASSID:44444444444444444444444444444444\\n' > \"$last\"\n"
+                              "[ \"$1\" = --vst3-kind ] && printf 'KIND:instrument\\n' > \"$last\"\n"
+                              "exit 0\n");
+        panel = std::make_shared<RecordingInstrumentPanel>();
+        open (2); // shows the rows once, and posts the first refresh that shows them again
+        ASSERT_TRUE (dispatcher->drainUntil ([&]
+                                             {
+                                                 const auto row = rowOf ("Plain");
+                                                 return row >= 0 && panel->rows[(std::size_t) row].fileVendor == "Plain Co";
+                                             }));
+        const auto row = rowOf ("Plain");
+        EXPECT_EQ (panel->listsShown, c.rebuilt ? 3 : 2) << c.id;
+        if (c.rebuilt)
+            EXPECT_EQ (panel->rows[(std::size_t) row].pluginId, "vst3:44444444444444444444444444444444");
+        panel->onClosed();
+    }
+}
