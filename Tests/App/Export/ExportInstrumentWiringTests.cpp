@@ -37,6 +37,9 @@ protected:
 
     void TearDown() override
     {
+        // The program-wide order and its handler must not outlive this fixture's settings.
+        ExportInstrumentPicker::setSortModeHandler (nullptr);
+        ExportInstrumentPicker::setSortModeQuietly (ExportInstrumentPicker::alphabetic);
         panel.reset();
         dispatcher->drain();
         store.close();
@@ -256,4 +259,28 @@ TEST_F (ExportInstrumentWiring, vendorReportsRebuildTheRowsOnlyWhenAnIdentityArr
             EXPECT_EQ (panel->rows[(std::size_t) row].pluginId, "vst3:44444444444444444444444444444444");
         panel->onClosed();
     }
+}
+
+TEST_F (ExportInstrumentWiring, theListOrderIsReadAtOpenAndStoredWhenChanged)
+{
+    const struct
+    {
+        const char* stored;
+        ExportInstrumentPicker::SortMode mode;
+    } cases[] = {
+        {"most_used", ExportInstrumentPicker::mostUsed},
+        {"MOST_USED", ExportInstrumentPicker::alphabetic},
+        {"alphabetic", ExportInstrumentPicker::alphabetic},
+        {"", ExportInstrumentPicker::alphabetic},
+    };
+    for (const auto& c : cases)
+    {
+        settings.write ("export_instrument_sort", c.stored);
+        open (2);
+        EXPECT_EQ (ExportInstrumentPicker::sortMode(), c.mode) << c.stored;
+    }
+    ExportInstrumentPicker::setSortMode (ExportInstrumentPicker::mostUsed);
+    EXPECT_EQ (settings.read ("export_instrument_sort"), "most_used");
+    ExportInstrumentPicker::setSortMode (ExportInstrumentPicker::alphabetic);
+    EXPECT_EQ (settings.read ("export_instrument_sort"), "alphabetic");
 }
