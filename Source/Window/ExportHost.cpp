@@ -1,6 +1,7 @@
 #include "Window/ExportHost.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "App/Export/ExportInstrumentChoices.h"
 #include "App/Export/ExportInstrumentWiring.h"
 #include "App/Export/ExportRunTexts.h"
 #include "App/Service/DownloadsFolder.h"
@@ -21,6 +22,14 @@ namespace sarnik
 {
 namespace
 {
+/** The instrument an export to the target gets from the card's current pick. */
+ExportInstrumentChoice exportInstrumentOfCard (ExportWindow& window, int targetId, MainContent& content)
+{
+    auto& card = window.instrumentCard();
+    return exportInstrumentFor (card.selection(), card.instruments(), targetId,
+                                content.pluginOverview().installedPluginList(), {});
+}
+
 /** The question's "Do not show this again". */
 class BatchConfirmContent : public juce::Component
 {
@@ -275,7 +284,7 @@ void ExportHost::exportFormatChoice (int targetId, bool copySamples, bool startT
         dawExportRun = std::make_unique<sarnikExportRun::Run> (
             databaseFile, entry.projectId, exportProjectName (content.libraryTab().projectRows(), entry.key),
             exportFolder, databaseFile.getParentDirectory(), (ExportFormat) exportTargetById (targetId).format,
-            copySamples, startTempo, ExportInstrumentChoice {});
+            copySamples, startTempo, exportInstrumentOfCard (window, targetId, content));
         break;
     }
     }
@@ -439,7 +448,8 @@ void ExportHost::startBatchExport()
     const auto databaseFile = content.libraryStore().databaseFile();
     batchExportRun = std::make_unique<sarnikExportRun::BatchRun> (
         databaseFile, std::move (entries), exportFolder, databaseFile.getParentDirectory(),
-        (ExportFormat) exportTargetById (window.targetId).format, window.copySamples, ExportInstrumentChoice {});
+        (ExportFormat) exportTargetById (window.targetId).format, window.copySamples,
+        exportInstrumentOfCard (window, window.targetId, content));
     batchExportRun->startThread();
     if (!batchExportRun->isThreadRunning() && !batchExportRun->progressSnapshot().finished)
     {

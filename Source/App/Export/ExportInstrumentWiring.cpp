@@ -1,5 +1,7 @@
 #include "App/Export/ExportInstrumentWiring.h"
 
+#include "App/Export/ExportInstrumentChoices.h"
+
 #include "Core/Export/Runs/ExportOptionTexts.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Plugins/PluginJobAnswers.h"
@@ -14,17 +16,6 @@ constexpr int classIdLimitMs = 5000;
 juce::String text (const std::string& utf8)
 {
     return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
-}
-
-bool isStockText (const std::string& id)
-{
-    return id.size() >= 6 && id.rfind ("stock:", 0) == 0;
-}
-
-bool isStockOf (const std::string& id, int target)
-{
-    std::string key;
-    return isStockDeviceId (id, instrumentTargetKey (target).toStdString(), key);
 }
 
 /** Everything the handlers of one panel share; they hold it, it holds the panel weakly. */
@@ -65,7 +56,7 @@ struct Lists
     {
         const auto current = shown.currentInstrument();
         ExportInstrumentChoice choice;
-        choice.format = currentInstrumentFormat (shown, family).toStdString();
+        choice.format = currentInstrumentFormat (shown.currentInstrument(), shown.instrumentRows(), family).toStdString();
         choice.pluginId = current.pluginId.toStdString();
         choice.name = current.name.toStdString();
         choice.vendor = current.vendor.toStdString();
@@ -117,7 +108,7 @@ void onVst3VendorsRead (const std::weak_ptr<Lists>& weak)
     startInstrumentCountJob (shown, lists->setup.databaseFile);
     const auto current = shown->currentInstrument();
     ExportInstrumentChoice choice;
-    choice.format = currentInstrumentFormat (*shown, "vst3").toStdString();
+    choice.format = currentInstrumentFormat (shown->currentInstrument(), shown->instrumentRows(), "vst3").toStdString();
     choice.pluginId = current.pluginId.toStdString();
     choice.name = current.name.toStdString();
     choice.vendor = current.vendor.toStdString();
@@ -356,29 +347,12 @@ bool chooseExportInstrument (const std::shared_ptr<Lists>& lists, int index)
 }
 } // namespace
 
-juce::String currentInstrumentFormat (const ExportInstrumentPanel& panel, const juce::String& fallback)
-{
-    const auto current = panel.currentInstrument();
-    if (current.pluginId.startsWith ("clap:"))
-        return "clap";
-    for (const auto& row : panel.instrumentRows())
-        if (row.pluginId == current.pluginId && row.name == current.name && row.format == "clap")
-            return "clap";
-    return fallback;
-}
-
 void showCurrentInstrument (ExportInstrumentPanel& panel, const ExportInstrumentChoice& choice,
                             const InstalledPluginList* list)
 {
-    const bool stock = isStockOf (choice.pluginId, panel.exportTarget());
-    if (isStockText (choice.pluginId) && !stock)
-    {
-        panel.setCurrentInstrument ({}, {}, {}, false);
-        return;
-    }
-    const bool notFound = !stock && !choice.pluginId.empty() && list != nullptr && list->scanned
-                          && !list->isInstalled (choice);
-    panel.setCurrentInstrument (text (choice.pluginId), text (choice.name), text (choice.vendor), notFound);
+    const auto shown = shownInstrument (choice, panel.exportTarget(),
+                                        list != nullptr ? std::optional<InstalledPluginList> (*list) : std::nullopt);
+    panel.setCurrentInstrument (shown.pluginId, shown.name, shown.vendor, shown.choiceMissing);
 }
 
 void openExportInstrumentLists (const std::shared_ptr<ExportInstrumentPanel>& panel, ExportInstrumentSetup setup)

@@ -45,11 +45,7 @@ struct ExportInstrumentSetup
 /** Fills the card for the panel's target and installs the panel's hooks. */
 void openExportInstrumentLists (const std::shared_ptr<ExportInstrumentPanel>& panel, ExportInstrumentSetup setup);
 
-/** "clap" when the card's current id is a CLAP id or one of its rows has that id and name as a
-    CLAP plugin; otherwise the fallback. */
-juce::String currentInstrumentFormat (const ExportInstrumentPanel& panel, const juce::String& fallback);
-/** Puts the choice on the card: a stock identity of another target clears it; a plugin that the
-    ready list lacks is marked not found. */
+/** Puts the choice on the card as shownInstrument gives it for the panel's target. */
 void showCurrentInstrument (ExportInstrumentPanel& panel, const ExportInstrumentChoice& choice,
                             const InstalledPluginList* list);
 

@@ -19,6 +19,7 @@
 #include "Core/Model/WorkstationTable.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SafeFileName.h"
+#include "Core/Plugins/StockDevices.h"
 
 #include <cmath>
 #include <limits>
@@ -44,6 +45,19 @@ std::string translatedText (const char* english)
     return juce::translate (english).toStdString();
 }
 
+const char* stockWorkstationOf (ExportFormat format)
+{
+    switch (format)
+    {
+    case ExportFormat::abletonLiveSet: return "ableton";
+    case ExportFormat::reaperProject: return "reaper";
+    case ExportFormat::logicProProject: return "logic";
+    case ExportFormat::flStudioProject: return "flstudio";
+    case ExportFormat::dawProject:
+    default: return "";
+    }
+}
+
 /** The chosen instrument's records for the target: a CLAP pick is not for Live
     or Logic Pro, and DAWproject takes only VST3 and CLAP picks. A sound picked
     for the instrument goes to its records; else the stored default state where
@@ -55,8 +69,13 @@ void addExportInstrument (ExportTimeline& timeline, const DawExportRequest& requ
     if (choice.pluginId.empty())
         return;
     const auto format = (ExportFormat) request.format;
-    const bool clap = choice.format == "clap";
-    const bool vst3 = choice.format == "vst3";
+    std::string stockKey;
+    const bool stock = juce::String (choice.pluginId).startsWith ("stock:");
+    // A stock pick names its workstation; another target's device could only be refused.
+    if (stock && ! isStockDeviceId (choice.pluginId, stockWorkstationOf (format), stockKey))
+        return;
+    const bool clap = ! stock && choice.format == "clap";
+    const bool vst3 = ! stock && choice.format == "vst3";
     if (clap && (format == ExportFormat::abletonLiveSet || format == ExportFormat::logicProProject))
         return;
     if (format == ExportFormat::dawProject && ! clap && ! vst3)
