@@ -2,6 +2,7 @@
 
 #include "App/Content/Library/DawNames.h"
 #include "App/Export/ExportInstrumentChoices.h"
+#include "App/Export/ExportInstrumentWiring.h"
 #include "App/Export/ExportRunTexts.h"
 #include "App/Service/DownloadsFolder.h"
 #include "App/Shell/UiLanguage.h"
@@ -72,6 +73,7 @@ juce::String usageNameOf (int format)
 ExportHost::ExportHost (MainContent& owner) : content (owner), settings (owner.libraryStore())
 {
     content.addChildComponent (window);
+    instruments = std::make_shared<ExportInstrumentHost> (window);
     auto& report = window.reportView();
     report.onOpenWebPage = [this] (const juce::File& file)
     {
@@ -86,6 +88,9 @@ ExportHost::ExportHost (MainContent& owner) : content (owner), settings (owner.l
 ExportHost::~ExportHost()
 {
     *alive = false;
+    // The hooks hold the readers and the default-state read; they end with the card's host.
+    instruments.reset();
+    ExportInstrumentPicker::setSortModeHandler (nullptr);
     for (juce::Thread* run : std::initializer_list<juce::Thread*> { dawExportRun.get(), batchExportRun.get(),
                                                                      bulkExportRun.get() })
         if (run != nullptr)
@@ -171,11 +176,11 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     if (!content.isIdle())
         return;
     std::weak_ptr<bool> living = alive;
-    openExportInstrumentLists (window, settings, [this, living]
-                               {
-                                   if (!living.expired())
-                                       refireExportOptions();
-                               });
+    openInstrumentLists ([this, living]
+                         {
+                             if (!living.expired())
+                                 refireExportOptions();
+                         });
     prepareExportSoundState (window, [this, living]
                              {
                                  if (!living.expired())
@@ -308,10 +313,23 @@ void ExportHost::refireExportOptions()
         window.onOptionsChanged (window.targetId, window.copySamples, window.startTempoSwitch().isOn());
 }
 
-void openExportInstrumentLists (ExportWindow&, AppConfig&, std::function<void()>)
+void ExportHost::openInstrumentLists (std::function<void()> onChanged)
 {
-    // The offered instruments come from the plugin inventory, which is not read yet: the card
-    // keeps its default instrument and its "Change..." stays disabled.
+    instrumentPlugins = content.pluginOverview().installedPluginList();
+    ExportInstrumentSetup setup;
+    setup.settings = &settings;
+    // A check that ends after the lists opened is taken up at the next look.
+    setup.installedPlugins = [this]() -> InstalledPluginList*
+    {
+        if (!instrumentPlugins.has_value())
+            instrumentPlugins = content.pluginOverview().installedPluginList();
+        return instrumentPlugins.has_value() ? &*instrumentPlugins : nullptr;
+    };
+    const auto databaseFile = content.libraryStore().databaseFile();
+    setup.databaseFile = databaseFile;
+    setup.dataFolder = databaseFile.getParentDirectory();
+    setup.onInstrumentChanged = std::move (onChanged);
+    openExportInstrumentLists (instruments, std::move (setup));
 }
 
 void prepareExportSoundState (ExportWindow&, std::function<void()>)
