@@ -62,14 +62,18 @@ LibraryPluginCountResult countLibraryPlugins (SarnikDatabase& db, const Installe
         juce::Logger::writeToLog ("Library | plugin counts | read failed | " + error);
         return result;
     }
+    const double summaryStart = juce::Time::getMillisecondCounterHiRes();
+    result.readMs = summaryStart - started;
     std::vector<int> codes;
     std::vector<std::vector<std::string>> files;
     result.summary = projectPluginSummary (reads.projects, reads.devices, reads.deviceData, installed, &codes, &files);
     const double modelStart = juce::Time::getMillisecondCounterHiRes();
+    result.summaryMs = modelStart - summaryStart;
     result.model = pluginOverviewRows (reads.devices, result.summary.deviceKeys, result.summary.names, codes, installed,
                                        (std::int32_t) reads.projects.size(), files, reads.projectRows, reads.uids);
+    result.modelMs = juce::Time::getMillisecondCounterHiRes() - modelStart;
     juce::Logger::writeToLog ("Library | plugin overview model | groups " + juce::String ((int) result.model.rows.size())
-                              + " | ms " + juce::String (msSince (modelStart)));
+                              + " | ms " + juce::String (juce::roundToInt (result.modelMs)));
     result.deviceRows = (std::int32_t) reads.devices.size();
     juce::Logger::writeToLog ("Library | plugin counts | rows " + juce::String (result.deviceRows) + " | projects "
                               + juce::String ((int) reads.projects.size()) + " | ms " + juce::String (msSince (started)));

@@ -19,6 +19,8 @@ struct LibraryPluginCountResult
     LibraryPluginSummary summary;
     PluginOverviewModel model;
     std::int32_t deviceRows = 0;
+    /** Milliseconds of the reads, the summary and the model. */
+    double readMs = 0, summaryMs = 0, modelMs = 0;
 };
 
 /** Opens the database read-only and counts; an error when it cannot be opened or read. */

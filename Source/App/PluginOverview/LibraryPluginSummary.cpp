@@ -30,7 +30,10 @@ namespace
 {
 struct GroupFacts
 {
+    bool used = false;
     std::set<std::string> identities;
+    /** The last device of the group in row order, which gives its name key and vendor. */
+    std::size_t lastDevice = 0;
     std::string name, nameKey, vendor;
     std::set<std::string> formats;
     std::string key;
@@ -72,31 +75,53 @@ LibraryPluginSummary projectPluginSummary (const std::vector<PresentProject>& pr
     std::vector<std::vector<std::string>> files (devices.size());
     if (scan)
     {
-        std::vector<ProjectDevice> plain;
-        plain.reserve (devices.size());
-        for (const auto& row : devices)
-            plain.push_back (row.device);
-        codes = matchDevicesToInstalled (plain, *installed, nullptr, &files);
-        codes.resize (devices.size(), 3);
-        files.resize (devices.size());
+        // The match answers alike for devices that agree in everything it reads, so each such
+        // device goes once: a library repeats its plugins in project after project.
+        std::unordered_map<std::string, std::size_t> distinctIndex;
+        std::vector<std::size_t> distinctOf (devices.size());
+        std::vector<ProjectDevice> distinct;
+        for (std::size_t i = 0; i < devices.size(); ++i)
+        {
+            const auto& d = devices[i].device;
+            std::string key = d.format;
+            for (const auto* part : {&d.pluginId, &d.name, &d.vendor, &d.fileName})
+                (key += '\0') += *part;
+            const auto [found, added] = distinctIndex.try_emplace (std::move (key), distinct.size());
+            if (added)
+                distinct.push_back (d);
+            distinctOf[i] = found->second;
+        }
+        std::vector<std::vector<std::string>> distinctFiles;
+        auto distinctCodes = matchDevicesToInstalled (distinct, *installed, nullptr, &distinctFiles);
+        distinctCodes.resize (distinct.size(), 3);
+        distinctFiles.resize (distinct.size());
+        for (std::size_t i = 0; i < devices.size(); ++i)
+        {
+            codes[i] = distinctCodes[distinctOf[i]];
+            files[i] = distinctFiles[distinctOf[i]];
+        }
     }
 
     std::unordered_map<std::int64_t, bool> present;
     for (const auto& p : projects)
         present[p.id] = true;
 
-    std::map<std::int32_t, GroupFacts> facts;
+    std::vector<GroupFacts> facts (groups.groupNames.size());
     std::map<std::int64_t, ProjectFacts> projectFacts;
     for (std::size_t i = 0; i < devices.size(); ++i)
     {
         const auto& row = devices[i];
         const auto& d = row.device;
         const auto g = groups.groupOf[i];
-        auto& group = facts[g];
-        group.identities.insert (pluginIdentityKey (d));
-        group.name = groups.groupNames[(std::size_t) g];
-        group.nameKey = keyNameOf (d);
-        group.vendor = d.vendor;
+        auto& group = facts[(std::size_t) g];
+        // The key row's name key is the bundle name wherever the identity needs it.
+        if (isMeaningfulPluginId (d.pluginId))
+            group.identities.insert (d.pluginId);
+        else
+            group.identities.insert (d.format + ":" + (d.format == "builtin" ? pluginBundleName (d.name) : keyRows[i].nameKey)
+                                     + ":" + d.vendor);
+        group.used = true;
+        group.lastDevice = i;
         group.formats.insert (d.format);
         if (d.format != "builtin" && present.count (row.projectId) != 0)
         {
@@ -109,8 +134,14 @@ LibraryPluginSummary projectPluginSummary (const std::vector<PresentProject>& pr
 
     LibraryPluginSummary summary;
     std::map<std::string, int> produced;
-    for (auto& [g, group] : facts)
+    for (std::size_t g = 0; g < facts.size(); ++g)
     {
+        auto& group = facts[g];
+        if (!group.used)
+            continue;
+        group.name = groups.groupNames[g];
+        group.nameKey = keyRows[group.lastDevice].nameKey;
+        group.vendor = devices[group.lastDevice].device.vendor;
         std::string joined;
         for (const auto& identity : group.identities)
             joined += identity + "|";
@@ -119,10 +150,6 @@ LibraryPluginSummary projectPluginSummary (const std::vector<PresentProject>& pr
         summary.names[group.key] = group.name;
         summary.formats[group.key] = group.formats;
     }
-    for (const auto& [projectId, project] : projectFacts)
-        for (const auto& entry : project.codes)
-            summary.groupProjects[facts[entry.first].key].insert (projectId);
-
     for (const auto& p : projects)
     {
         auto& info = summary.perProject[p.id];
@@ -142,37 +169,45 @@ LibraryPluginSummary projectPluginSummary (const std::vector<PresentProject>& pr
         info.missingCount = (std::int32_t) missing.size();
         for (const auto g : missing)
         {
-            info.missingNames.push_back (facts[g].name);
-            info.missingKeys.emplace_back (facts[g].nameKey, facts[g].vendor);
+            const auto& group = facts[(std::size_t) g];
+            info.missingNames.push_back (group.name);
+            info.missingKeys.emplace_back (group.nameKey, group.vendor);
         }
     }
 
-    for (auto it = summary.groupProjects.begin(); it != summary.groupProjects.end();)
+    // Only projects with plugin data count for a group; projects come in ascending order.
+    std::unordered_map<std::int64_t, bool> withData;
+    for (const auto& [id, info] : summary.perProject)
+        withData[id] = info.hasData;
+    const auto hasData = [&withData] (std::int64_t id)
     {
-        for (auto p = it->second.begin(); p != it->second.end();)
+        const auto found = withData.find (id);
+        return found != withData.end() && found->second;
+    };
+    std::vector<std::vector<std::int64_t>> projectsOfGroup (facts.size());
+    for (const auto& [projectId, project] : projectFacts)
+        if (hasData (projectId))
+            for (const auto& entry : project.codes)
+                projectsOfGroup[(std::size_t) entry.first].push_back (projectId);
+    for (std::size_t g = 0; g < facts.size(); ++g)
+        if (!projectsOfGroup[g].empty())
         {
-            const auto info = summary.perProject.find (*p);
-            p = info != summary.perProject.end() && info->second.hasData ? std::next (p) : it->second.erase (p);
+            auto& set = summary.groupProjects[facts[g].key];
+            for (const auto id : projectsOfGroup[g])
+                set.insert (set.end(), id);
         }
-        it = it->second.empty() ? summary.groupProjects.erase (it) : std::next (it);
-    }
 
+    // A device has the key when its group counts its project, which is when the project is present with data.
     summary.deviceKeys.assign (devices.size(), {});
     for (std::size_t i = 0; i < devices.size(); ++i)
-    {
-        if (devices[i].device.format == "builtin")
-            continue;
-        const auto& key = facts[groups.groupOf[i]].key;
-        if (const auto found = summary.groupProjects.find (key);
-            found != summary.groupProjects.end() && found->second.count (devices[i].projectId) != 0)
-            summary.deviceKeys[i] = key;
-    }
+        if (devices[i].device.format != "builtin" && hasData (devices[i].projectId))
+            summary.deviceKeys[i] = facts[(std::size_t) groups.groupOf[i]].key;
 
     std::map<std::string, int> nameUses;
     for (const auto& entry : summary.groupProjects)
         ++nameUses[summary.names[entry.first]];
-    for (const auto& [g, group] : facts)
-        if (summary.groupProjects.count (group.key) != 0 && nameUses[group.name] > 1)
+    for (const auto& group : facts)
+        if (group.used && summary.groupProjects.count (group.key) != 0 && nameUses[group.name] > 1)
             summary.vendorForSameName[group.key] = group.vendor;
 
     if (installCodes != nullptr)

@@ -6,7 +6,9 @@
 #include "Core/Plugins/PluginIdentity.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace sarnik
 {
@@ -20,14 +22,39 @@ juce::String utf8 (const std::string& text)
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
+/** Sorted and without repeats once the devices are all in. */
+template <typename T> void makeSet (std::vector<T>& values)
+{
+    std::sort (values.begin(), values.end());
+    values.erase (std::unique (values.begin(), values.end()), values.end());
+}
+
 struct Tally
 {
     std::vector<std::size_t> devices;
-    std::set<std::int64_t> projects;
-    std::set<std::pair<std::int64_t, std::int64_t>> tracks;
-    std::set<std::int64_t> unknownProjects;
+    // Vectors that become sets at the end: far cheaper than trees for a library's devices.
+    std::vector<std::int64_t> projects;
+    std::vector<std::pair<std::int64_t, std::int64_t>> tracks;
+    std::vector<std::int64_t> unknownProjects;
     std::map<std::string, int> vendors, catalogueVendors, categories;
-    std::set<std::string> formats;
+    std::vector<std::string> formats;
+    /** The catalogue entry of the last name key looked up; a plugin's devices mostly share it. */
+    std::string lastNameKey;
+    const PluginCatalogueEntry* lastEntry = nullptr;
+    bool looked = false;
+
+    void finish()
+    {
+        makeSet (projects);
+        makeSet (tracks);
+        makeSet (unknownProjects);
+        makeSet (formats);
+    }
+
+    bool hasFormat (const char* format) const
+    {
+        return std::find (formats.begin(), formats.end(), format) != formats.end();
+    }
 };
 
 bool vendorsMatch (const std::string& deviceVendor, const std::string& catalogueVendor)
@@ -150,7 +177,11 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
     PluginOverviewModel model;
     model.projectCount = projectCount;
 
-    std::map<std::string, Tally> tallies;
+    // Devices of one plugin mostly come in runs, so the last key's tally is tried first.
+    std::unordered_map<std::string, std::size_t> tallyIndex;
+    std::vector<std::pair<std::string, Tally>> tallyList;
+    const std::string* lastKey = nullptr;
+    std::size_t lastTally = 0;
     for (std::size_t i = 0; i < devices.size() && i < deviceKeys.size(); ++i)
     {
         const auto& key = deviceKeys[i];
@@ -158,26 +189,61 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
             continue;
         const auto& row = devices[i];
         const auto& d = row.device;
-        auto& tally = tallies[key];
+        if (lastKey == nullptr || *lastKey != key)
+        {
+            const auto [found, added] = tallyIndex.try_emplace (key, tallyList.size());
+            if (added)
+                tallyList.emplace_back (key, Tally());
+            lastKey = &key;
+            lastTally = found->second;
+        }
+        auto& tally = tallyList[lastTally].second;
         tally.devices.push_back (i);
-        tally.projects.insert (row.projectId);
+        if (tally.projects.empty() || tally.projects.back() != row.projectId)
+            tally.projects.push_back (row.projectId);
         if (row.trackId)
-            tally.tracks.emplace (row.projectId, *row.trackId);
+            tally.tracks.emplace_back (row.projectId, *row.trackId);
         const int code = i < installCodes.size() ? installCodes[i] : 3;
         if (code != 0 && code != 1 && code != 2)
-            tally.unknownProjects.insert (row.projectId);
+            if (tally.unknownProjects.empty() || tally.unknownProjects.back() != row.projectId)
+                tally.unknownProjects.push_back (row.projectId);
         if (!d.vendor.empty())
             ++tally.vendors[d.vendor];
-        if (const auto* entry = builtinPluginInfo (row.nameKey))
+        if (!tally.looked || tally.lastNameKey != row.nameKey)
+        {
+            tally.lastNameKey = row.nameKey;
+            tally.lastEntry = builtinPluginInfo (row.nameKey);
+            tally.looked = true;
+        }
+        if (const auto* entry = tally.lastEntry)
         {
             if (d.vendor.empty())
                 ++tally.catalogueVendors[entry->vendor];
             if (!entry->kind.empty() && entry->kind != "other" && vendorsMatch (d.vendor, entry->vendor))
                 ++tally.categories[entry->kind];
         }
-        tally.formats.insert (d.format);
-        model.deviceIds[key].push_back (row.id);
+        if (!tally.hasFormat (d.format.c_str()))
+            tally.formats.push_back (d.format);
     }
+    for (auto& entry : tallyList)
+        entry.second.finish();
+    std::sort (tallyList.begin(), tallyList.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::map<std::string, const Tally*> tallies;
+    for (const auto& [key, tally] : tallyList)
+    {
+        tallies.emplace_hint (tallies.end(), key, &tally);
+        auto& ids = model.deviceIds[key];
+        ids.reserve (tally.devices.size());
+        for (const auto i : tally.devices)
+            ids.push_back (devices[i].id);
+    }
+
+    // Installed plugins by the full path of their file, each with its place in the list.
+    std::unordered_map<std::string, std::vector<std::size_t>> installedByPath;
+    if (installed != nullptr)
+        for (std::size_t e = 0; e < installed->entries.size(); ++e)
+            if (const auto path = utf8 (installed->entries[e].path); juce::File::isAbsolutePath (path))
+                installedByPath[juce::File (path).getFullPathName().toStdString()].push_back (e);
 
     // Reversed identity keys of every row, so that "another key holds this identity followed by |"
     // is a prefix range of the reversed texts.
@@ -202,10 +268,43 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
         return false;
     };
 
+    // Each project's date and use once: the local time conversions behind the dates and the
+    // texts of the use would otherwise be made again for every plugin of the project.
+    struct ProjectFacts
+    {
+        ProjectDate date;
+        std::optional<PluginProjectUse> use;
+    };
+    std::unordered_map<std::int64_t, ProjectFacts> projectFacts;
+    const auto factsOf = [&] (std::int64_t projectId) -> const ProjectFacts&
+    {
+        auto [found, added] = projectFacts.try_emplace (projectId);
+        if (added)
+        {
+            auto& facts = found->second;
+            facts.date = projectDateOf ({projectId}, projectRows, true);
+            if (const auto* project = projectRowOf (projectRows, projectId))
+            {
+                PluginProjectUse use;
+                use.format = utf8 (project->sourceFormat);
+                use.name = project->displayName;
+                use.applicationVersion = utf8 (project->applicationVersion);
+                use.projectId = projectId;
+                use.year = facts.date.known ? facts.date.year : 0;
+                use.yearKnown = facts.date.known;
+                if (const auto uid = projectUids.find (projectId); uid != projectUids.end())
+                    use.uid = utf8 (uid->second);
+                facts.use = std::move (use);
+            }
+        }
+        return found->second;
+    };
+
     const auto earliest = earliestInstallTime();
     model.rows.reserve (tallies.size());
-    for (const auto& [key, tally] : tallies)
+    for (const auto& [key, tallyPointer] : tallies)
     {
+        const auto& tally = *tallyPointer;
         PluginOverviewRow row;
         row.key = key;
         if (const auto name = names.find (key); name != names.end())
@@ -213,7 +312,7 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
         row.vendor = utf8 (!tally.vendors.empty() ? mostCounted (tally.vendors) : mostCounted (tally.catalogueVendors));
         row.category = utf8 (soleMostCounted (tally.categories));
         for (const auto& [id, label] : formatLabels)
-            if (tally.formats.count (id) != 0)
+            if (tally.hasFormat (id))
                 row.formats.push_back (label);
         for (const auto i : tally.devices)
             if (devices[i].device.format == "unknown" && devices[i].device.pluginId.rfind ("aax:", 0) == 0
@@ -236,22 +335,20 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
 
         if (installed != nullptr && !row.installedFiles.empty())
         {
-            std::vector<juce::File> files;
+            std::set<std::size_t> matched;
             for (const auto& path : row.installedFiles)
                 if (juce::File::isAbsolutePath (utf8 (path)))
-                    files.emplace_back (utf8 (path));
-            std::set<std::string> collected;
-            std::set<juce::String> taken;
-            for (const auto& plugin : installed->entries)
+                    if (const auto found = installedByPath.find (juce::File (utf8 (path)).getFullPathName().toStdString());
+                        found != installedByPath.end())
+                        matched.insert (found->second.begin(), found->second.end());
+            std::set<std::string> collected, taken;
+            for (const auto e : matched)
             {
-                if (!juce::File::isAbsolutePath (utf8 (plugin.path)))
-                    continue;
-                const juce::File file (utf8 (plugin.path));
-                if (std::find (files.begin(), files.end(), file) == files.end())
-                    continue;
+                const auto& plugin = installed->entries[e];
                 if (row.installState == 2)
                     collected.insert (plugin.format);
-                if (!taken.insert (file.getFullPathName()).second)
+                const juce::File file (utf8 (plugin.path));
+                if (!taken.insert (file.getFullPathName().toStdString()).second)
                     continue;
                 const auto created = file.getCreationTime().toMilliseconds();
                 if (created != 0 && created >= earliest && (!row.installedTimeKnown || created > row.installedTime))
@@ -266,29 +363,21 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
                         row.installedFormats.push_back (label);
         }
 
-        if (const auto newest = projectDateOf (tally.projects, projectRows, true); newest.known)
-        {
-            row.newestYear = newest.year;
-            row.newestYearKnown = true;
-        }
+        // The newest date as projectDateOf picks it over the set: the first of the latest in id order.
+        const ProjectDate* newest = nullptr;
+        row.uses.reserve (tally.projects.size());
         for (const auto projectId : tally.projects)
         {
-            const auto* project = projectRowOf (projectRows, projectId);
-            if (project == nullptr)
-                continue;
-            PluginProjectUse use;
-            use.format = utf8 (project->sourceFormat);
-            use.name = project->displayName;
-            use.applicationVersion = utf8 (project->applicationVersion);
-            use.projectId = projectId;
-            if (const auto date = projectDateOf ({projectId}, projectRows, true); date.known)
-            {
-                use.year = date.year;
-                use.yearKnown = true;
-            }
-            if (const auto uid = projectUids.find (projectId); uid != projectUids.end())
-                use.uid = utf8 (uid->second);
-            row.uses.push_back (std::move (use));
+            const auto& facts = factsOf (projectId);
+            if (facts.date.known && (newest == nullptr || facts.date.dateMs > newest->dateMs))
+                newest = &facts.date;
+            if (facts.use)
+                row.uses.push_back (*facts.use);
+        }
+        if (newest != nullptr)
+        {
+            row.newestYear = newest->year;
+            row.newestYearKnown = true;
         }
         std::stable_sort (row.uses.begin(), row.uses.end(), [] (const PluginProjectUse& a, const PluginProjectUse& b)
         {
