@@ -287,6 +287,14 @@ TEST (PluginOverviewModel, separateMakersGiveDistinctRows)
     ASSERT_EQ (model.rows.size(), 3u);
     for (const auto& row : model.rows)
         EXPECT_TRUE (row.distinct) << row.key;
+
+    // An identity that another row's key holds before a "|" is not distinct; the holder is.
+    Devices nested;
+    nested.add (1, 1, "vst3", "Inner", "vst3:AB", "Maker").add (2, 2, "au", "Outer", "au:vst3:AB", "Maker");
+    const auto shared = modelOf (nested, projectsOf ({1, 2}));
+    ASSERT_EQ (shared.rows.size(), 2u);
+    EXPECT_FALSE (rowNamed (shared, "Inner")->distinct);
+    EXPECT_TRUE (rowNamed (shared, "Outer")->distinct);
 }
 
 TEST (PluginOverviewModel, usesSortByYearThenName)
