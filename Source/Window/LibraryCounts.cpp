@@ -1,6 +1,6 @@
 #include "Window/LibraryCounts.h"
 
-#include "App/Content/Library/ProjectPluginCounts.h"
+#include "App/ProjectDetail/InstalledPlugins.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/Queries/NoteClipCounts.h"
 #include "Window/MainContent.h"
@@ -9,7 +9,8 @@
 namespace sarnik
 {
 LibraryCounts::LibraryCounts (MainContent& owner)
-    : content (owner), midi (queryNoteClipCounts, [this] (MidiCountMap counts) { content.libraryTab().showMidiCounts (counts); })
+    : content (owner), midi (queryNoteClipCounts, [this] (MidiCountMap counts) { content.libraryTab().showMidiCounts (counts); }),
+      plugins ([this] (LibraryPluginCountAnswer answer) { takePluginCount (std::move (answer)); })
 {
     content.libraryTab().onProjectListLoaded = [this]
     {
@@ -33,21 +34,26 @@ void LibraryCounts::recountLibraryPlugins()
     auto& store = content.libraryStore();
     if (!store.isOpen())
         return;
-    const double started = juce::Time::getMillisecondCounterHiRes();
-    std::map<std::int64_t, std::vector<StoredPluginDevice>> devices;
-    if (const auto error = queryProjectPluginDevices (store.reader(), devices); error.isNotEmpty())
+    model.busy = true;
+    model.message.clear();
+    statesKnown = false;
+    plugins.start (store, content.pluginOverview().installedPluginList());
+}
+
+void LibraryCounts::takePluginCount (LibraryPluginCountAnswer answer)
+{
+    if (answer.result.error.isNotEmpty())
     {
-        juce::Logger::writeToLog ("Library | plugin counts | read failed | " + error);
+        // The rows of the last count stay.
+        model.busy = false;
+        model.message = TRANS ("Could not count plugins. Details are in the log.");
         return;
     }
-    auto& tab = content.libraryTab();
-    std::map<std::int64_t, juce::String> formats;
-    for (const auto& row : tab.projectRows().sortedRows())
-        if (const auto id = tab.uidToId().find (row.key); id != tab.uidToId().end())
-            formats[id->second] = row.format;
-    const auto& installed = content.pluginOverview().installedPluginList();
-    tab.showPluginCounts (projectPluginCounts (devices, formats, installed ? &*installed : nullptr));
-    juce::Logger::writeToLog ("Library | plugin counts | projects " + juce::String ((int) devices.size()) + " | ms " +
-                              juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started)));
+    content.libraryTab().showPluginCounts (projectPluginCountEntries (answer));
+    statesKnown = answer.installed && hasScan (*answer.installed);
+    summary = std::move (answer.result.summary);
+    summary.deviceKeys = {};
+    model = std::move (answer.result.model);
+    deviceIds = model.deviceIds;
 }
 } // namespace sarnik

@@ -104,7 +104,9 @@ TEST (MainContentStartup, TheMidiAndPluginColumnsAreFilledAfterARead)
     ASSERT_TRUE (r.readingEnded());
     const auto& table = r.content->libraryView().projectTable();
     ASSERT_EQ (table.rows().size(), 1u);
-    ASSERT_TRUE (r.until ([&] { return table.rows()[0].midiCountText != notCounted; }))
+    // Both counts run in the background.
+    ASSERT_TRUE (r.until ([&]
+                          { return table.rows()[0].midiCountText != notCounted && table.rows()[0].pluginCountKnown; }))
         << log.all().joinIntoString ("\n");
     EXPECT_EQ (table.rows()[0].midiCountText, "3") << "three note clips";
     EXPECT_TRUE (table.rows()[0].pluginCountKnown) << "a DAWproject file stores its plugins";

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace sarnik
 
 struct PluginFilterGroup
 {
+    /** The group's display name. */
+    std::string name;
     /** Per maker name, how many uses of the group give it. */
     std::map<std::string, std::int32_t> vendorCounts;
     /** One per use: 0 installed in its format, 1 in another format, 2 missing,
@@ -23,6 +26,14 @@ struct PluginFilterGroup
     std::vector<std::int32_t> installStates;
     /** A use has the format "builtin". */
     bool isDawDevice = false;
+    /** Format keys ("vst3", "vst2", "au", "clap") the projects use it under, and those it is installed under. */
+    std::set<std::string> formats, installedFormats;
+    /** "instrument", "audioFX", "noteFX" as the uses give them. */
+    std::set<std::string> roles;
+    /** Display names of the workstations whose projects use it. */
+    std::set<std::string> dawNames;
+    /** Installed plugins with a similar but not equal name. */
+    std::vector<std::string> similarNames;
 
     /** 0 a workstation's device, 1 installed, 2 not installed, 3 not checked. */
     std::int32_t installState() const;

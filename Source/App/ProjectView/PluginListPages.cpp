@@ -2,6 +2,7 @@
 
 #include "App/Shell/UiLanguage.h"
 #include "Core/Export/ReportHtml.h"
+#include "Core/Plugins/Vst3VendorReader.h"
 #include "Core/Platform/SafeFileName.h"
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -118,8 +119,11 @@ juce::String projectPluginMeta (const PluginListExport& list)
 juce::String projectPluginText (const PluginListExport& list)
 {
     juce::String text = headers().joinIntoString ("\t");
+    // A tab or line end inside a name would shift the columns or rows.
+    const auto field = [] (const juce::String& cell) { return juce::String::fromUTF8 (cleanTableField (cell.toStdString()).c_str()); };
     for (const auto& row : list.rows)
-        text << "\n" << juce::StringArray {row.name, row.maker, row.format, row.status, row.role, row.track}.joinIntoString ("\t");
+        text << "\n" << juce::StringArray {field (row.name), field (row.maker), field (row.format), field (row.status),
+                                           field (row.role), field (row.track)}.joinIntoString ("\t");
     return text;
 }
 

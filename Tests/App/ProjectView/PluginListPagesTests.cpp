@@ -72,9 +72,13 @@ TEST (PluginListPages, theTextFileIsOneTabSeparatedLinePerRow)
     EXPECT_EQ (projectPluginText (sampleList()),
                "Plugin\tMaker\tFormat\tStatus\tRole\tTrack\n"
                "Ser<um>\tXfer 'Records'\tVST3\tInstalled\tInstrument\tLead\n"
-               "Tab\there\t\tVST2\tNot installed\tEffect\tBass & Keys\n"
+               "Tab here\t\tVST2\tNot installed\tEffect\tBass & Keys\n"
                "EQ Eight\tAbleton\tAbleton device\tDAW device\tEffect\tMaster");
     EXPECT_EQ (projectPluginText ({}), "Plugin\tMaker\tFormat\tStatus\tRole\tTrack");
+    // Line ends inside a cell would start a row of their own.
+    PluginListExport broken;
+    broken.rows = {{"Two\nLines", "Maker\r", "VST3", "Installed", "Effect", "Lead\r\nVox", 0}};
+    EXPECT_EQ (projectPluginText (broken), "Plugin\tMaker\tFormat\tStatus\tRole\tTrack\nTwo Lines\tMaker\tVST3\tInstalled\tEffect\tLead  Vox");
 }
 
 TEST (PluginListPages, thePageEscapesEveryProjectText)

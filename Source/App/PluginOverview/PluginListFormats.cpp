@@ -1,0 +1,199 @@
+#include "App/PluginOverview/PluginListFormats.h"
+
+#include "App/PluginOverview/PluginRowTexts.h"
+#include "Core/Export/ReportHtml.h"
+#include "Core/Platform/BuildInfo.h"
+
+namespace sarnik
+{
+namespace
+{
+const char* const englishHeaders[] = {"Plugin",   "Maker",  "Type",   "Formats",     "Status",
+                                      "Installed as", "Projects", "Tracks", "Newest year", "Installed on"};
+
+juce::String joined (const std::vector<juce::String>& parts, const char* separator)
+{
+    juce::StringArray all;
+    for (const auto& part : parts)
+        all.add (part);
+    return all.joinIntoString (separator);
+}
+
+juce::String tableStatus (int state)
+{
+    switch (state)
+    {
+    case 1: return "Installed";
+    case 2: return "Other format";
+    case 3: return "Missing";
+    case 4: return "Partly installed";
+    default: return "Unknown";
+    }
+}
+
+const char* statusClass (int state)
+{
+    switch (state)
+    {
+    case 1: return "status-installed";
+    case 2: return "status-other";
+    case 3: return "status-missing";
+    case 4: return "status-partly";
+    default: return "status-unknown";
+    }
+}
+
+/** A cell that starts like a formula is written as text. */
+juce::String csvCell (const juce::String& text)
+{
+    auto cell = text;
+    if (cell.isNotEmpty())
+    {
+        const auto first = cell[0];
+        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
+            cell = "'" + cell;
+    }
+    return "\"" + cell.replace ("\"", "\"\"") + "\"";
+}
+
+const char* const listStyle =
+    "<style>.plugin-table{table-layout:auto;border-collapse:separate;border-spacing:0}"
+    ".plugin-table th{padding:9px 12px;background:var(--panelLight);color:var(--textDim);font-size:11px;"
+    "text-align:left;border-bottom:1px solid var(--line)}"
+    ".plugin-table td{padding:9px 12px;border-bottom:1px solid var(--line);color:var(--textSoft);"
+    "vertical-align:top;overflow-wrap:anywhere}"
+    ".plugin-table tbody tr:nth-child(even) td{background:var(--panelLight)}"
+    ".plugin-table td.plugin-name{color:var(--text);font-weight:650}"
+    ".plugin-table td.plugin-status{font-weight:600;white-space:nowrap}"
+    ".plugin-table td.status-installed{color:var(--good)}"
+    ".plugin-table td.status-other,.plugin-table td.status-partly{color:var(--warning)}"
+    ".plugin-table td.status-missing{color:var(--error)}"
+    ".plugin-table td.status-unknown{color:var(--textDim)}</style>";
+} // namespace
+
+juce::String pluginListDate (std::int64_t millis)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const juce::Time time (millis);
+    return juce::String (time.getDayOfMonth()) + " " + TRANS (months[time.getMonth()]) + " " + juce::String (time.getYear());
+}
+
+std::vector<juce::String> pluginListCells (const PluginOverviewRow& row, bool csvMode)
+{
+    const auto word = [csvMode] (const char* text) { return csvMode ? juce::String (text) : TRANS (text); };
+    juce::StringArray roles;
+    if (row.usedAsInstrument)
+        roles.add (word ("Instrument"));
+    if (row.usedAsEffect)
+        roles.add (word ("Effect"));
+    const auto role = roles.joinIntoString (", ");
+    const auto displayed = pluginCategoryName (row.category);
+    const auto category = csvMode ? (displayed.isNotEmpty() ? row.category : juce::String()) : displayed;
+    const auto type = category.isEmpty() ? role : role.isEmpty() ? category : role + " (" + category + ")";
+
+    juce::String installedOn;
+    if (row.installedTimeKnown)
+        installedOn = csvMode ? juce::Time (row.installedTime).formatted ("%Y-%m-%d") : pluginListDate (row.installedTime);
+    return {row.name,
+            row.vendor,
+            type,
+            joined (row.formats, csvMode ? "; " : ", "),
+            csvMode ? tableStatus (row.installState) : pluginInstallText (row),
+            row.installState == 2 ? joined (row.installedFormats, "; ") : juce::String(),
+            juce::String (row.projects),
+            juce::String (row.tracks),
+            row.newestYearKnown ? juce::String (row.newestYear) : juce::String(),
+            installedOn};
+}
+
+std::vector<juce::String> pluginListHeaders()
+{
+    std::vector<juce::String> headers;
+    for (const auto* header : englishHeaders)
+        headers.push_back (TRANS (header));
+    return headers;
+}
+
+juce::String pluginListPage (const std::vector<PluginOverviewRow>& rows, int shownCount, int totalCount)
+{
+    auto text = TRANS ("Plugin list, Sarnik VERSION, DATE")
+                    .replace ("VERSION", buildVersionText())
+                    .replace ("DATE", pluginListDate (juce::Time::currentTimeMillis()));
+    text << "\n"
+         << TRANS ("SHOWN of TOTAL plugins").replace ("SHOWN", juce::String (shownCount)).replace ("TOTAL", juce::String (totalCount))
+         << "\n\n";
+    std::vector<std::vector<juce::String>> lines {pluginListHeaders()};
+    for (const auto& row : rows)
+        lines.push_back (pluginListCells (row, false));
+    std::vector<int> widths (10, 0);
+    for (const auto& line : lines)
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            widths[i] = std::max (widths[i], line[i].length());
+    juce::StringArray out;
+    for (const auto& line : lines)
+    {
+        juce::String padded;
+        for (std::size_t i = 0; i < line.size(); ++i)
+            padded << (i + 1 < line.size() ? line[i].paddedRight (' ', widths[i] + 2) : line[i]);
+        out.add (padded.trimEnd());
+    }
+    return text + out.joinIntoString ("\n");
+}
+
+juce::String pluginListCsv (const std::vector<PluginOverviewRow>& rows)
+{
+    juce::String csv = juce::String::fromUTF8 ("\xef\xbb\xbf");
+    juce::StringArray header;
+    for (const auto* text : englishHeaders)
+        header.add (csvCell (text));
+    csv << header.joinIntoString (",");
+    for (const auto& row : rows)
+    {
+        juce::StringArray cells;
+        for (const auto& cell : pluginListCells (row, true))
+            cells.add (csvCell (cell));
+        csv << "\r\n" << cells.joinIntoString (",");
+    }
+    return csv;
+}
+
+juce::String pluginListHtml (const std::vector<PluginOverviewRow>& rows, int shownCount, int totalCount,
+                             const juce::String& languageCode)
+{
+    const auto title = htmlEscape (TRANS ("Plugin list"));
+    const auto count = shownCount == totalCount
+                           ? TRANS ("COUNT plugins").replace ("COUNT", juce::String (totalCount))
+                           : TRANS ("SHOWN of TOTAL plugins shown")
+                                 .replace ("SHOWN", juce::String (shownCount))
+                                 .replace ("TOTAL", juce::String (totalCount));
+    juce::String page;
+    page << "<!doctype html><html lang=\"" << htmlEscape (languageCode) << "\"><head><meta charset=\"utf-8\">"
+         << "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>" << title << "</title>"
+         << reportStyleSheet() << listStyle << "</head><body><main class=\"page\"><header><h1>" << title
+         << "</h1><div class=\"meta\">" << htmlEscape (count) << "</div></header>"
+         << "<section class=\"section\"><table class=\"plugin-table\"><thead><tr>";
+    for (const auto& header : pluginListHeaders())
+        page << "<th>" << htmlEscape (header) << "</th>";
+    page << "</tr></thead><tbody>";
+    for (const auto& row : rows)
+    {
+        const auto cells = pluginListCells (row, false);
+        page << "<tr>";
+        for (std::size_t i = 0; i < cells.size(); ++i)
+        {
+            if (i == 0)
+                page << "<td class=\"plugin-name\">";
+            else if (i == 4)
+                page << "<td class=\"plugin-status " << statusClass (row.installState) << "\">";
+            else
+                page << "<td>";
+            page << htmlEscape (cells[i]) << "</td>";
+        }
+        page << "</tr>";
+    }
+    page << "</tbody></table></section></main></body></html>";
+    return page;
+}
+
+} // namespace sarnik
