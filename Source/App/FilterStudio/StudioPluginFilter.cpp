@@ -6,13 +6,6 @@
 namespace sarnik
 {
 
-std::string pluginReferenceKey (const ProjectDevice& device)
-{
-    if (isMeaningfulPluginId (device.pluginId))
-        return device.pluginId;
-    return device.format + ":" + pluginBundleName (device.name) + ":" + device.vendor;
-}
-
 StudioPluginFilterEntries studioPluginFilterEntries (const std::vector<StudioDeviceRow>& devices,
                                                      const InstalledPluginList* installed)
 {
@@ -48,7 +41,7 @@ StudioPluginFilterEntries studioPluginFilterEntries (const std::vector<StudioDev
         const auto& d = devices[i].device;
         const auto group = grouping.groupOf[i];
         const auto state = states[i];
-        keysOf[group].insert (pluginReferenceKey (d));
+        keysOf[group].insert (pluginIdentityKey (d));
         auto& entry = byGroup[group];
         auto& summary = entry.summary;
         entry.name = juce::String::fromUTF8 (grouping.groupNames[(std::size_t) group].c_str());

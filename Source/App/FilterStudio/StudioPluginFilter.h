@@ -38,10 +38,6 @@ struct StudioPluginFilterEntry
     PluginFilterGroup summary;
 };
 
-/** The key a reference is known under: its plugin id, or, without a meaningful one,
-    format + ":" + name key of the name + ":" + vendor. */
-std::string pluginReferenceKey (const ProjectDevice& device);
-
 struct StudioPluginFilterEntries
 {
     /** By filter id: the entry's reference keys in byte order, each followed by "|",

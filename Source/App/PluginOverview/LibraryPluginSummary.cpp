@@ -10,13 +10,6 @@
 namespace sarnik
 {
 
-std::string pluginIdentityKey (const ProjectDevice& device)
-{
-    if (isMeaningfulPluginId (device.pluginId))
-        return device.pluginId;
-    return device.format + ":" + pluginBundleName (device.name) + ":" + device.vendor;
-}
-
 std::set<std::int32_t> missingPluginGroups (const std::map<std::int32_t, std::vector<int>>& codesByGroup)
 {
     std::set<std::int32_t> missing;

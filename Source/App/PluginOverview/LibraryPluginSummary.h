@@ -44,9 +44,6 @@ struct LibraryPluginSummary
     std::vector<std::string> deviceKeys;
 };
 
-/** The identity of one device: its plugin id when meaningful, else format:bundle name:vendor. */
-std::string pluginIdentityKey (const ProjectDevice& device);
-
 /** The group numbers whose code list is not empty and holds only 2 (missing). */
 std::set<std::int32_t> missingPluginGroups (const std::map<std::int32_t, std::vector<int>>& codesByGroup);
 

@@ -1,5 +1,7 @@
 #include "App/ProjectDetail/PluginGroups.h"
 
+#include "Core/Plugins/PluginIdentity.h"
+
 #include <algorithm>
 #include <set>
 
@@ -38,6 +40,13 @@ juce::String pluginGroupVendor (const PluginFilterGroup& group)
 bool isMeaningfulPluginId (const std::string& pluginId)
 {
     return ! pluginId.empty() && pluginId != "vst2:0";
+}
+
+std::string pluginIdentityKey (const ProjectDevice& device)
+{
+    if (isMeaningfulPluginId (device.pluginId))
+        return device.pluginId;
+    return device.format + ":" + pluginBundleName (device.name) + ":" + device.vendor;
 }
 
 std::string aaxIdPrefix (const std::string& pluginId)

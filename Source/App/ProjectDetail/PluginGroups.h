@@ -4,6 +4,8 @@
 // same plugin in every format it is used in): whether it is on this computer,
 // and the maker name its uses give most often.
 
+#include "Core/Model/ProjectDevice.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -61,6 +63,9 @@ struct PluginGroups
 
 /** Not empty and not "vst2:0". */
 bool isMeaningfulPluginId (const std::string& pluginId);
+
+/** The identity of one device: its plugin id when meaningful, else format:bundle name:vendor. */
+std::string pluginIdentityKey (const ProjectDevice& device);
 
 /** "aax:A:B" of "aax:A:B:C"; empty when the text has no two fields after "aax:". */
 std::string aaxIdPrefix (const std::string& pluginId);
