@@ -294,6 +294,16 @@ std::function<juce::String (const juce::String&)> vst3ClassIdOf = [] (const juce
     return juce::String (queryVst3ClassIdCached (command, 5000));
 };
 
+std::function<TrackInstrumentState (const PreviewProject&, const PreviewItem&, const ExportInstrumentChoice&,
+                                   const std::atomic<bool>&)>
+    readTrackSoundState = [] (const PreviewProject& project, const PreviewItem& track,
+                              const ExportInstrumentChoice& instrument, const std::atomic<bool>& cancel)
+{
+    return readTrackInstrumentState ({ juce::String (project.path), juce::String (project.sourceFormat),
+                                       juce::String (project.sourceChecksum) },
+                                     { juce::String (track.trackKey), track.slot }, instrument, cancel);
+};
+
 // ---- SoundJob
 
 SoundJob::SoundJob (std::function<void()> w, std::function<void()> d)
@@ -757,12 +767,9 @@ void chooseTrackSound (const std::shared_ptr<ExportSoundState>& state, std::int6
                        result.projectId = project.projectId;
                        result.trackId = track.trackId;
                        result.generation = generation;
-                       if (isHostableFormat (instrument) && !cancel->load())
+                       if (isHostableFormat (instrument) && !cancel->load() && readTrackSoundState)
                        {
-                           auto read = readTrackInstrumentState (
-                               { juce::String (project.path), juce::String (project.sourceFormat),
-                                 juce::String (project.sourceChecksum) },
-                               { juce::String (track.trackKey), track.slot }, instrument, *cancel);
+                           auto read = readTrackSoundState (project, track, instrument, *cancel);
                            result.bytes = std::move (read.state);
                            result.error = read.message;
                        }

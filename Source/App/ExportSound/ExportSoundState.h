@@ -13,6 +13,7 @@
 #include "App/Previews/PreviewPlayback.h"
 #include "App/Previews/SoundRows.h"
 #include "Core/Database/AppConfig.h"
+#include "Core/Export/PluginStates/TrackInstrumentState.h"
 #include "Core/Plugins/InstalledPluginList.h"
 
 #include <juce_core/juce_core.h>
@@ -179,6 +180,11 @@ void applyPendingSoundUse (ExportSoundPanel& panel);
 void clearPendingSoundUse (ExportSoundPanel& panel);
 /** The picker confirmed with a track row. */
 void chooseTrackSound (const std::shared_ptr<ExportSoundState>& state, std::int64_t projectId, std::int64_t trackId);
+/** The read behind chooseTrackSound, on the job thread: the source project's state of the
+    track's instrument (readTrackInstrumentState); replaceable by tests. */
+extern std::function<TrackInstrumentState (const PreviewProject&, const PreviewItem&, const ExportInstrumentChoice&,
+                                           const std::atomic<bool>& cancel)>
+    readTrackSoundState;
 /** The panel is destroyed: saves the picker's window, deletes it and the preview, forgets the state. */
 void dropExportSoundState (ExportSoundPanel& panel);
 
