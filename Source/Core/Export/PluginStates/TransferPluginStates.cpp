@@ -16,6 +16,7 @@
 #include "Core/Export/PluginStates/RenoisePluginStates.h"
 #include "Core/Export/PluginStates/TracktionPluginStates.h"
 #include "Core/Formats/ContentHash.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -67,7 +68,8 @@ std::optional<std::vector<PluginStateRecord>> recordsFromFile (const Project& pr
     if (!juce::File::isAbsolutePath (path))
         return std::nullopt;
     const juce::File file (path);
-    if (!file.existsAsFile())
+    // A FIFO or device under the project's name would never end.
+    if (!isRegularFile (file))
         return std::nullopt;
 
     // A mapping, not a copy: the pages are read as the hash and the unit reach them.
@@ -105,6 +107,14 @@ bool transferPluginStates (const Project& project, ExportTimeline& timeline)
     timeline.pluginStates = std::move (*records);
     noteNotOnSingleTrack (timeline);
     return true;
+}
+
+void transferPluginStatesForExport (const Project& project, ExportTimeline& timeline)
+{
+    if (transferPluginStates (project, timeline))
+        return;
+    timeline.notices.push_back (TRANS ("Source project changed or is unavailable; plugins were omitted").toStdString());
+    timeline.pluginsLost = project.deviceCount;
 }
 
 void noteNotOnSingleTrack (ExportTimeline& timeline)

@@ -18,6 +18,10 @@ namespace sarnik
     checksum is empty or the file's checksum differs from it. */
 bool transferPluginStates (const Project& project, ExportTimeline& timeline);
 
+/** The export's transfer: on failure one notice that the plugins were omitted,
+    and the project's device count as the plugins lost. */
+void transferPluginStatesForExport (const Project& project, ExportTimeline& timeline);
+
 /** Adds one notice with the number of records left out because their plugin
     sat on no single track; nothing when there are none. */
 void noteNotOnSingleTrack (ExportTimeline& timeline);

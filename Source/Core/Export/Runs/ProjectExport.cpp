@@ -4,6 +4,9 @@
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
 #include "Core/Export/Logic/LogicExport.h"
+#include "Core/Export/PluginStateTransfer.h"
+#include "Core/Export/PluginStates/ExportInstrumentSettings.h"
+#include "Core/Export/PluginStates/TransferPluginStates.h"
 #include "Core/Export/Runs/ExportPluginNotes.h"
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ExportSamples.h"
@@ -16,6 +19,7 @@
 #include "Core/Model/WorkstationTable.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SafeFileName.h"
+#include "Core/Plugins/StockDevices.h"
 
 #include <cmath>
 #include <limits>
@@ -41,10 +45,51 @@ std::string translatedText (const char* english)
     return juce::translate (english).toStdString();
 }
 
-// Stand-ins until export instruments and plugin states exist: no state is carried
-// over, so the report says that tracks arrive without instruments or plugins.
-void transferPluginStatesForExport (const Project&, ExportTimeline&) {}
-constexpr bool pluginStatesTransferable = false;
+const char* stockWorkstationOf (ExportFormat format)
+{
+    switch (format)
+    {
+    case ExportFormat::abletonLiveSet: return "ableton";
+    case ExportFormat::reaperProject: return "reaper";
+    case ExportFormat::logicProProject: return "logic";
+    case ExportFormat::flStudioProject: return "flstudio";
+    case ExportFormat::dawProject:
+    default: return "";
+    }
+}
+
+/** The chosen instrument's records for the target: a CLAP pick is not for Live
+    or Logic Pro, and DAWproject takes only VST3 and CLAP picks. A sound picked
+    for the instrument goes to its records; else the stored default state where
+    the target needs one (CLAP on REAPER, DAWproject and FL Studio, VST3 on
+    DAWproject). */
+void addExportInstrument (ExportTimeline& timeline, const DawExportRequest& request)
+{
+    const auto& choice = request.instrument.choice;
+    if (choice.pluginId.empty())
+        return;
+    const auto format = (ExportFormat) request.format;
+    std::string stockKey;
+    const bool stock = juce::String (choice.pluginId).startsWith ("stock:");
+    // A stock pick names its workstation; another target's device could only be refused.
+    if (stock && ! isStockDeviceId (choice.pluginId, stockWorkstationOf (format), stockKey))
+        return;
+    const bool clap = ! stock && choice.format == "clap";
+    const bool vst3 = ! stock && choice.format == "vst3";
+    if (clap && (format == ExportFormat::abletonLiveSet || format == ExportFormat::logicProProject))
+        return;
+    if (format == ExportFormat::dawProject && ! clap && ! vst3)
+        return;
+    chooseExportDevices (timeline, choice);
+    if (request.instrument.sharedState)
+        applyExportInstrumentState (timeline, *request.instrument.sharedState);
+    const bool needsDefault = (clap && (format == ExportFormat::reaperProject || format == ExportFormat::dawProject
+                                        || format == ExportFormat::flStudioProject))
+                              || (vst3 && format == ExportFormat::dawProject);
+    if (needsDefault)
+        applyExportInstrumentState (timeline, loadExportInstrumentState (exportInstrumentStateFile (request.dataFolder),
+                                                                         choice.pluginId));
+}
 
 ProjectWriteResult flProjectWriteResult (FlExportResult written)
 {
@@ -294,6 +339,19 @@ ExportReportInfo reportInfo (const Project& project, const DawExportRequest& req
 }
 } // namespace
 
+DawExportInstrument dawExportInstrument (ExportInstrumentChoice choice)
+{
+    DawExportInstrument instrument;
+    instrument.couldNotBeVerified = choice.notInstalled;
+    if (choice.preset != nullptr && ! choice.preset->empty())
+    {
+        instrument.sharedState = *choice.preset;
+        instrument.presetSource = juce::String::fromUTF8 (choice.presetLabel.c_str());
+    }
+    instrument.choice = std::move (choice);
+    return instrument;
+}
+
 juce::String exportFolderName (const juce::String& projectName, ExportFormat format)
 {
     return juce::String::fromUTF8 (safeFileName (projectName.toStdString(), "Project").c_str()) + " - "
@@ -406,7 +464,10 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     if (running())
         timeline = buildExportTimeline (project, project.tempoAutomated || project.timeSigAutomated, true, false, false);
     if (running())
+    {
         transferPluginStatesForExport (project, timeline);
+        addExportInstrument (timeline, request);
+    }
     for (auto& record : timeline.pluginStates)
         replaceControlChars (record.name);
     appendExportNotices (timeline, project, request, fourFour, tempo);
@@ -484,7 +545,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     {
         const bool withGaps = hasGaps (result, omissions, tempo.assumed, timeline);
         const auto info = reportInfo (project, request, finalFolder, projectFile, timeline, tempo.assumed, withGaps);
-        if (! writeExportReport (temporary.getChildFile (reportFileName), format, pluginStatesTransferable, result,
+        const bool transferable = canTransferPluginStates (juce::String::fromUTF8 (project.sourceFormat.c_str()));
+        if (! writeExportReport (temporary.getChildFile (reportFileName), format, transferable, result,
                                  result.pluginsIncluded, result.pluginsOmitted, timeline, omissions, info))
             fail (TRANS ("The export report could not be written"));
     }

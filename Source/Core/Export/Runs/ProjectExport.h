@@ -32,6 +32,10 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
                                     const std::function<bool()>& shouldCancel, const std::function<void()>& notify,
                                     const ExportProgressCallback& progress, const StretchedSectionRenderer& renderer);
 
+/** What the export adds to the chosen instrument: the picked sound's bytes and
+    label, and whether the plugin could not be found here. */
+DawExportInstrument dawExportInstrument (ExportInstrumentChoice choice);
+
 /** The folder's name for an export: the safe project name ("Project" when
     none), " - " and the translated format name. */
 juce::String exportFolderName (const juce::String& projectName, ExportFormat format);

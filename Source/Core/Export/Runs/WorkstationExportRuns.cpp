@@ -32,7 +32,7 @@ Run::Run (const juce::File& databaseFileToUse, std::int64_t projectId, const juc
     request.format = (std::int32_t) format;
     request.copySamples = copySamples;
     request.tempoMode = startTempo ? 1 : 0;
-    request.instrument.choice = std::move (instrument);
+    request.instrument = dawExportInstrument (std::move (instrument));
 }
 
 Run::~Run()
@@ -160,7 +160,7 @@ void BatchRun::run()
         request.format = (std::int32_t) format;
         request.copySamples = copySamples;
         request.tempoMode = 2;
-        request.instrument.choice = instrument;
+        request.instrument = dawExportInstrument (instrument);
         const auto result = exportProjectToDaw (
             db, request, [this] { return threadShouldExit(); }, [] {},
             [this, i] (const ExportProgress& value)
