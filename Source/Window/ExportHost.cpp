@@ -2,6 +2,7 @@
 
 #include "App/Content/Library/DawNames.h"
 #include "App/Export/ExportRunTexts.h"
+#include "App/ExportSound/ExportSoundState.h"
 #include "App/Service/DownloadsFolder.h"
 #include "App/Shell/UiLanguage.h"
 #include "Core/Database/Queries/ProjectLoader.h"
@@ -166,11 +167,14 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
                                    if (!living.expired())
                                        refireExportOptions();
                                });
-    prepareExportSoundState (window, [this, living]
-                             {
-                                 if (!living.expired())
-                                     refireExportOptions();
-                             });
+    prepareExportSoundState (
+        window,
+        [this, living]
+        {
+            if (!living.expired())
+                refireExportOptions();
+        },
+        content.libraryStore().databaseFile());
     dawExportRun.reset();
 
     auto& library = content.libraryView();
@@ -189,6 +193,7 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     if (chosen < 0 || scopeSet.scopes[(size_t) chosen].entries.empty())
         return;
     exportProjects = scopeSet.scopes[(size_t) chosen].entries;
+    showExportSoundProjects (window, exportProjects);
 
     const auto stored = settings.read ("bulk_export_target");
     exportFolder = stored.isNotEmpty() && juce::File::isAbsolutePath (stored) ? juce::File (stored) : juce::File();
@@ -233,6 +238,7 @@ void ExportHost::exportScopeCounts (int index)
     if (index < 0 || index >= (int) scopeSet.scopes.size())
         return;
     exportProjects = scopeSet.scopes[(size_t) index].entries;
+    showExportSoundProjects (window, exportProjects);
     updateSingleProjectFacts();
     window.setSingleProject (scopeSet.scopes[(size_t) index].name, (int) exportProjects.size(), facts.hasTempoChanges,
                              facts.tempoChangesKnown);
@@ -304,9 +310,88 @@ void openExportInstrumentLists (ExportWindow&, AppConfig&, std::function<void()>
     // keeps its default instrument and its "Change..." stays disabled.
 }
 
-void prepareExportSoundState (ExportWindow&, std::function<void()>)
+namespace
 {
-    // The sound picker keeps its state once plugins can be hosted.
+/** The panel and its card as the export sound state reaches them. */
+class ExportSoundWindowPanel : public ExportSoundPanel
+{
+public:
+    explicit ExportSoundWindowPanel (ExportWindow& shown) : window (shown)
+    {
+        window.instrumentCard().onChange = [this]
+        {
+            if (onChange)
+                onChange();
+        };
+        window.onTargetChanged = [this] (int target)
+        {
+            if (onTargetChanged)
+                onTargetChanged (target);
+        };
+        // Runs before the panel's own cancel handler, as the sound state's wrap of it asks.
+        window.onClosing = [this]
+        {
+            if (onCancel)
+                onCancel();
+        };
+        chooseQuietly = [this] (int index)
+        {
+            auto& card = window.instrumentCard();
+            return card.onChoose ? card.onChoose (index) : false;
+        };
+    }
+
+    int exportTarget() const override { return window.targetId; }
+    std::vector<ExportInstrumentItem> instrumentItems() const override { return window.instrumentCard().instruments(); }
+    ExportInstrumentSelection currentInstrument() const override { return window.instrumentCard().selection(); }
+    bool flStudioTarget() const override { return window.targetId == 4; }
+    void setSoundText (const juce::String& text) override { window.instrumentCard().setPresetSource (text); }
+    void setSoundShown (bool shown) override { window.instrumentCard().setShowPreset (shown); }
+
+private:
+    ExportWindow& window;
+};
+
+std::map<ExportWindow*, std::unique_ptr<ExportSoundWindowPanel>>& exportSoundPanels()
+{
+    static std::map<ExportWindow*, std::unique_ptr<ExportSoundWindowPanel>> panels;
+    return panels;
+}
+} // namespace
+
+void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile)
+{
+    auto& panel = exportSoundPanels()[&window];
+    if (panel == nullptr)
+    {
+        panel = std::make_unique<ExportSoundWindowPanel> (window);
+        window.onDestroying = [&window]
+        {
+            const auto found = exportSoundPanels().find (&window);
+            if (found == exportSoundPanels().end())
+                return;
+            if (found->second->onDestroyed)
+                found->second->onDestroyed();
+            exportSoundPanels().erase (found);
+        };
+    }
+    ExportSoundSetup setup;
+    setup.databaseFile = databaseFile;
+    setup.onChanged = std::move (onChanged);
+    // The picker window and the installed-plugin list join once their views exist; until then
+    // the card keeps no sound line.
+    openExportSoundState (*panel, std::move (setup));
+}
+
+void showExportSoundProjects (ExportWindow& window, const std::vector<ExportScopeEntry>& projects)
+{
+    const auto found = exportSoundPanels().find (&window);
+    if (found == exportSoundPanels().end())
+        return;
+    std::vector<std::int64_t> ids;
+    for (const auto& entry : projects)
+        ids.push_back (entry.projectId);
+    setExportSoundProjects (*found->second, std::move (ids));
 }
 
 void ExportHost::onExportButton()

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -87,8 +88,10 @@ private:
 /** Fills the panel's instrument lists and keeps them right for its target; the card's list
     (ExportInstrumentCard::makeInstrumentList) opens from here once plugins are hosted. */
 void openExportInstrumentLists (ExportWindow& window, AppConfig& settings, std::function<void()> onChanged);
-/** Sets up what the sound picker of the panel keeps. */
-void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged);
+/** Sets up what the sound picker of the panel keeps (once per panel; again on every export). */
+void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile);
+/** The projects of the export, whose MIDI tracks without instrument the sound picker counts. */
+void showExportSoundProjects (ExportWindow& window, const std::vector<ExportScopeEntry>& projects);
 
 /** The library menu's and bar's export: the one visible project, or every visible one. */
 void exportLibrary (MainContent& content);

@@ -283,6 +283,42 @@ void changeExportSoundTarget (ExportSoundState& state, int target)
     if (auto* panel = state.window.get())
         updateInstrumentCardSound (*panel, target, true);
 }
+/** The picker's saved window, demo picture, previews and events. */
+void wireSoundPicker (const std::shared_ptr<ExportSoundState>& state, AppConfig* settings)
+{
+    auto& picker = *state->picker;
+    if (settings != nullptr)
+    {
+        picker.restoreState (settings->read ("export_instrument_window"), settings->read ("export_instrument_columns"));
+        picker.onSaveState = [settings] (const juce::String& windowState, const juce::String& columns)
+        { saveSoundPickerSettings (*settings, windowState, columns); };
+    }
+    auto demo = makeNotePicture (demoPreviewPhrase());
+    demo.beatWidth = 0.03125;
+    picker.setDemoPicture (std::move (demo));
+    if (state->preview != nullptr)
+        wireExportSoundPreview (picker, *state->preview, state->databaseFile, state->projects, state->instrument,
+                                state->installedPlugins);
+    std::weak_ptr<ExportSoundState> weak = state;
+    picker.onClosed = [weak]
+    {
+        if (const auto living = weak.lock())
+        {
+            stopPreview (*living);
+            cancelSoundReads (*living);
+        }
+    };
+    picker.onUseDefault = [weak]
+    {
+        if (const auto living = weak.lock())
+            useDefaultSound (*living);
+    };
+    picker.onUseTrack = [weak] (std::int64_t projectId, std::int64_t trackId)
+    {
+        if (const auto living = weak.lock())
+            chooseTrackSound (living, projectId, trackId);
+    };
+}
 } // namespace
 
 std::function<juce::String (const juce::String&)> vst3ClassIdOf = [] (const juce::String& pluginFile)
@@ -586,46 +622,11 @@ void openExportSoundState (ExportSoundPanel& panel, ExportSoundSetup setup)
                                                             exportSoundPreviewPrefix, false);
     if (state->picker == nullptr && state->makePicker)
         state->picker = state->makePicker();
-    if (state->picker == nullptr)
-        return;
-    auto& picker = *state->picker;
-    if (setup.settings != nullptr)
-    {
-        AppConfig* settings = setup.settings;
-        picker.restoreState (settings->read ("export_instrument_window"), settings->read ("export_instrument_columns"));
-        picker.onSaveState = [settings] (const juce::String& windowState, const juce::String& columns)
-        { saveSoundPickerSettings (*settings, windowState, columns); };
-    }
-    auto demo = makeNotePicture (demoPreviewPhrase());
-    demo.beatWidth = 0.03125;
-    picker.setDemoPicture (std::move (demo));
+    if (state->picker != nullptr)
+        wireSoundPicker (state, setup.settings);
     syncSoundPickerFromWindow (panel, state);
-
     panel.onChange = [state] { openExportSoundPicker (state); };
     updateInstrumentCardSound (panel, panel.exportTarget(), setup.installedListKnown);
-
-    if (state->preview != nullptr)
-        wireExportSoundPreview (picker, *state->preview, state->databaseFile, state->projects, state->instrument,
-                                state->installedPlugins);
-    std::weak_ptr<ExportSoundState> weak = state;
-    picker.onClosed = [weak]
-    {
-        if (const auto living = weak.lock())
-        {
-            stopPreview (*living);
-            cancelSoundReads (*living);
-        }
-    };
-    picker.onUseDefault = [weak]
-    {
-        if (const auto living = weak.lock())
-            useDefaultSound (*living);
-    };
-    picker.onUseTrack = [weak] (std::int64_t projectId, std::int64_t trackId)
-    {
-        if (const auto living = weak.lock())
-            chooseTrackSound (living, projectId, trackId);
-    };
     panel.onInstrumentChanged = [state] { resetExportSound (*state); };
     panel.onTargetChanged = [state] (int target) { changeExportSoundTarget (*state, target); };
     panel.onCancel = [state, earlier = std::move (panel.onCancel)]
@@ -670,6 +671,19 @@ void updateInstrumentCardSound (ExportSoundPanel& panel, int target, bool instal
     const auto state = exportSoundStateOf (panel);
     if (shown && state != nullptr && state->preset.state != nullptr && state->preset.pluginId == current.pluginId)
         panel.setSoundText (state->preset.label);
+}
+
+void applyExportSoundState (const ExportSoundPanel& panel, int target, ExportInstrumentChoice& choice)
+{
+    const auto state = exportSoundStateOf (panel);
+    if (state == nullptr || state->preset.pluginId != juce::String (choice.pluginId) || target == 3)
+        return;
+    const bool takes = choice.format == "vst3"
+                       || (choice.format == "clap" && (target == 2 || target == 4 || target == 5));
+    if (!takes)
+        return;
+    choice.preset = state->preset.state;
+    choice.presetLabel = state->preset.name.toStdString();
 }
 
 void useSoundInNewProject (ExportSoundPanel& panel, PendingSoundUse request)

@@ -175,6 +175,9 @@ extern std::function<juce::String (const juce::String& pluginFile)> vst3ClassIdO
 void openExportSoundState (ExportSoundPanel& panel, ExportSoundSetup setup);
 void setExportSoundProjects (ExportSoundPanel& panel, std::vector<std::int64_t> projectIds);
 void updateInstrumentCardSound (ExportSoundPanel& panel, int target, bool installedListKnown);
+/** Gives the export's instrument choice the picked preset when it belongs to that plugin and
+    the target takes it (VST3 for every target but Logic Pro, CLAP for REAPER, FL Studio and DAWproject). */
+void applyExportSoundState (const ExportSoundPanel& panel, int target, ExportInstrumentChoice& choice);
 void useSoundInNewProject (ExportSoundPanel& panel, PendingSoundUse request);
 void applyPendingSoundUse (ExportSoundPanel& panel);
 void clearPendingSoundUse (ExportSoundPanel& panel);

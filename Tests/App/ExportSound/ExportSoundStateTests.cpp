@@ -418,6 +418,28 @@ TEST (ExportSoundState, theCardShowsASoundLineOnlyForPluginsOfTargetsThatTakeOne
         EXPECT_EQ (rig.panel->soundText, c.text) << c.target << " " << c.id;
     }
 
+    // The export's choice gets the preset only for its plugin and a target that takes the format.
+    const struct
+    {
+        int target;
+        std::string format;
+        std::string id;
+        bool gets;
+    } exports[] = {
+        { 1, "vst3", synthId, true },
+        { 3, "vst3", synthId, false },
+        { 2, "vst3", padId, false },
+        { 1, "clap", synthId, false },
+        { 5, "clap", synthId, true },
+    };
+    for (const auto& c : exports)
+    {
+        ExportInstrumentChoice choice { c.format, c.id, "x", "Maker" };
+        applyExportSoundState (*rig.panel, c.target, choice);
+        EXPECT_EQ (choice.preset != nullptr, c.gets) << c.target << " " << c.format;
+        EXPECT_EQ (choice.presetLabel, c.gets ? "n" : "") << c.target << " " << c.format;
+    }
+
     // Logic Pro closes the picker; MIDI and audio only hides the line.
     rig.panel->current = { juce::String (synthId), "Synth", "Maker" };
     rig.picker->visible = true;
