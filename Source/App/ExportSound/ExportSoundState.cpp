@@ -283,6 +283,22 @@ void changeExportSoundTarget (ExportSoundState& state, int target)
     if (auto* panel = state.window.get())
         updateInstrumentCardSound (*panel, target, true);
 }
+/** The panel's cancel: closes the picker, then runs the handler that was there before. */
+struct CancelWrap
+{
+    std::shared_ptr<ExportSoundState> state;
+    std::function<void()> earlier;
+
+    void operator()() const
+    {
+        stopPreview (*state);
+        cancelSoundReads (*state);
+        hidePicker (*state);
+        if (earlier)
+            earlier();
+    }
+};
+
 /** The picker's saved window, demo picture, previews and events. */
 void wireSoundPicker (const std::shared_ptr<ExportSoundState>& state, AppConfig* settings)
 {
@@ -629,14 +645,11 @@ void openExportSoundState (ExportSoundPanel& panel, ExportSoundSetup setup)
     updateInstrumentCardSound (panel, panel.exportTarget(), setup.installedListKnown);
     panel.onInstrumentChanged = [state] { resetExportSound (*state); };
     panel.onTargetChanged = [state] (int target) { changeExportSoundTarget (*state, target); };
-    panel.onCancel = [state, earlier = std::move (panel.onCancel)]
-    {
-        stopPreview (*state);
-        cancelSoundReads (*state);
-        hidePicker (*state);
-        if (earlier)
-            earlier();
-    };
+    // Opened again, the panel keeps one wrap around the handler it had first.
+    if (auto* wrapped = panel.onCancel.target<CancelWrap>())
+        wrapped->state = state;
+    else
+        panel.onCancel = CancelWrap { state, std::move (panel.onCancel) };
     ExportSoundPanel* address = &panel;
     panel.onDestroyed = [address] { dropExportSoundState (*address); };
 }

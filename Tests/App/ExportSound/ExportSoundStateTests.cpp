@@ -578,6 +578,20 @@ TEST (ExportSoundState, reopeningKeepsThePresetAndTheDestroyedPanelSavesAndForge
     EXPECT_EQ (rig.picker, firstPicker);
     EXPECT_EQ (rig.state->preset.label, "kept");
 
+    // The panel's cancel closes the picker and runs the owner's handler once, however often it opened.
+    int ownerCancels = 0;
+    rig.panel->onCancel = [&ownerCancels] { ++ownerCancels; };
+    for (int i = 0; i < 2; ++i)
+    {
+        ExportSoundSetup more;
+        more.databaseFile = rig.library.temp.file ("library.db");
+        openExportSoundState (*rig.panel, std::move (more));
+    }
+    rig.picker->visible = true;
+    rig.panel->onCancel();
+    EXPECT_FALSE (rig.picker->visible);
+    EXPECT_EQ (ownerCancels, 1);
+
     juce::String savedWindow, savedColumns;
     rig.picker->onSaveState = [&] (const juce::String& w, const juce::String& c)
     {
