@@ -323,14 +323,20 @@ public:
             if (onChange)
                 onChange();
         };
-        window.onTargetChanged = [this] (int target)
+        // The window's events may already have listeners (the instrument card's wiring): they
+        // keep running first.
+        window.onTargetChanged = [this, earlier = std::move (window.onTargetChanged)] (int target)
         {
+            if (earlier)
+                earlier (target);
             if (onTargetChanged)
                 onTargetChanged (target);
         };
         // Runs before the panel's own cancel handler, as the sound state's wrap of it asks.
-        window.onClosing = [this]
+        window.onClosing = [this, earlier = std::move (window.onClosing)]
         {
+            if (earlier)
+                earlier();
             if (onCancel)
                 onCancel();
         };
@@ -365,8 +371,10 @@ void prepareExportSoundState (ExportWindow& window, std::function<void()> onChan
     if (panel == nullptr)
     {
         panel = std::make_unique<ExportSoundWindowPanel> (window);
-        window.onDestroying = [&window]
+        window.onDestroying = [&window, earlier = std::move (window.onDestroying)]
         {
+            if (earlier)
+                earlier();
             const auto found = exportSoundPanels().find (&window);
             if (found == exportSoundPanels().end())
                 return;
