@@ -1,6 +1,8 @@
 #include "Window/ExportHost.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "App/Export/ExportInstrumentChoices.h"
+#include "App/Export/ExportInstrumentWiring.h"
 #include "App/Export/ExportRunTexts.h"
 #include "App/ExportSound/ExportSoundState.h"
 #include "App/Service/DownloadsFolder.h"
@@ -13,6 +15,7 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "Window/MainContent.h"
+#include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
 #include "Window/UsageReporting.h"
 
@@ -20,6 +23,19 @@ namespace sarnik
 {
 namespace
 {
+void applyExportSoundOf (ExportWindow& window, int targetId, ExportInstrumentChoice& choice);
+
+/** The instrument an export to the target gets from the card's current pick, with the sound
+    picked for it. */
+ExportInstrumentChoice exportInstrumentOfCard (ExportWindow& window, int targetId, MainContent& content)
+{
+    auto& card = window.instrumentCard();
+    auto choice = exportInstrumentFor (card.selection(), card.instruments(), targetId,
+                                       content.pluginOverview().installedPluginList(), {});
+    applyExportSoundOf (window, targetId, choice);
+    return choice;
+}
+
 /** The question's "Do not show this again". */
 class BatchConfirmContent : public juce::Component
 {
@@ -63,6 +79,7 @@ juce::String usageNameOf (int format)
 ExportHost::ExportHost (MainContent& owner) : content (owner), settings (owner.libraryStore())
 {
     content.addChildComponent (window);
+    instruments = std::make_shared<ExportInstrumentHost> (window);
     auto& report = window.reportView();
     report.onOpenWebPage = [this] (const juce::File& file)
     {
@@ -77,6 +94,9 @@ ExportHost::ExportHost (MainContent& owner) : content (owner), settings (owner.l
 ExportHost::~ExportHost()
 {
     *alive = false;
+    // The hooks hold the readers and the default-state read; they end with the card's host.
+    instruments.reset();
+    ExportInstrumentPicker::setSortModeHandler (nullptr);
     for (juce::Thread* run : std::initializer_list<juce::Thread*> { dawExportRun.get(), batchExportRun.get(),
                                                                      bulkExportRun.get() })
         if (run != nullptr)
@@ -162,11 +182,11 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     if (!content.isIdle())
         return;
     std::weak_ptr<bool> living = alive;
-    openExportInstrumentLists (window, settings, [this, living]
-                               {
-                                   if (!living.expired())
-                                       refireExportOptions();
-                               });
+    openInstrumentLists ([this, living]
+                         {
+                             if (!living.expired())
+                                 refireExportOptions();
+                         });
     prepareExportSoundState (
         window,
         [this, living]
@@ -174,7 +194,7 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
             if (!living.expired())
                 refireExportOptions();
         },
-        content.libraryStore().databaseFile());
+        content.libraryStore().databaseFile(), instruments.get());
     dawExportRun.reset();
 
     auto& library = content.libraryView();
@@ -275,7 +295,7 @@ void ExportHost::exportFormatChoice (int targetId, bool copySamples, bool startT
         dawExportRun = std::make_unique<sarnikExportRun::Run> (
             databaseFile, entry.projectId, exportProjectName (content.libraryTab().projectRows(), entry.key),
             exportFolder, databaseFile.getParentDirectory(), (ExportFormat) exportTargetById (targetId).format,
-            copySamples, startTempo, ExportInstrumentChoice {});
+            copySamples, startTempo, exportInstrumentOfCard (window, targetId, content));
         break;
     }
     }
@@ -304,10 +324,23 @@ void ExportHost::refireExportOptions()
         window.onOptionsChanged (window.targetId, window.copySamples, window.startTempoSwitch().isOn());
 }
 
-void openExportInstrumentLists (ExportWindow&, AppConfig&, std::function<void()>)
+void ExportHost::openInstrumentLists (std::function<void()> onChanged)
 {
-    // The offered instruments come from the plugin inventory, which is not read yet: the card
-    // keeps its default instrument and its "Change..." stays disabled.
+    instrumentPlugins = content.pluginOverview().installedPluginList();
+    ExportInstrumentSetup setup;
+    setup.settings = &settings;
+    // A check that ends after the lists opened is taken up at the next look.
+    setup.installedPlugins = [this]() -> InstalledPluginList*
+    {
+        if (!instrumentPlugins.has_value())
+            instrumentPlugins = content.pluginOverview().installedPluginList();
+        return instrumentPlugins.has_value() ? &*instrumentPlugins : nullptr;
+    };
+    const auto databaseFile = content.libraryStore().databaseFile();
+    setup.databaseFile = databaseFile;
+    setup.dataFolder = databaseFile.getParentDirectory();
+    setup.onInstrumentChanged = std::move (onChanged);
+    openExportInstrumentLists (instruments, std::move (setup));
 }
 
 namespace
@@ -316,8 +349,10 @@ namespace
 class ExportSoundWindowPanel : public ExportSoundPanel
 {
 public:
-    explicit ExportSoundWindowPanel (ExportWindow& shown) : window (shown)
+    ExportSoundWindowPanel (ExportWindow& shown, ExportInstrumentPanel* instrumentPanel) : window (shown)
     {
+        if (instrumentPanel != nullptr)
+            listenTo (*instrumentPanel);
         window.instrumentCard().onChange = [this]
         {
             if (onChange)
@@ -325,13 +360,14 @@ public:
         };
         // The window's events may already have listeners (the instrument card's wiring): they
         // keep running first.
-        window.onTargetChanged = [this, earlier = std::move (window.onTargetChanged)] (int target)
-        {
-            if (earlier)
-                earlier (target);
-            if (onTargetChanged)
-                onTargetChanged (target);
-        };
+        if (instrumentPanel == nullptr)
+            window.onTargetChanged = [this, earlier = std::move (window.onTargetChanged)] (int target)
+            {
+                if (earlier)
+                    earlier (target);
+                if (onTargetChanged)
+                    onTargetChanged (target);
+            };
         // Runs before the panel's own cancel handler, as the sound state's wrap of it asks.
         window.onClosing = [this, earlier = std::move (window.onClosing)]
         {
@@ -340,11 +376,34 @@ public:
             if (onCancel)
                 onCancel();
         };
-        chooseQuietly = [this] (int index)
+        if (instrumentPanel == nullptr)
+            chooseQuietly = [this] (int index)
+            {
+                auto& card = window.instrumentCard();
+                return card.onChoose ? card.onChoose (index) : false;
+            };
+    }
+
+    /** The card's logic takes the window's target event and tells its listeners after it. */
+    void listenTo (ExportInstrumentPanel& instrumentPanel)
+    {
+        instrumentPanel.targetListener = [this] (int target)
         {
-            auto& card = window.instrumentCard();
-            return card.onChoose ? card.onChoose (index) : false;
+            if (onTargetChanged)
+                onTargetChanged (target);
         };
+        instrumentPanel.instrumentListener = [this]
+        {
+            if (onInstrumentChanged)
+                onInstrumentChanged();
+        };
+        instrumentPanel.onUseCounts = [this] (const std::vector<int>& counts)
+        {
+            if (onUseCounts)
+                onUseCounts (std::vector<std::int32_t> (counts.begin(), counts.end()));
+        };
+        ExportInstrumentPanel* logic = &instrumentPanel;
+        chooseQuietly = [logic] (int index) { return logic->onQuietPick ? logic->onQuietPick (index) : false; };
     }
 
     int exportTarget() const override { return window.targetId; }
@@ -363,14 +422,22 @@ std::map<ExportWindow*, std::unique_ptr<ExportSoundWindowPanel>>& exportSoundPan
     static std::map<ExportWindow*, std::unique_ptr<ExportSoundWindowPanel>> panels;
     return panels;
 }
+
+void applyExportSoundOf (ExportWindow& window, int targetId, ExportInstrumentChoice& choice)
+{
+    const auto found = exportSoundPanels().find (&window);
+    if (found != exportSoundPanels().end())
+        applyExportSoundState (*found->second, targetId, choice);
+}
 } // namespace
 
-void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile)
+void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile,
+                              ExportInstrumentPanel* instrumentPanel)
 {
     auto& panel = exportSoundPanels()[&window];
     if (panel == nullptr)
     {
-        panel = std::make_unique<ExportSoundWindowPanel> (window);
+        panel = std::make_unique<ExportSoundWindowPanel> (window, instrumentPanel);
         window.onDestroying = [&window, earlier = std::move (window.onDestroying)]
         {
             if (earlier)
@@ -513,7 +580,8 @@ void ExportHost::startBatchExport()
     const auto databaseFile = content.libraryStore().databaseFile();
     batchExportRun = std::make_unique<sarnikExportRun::BatchRun> (
         databaseFile, std::move (entries), exportFolder, databaseFile.getParentDirectory(),
-        (ExportFormat) exportTargetById (window.targetId).format, window.copySamples, ExportInstrumentChoice {});
+        (ExportFormat) exportTargetById (window.targetId).format, window.copySamples,
+        exportInstrumentOfCard (window, window.targetId, content));
     batchExportRun->startThread();
     if (!batchExportRun->isThreadRunning() && !batchExportRun->progressSnapshot().finished)
     {

@@ -11,7 +11,9 @@
 #include "Core/Database/AppConfig.h"
 #include "Core/Export/Runs/BulkExportRun.h"
 #include "Core/Export/Runs/WorkstationExportRuns.h"
+#include "Core/Plugins/InstalledPluginList.h"
 #include "UI/Views/Export/ExportWindow.h"
+#include "Window/ExportInstrumentHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,6 +72,8 @@ private:
     void notice (const juce::String& message);
     /** The options again, so that a changed instrument choice reaches the prepared export. */
     void refireExportOptions();
+    /** Fills the card's instrument lists and keeps them right for the panel's target. */
+    void openInstrumentLists (std::function<void()> onChanged);
 
     MainContent& content;
     ExportWindow window;
@@ -83,13 +87,18 @@ private:
     std::unique_ptr<BulkExportRun> bulkExportRun;
     /** The sound picker's preview; made once the panel's picker plays through it. */
     std::unique_ptr<PreviewPlayback> preview;
+    /** The card as the instrument logic reaches it; made after the window, gone before it. */
+    std::shared_ptr<ExportInstrumentHost> instruments;
+    /** The installed plugins as the instrument lists see them: taken from the plugin overview when
+        the lists open, then grown by the CLAP instruments the descriptor table names. */
+    std::optional<InstalledPluginList> instrumentPlugins;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
-/** Fills the panel's instrument lists and keeps them right for its target; the card's list
-    (ExportInstrumentCard::makeInstrumentList) opens from here once plugins are hosted. */
-void openExportInstrumentLists (ExportWindow& window, AppConfig& settings, std::function<void()> onChanged);
-/** Sets up what the sound picker of the panel keeps (once per panel; again on every export). */
-void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile);
+/** Sets up what the sound picker of the panel keeps (once per panel; again on every export). The
+    card's instrument logic, when given, carries the target, instrument and use-count events and the
+    quiet pick. */
+void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile,
+                              ExportInstrumentPanel* instrumentPanel = nullptr);
 /** The projects of the export, whose MIDI tracks without instrument the sound picker counts. */
 void showExportSoundProjects (ExportWindow& window, const std::vector<ExportScopeEntry>& projects);
 

@@ -147,6 +147,18 @@ TEST (ExportInstrumentState, isHandedOutOnlyForItsOwnPlugin)
         EXPECT_EQ (loadExportInstrumentState (file, c.pluginId), c.given ? c.content : std::vector<std::uint8_t>())
             << c.label;
     }
+    // A valid head before a hole that takes the file past one plugin's state limit.
+    const auto head = clapPreset (clapId);
+    ASSERT_TRUE (file.replaceWithData (head.data(), head.size()));
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition ((juce::int64) exportInstrumentStateLimit));
+        out.writeByte (1);
+    }
+    ASSERT_GT ((std::size_t) file.getSize(), exportInstrumentStateLimit);
+    EXPECT_TRUE (loadExportInstrumentState (file, "clap:" + clapId).empty()) << "over the limit";
+
     file.deleteFile();
     EXPECT_TRUE (loadExportInstrumentState (file, "vst3:" + vst3Id).empty()) << "no file";
 }

@@ -110,6 +110,43 @@ TEST (TransferPluginStates, ReadsOnlyTheUnchangedFileOfAFormatWithStates)
     }
 }
 
+TEST (TransferPluginStates, TheExportsTransferCountsEveryDeviceLostOnceWithOneNotice)
+{
+    TempFolder temp;
+    const auto archive = twoPluginArchive();
+    const auto file = temp.file ("song.dawproject");
+    ASSERT_TRUE (writeBytes (file, archive));
+    auto changed = archive;
+    changed[changed.size() / 3] ^= 0x10;
+    const auto changedFile = temp.file ("changed.dawproject");
+    ASSERT_TRUE (writeBytes (changedFile, changed));
+    const std::string lost = "Source project changed or is unavailable; plugins were omitted";
+
+    struct Case
+    {
+        const char* label;
+        Project project;
+        std::int32_t pluginsLost;
+        std::size_t records;
+    };
+    Case cases[] = {
+        {"unchanged", sourceProject (file, "dawproject", sha256Hex (archive)), 0, 2},
+        {"one changed byte", sourceProject (changedFile, "dawproject", sha256Hex (archive)), 5, 0},
+        {"no stored checksum", sourceProject (file, "dawproject", ""), 5, 0},
+        {"no states in the format", sourceProject (temp.file ("gone.xpj"), "mpc", ""), 0, 0},
+    };
+    for (auto& entry : cases)
+    {
+        SCOPED_TRACE (entry.label);
+        entry.project.deviceCount = 5;
+        ExportTimeline timeline;
+        transferPluginStatesForExport (entry.project, timeline);
+        EXPECT_EQ (timeline.pluginsLost, entry.pluginsLost);
+        EXPECT_EQ (timeline.pluginStates.size(), entry.records);
+        EXPECT_EQ (timeline.notices, entry.pluginsLost > 0 ? std::vector<std::string> {lost} : std::vector<std::string>());
+    }
+}
+
 TEST (TransferPluginStates, ASecondTransferReplacesTheList)
 {
     TempFolder temp;
