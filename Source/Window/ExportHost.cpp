@@ -4,6 +4,7 @@
 #include "App/Export/ExportInstrumentChoices.h"
 #include "App/Export/ExportInstrumentWiring.h"
 #include "App/Export/ExportRunTexts.h"
+#include "App/ExportSound/ExportSoundState.h"
 #include "App/Service/DownloadsFolder.h"
 #include "App/Shell/UiLanguage.h"
 #include "Core/Database/Queries/ProjectLoader.h"
@@ -22,12 +23,17 @@ namespace sarnik
 {
 namespace
 {
-/** The instrument an export to the target gets from the card's current pick. */
+void applyExportSoundOf (ExportWindow& window, int targetId, ExportInstrumentChoice& choice);
+
+/** The instrument an export to the target gets from the card's current pick, with the sound
+    picked for it. */
 ExportInstrumentChoice exportInstrumentOfCard (ExportWindow& window, int targetId, MainContent& content)
 {
     auto& card = window.instrumentCard();
-    return exportInstrumentFor (card.selection(), card.instruments(), targetId,
-                                content.pluginOverview().installedPluginList(), {});
+    auto choice = exportInstrumentFor (card.selection(), card.instruments(), targetId,
+                                       content.pluginOverview().installedPluginList(), {});
+    applyExportSoundOf (window, targetId, choice);
+    return choice;
 }
 
 /** The question's "Do not show this again". */
@@ -181,11 +187,14 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
                              if (!living.expired())
                                  refireExportOptions();
                          });
-    prepareExportSoundState (window, [this, living]
-                             {
-                                 if (!living.expired())
-                                     refireExportOptions();
-                             });
+    prepareExportSoundState (
+        window,
+        [this, living]
+        {
+            if (!living.expired())
+                refireExportOptions();
+        },
+        content.libraryStore().databaseFile(), instruments.get());
     dawExportRun.reset();
 
     auto& library = content.libraryView();
@@ -204,6 +213,7 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     if (chosen < 0 || scopeSet.scopes[(size_t) chosen].entries.empty())
         return;
     exportProjects = scopeSet.scopes[(size_t) chosen].entries;
+    showExportSoundProjects (window, exportProjects);
 
     const auto stored = settings.read ("bulk_export_target");
     exportFolder = stored.isNotEmpty() && juce::File::isAbsolutePath (stored) ? juce::File (stored) : juce::File();
@@ -248,6 +258,7 @@ void ExportHost::exportScopeCounts (int index)
     if (index < 0 || index >= (int) scopeSet.scopes.size())
         return;
     exportProjects = scopeSet.scopes[(size_t) index].entries;
+    showExportSoundProjects (window, exportProjects);
     updateSingleProjectFacts();
     window.setSingleProject (scopeSet.scopes[(size_t) index].name, (int) exportProjects.size(), facts.hasTempoChanges,
                              facts.tempoChangesKnown);
@@ -332,9 +343,130 @@ void ExportHost::openInstrumentLists (std::function<void()> onChanged)
     openExportInstrumentLists (instruments, std::move (setup));
 }
 
-void prepareExportSoundState (ExportWindow&, std::function<void()>)
+namespace
 {
-    // The sound picker keeps its state once plugins can be hosted.
+/** The panel and its card as the export sound state reaches them. */
+class ExportSoundWindowPanel : public ExportSoundPanel
+{
+public:
+    ExportSoundWindowPanel (ExportWindow& shown, ExportInstrumentPanel* instrumentPanel) : window (shown)
+    {
+        if (instrumentPanel != nullptr)
+            listenTo (*instrumentPanel);
+        window.instrumentCard().onChange = [this]
+        {
+            if (onChange)
+                onChange();
+        };
+        // The window's events may already have listeners (the instrument card's wiring): they
+        // keep running first.
+        if (instrumentPanel == nullptr)
+            window.onTargetChanged = [this, earlier = std::move (window.onTargetChanged)] (int target)
+            {
+                if (earlier)
+                    earlier (target);
+                if (onTargetChanged)
+                    onTargetChanged (target);
+            };
+        // Runs before the panel's own cancel handler, as the sound state's wrap of it asks.
+        window.onClosing = [this, earlier = std::move (window.onClosing)]
+        {
+            if (earlier)
+                earlier();
+            if (onCancel)
+                onCancel();
+        };
+        if (instrumentPanel == nullptr)
+            chooseQuietly = [this] (int index)
+            {
+                auto& card = window.instrumentCard();
+                return card.onChoose ? card.onChoose (index) : false;
+            };
+    }
+
+    /** The card's logic takes the window's target event and tells its listeners after it. */
+    void listenTo (ExportInstrumentPanel& instrumentPanel)
+    {
+        instrumentPanel.targetListener = [this] (int target)
+        {
+            if (onTargetChanged)
+                onTargetChanged (target);
+        };
+        instrumentPanel.instrumentListener = [this]
+        {
+            if (onInstrumentChanged)
+                onInstrumentChanged();
+        };
+        instrumentPanel.onUseCounts = [this] (const std::vector<int>& counts)
+        {
+            if (onUseCounts)
+                onUseCounts (std::vector<std::int32_t> (counts.begin(), counts.end()));
+        };
+        ExportInstrumentPanel* logic = &instrumentPanel;
+        chooseQuietly = [logic] (int index) { return logic->onQuietPick ? logic->onQuietPick (index) : false; };
+    }
+
+    int exportTarget() const override { return window.targetId; }
+    std::vector<ExportInstrumentItem> instrumentItems() const override { return window.instrumentCard().instruments(); }
+    ExportInstrumentSelection currentInstrument() const override { return window.instrumentCard().selection(); }
+    bool flStudioTarget() const override { return window.targetId == 4; }
+    void setSoundText (const juce::String& text) override { window.instrumentCard().setPresetSource (text); }
+    void setSoundShown (bool shown) override { window.instrumentCard().setShowPreset (shown); }
+
+private:
+    ExportWindow& window;
+};
+
+std::map<ExportWindow*, std::unique_ptr<ExportSoundWindowPanel>>& exportSoundPanels()
+{
+    static std::map<ExportWindow*, std::unique_ptr<ExportSoundWindowPanel>> panels;
+    return panels;
+}
+
+void applyExportSoundOf (ExportWindow& window, int targetId, ExportInstrumentChoice& choice)
+{
+    const auto found = exportSoundPanels().find (&window);
+    if (found != exportSoundPanels().end())
+        applyExportSoundState (*found->second, targetId, choice);
+}
+} // namespace
+
+void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile,
+                              ExportInstrumentPanel* instrumentPanel)
+{
+    auto& panel = exportSoundPanels()[&window];
+    if (panel == nullptr)
+    {
+        panel = std::make_unique<ExportSoundWindowPanel> (window, instrumentPanel);
+        window.onDestroying = [&window, earlier = std::move (window.onDestroying)]
+        {
+            if (earlier)
+                earlier();
+            const auto found = exportSoundPanels().find (&window);
+            if (found == exportSoundPanels().end())
+                return;
+            if (found->second->onDestroyed)
+                found->second->onDestroyed();
+            exportSoundPanels().erase (found);
+        };
+    }
+    ExportSoundSetup setup;
+    setup.databaseFile = databaseFile;
+    setup.onChanged = std::move (onChanged);
+    // The picker window and the installed-plugin list join once their views exist; until then
+    // the card keeps no sound line.
+    openExportSoundState (*panel, std::move (setup));
+}
+
+void showExportSoundProjects (ExportWindow& window, const std::vector<ExportScopeEntry>& projects)
+{
+    const auto found = exportSoundPanels().find (&window);
+    if (found == exportSoundPanels().end())
+        return;
+    std::vector<std::int64_t> ids;
+    for (const auto& entry : projects)
+        ids.push_back (entry.projectId);
+    setExportSoundProjects (*found->second, std::move (ids));
 }
 
 void ExportHost::onExportButton()

@@ -18,6 +18,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -93,8 +94,13 @@ private:
     std::optional<InstalledPluginList> instrumentPlugins;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
-/** Sets up what the sound picker of the panel keeps. */
-void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged);
+/** Sets up what the sound picker of the panel keeps (once per panel; again on every export). The
+    card's instrument logic, when given, carries the target, instrument and use-count events and the
+    quiet pick. */
+void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile,
+                              ExportInstrumentPanel* instrumentPanel = nullptr);
+/** The projects of the export, whose MIDI tracks without instrument the sound picker counts. */
+void showExportSoundProjects (ExportWindow& window, const std::vector<ExportScopeEntry>& projects);
 
 /** The library menu's and bar's export: the one visible project, or every visible one. */
 void exportLibrary (MainContent& content);

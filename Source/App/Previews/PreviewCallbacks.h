@@ -5,7 +5,9 @@
 // project list, its instrument and the installed plugins by reference, so the
 // view keeps those alive as long as the callbacks.
 
+#include "App/Export/ExportInstruments.h"
 #include "App/Previews/PreviewPlayback.h"
+#include "App/Previews/SoundRows.h"
 #include "Core/Plugins/InstalledPluginList.h"
 
 #include <functional>
@@ -42,8 +44,11 @@ PreviewCallbacks buildPreviewCallbacks (PreviewDisplay& display, PreviewPlayback
     the plugin's demo preview. */
 void playPreviewItem (const PreviewSources& sources, std::int64_t projectId, std::int64_t itemKey, bool audible);
 
-/** The export panel's sound picker: shows the previews of its track rows and
-    calls the tick from its own timer. */
+/** The export panel's sound picker: an instrument list, the projects and
+    tracks of the library that use the chosen instrument, and the previews of
+    its track rows (it calls the tick from its own timer). The window draws it;
+    the export sound state drives it through these calls, each of which the
+    window overrides (the defaults keep nothing). */
 class ExportSoundPicker : public PreviewDisplay
 {
 public:
@@ -51,6 +56,46 @@ public:
     std::function<void (std::int64_t projectId, std::int64_t itemKey)> onPrepare;
     std::function<void()> onStop;
     std::function<void()> onTick;
+
+    /** -1 hides the "Used for" line. */
+    std::int32_t midiTrackCount = -1;
+    /** Called with the project id of the project row the user picks. */
+    std::function<void (std::int64_t projectId)> onProjectRow;
+    /** -1 when none. */
+    int selectedProjectRow = -1;
+
+    std::function<void()> onClosed;
+    std::function<void()> onUseDefault;
+    std::function<void (std::int64_t projectId, std::int64_t trackId)> onUseTrack;
+    std::function<void (const juce::String& windowState, const juce::String& columns)> onSaveState;
+
+    virtual void setProjectRows (std::vector<SoundProjectRow> rows) {}
+    virtual int projectRowCount() const { return 0; }
+    virtual std::int64_t projectRowId (int index) const { return 0; }
+    virtual void setTrackPresets (std::int64_t projectId, const std::vector<TrackPreview>& previews) {}
+    virtual void setLoadingProjects (bool loading) {}
+    virtual void setStatusText (const juce::String& text) {}
+    virtual void setInstrumentName (const juce::String& name) {}
+    virtual void setSelection (const juce::String& pluginId, const juce::String& name, const juce::String& vendor) {}
+    virtual void rebuildProjectRows() {}
+    /** The list calls choose with the index of the entry the user picks, -1 for no instrument. */
+    virtual void setInstrumentList (std::vector<ExportInstrumentItem> items, std::function<bool (int)> choose) {}
+    virtual bool hasSameInstruments (const std::vector<ExportInstrumentItem>& items) const { return false; }
+    virtual void setUsageCounts (const std::vector<std::int32_t>& counts) {}
+    virtual void setChoiceMissing (bool missing) {}
+    virtual void setFlStudioTarget (bool flStudio) {}
+    virtual void setProjectListShown (bool shown) {}
+    /** The track the picker reselects when project rows arrive; none and none forget it. */
+    virtual void setContext (std::optional<std::int64_t> projectId, std::optional<std::int64_t> trackId) {}
+    virtual void setReadingSettings (bool reading) {}
+    virtual void restoreState (const juce::String& windowState, const juce::String& columns) {}
+    virtual void saveWindowState() {}
+    virtual void setDemoPicture (NotePicture picture) {}
+    /** Shows the picker inside the display area (first time 900 x 600), in front with focus. */
+    virtual void present() {}
+    virtual void hidePicker() {}
+    virtual bool isPickerVisible() const { return false; }
+    virtual void repaintPicker() {}
 };
 
 /** Fills the picker's hooks: its play, prepare and stop callbacks and a tick

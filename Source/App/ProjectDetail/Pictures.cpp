@@ -53,10 +53,10 @@ NotePicture makeNotePicture (const std::vector<ProjectNote>& notes)
     return buildNotePicture (textNotesPicture (notes));
 }
 
-NotePicture makeNotePictureWindow (const std::vector<SoundingNote>& notes, double windowSeconds,
-                                   const std::string& tempoText)
+namespace
 {
-    auto picture = makeNotePicture (notes);
+NotePicture withWindowBeatWidth (NotePicture picture, double windowSeconds, const std::string& tempoText)
+{
     auto tempo = parseNumberText (tempoText);
     if (! tempo.has_value() || ! (*tempo > 0))
         tempo = 120.0;
@@ -64,6 +64,19 @@ NotePicture makeNotePictureWindow (const std::vector<SoundingNote>& notes, doubl
     if (beats > 0)
         picture.beatWidth = 1.0 / beats;
     return picture;
+}
+} // namespace
+
+NotePicture makeNotePictureWindow (const std::vector<SoundingNote>& notes, double windowSeconds,
+                                   const std::string& tempoText)
+{
+    return withWindowBeatWidth (makeNotePicture (notes), windowSeconds, tempoText);
+}
+
+NotePicture makeNotePictureWindow (const std::vector<ProjectNote>& notes, double windowSeconds,
+                                   const std::string& tempoText)
+{
+    return withWindowBeatWidth (makeNotePicture (notes), windowSeconds, tempoText);
 }
 
 } // namespace sarnik

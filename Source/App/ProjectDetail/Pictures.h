@@ -89,5 +89,8 @@ NotePicture makeNotePicture (const std::vector<ProjectNote>& notes);
     the tempo text (120 when it does not read or is not above 0). */
 NotePicture makeNotePictureWindow (const std::vector<SoundingNote>& notes, double windowSeconds,
                                    const std::string& tempoText);
+/** The same for notes written in beats. */
+NotePicture makeNotePictureWindow (const std::vector<ProjectNote>& notes, double windowSeconds,
+                                   const std::string& tempoText);
 
 } // namespace sarnik
