@@ -122,13 +122,15 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     pluginChecks = std::make_unique<PluginOverview> (*this);
     libraryWiring = std::make_unique<LibraryWiring> (*this);
     studioWiring = std::make_unique<StudioWiring> (*this);
-    if (tabBar.getCurrentTab() == 1)
-        studioWiring->tabShown();
     dnaWiring = std::make_unique<MusicDnaWiring> (*this, dna);
     if (tabBar.getCurrentTab() == 2)
         dnaWiring->tabShown();
     counts = std::make_unique<LibraryCounts> (*this);
     host = std::make_unique<ProjectHost> (*this);
+    // A studio restored as the open tab asks for the installed plugins, whose check also
+    // fills the project view's plugin page: it loads once that page is there.
+    if (tabBar.getCurrentTab() == 1)
+        studioWiring->tabShown();
     libraryMenus = std::make_unique<LibraryMenus> (*this);
     locating = std::make_unique<SampleLocating> (*this);
     host->startPlayback();

@@ -423,7 +423,8 @@ TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
     EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
 
     run = std::make_unique<ProgramRun> (x11, data);
-    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value())
+        << "exit " << run->waitForExit (0) << "\n" << logLines (data).joinIntoString ("\n");
     for (int attempt = 0; attempt < 2 && countLines (data, "Filter studio | loaded") < 2; ++attempt)
     {
         if (attempt > 0 || !waitForLines (data, "Filter studio | loaded", 2, 5000))
