@@ -10,6 +10,7 @@
 #include "App/ProjectDetail/DetailTexts.h"
 #include "App/ProjectDetail/InstalledPlugins.h"
 #include "App/ProjectDetail/PluginGroups.h"
+#include "App/ProjectDetail/PluginDetailText.h"
 #include "App/ProjectDetail/SampleTexts.h"
 #include "Audio/ClipProgrammeBuilder.h"
 #include "Core/Analysis/Music/KeyDetection.h"
@@ -35,8 +36,10 @@ void FilterStudioController::rebuildStudioPluginFilter()
 {
     const auto start = shell.nowMs();
     static const std::vector<StudioDeviceRow> noDevices;
+    static const std::map<std::int64_t, std::string> noFormats;
     const auto& devices = snapshot != nullptr ? snapshot->devices : noDevices;
-    plugins = studioPluginFilterEntries (devices, shell.installedPlugins());
+    const auto& formats = snapshot != nullptr ? snapshot->projectFormats : noFormats;
+    plugins = studioPluginFilterEntries (devices, shell.installedPlugins(), formats);
 
     auto& chosen = studioFilters.plugin;
     // Only data of the current load may mend a choice; an older one keeps it as it is.
@@ -101,10 +104,7 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
         row.countText = juce::String (count);
         row.selected = studioFilters.plugin.has_value() && *studioFilters.plugin == id;
         row.empty = count == 0;
-        row.tooltip = entry.detailText + "\n"
-                      + tr ("COUNT of TOTAL projects match your filters")
-                            .replace ("TOTAL", juce::String ((juce::int64) entry.allProjects.size()))
-                            .replace ("COUNT", juce::String (count));
+        row.tooltip = pluginFacetDetailText (entry.detailText, (int) entry.allProjects.size(), count);
         rows.push_back (std::move (row));
     }
     std::stable_sort (rows.begin(), rows.end(),

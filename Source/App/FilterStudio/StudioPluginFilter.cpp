@@ -1,13 +1,23 @@
 #include "App/FilterStudio/StudioPluginFilter.h"
 
+#include "App/Content/Library/DawNames.h"
 #include "App/ProjectDetail/InstalledPlugins.h"
+#include "App/ProjectDetail/PluginDetailText.h"
 #include "Core/Plugins/PluginIdentity.h"
 
 namespace sarnik
 {
+namespace
+{
+bool isPluginFormat (const std::string& format)
+{
+    return format == "vst3" || format == "vst2" || format == "au" || format == "clap";
+}
+} // namespace
 
 StudioPluginFilterEntries studioPluginFilterEntries (const std::vector<StudioDeviceRow>& devices,
-                                                     const InstalledPluginList* installed)
+                                                     const InstalledPluginList* installed,
+                                                     const std::map<std::int64_t, std::string>& projectFormats)
 {
     std::vector<PluginKeyRow> rows;
     rows.reserve (devices.size() + (installed != nullptr ? installed->entries.size() : 0));
@@ -44,12 +54,17 @@ StudioPluginFilterEntries studioPluginFilterEntries (const std::vector<StudioDev
         keysOf[group].insert (pluginIdentityKey (d));
         auto& entry = byGroup[group];
         auto& summary = entry.summary;
-        entry.name = juce::String::fromUTF8 (grouping.groupNames[(std::size_t) group].c_str());
+        summary.name = grouping.groupNames[(std::size_t) group];
+        entry.name = juce::String::fromUTF8 (summary.name.data(), (int) summary.name.size());
         if (!d.vendor.empty())
             ++summary.vendorCounts[d.vendor];
+        if (isPluginFormat (d.format))
+            summary.formats.insert (d.format);
         if (d.format == "builtin")
             summary.isDawDevice = true;
         summary.installStates.push_back (state);
+        if (d.role.has_value())
+            summary.roles.insert (*d.role);
         entry.allProjects.insert (project);
         const auto role = d.role.value_or (std::string());
         if (role == "instrument")
@@ -61,6 +76,35 @@ StudioPluginFilterEntries studioPluginFilterEntries (const std::vector<StudioDev
         // A plugin installed in another format is not missing.
         if (state == 2)
             entry.missingProjects.insert (project);
+    }
+
+    // Installed rows follow the device rows in the grouping.
+    if (installed != nullptr)
+        for (std::size_t i = 0; i < installed->entries.size(); ++i)
+        {
+            const auto& format = installed->entries[i].format;
+            if (!isPluginFormat (format))
+                continue;
+            if (auto found = byGroup.find (grouping.groupOf[devices.size() + i]); found != byGroup.end())
+                found->second.summary.installedFormats.insert (format);
+        }
+
+    for (auto& [group, entry] : byGroup)
+    {
+        auto& summary = entry.summary;
+        for (const auto project : entry.allProjects)
+            if (const auto format = projectFormats.find (project); format != projectFormats.end())
+                summary.dawNames.insert (dawDisplayName (juce::String::fromUTF8 (format->second.data(),
+                                                                                 (int) format->second.size()))
+                                             .toStdString());
+        entry.formatsText = pluginFormatsText (summary.formats);
+        if (installed != nullptr && pluginInstallSummary (summary) == 2)
+        {
+            const auto maker = summary.vendorCounts.empty() ? std::string()
+                                                            : pluginMainVendor (summary.vendorCounts).toStdString();
+            summary.similarNames = similarInstalledNames (*installed, pluginBundleName (summary.name), maker);
+        }
+        entry.detailText = pluginDetailText (summary);
     }
 
     StudioPluginFilterEntries out;

@@ -47,9 +47,11 @@ struct StudioPluginFilterEntries
 };
 
 /** The entries of the device rows; the installed list (when given) joins references
-    into plugins and tells which are missing. */
+    into plugins and tells which are missing. projectFormats (project id to source format
+    key) names the workstations in the entries' descriptions. */
 StudioPluginFilterEntries studioPluginFilterEntries (const std::vector<StudioDeviceRow>& devices,
-                                                     const InstalledPluginList* installed);
+                                                     const InstalledPluginList* installed,
+                                                     const std::map<std::int64_t, std::string>& projectFormats);
 
 /** The new id of an old choice: the same id when it is still there, else the one id
     that every key of the old id leads to; nothing for a numbered duplicate ("#2"),

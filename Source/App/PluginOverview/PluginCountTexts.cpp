@@ -12,17 +12,6 @@ juce::String utf8 (const std::string& text)
 }
 } // namespace
 
-juce::String shortNameList (const std::vector<std::string>& names)
-{
-    juce::StringArray shown;
-    for (std::size_t i = 0; i < names.size() && i < 2; ++i)
-        shown.add (utf8 (names[i]));
-    auto text = shown.joinIntoString (", ");
-    if (names.size() > 2)
-        text << " +" << juce::String ((int) names.size() - 2);
-    return text;
-}
-
 juce::String missingNamesText (const ProjectPluginInfo& info, int limit)
 {
     const int n = (int) info.missingNames.size();

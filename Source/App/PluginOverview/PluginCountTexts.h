@@ -4,6 +4,7 @@
 // uses, which are missing and which installed plugins have a similar name.
 
 #include "App/PluginOverview/LibraryPluginSummary.h"
+#include "App/ProjectDetail/PluginDetailText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,8 +17,5 @@ juce::String projectPluginCountText (const ProjectPluginInfo& info, const juce::
 
 /** The first `limit` missing names joined by ", ", and ", + COUNT" for the others. */
 juce::String missingNamesText (const ProjectPluginInfo& info, int limit);
-
-/** The first two names, and " +N" for the others; empty for none. */
-juce::String shortNameList (const std::vector<std::string>& names);
 
 } // namespace sarnik

@@ -49,7 +49,7 @@ TEST (StudioPluginFilter, oneEntryPerPluginKeyedByEveryKeyItIsKnownUnder)
          // Without an identity, the same format, name key and vendor are one key.
          use (1, "vst2", "vst2:0", "Tape.dll", "Acme", "audioFX"), use (3, "vst2", "", "tape", "Acme", "audioFX"),
          use (4, "vst2", "", "TAPE", "Acme", "noteFX")},
-        nullptr);
+        nullptr, {});
 
     ASSERT_EQ (idsOf (built), (std::vector<std::string>{"vst2:1483109208|vst3:0123456789ABCDEF0123456789ABCDEF|",
                                                          "vst2:tape:Acme|"}));
@@ -72,7 +72,7 @@ TEST (StudioPluginFilter, twoPluginsOfTheSameKeysAreNumbered)
 {
     // Workstation devices without an id are not joined by name, yet share their key text.
     const auto built = studioPluginFilterEntries (
-        {use (1, "builtin", "", "Simpler", "Ableton"), use (2, "builtin", "", "Simpler", "Ableton")}, nullptr);
+        {use (1, "builtin", "", "Simpler", "Ableton"), use (2, "builtin", "", "Simpler", "Ableton")}, nullptr, {});
     ASSERT_EQ (idsOf (built), (std::vector<std::string>{"builtin:simpler:Ableton|", "builtin:simpler:Ableton|#2"}));
     EXPECT_EQ (built.entries.at ("builtin:simpler:Ableton|").allProjects, (std::set<std::int64_t>{1}));
     EXPECT_EQ (built.entries.at ("builtin:simpler:Ableton|#2").allProjects, (std::set<std::int64_t>{2}));
@@ -86,7 +86,7 @@ TEST (StudioPluginFilter, onlyAReferenceMissingInEveryFormatCountsAsMissing)
     installed.entries = {installedEntry ("vst2", "Diva", "u-he")};
     const auto built = studioPluginFilterEntries (
         {use (1, "vst2", "", "Diva", "u-he"), use (2, "vst3", "", "Diva", "u-he"), use (3, "vst3", "", "Zebra", "Zed")},
-        &installed);
+        &installed, {});
 
     const auto& diva = built.entries.at ("vst2:diva:u-he|vst3:diva:u-he|");
     EXPECT_EQ (diva.summary.installStates, (std::vector<std::int32_t>{0, 1}));
@@ -103,6 +103,47 @@ TEST (StudioPluginFilter, onlyAReferenceMissingInEveryFormatCountsAsMissing)
     EXPECT_TRUE (passing.empty()) << "Diva is used as an instrument only";
     collectPluginFilterProjects (diva, 1, false, passing);
     EXPECT_EQ (passing, (std::set<std::int64_t>{1, 2}));
+}
+
+TEST (StudioPluginFilter, entriesDescribeFormatsInstallStateAndWorkstations)
+{
+    InstalledPluginList installed;
+    installed.scanned = true;
+    installed.entries = {installedEntry ("vst3", "Serum", "Xfer"), installedEntry ("vst3", "Diva", "u-he")};
+    installed.indexSimilarNames();
+    const std::map<std::int64_t, std::string> formats{{10, "ableton"}, {11, "logic"}, {12, "bitwig"}};
+    const auto built = studioPluginFilterEntries (
+        {use (10, "vst3", "", "Serum", "Xfer"), use (11, "au", "", "Serum", "Xfer"),
+         use (12, "vst3", "", "Diva 2", "u-he", "audioFX"), use (10, "builtin", "Simpler", "Simpler", "Ableton"),
+         // A project the snapshot has no format for names no workstation.
+         use (13, "vst3", "", "Serum", "Xfer")},
+        &installed, formats);
+
+    const struct
+    {
+        const char* name;
+        const char* formatsText;
+        const char* detailText;
+    } cases[] = {
+        // Installed as VST3 only: the AU use counts as installed in another format.
+        {"Serum", "VST3, AU",
+         "Serum\nVendor: Xfer\nUsed as: VST3, AU\nInstalled here: VST3\nRole: Instrument\nDAWs: Ableton Live, Logic Pro"},
+        {"Diva 2", "VST3",
+         "Diva 2\nVendor: u-he\nUsed as: VST3\nInstalled here: no (Similar name installed: Diva)\nRole: Effect\n"
+         "DAWs: Bitwig Studio"},
+        {"Simpler", "", "Simpler\nVendor: Ableton\nInstalled here: DAW device\nRole: Instrument\nDAWs: Ableton Live"},
+    };
+    ASSERT_EQ (built.entries.size(), std::size (cases));
+    for (const auto& c : cases)
+    {
+        const StudioPluginFilterEntry* found = nullptr;
+        for (const auto& [id, entry] : built.entries)
+            if (entry.name == c.name)
+                found = &entry;
+        ASSERT_NE (found, nullptr) << c.name;
+        EXPECT_EQ (found->formatsText, c.formatsText) << c.name;
+        EXPECT_EQ (found->detailText, c.detailText) << c.name;
+    }
 }
 
 TEST (StudioPluginFilter, aChoiceFollowsItsKeysOrIsCleared)

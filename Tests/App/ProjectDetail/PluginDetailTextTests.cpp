@@ -1,7 +1,7 @@
 // The filter studio's description of one plugin: each install line by the
 // states of its uses, the similar names cut after two, the roles and makers.
 
-#include "App/PluginOverview/PluginDetailText.h"
+#include "App/ProjectDetail/PluginDetailText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,4 @@
-#include "App/PluginOverview/PluginDetailText.h"
-
-#include "App/PluginOverview/PluginCountTexts.h"
+#include "App/ProjectDetail/PluginDetailText.h"
 
 namespace sarnik
 {
@@ -38,6 +36,17 @@ juce::String pluginRoleText (const std::set<std::string>& roles)
     if (roles.count ("noteFX") != 0)
         words.add (TRANS ("MIDI effect"));
     return words.isEmpty() ? TRANS ("unknown") : words.joinIntoString (", ");
+}
+
+juce::String shortNameList (const std::vector<std::string>& names)
+{
+    juce::StringArray shown;
+    for (std::size_t i = 0; i < names.size() && i < 2; ++i)
+        shown.add (utf8 (names[i]));
+    auto text = shown.joinIntoString (", ");
+    if (names.size() > 2)
+        text << " +" << juce::String ((int) names.size() - 2);
+    return text;
 }
 
 juce::String similarNamesText (const std::vector<std::string>& names)

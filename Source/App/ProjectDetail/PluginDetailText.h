@@ -24,6 +24,9 @@ juce::String pluginMainVendor (const std::map<std::string, std::int32_t>& vendor
 /** "Instrument", "Effect", "MIDI effect" of the roles present; "unknown" for none of them. */
 juce::String pluginRoleText (const std::set<std::string>& roles);
 
+/** The first two names, and " +N" for the others; empty for none. */
+juce::String shortNameList (const std::vector<std::string>& names);
+
 /** The first two names, and " +N" for the others. */
 juce::String similarNamesText (const std::vector<std::string>& names);
 
