@@ -1,5 +1,7 @@
 #include "App/PluginLook/PluginLookPicture.h"
 
+#include "Core/Platform/FileTimes.h"
+
 namespace sarnik
 {
 namespace
@@ -56,7 +58,7 @@ CacheKeyParts lookPictureKeyParts (const LookRequest& request)
     if (binary.existsAsFile())
     {
         parts.moduleSize = binary.getSize();
-        parts.moduleTime = binary.getLastModificationTime().toMilliseconds();
+        parts.moduleTime = platform::modificationTimeMs (binary);
     }
     parts.kind = 2;
     parts.tempo = 0.0;

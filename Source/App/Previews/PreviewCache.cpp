@@ -2,6 +2,7 @@
 
 #include "Core/Formats/ContentHash.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Platform/FileTimes.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ CacheKeyParts previewCacheKeyParts (const PreviewRequest& request, const juce::F
     if (module.existsAsFile())
     {
         parts.moduleSize = module.getSize();
-        parts.moduleTime = module.getLastModificationTime().toMilliseconds();
+        parts.moduleTime = platform::modificationTimeMs (module);
     }
     parts.kind = 4;
     const auto tempo = parseNumberText (request.tempoText.toStdString());
@@ -154,7 +155,7 @@ void pruneCacheFolder (const juce::File& folder, const juce::String& extension)
     juce::int64 bytes = 0;
     for (const auto& file : cacheFilesIn (folder, extension))
     {
-        entries.push_back ({file, file.getSize(), file.getLastModificationTime().toMilliseconds()});
+        entries.push_back ({file, file.getSize(), platform::modificationTimeMs (file)});
         bytes += entries.back().size;
     }
     std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.time < b.time; });

@@ -1,5 +1,6 @@
 #include "App/PluginLook/PluginLookPicture.h"
 
+#include "Core/Platform/FileTimes.h"
 #include "Support/ShellScripts.h"
 #include "Support/TestSupport.h"
 
@@ -82,7 +83,7 @@ TEST (LookPictureKey, EndsWithThePictureLinesAndNamesUnknownSlots)
     EXPECT_EQ (lines[2], "2");
     EXPECT_EQ (lines[3], "vst3:synth");
     EXPECT_EQ (lines[4], "12");
-    EXPECT_EQ (lines[5], juce::String (road.plugin.getLastModificationTime().toMilliseconds()));
+    EXPECT_EQ (lines[5], juce::String (platform::modificationTimeMs (road.plugin)));
     EXPECT_EQ (lines.joinIntoString ("|").fromFirstOccurrenceOf ("|2|0.000000000000", true, false),
                "|2|0.000000000000|0|plugin-window");
 

@@ -293,6 +293,14 @@ TEST (PreviewPlaybackChild, aCrashAndAHangAreShownTheNextGoodPluginPlaysAndNothi
 {
     WalkRig w;
     const auto cache = w.rig.playback.cacheFolder();
+    // Each module is a plugin of its own: modules built in one go may share their size and
+    // time to the millisecond, and the key would then not tell them apart.
+    const auto identityOf = [&] (const char* plugin)
+    {
+        auto identity = w.identity;
+        identity.pluginId += std::string (".") + plugin;
+        return identity;
+    };
     struct Case
     {
         const char* plugin;
@@ -304,7 +312,7 @@ TEST (PreviewPlaybackChild, aCrashAndAHangAreShownTheNextGoodPluginPlaysAndNothi
     {
         setPreviewTimeLimit (c.limitMs);
         w.rig.display.events.clear();
-        w.rig.playback.playDemo (w.identity, testPlugins.getChildFile (c.plugin), &w.rig.display, true);
+        w.rig.playback.playDemo (identityOf (c.plugin), testPlugins.getChildFile (c.plugin), &w.rig.display, true);
         ASSERT_TRUE (w.settle()) << c.plugin;
         EXPECT_EQ (w.rig.display.events,
                    (std::vector<std::string> { "status -1 busy Preparing preview", std::string ("status -1 idle ") + c.message }))
@@ -326,14 +334,14 @@ TEST (PreviewPlaybackChild, aCrashAndAHangAreShownTheNextGoodPluginPlaysAndNothi
     // A silent preparation that crashes shows nothing; the next play shows it at once, once.
     w.rig.display.events.clear();
     const auto crashing = testPlugins.getChildFile ("CrashInit.clap");
-    w.rig.playback.playDemo (w.identity, crashing, &w.rig.display, false);
+    w.rig.playback.playDemo (identityOf ("CrashInit.clap"), crashing, &w.rig.display, false);
     ASSERT_TRUE (w.settle());
     EXPECT_TRUE (w.rig.display.events.empty());
     const auto renders = w.rendered.size();
-    w.rig.playback.playDemo (w.identity, crashing, &w.rig.display, true);
+    w.rig.playback.playDemo (identityOf ("CrashInit.clap"), crashing, &w.rig.display, true);
     EXPECT_EQ (w.rig.display.events, (std::vector<std::string> { "status -1 idle The plugin crashed" }));
     EXPECT_EQ (w.rendered.size(), renders);
-    w.rig.playback.playDemo (w.identity, crashing, &w.rig.display, true);
+    w.rig.playback.playDemo (identityOf ("CrashInit.clap"), crashing, &w.rig.display, true);
     ASSERT_TRUE (w.settle());
     EXPECT_EQ (w.rendered.size(), renders + 1) << "the play after it renders again";
     EXPECT_EQ (wavNames (cache).size(), 1);
