@@ -97,6 +97,27 @@ template <bool bigEndian> Utf16Text decodeUtf16 (const void* bytes, std::size_t 
 }
 } // namespace
 
+std::string wellFormedUtf8 (const void* bytes, std::size_t length)
+{
+    const auto* text = static_cast<const char*> (bytes);
+    if (length == 0 || isWellFormedUtf8 (bytes, length))
+        return std::string (text, length);
+    std::string out;
+    for (std::size_t at = 0; at < length;)
+    {
+        const auto sequence = utf8SequenceAt (bytes, length, at);
+        if (sequence == 0)
+        {
+            appendUtf8 (out, 0xFFFD);
+            ++at;
+            continue;
+        }
+        out.append (text + at, sequence);
+        at += sequence;
+    }
+    return out;
+}
+
 Utf16Text decodeUtf16Be (const void* bytes, std::size_t length, Utf16End end)
 {
     return decodeUtf16<true> (bytes, length, end);

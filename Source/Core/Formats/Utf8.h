@@ -25,6 +25,10 @@ inline bool isWellFormedUtf8 (const std::string& bytes) noexcept
     return isWellFormedUtf8 (bytes.data(), bytes.size());
 }
 
+/** The bytes with every byte that starts no well-formed sequence as U+FFFD: a text
+    the program's string type may read as UTF-8. */
+std::string wellFormedUtf8 (const void* bytes, std::size_t length);
+
 /** Appends the code point as one to four UTF-8 bytes. */
 inline void appendUtf8 (std::string& out, std::uint32_t c)
 {

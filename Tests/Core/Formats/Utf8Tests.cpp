@@ -119,3 +119,28 @@ TEST (Utf8, utf16TextsInBothByteOrdersAndTheirBadSurrogates)
 
 } // namespace
 } // namespace sarnik
+
+TEST (Utf8, wellFormedTextKeepsGoodSequencesAndMarksEveryStrayByte)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string expected;
+    };
+    const std::string mark = "\xEF\xBF\xBD";
+    const Case cases[] {
+        {"", ""},
+        {"Kick.wav", "Kick.wav"},
+        {"K\xC3\xA4se", "K\xC3\xA4se"},
+        {"name\xC3", "name" + mark},
+        {"\xFF\xFE" "a", mark + mark + "a"},
+        {"\xE2\x82\xAC\xE2\x82", "\xE2\x82\xAC" + mark + mark},
+        {"\xED\xA0\x80", mark + mark + mark},
+    };
+    for (const auto& c : cases)
+    {
+        const auto out = sarnik::wellFormedUtf8 (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (out, c.expected) << c.bytes;
+        EXPECT_TRUE (sarnik::isWellFormedUtf8 (out));
+    }
+}

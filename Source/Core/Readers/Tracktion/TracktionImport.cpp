@@ -1,5 +1,6 @@
 #include "Core/Readers/Tracktion/TracktionImport.h"
 
+#include "Core/Formats/Utf8.h"
 #include "Core/Media/AudioHeaderReader.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SamplePathTexts.h"
@@ -19,9 +20,12 @@ namespace sarnik
 {
 namespace
 {
+// Names and paths of a binary edit are bytes as written; a broken sequence would
+// let the string type read past its end.
 juce::String fromUtf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int)text.size());
+    const auto repaired = wellFormedUtf8 (text.data(), text.size());
+    return juce::String::fromUTF8 (repaired.data(), (int) repaired.size());
 }
 
 bool isLocalAbsolute (const juce::String& path)

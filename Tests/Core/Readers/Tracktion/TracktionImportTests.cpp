@@ -235,3 +235,24 @@ TEST (TracktionImport, aLibraryReadStoresTextAndBinaryEditsAndASecondReadReadsNo
 }
 } // namespace
 } // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+// A binary edit whose clip names a file with a broken UTF-8 sequence at its end:
+// the search for the file's twin read past the name (the sanitized run sees it).
+TEST (TracktionImport, aBinaryEditWithABrokenNameIsReadWithoutReadingPastIt)
+{
+    const juce::File edit (juce::String (SARNIK_TESTS_DIR) + "/Core/Readers/Tracktion/BrokenTextEdit.tracktionedit");
+    ASSERT_TRUE (edit.existsAsFile());
+    TempFolder temp;
+    const auto copy = temp.file ("broken.tracktionedit");
+    ASSERT_TRUE (edit.copyFileTo (copy));
+    ScanResult result;
+    importTracktionEdit (result, copy, nullptr, nullptr, {});
+    EXPECT_TRUE (result.error.isEmpty()) << result.error;
+    EXPECT_FALSE (result.project.tracks.empty());
+}
+} // namespace
+} // namespace sarnik
