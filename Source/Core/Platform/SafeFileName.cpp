@@ -1,6 +1,7 @@
 #include "Core/Platform/SafeFileName.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace sarnik
 {
@@ -19,9 +20,14 @@ bool isReservedDeviceName (std::string part)
 
 std::string safeFileName (const std::string& name, const std::string& fallback)
 {
+    // Trailing white space goes before control characters are replaced, so a closing tab or
+    // line break leaves nothing behind.
+    auto end = name.size();
+    while (end > 0 && std::isspace ((unsigned char) name[end - 1]))
+        --end;
     std::string safe;
-    safe.reserve (name.size());
-    for (const char c : name)
+    safe.reserve (end);
+    for (const char c : std::string_view (name).substr (0, end))
     {
         switch (c)
         {
@@ -29,7 +35,8 @@ std::string safeFileName (const std::string& name, const std::string& fallback)
                 safe += '_';
                 break;
             default:
-                safe += c;
+                // Control characters are refused by Windows and break lines in lists and logs.
+                safe += (unsigned char) c < 0x20 ? '_' : c;
         }
     }
 
@@ -43,7 +50,8 @@ std::string safeFileName (const std::string& name, const std::string& fallback)
     if (safe.front() == '~')
         safe.front() = '_';
 
-    const auto dot = safe.rfind ('.');
+    // Windows reserves the device name before any extension, so "NUL.tar.gz" is refused too.
+    const auto dot = safe.find ('.');
     const auto stemLength = dot == std::string::npos || dot == 0 ? safe.size() : dot;
     if (isReservedDeviceName (safe.substr (0, stemLength)))
         safe.insert (stemLength, "_");

@@ -7,10 +7,10 @@
 namespace sarnik
 {
 
-/** Each \ / : * ? " < > | becomes "_"; trailing white space, then trailing
+/** Each \ / : * ? " < > | and each control character becomes "_"; trailing white space, then trailing
     dots and blanks go; an empty result gives the fallback. A leading "~"
     becomes "_", since a path that starts with it names a home folder. A name whose part
-    before its last dot is a reserved device name (CON, PRN, AUX, NUL, COM1
+    before its first dot is a reserved device name (CON, PRN, AUX, NUL, COM1
     to COM9, LPT1 to LPT9, in any letter case) gets "_" behind that part. */
 std::string safeFileName (const std::string& name, const std::string& fallback);
 

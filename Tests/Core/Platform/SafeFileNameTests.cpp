@@ -11,6 +11,8 @@ TEST (SafeFileName, namesEveryFileSystemTakes)
         {"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
         {"Loop.wav. . ", "Loop.wav"},
         {"name \t\n", "name"},
+        {"Lead\nTake\t2\x01", "Lead_Take_2_"},
+        {"\x1f", "_"},
         {" . . ", "sample"},
         {"", "sample"},
         {"CON", "CON_"},
@@ -19,7 +21,8 @@ TEST (SafeFileName, namesEveryFileSystemTakes)
         {"COM0.wav", "COM0.wav"},
         {"COM10.wav", "COM10.wav"},
         {".nul", ".nul"},
-        {"NUL.tar.gz", "NUL.tar.gz"},
+        {"NUL.tar.gz", "NUL_.tar.gz"},
+        {"aux.mid.bak", "aux_.mid.bak"},
         {"AUXILIARY", "AUXILIARY"},
         // A leading tilde would be read as a home folder, not a name inside the target folder.
         {"~", "_"},
