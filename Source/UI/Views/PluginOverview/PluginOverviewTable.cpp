@@ -161,6 +161,7 @@ PluginOverviewTable::PluginOverviewTable() : model (std::make_unique<Model> (*th
     header->setPopupMenuActive (false);
     header->setStretchToFitActive (true);
     header->setSortColumnId (projectsColumn, false);
+    header->setFocusColumn (projectsColumn);
     header->refreshSortTitle();
 
     list.setHeader (std::move (made));
