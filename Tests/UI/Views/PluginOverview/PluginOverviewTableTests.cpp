@@ -300,6 +300,16 @@ TEST (PluginOverviewTable, filterButtonsReachTheHeader)
     EXPECT_EQ (table.getHeader().columnText (5), "Year of the newest project that uses this plugin.");
     EXPECT_EQ (table.getHeader().columnText (6), "Date of the plugin file on this computer.");
     EXPECT_EQ (table.getHeader().columnText (1), "");
+
+    // The button's area reaches the owner in screen coordinates, its size kept.
+    table.setBounds (100, 50, 800, 300);
+    std::vector<std::pair<int, juce::Rectangle<int>>> pressed;
+    table.onFilterButton = [&] (int id, juce::Rectangle<int> area) { pressed.emplace_back (id, area); };
+    ASSERT_TRUE (table.getHeader().onFilterClicked);
+    table.getHeader().onFilterClicked (3, {10, 4, 24, 22});
+    ASSERT_EQ (pressed.size(), 1u);
+    EXPECT_EQ (pressed[0].first, 3);
+    EXPECT_EQ (pressed[0].second, juce::Rectangle<int> (110, 54, 24, 22));
 }
 
 TEST (PluginOverviewTable, titlesWidenTheirMinimumWidths)
