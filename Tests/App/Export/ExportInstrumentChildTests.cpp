@@ -32,7 +32,7 @@ const juce::File vst3Folder ("/usr/lib/vst3");
 const juce::File testPlugins (SARNIK_TEST_PLUGINS_DIR);
 const juce::File testVst3 (SARNIK_TEST_VST3_BUNDLE);
 constexpr int zamCount = 17;
-constexpr int childWaitMs = 120000;
+constexpr int childWaitMs = 60000;
 
 #define SKIP_WITHOUT_ZAM()                                                                                             \
     if (!clapFolder.getChildFile ("ZamDelay.clap").existsAsFile()) {                                                  \
@@ -179,6 +179,16 @@ protected:
         for (const auto& row : panel->rows)
             count += isZam (row.file) ? 1 : 0;
         return count;
+    }
+
+    /** The default-state reads of the panel, as the card's logic makes them, with the real child. */
+    std::shared_ptr<StateReadController> stateReads() const
+    {
+        auto reads = std::make_shared<StateReadController> (
+            exportInstrumentStateFile (data.folder), [] (const juce::File& file, const juce::String& id)
+            { return !loadExportInstrumentState (file, id.toStdString()).empty(); });
+        reads->program = program;
+        return reads;
     }
 
     /** The test instrument's row, picked for the panel's target; the pick asks the child for its class id. */
@@ -353,11 +363,9 @@ TEST_F (ExportInstrumentChildren, theTestInstrumentPickedForDawprojectGetsItsDef
 TEST_F (ExportInstrumentChildren, aCancelledReadKillsItsChild)
 {
     // A plugin that never finishes loading: only the cancel ends its child.
-    StateReadController reads (exportInstrumentStateFile (data.folder), [] (const juce::File& file, const juce::String& id)
-                               { return !loadExportInstrumentState (file, id.toStdString()).empty(); });
-    reads.program = program;
+    const auto reads = stateReads();
     const auto hang = testPlugins.getChildFile ("Hang.clap");
-    reads.start (panel, hang, "clap:org.sarnik.test.sine");
+    reads->start (panel, hang, "clap:org.sarnik.test.sine");
     std::vector<int> children;
     for (int i = 0; i < 2000 && children.empty(); ++i)
     {
@@ -367,12 +375,31 @@ TEST_F (ExportInstrumentChildren, aCancelledReadKillsItsChild)
     ASSERT_EQ (children.size(), 1u);
     EXPECT_EQ (started ("--clap-default-state"), 1);
 
-    reads.cancel();
+    reads->cancel();
     EXPECT_FALSE (processRuns (children[0])) << "killed before the cancel returns";
     EXPECT_FALSE (juce::File ("/proc/" + juce::String (children[0])).exists()) << "and collected";
-    EXPECT_FALSE (reads.isReading());
+    EXPECT_FALSE (reads->isReading());
     dispatcher->drainUntil ([] { return false; }, 200);
     EXPECT_EQ (panel->flags, (std::vector<std::pair<bool, bool>> { { true, false } })) << "the ended read tells nothing";
+}
+
+TEST_F (ExportInstrumentChildren, aChildThatDiesGivesNoState)
+{
+    // Each dies while the plugin loads: by a fault, by abort, by SIGKILL (which the
+    // framework's own child process would read as exit code 0).
+    for (const char* plugin : { "CrashInit", "AbortInit", "KillSelf" })
+        for (const int target : { 5, 2 })
+        {
+            panel->target = target;
+            panel->flags.clear();
+            const auto reads = stateReads();
+            reads->start (panel, testPlugins.getChildFile (juce::String (plugin) + ".clap"), "clap:org.sarnik.test.sine");
+            ASSERT_TRUE (dispatcher->drainUntil ([&] { return !reads->isReading(); }, childWaitMs)) << plugin;
+            EXPECT_EQ (panel->flags.back(), std::make_pair (false, target == 5))
+                << plugin << ": only DAWproject says the plugin is left out";
+            EXPECT_FALSE (exportInstrumentStateFile (data.folder).exists()) << plugin;
+        }
+    EXPECT_EQ (started ("--clap-default-state"), 6);
 }
 
 namespace
