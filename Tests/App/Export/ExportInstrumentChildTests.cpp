@@ -12,6 +12,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/PresetFiles.h"
+#include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 #include "Support/ShellScripts.h"
 #include "Support/TestSupport.h"
@@ -358,6 +359,36 @@ TEST_F (ExportInstrumentChildren, theTestInstrumentPickedForDawprojectGetsItsDef
     EXPECT_EQ (panel->flags.back(), std::make_pair (false, false));
     EXPECT_EQ (loadExportInstrumentState (stateFile, "vst3:00000000000000000000000000000000"), std::vector<std::uint8_t>())
         << "another plugin's id finds no state";
+
+    // The DAWproject export of a note track without an instrument carries the plugin with that state.
+    ExportLibrary library;
+    const auto song = library.storeReaper ("song", reaperText ("TEMPO 120 4 4", reaperMidiTrack ("Lead")));
+    ASSERT_NE (song, 0);
+    auto request = library.request (song, "song", ExportFormat::dawProject);
+    request.dataFolder = data.folder;
+    request.instrument = dawExportInstrument (readExportInstrumentChoice (settings, "vst3"));
+    const auto result = library.run (request);
+    ASSERT_EQ (result.error, "");
+    EXPECT_EQ (result.pluginsIncluded, 1);
+    const auto written = library.target().findChildFiles (juce::File::findFiles, true, "*.dawproject");
+    ASSERT_EQ (written.size(), 1);
+    juce::ZipFile archive (written[0]);
+    int presets = 0;
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        if (!archive.getEntry (i)->filename.endsWithIgnoreCase (".vstpreset"))
+            continue;
+        ++presets;
+        std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (i));
+        ASSERT_NE (in, nullptr);
+        juce::MemoryBlock bytes;
+        in->readIntoMemoryBlock (bytes);
+        Vst3State carried;
+        ASSERT_TRUE (readVstPresetFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), carried));
+        EXPECT_EQ (carried.componentState, read.componentState);
+        EXPECT_EQ (juce::String (carried.classId).toUpperCase().toStdString(), testVst3ClassId());
+    }
+    EXPECT_EQ (presets, 1);
 }
 
 TEST_F (ExportInstrumentChildren, aCancelledReadKillsItsChild)
