@@ -235,16 +235,24 @@ TEST_F (ExportInstrumentChildren, theCardsRefreshFillsBothTablesAndASecondRefres
     const auto sineId = juce::String ("vst3:") + testVst3ClassId();
     const int plugins = zamCount + 1;
 
+    const auto describedAll = [&]
+    {
+        const ClapDescriptorReader saved (data.file ("clap_descriptors.tsv"));
+        for (const auto& entry : list.entries)
+            if (entry.format == "clap" && saved.descriptorsFor (juce::File (entry.path)).empty())
+                return false;
+        return true;
+    };
+
     open (5); // posts the first refresh, which starts both jobs
     ASSERT_TRUE (dispatcher->drainUntil (
         [&]
         {
-            return started ("--vst3-kind") == plugins && started ("--clap-describe") == plugins && zamRows() == 0
-                   && rowOfId (sineId) >= 0 && rowOfId ("clap:org.sarnik.test.sine") >= 0;
+            return started ("--vst3-kind") == plugins && zamRows() == 0 && rowOfId (sineId) >= 0
+                   && rowOfId ("clap:org.sarnik.test.sine") >= 0 && describedAll();
         },
         childWaitMs));
-    // The last reports come after the last children.
-    dispatcher->drainUntil ([] { return false; }, 300);
+    dispatcher->drainUntil ([] { return false; }, 300); // the last report
     EXPECT_EQ (started ("--vst3-vendor"), plugins) << "one vendor child per bundle";
     EXPECT_EQ (startedInAll(), 3 * plugins) << "no other child";
 
@@ -276,7 +284,10 @@ TEST_F (ExportInstrumentChildren, theCardsRefreshFillsBothTablesAndASecondRefres
         switchTo (target);
         EXPECT_EQ (zamRows(), 0) << target;
         EXPECT_GE (rowOfId (sineId), 0) << target;
-        EXPECT_EQ (rowOfId ("clap:org.sarnik.test.sine") >= 0, targetAllowsClap (target)) << target;
+        int clapSines = 0;
+        for (const auto& row : panel->rows)
+            clapSines += row.pluginId == "clap:org.sarnik.test.sine" ? 1 : 0;
+        EXPECT_EQ (clapSines, targetAllowsClap (target) ? 1 : 0) << target;
     }
 
     // Again shown, again switched: every table entry is fresh, so no job and no child starts.
@@ -389,6 +400,35 @@ TEST_F (ExportInstrumentChildren, theTestInstrumentPickedForDawprojectGetsItsDef
         EXPECT_EQ (juce::String (carried.classId).toUpperCase().toStdString(), testVst3ClassId());
     }
     EXPECT_EQ (presets, 1);
+}
+
+TEST_F (ExportInstrumentChildren, aPickWithoutIdentityAsksTheChildAndAModuleThatGivesNoneIsRefused)
+{
+    const auto folder = data.file ("vst3");
+    folder.createDirectory();
+    for (const char* module : { "FactoryInstrumentSecond.vst3", "FactoryEntryFalse.vst3" })
+        ASSERT_TRUE (testPlugins.getChildFile (module).copyFileTo (folder.getChildFile (module)));
+    scan ({ folder });
+    open (1);
+    const auto second = rowOfFile (folder.getChildFile ("FactoryInstrumentSecond.vst3"));
+    const auto broken = rowOfFile (folder.getChildFile ("FactoryEntryFalse.vst3"));
+    ASSERT_GE (second, 0);
+    ASSERT_GE (broken, 0);
+    EXPECT_TRUE (panel->rows[(std::size_t) second].pluginId.isEmpty()) << "no identity before the pick";
+
+    ASSERT_TRUE (panel->onPick (second));
+    EXPECT_EQ (readExportInstrumentChoice (settings, "vst3").pluginId, "vst3:A20102030405060708090A0B0C0D0EFF")
+        << "the module's instrument class, its second";
+    EXPECT_EQ (panel->currentInstrument().pluginId, "vst3:A20102030405060708090A0B0C0D0EFF");
+
+    // A module whose entry refuses to load answers nothing: the pick is refused and its row goes unusable.
+    const auto brokenFile = panel->rows[(std::size_t) broken].file;
+    EXPECT_FALSE (panel->onPick (broken));
+    EXPECT_EQ (readExportInstrumentChoice (settings, "vst3").pluginId, "vst3:A20102030405060708090A0B0C0D0EFF");
+    const auto again = rowOfFile (juce::File (brokenFile));
+    ASSERT_GE (again, 0);
+    EXPECT_FALSE (panel->rows[(std::size_t) again].usable);
+    EXPECT_EQ (started ("--vst3-class-id"), 2);
 }
 
 TEST_F (ExportInstrumentChildren, aCancelledReadKillsItsChild)
