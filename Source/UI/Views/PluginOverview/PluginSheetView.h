@@ -44,7 +44,9 @@ public:
     static juce::String noticeText (const PluginOverviewRow& row);
     /** "COUNT projects, COUNT tracks, newest YEAR". */
     static juce::String infoLineText (const PluginOverviewRow& row);
-    /** "Instrument · CATEGORY", the role alone, or empty. */
+    /** "Instrument" or "Effect" by the row's flags, else empty. */
+    static juce::String roleText (const PluginOverviewRow& row);
+    /** The role, a middle dot and the category name; the role alone without a category. */
     static juce::String typeText (const PluginOverviewRow& row);
 
     SarnikButton& findClipsButton() { return findClips; }
@@ -66,6 +68,14 @@ private:
     void updateTabTitle();
     void updateCollapseButton();
     void toggleCollapse();
+    void connectSoundList();
+    void setSoundListVisible (bool visible);
+    void placeSoundList (juce::Rectangle<int> area);
+    bool soundListHasSearchText() const;
+    int soundListShownProjects() const;
+    int soundListTrackCount() const;
+    bool soundListAllExpanded() const;
+    void setSoundListAllExpanded (bool open);
 
     SarnikButton findClips { TRANS ("Find clips in Filter studio"), 1 };
     SarnikButton exportList { TRANS ("Export project list..."), 1 };
