@@ -5,6 +5,8 @@
 // "Look" before there is one, a border running round in orange while it is
 // made, the thumbnail when it is ready.
 
+#include "UI/Views/Export/ExportSoundRows.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,7 +14,7 @@
 namespace sarnik
 {
 
-class PluginLookTile : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class PluginLookTile : public RowLookTile, private juce::Timer
 {
 public:
     /** 0 idle, 1 a picture is being made, 2 a picture is ready, 3 no picture can be made. */
@@ -27,14 +29,18 @@ public:
     PluginLookTile();
     ~PluginLookTile() override;
 
-    /** A click inside the tile, except in the unavailable state. */
-    std::function<void()> onClick;
+    /** A click inside the tile, except in the unavailable state: the row's tile event itself. */
+    std::function<void()>& onClick = onTileClick;
 
     void setState (int state);
     void setPicture (const juce::Image& picture);
     int getState() const { return state; }
     const juce::Image& getPicture() const { return picture; }
     bool isRunning() const { return isTimerRunning(); }
+
+    void setLookTileState (int newState) override { setState (newState); }
+    int lookTileState() const override { return state; }
+    void setLookTilePicture (const juce::Image& image) override { setPicture (image); }
 
     /** Makes the tile of a row: its tooltip and first state by whether a picture can be
         made (else the row's reason is the tooltip and the tile stays unavailable). */
