@@ -619,7 +619,7 @@ void PluginSoundListView::setMessage (const juce::String& text)
         stopTimer();
         projects.clear();
         shown.clear();
-        layoutList.clear();
+        // The old layout stays for the rebuild to compare, so that it removes the rows.
         expandedIds.clear();
         statusTexts.clear();
         previewLengths.clear();
