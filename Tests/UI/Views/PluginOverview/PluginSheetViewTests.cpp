@@ -204,12 +204,15 @@ TEST (PluginSheetView, TheActionsFireWithTheKeyAndTheFilesAndFollowBusyAndUnique
     EXPECT_TRUE (fired.isEmpty());
 
     auto row = pluginRow (1);
-    row.installedFiles = { "/a/Lush.vst3", "/b/Lush.clap" };
+    row.key = "vst3|m\xc3\xa4ker|lush";
+    row.installedFiles = { "/a/Lush.vst3", "/b/Lu\xc3\x9f.clap" };
     sheet.view.setPlugin (&row, false);
     sheet.view.findClipsButton().onClick();
     sheet.view.exportListButton().onClick();
     sheet.view.showFileButton().onClick();
-    EXPECT_EQ (fired, (juce::StringArray { "find vst3|maker|lush", "export vst3|maker|lush", "show /a/Lush.vst3;/b/Lush.clap" }));
+    const auto key = juce::String::fromUTF8 ("vst3|m\xc3\xa4ker|lush");
+    EXPECT_EQ (fired, (juce::StringArray { "find " + key, "export " + key,
+                                            "show /a/Lush.vst3;" + juce::String::fromUTF8 ("/b/Lu\xc3\x9f.clap") }));
     EXPECT_EQ (sheet.view.findClipsButton().getTooltip(), "");
 
     // Busy: finding and exporting wait for the counts; the files stay reachable.
