@@ -46,34 +46,12 @@ juce::String countOf (int count, const char* one, const char* many)
     return count == 1 ? TRANS (one) : TRANS (many).replace ("COUNT", juce::String (count));
 }
 
-// The install colour and the other-format explanation of a row, as the plugins table shows them.
-juce::Colour installColour (int status)
-{
-    switch (status)
-    {
-        case 1: return juce::Colour (0xff4caf50);
-        case 2:
-        case 4: return juce::Colour (0xffecd23c);
-        case 3: return juce::Colour (0xffe04040);
-        default: return juce::Colour (0xff8b9099);
-    }
-}
-
 juce::String joined (const std::vector<juce::String>& texts, const juce::String& separator)
 {
     juce::StringArray all;
     for (const auto& text : texts)
         all.add (text);
     return all.joinIntoString (separator);
-}
-
-juce::String installHint (const PluginOverviewRow& row)
-{
-    if (row.installState != 2)
-        return {};
-    return TRANS ("Your projects use FORMAT. On this computer only INSTALLED is installed.")
-        .replace ("FORMAT", joined (row.formats, ", "))
-        .replace ("INSTALLED", joined (row.installedFormats, ", "));
 }
 
 juce::String projectsAndTracks (int projects, int tracks)
@@ -136,7 +114,7 @@ void PluginSheetView::setPlugin (const PluginOverviewRow* row, bool isBusy)
         plugin = *row;
     else
         plugin.reset();
-    setTooltip (plugin ? installHint (*plugin) : juce::String());
+    setTooltip (plugin ? pluginInstallHint (*plugin) : juce::String());
     refreshControls();
     resized();
     repaint();
@@ -319,7 +297,7 @@ void PluginSheetView::paint (juce::Graphics& g)
     }
     pen += 2;
 
-    drawPiece (pluginInstallText (row), installColour (row.installState));
+    drawPiece (pluginInstallText (row), juce::Colour (pluginInstallColour (row.installState)));
     if (!drawPiece (typeText (row), juce::Colour (detailColour)))
         drawPiece (roleText (row), juce::Colour (detailColour));
 
