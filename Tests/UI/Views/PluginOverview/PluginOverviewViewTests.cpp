@@ -325,10 +325,12 @@ TEST (PluginOverviewView, TheTypeMenuCountsAllRowsAndItsChoiceFilters)
     tab->view.showTypeMenu();
     juce::Component::SafePointer<PluginTypeMenu> open (tab->view.openTypeMenu());
     ASSERT_NE (open.getComponent(), nullptr);
+    juce::Component::SafePointer<juce::CallOutBox> box (open->findParentComponentOfClass<juce::CallOutBox>());
     tab.reset();
-    if (open != nullptr)
-        open->choose ("role:effect");
+    ASSERT_NE (open.getComponent(), nullptr) << "the box owns the menu";
+    open->choose ("role:effect");
     pump();
+    EXPECT_EQ (box.getComponent(), nullptr);
 }
 
 TEST (PluginOverviewView, ColumnFiltersPickRecountAndClear)
