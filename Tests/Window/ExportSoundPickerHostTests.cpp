@@ -53,12 +53,14 @@ TEST (ExportSoundPickerHost, ChangeOpensThePickerAndATakenTrackNamesTheCard)
     StoreLibrary library;
     auto song = smallProject ("/music/a.dawproject", "sum-a");
     song.title = "Song A";
-    song.devices = { synthOn ("t1") };
+    song.devices = {synthOn ("t1")};
     library.store (song);
 
     const auto savedRead = readTrackSoundState;
     readTrackSoundState = [] (const PreviewProject&, const PreviewItem&, const ExportInstrumentChoice&,
-                              const std::atomic<bool>&) { return TrackInstrumentState { { 1, 2, 3 }, {} }; };
+                              const std::atomic<bool>&) {
+        return TrackInstrumentState{{1, 2, 3}, {}};
+    };
     {
         ExportWindow window;
         window.setSize (1200, 800);
@@ -70,7 +72,7 @@ TEST (ExportSoundPickerHost, ChangeOpensThePickerAndATakenTrackNamesTheCard)
         synth.pluginId = juce::String (synthId);
         synth.format = "vst3";
         synth.usable = true;
-        card.setInstruments ({ synth });
+        card.setInstruments ({synth});
         card.setChoice (juce::String (synthId), "Synth", "Maker", false);
         // The card's instrument logic accepts the quiet pick of its own row.
         card.onChoose = [] (int index) { return index == 0; };
@@ -86,8 +88,8 @@ TEST (ExportSoundPickerHost, ChangeOpensThePickerAndATakenTrackNamesTheCard)
             return made;
         };
         int changes = 0;
-        prepareExportSoundState (window, [&changes] { ++changes; }, library.temp.file ("library.db"), nullptr,
-                                 std::move (views));
+        prepareExportSoundState (
+            window, [&changes] { ++changes; }, library.temp.file ("library.db"), nullptr, std::move (views));
         ASSERT_NE (picker, nullptr);
         EXPECT_TRUE (card.changeButton().isEnabled());
         EXPECT_EQ (card.presetText(), "Preset: Default preset");
