@@ -18,6 +18,7 @@
 #include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
+#include "Window/ProjectPlayback.h"
 #include "Window/UsageReporting.h"
 
 namespace sarnik
@@ -193,6 +194,9 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     // The instrument lists have just taken the plugin overview's list.
     soundViews.installedListKnown = instrumentPlugins.has_value();
     soundViews.installedPlugins = instrumentPlugins.has_value() ? &*instrumentPlugins : nullptr;
+    // The players are made once with the content and go after the export panel.
+    if (auto* players = content.playbackIfMade())
+        soundViews.samplePlayer = &players->players().samples;
     prepareExportSoundState (
         window,
         [this, living]
