@@ -6,6 +6,7 @@
 #include "UI/Views/Export/ExportSoundRows.h"
 
 #include "Support/Pixels.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/ViewShots.h"
 
 #include <gtest/gtest.h>
@@ -178,5 +179,25 @@ TEST (ExportSoundProjectRow, SelectedAndDefaultLook)
     row.onClick = [&clicks] { ++clicks; };
     row.mouseUp (mouseAt (row, {50, 20}));
     EXPECT_EQ (clicks, 1);
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+TEST (DrawTrackRowText, ShortenedTextKeepsTheHighlightOnlyWhileTheNeedleIsInside)
+{
+    const auto draw = [] (const juce::String& search)
+    {
+        juce::Image image (juce::Image::ARGB, 120, 20, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        drawTrackRowText (g, "Slap Bass Line That Goes On And On Forever", search, {0, 0, 120, 20},
+                          uiFont (13.0f, true), juce::Colour (0xffe6e8ea));
+        return image;
+    };
+    EXPECT_GT (pixels::countNear (draw ("  BASS "), 0xffffa12e, {0, 0, 120, 20}, 40), 10);
+    // "Forever" lies in the part cut off for the ellipsis: no highlight.
+    EXPECT_EQ (pixels::countNear (draw ("forever"), 0xffffa12e, {0, 0, 120, 20}, 40), 0);
+    EXPECT_GT (pixels::countNear (draw ("forever"), 0xffe6e8ea, {0, 0, 120, 20}, 40), 10);
 }
 } // namespace sarnik
