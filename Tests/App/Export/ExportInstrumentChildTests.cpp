@@ -494,20 +494,29 @@ struct ListingPicker : ExportSoundPicker
 /** The export panel as the sound state sees it: the card of the instrument logic's panel. */
 struct CardSoundPanel : ExportSoundPanel
 {
-    explicit CardSoundPanel (const RecordingInstrumentPanel& shown) : card (shown) {}
+    explicit CardSoundPanel (RecordingInstrumentPanel& shown) : card (shown) {}
     ~CardSoundPanel() override
     {
         if (onDestroyed)
             onDestroyed();
     }
-    int exportTarget() const override { return card.target; }
-    std::vector<ExportInstrumentItem> instrumentItems() const override { return card.rows; }
-    ExportInstrumentSelection currentInstrument() const override { return card.current; }
-    bool flStudioTarget() const override { return card.target == 4; }
+    int exportTarget() const override { return card.exportTarget(); }
+    bool isPanelVisible() const override { return card.isPanelVisible(); }
+    const std::vector<ExportInstrumentItem>& instrumentRows() const override { return card.instrumentRows(); }
+    void showInstruments (std::vector<ExportInstrumentItem> rows) override { card.showInstruments (std::move (rows)); }
+    void setInstrumentUses (const std::vector<int>& counts) override { card.setInstrumentUses (counts); }
+    void setReaderVendors (const juce::StringArray& vendors) override { card.setReaderVendors (vendors); }
+    ExportInstrumentSelection currentInstrument() const override { return card.currentInstrument(); }
+    void setCurrentInstrument (const juce::String& pluginId, const juce::String& name, const juce::String& vendor,
+                               bool notFound) override
+    {
+        card.setCurrentInstrument (pluginId, name, vendor, notFound);
+    }
+    void setInstrumentFlags (bool busy, bool failed) override { card.setInstrumentFlags (busy, failed); }
     void setSoundText (const juce::String&) override {}
     void setSoundShown (bool) override {}
 
-    const RecordingInstrumentPanel& card;
+    RecordingInstrumentPanel& card;
 };
 } // namespace
 
