@@ -3,6 +3,7 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/DrawingHelpers.h"
 #include "UI/Views/FilterStudio/TileDrawing.h"
+#include "UI/Views/FormatBadge.h"
 #include "UI/Views/ProjectDetail/ArrangementView.h"
 #include "UI/Views/WaveformPainting.h"
 
@@ -454,12 +455,8 @@ void ExportSoundTrackRow::drawRowSubline (juce::Graphics& g)
     int b = 0;
     if (badgeText.isNotEmpty())
     {
-        b = juce::roundToInt (textWidth (uiFont (9.0f, false), badgeText)) + 10;
-        g.setColour (juce::Colour (0xff454b56));
-        g.drawRoundedRectangle (42.5f, 33.5f, (float)std::max (0, b - 1), 15.0f, 3.0f, 1.0f);
-        g.setColour (juce::Colour (0xffb4b9c0));
-        g.setFont (uiFont (9.0f, false));
-        g.drawText (badgeText, juce::Rectangle<int> (42, 33, b, 16), juce::Justification::centred, false);
+        b = formatBadgeWidth (badgeText);
+        paintFormatBadge (g, { 42.5f, 33.5f, (float) std::max (0, b - 1), 15.0f }, { 42, 33, b, 16 }, badgeText);
     }
     // The notes label gives way to the render's progress and to "Ready to drag".
     juce::String line;
