@@ -53,10 +53,22 @@ juce::String shown (int n, const juce::String& code)
 }
 '''
 
-tables = "# one table\nSource/App/Other.cpp labels 1\n"
-other = 'const std::pair<int, const char*> labels[] = {{1, "First label"}, {2, "Second label"}};\n'
+tables = ("# one table\nSource/App/Other.cpp labels 1\nSource/App/Other.cpp trend returns\n"
+          "sink notices * after-colon\nassign Source/App error\n")
+other = r'''
+const std::pair<int, const char*> labels[] = {{1, "First label"}, {2, "Second label"}};
+const char* trend (int t) { return t > 0 ? "Rising" : "Falling"; }
+juce::String status (const juce::String& s) { return s == "complete" ? juce::translate (s) : juce::String(); }
+void report (Result& result)
+{
+    result.notices.push_back ("Track 1: was left out");
+    result.notices.push_back ("Markers were moved");
+    result.error = "The plan is empty";
+}
+'''
 
-keys = sorted(["A clip was left out", "COUNT project", "COUNT projects", "Caf\u00e9 \u00fcber", "Feb", "First label",
+keys = sorted(["Falling", "Markers were moved", "Rising", "The plan is empty", "complete", "was left out",
+               "A clip was left out", "COUNT project", "COUNT projects", "Caf\u00e9 \u00fcber", "Feb", "First label",
                "Jan", "Many", "One", "Quote \"here\"\tand tab", "Second label", "The file is cut off at NAME",
                "joined literal", "raw \"x\" text", "tracks"], key=lambda k: k.encode("utf-8"))
 
@@ -182,7 +194,7 @@ class CheckTranslations(unittest.TestCase):
                 f.write(b'"Old" = "Old"\r\n')
             checked = run(root, "check")
             self.assertEqual(checked.returncode, 1)
-            self.assertIn('reference-en.txt:20: "Old" is not a text of the program', checked.stdout)
+            self.assertIn(f'reference-en.txt:{len(keys) + 5}: "Old" is not a text of the program', checked.stdout)
             self.assertIn("reference-en.txt: not what 'check-translations write' writes", checked.stdout)
         with planted(right_de) as root:
             os.remove(os.path.join(root, "Source", "App", "Other.cpp"))
