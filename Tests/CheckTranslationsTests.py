@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""scripts/check-translations over a small planted tree: the key list follows literals, wrappers,
+constants, loops and listed tables; a right set of files passes, and each planted fault is
+refused with its file and line."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+checker = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "check-translations")
+
+source = r'''
+#include "App/Texts.h"
+#define LABEL(x) TRANS (x)
+
+namespace
+{
+juce::String counted (const char* text, int count)
+{
+    return juce::translate (text).replace ("COUNT", juce::String (count));
+}
+
+juce::String twice (const char* one, const char* more, int count) { return counted (count == 1 ? one : more, count); }
+
+struct Row
+{
+    const char* code;
+    const char* text;
+};
+
+const Row findings[] = {
+    {"lost", "A clip was left out"},
+    {"cut", "The file is cut off at NAME"},
+};
+
+const char* const months[] = {"Jan", "Feb"};
+} // namespace
+
+juce::String shown (int n, const juce::String& code)
+{
+    // TRANS ("not a key: a comment")
+    juce::String s = TRANS ("Quote \"here\"\tand tab") + TRANS ("joined " "literal");
+    s << juce::translate (juce::String::fromUTF8 ("Caf\xc3\xa9 \u00fcber")) << TRANS (R"(raw "x" text)");
+    s << twice ("COUNT project", "COUNT projects", n) << juce::translate (n > 1 ? "Many" : "One");
+    s << juce::translate (months[n]);
+    for (const auto& row : findings)
+        if (code == row.code)
+            s << juce::translate (row.text).replace ("NAME", code);
+    return s + juce::String (n) + " " + TRANS ("tracks");
+}
+'''
+
+tables = ("# one table\nSource/App/Other.cpp labels 1\nSource/App/Other.cpp trend returns\n"
+          "sink notices * after-colon\nassign Source/App error\n")
+other = r'''
+const std::pair<int, const char*> labels[] = {{1, "First label"}, {2, "Second label"}};
+const char* trend (int t) { return t > 0 ? "Rising" : "Falling"; }
+juce::String status (const juce::String& s) { return s == "complete" ? juce::translate (s) : juce::String(); }
+void report (Result& result)
+{
+    result.notices.push_back ("Track 1: was left out");
+    result.notices.push_back ("Markers were moved");
+    result.error = "The plan is empty";
+}
+'''
+
+keys = sorted(["Falling", "Markers were moved", "Rising", "The plan is empty", "complete", "was left out",
+               "A clip was left out", "COUNT project", "COUNT projects", "Caf\u00e9 \u00fcber", "Feb", "First label",
+               "Jan", "Many", "One", "Quote \"here\"\tand tab", "Second label", "The file is cut off at NAME",
+               "joined literal", "raw \"x\" text", "tracks"], key=lambda k: k.encode("utf-8"))
+
+
+def escaped(text):
+    return text.replace('"', '\\"').replace("\t", "\\t")
+
+
+def translation(language, countries, entries):
+    lines = ['# Sarnik interface texts: the English source text, " = ", the translation.',
+             f"language: {language}", f"countries: {countries}", ""]
+    lines += [f'"{escaped(k)}" = "{escaped(v)}"' for k, v in entries]
+    return "".join(l + "\r\n" for l in lines).encode("utf-8")
+
+
+german = [(k, "DE " + k) for k in keys]
+right_de = translation("German", "de at ch", german)
+# The line of a key in the German file: four header lines, then the keys in order.
+line_of = {k: i + 5 for i, k in enumerate(keys)}
+
+
+def replaced(key, value):
+    return right_de.replace(f'"{escaped(key)}" = "DE {escaped(key)}"'.encode("utf-8"), value)
+
+
+cases = [
+    ("right files", right_de, []),
+    ("missing key", replaced("Many", b"# left out"), ['translation-de.txt: lacks the key "Many"']),
+    ("extra key", right_de + b'"Gone" = "Weg"\r\n',
+     [f'translation-de.txt:{len(keys) + 5}: "Gone" is not a text of the program']),
+    ("key twice", right_de + b'"One" = "Eins"\r\n',
+     [f'translation-de.txt:{len(keys) + 5}: "One" appears twice (first on line {line_of["One"]})']),
+    ("placeholder lost", replaced("COUNT projects", b'"COUNT projects" = "Projekte"'),
+     [f'translation-de.txt:{line_of["COUNT projects"]}: the translation of "COUNT projects" lacks the '
+      f'placeholder COUNT']),
+    ("placeholder added", replaced("Many", b'"Many" = "NAME viele"'),
+     [f'translation-de.txt:{line_of["Many"]}: the translation of "Many" adds the placeholder NAME']),
+    ("placeholder swapped", replaced("The file is cut off at NAME",
+                                     b'"The file is cut off at NAME" = "Die Datei endet bei COUNT"'),
+     [f'translation-de.txt:{line_of["The file is cut off at NAME"]}: the translation of "The file is cut off '
+      f'at NAME" lacks the placeholder NAME',
+      f'translation-de.txt:{line_of["The file is cut off at NAME"]}: the translation of "The file is cut off '
+      f'at NAME" adds the placeholder COUNT']),
+    ("LF only", right_de.replace(b'"Feb" = "DE Feb"\r\n', b'"Feb" = "DE Feb"\n'),
+     [f'translation-de.txt:{line_of["Feb"]}: a line end that is not CR LF']),
+    ("no CR LF at the end", right_de[:-2], [f"translation-de.txt:{len(keys) + 4}: the last line does not end"]),
+    ("byte-order mark", b"\xef\xbb\xbf" + right_de, ["translation-de.txt:1: starts with a byte-order mark"]),
+    ("not UTF-8", replaced("One", b'"One" = "Ein\xe9"'), [f'translation-de.txt:{line_of["One"]}: not UTF-8']),
+    ("unescaped quote in the translation", replaced("Jan", b'"Jan" = "Der "Jan""'),
+     [f'translation-de.txt:{line_of["Jan"]}: text after the translation\'s closing quote']),
+    ("unescaped quote in the key", replaced("Quote \"here\"\tand tab", b'"Quote "here"\\tand tab" = "x"'),
+     [f'translation-de.txt:{line_of[chr(34).join(["Quote ", "here", chr(9) + "and tab"])]}: the key\'s closing '
+      f'quote is not followed by']),
+    ("no equals sign", replaced("One", b'"One" "Eins"'),
+     [f'translation-de.txt:{line_of["One"]}: the key\'s closing quote is not followed by']),
+    ("empty translation", replaced("One", b'"One" = ""'),
+     [f'translation-de.txt:{line_of["One"]}: an empty translation of "One"']),
+    ("escape the reader does not know", replaced("One", b'"One" = "Ein\\\'s"'),
+     [f'translation-de.txt:{line_of["One"]}: a backslash that the reader does not read as written']),
+    ("line the reader skips", replaced("One", b'One = "Eins"'),
+     [f'translation-de.txt:{line_of["One"]}: neither a comment, a header nor a quoted text']),
+    ("wrong language line", right_de.replace(b"language: German", b"language: Deutsch"),
+     ['translation-de.txt:2: "language: Deutsch", wants "language: German"']),
+    ("wrong countries line", right_de.replace(b"countries: de at ch", b"countries: de"),
+     ['translation-de.txt:3: "countries: de", wants "countries: de at ch"']),
+]
+
+
+def planted(german_file):
+    folder = tempfile.TemporaryDirectory()
+    files = {"Source/App/Texts.cpp": source.encode("utf-8"), "Source/App/Other.cpp": other.encode("utf-8"),
+             "scripts/translation-tables.txt": tables.encode("utf-8"),
+             "Localization/translation-de.txt": german_file}
+    for path, data in files.items():
+        full = os.path.join(folder.name, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as out:
+            out.write(data)
+    return folder
+
+
+def run(root, *args):
+    return subprocess.run([sys.executable, checker, "--root", root, *args], capture_output=True, text=True)
+
+
+class CheckTranslations(unittest.TestCase):
+    def test_lists_every_key_and_writes_the_reference(self):
+        with planted(right_de) as root:
+            listed = run(root, "keys")
+            self.assertEqual(listed.returncode, 0, listed.stdout)
+            self.assertEqual(listed.stdout.split("\n")[:-1], [escaped(k) for k in keys])
+            self.assertEqual(run(root, "write").returncode, 0)
+            with open(os.path.join(root, "Localization", "reference-en.txt"), "rb") as f:
+                self.assertEqual(f.read(), translation("English", "us gb", [(k, k) for k in keys]))
+            joins = run(root, "joins").stdout
+            self.assertEqual([l.split(": ")[0] for l in joins.split("\n")[:-1]],
+                             ["Source/App/Texts.cpp:31", "Source/App/Texts.cpp:38"])
+
+    def test_lists_the_keys_a_file_lacks(self):
+        with planted(replaced("Many", b"").replace(b"\r\n\r\n\"", b"\r\n\"")) as root:
+            run(root, "write")
+            lacking = run(root, "missing")
+            self.assertEqual(lacking.returncode, 0)
+            self.assertIn(f"translation-de.txt: 1 of {len(keys)} keys missing\n  \"Many\"", lacking.stdout)
+
+    def test_refuses_each_planted_fault_and_accepts_the_right_files(self):
+        for name, german_file, messages in cases:
+            with self.subTest(name), planted(german_file) as root:
+                run(root, "write")
+                checked = run(root, "check")
+                if messages:
+                    self.assertEqual(checked.returncode, 1, checked.stdout)
+                    for message in messages:
+                        self.assertIn(message, checked.stdout)
+                else:
+                    self.assertEqual(checked.returncode, 0, checked.stdout)
+                    self.assertIn(f"holds the {len(keys)} keys", checked.stdout)
+
+    def test_refuses_a_stale_reference_and_a_lost_table(self):
+        with planted(right_de) as root:
+            run(root, "write")
+            with open(os.path.join(root, "Localization", "reference-en.txt"), "ab") as f:
+                f.write(b'"Old" = "Old"\r\n')
+            checked = run(root, "check")
+            self.assertEqual(checked.returncode, 1)
+            self.assertIn(f'reference-en.txt:{len(keys) + 5}: "Old" is not a text of the program', checked.stdout)
+            self.assertIn("reference-en.txt: not what 'check-translations write' writes", checked.stdout)
+        with planted(right_de) as root:
+            os.remove(os.path.join(root, "Source", "App", "Other.cpp"))
+            checked = run(root, "check")
+            self.assertEqual(checked.returncode, 1)
+            self.assertIn("scripts/translation-tables.txt:2: no file Source/App/Other.cpp", checked.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
