@@ -79,10 +79,17 @@ EightBarPreview buildEightBarPreview (const std::vector<TextNote>& notes, const 
         const double e = s + (double) span.value / 960.0 * 60.0 / tempo;
         if (! std::isfinite (s) || ! std::isfinite (e) || ! (s < e))
             continue;
-        const auto velocity = velocityFromText (note.vel);
-        if (! velocity.known)
-            continue;
-        kept.push_back ({s, e, *key, velocity.value, note.vel});
+        // A note without velocity plays at medium volume, as clip playback plays it;
+        // a velocity that does not read leaves the note out.
+        std::int32_t velocity = 64;
+        if (note.vel)
+        {
+            const auto known = velocityFromText (note.vel);
+            if (! known.known)
+                continue;
+            velocity = known.value;
+        }
+        kept.push_back ({s, e, *key, velocity, note.vel});
         earliest = std::min (earliest, s);
     }
     if (kept.empty())

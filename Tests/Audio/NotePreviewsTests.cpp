@@ -100,12 +100,27 @@ TEST (EightBarPreview, leavesOutNotesWhoseTextsDoNotRead)
                    c.kept ? 1u : 0u)
             << c.note.time << " " << c.note.duration << " " << c.note.key;
 
+}
+
+TEST (EightBarPreview, notesWithoutVelocityPlayAtMediumVolume)
+{
+    // Some formats store notes without a velocity; they play as clip playback
+    // plays them, and their texts keep the missing velocity.
     auto noVelocity = velNote ("0", "1", "60");
     noVelocity.vel.reset();
-    const auto empty = buildEightBarPreview ({noVelocity, noVelocity}, "120", "4", "4", std::nullopt, "beats");
-    EXPECT_TRUE (empty.notes.empty());
-    EXPECT_EQ (empty.length, 0.0);
-    EXPECT_FALSE (empty.truncated);
+    auto later = noVelocity;
+    later.time = "4";
+    const auto piece = buildEightBarPreview ({noVelocity, later, velNote ("2", "1", "62", "1")}, "120", "4", "4",
+                                             std::nullopt, "beats");
+    ASSERT_EQ (piece.notes.size(), 3u);
+    EXPECT_EQ (piece.notes[0].velocity, 64);
+    EXPECT_EQ (piece.notes[1].velocity, 127);
+    EXPECT_EQ (piece.notes[2].velocity, 64);
+    EXPECT_DOUBLE_EQ (piece.notes[2].start, 2.0);
+    EXPECT_EQ (piece.noteTexts[0].vel, std::nullopt);
+    EXPECT_EQ (piece.noteTexts[1].vel, std::optional<std::string> ("1"));
+    EXPECT_DOUBLE_EQ (piece.length, 4.0); // two bars, up to the end of beat 5
+    EXPECT_FALSE (piece.truncated);
 }
 
 TEST (EightBarPreview, keepsTheFirstTwoThousandNotesByStart)

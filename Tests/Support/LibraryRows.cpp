@@ -100,6 +100,27 @@ juce::String plainText (const juce::String& quotedText)
     return quotedText.substring (1, quotedText.length() - 1).replace ("''", "'");
 }
 
+/** A search document's id is coded from the row it names (ref id * 4 + the
+    kind's code), so its rank among a project's documents follows how the ids
+    of tracks, clips and samples interleave, which differs between libraries. */
+bool hasCodedIds (const Table& table)
+{
+    return table.name == "search_documents";
+}
+
+/** "<coded>" when the document's id is the code of its kind and ref id, else the id itself. */
+juce::String codedIdText (const Table& table, size_t row)
+{
+    const auto id = table.column ("id"), kind = table.column ("kind"), ref = table.column ("ref_id");
+    if (id < 0 || kind < 0 || ref < 0 || ! table.isInteger[row][(size_t) ref])
+        return id >= 0 ? table.values[row][(size_t) id] : juce::String();
+    const juce::StringArray kinds { "project", "track", "clip", "sample" };
+    const auto code = kinds.indexOf (plainText (table.values[row][(size_t) kind]));
+    const auto value = table.integers[row][(size_t) id];
+    return code >= 0 && value == table.integers[row][(size_t) ref] * 4 + code ? juce::String ("<coded>")
+                                                                               : table.values[row][(size_t) id];
+}
+
 class Reader
 {
 public:
@@ -195,7 +216,7 @@ private:
         {
             const auto id = table.column ("id");
             const auto project = table.column ("project_id");
-            if (name == "projects" || id < 0 || project < 0)
+            if (name == "projects" || id < 0 || project < 0 || hasCodedIds (table))
                 continue;
 
             std::map<juce::int64, std::vector<juce::int64>> idsByProject;
@@ -259,7 +280,12 @@ private:
             const bool isInteger = table.isInteger[row][(size_t) c];
 
             juce::String shown = value;
-            if (column == "id" && isInteger)
+            if (column == "id" && isInteger && hasCodedIds (table))
+            {
+                // Nothing points at these rows; their content tells them apart.
+                shown = codedIdText (table, row);
+            }
+            else if (column == "id" && isInteger)
             {
                 // A row labelled by its content shows the content only.
                 if (withoutId || (table.name != "projects" && table.column ("project_id") < 0))

@@ -10,7 +10,8 @@
 // (project_id, track_id, parent_clip_id, sample_id, search_documents.ref_id,
 // ...) carries the label of that row, a project uid (in any column) carries
 // the project's path, and times (columns ending in "_at") read "<time>". Rows of tables without a
-// project are labelled by their content. The shadow tables of full-text
+// project are labelled by their content. A search document's id, coded from
+// the row it names, reads "<coded>" when it is that code. The shadow tables of full-text
 // indexes are left out (the indexes are checked on their own).
 
 #include <juce_core/juce_core.h>

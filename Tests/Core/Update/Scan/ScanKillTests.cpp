@@ -8,6 +8,7 @@
 #include "Core/Database/SarnikDatabase.h"
 #include "Support/FixtureFiles.h"
 #include "Support/LibraryRows.h"
+#include "Support/StoredProjects.h"
 #include "Core/Update/Scan/UpdateFixtures.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,40 @@ protected:
     static inline juce::String cleanRunProblem;
 };
 } // namespace
+
+// A project read again after a kill takes new ids in each table, so its search
+// documents, whose ids are coded from the rows they name, sort otherwise among
+// themselves: the comparison goes by what they name, and still sees an id that
+// is not its row's code.
+TEST (ScanKillRows, searchDocumentsCompareByWhatTheyNameNotByTheirIdOrder)
+{
+    const auto library = [] (std::int64_t projectId, std::int64_t firstTrackId, std::int64_t wrongTrackDocument = 0)
+    {
+        sarnik::test::StoredLibrary stored;
+        sarnik::test::StoredProject project (projectId, "/music/a.als");
+        project.title = "Song";
+        stored.add (project);
+        const auto p = juce::String (projectId);
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto track = juce::String (firstTrackId + i);
+            stored.sql ("INSERT INTO tracks (id, project_id, daw_id, position, name) VALUES (" + track + ", " + p
+                        + ", 't" + juce::String (i) + "', " + juce::String (i) + ", 'Track " + juce::String (i) + "')");
+            const auto document = i == 0 && wrongTrackDocument != 0 ? juce::String (wrongTrackDocument)
+                                                                    : juce::String ((firstTrackId + i) * 4 + 1);
+            stored.sql ("INSERT INTO search_documents (id, project_id, kind, ref_id, name) VALUES (" + document + ", "
+                        + p + ", 'track', " + track + ", 'Track " + juce::String (i) + "')");
+        }
+        stored.sql ("INSERT INTO search_documents (id, project_id, kind, ref_id, name) VALUES (" + juce::String (projectId * 4)
+                    + ", " + p + ", 'project', " + p + ", 'Song')");
+        return readLibraryRows (stored.db.connection).rowsOf ("/music/a.als", "search_documents");
+    };
+    // The project's document first in one library, last in the other.
+    const auto first = library (1, 3);
+    ASSERT_EQ (first.size(), 3u);
+    EXPECT_EQ (rowDifference (first, library (9, 1)), juce::String());
+    EXPECT_NE (rowDifference (first, library (1, 3, 1000)), juce::String());
+}
 
 TEST_F (ScanKillTest, twoCleanReadsGiveTheSameRowsAndARemovedRowIsSeen)
 {

@@ -207,6 +207,8 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
                 omit (track.name, "Group track content was not exported", result);
             auto group = std::make_unique<juce::XmlElement> (groupPrototype);
             renumberTargetsInSubtree (*group, pointeeCounter);
+            // A Live group holds audio effects as the source's group did.
+            withChain (*group);
             place (std::move (group));
             continue;
         }
@@ -216,8 +218,12 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
         {
             if (track.id == mainTrackKey)
             {
+                // The source's main track effects go onto Live's master, after the template's own devices.
                 if (auto* main = findMainTrack (liveSet))
+                {
                     writeAbletonMixer (*main, track.name, track.volume, track.pan, result);
+                    withChain (*main);
+                }
             }
             else
                 omit (track.name, "Return track was not exported", result);

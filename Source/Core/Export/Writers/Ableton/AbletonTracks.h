@@ -3,8 +3,9 @@
 // The tracks of the Live set: every timeline track becomes a group track, an
 // audio track, a MIDI track, or an audio track followed by a MIDI track, each
 // a copy of the template's prototype with fresh ids, its name, group, output
-// and mixer values, its clips and its device chain. Return tracks become
-// nothing (reported); the source's main track sets Live's master.
+// and mixer values, its clips and its device chain (a group's effects too).
+// Return tracks become nothing (reported); the source's main track sets
+// Live's master and gives it its effects.
 
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ProjectWriteResult.h"
@@ -34,7 +35,7 @@ juce::XmlElement* findMainTrack (juce::XmlElement& liveSet);
 void renumberTargetsInSubtree (juce::XmlElement& element, int& counter);
 
 /** Reports the plugin records that reached no device chain: their track was
-    not written, was a group, a return or the main track, or they sit on none. */
+    not written (a return track, say), or they sit on none. */
 void reportUnplacedPluginStates (const ExportTimeline& timeline, const std::vector<std::string>& chainKeys,
                                  ProjectWriteResult& result);
 

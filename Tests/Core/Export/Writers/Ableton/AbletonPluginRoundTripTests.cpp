@@ -130,3 +130,53 @@ open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
                "vst2 1919247213 1178747752 cafebabe00\n"
                "au 1635083896 4294967295 7 " + plist + "\n");
 }
+
+// A Live set exported to Live keeps the effects of its main track and of its
+// group tracks: the Audio Units on the master and on the group "Bass" of the
+// real set come back on the written set's master and group.
+TEST (AbletonPluginRoundTrip, MainAndGroupTrackEffectsStayOnTheirTracks)
+{
+    using namespace sarnik;
+    using namespace sarnik::test;
+    StoreLibrary library;
+    const auto carried = carriedTimeline (library, "ableton", "live9-patch-2-0point.als");
+    if (! carried)
+        GTEST_SKIP() << "fixture missing";
+    const auto keysOf = [] (const std::vector<PluginStateRecord>& records, const std::string& key)
+    {
+        std::vector<const PluginStateRecord*> picked;
+        for (const auto& record : records)
+            if (record.trackKey == key && record.format == "au")
+                picked.push_back (&record);
+        return picked;
+    };
+    const auto sentMain = keysOf (carried->pluginStates, "als_main_track");
+    const auto sentGroup = keysOf (carried->pluginStates, "als_track_13");
+    ASSERT_EQ (sentMain.size(), 4u);
+    ASSERT_EQ (sentGroup.size(), 1u);
+
+    TempFolder folder;
+    const auto file = folder.file ("Export.als");
+    const auto result = writeAbletonExport (*carried, file, abletonExportTemplate());
+    ASSERT_EQ (result.error, "");
+    for (const auto& omission : result.omissions)
+        EXPECT_NE (omission.reason, "Track was not exported") << omission.item;
+    const auto root = readLiveSet (file);
+    ASSERT_NE (root, nullptr);
+    auto* liveSet = root->getChildByName ("LiveSet");
+    expectConsistentIds (*liveSet);
+    auto* group = liveSet->getChildByName ("Tracks")->getChildByName ("GroupTrack");
+    ASSERT_NE (group, nullptr);
+    EXPECT_EQ (valueAt (group, "Name/EffectiveName"), "Bass");
+    EXPECT_EQ (elementsNamed (*group, "AuPluginDevice").size(), 1u);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto read = abletonPluginStates (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+    EXPECT_EQ (pluginPayloads (keysOf (read, "als_main_track")), pluginPayloads (sentMain));
+    std::vector<const PluginStateRecord*> readGroup;
+    for (const auto& record : read)
+        if (record.format == "au" && record.trackKey != "als_main_track" && record.name == sentGroup[0]->name)
+            readGroup.push_back (&record);
+    EXPECT_EQ (pluginPayloads (readGroup), pluginPayloads (sentGroup));
+}

@@ -226,28 +226,35 @@ TEST (AbletonSetTracks, PluginRecordsWithoutADeviceChainAreReportedOnce)
     auto timeline = plainExportTimeline();
     timeline.tracks = { liveTrack ("Bus", "bus", "tracks"), child (liveTrack ("In", "in"), "bus"),
                         liveTrack ("Rev", "rev", "tracks"), liveTrack ("Main", "als_main_track", "tracks") };
-    const auto record = [] (const char* key, const char* name, const char* format, const char* omission = "")
+    const auto record = [] (const char* key, const char* name, const char* format, const char* omission = "",
+                            const char* role = "audioFX")
     {
         PluginStateRecord r;
         r.trackKey = key;
         r.name = name;
         r.format = format;
         r.omission = omission;
+        r.role = role;
         return r;
     };
-    timeline.pluginStates = { record ("bus", "Glue", "vst3"), record ("rev", "", "vst2"),
+    // The group and the main track take their effects like an audio track
+    // (each refused here for a reason of its own); only the return track and
+    // the record on no track find no chain.
+    timeline.pluginStates = { record ("bus", "Glue", "vst3"), record ("bus", "Synth", "vst3", "", "instrument"),
+                              record ("rev", "", "vst2"),
                               record ("als_main_track", "Limiter", "au", "The plugin's state could not be read"),
                               record ("", "Loose", "clap"), record ("in", "Arp", "clap"), record ("in", "Keys", "vst3", "Own note") };
     const auto set = writeLiveSet (timeline, folder.folder);
     ASSERT_EQ (set.result.error, "");
-    EXPECT_EQ (set.result.pluginsOmitted, 6);
+    EXPECT_EQ (set.result.pluginsOmitted, 7);
     const std::vector<ExportOmission> expected {
+        { "Synth", "Instrument plugins cannot be placed on an audio track", "track Bus" },
+        { "Glue", "Plugin settings are empty", "track Bus" },
         { "Arp", "CLAP plugins cannot be written to Ableton", "track In" },
         { "Keys", "Own note", "track In" },
         { "Rev", "Return track was not exported", "" },
-        { "Glue", "Track was not exported", "" },
+        { "Limiter", "The plugin's state could not be read", "track Main" },
         { "Plugin", "Track was not exported", "" },
-        { "Limiter", "The plugin's state could not be read", "" },
         { "Loose", "Track was not exported", "" },
     };
     ASSERT_EQ (set.result.omissions.size(), expected.size());
