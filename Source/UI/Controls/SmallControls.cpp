@@ -34,6 +34,32 @@ void SarnikTextField::paint (juce::Graphics& g)
     juce::TextEditor::paint (g);
 }
 
+void SarnikTextField::setTextToShowWhenEmpty (const juce::String& text, juce::Colour colour)
+{
+    hintColour = colour;
+    juce::TextEditor::setTextToShowWhenEmpty (text, colour);
+}
+
+void SarnikTextField::paintOverChildren (juce::Graphics& g)
+{
+    const auto hint = getTextToShowWhenEmpty();
+    if (hint.isNotEmpty() && !hasKeyboardFocus (false) && getTotalNumChars() == 0)
+    {
+        const auto border = getBorder();
+        const auto area = getLocalBounds()
+                              .withTrimmedLeft (border.getLeft() + getLeftIndent())
+                              .withTrimmedTop (border.getTop() + getTopIndent())
+                              .withTrimmedRight (border.getRight());
+        if (!area.isEmpty())
+        {
+            g.setColour (hintColour);
+            g.setFont (getFont());
+            g.drawText (hint, area, getJustificationType(), true);
+        }
+    }
+    getLookAndFeel().drawTextEditorOutline (g, getWidth(), getHeight(), *this);
+}
+
 void SarnikTextField::enablementChanged()
 {
     juce::TextEditor::enablementChanged();

@@ -15,8 +15,17 @@ public:
     SarnikTextField();
     static int preferredHeight() { return 32; }
 
+    /** Also keeps the colour, which the hint drawing below needs. */
+    void setTextToShowWhenEmpty (const juce::String& text, juce::Colour colour);
+
     void paint (juce::Graphics& g) override;
+    /** Draws the empty-text hint inside the border, where typed text starts (the framework
+        draws it at the indent alone, under whatever the border leaves room for). */
+    void paintOverChildren (juce::Graphics& g) override;
     void enablementChanged() override;
+
+private:
+    juce::Colour hintColour { 0xff6a7078 };
 };
 
 class SarnikToggle : public juce::Button, private juce::Timer

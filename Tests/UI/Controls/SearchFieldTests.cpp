@@ -107,4 +107,29 @@ TEST (SearchField, TheButtonsMoveWithTheTextAndTheHelp)
     EXPECT_TRUE (field.tag().isVisible());
     EXPECT_EQ (field.textEditor().getBorder().getLeft(), field.tag().getWidth() + 10);
 }
+
+TEST (SearchField, TheEmptyHintStartsWhereTypedTextStarts)
+{
+    // Left of the hint's first letter lies the field's background only, for every inset: a hint
+    // drawn at the editor's bare indent ran under the magnifier of an inset field.
+    for (const int inset : { 8, 28, 60 })
+    {
+        SearchField field ("Wwww");
+        field.setLeftIndent (inset);
+        field.setBounds (0, 0, 300, 32);
+        auto& editor = field.textEditor();
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), false, 1.0f);
+        const int textStart = editor.getBorder().getLeft() + editor.getLeftIndent();
+        int firstInk = -1;
+        for (int x = 2; x < image.getWidth() - 30 && firstInk < 0; ++x)
+            for (int y = 4; y < image.getHeight() - 4; ++y)
+                if (image.getPixelAt (x, y).getBrightness() > 0.3f)
+                {
+                    firstInk = x;
+                    break;
+                }
+        EXPECT_GE (firstInk, textStart - 1) << "inset " << inset;
+        EXPECT_LE (firstInk, textStart + 3) << "inset " << inset;
+    }
+}
 } // namespace sarnik
