@@ -51,10 +51,12 @@ juce::String shown (int n, const juce::String& code)
             s << juce::translate (row.text).replace ("NAME", code);
     return s + juce::String (n) + " " + TRANS ("tracks");
 }
+
+juce::String most (int n) { return TRANS ("ALL of them").replace ("ALL", juce::String (n)); }
 '''
 
 tables = ("# one table\nSource/App/Other.cpp labels 1\nSource/App/Other.cpp trend returns\n"
-          "sink notices * after-colon\nassign Source/App error\n")
+          "sink notices * after-colon\nassign Source/App error\nshown ALL Source/App/Other.cpp\n")
 other = r'''
 const std::pair<int, const char*> labels[] = {{1, "First label"}, {2, "Second label"}};
 const char* trend (int t) { return t > 0 ? "Rising" : "Falling"; }
@@ -65,12 +67,19 @@ void report (Result& result)
     result.notices.push_back ("Markers were moved");
     result.error = "The plan is empty";
 }
+void warnings (juce::StringArray& out)
+{
+    out.add (TRANS ("Erase ALL data"));
+    out.add (TRANS ("NAME LIST"));
+    out.add (TRANS ("Words MUST match"));
+}
 '''
 
 keys = sorted(["Falling", "Markers were moved", "Rising", "The plan is empty", "complete", "was left out",
                "A clip was left out", "COUNT project", "COUNT projects", "Caf\u00e9 \u00fcber", "Feb", "First label",
                "Jan", "Many", "One", "Quote \"here\"\tand tab", "Second label", "The file is cut off at NAME",
-               "joined literal", "raw \"x\" text", "tracks"], key=lambda k: k.encode("utf-8"))
+               "joined literal", "raw \"x\" text", "tracks", "ALL of them", "Erase ALL data", "NAME LIST",
+               "Words MUST match"], key=lambda k: k.encode("utf-8"))
 
 
 def escaped(text):
@@ -112,6 +121,14 @@ cases = [
       f'at NAME" lacks the placeholder NAME',
       f'translation-de.txt:{line_of["The file is cut off at NAME"]}: the translation of "The file is cut off '
       f'at NAME" adds the placeholder COUNT']),
+    # Only words the program replaces are placeholders: not a heading's, not a word the tables file
+    # names as shown, not a capital word no code replaces.
+    ("headings and shown words", replaced("NAME LIST", b'"NAME LIST" = "NAMENSLISTE"')
+     .replace(b'"Erase ALL data" = "DE Erase ALL data"', b'"Erase ALL data" = "ALLE Daten l\xc3\xb6schen"')
+     .replace(b'"Words MUST match" = "DE Words MUST match"', b'"Words MUST match" = "W\xc3\xb6rter m\xc3\xbcssen passen"'),
+     []),
+    ("a replaced word elsewhere", replaced("ALL of them", b'"ALL of them" = "Alle"'),
+     [f'translation-de.txt:{line_of["ALL of them"]}: the translation of "ALL of them" lacks the placeholder ALL']),
     ("LF only", right_de.replace(b'"Feb" = "DE Feb"\r\n', b'"Feb" = "DE Feb"\n'),
      [f'translation-de.txt:{line_of["Feb"]}: a line end that is not CR LF']),
     ("no CR LF at the end", right_de[:-2], [f"translation-de.txt:{len(keys) + 4}: the last line does not end"]),
