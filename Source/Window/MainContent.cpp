@@ -1,5 +1,6 @@
 #include "Window/MainContent.h"
 
+#include "App/FilterStudio/FilterStudioController.h"
 #include "App/Shell/UiScale.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/UserSampleChoices.h"
@@ -126,6 +127,9 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     if (tabBar.getCurrentTab() == 2)
         dnaWiring->tabShown();
     counts = std::make_unique<LibraryCounts> (*this);
+    counts->onPluginModelChanged = [this] { pluginModelChanged(); };
+    wirePluginFilter();
+    studioController()->onDataTaken = [this] { applyPendingStudioPlugin(); };
     host = std::make_unique<ProjectHost> (*this);
     // A studio restored as the open tab asks for the installed plugins, whose check also
     // fills the project view's plugin page: it loads once that page is there.
@@ -409,15 +413,38 @@ void MainContent::startAutomaticUpdateCheck()
 void MainContent::showMainTab (int index)
 {
     juce::Component* views[] = {&library, &studio, &dna, &plugins};
-    for (int i = 0; i < 4; ++i)
-        views[i]->setVisible (i == index);
+    const auto showViews = [&]
+    {
+        for (int i = 0; i < 4; ++i)
+            views[i]->setVisible (i == index);
+    };
     // The tour shows its own examples: nothing loads, stops or is stored.
     if (controller.tourActive)
+    {
+        showViews();
         return;
+    }
+    // What the studio plays stops when it is hidden or shown.
+    if (studio.isVisible() != (index == 1))
+        if (auto* players = playbackIfMade())
+        {
+            players->players().clips.stop();
+            players->players().samples.stop();
+            players->stopPreviews();
+        }
     if (index == 1 && studioWiring != nullptr)
         studioWiring->tabShown();
+    showViews();
     if (index == 2 && dnaWiring != nullptr)
         dnaWiring->tabShown();
+    if (index == 3 && store.isOpen() && counts != nullptr && counts->countedGeneration() < 0
+        && !counts->pluginModel().busy)
+    {
+        if (pluginChecks != nullptr && !pluginChecks->installedPluginList().has_value()
+            && !pluginChecks->isPluginScanRunning())
+            pluginChecks->refreshPluginOverview (false);
+        counts->recountLibraryPlugins();
+    }
     if (!controller.isRestoring())
         controller.showMainTab (index);
 }

@@ -6,7 +6,9 @@
 // builds them in the order their connections need and takes them down in a
 // fixed order. Its logic sits in the headless MainContentController.
 
+#include "App/Content/Library/LibraryPluginFilter.h"
 #include "App/Content/MainContentController.h"
+#include "App/PluginOverview/PluginTabSettings.h"
 #include "App/Tour/ProductTour.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
@@ -177,6 +179,23 @@ public:
     MainContentCommands* commands() { return keyCommands.get(); }
     /** The export panel and the logic behind it; none before the parts are made and once the content goes. */
     ExportHost* exportHost() { return exports.get(); }
+    // The library's plugin filter over the latest plugin count.
+    const LibraryPluginFilterState& libraryPluginFilter() const { return pluginFilter; }
+    /** The rows of the current section and search that pass the filter; the popup's choices and
+        the filter button follow them. */
+    std::vector<ProjectRow> filterProjectsByPlugin (std::vector<ProjectRow> rows);
+    void updatePluginFilterChoices (const std::vector<ProjectRow>& rows);
+    void onPluginFilterButton();
+    void onPluginFilterChosen (const juce::String& choice, const juce::String& key, const juce::String& label);
+    void clearPluginFilter();
+    /** Whether the latest count knows the open project's plugins; true before any count. */
+    bool openProjectPluginDataKnown();
+    /** The plugins tab's plugin to the filter studio: its filter picks the plugin's one entry once
+        the studio holds current data. Ignored while a count runs. */
+    void handPluginToStudio (const juce::String& key);
+    void applyPendingStudioPlugin();
+    const juce::String& pendingStudioPlugin() const { return pendingStudioPluginKey; }
+
     /** Fills and shows the export panel: a project key, a folder path or a list of keys, or none. */
     void prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
                              const juce::StringArray& projectKeys);
@@ -194,6 +213,13 @@ private:
     void applyRestoredState (const RestoredUiState& state);
     void decideFirstScreen (bool lastRunUnclean);
     void dropHintChanged();
+    void wirePluginFilter();
+    int pluginFilterScanNoteNow() const;
+    void refreshLibraryForPluginFilter();
+    /** A count started, failed or was applied. */
+    void pluginModelChanged();
+    /** The plugin model as the plugins tab shows it. */
+    void showPluginModel();
 
     LibraryStore& store;
     StoreLibraryPort port;
@@ -225,6 +251,9 @@ private:
     bool tourSavedRemovedShown = false;
     bool dragHover = false;
     bool dragRefused = false;
+    LibraryPluginFilterState pluginFilter;
+    juce::String pendingStudioPluginKey;
+    int appliedPluginCount = -1;
 
     // In the order they are made; the destructor takes them down in its own.
     std::unique_ptr<SettingsHost> settingsHost;
