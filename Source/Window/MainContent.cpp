@@ -437,13 +437,15 @@ void MainContent::showMainTab (int index)
     showViews();
     if (index == 2 && dnaWiring != nullptr)
         dnaWiring->tabShown();
-    if (index == 3 && store.isOpen() && counts != nullptr && counts->countedGeneration() < 0
-        && !counts->pluginModel().busy)
+    if (index == 3 && store.isOpen() && counts != nullptr)
     {
+        // The list load counts already; without the installed plugins the tab could tell no
+        // install state, so their first reading starts here, and its end counts again.
         if (pluginChecks != nullptr && !pluginChecks->installedPluginList().has_value()
             && !pluginChecks->isPluginScanRunning())
             pluginChecks->refreshPluginOverview (false);
-        counts->recountLibraryPlugins();
+        if (counts->countedGeneration() < 0 && !counts->pluginModel().busy)
+            counts->recountLibraryPlugins();
     }
     if (!controller.isRestoring())
         controller.showMainTab (index);

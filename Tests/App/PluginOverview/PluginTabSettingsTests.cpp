@@ -46,7 +46,7 @@ TEST (PluginTabSettings, AGroupKeysPartsAreItsIdentityKeysWithoutTheNumber)
         {"name:serum|#2", {"name:serum"}},
         {"name:serum", {}},
         {"a||a|tail", {"a"}},
-        {"a|#", {}},  // "#" last is not a number: the text after the last "|" is no part
+        {"a|#", {"a"}}, // a "#" at the very end is not cut off: it is text after the last "|"
         {"", {}},
     };
     for (const auto& c : cases)
