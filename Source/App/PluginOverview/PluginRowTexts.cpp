@@ -3,6 +3,69 @@
 namespace sarnik
 {
 
+namespace
+{
+juce::String joined (const std::vector<juce::String>& texts)
+{
+    juce::StringArray list;
+    for (const auto& text : texts)
+        list.add (text);
+    return list.joinIntoString (", ");
+}
+
+struct CategoryRow
+{
+    const char* key;
+    bool instrument;
+    const char* name;
+};
+
+// Menu order: the sound sources first, then the effects. Names stay English here and are
+// translated when asked for, so a language change shows at once.
+const std::vector<CategoryRow>& categoryTable()
+{
+    static const std::vector<CategoryRow> table {
+        {"synthesizer", true, "Synthesizer"},
+        {"sampler", true, "Sampler"},
+        {"drum-machine", true, "Drum machine"},
+        {"drum-sampler", true, "Drum sampler"},
+        {"drums", true, "Drums"},
+        {"piano", true, "Piano"},
+        {"orchestral", true, "Orchestral"},
+        {"bass", true, "Bass"},
+        {"guitar", true, "Guitar"},
+        {"vocal", true, "Vocal"},
+        {"chord-tool", true, "Chord tool"},
+        {"midi-generator", true, "MIDI generator"},
+        {"arpeggiator", true, "Arpeggiator"},
+        {"sample-browser", true, "Sample browser"},
+        {"sound-library", true, "Sound library"},
+        {"equalizer", false, "Equalizer"},
+        {"dynamic-equalizer", false, "Dynamic equalizer"},
+        {"compressor", false, "Compressor"},
+        {"limiter", false, "Limiter"},
+        {"gate", false, "Gate"},
+        {"de-esser", false, "De-esser"},
+        {"reverb", false, "Reverb"},
+        {"delay", false, "Delay"},
+        {"distortion", false, "Distortion"},
+        {"filter", false, "Filter"},
+        {"modulation", false, "Modulation"},
+        {"pitch", false, "Pitch"},
+        {"mastering", false, "Mastering"},
+        {"channel-strip", false, "Channel strip"},
+        {"multi-effect", false, "Multi-effect"},
+        {"tape", false, "Tape"},
+        {"rhythm-effect", false, "Rhythm effect"},
+        {"sidechain", false, "Sidechain"},
+        {"meter", false, "Meter"},
+        {"analyzer", false, "Analyzer"},
+        {"utility", false, "Utility"},
+    };
+    return table;
+}
+} // namespace
+
 juce::String pluginInstallText (const PluginOverviewRow& row)
 {
     switch (row.installState)
@@ -10,12 +73,7 @@ juce::String pluginInstallText (const PluginOverviewRow& row)
     case 1:
         return TRANS ("Installed");
     case 2:
-    {
-        juce::StringArray formats;
-        for (const auto& format : row.installedFormats)
-            formats.add (format);
-        return TRANS ("Installed as FORMATS").replace ("FORMATS", formats.joinIntoString (", "));
-    }
+        return TRANS ("Installed as FORMATS").replace ("FORMATS", joined (row.installedFormats));
     case 3:
         return TRANS ("Missing");
     case 4:
@@ -25,51 +83,47 @@ juce::String pluginInstallText (const PluginOverviewRow& row)
     }
 }
 
+juce::String pluginInstallHint (const PluginOverviewRow& row)
+{
+    if (row.installState != 2)
+        return {};
+    return TRANS ("Your projects use FORMAT. On this computer only INSTALLED is installed.")
+        .replace ("FORMAT", joined (row.formats))
+        .replace ("INSTALLED", joined (row.installedFormats));
+}
+
+std::uint32_t pluginInstallColour (int status)
+{
+    switch (status)
+    {
+    case 1:
+        return 0xff4caf50;
+    case 2:
+    case 4:
+        return 0xffecd23c;
+    case 3:
+        return 0xffe04040;
+    default:
+        return 0xff8b9099;
+    }
+}
+
+const std::vector<std::pair<juce::String, bool>>& pluginCategories()
+{
+    static const std::vector<std::pair<juce::String, bool>> pairs = [] {
+        std::vector<std::pair<juce::String, bool>> list;
+        for (const auto& row : categoryTable())
+            list.emplace_back (juce::String (row.key), row.instrument);
+        return list;
+    }();
+    return pairs;
+}
+
 juce::String pluginCategoryName (const juce::String& categoryKey)
 {
-    // The kinds the plugin catalogue gives, with their English names.
-    static const std::pair<const char*, const char*> names[] = {
-        {"analyzer", "Analyzer"},
-        {"arpeggiator", "Arpeggiator"},
-        {"bass", "Bass"},
-        {"channel-strip", "Channel strip"},
-        {"chord-tool", "Chord tool"},
-        {"compressor", "Compressor"},
-        {"de-esser", "De-esser"},
-        {"delay", "Delay"},
-        {"distortion", "Distortion"},
-        {"drum-machine", "Drum machine"},
-        {"drum-sampler", "Drum sampler"},
-        {"drums", "Drums"},
-        {"dynamic-equalizer", "Dynamic equalizer"},
-        {"equalizer", "Equalizer"},
-        {"filter", "Filter"},
-        {"gate", "Gate"},
-        {"guitar", "Guitar"},
-        {"limiter", "Limiter"},
-        {"mastering", "Mastering"},
-        {"meter", "Meter"},
-        {"midi-generator", "MIDI generator"},
-        {"modulation", "Modulation"},
-        {"multi-effect", "Multi-effect"},
-        {"orchestral", "Orchestral"},
-        {"other", "Other"},
-        {"piano", "Piano"},
-        {"pitch", "Pitch"},
-        {"reverb", "Reverb"},
-        {"rhythm-effect", "Rhythm effect"},
-        {"sample-browser", "Sample browser"},
-        {"sampler", "Sampler"},
-        {"sidechain", "Sidechain"},
-        {"sound-library", "Sound library"},
-        {"synthesizer", "Synthesizer"},
-        {"tape", "Tape"},
-        {"utility", "Utility"},
-        {"vocal", "Vocal"},
-    };
-    for (const auto& [key, name] : names)
-        if (categoryKey == key)
-            return TRANS (name);
+    for (const auto& row : categoryTable())
+        if (categoryKey == row.key)
+            return TRANS (row.name);
     return {};
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
-// The words the plugins tab shows for a row: its install state and the
-// display name of its kind.
+// The words and colours every view of the plugins tab shows for a row: its
+// install state, the other-format explanation, and the plugin categories
+// with their display names.
 
 #include "App/PluginOverview/PluginOverviewModel.h"
 
 #include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace sarnik
 {
@@ -13,7 +18,16 @@ namespace sarnik
 /** "Installed", "Installed as FORMATS", "Missing", "Partly installed" or "Unknown", translated. */
 juce::String pluginInstallText (const PluginOverviewRow& row);
 
-/** The translated name of a kind key of the plugin catalogue; empty for a key it does not know. */
+/** Why a row installed only in another format is not installed as used; empty for every other state. */
+juce::String pluginInstallHint (const PluginOverviewRow& row);
+
+/** The ARGB colour of an install state: green, yellow for another format or partly, red, else grey. */
+std::uint32_t pluginInstallColour (int status);
+
+/** The categories in menu order as (key, is an instrument category); built once. */
+const std::vector<std::pair<juce::String, bool>>& pluginCategories();
+
+/** The translated name of a category key, compared exactly; empty for a key it does not know. */
 juce::String pluginCategoryName (const juce::String& categoryKey);
 
 } // namespace sarnik

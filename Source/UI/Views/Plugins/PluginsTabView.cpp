@@ -3,6 +3,7 @@
 #include "UI/Look/FolderIcon.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/FormatBadge.h"
 #include "UI/Views/PluginFilter.h"
 
 #include <algorithm>
@@ -52,14 +53,18 @@ void strokeRounded (juce::Graphics& g, juce::Rectangle<float> r, float corner, b
     g.strokePath (path, juce::PathStrokeType (1.0f));
 }
 
-void paintFormatBadge (juce::Graphics& g, juce::Rectangle<int> cell, const ProjectDeviceRow& row)
+void paintDeviceFormatBadge (juce::Graphics& g, juce::Rectangle<int> cell, const ProjectDeviceRow& row)
 {
+    // A workstation's own device gets a dashed, lighter badge.
     const auto badge = cell.reduced (6, 10);
-    g.setColour (juce::Colour (palette::lineHi));
-    strokeRounded (g, badge.toFloat().reduced (0.5f), 4.0f, row.isDawDevice, 3.0f, 2.0f);
-    g.setFont (uiFont (10.0f, !row.isDawDevice));
-    g.setColour (juce::Colour (row.isDawDevice ? palette::textDim : palette::textSoft));
-    g.drawFittedText (deviceFormatText (row), badge.reduced (5, 0), juce::Justification::centred, 1);
+    FormatBadgeStyle style;
+    style.fontHeight = 10.0f;
+    style.bold = !row.isDawDevice;
+    style.corner = 4.0f;
+    style.dashed = row.isDawDevice;
+    style.outline = juce::Colour (palette::lineHi);
+    style.text = juce::Colour (row.isDawDevice ? palette::textDim : palette::textSoft);
+    paintFormatBadge (g, badge.toFloat().reduced (0.5f), badge.reduced (5, 0), deviceFormatText (row), style);
 }
 
 void paintTableHeader (juce::Graphics& g, juce::Rectangle<int> header, int hoverColumn, int sortColumn, int sortDirection)
@@ -225,7 +230,7 @@ void paintPluginTable (juce::Graphics& g, juce::Rectangle<int> tableArea, juce::
                         juce::Justification::centredLeft, true);
         };
         textCell (1, row.maker, juce::Colour (palette::textSoft), false);
-        paintFormatBadge (g, tableColumnArea (band, 2), row);
+        paintDeviceFormatBadge (g, tableColumnArea (band, 2), row);
         textCell (3, deviceStatusText (row), juce::Colour (statusColour (row)), deviceStatus (row) == DeviceStatus::notInstalled);
         textCell (4, row.role, juce::Colour (palette::textSoft), false);
         textCell (5, row.track, juce::Colour (palette::textSoft), false);

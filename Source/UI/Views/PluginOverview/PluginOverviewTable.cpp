@@ -1,0 +1,361 @@
+#include "UI/Views/PluginOverview/PluginOverviewTable.h"
+
+#include "App/PluginOverview/PluginListFormats.h"
+#include "App/PluginOverview/PluginRowTexts.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/ProjectCells.h"
+
+namespace sarnik
+{
+using namespace palette;
+
+namespace
+{
+constexpr int headerHeight = 30;
+constexpr int rowHeight = 28;
+
+struct ColumnSpec
+{
+    int id;
+    const char* title;
+    int width;
+    int minimum;
+};
+
+// Status has the highest id but stands after Projects.
+const ColumnSpec columnSpecs[] = {
+    {1, "Plugin", 190, 70},         {2, "Maker", 130, 50},         {3, "Format", 100, 45},
+    {4, "Projects", 70, 45},        {7, "Status", 150, 55},        {5, "Newest project", 110, 55},
+    {6, "Installed on", 110, 60},
+};
+
+juce::String joinedFormats (const std::vector<juce::String>& formats)
+{
+    juce::StringArray list;
+    for (const auto& format : formats)
+        list.add (format);
+    return list.joinIntoString (", ");
+}
+
+int sign (std::int64_t value)
+{
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+} // namespace
+
+class PluginOverviewTable::Model : public juce::TableListBoxModel
+{
+public:
+    explicit Model (PluginOverviewTable& owner) : table (owner) {}
+
+    int getNumRows() override { return (int) table.rows.size(); }
+
+    void paintRowBackground (juce::Graphics& g, int, int width, int height, bool selected) override
+    {
+        drawRowBackground (g, width, height, selected);
+    }
+
+    void paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override
+    {
+        if (row < 0 || row >= (int) table.rows.size())
+            return;
+        const auto& r = table.rows[(size_t) row];
+        juce::uint32 colour = text;
+        auto justification = juce::Justification::centredLeft;
+        switch (columnId)
+        {
+        case pluginColumn:
+            colour = selected ? accentHi : text;
+            break;
+        case makerColumn:
+            colour = textDim;
+            break;
+        case formatColumn:
+            colour = textSoft;
+            break;
+        case projectsColumn:
+            justification = juce::Justification::centred;
+            break;
+        case newestColumn:
+            colour = textDim;
+            justification = juce::Justification::centred;
+            break;
+        case installedColumn:
+            colour = textDim;
+            justification = juce::Justification::centredRight;
+            break;
+        case statusColumn:
+            colour = pluginInstallColour (r.installState);
+            break;
+        default:
+            break;
+        }
+        g.setFont (uiFont (columnId == formatColumn ? 11.0f : 12.0f, false));
+        g.setColour (juce::Colour (colour));
+        g.drawText (table.cellText (row, columnId), juce::Rectangle<int> (6, 0, juce::jmax (0, width - 12), height),
+                    justification, true);
+    }
+
+    void sortOrderChanged (int columnId, bool forwards) override
+    {
+        if (table.header != nullptr)
+            table.header->sortOrderChanged (columnId, forwards);
+    }
+
+    juce::String getCellTooltip (int row, int columnId) override { return table.cellTooltip (row, columnId); }
+
+    void selectedRowsChanged (int lastRowSelected) override
+    {
+        if (table.muteSelection || lastRowSelected < 0 || lastRowSelected >= (int) table.rows.size())
+            return;
+        table.selectedKey = table.rows[(size_t) lastRowSelected].key;
+        if (table.onSelectionChanged)
+            table.onSelectionChanged (table.selectedKey);
+    }
+
+private:
+    PluginOverviewTable& table;
+};
+
+PluginOverviewTable::PluginOverviewTable() : model (std::make_unique<Model> (*this))
+{
+    list.setName ({});
+    setTitle ("Plugins");
+    auto made = std::make_unique<SarnikTableHeader> (
+        [] (int) { return true; }, "Plugins", [this] (int, bool) { resort(); },
+        [this]
+        {
+            if (onColumnsChanged && header != nullptr)
+                onColumnsChanged (header->toString());
+        },
+        [] (int id)
+        {
+            if (id == newestColumn)
+                return TRANS ("Year of the newest project that uses this plugin.");
+            if (id == installedColumn)
+                return TRANS ("Date of the plugin file on this computer.");
+            return juce::String();
+        },
+        projectsColumn);
+    header = made.get();
+    header->onFilterClicked = [this] (int id, juce::Rectangle<int> area)
+    {
+        if (!onFilterButton || header == nullptr)
+            return;
+        onFilterButton (id, area.withPosition (header->localPointToGlobal (area.getPosition())));
+    };
+
+    const auto titleFont = uiFont (10.0f, false);
+    for (const auto& spec : columnSpecs)
+    {
+        const auto title = TRANS (spec.title);
+        int minimum = spec.minimum;
+        // Room for the title, the sort arrow and the filter button.
+        if (spec.id >= makerColumn && spec.id <= installedColumn)
+            minimum = juce::jmax (minimum, (int) std::ceil (titleFont.getStringWidthFloat (title)) + 66);
+        const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
+                          | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::sortable;
+        header->addColumn (title, spec.id, juce::jmax (spec.width, minimum), minimum, 1000, flags);
+    }
+    header->setCentredColumns ({projectsColumn, newestColumn});
+    header->setPopupMenuActive (false);
+    header->setStretchToFitActive (true);
+    header->setSortColumnId (projectsColumn, false);
+    header->refreshSortTitle();
+
+    list.setHeader (std::move (made));
+    list.setHeaderHeight (headerHeight);
+    list.setRowHeight (rowHeight);
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colour (background));
+    list.setModel (model.get());
+    header->sortOrderChanged (projectsColumn, false);
+    addAndMakeVisible (list);
+}
+
+PluginOverviewTable::~PluginOverviewTable()
+{
+    list.setModel (nullptr);
+}
+
+void PluginOverviewTable::setRows (std::vector<PluginOverviewRow>&& newRows)
+{
+    rows = std::move (newRows);
+    resort();
+    resized();
+    repaint();
+}
+
+void PluginOverviewTable::setEmptyText (const juce::String& text)
+{
+    emptyText = text;
+    repaint();
+}
+
+void PluginOverviewTable::setSelectedKey (const std::string& key)
+{
+    selectedKey = key;
+    reselect();
+}
+
+std::string PluginOverviewTable::keyAt (int row) const
+{
+    return row >= 0 && row < (int) rows.size() ? rows[(size_t) row].key : std::string();
+}
+
+int PluginOverviewTable::compareRows (const PluginOverviewRow& a, const PluginOverviewRow& b, int columnId)
+{
+    // Undated rows go last in both directions, so this decides before the direction applies.
+    if (columnId == installedColumn && a.installedTimeKnown != b.installedTimeKnown)
+        return a.installedTimeKnown ? -2 : 2;
+    int value = 0;
+    switch (columnId)
+    {
+    case makerColumn:
+        value = sign (a.vendor.compareIgnoreCase (b.vendor));
+        break;
+    case formatColumn:
+        value = sign (joinedFormats (a.formats).compareIgnoreCase (joinedFormats (b.formats)));
+        break;
+    case projectsColumn:
+        value = sign ((std::int64_t) a.projects - b.projects);
+        break;
+    case newestColumn:
+        value = sign ((std::int64_t) (a.newestYearKnown ? a.newestYear : -1)
+                      - (b.newestYearKnown ? b.newestYear : -1));
+        break;
+    case installedColumn:
+        value = a.installedTimeKnown ? sign (a.installedTime - b.installedTime) : 0;
+        break;
+    case pluginColumn:
+        break;
+    default:
+        value = sign ((std::int64_t) a.installState - b.installState);
+        break;
+    }
+    if (value == 0)
+        value = sign (a.name.compareIgnoreCase (b.name));
+    if (value == 0)
+        value = a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
+    return value;
+}
+
+void PluginOverviewTable::sortRows (std::vector<PluginOverviewRow>& toSort) const
+{
+    const int column = header != nullptr ? header->getSortColumnId() : projectsColumn;
+    const bool ascending = header == nullptr || header->isSortedForwards();
+    std::stable_sort (toSort.begin(), toSort.end(),
+                      [column, ascending] (const PluginOverviewRow& a, const PluginOverviewRow& b)
+                      {
+                          const int value = compareRows (a, b, column);
+                          // +-2 marks the dated-first rule, which ignores the direction.
+                          if (value == -2 || value == 2)
+                              return value < 0;
+                          return ascending ? value < 0 : value > 0;
+                      });
+}
+
+void PluginOverviewTable::resort()
+{
+    sortRows (rows);
+    list.updateContent();
+    reselect();
+    list.repaint();
+}
+
+void PluginOverviewTable::reselect()
+{
+    const bool wasMuted = muteSelection;
+    muteSelection = true;
+    int found = -1;
+    for (int i = 0; i < (int) rows.size() && found < 0; ++i)
+        if (rows[(size_t) i].key == selectedKey)
+            found = i;
+    if (found >= 0)
+        list.selectRow (found, true, true);
+    else
+        list.deselectAllRows();
+    muteSelection = wasMuted;
+}
+
+void PluginOverviewTable::restoreColumns (const juce::String& state, bool moveStatus)
+{
+    if (header == nullptr)
+        return;
+    header->restoreState (state, projectsColumn);
+    if (moveStatus && header->isColumnVisible (statusColumn) && header->isColumnVisible (projectsColumn))
+    {
+        const int projectsIndex = header->getIndexOfColumnId (projectsColumn, true);
+        const int statusIndex = header->getIndexOfColumnId (statusColumn, true);
+        if (statusIndex != projectsIndex + 1)
+            header->moveColumn (statusColumn, statusIndex < projectsIndex ? projectsIndex : projectsIndex + 1);
+    }
+    resort();
+}
+
+void PluginOverviewTable::setFilterColumns (std::set<int> columnIds)
+{
+    if (header != nullptr)
+        header->setFilterColumns (std::move (columnIds));
+}
+
+void PluginOverviewTable::setFilterActive (int columnId, bool active)
+{
+    if (header != nullptr)
+        header->setFilterActive (columnId, active);
+}
+
+juce::String PluginOverviewTable::cellText (int row, int columnId) const
+{
+    if (row < 0 || row >= (int) rows.size())
+        return {};
+    const auto& r = rows[(size_t) row];
+    switch (columnId)
+    {
+    case pluginColumn:
+        return r.name;
+    case makerColumn:
+        return r.vendor;
+    case formatColumn:
+        return joinedFormats (r.formats);
+    case projectsColumn:
+        return juce::String (r.projects);
+    case newestColumn:
+        return r.newestYearKnown ? juce::String (r.newestYear) : juce::String();
+    case installedColumn:
+        return r.installedTimeKnown ? pluginListDate (r.installedTime) : juce::String ("-");
+    case statusColumn:
+        return pluginInstallText (r);
+    default:
+        return {};
+    }
+}
+
+juce::String PluginOverviewTable::cellTooltip (int row, int columnId) const
+{
+    if (row < 0 || row >= (int) rows.size())
+        return {};
+    if (columnId == pluginColumn)
+        return rows[(size_t) row].name;
+    if (columnId == statusColumn)
+        return pluginInstallHint (rows[(size_t) row]);
+    return {};
+}
+
+void PluginOverviewTable::paint (juce::Graphics& g)
+{
+    if (!rows.empty() || emptyText.isEmpty())
+        return;
+    g.setFont (uiFont (12.0f, false));
+    g.setColour (juce::Colour (textDim));
+    g.drawFittedText (emptyText, getLocalBounds().withTrimmedTop (headerHeight), juce::Justification::centred, 2);
+}
+
+void PluginOverviewTable::resized()
+{
+    if (rows.empty())
+        list.setBounds (getLocalBounds().withHeight (juce::jmin (headerHeight, getHeight())));
+    else
+        list.setBounds (getLocalBounds());
+}
+
+} // namespace sarnik

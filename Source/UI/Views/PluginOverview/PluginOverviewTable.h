@@ -1,0 +1,82 @@
+#pragma once
+
+// The plugin list of the plugins tab: one row per plugin with maker, formats,
+// projects, install state, newest project and install date; sorts what it is
+// given, keeps one plugin selected across new rows, and reports column
+// layout, selection and filter buttons.
+
+#include "App/PluginOverview/PluginOverviewModel.h"
+#include "UI/Controls/SarnikTableHeader.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+class PluginOverviewTable : public juce::Component
+{
+public:
+    enum ColumnId
+    {
+        pluginColumn = 1,
+        makerColumn = 2,
+        formatColumn = 3,
+        projectsColumn = 4,
+        newestColumn = 5,
+        installedColumn = 6,
+        statusColumn = 7
+    };
+
+    PluginOverviewTable();
+    ~PluginOverviewTable() override;
+
+    void setRows (std::vector<PluginOverviewRow>&& rows);
+    void setEmptyText (const juce::String& text);
+    void setSelectedKey (const std::string& key);
+    std::string keyAt (int row) const;
+    /** Sorts the caller's rows with the table's current sort column and direction. */
+    void sortRows (std::vector<PluginOverviewRow>& rows) const;
+    void restoreColumns (const juce::String& state, bool moveStatus);
+    void setFilterColumns (std::set<int> columnIds);
+    void setFilterActive (int columnId, bool active);
+
+    /** Three-way order of two rows for a column, with name and key as tie-breaks. */
+    static int compareRows (const PluginOverviewRow& a, const PluginOverviewRow& b, int columnId);
+    /** A cell's text; empty for a row out of range. */
+    juce::String cellText (int row, int columnId) const;
+    juce::String cellTooltip (int row, int columnId) const;
+
+    const std::vector<PluginOverviewRow>& getRows() const { return rows; }
+    const std::string& getSelectedKey() const { return selectedKey; }
+    SarnikTableHeader& getHeader() { return *header; }
+    juce::TableListBox& getListBox() { return list; }
+
+    std::function<void (const juce::String&)> onColumnsChanged;
+    std::function<void (const std::string&)> onSelectionChanged;
+    std::function<void (int, juce::Rectangle<int>)> onFilterButton;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    class Model;
+
+private:
+    void resort();
+    void reselect();
+
+    juce::TableListBox list;
+    SarnikTableHeader* header = nullptr;
+    std::unique_ptr<Model> model;
+    std::vector<PluginOverviewRow> rows;
+    std::string selectedKey;
+    juce::String emptyText;
+    bool muteSelection = false;
+};
+
+} // namespace sarnik
