@@ -1,14 +1,17 @@
 #pragma once
 
 // What the controllers of the plugin sheet tell its sound list, and the events
-// of the list they answer. The list shows one row per track; a row is idle,
-// busy with a progress, or ready to drag.
+// of the list they answer. The list shows the projects that use a plugin, one
+// row per track that plays it; a row is idle, busy with a progress, or ready to
+// drag. The plugin sounds' read fills it through the same calls.
 
 #include "App/Previews/PreviewDisplay.h"
+#include "App/Previews/SoundRows.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace sarnik
 {
@@ -20,6 +23,12 @@ using DragSourceHandle = void*;
 class PluginSoundList : public PreviewDisplay
 {
 public:
+    /** Replaces the projects and forgets every per-project and per-track state. */
+    virtual void setProjects (std::vector<SoundProjectRow> projects) = 0;
+    /** Shows the text instead of the list; empty returns to the list. A text drops shown projects. */
+    virtual void setMessage (const juce::String& text) = 0;
+    /** The read notes of a project's tracks; the rows are made again. */
+    virtual void setTrackResult (std::int64_t projectId, const std::vector<TrackPreview>& updates) = 0;
     /** None: the row is idle; a value: busy at that progress 0..1. */
     virtual void setPreviewState (std::int64_t trackId, std::optional<double> progress) = 0;
     /** Adds the track to the rows that show "Ready to drag", or takes it out. */
@@ -43,6 +52,10 @@ public:
     std::function<void()> onPreviewEnded;
     std::function<void (std::int64_t projectId)> onLoadTrackRows;
     TrackEvent onUseInNewProject;
+    /** A track's picture tile was clicked. */
+    TrackEvent onShowPicture;
+    /** Every section was opened (true) or closed; the sheet's open setting follows it. */
+    std::function<void (bool open)> onAllExpandedChanged;
 };
 
 } // namespace sarnik

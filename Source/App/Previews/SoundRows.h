@@ -32,6 +32,10 @@ struct SoundTrackRow
     juce::String formatLabel;
     /** Offers the whole-track render and the audio drag-out (plugin sound list). */
     bool listenable = false;
+    /** The tooltip of the row's audio drag cell (plugin sound list). */
+    juce::String infoText;
+    /** A picture of the plugin window can be made for the track (plugin sound list). */
+    bool picturePossible = false;
 };
 
 struct SoundProjectRow

@@ -52,6 +52,8 @@ public:
     const juce::StringArray& recentSearches() const { return recent; }
     void setSimilarTag (const juce::String& name);
     void setSearchWhileTyping (bool on) { commits.setSearchWhileTyping (on); }
+    /** Room at the text's left, for an icon drawn over the field. */
+    void setLeftIndent (int pixels) { leftIndent = pixels; }
     void refresh();
     void chooseRecentSearch (int index);
     void requestClearRecent();

@@ -60,6 +60,8 @@ PluginChoiceList::PluginChoiceList()
     list.setModel (this);
     list.setRowHeight (24);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colour (plain));
+    list.setColour (juce::ListBox::outlineColourId, juce::Colour (border));
+    list.setOutlineThickness (1);
     addAndMakeVisible (list);
 }
 
@@ -94,22 +96,26 @@ void PluginChoiceList::paintListBoxItem (int row, juce::Graphics& g, int width, 
     if (row < 0 || row >= (int) choices.size())
         return;
     const auto& c = choices[(size_t) row];
-    const bool chosen = c.highlighted || (highlight.isNotEmpty() && c.key == highlight);
+    // The current choice is the highlight key alone; the rows' own flags are the owners' business.
+    const bool chosen = highlight.isNotEmpty() && c.key == highlight;
     if (chosen)
     {
         g.setColour (juce::Colour (active));
-        g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 3.0f);
+        g.fillRect (0, 0, width, height);
+        g.setColour (juce::Colour (accent));
+        g.fillRect (0, 0, 2, height);
     }
-    auto area = juce::Rectangle<int> (8, 0, juce::jmax (0, width - 16), height);
+    const int nameWidth = juce::jmax (0, juce::jmin (widthOf (c.name, false), width - 68));
     g.setFont (uiFont (11.0f, false));
-    g.setColour (juce::Colour (muted));
-    const int countWidth = widthOf (c.countText, false) + 4;
-    g.drawText (c.countText, area.removeFromRight (countWidth), juce::Justification::centredRight, false);
-    g.setColour (juce::Colour (chosen ? accent : c.dimmed ? muted : mainText));
-    const int nameWidth = juce::jmin (area.getWidth(), widthOf (c.name, false) + 2);
-    g.drawText (c.name, area.removeFromLeft (nameWidth), juce::Justification::centredLeft, true);
+    g.setColour (juce::Colour (c.dimmed ? muted2 : chosen ? accent : mainText));
+    g.drawText (c.name, 10, 0, nameWidth, height, juce::Justification::centredLeft, true);
+    g.setFont (uiFont (9.0f, false));
     g.setColour (juce::Colour (muted2));
-    g.drawText (c.detail, area.withTrimmedLeft (6), juce::Justification::centredLeft, true);
+    g.drawText (c.detail, nameWidth + 16, 0, juce::jmax (0, width - nameWidth - 74), height,
+                juce::Justification::centredLeft, true);
+    g.setFont (uiFont (11.0f, false));
+    g.setColour (juce::Colour (c.dimmed ? muted2 : mainText));
+    g.drawText (c.countText, width - 50, 0, 42, height, juce::Justification::centredRight, true);
 }
 
 juce::String PluginChoiceList::getTooltipForRow (int row)

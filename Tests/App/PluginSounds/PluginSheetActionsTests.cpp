@@ -24,6 +24,9 @@ struct SheetList : PluginSoundList
     {
         events.push_back ("state " + std::to_string (trackId) + (progress ? " busy" : " idle"));
     }
+    void setProjects (std::vector<SoundProjectRow>) override {}
+    void setMessage (const juce::String&) override {}
+    void setTrackResult (std::int64_t, const std::vector<TrackPreview>&) override {}
     void setReadyToDrag (std::int64_t, bool) override {}
     std::vector<std::string> events;
 };

@@ -21,6 +21,9 @@ struct QuietList : PluginSoundList
     void previewStatus (std::int64_t, const juce::String&, bool) override { ++calls; }
     void previewProgress (std::int64_t, double) override { ++calls; }
     void setPreviewState (std::int64_t, std::optional<double>) override { ++calls; }
+    void setProjects (std::vector<SoundProjectRow>) override {}
+    void setMessage (const juce::String&) override {}
+    void setTrackResult (std::int64_t, const std::vector<TrackPreview>&) override {}
     void setReadyToDrag (std::int64_t, bool) override { ++calls; }
     int calls = 0;
 };

@@ -29,6 +29,9 @@ struct RecordingList : PluginSoundList
         events.push_back ("state " + std::to_string (trackId)
                           + (progress ? " busy " + juce::String (*progress, 2).toStdString() : " idle"));
     }
+    void setProjects (std::vector<SoundProjectRow>) override {}
+    void setMessage (const juce::String&) override {}
+    void setTrackResult (std::int64_t, const std::vector<TrackPreview>&) override {}
     void setReadyToDrag (std::int64_t trackId, bool ready) override
     {
         events.push_back ("ready " + std::to_string (trackId) + (ready ? " on" : " off"));

@@ -2,6 +2,8 @@
 
 #include "App/PluginOverview/PluginRowTexts.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/Export/ExportSoundRows.h"
+#include "UI/Views/PluginLook/PluginLookTile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +94,9 @@ PluginSheetView::PluginSheetView()
     setTitle (TRANS ("Plugins"));
 
     connectSoundList();
+    // The sound list's rows get the picture tile of the plugin views.
+    if (!ExportSoundTrackRow::lookTileMaker)
+        ExportSoundTrackRow::lookTileMaker = [] { return std::make_unique<PluginLookTile>(); };
 
     for (auto* button : { &findClips, &exportList, &showFile })
     {
@@ -177,7 +182,7 @@ void PluginSheetView::refreshControls()
     for (juce::Component* child : { (juce::Component*) &findClips, (juce::Component*) &exportList,
                                     (juce::Component*) &showFile, (juce::Component*) &tabBar })
         child->setVisible (shown);
-    setSoundListVisible (shown);
+    soundList.setVisible (shown);
     updateTabTitle();
     updateCollapseButton();
     exportList.setEnabled (shown && !busy);
@@ -191,9 +196,9 @@ void PluginSheetView::refreshControls()
 void PluginSheetView::updateTabTitle()
 {
     const int total = plugin ? (int) plugin->uses.size() : 0;
-    const auto title = soundListHasSearchText()
+    const auto title = soundList.hasSearchText()
                            ? TRANS ("Projects (COUNT of TOTAL)")
-                                 .replace ("COUNT", juce::String (soundListShownProjects()))
+                                 .replace ("COUNT", juce::String (soundList.shownProjectCount()))
                                  .replace ("TOTAL", juce::String (total))
                            : TRANS ("Projects") + " (" + juce::String (total) + ")";
     tabBar.setTabs (juce::StringArray { title });
@@ -201,14 +206,14 @@ void PluginSheetView::updateTabTitle()
 
 void PluginSheetView::updateCollapseButton()
 {
-    collapseButton.setButtonText (soundListAllExpanded() ? TRANS ("Collapse all") : TRANS ("Expand all"));
-    collapseButton.setVisible (plugin.has_value() && soundListTrackCount() > 0);
-    collapseButton.setEnabled (soundListShownProjects() > 0);
+    collapseButton.setButtonText (soundList.allExpanded() ? TRANS ("Collapse all") : TRANS ("Expand all"));
+    collapseButton.setVisible (plugin.has_value() && soundList.trackCount() > 0);
+    collapseButton.setEnabled (soundList.shownProjectCount() > 0);
 }
 
 void PluginSheetView::toggleCollapse()
 {
-    setSoundListAllExpanded (!soundListAllExpanded());
+    soundList.setAllExpanded (!soundList.allExpanded());
     updateCollapseButton();
 }
 
@@ -264,7 +269,7 @@ void PluginSheetView::resized()
     tabBar.setBounds (tabRow.withWidth (std::max (0, tabRow.getWidth() - collapseWidth - gap)));
 
     listArea = area;
-    placeSoundList (listArea);
+    soundList.setBounds (listArea);
 }
 
 void PluginSheetView::paint (juce::Graphics& g)
@@ -333,14 +338,26 @@ void PluginSheetView::paint (juce::Graphics& g)
     }
 }
 
-// The sound list's side. Its view joins the sheet here; until then the sheet acts as if the list is empty.
-void PluginSheetView::connectSoundList() {}
-void PluginSheetView::setSoundListVisible (bool) {}
-void PluginSheetView::placeSoundList (juce::Rectangle<int>) {}
-bool PluginSheetView::soundListHasSearchText() const { return false; }
-int PluginSheetView::soundListShownProjects() const { return 0; }
-int PluginSheetView::soundListTrackCount() const { return 0; }
-bool PluginSheetView::soundListAllExpanded() const { return false; }
-void PluginSheetView::setSoundListAllExpanded (bool) {}
+void PluginSheetView::connectSoundList()
+{
+    addChildComponent (soundList);
+    soundList.onSearchCommitted = [this] (const juce::String& text)
+    {
+        if (onSearchCommitted)
+            onSearchCommitted (text);
+    };
+    soundList.onClearRecentSearches = [this]
+    {
+        if (onClearRecentSearches)
+            onClearRecentSearches();
+    };
+    soundList.onContentChanged = [this]
+    {
+        updateTabTitle();
+        updateCollapseButton();
+        resized();
+        repaint();
+    };
+}
 
 } // namespace sarnik

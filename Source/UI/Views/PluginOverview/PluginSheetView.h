@@ -9,6 +9,7 @@
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Views/FormatBadge.h"
+#include "UI/Views/PluginOverview/PluginSoundListView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,20 +70,14 @@ private:
     void updateCollapseButton();
     void toggleCollapse();
     void connectSoundList();
-    void setSoundListVisible (bool visible);
-    void placeSoundList (juce::Rectangle<int> area);
-    bool soundListHasSearchText() const;
-    int soundListShownProjects() const;
-    int soundListTrackCount() const;
-    bool soundListAllExpanded() const;
-    void setSoundListAllExpanded (bool open);
 
     SarnikButton findClips { TRANS ("Find clips in Filter studio"), 1 };
     SarnikButton exportList { TRANS ("Export project list..."), 1 };
     SarnikButton showFile { TRANS ("Show plugin file"), 1 };
 
 public:
-    // The sound list: the projects and tracks that use the plugin (its view is added here).
+    /** The projects and tracks that use the plugin; the owner fills it and runs its previews. */
+    PluginSoundListView soundList;
 
 private:
     SarnikTabBar tabBar { juce::StringArray { TRANS ("Projects") }, TRANS ("Plugin views") };
