@@ -15,7 +15,9 @@
 #include "Window/LibraryMenus.h"
 #include "Window/LibraryWiring.h"
 #include "Window/MainContentCommands.h"
+#include "Window/PluginListDialogs.h"
 #include "Window/PluginOverview.h"
+#include "Window/PluginSheetSounds.h"
 #include "Window/ProjectHost.h"
 #include "Window/SampleLocating.h"
 #include "Window/SampleWaveProbe.h"
@@ -90,8 +92,7 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
                                                      port, shell, [] { return nowMs(); }, folderScansOf (libraryStore)),
       tabBar ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
               TRANS ("Main views")),
-      instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale")),
-      plugins (TRANS ("Plugins"), TRANS ("The plugins your projects use."))
+      instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale"))
 {
     setOpaque (true);
 
@@ -109,7 +110,9 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     };
 
     // 6. The interface state, then 7. the tab bar's events and the tab it holds.
-    applyRestoredState (controller.restoreUiState());
+    const auto restored = controller.restoreUiState();
+    applyRestoredState (restored);
+    restorePluginsTab (restored);
     tabBar.onTabChanged = [this] (int index) { showMainTab (index); };
     for (int i = 0; i < 4; ++i)
         if (auto* tab = tabBar.tabAt (i))
@@ -129,6 +132,8 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     counts = std::make_unique<LibraryCounts> (*this);
     counts->onPluginModelChanged = [this] { pluginModelChanged(); };
     wirePluginFilter();
+    wirePluginsTab();
+    makePluginListDialogs();
     studioController()->onDataTaken = [this] { applyPendingStudioPlugin(); };
     host = std::make_unique<ProjectHost> (*this);
     // A studio restored as the open tab asks for the installed plugins, whose check also
@@ -140,6 +145,8 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     host->startPlayback();
     connectVolume();
     files = std::make_unique<FileExport> (*this);
+    sheetSounds = std::make_unique<PluginSheetSounds> (*this, plugins.getSheet().soundList);
+    plugins.onSelectedPluginChanged = [this] (const juce::String& key) { sheetSounds->showPluginSounds (key); };
     setMotion (controller.interfaceOptions().motionWaves, controller.interfaceOptions().motionNotes);
 
     // 9. The first screen; 10. the usage report, with its recorder when the library is open.
@@ -300,6 +307,11 @@ MainContent::~MainContent()
     libraryTab().onBusyChanged = nullptr;
     libraryTab().beforeListChange = nullptr;
     tour.onFinished = nullptr;
+    // A project list still being read ends before the model it reads from goes.
+    pluginLists.reset();
+    // The sheet's renders and reads stop before the players and the views go.
+    plugins.onSelectedPluginChanged = nullptr;
+    sheetSounds.reset();
     // A running export is stopped and waited for before anything it reports to goes.
     exports.reset();
     // The commands listen to the views: they go while the views still exist.
@@ -412,6 +424,12 @@ void MainContent::startAutomaticUpdateCheck()
 
 void MainContent::showMainTab (int index)
 {
+    // The sheet's sounds stop when another tab shows; its warm-up waits for idleness again.
+    if (index != 3 && sheetSounds != nullptr)
+    {
+        sheetSounds->state().noteActivity();
+        sheetSounds->state().stopPreview();
+    }
     juce::Component* views[] = {&library, &studio, &dna, &plugins};
     const auto showViews = [&]
     {

@@ -17,6 +17,7 @@
 #include "UI/Views/FilterStudio/FilterStudioView.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/Library/ReadingProgress.h"
+#include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "Window/HeaderLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +38,10 @@ class LibraryMenus;
 class LibraryWiring;
 class MainContentCommands;
 class MusicDnaWiring;
+class PluginListDialogs;
+class PluginSheetSounds;
 class PluginOverview;
+class SystemOpener;
 class ProjectDetailView;
 class ProjectHost;
 class ProjectPlayback;
@@ -168,6 +172,14 @@ public:
     FolderRetrying& folderRetry() { return *retrying; }
     UsageReporting& usageReport() { return *usage; }
     SettingsHost& settings() { return *settingsHost; }
+    /** The plugins tab and its list dialogs (none before the parts are made and once the content goes). */
+    PluginOverviewView& pluginsView() { return plugins; }
+    PluginListDialogs* pluginListDialogs() { return pluginLists.get(); }
+    PluginSheetSounds* pluginSheetSounds() { return sheetSounds.get(); }
+    /** The saved interface state is being put back: the change handlers store nothing. */
+    bool isRestoringUiState() const { return restoringUiState(); }
+    const juce::StringArray& pluginRecentSearchList() const { return pluginRecentSearches; }
+    const juce::StringArray& pluginSheetRecentSearchList() const { return pluginSheetRecentSearches; }
     /** The filter studio tab. */
     FilterStudioView& filterStudio() { return studio; }
     /** The Music DNA tab and its wiring; none before the parts are made and once the content goes. */
@@ -220,6 +232,14 @@ private:
     void pluginModelChanged();
     /** The plugin model as the plugins tab shows it. */
     void showPluginModel();
+    void wirePluginsTab();
+    void restorePluginsTab (const RestoredUiState& state);
+    void makePluginListDialogs();
+    void showPluginRecentSearches();
+    void showPluginSheetRecentSearches();
+    /** The saved interface state is being put back: the change handlers store nothing. */
+    bool restoringUiState() const;
+    void writePluginsTabSetting (const juce::String& key, const juce::String& value);
 
     LibraryStore& store;
     StoreLibraryPort port;
@@ -239,7 +259,7 @@ private:
     ReadingProgressChip chip;
     FilterStudioView studio;
     MusicDnaTab dna;
-    PlaceholderView plugins;
+    PluginOverviewView plugins;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     TourOverlay tour;
     // What the tour puts back when it ends.
@@ -254,6 +274,9 @@ private:
     LibraryPluginFilterState pluginFilter;
     juce::String pendingStudioPluginKey;
     int appliedPluginCount = -1;
+    juce::StringArray pluginRecentSearches;
+    juce::StringArray pluginSheetRecentSearches;
+    bool restoringPluginsTab = false;
 
     // In the order they are made; the destructor takes them down in its own.
     std::unique_ptr<SettingsHost> settingsHost;
@@ -274,5 +297,8 @@ private:
     std::unique_ptr<UpdateNotice> updates;
     std::unique_ptr<MainContentCommands> keyCommands;
     std::unique_ptr<ExportHost> exports;
+    std::unique_ptr<SystemOpener> pluginListOpener;
+    std::unique_ptr<PluginListDialogs> pluginLists;
+    std::unique_ptr<PluginSheetSounds> sheetSounds;
 };
 } // namespace sarnik

@@ -10,6 +10,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Window/LibraryCounts.h"
 #include "Window/PluginOverview.h"
+#include "Window/PluginSheetSounds.h"
 #include "Window/ProjectHost.h"
 #include "Window/UsageReporting.h"
 
@@ -149,6 +150,8 @@ void MainContent::pluginModelChanged()
     const bool applied = counts->countedGeneration() != appliedPluginCount;
     appliedPluginCount = counts->countedGeneration();
     pluginFilter.installStatesKnown = counts->installStatesKnown();
+    if (sheetSounds != nullptr)
+        sheetSounds->projectListChanged();
     showPluginModel();
     if (counts->pluginModel().busy)
     {
@@ -161,10 +164,6 @@ void MainContent::pluginModelChanged()
     libraryTab().updateProjectListEmptyText();
     if (pluginChecks != nullptr && host != nullptr && host->isProjectLoaded())
         pluginChecks->showPluginDataKnown (openProjectPluginDataKnown());
-}
-
-void MainContent::showPluginModel()
-{
 }
 
 void MainContent::handPluginToStudio (const juce::String& key)

@@ -44,6 +44,7 @@ public:
     void showPluginDataKnown (bool known);
     /** The layer that opens the written plugin lists; tests put a recording one. */
     void setSystemOpener (std::unique_ptr<SystemOpener> layer) { opener = std::move (layer); }
+    SystemOpener& systemOpener() { return *opener; }
 
 private:
     void installPluginListCallbacks();
