@@ -100,6 +100,7 @@ int main()
     bench::printRatioFigures (figures, "One search keystroke (median of " + std::to_string (runs) + ")",
                               "copy and stable_sort (floor)", "filter, search, sort, table",
                               "keystroke / floor", 3.0, 2);
-    std::printf ("keystroke, ms (target: under 16): %.2f\n", figures.work);
+    std::printf ("keystroke, ms (target: under 16): %.2f (fastest run %.2f, its floor %.2f)\n", figures.work,
+                 bench::fastest (works), bench::fastest (floors));
     return 0;
 }

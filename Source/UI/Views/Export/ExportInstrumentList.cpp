@@ -1,6 +1,7 @@
 #include "UI/Views/Export/ExportInstrumentList.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/FormatBadge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,8 +248,7 @@ bool ExportInstrumentList::isSelectedRowVisible() const
 
 int ExportInstrumentList::badgeWidth (const ExportInstrumentItem& item)
 {
-    const auto text = badgeText (item);
-    return text.isEmpty() ? 0 : juce::roundToInt (uiFont (9.0f, false).getStringWidthFloat (text)) + 10;
+    return formatBadgeWidth (badgeText (item));
 }
 
 juce::Rectangle<int> ExportInstrumentList::badgeBounds (int row) const
@@ -361,11 +361,7 @@ void ExportInstrumentList::Rows::paint (juce::Graphics& g)
             {
                 const juce::Rectangle<float> box ((float) (width - badge - 46), (float) y + (rowHeight - 15) / 2.0f,
                                                   (float) badge, 15.0f);
-                g.setColour (juce::Colour (0xff454b56));
-                g.drawRoundedRectangle (box.reduced (0.5f), 3.0f, 1.0f);
-                g.setColour (juce::Colour (0xffb4b9c0));
-                g.setFont (uiFont (9.0f, false));
-                g.drawText (badgeText (item), box, juce::Justification::centred, false);
+                paintFormatBadge (g, box.reduced (0.5f), box.toNearestInt(), badgeText (item));
             }
             g.setColour (dimText);
             g.setFont (uiFont (10.0f, false));

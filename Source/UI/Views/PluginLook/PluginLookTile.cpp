@@ -8,14 +8,6 @@
 
 namespace sarnik
 {
-namespace
-{
-juce::String readyTooltip()
-{
-    return TRANS ("Show the plugin window with the sound saved in this project");
-}
-} // namespace
-
 PluginLookTile::PluginLookTile()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -38,20 +30,6 @@ void PluginLookTile::setPicture (const juce::Image& image)
 {
     picture = image;
     repaint();
-}
-
-void PluginLookTile::attach (bool possible, const juce::String& unavailableReason)
-{
-    setTooltip (possible ? readyTooltip() : unavailableReason);
-    setState (possible ? idle : unavailable);
-}
-
-void PluginLookTile::applyLookState (int newState)
-{
-    if (state == unavailable)
-        return;
-    setState (newState);
-    setTooltip (newState == making ? TRANS ("Making a picture of the plugin window. Click to stop.") : readyTooltip());
 }
 
 void PluginLookTile::mouseUp (const juce::MouseEvent& event)

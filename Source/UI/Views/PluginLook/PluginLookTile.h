@@ -42,12 +42,6 @@ public:
     int lookTileState() const override { return state; }
     void setLookTilePicture (const juce::Image& image) override { setPicture (image); }
 
-    /** Makes the tile of a row: its tooltip and first state by whether a picture can be
-        made (else the row's reason is the tooltip and the tile stays unavailable). */
-    void attach (bool possible, const juce::String& unavailableReason);
-    /** A state from the picture code, with its tooltip; an unavailable tile ignores it. */
-    void applyLookState (int state);
-
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void mouseEnter (const juce::MouseEvent&) override { repaint(); }

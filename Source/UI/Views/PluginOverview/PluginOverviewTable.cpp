@@ -41,6 +41,42 @@ int sign (std::int64_t value)
 {
     return value < 0 ? -1 : value > 0 ? 1 : 0;
 }
+
+// Three-way order by one column, then by name ignoring case, then by key.
+int compareRows (const PluginOverviewRow& a, const PluginOverviewRow& b, int columnId)
+{
+    int value = 0;
+    switch (columnId)
+    {
+    case PluginOverviewTable::makerColumn:
+        value = sign (a.vendor.compareIgnoreCase (b.vendor));
+        break;
+    case PluginOverviewTable::formatColumn:
+        value = sign (joinedFormats (a.formats).compareIgnoreCase (joinedFormats (b.formats)));
+        break;
+    case PluginOverviewTable::projectsColumn:
+        value = sign ((std::int64_t) a.projects - b.projects);
+        break;
+    case PluginOverviewTable::newestColumn:
+        value = sign ((std::int64_t) (a.newestYearKnown ? a.newestYear : -1)
+                      - (b.newestYearKnown ? b.newestYear : -1));
+        break;
+    case PluginOverviewTable::installedColumn:
+        if (a.installedTimeKnown && b.installedTimeKnown)
+            value = a.installedTime < b.installedTime ? -1 : a.installedTime > b.installedTime ? 1 : 0;
+        break;
+    case PluginOverviewTable::pluginColumn:
+        break;
+    default:
+        value = sign ((std::int64_t) a.installState - b.installState);
+        break;
+    }
+    if (value == 0)
+        value = sign (a.name.compareIgnoreCase (b.name));
+    if (value == 0)
+        value = a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
+    return value;
+}
 } // namespace
 
 class PluginOverviewTable::Model : public juce::TableListBoxModel
@@ -161,6 +197,7 @@ PluginOverviewTable::PluginOverviewTable() : model (std::make_unique<Model> (*th
     header->setPopupMenuActive (false);
     header->setStretchToFitActive (true);
     header->setSortColumnId (projectsColumn, false);
+    header->setFocusColumn (projectsColumn);
     header->refreshSortTitle();
 
     list.setHeader (std::move (made));
@@ -202,56 +239,22 @@ std::string PluginOverviewTable::keyAt (int row) const
     return row >= 0 && row < (int) rows.size() ? rows[(size_t) row].key : std::string();
 }
 
-int PluginOverviewTable::compareRows (const PluginOverviewRow& a, const PluginOverviewRow& b, int columnId)
-{
-    // Undated rows go last in both directions, so this decides before the direction applies.
-    if (columnId == installedColumn && a.installedTimeKnown != b.installedTimeKnown)
-        return a.installedTimeKnown ? -2 : 2;
-    int value = 0;
-    switch (columnId)
-    {
-    case makerColumn:
-        value = sign (a.vendor.compareIgnoreCase (b.vendor));
-        break;
-    case formatColumn:
-        value = sign (joinedFormats (a.formats).compareIgnoreCase (joinedFormats (b.formats)));
-        break;
-    case projectsColumn:
-        value = sign ((std::int64_t) a.projects - b.projects);
-        break;
-    case newestColumn:
-        value = sign ((std::int64_t) (a.newestYearKnown ? a.newestYear : -1)
-                      - (b.newestYearKnown ? b.newestYear : -1));
-        break;
-    case installedColumn:
-        value = a.installedTimeKnown ? sign (a.installedTime - b.installedTime) : 0;
-        break;
-    case pluginColumn:
-        break;
-    default:
-        value = sign ((std::int64_t) a.installState - b.installState);
-        break;
-    }
-    if (value == 0)
-        value = sign (a.name.compareIgnoreCase (b.name));
-    if (value == 0)
-        value = a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
-    return value;
-}
-
 void PluginOverviewTable::sortRows (std::vector<PluginOverviewRow>& toSort) const
 {
     const int column = header != nullptr ? header->getSortColumnId() : projectsColumn;
     const bool ascending = header == nullptr || header->isSortedForwards();
-    std::stable_sort (toSort.begin(), toSort.end(),
-                      [column, ascending] (const PluginOverviewRow& a, const PluginOverviewRow& b)
-                      {
-                          const int value = compareRows (a, b, column);
-                          // +-2 marks the dated-first rule, which ignores the direction.
-                          if (value == -2 || value == 2)
-                              return value < 0;
-                          return ascending ? value < 0 : value > 0;
-                      });
+    std::stable_sort (toSort.begin(), toSort.end(), [column, ascending] (const auto& a, const auto& b)
+                      { return sortsBefore (a, b, column, ascending); });
+}
+
+bool PluginOverviewTable::sortsBefore (const PluginOverviewRow& a, const PluginOverviewRow& b, int columnId,
+                                       bool ascending)
+{
+    // Undated rows go last in both directions, so this decides before the direction applies.
+    if (columnId == installedColumn && a.installedTimeKnown != b.installedTimeKnown)
+        return a.installedTimeKnown;
+    const int value = compareRows (a, b, columnId);
+    return ascending ? value < 0 : value > 0;
 }
 
 void PluginOverviewTable::resort()

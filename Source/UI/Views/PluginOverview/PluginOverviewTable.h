@@ -46,8 +46,9 @@ public:
     void setFilterColumns (std::set<int> columnIds);
     void setFilterActive (int columnId, bool active);
 
-    /** Three-way order of two rows for a column, with name and key as tie-breaks. */
-    static int compareRows (const PluginOverviewRow& a, const PluginOverviewRow& b, int columnId);
+    /** Whether a sorts before b by that column and direction: names ignoring case, then keys, break
+        ties; undated rows go last by Installed on in both directions. */
+    static bool sortsBefore (const PluginOverviewRow& a, const PluginOverviewRow& b, int columnId, bool ascending);
     /** A cell's text; empty for a row out of range. */
     juce::String cellText (int row, int columnId) const;
     juce::String cellTooltip (int row, int columnId) const;

@@ -243,6 +243,7 @@ void PluginOverviewView::applyFilters()
     if (! loading)
     {
         const auto test = searchTest();
+        listed.reserve (rows.size());
         for (const auto& row : rows)
             if (filters.matches (row, PluginOverviewFilters::noFacet) && (! test || test (row)))
                 listed.push_back (row);

@@ -1,6 +1,7 @@
 #include "UI/Views/PluginOverview/PluginSheetView.h"
 
 #include "App/PluginOverview/PluginRowTexts.h"
+#include "Core/Database/Queries/QueryRows.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Export/ExportSoundRows.h"
 #include "UI/Views/PluginLook/PluginLookTile.h"
@@ -106,12 +107,12 @@ PluginSheetView::PluginSheetView()
     findClips.onClick = [this]
     {
         if (plugin && onFindClips)
-            onFindClips (juce::String (plugin->key));
+            onFindClips (utf8Text (plugin->key));
     };
     exportList.onClick = [this]
     {
         if (plugin && onExportProjectList)
-            onExportProjectList (juce::String (plugin->key));
+            onExportProjectList (utf8Text (plugin->key));
     };
     showFile.onClick = [this]
     {
@@ -119,7 +120,7 @@ PluginSheetView::PluginSheetView()
             return;
         juce::StringArray files;
         for (const auto& file : plugin->installedFiles)
-            files.add (juce::String (file));
+            files.add (utf8Text (file));
         onShowPluginFile (files);
     };
 

@@ -1,5 +1,6 @@
-// The picture tile of a track row: its states, colours, tooltips and clicks,
-// and a picture that cannot be made leaving the tile idle again.
+// The picture tile in a track row: its states, colours, tooltips and clicks
+// through the row's tile operations, and a picture that cannot be made
+// leaving the tile idle again.
 
 #include "UI/Views/PluginLook/PluginLookTile.h"
 
@@ -9,6 +10,7 @@
 #include "Support/TestSupport.h"
 #include "Tests/UI/ViewShots.h"
 #include "Tests/UI/Views/PluginLook/LookTestDoubles.h"
+#include "UI/Views/Export/ExportSoundRows.h"
 #include "UI/Views/PluginLook/PluginLookRoad.h"
 
 #include <gtest/gtest.h>
@@ -29,23 +31,39 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p)
                              juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, &c, &c, {}, p.toFloat(), {}, 1, false);
 }
 
+// A track row of the sound list with its picture tile attached.
+struct Row
+{
+    // The maker is the program's one setting for every row; put back what was there.
+    std::function<std::unique_ptr<RowLookTile>()> previousMaker = ExportSoundTrackRow::lookTileMaker;
+    ExportSoundTrackRow row { "Lead", 1, {}, {}, true, false, "Install this plugin to hear it.", {} };
+    int clicks = 0;
+    explicit Row (bool possible)
+    {
+        ExportSoundTrackRow::lookTileMaker = [] { return std::make_unique<PluginLookTile>(); };
+        row.setSize (600, 60);
+        row.onLook = [this] { ++clicks; };
+        row.attachLookTile (possible);
+    }
+    ~Row() { ExportSoundTrackRow::lookTileMaker = previousMaker; }
+    PluginLookTile& tileOf() { return *dynamic_cast<PluginLookTile*> (row.lookTileView()); }
+};
+
 struct Tile
 {
-    PluginLookTile tile;
-    int clicks = 0;
-    Tile()
-    {
-        tile.setSize (40, 44);
-        tile.onClick = [this] { ++clicks; };
-    }
+    Row owner;
+    PluginLookTile& tile = owner.tileOf();
+    int& clicks = owner.clicks;
+    explicit Tile (bool possible = true) : owner (possible) {}
     juce::Image shot (const juce::String& name) { return snapshotSaved (tile, "look-tile-" + name); }
     int iconPixels (const juce::Image& image, juce::uint32 colour) { return pixels::countNear (image, colour, { 10, 9, 20, 12 }, 30); }
 };
 
 TEST (PluginLookTile, AnUnavailableTileIsGreyShowsTheReasonAndIgnoresClicksAndStates)
 {
-    Tile t;
-    t.tile.attach (false, "Install this plugin to hear it.");
+    Tile t (false);
+    EXPECT_EQ (t.tile.getBounds(), PluginLookTile::boundsInRow (600));
+    EXPECT_TRUE (t.tile.isVisible());
     EXPECT_EQ (t.tile.getState(), PluginLookTile::unavailable);
     EXPECT_EQ (t.tile.getTooltip(), "Install this plugin to hear it.");
     EXPECT_EQ (t.tile.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
@@ -57,7 +75,7 @@ TEST (PluginLookTile, AnUnavailableTileIsGreyShowsTheReasonAndIgnoresClicksAndSt
     EXPECT_EQ (t.iconPixels (image, idleIcon), 0);
 
     // The picture code's states never leave the unavailable state.
-    t.tile.applyLookState (PluginLookTile::making);
+    t.owner.row.setLookState (PluginLookTile::making);
     EXPECT_EQ (t.tile.getState(), PluginLookTile::unavailable);
     EXPECT_FALSE (t.tile.isRunning());
     EXPECT_EQ (t.tile.getTooltip(), "Install this plugin to hear it.");
@@ -66,7 +84,6 @@ TEST (PluginLookTile, AnUnavailableTileIsGreyShowsTheReasonAndIgnoresClicksAndSt
 TEST (PluginLookTile, MakingAPictureRunsAnOrangeBorderUntilTheStateLeaves)
 {
     Tile t;
-    t.tile.attach (true, "unused");
     EXPECT_EQ (t.tile.getState(), PluginLookTile::idle);
     EXPECT_EQ (t.tile.getTooltip(), readyTip);
     EXPECT_EQ (t.tile.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
@@ -75,7 +92,7 @@ TEST (PluginLookTile, MakingAPictureRunsAnOrangeBorderUntilTheStateLeaves)
     EXPECT_TRUE (pixels::near (idle.getPixelAt (20, 30), idleFill));
     EXPECT_GT (t.iconPixels (idle, idleIcon), 0);
 
-    t.tile.applyLookState (PluginLookTile::making);
+    t.owner.row.setLookState (PluginLookTile::making);
     EXPECT_TRUE (t.tile.isRunning());
     EXPECT_EQ (t.tile.getTooltip(), "Making a picture of the plugin window. Click to stop.");
     const auto making = t.shot ("making");
@@ -85,7 +102,7 @@ TEST (PluginLookTile, MakingAPictureRunsAnOrangeBorderUntilTheStateLeaves)
     t.tile.mouseUp (mouseAt (t.tile, { 20, 20 }));
     EXPECT_EQ (t.clicks, 1);
 
-    t.tile.applyLookState (PluginLookTile::idle);
+    t.owner.row.setLookState (PluginLookTile::idle);
     EXPECT_FALSE (t.tile.isRunning());
     EXPECT_EQ (t.tile.getTooltip(), readyTip);
     EXPECT_TRUE (pixels::near (t.shot ("idle-again").getPixelAt (0, 22), idleBorder));
@@ -94,8 +111,7 @@ TEST (PluginLookTile, MakingAPictureRunsAnOrangeBorderUntilTheStateLeaves)
 TEST (PluginLookTile, AReadyTileShowsItsPictureAndWithoutOneTheIcon)
 {
     Tile t;
-    t.tile.attach (true, {});
-    t.tile.applyLookState (PluginLookTile::ready);
+    t.owner.row.setLookState (PluginLookTile::ready);
     EXPECT_FALSE (t.tile.isRunning());
     EXPECT_GT (t.iconPixels (t.shot ("ready-no-picture"), idleIcon), 0) << "like the idle tile";
 
@@ -112,14 +128,19 @@ TEST (PluginLookTile, AReadyTileShowsItsPictureAndWithoutOneTheIcon)
 TEST (PluginLookTile, AClickCountsOnlyWhenReleasedInsideTheTile)
 {
     Tile t;
-    t.tile.attach (true, {});
     t.tile.mouseUp (mouseAt (t.tile, { 60, 20 }));
     EXPECT_EQ (t.clicks, 0);
     t.tile.mouseUp (mouseAt (t.tile, { 39, 43 }));
     EXPECT_EQ (t.clicks, 1);
-    t.tile.onClick = nullptr;
+    t.owner.row.onLook = nullptr;
     t.tile.mouseUp (mouseAt (t.tile, { 5, 5 }));
     EXPECT_EQ (t.clicks, 1);
+
+    // A second attach keeps the first tile.
+    auto* first = t.owner.row.lookTileView();
+    t.owner.row.attachLookTile (false);
+    EXPECT_EQ (t.owner.row.lookTileView(), first);
+    EXPECT_EQ (t.tile.getState(), PluginLookTile::idle);
 }
 
 TEST (PluginLookTile, TheRowsTileEventIsTheClickAndTheTileSitsLeftOfTheDragCells)
@@ -142,14 +163,14 @@ class TileList : public PluginSoundListPort
 {
 public:
     std::vector<PreviewProject> projects;
-    std::map<std::int64_t, std::unique_ptr<PluginLookTile>> tiles;
+    std::map<std::int64_t, std::unique_ptr<Row>> tiles;
     std::vector<std::pair<std::int64_t, juce::String>> statuses;
 
     const std::vector<PreviewProject>& lookProjects() const override { return projects; }
-    void setLookState (std::int64_t trackId, int state) override { tiles.at (trackId)->applyLookState (state); }
+    void setLookState (std::int64_t trackId, int state) override { tiles.at (trackId)->row.setLookState (state); }
     void setLookPicture (std::int64_t trackId, const juce::Image& thumbnail) override
     {
-        tiles.at (trackId)->setPicture (thumbnail);
+        tiles.at (trackId)->row.setLookPicture (thumbnail);
     }
     void previewStatus (std::int64_t trackId, const juce::String& text, bool) override { statuses.emplace_back (trackId, text); }
     std::optional<juce::Rectangle<int>> topLevelScreenBounds() const override { return juce::Rectangle<int> (0, 0, 800, 600); }
@@ -188,9 +209,7 @@ TEST (PluginLookTile, WhenThePictureProgramFailsTheTileGoesIdleAndTheTrackTellsW
             project.sourceChecksum = std::string (64, 'c');
             project.items = { item };
             list.projects = { project };
-            list.tiles[11] = std::make_unique<PluginLookTile>();
-            list.tiles[11]->setSize (40, 44);
-            list.tiles[11]->attach (true, {});
+            list.tiles[11] = std::make_unique<Row> (true);
 
             test::MemorySettings settings;
             PluginLookState state;
@@ -201,7 +220,7 @@ TEST (PluginLookTile, WhenThePictureProgramFailsTheTileGoesIdleAndTheTrackTellsW
             const PluginFileLookup lookup = [plugin] (const ExportInstrumentChoice&) { return plugin; };
 
             showPluginLookPicture (list, state, settings, temp.file ("data"), lookup, 5, 11);
-            auto& tile = *list.tiles[11];
+            auto& tile = list.tiles[11]->tileOf();
             EXPECT_EQ (tile.getState(), PluginLookTile::making);
             EXPECT_TRUE (tile.isRunning());
 

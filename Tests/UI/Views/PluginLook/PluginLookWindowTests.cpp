@@ -1,10 +1,16 @@
 // The picture window's content: its size for a picture and a scale, the
 // caption and the yellow status line, an invalid picture, and the keys that
-// close it. The window frame itself needs a display (the window tests).
+// close it; and the window on an X server of its own: where it opens, that a
+// second picture keeps it in place, and the position it reports.
 
 #include "UI/Views/PluginLook/PluginLookWindow.h"
 
+#include "UI/Look/WindowPlacement.h"
+
+#include "Support/OwnDisplay.h"
 #include "Support/Pixels.h"
+#include "Support/TestSupport.h"
+#include "Support/WindowPump.h"
 #include "Tests/UI/ViewShots.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +120,84 @@ TEST (PluginLookWindowContent, EscapeAloneCloses)
     EXPECT_EQ (closed, 0);
     EXPECT_TRUE (v.content.keyPressed (K (K::escapeKey, M(), 0)));
     EXPECT_EQ (closed, 1);
+}
+
+// Runs in a child process of its own: the framework's one display connection
+// must not outlive the X server it was opened on. Returns the number of failed checks.
+int windowChecks()
+{
+    test::OwnDisplay display;
+    if (display.name.isEmpty())
+        return 100;
+    setenv ("DISPLAY", display.name.toRawUTF8(), 1);
+    int failed = 0;
+    const auto check = [&failed] (bool ok, const char* what)
+    {
+        if (!ok)
+        {
+            ++failed;
+            std::fprintf (stderr, "failed: %s\n", what);
+        }
+    };
+    {
+        PluginLookWindow window;
+        std::vector<juce::Point<int>> reported;
+        window.onPositionChanged = [&] (juce::Point<int> p) { reported.push_back (p); };
+        check (!window.isVisible(), "hidden until the first picture");
+
+        const juce::Rectangle<int> area (0, 0, 1280, 1000);
+        window.setPicture (solid (1000, 600), 2.0f, "Lush - Maker", juce::Time (2026, 0, 9, 10, 0), area);
+        check (window.isVisible(), "shown with its picture");
+        check (window.getName() == "Lush - Maker", "the title");
+        check (window.content().getWidth() == 532, "content width");
+        const auto centred = keepWindowOnScreen (std::nullopt, window.getWidth(), window.getHeight(), area);
+        check (window.getPosition() == centred, "centred without a remembered place");
+        check (window.rememberedPosition() == centred, "the place is remembered");
+        check (window.getPeer() != nullptr, "a peer");
+        check (window.isOnDesktop(), "on the desktop");
+
+        // The user moves it; a second picture keeps it there and replaces the rest.
+        window.setTopLeftPosition (300, 200);
+        window.setStatusText ("The picture could not be saved.");
+        window.setPicture (solid (600, 400), 1.0f, "Other - Maker", juce::Time (2026, 1, 1, 10, 0), area);
+        check (window.getPosition() == juce::Point<int> (300, 200), "a shown window stays where it is");
+        check (window.getName() == "Other - Maker", "the new title");
+        check (window.content().statusText.isEmpty(), "the status cleared");
+        check (window.content().caption.contains ("2026-02-01"), "the new date");
+        check (window.content().getWidth() == 632, "the new content width");
+
+        // The position is reported half a second after a move.
+        auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+        const bool moved = test::pumpUntil (*dispatcher, {}, [&] { return !reported.empty(); }, 5000);
+        check (moved && reported.back() == juce::Point<int> (300, 200), "reported after the move");
+
+        // Closing hides it and reports where it was; it opens again at the remembered place.
+        reported.clear();
+        window.closeButtonPressed();
+        check (!window.isVisible(), "closed is hidden");
+        check (reported.size() == 1 && reported[0] == juce::Point<int> (300, 200), "reported on hiding");
+        window.setRememberedPosition (juce::Point<int> (40, 50));
+        window.setPicture (solid (600, 400), 1.0f, "Other - Maker", juce::Time (2026, 1, 1, 10, 0), area);
+        check (window.getPosition() == juce::Point<int> (40, 50), "opens at the remembered place");
+
+        // A remembered place off the area is dropped.
+        window.closeButtonPressed();
+        window.setRememberedPosition (juce::Point<int> (1250, 50));
+        window.setPicture (solid (600, 400), 1.0f, "Other - Maker", juce::Time (2026, 1, 1, 10, 0), area);
+        check (window.getPosition()
+                   == keepWindowOnScreen (std::nullopt, window.getWidth(), window.getHeight(), area),
+               "centred when the remembered place is off the area");
+        window.setVisible (false);
+    }
+    return failed;
+}
+
+TEST (PluginLookWindow, OpensCentredStaysWhereTheUserPutItAndReportsItsPlace)
+{
+    if (!test::haveTool ("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb";
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (windowChecks()), ::testing::ExitedWithCode (0), "");
 }
 
 } // namespace

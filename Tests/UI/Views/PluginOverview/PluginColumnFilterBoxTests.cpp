@@ -5,6 +5,7 @@
 #include "UI/Views/PluginOverview/PluginColumnFilterBox.h"
 
 #include "Support/Pixels.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "Tests/UI/ViewShots.h"
 
 #include <gtest/gtest.h>
@@ -48,13 +49,25 @@ TEST (PluginColumnFilterBox, sizeByMode)
     const PluginColumnFilterBox plain ("Format", makers (3), false, false);
     EXPECT_EQ (plain.getWidth(), 330);
     EXPECT_EQ (plain.getHeight(), 164);
-    const PluginColumnFilterBox years ("Newest project", makers (3), false, true);
+    PluginColumnFilterBox years ("Newest project", makers (3), false, true);
     EXPECT_EQ (years.getHeight(), 234);
+    const auto labelWidth = [] (const char* text)
+    { return (int) std::ceil (uiFont (13.0f, false).getStringWidthFloat (text)) + 2 + 8; };
+    const int fromX = 14 + labelWidth ("from");
+    EXPECT_EQ (years.getFromField().getBounds(), juce::Rectangle<int> (fromX, 44, 72, 30));
+    EXPECT_EQ (years.getToField().getBounds(),
+               juce::Rectangle<int> (fromX + 72 + 14 + labelWidth ("to"), 44, 72, 30));
+    // Title 30, year row 30, gap 6, hint 18, gap 16.
+    EXPECT_EQ (years.getViewport().getY(), 14 + 30 + 30 + 6 + 18 + 16);
+    EXPECT_EQ (years.getViewport().getHeight(), 3 * 26);
+    snapshotSaved (years, "plugin-column-filter-years");
 
     PluginColumnFilterBox search ("Maker", makers (25), true, false);
     EXPECT_EQ (search.getHeight(), 384);
     EXPECT_TRUE (search.getSearchField().isVisible());
     EXPECT_EQ (search.getSearchField().getParentComponent(), &search);
+    EXPECT_EQ (search.getSearchField().getBounds(), juce::Rectangle<int> (14, 44, 302, 30));
+    EXPECT_EQ (search.getViewport().getY(), 44 + 30 + 8);
     EXPECT_EQ (search.getFromField().getParentComponent(), nullptr);
     EXPECT_EQ (search.getRows().getHeight(), 25 * 26);
     EXPECT_GT (search.getRows().getHeight(), search.getViewport().getHeight());

@@ -5,6 +5,7 @@
 #include "UI/Views/PluginOverview/PluginOverviewTable.h"
 
 #include "Support/Pixels.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "Tests/UI/ViewShots.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,59 @@ TEST (PluginOverviewTable, filterButtonsReachTheHeader)
     EXPECT_EQ (table.getHeader().columnText (5), "Year of the newest project that uses this plugin.");
     EXPECT_EQ (table.getHeader().columnText (6), "Date of the plugin file on this computer.");
     EXPECT_EQ (table.getHeader().columnText (1), "");
+
+    // The button's area reaches the owner in screen coordinates, its size kept.
+    table.setBounds (100, 50, 800, 300);
+    std::vector<std::pair<int, juce::Rectangle<int>>> pressed;
+    table.onFilterButton = [&] (int id, juce::Rectangle<int> area) { pressed.emplace_back (id, area); };
+    ASSERT_TRUE (table.getHeader().onFilterClicked);
+    table.getHeader().onFilterClicked (3, {10, 4, 24, 22});
+    ASSERT_EQ (pressed.size(), 1u);
+    EXPECT_EQ (pressed[0].first, 3);
+    EXPECT_EQ (pressed[0].second, juce::Rectangle<int> (110, 54, 24, 22));
+}
+
+TEST (PluginOverviewTable, titlesWidenTheirMinimumWidths)
+{
+    PluginOverviewTable table;
+    auto& header = table.getHeader();
+    const auto minimumOf = [&header] (int column)
+    {
+        header.setColumnWidth (column, 1);
+        return header.getColumnWidth (column);
+    };
+    const auto titleWidth = [] (const char* title)
+    { return (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (title)) + 66; };
+    EXPECT_EQ (minimumOf (1), 70);
+    EXPECT_EQ (minimumOf (7), 55);
+    EXPECT_EQ (minimumOf (5), std::max (55, titleWidth ("Newest project")));
+    EXPECT_EQ (minimumOf (6), std::max (60, titleWidth ("Installed on")));
+    EXPECT_EQ (minimumOf (2), std::max (50, titleWidth ("Maker")));
+    EXPECT_GT (minimumOf (5), 55);
+}
+
+TEST (PluginOverviewTable, cellsAreDrawnInTheirColours)
+{
+    PluginOverviewTable table;
+    table.setBounds (0, 0, 1000, 200);
+    table.setRows (tieRows());
+    table.setSelectedKey ("k0");
+    const auto image = snapshotSaved (table, "plugin-table-rows");
+    auto& header = table.getHeader();
+    const auto cell = [&] (int column, int rowIndex)
+    {
+        const auto x = header.getColumnPosition (header.getIndexOfColumnId (column, true));
+        return juce::Rectangle<int> (x.getX(), 30 + 28 * rowIndex, x.getWidth(), 28);
+    };
+    // Row 0 (k0, selected, status 0) and row 3 (k3, missing) in the default order.
+    EXPECT_GT (pixels::countNear (image, 0xffffa12e, cell (1, 0), 20), 5);
+    EXPECT_EQ (pixels::countNear (image, 0xffffa12e, cell (1, 1), 20), 0);
+    EXPECT_GT (pixels::countNear (image, 0xffe6e8ea, cell (1, 1), 20), 5);
+    EXPECT_TRUE (pixels::near (image.getPixelAt (cell (2, 0).getX() + 2, cell (2, 0).getY() + 2), 0xff2a1f10));
+    EXPECT_TRUE (pixels::near (image.getPixelAt (cell (2, 1).getX() + 2, cell (2, 1).getY() + 2), 0xff17191c));
+    EXPECT_GT (pixels::countNear (image, 0xffe04040, cell (7, 3), 20), 5);
+    EXPECT_GT (pixels::countNear (image, 0xff4caf50, cell (7, 1), 20), 5);
+    EXPECT_EQ (pixels::countNear (image, 0xffe04040, cell (7, 1), 20), 0);
 }
 
 TEST (PluginOverviewTable, emptyTableShowsHeaderAndText)

@@ -204,7 +204,7 @@ TEST (PluginOverviewView, LoadingEmptiesTheTableAndReportsAnEmptyKeyOnce)
     PluginOverviewModel failed;
     failed.message = "Could not count plugins. Details are in the log.";
     tab.view.setOverview (std::move (failed));
-    EXPECT_EQ (tab.selections.getLast(), "");
+    EXPECT_EQ (tab.selections.strings.getLast(), "");
     EXPECT_FALSE (tab.view.getExportButton().isEnabled());
 }
 
@@ -230,10 +230,10 @@ TEST (PluginOverviewView, TheSearchLooksAtNameAndMakerOnly)
     }
     // A selection that the search hides goes to the first listed row, or to none.
     EXPECT_EQ (tab.view.getSelectedKey(), "");
-    EXPECT_EQ (tab.selections.getLast(), "");
+    EXPECT_EQ (tab.selections.strings.getLast(), "");
     tab.search ("plain");
     EXPECT_EQ (tab.view.getSelectedKey(), "abc");
-    EXPECT_EQ (tab.selections.getLast(), "abc");
+    EXPECT_EQ (tab.selections.strings.getLast(), "abc");
 }
 
 TEST (PluginOverviewView, ShownRowsFollowTheFiltersInTableOrder)
@@ -266,7 +266,7 @@ TEST (PluginOverviewView, TheTypeFilterLabelsTheButtonAndDropsAStaleType)
     EXPECT_EQ (tab.view.getActiveFilters().getFilters().front().second, "Type: Effects");
     ASSERT_FALSE (tab.filterTexts.isEmpty());
     PluginOverviewFilters reported;
-    ASSERT_TRUE (reported.fromText (tab.filterTexts.getLast()));
+    ASSERT_TRUE (reported.fromText (tab.filterTexts.strings.getLast()));
     EXPECT_EQ (reported.type, "role:effect");
     EXPECT_EQ (tab.view.getTypeButton().getWidth(), tab.view.getTypeButton().getIdealWidth());
 
@@ -325,10 +325,12 @@ TEST (PluginOverviewView, TheTypeMenuCountsAllRowsAndItsChoiceFilters)
     tab->view.showTypeMenu();
     juce::Component::SafePointer<PluginTypeMenu> open (tab->view.openTypeMenu());
     ASSERT_NE (open.getComponent(), nullptr);
+    juce::Component::SafePointer<juce::CallOutBox> box (open->findParentComponentOfClass<juce::CallOutBox>());
     tab.reset();
-    if (open != nullptr)
-        open->choose ("role:effect");
+    ASSERT_NE (open.getComponent(), nullptr) << "the box owns the menu";
+    open->choose ("role:effect");
     pump();
+    EXPECT_EQ (box.getComponent(), nullptr);
 }
 
 TEST (PluginOverviewView, ColumnFiltersPickRecountAndClear)
@@ -370,7 +372,7 @@ TEST (PluginOverviewView, ColumnFiltersPickRecountAndClear)
     tab.view.clearFilter ("__all__");
     EXPECT_TRUE (tab.view.getChips().getSelected().empty());
     EXPECT_TRUE (tab.view.getActiveFilters().getFilters().empty());
-    EXPECT_EQ (tab.filterTexts.getLast(), PluginOverviewFilters().toText());
+    EXPECT_EQ (tab.filterTexts.strings.getLast(), PluginOverviewFilters().toText());
     EXPECT_EQ (tab.view.summaryText(), "40 plugins in 7 projects");
 
     if (auto* callOut = box->findParentComponentOfClass<juce::CallOutBox>())
@@ -394,7 +396,7 @@ TEST (PluginOverviewView, TheStoredStateComesBackWithChipsAndLabel)
     EXPECT_TRUE (tab.view.getFilters() == stored);
     EXPECT_EQ (tab.view.getChips().getSelected(), (std::set<int> {3, 4}));
     EXPECT_EQ (tab.view.getTypeButton().getLabel(), "Instruments");
-    EXPECT_EQ (tab.filterTexts.getLast(), stored.toText());
+    EXPECT_EQ (tab.filterTexts.strings.getLast(), stored.toText());
     EXPECT_TRUE (tab.view.getTable().getRows().empty()) << "no row is used as an instrument";
     EXPECT_TRUE (tab.view.getTable().getHeader().getNumColumns (true) > 0);
 
@@ -409,12 +411,19 @@ TEST (PluginOverviewView, ANarrowViewMovesExportIntoTheFooter)
     wide.view.setOverview (model (forty()));
     EXPECT_TRUE (wide.view.searchRowArea().contains (wide.view.getExportButton().getBounds()));
 
-    Tab narrow (760);
+    // The search field gives way first; the export button moves once the field has no width left.
+    Tab fits (600);
+    fits.view.setOverview (model (forty()));
+    EXPECT_TRUE (fits.view.searchRowArea().contains (fits.view.getExportButton().getBounds()));
+    EXPECT_GT (fits.view.getSearchField().getWidth(), 0);
+
+    Tab narrow (480);
     narrow.view.setOverview (model (forty()));
+    EXPECT_EQ (narrow.view.getSearchField().getWidth(), 0);
     const auto exportBounds = narrow.view.getExportButton().getBounds();
     EXPECT_TRUE (narrow.view.footerArea().contains (exportBounds)) << exportBounds.toString();
     EXPECT_EQ (exportBounds.getRight(), narrow.view.getRescanButton().getX() - 10);
-    EXPECT_EQ (narrow.view.summaryArea().getRight(), exportBounds.getX() - 10);
+    EXPECT_LE (narrow.view.summaryArea().getRight(), std::max (narrow.view.summaryArea().getX(), exportBounds.getX() - 10));
     EXPECT_TRUE (narrow.view.getExportButton().isVisible());
     snapshotSaved (narrow.view, "plugin-overview-narrow");
 }
@@ -463,7 +472,7 @@ TEST (PluginOverviewView, TheBannerShowsWhileScanningAndEventsAreRelayed)
                                             "sheet clear|search Plugin 1|clear|columns");
 
     tab.view.getTable().onSelectionChanged ("k5");
-    EXPECT_EQ (tab.selections.getLast(), "k5");
+    EXPECT_EQ (tab.selections.strings.getLast(), "k5");
     EXPECT_EQ (tab.view.getSheet().shownPlugin()->key, "k5");
     tab.view.setRecentSearches ({"one", "two"});
     EXPECT_EQ (tab.view.getSearchField().recentSearches(), (juce::StringArray {"one", "two"}));

@@ -104,6 +104,8 @@ TEST (PluginSheetView, AMissingVst2EffectShowsTheNoticeWithItsYellowBarAndTheLis
     EXPECT_GT (sheet.view.listBounds().getY(), notice.getBottom());
 
     const auto image = sheet.shot ("missing-vst2");
+    // The list's message in its grey, inside the list area.
+    EXPECT_GT (pixels::countNear (image, 0xff8b9099, sheet.view.listBounds().withHeight (40), 40), 0);
     // The bar runs along the whole left side; the rest of the box is dark.
     for (int y : { notice.getY() + 4, notice.getCentreY(), notice.getBottom() - 5 })
         EXPECT_TRUE (pixels::near (image.getPixelAt (notice.getX() + 1, y), bar)) << y;
@@ -202,12 +204,15 @@ TEST (PluginSheetView, TheActionsFireWithTheKeyAndTheFilesAndFollowBusyAndUnique
     EXPECT_TRUE (fired.isEmpty());
 
     auto row = pluginRow (1);
-    row.installedFiles = { "/a/Lush.vst3", "/b/Lush.clap" };
+    row.key = "vst3|m\xc3\xa4ker|lush";
+    row.installedFiles = { "/a/Lush.vst3", "/b/Lu\xc3\x9f.clap" };
     sheet.view.setPlugin (&row, false);
     sheet.view.findClipsButton().onClick();
     sheet.view.exportListButton().onClick();
     sheet.view.showFileButton().onClick();
-    EXPECT_EQ (fired, (juce::StringArray { "find vst3|maker|lush", "export vst3|maker|lush", "show /a/Lush.vst3;/b/Lush.clap" }));
+    const auto key = juce::String::fromUTF8 ("vst3|m\xc3\xa4ker|lush");
+    EXPECT_EQ (fired, (juce::StringArray { "find " + key, "export " + key,
+                                            "show /a/Lush.vst3;" + juce::String::fromUTF8 ("/b/Lu\xc3\x9f.clap") }));
     EXPECT_EQ (sheet.view.findClipsButton().getTooltip(), "");
 
     // Busy: finding and exporting wait for the counts; the files stay reachable.
@@ -282,6 +287,84 @@ TEST (PluginSheetView, TheCollapseButtonHidesWithoutTracksAndTheTabNamesTheUses)
     EXPECT_EQ (collapse.getRight(), 520 - 12);
     EXPECT_EQ (sheet.view.tabs().getRight(), collapse.getX() - 8);
     EXPECT_EQ (collapse.getY(), sheet.view.tabs().getY() + 5);
+}
+
+SoundProjectRow soundProject (std::int64_t id, const juce::String& title, int tracks)
+{
+    SoundProjectRow row;
+    row.projectId = id;
+    row.title = title;
+    row.dawName = "Ableton Live 11";
+    row.sourceFormat = "ableton";
+    for (int i = 0; i < tracks; ++i)
+    {
+        SoundTrackRow track;
+        track.trackId = id * 10 + i;
+        track.name = "Track " + juce::String (i);
+        track.matched = true;
+        track.previewKind = 1;
+        row.tracks.push_back (track);
+    }
+    return row;
+}
+
+void typeSearch (PluginSoundListView& list, const juce::String& text)
+{
+    list.searchField().setText (text);
+    list.searchField().onTextChanged (text);
+}
+
+TEST (PluginSheetView, TheTabCountsShownProjectsWhileSearchingAndTheCollapseButtonFollowsTheList)
+{
+    Sheet sheet;
+    auto row = pluginRow (1);
+    row.uses.resize (5);
+    sheet.view.setPlugin (&row, false);
+    sheet.view.soundList.setProjects ({ soundProject (1, "Alpha", 1), soundProject (2, "Alpine", 2), soundProject (3, "Beta", 1),
+                                        soundProject (4, "Gamma", 1), soundProject (5, "Delta", 1) });
+    auto& collapse = sheet.view.collapseAllButton();
+    EXPECT_TRUE (collapse.isVisible());
+    EXPECT_TRUE (collapse.isEnabled());
+    EXPECT_EQ (collapse.getButtonText(), "Collapse all") << "sections start open";
+
+    typeSearch (sheet.view.soundList, "Alp");
+    EXPECT_EQ (sheet.view.tabs().tabAt (0)->getName(), "Projects (2 of 5)");
+    typeSearch (sheet.view.soundList, "zzz");
+    EXPECT_EQ (sheet.view.tabs().tabAt (0)->getName(), "Projects (0 of 5)");
+    EXPECT_TRUE (collapse.isVisible()) << "the list still holds tracks";
+    EXPECT_FALSE (collapse.isEnabled()) << "but shows no project";
+    typeSearch (sheet.view.soundList, "  ");
+    EXPECT_EQ (sheet.view.tabs().tabAt (0)->getName(), "Projects (5)") << "white space is no search";
+
+    // The toggle closes every section and the button offers to open them again.
+    collapse.onClick();
+    EXPECT_FALSE (sheet.view.soundList.allExpanded());
+    EXPECT_EQ (collapse.getButtonText(), "Expand all");
+    collapse.onClick();
+    EXPECT_TRUE (sheet.view.soundList.allExpanded());
+    EXPECT_EQ (collapse.getButtonText(), "Collapse all");
+
+    // Projects without tracks leave nothing to collapse.
+    sheet.view.soundList.setProjects ({ soundProject (1, "Alpha", 0) });
+    EXPECT_FALSE (collapse.isVisible());
+}
+
+TEST (PluginSheetView, TheSearchEventsOfTheListReachTheSheetsOwner)
+{
+    Sheet sheet;
+    const auto row = pluginRow (1);
+    sheet.view.setPlugin (&row, false);
+    juce::StringArray heard;
+    sheet.view.onSearchCommitted = [&] (const juce::String& text) { heard.add ("commit " + text); };
+    sheet.view.onClearRecentSearches = [&] { heard.add ("clear"); };
+    sheet.view.soundList.onSearchCommitted ("bass");
+    sheet.view.soundList.onClearRecentSearches();
+    EXPECT_EQ (heard, (juce::StringArray { "commit bass", "clear" }));
+    sheet.view.onSearchCommitted = nullptr;
+    sheet.view.onClearRecentSearches = nullptr;
+    sheet.view.soundList.onSearchCommitted ("bass");
+    sheet.view.soundList.onClearRecentSearches();
+    EXPECT_EQ (heard.size(), 2);
 }
 
 TEST (PluginSheetView, TheHeaderDropsWhatDoesNotFit)

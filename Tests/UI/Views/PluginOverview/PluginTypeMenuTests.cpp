@@ -184,7 +184,7 @@ TEST (PluginTypeButton, LabelWidthAndActiveLook)
     EXPECT_EQ (button.getIdealWidth(), (int) std::ceil (uiFont (11.0f, true).getStringWidthFloat ("Type: All")) + 38);
     button.setSize (140, 32);
     auto idle = snapshotSaved (button, "plugin-type-button-idle");
-    EXPECT_TRUE (pixels::near (idle.getPixelAt (20, 16), 0xff212429)) << "inactive fill";
+    EXPECT_TRUE (pixels::near (idle.getPixelAt (3, 16), 0xff212429)) << "inactive fill";
     EXPECT_EQ (idle.getPixelAt (70, 2).getAlpha(), 0) << "nothing above the 24 px strip";
 
     button.setLabel ("Instruments");
