@@ -13,6 +13,7 @@
 #include "Core/Export/Runs/ReportPages.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/Export/ExportSoundPickerWindow.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
@@ -187,6 +188,11 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
                              if (!living.expired())
                                  refireExportOptions();
                          });
+    ExportSoundSetup soundViews;
+    soundViews.settings = &settings;
+    // The instrument lists have just taken the plugin overview's list.
+    soundViews.installedListKnown = instrumentPlugins.has_value();
+    soundViews.installedPlugins = instrumentPlugins.has_value() ? &*instrumentPlugins : nullptr;
     prepareExportSoundState (
         window,
         [this, living]
@@ -194,7 +200,7 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
             if (!living.expired())
                 refireExportOptions();
         },
-        content.libraryStore().databaseFile(), instruments.get());
+        content.libraryStore().databaseFile(), instruments.get(), std::move (soundViews));
     dawExportRun.reset();
 
     auto& library = content.libraryView();
@@ -432,7 +438,7 @@ void applyExportSoundOf (ExportWindow& window, int targetId, ExportInstrumentCho
 } // namespace
 
 void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile,
-                              ExportInstrumentPanel* instrumentPanel)
+                              ExportInstrumentPanel* instrumentPanel, ExportSoundSetup views)
 {
     auto& panel = exportSoundPanels()[&window];
     if (panel == nullptr)
@@ -450,12 +456,15 @@ void prepareExportSoundState (ExportWindow& window, std::function<void()> onChan
             exportSoundPanels().erase (found);
         };
     }
-    ExportSoundSetup setup;
+    auto setup = std::move (views);
     setup.databaseFile = databaseFile;
+    if (setup.dataFolder == juce::File())
+        setup.dataFolder = databaseFile.getParentDirectory();
     setup.onChanged = std::move (onChanged);
-    // The picker window and the installed-plugin list join once their views exist; until then
-    // the card keeps no sound line.
+    if (!setup.makePicker)
+        setup.makePicker = [&window] { return std::make_unique<ExportSoundPickerWindow> (&window); };
     openExportSoundState (*panel, std::move (setup));
+    window.instrumentCard().changeButton().setEnabled (true);
 }
 
 void showExportSoundProjects (ExportWindow& window, const std::vector<ExportScopeEntry>& projects)

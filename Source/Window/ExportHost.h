@@ -7,6 +7,7 @@
 // main content's busy timer until it shows the report.
 
 #include "App/Export/ExportScopes.h"
+#include "App/ExportSound/ExportSoundState.h"
 #include "App/Previews/PreviewPlayback.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Export/Runs/BulkExportRun.h"
@@ -94,11 +95,13 @@ private:
     std::optional<InstalledPluginList> instrumentPlugins;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
-/** Sets up what the sound picker of the panel keeps (once per panel; again on every export). The
-    card's instrument logic, when given, carries the target, instrument and use-count events and the
-    quiet pick. */
+/** Sets up what the sound picker of the panel keeps (once per panel; again on every export) and
+    lets the card's "Change..." open the picker. The card's instrument logic, when given, carries the
+    target, instrument and use-count events and the quiet pick. The views' part of the setup (the
+    settings, the installed plugins, the sample player) comes in `views`; without a picker maker
+    the picker is the window "Instrument for MIDI tracks" on the panel's display. */
 void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile,
-                              ExportInstrumentPanel* instrumentPanel = nullptr);
+                              ExportInstrumentPanel* instrumentPanel = nullptr, ExportSoundSetup views = {});
 /** The projects of the export, whose MIDI tracks without instrument the sound picker counts. */
 void showExportSoundProjects (ExportWindow& window, const std::vector<ExportScopeEntry>& projects);
 

@@ -41,7 +41,7 @@ ExportWindow::ExportWindow()
     addAndMakeVisible (beta);
     for (auto* optionCard : { &clips, &tracksMode, &copy, &refer, &perProject, &oneFolder })
         addChildComponent (optionCard);
-    // The sound picker arrives with plugin hosting; until then the default instrument stands.
+    // Whoever wires the sound picker enables "Change..."; until then the default instrument stands.
     instrument.changeButton().setEnabled (false);
 
     targetTiles.onTileChosen = [this] (int id)
