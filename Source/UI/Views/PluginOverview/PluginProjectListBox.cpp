@@ -55,7 +55,7 @@ PluginProjectListBox::PluginProjectListBox()
     shownChoice.onClick = [this] { chooseAll (false); };
     allChoice.onClick = [this] { chooseAll (true); };
 
-    list.setText (TRANS ("Loading..."), juce::dontSendNotification);
+    list.setText (TRANS ("Loading..."), false);
     setSize (400, 400);
     applyEnabled();
 }
@@ -89,7 +89,7 @@ void PluginProjectListBox::setContent (const juce::String& text)
     contentText = text;
     hasContent = true;
     busy = false;
-    list.setText (text, juce::dontSendNotification);
+    list.setText (text, false);
     list.moveCaretToTop (false);
     applyEnabled();
 }
@@ -99,7 +99,7 @@ void PluginProjectListBox::setBusyContent (const juce::String& text)
     contentText = text;
     hasContent = true;
     busy = true;
-    list.setText (text, juce::dontSendNotification);
+    list.setText (text, false);
     list.moveCaretToTop (false);
     applyEnabled();
 }

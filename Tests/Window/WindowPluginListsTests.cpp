@@ -1,0 +1,344 @@
+// The Plugins tab's list dialogs on a display of their own, over a library that
+// the real program read from the fixtures: a plugin's project list with every
+// project and its path, copied to the X clipboard and opened as a page that
+// xmllint reads; and the plugin list with a filter on, offering the shown and
+// all plugins, its CSV saved through the scripted chooser and read back by
+// python's csv module in the table's order.
+// Screenshots build/screenshots/plugins-*.png; the tests check chosen pixels.
+
+#include "Tests/Window/WindowTestSupport.h"
+
+#include "App/PluginOverview/LibraryPluginCount.h"
+#include "Core/Export/ReportHtml.h"
+#include "UI/Controls/SarnikDialog.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "Window/PluginListDialogs.h"
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace sarnik::test
+{
+namespace
+{
+/** The framework of this process on the test's display, so that the dialogs show in a real
+    window and the clipboard is the X server's. */
+struct OnDisplay
+{
+    explicit OnDisplay (const X11Session& x11)
+    {
+        setenv ("DISPLAY", x11.displayName().toRawUTF8(), 1);
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+    ~OnDisplay()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        gui.reset();
+        setenv ("DISPLAY", ":-1", 1);
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    SarnikLookAndFeel look;
+};
+
+/** Runs the framework's queue (X events, posted calls, repaints) until done or the time is out. */
+bool pump (const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+        if (done())
+            return true;
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (10);
+    }
+}
+
+void pumpFor (int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    pump ([&] { return juce::Time::getMillisecondCounter() >= until; }, ms + 1000);
+}
+
+/** A program's output (stdout and stderr) and exit code, the framework's queue running meanwhile:
+    xclip asks this process for the clipboard. */
+std::pair<int, juce::String> runPumping (const juce::StringArray& command)
+{
+    juce::ChildProcess child;
+    if (!child.start (command))
+        return {-1, {}};
+    juce::MemoryOutputStream output;
+    char buffer[4096];
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000u;
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+        if (!child.isRunning())
+            break;
+        juce::Thread::sleep (10);
+    }
+    for (int n; (n = child.readProcessOutput (buffer, sizeof (buffer))) > 0;)
+        output.write (buffer, (size_t) n);
+    if (child.isRunning())
+        child.kill();
+    return {(int) child.getExitCode(), output.toUTF8()};
+}
+
+struct MapSettings final : SettingsStore
+{
+    std::map<juce::String, juce::String> values;
+    juce::String read (const juce::String& key) override { return values.count (key) != 0 ? values[key] : juce::String(); }
+    void write (const juce::String& key, const juce::String& value) override { values[key] = value; }
+};
+
+struct RecordingOpener final : SystemOpener
+{
+    juce::Array<juce::File> opened;
+    bool openWithSystem (const juce::File& file) override
+    {
+        opened.add (file);
+        return true;
+    }
+};
+
+/** The window the dialogs show over: the program's panel colour. */
+struct Host final : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff212429)); }
+};
+
+/** The fixtures' REAPER set twice (the second a byte longer, named with markup characters), the
+    DAWproject sets and the Live sets; no file when the fixtures are not there. */
+juce::File copySets (const juce::File& sets)
+{
+    const juce::File fixtures (SARNIK_FIXTURES_DIR);
+    const auto rpp = fixtures.getChildFile ("reaper/test1.rpp");
+    if (!rpp.existsAsFile() || !sets.createDirectory())
+        return {};
+    rpp.copyFileTo (sets.getChildFile ("test1.rpp"));
+    sets.getChildFile ("Rock & <Roll>.rpp").replaceWithText (rpp.loadFileAsString() + "\n");
+    for (const auto* folder : {"dawproject", "ableton"})
+        for (const auto& file : fixtures.getChildFile (folder).findChildFiles (juce::File::findFiles, false))
+            file.copyFileTo (sets.getChildFile (file.getFileName()));
+    return sets;
+}
+
+/** Where a child of the host is, in the host's (and so the window's) coordinates. */
+juce::Point<int> centreIn (juce::Component& host, juce::Component& child)
+{
+    return host.getLocalArea (&child, child.getLocalBounds()).getCentre();
+}
+
+juce::Rectangle<int> areaIn (juce::Component& host, juce::Component& child)
+{
+    return host.getLocalArea (&child, child.getLocalBounds());
+}
+
+juce::String xpath (const juce::File& page, const juce::String& expression)
+{
+    juce::ChildProcess child;
+    if (!child.start (juce::StringArray {"xmllint", "--html", "--xpath", expression, page.getFullPathName()},
+                      juce::ChildProcess::wantStdOut))
+        return {};
+    return child.readAllProcessOutput().trim();
+}
+
+/** The project files of the devices, as the library holds them. */
+juce::StringArray projectPaths (const juce::File& data, const std::vector<std::int64_t>& deviceIds)
+{
+    juce::StringArray ids, paths;
+    for (const auto id : deviceIds)
+        ids.add (juce::String (id));
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db,
+                        ("SELECT DISTINCT p.path FROM project_devices d JOIN projects p ON p.id = d.project_id WHERE d.id IN ("
+                         + ids.joinIntoString (",") + ")").toRawUTF8(),
+                        -1, &stmt, nullptr);
+    while (sqlite3_step (stmt) == SQLITE_ROW)
+        paths.add (juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0)));
+    sqlite3_finalize (stmt);
+    return paths;
+}
+
+/** The accent fill of a chosen button, under the pointer or not. */
+int accentIn (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    return countNear (picture, 0xffff8c00u, area) + countNear (picture, 0xffffa12eu, area);
+}
+
+std::vector<PluginOverviewRow> byName (std::vector<PluginOverviewRow> rows)
+{
+    std::stable_sort (rows.begin(), rows.end(),
+                      [] (const auto& a, const auto& b) { return a.name.compareIgnoreCase (b.name) < 0; });
+    return rows;
+}
+} // namespace
+
+/** Steps 5 and 6 of a new user's walk through the Plugins tab: the project list of a plugin
+    that two sets use, copied and opened as a page; and the plugin list with a search on,
+    saved as CSV with the rows the table lists. */
+TEST_F (WindowTest, ThePluginListsLeaveAsClipboardTextPagesAndTables)
+{
+    const auto sets = copySets (folder.file ("music/Sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+
+    // The real program reads the sets on its first start and is closed again.
+    {
+        ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+        const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window {}); };
+        ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found")) << logLines (data).joinIntoString ("\n");
+        ASSERT_EQ (closeAndWait (x11, win, run), 0);
+    }
+    const auto counted = countLibraryPlugins (data.getChildFile ("sarnik.db"), nullptr);
+    ASSERT_TRUE (counted.error.isEmpty()) << counted.error;
+    const auto& model = counted.model;
+    const auto reaEq = std::find_if (model.rows.begin(), model.rows.end(),
+                                     [] (const PluginOverviewRow& r) { return r.name.containsIgnoreCase ("ReaEQ"); });
+    ASSERT_NE (reaEq, model.rows.end()) << "the REAPER sets' equaliser is counted";
+    ASSERT_EQ (reaEq->projects, 2);
+
+    // The table sorted by name with the search "rea" on: its listed rows, in its order.
+    const auto all = byName (model.rows);
+    std::vector<PluginOverviewRow> listed;
+    for (const auto& r : all)
+        if (r.name.containsIgnoreCase ("rea"))
+            listed.push_back (r);
+    ASSERT_FALSE (listed.empty());
+    ASSERT_LT (listed.size(), all.size()) << "the search hides some plugins";
+
+    OnDisplay display (x11);
+    Host host;
+    host.setName ("Sarnik plugin lists");
+    host.setBounds (0, 0, 1100, 720);
+    host.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    host.setVisible (true);
+    MapSettings settings;
+    RecordingOpener opener;
+    RecordingPlatformShell shell;
+    PluginListDialogs::Sources sources;
+    sources.model = [&]() -> const PluginOverviewModel& { return model; };
+    sources.shownRows = [&] { return listed; };
+    sources.sortedRows = [&] { return all; };
+    PluginListDialogs dialogs (host, data.getChildFile ("sarnik.db"), settings, opener, shell, sources);
+    dialogs.setPageFolder (folder.file ("pages"));
+
+    std::optional<X11Session::Window> window;
+    ASSERT_TRUE (pump ([&] { return (window = x11.waitForWindow ("Sarnik plugin lists", [] (const auto&) { return true; }, 10)).has_value(); }));
+    const auto win = [&] { return x11.waitForWindow ("Sarnik plugin lists", [] (const auto&) { return true; }, 2000).value_or (*window); };
+    const auto shot = [&] (const juce::String& name)
+    {
+        pumpFor (500);
+        const auto picture = x11.capture (win());
+        saveScreenshot (picture, name);
+        return picture;
+    };
+
+    // 5. "Export project list...": the projects with their paths.
+    dialogs.showPluginListBox (juce::String (reaEq->key));
+    auto box = dialogs.projectListBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->listText(), "Loading...");
+    ASSERT_TRUE (pump ([&] { return dialogs.pluginListEntries().size() == 2; }));
+    const auto text = box->listText();
+    EXPECT_TRUE (text.startsWith ("Plugin: " + reaEq->name + "\n"));
+    for (const auto& path : projectPaths (data, model.deviceIds.at (reaEq->key)))
+        EXPECT_TRUE (text.contains ("\n  " + path)) << path;
+    EXPECT_TRUE (text.contains ("Rock & <Roll>\tREAPER"));
+    auto picture = shot ("plugins-5-project-list");
+    const auto listArea = areaIn (host, box->listEditor());
+    EXPECT_TRUE (near (rgb (picture, listArea.getRight() - 30, listArea.getBottom() - 8), 0xff121417u)) << "the list's ground";
+    EXPECT_GT (countDrawn (picture, listArea.withHeight (120)), 200) << "the list's text";
+
+    // Copy: the X clipboard holds the text, the button says so with its tick.
+    x11.click (win(), centreIn (host, box->copyButton()));
+    ASSERT_TRUE (pump ([&] { return box->isCopied(); }));
+    const auto [clipCode, clipboard] = runPumping ({"xclip", "-selection", "clipboard", "-o"});
+    EXPECT_EQ (clipCode, 0);
+    EXPECT_EQ (clipboard, text);
+    picture = shot ("plugins-5-copied");
+    const auto copyArea = areaIn (host, box->copyButton());
+    EXPECT_GT (countNear (picture, 0xff4caf50u, copyArea.withWidth (26)), 6) << "the green tick";
+
+    // "Open as web page": a page xmllint reads, with the names escaped.
+    x11.click (win(), centreIn (host, box->webPageButton()));
+    ASSERT_TRUE (pump ([&] { return opener.opened.size() == 1; }));
+    const auto page = opener.opened[0];
+    EXPECT_EQ (page.getFileExtension(), ".html");
+    const auto [lintCode, lintErrors] = runPumping ({"xmllint", "--html", "--noout", page.getFullPathName()});
+    EXPECT_EQ (lintCode, 0) << lintErrors;
+    juce::StringArray complaints;
+    complaints.addLines (lintErrors);
+    for (const auto& line : complaints)
+        // The parser knows only the elements of older HTML; every other complaint is a fault.
+        if (line.contains ("error") && !line.contains (" invalid"))
+            ADD_FAILURE() << line;
+    const auto html = page.loadFileAsString();
+    EXPECT_TRUE (html.contains ("Rock &amp; &lt;Roll&gt;"));
+    EXPECT_FALSE (html.contains ("<Roll>"));
+    EXPECT_EQ (xpath (page, "string(//h1)"), "Projects with " + reaEq->name);
+    EXPECT_EQ (xpath (page, "count(//div[@class='proj'])"), "2");
+    EXPECT_TRUE (xpath (page, "string(//div[@class='proj'][contains(@data-path, 'Roll') or .//div[@class='file'][contains(., 'Roll')]]//div[@class='title'])")
+                     .startsWith ("Rock & <Roll>"));
+
+    // Closed with its button.
+    auto* dialog = dynamic_cast<SarnikDialog*> (box->getParentComponent());
+    ASSERT_NE (dialog, nullptr);
+    x11.click (win(), centreIn (host, dialog->confirmButton()));
+    const std::weak_ptr<PluginProjectListBox> closing = box;
+    box.reset();
+    ASSERT_TRUE (pump ([&] { return closing.expired(); }));
+
+    // 6. "Export list..." with the search on: the shown and all plugins.
+    dialogs.openPluginListDialog();
+    auto list = dialogs.pluginListBox();
+    ASSERT_NE (list, nullptr);
+    const auto shownLabel = "Shown plugins (" + juce::String ((int) listed.size()) + ")";
+    const auto allLabel = "All plugins (" + juce::String ((int) all.size()) + ")";
+    EXPECT_TRUE (list->choicesShown());
+    EXPECT_EQ (list->shownButton().getButtonText(), shownLabel);
+    EXPECT_EQ (list->allButton().getButtonText(), allLabel);
+    picture = shot ("plugins-6-plugin-list");
+    EXPECT_GT (accentIn (picture, areaIn (host, list->shownButton()).reduced (4)), 100) << "\"shown\" chosen";
+    EXPECT_EQ (accentIn (picture, areaIn (host, list->allButton()).reduced (4)), 0);
+
+    const auto csv = folder.file ("out/plugins.csv");
+    ASSERT_TRUE (csv.getParentDirectory().createDirectory());
+    shell.scriptChooser ({csv});
+    x11.click (win(), centreIn (host, list->saveButton()));
+    ASSERT_TRUE (pump ([&] { return csv.existsAsFile(); }));
+    const auto [pyCode, names] = runPumping (
+        {"/usr/bin/python3", "-c",
+         "import csv,sys\nwith open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+         "    rows = list(csv.reader(f))\nassert rows[0][0] == 'Plugin' and all(len(r) == 10 for r in rows)\n"
+         "sys.stdout.write('\\n'.join(r[0] for r in rows[1:]))\n",
+         csv.getFullPathName()});
+    ASSERT_EQ (pyCode, 0) << names;
+    juce::StringArray expected;
+    for (const auto& r : listed)
+        // A name a spreadsheet would run as a formula is kept as text.
+        expected.add (juce::String ("=+-@").containsChar (r.name[0]) && r.name.isNotEmpty() ? "'" + r.name : r.name);
+    EXPECT_EQ (names, expected.joinIntoString ("\n")) << "the listed rows in the table's order";
+    EXPECT_EQ (settings.read ("plugin_report_folder"), csv.getParentDirectory().getFullPathName());
+
+    // "All" shows every plugin.
+    x11.click (win(), centreIn (host, list->allButton()));
+    ASSERT_TRUE (pump ([&] { return list->isShowAll(); }));
+    EXPECT_TRUE (list->content().contains (juce::String ((int) all.size()) + " of " + juce::String ((int) all.size()) + " plugins"));
+    picture = shot ("plugins-6-all-plugins");
+    EXPECT_GT (accentIn (picture, areaIn (host, list->allButton()).reduced (4)), 100) << "\"all\" chosen";
+
+    list.reset();
+    host.removeFromDesktop();
+}
+} // namespace sarnik::test
