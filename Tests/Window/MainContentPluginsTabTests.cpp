@@ -11,6 +11,7 @@
 #include "Window/LibraryCounts.h"
 #include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
+#include "App/PluginOverview/PluginOverviewFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ public:
     std::string keyOf (const std::string& name)
     {
         for (const auto& row : content->libraryCounts().pluginModel().rows)
-            if (row.name == name)
+            if (row.name == juce::String (name))
                 return row.key;
         return {};
     }
@@ -130,7 +131,7 @@ TEST (MainContentPluginsTab, TheFirstShowingReadsTheInstalledPluginsOnceAndCount
     ASSERT_TRUE (library.counted());
     EXPECT_EQ (content.libraryCounts().pluginGeneration(), before + 1) << "the reading's end counts again";
     EXPECT_TRUE (content.libraryCounts().installStatesKnown());
-    EXPECT_EQ (store.read ("main_tab"), "3");
+    EXPECT_TRUE (library.until ([&] { return content.libraryPort().read ("main_tab") == "3"; }, 5000));
 
     // Shown again, with the list and a count there: nothing starts.
     content.mainTabs().setCurrentTab (0);
@@ -216,5 +217,69 @@ TEST (MainContentPluginsTab, APluginHandedToTheStudioPicksItsEntryOnceTheStudioH
     EXPECT_EQ (content.mainTabs().getCurrentTab(), 1);
     EXPECT_TRUE (content.pendingStudioPlugin().isEmpty());
     EXPECT_EQ (studio->filters().plugin, chosen);
+}
+TEST (MainContentPluginsTab, TheTabShowsTheCountWhileItRunsAndTheModelOnceItIsApplied)
+{
+    PluginLibrary library;
+    if (!library.found)
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (library.read) << library.log.all().joinIntoString ("\n");
+    auto& content = *library.content;
+    auto& view = content.pluginsView();
+    EXPECT_FALSE (view.isLoading());
+    EXPECT_EQ (view.getTable().getRows().size(), content.libraryCounts().pluginModel().rows.size());
+    EXPECT_EQ (view.summaryText(), juce::String (content.libraryCounts().pluginModel().rows.size()) + " plugins in 2 projects");
+
+    // The result waits in the message queue: meanwhile the tab counts.
+    content.recountLibraryPlugins();
+    EXPECT_TRUE (view.isLoading());
+    EXPECT_TRUE (view.getTable().getRows().empty());
+    EXPECT_TRUE (view.summaryText().isEmpty());
+    ASSERT_TRUE (library.counted());
+    EXPECT_FALSE (view.isLoading());
+    EXPECT_EQ (view.getTable().getRows().size(), 3u);
+    EXPECT_EQ (view.getTable().getSelectedKey(), view.getTable().keyAt (0)) << "the first row is chosen again";
+}
+
+TEST (MainContentPluginsTab, RecentSearchesAndTheTabsLayoutAreStored)
+{
+    PluginLibrary library;
+    if (!library.found)
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (library.read) << library.log.all().joinIntoString ("\n");
+    auto& content = *library.content;
+    auto& view = content.pluginsView();
+    auto& port = content.libraryPort();
+    const auto stored = [&] (const juce::String& key, const juce::String& value)
+    { return library.until ([&] { return port.read (key) == value; }, 5000); };
+
+    view.onSearchCommitted ("  Limiter ");
+    view.onSearchCommitted ("reverb");
+    view.onSearchCommitted ("LIMITER");
+    EXPECT_TRUE (stored ("plugin_recent_searches", "LIMITER\nreverb"));
+    EXPECT_EQ (view.getSearchField().recentSearches(), juce::StringArray ({"LIMITER", "reverb"}));
+    view.onSearchCommitted ("   ");
+    EXPECT_EQ (content.pluginRecentSearchList().size(), 2);
+    view.onClearRecentSearches();
+    EXPECT_TRUE (stored ("plugin_recent_searches", ""));
+    EXPECT_TRUE (view.getSearchField().recentSearches().isEmpty());
+
+    view.onSheetSearchCommitted ("Drums");
+    EXPECT_TRUE (stored ("plugin_sheet_recent_searches", "Drums"));
+    EXPECT_EQ (view.getSheet().soundList.searchField().recentSearches(), juce::StringArray ({"Drums"}));
+    EXPECT_TRUE (view.getSearchField().recentSearches().isEmpty()) << "the two lists are apart";
+    view.onSheetClearRecentSearches();
+    EXPECT_TRUE (stored ("plugin_sheet_recent_searches", ""));
+
+    view.onSideWidthChanged (333);
+    EXPECT_TRUE (stored ("plugin_overview_sheet_width", "333"));
+    view.onColumnsChanged ("<columns/>");
+    EXPECT_TRUE (stored ("plugin_overview_table_header", "<columns/>"));
+    EXPECT_EQ (port.read ("plugin_overview_status_moved"), "1");
+    PluginOverviewFilters missing;
+    missing.statuses = {3};
+    view.setFilterState (missing.toText());
+    view.filtersChanged();
+    EXPECT_TRUE (stored ("plugin_overview_filters", missing.toText()));
 }
 } // namespace sarnik

@@ -1,0 +1,297 @@
+// A new user's walk through the real program's Plugins tab, on a library of a REAPER project
+// with two VST2 effects that are not installed and a DAWproject whose VST3 effect is in the
+// test's plugin folder: the table and its footer against the model counted again from the
+// program's library, the "Missing" chip, the notice of a missing effect with the sound list's
+// text, and the layout, filters and recent searches kept over a restart.
+// The program's window is compared region by region with the same view built in this process
+// over the same model, drawn with the program's fonts. Screenshots build/screenshots/plugins-*.png.
+
+#include "Tests/Window/WindowTestSupport.h"
+
+#include "App/PluginOverview/LibraryPluginCount.h"
+#include "App/PluginOverview/PluginOverviewFilters.h"
+#include "Core/Platform/PluginFolders.h"
+#include "Core/Plugins/PluginScan.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/PluginOverview/PluginOverviewView.h"
+
+namespace sarnik::test
+{
+namespace
+{
+/** The framework in this process without a display, so that views draw with the program's fonts. */
+struct Framework
+{
+    Framework()
+    {
+        setenv ("DISPLAY", ":-1", 1);
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+    ~Framework() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    SarnikLookAndFeel look;
+};
+
+constexpr int headerBand = 44;
+
+/** The installed plugins as the program finds them with its home folder. */
+InstalledPluginList installedWithHome (const juce::File& home, const juce::File& data)
+{
+    const auto* before = std::getenv ("HOME");
+    const std::string kept = before != nullptr ? before : "";
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    auto list = scanInstalledPlugins (pluginSearchFolders (platform::systemPluginFolders()));
+    fillVst3IdsFromTable (list, data);
+    if (before != nullptr)
+        setenv ("HOME", kept.c_str(), 1);
+    else
+        unsetenv ("HOME");
+    return list;
+}
+
+/** The Plugins tab as the program should show it: the same view, size and model. */
+struct Mirror
+{
+    Mirror (const juce::File& data, const juce::File& home, juce::Point<int> windowSize)
+    {
+        const auto installed = installedWithHome (home, data);
+        auto counted = countLibraryPlugins (data.getChildFile ("sarnik.db"), &installed);
+        error = counted.error;
+        model = std::move (counted.model);
+        view.setBounds (0, 0, windowSize.x, juce::jmax (0, windowSize.y - headerBand));
+        view.setVisible (true);
+        view.setOverview (model);
+    }
+
+    juce::Image snapshot() { return view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f); }
+
+    /** An area of the view's child in the view's coordinates. */
+    juce::Rectangle<int> areaOf (juce::Component& child, juce::Rectangle<int> inChild) const
+    {
+        return view.getLocalArea (&child, inChild);
+    }
+
+    int rowIndexOf (const std::function<bool (const PluginOverviewRow&)>& test)
+    {
+        const auto& rows = view.getTable().getRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (test (rows[i]))
+                return (int) i;
+        return -1;
+    }
+
+    juce::Rectangle<int> rowArea (int row)
+    {
+        auto& list = view.getTable().getListBox();
+        return areaOf (list, list.getRowPosition (row, true));
+    }
+
+    juce::String error;
+    PluginOverviewModel model;
+    PluginOverviewView view;
+};
+
+/** How many pixels of the area differ between the window (below its header) and the mirror. */
+int differing (const juce::Image& shot, const juce::Image& mirror, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (mirror.getBounds()).getIntersection (shot.getBounds().translated (0, -headerBand));
+    int wrong = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            wrong += near (rgb (shot, x, y + headerBand), rgb (mirror, x, y)) ? 0 : 1;
+    return wrong;
+}
+
+/** The area shows what the mirror shows, within rounding (1 % of its pixels). */
+bool same (const juce::Image& shot, const juce::Image& mirror, juce::Rectangle<int> area)
+{
+    return !area.isEmpty() && differing (shot, mirror, area) <= area.getWidth() * area.getHeight() / 100;
+}
+
+juce::Point<int> inWindow (juce::Point<int> viewPoint)
+{
+    return viewPoint.translated (0, headerBand);
+}
+
+/** Copies of the two fixture projects; no folder when the fixtures are not there. */
+juce::File copyThePluginProjects (const juce::File& folder)
+{
+    const juce::File fixtures (SARNIK_FIXTURES_DIR);
+    const auto reaper = fixtures.getChildFile ("reaper/test1.rpp");
+    const auto dawproject = fixtures.getChildFile ("dawproject/test-complex.dawproject");
+    if (!reaper.existsAsFile() || !dawproject.existsAsFile() || !folder.createDirectory())
+        return {};
+    if (!reaper.copyFileTo (folder.getChildFile (reaper.getFileName()))
+        || !dawproject.copyFileTo (folder.getChildFile (dawproject.getFileName())))
+        return {};
+    return folder;
+}
+
+bool openThePluginsTab (const X11Session& x11, const std::function<X11Session::Window()>& win, Mirror& mirror)
+{
+    const auto footer = mirror.view.footerArea();
+    auto snap = mirror.snapshot();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        x11.sendKey (win(), XK_2, true);
+        const auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, footer); }, 10000);
+        if (same (shot, snap, footer))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+/** Steps of a new user: the table with the footer's counts and the first row's sheet, the
+    "Missing" chip with its fill, outline, active chip and red count, a missing VST2 effect's
+    notice with the sound list's text, and after a restart the same layout and filters. */
+TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
+{
+    const auto music = copyThePluginProjects (folder.file ("music/Plugin songs"));
+    if (music == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    const auto home = folder.file ("home");
+    ASSERT_TRUE (home.getChildFile (".vst3/Limiter.vst3").createDirectory());
+    Framework framework;
+    const juce::StringArray environment{"SARNIK_CHOOSER_ANSWER=" + music.getFullPathName(),
+                                        "HOME=" + home.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"};
+    auto run = std::make_unique<ProgramRun> (x11, data, juce::StringArray{}, environment);
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found 2 | read 2")) << logLines (data).joinIntoString ("\n");
+
+    const auto size = [&] { const auto i = x11.capture (win()); return juce::Point<int> (i.getWidth(), i.getHeight()); }();
+    auto mirror = std::make_unique<Mirror> (data, home, size);
+    ASSERT_TRUE (mirror->error.isEmpty()) << mirror->error;
+    ASSERT_GE (mirror->model.rows.size(), 3u);
+
+    // 1. The tab: the table, the footer "COUNT plugins in COUNT2 projects" of the model, the
+    // first row chosen and its sheet shown.
+    EXPECT_EQ (mirror->view.summaryText(), juce::String (mirror->model.rows.size()) + " plugins in "
+                                               + juce::String (mirror->model.projectCount) + " projects");
+    ASSERT_TRUE (openThePluginsTab (x11, win, *mirror)) << logLines (data).joinIntoString ("\n");
+    auto snap = mirror->snapshot();
+    auto shot = x11.capture (win());
+    saveScreenshot (shot, "plugins-table");
+    auto& table = mirror->view.getTable();
+    EXPECT_TRUE (same (shot, snap, mirror->areaOf (table, table.getLocalBounds()))) << "the table's rows and header";
+    EXPECT_TRUE (same (shot, snap, mirror->view.footerArea())) << "the footer's summary";
+    auto& sheet = mirror->view.getSheet();
+    ASSERT_TRUE (sheet.shownPlugin().has_value());
+    EXPECT_EQ (sheet.shownPlugin()->key, table.keyAt (0)) << "the first row is chosen";
+    EXPECT_TRUE (same (shot, snap, mirror->areaOf (sheet, sheet.headerBounds()))) << "the sheet's head names the first row";
+
+    // 2. The "Missing" chip: only missing rows, the chip filled with its outline, the active chip,
+    // the summary of shown rows and the red missing count.
+    auto& chips = mirror->view.getChips();
+    const auto missingChip = mirror->areaOf (chips, chips.chipBounds (2));
+    ASSERT_FALSE (missingChip.isEmpty());
+    PluginOverviewFilters missingOnly;
+    missingOnly.statuses = {3};
+    mirror->view.setFilterState (missingOnly.toText());
+    snap = mirror->snapshot();
+    x11.click (win(), inWindow (missingChip.getCentre()));
+    const auto footer = mirror->view.footerArea();
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, footer); }, 8000);
+    saveScreenshot (shot, "plugins-missing");
+    EXPECT_TRUE (same (shot, snap, footer)) << mirror->view.summaryText().toStdString();
+    EXPECT_TRUE (mirror->view.summaryText().endsWith ("plugins shown")) << mirror->view.summaryText();
+    EXPECT_GT (countNear (shot, 0xffe04040u, footer.translated (0, headerBand)), 10) << "the red missing count";
+    EXPECT_TRUE (near (rgb (shot, missingChip.getX() + 14, missingChip.getY() + headerBand + 2), 0xff2a1f10u)) << "the chip's fill";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, missingChip.translated (0, headerBand)), 20) << "the chip's outline";
+    auto& active = mirror->view.getActiveFilters();
+    const auto statusChip = mirror->areaOf (active, active.chipBounds (0));
+    EXPECT_TRUE (same (shot, snap, statusChip)) << "the active chip \"Status: Missing\"";
+    const int shownRows = (int) table.getRows().size();
+    ASSERT_GT (shownRows, 0);
+    for (const auto& row : table.getRows())
+        EXPECT_TRUE (row.installState == 3) << row.name;
+    EXPECT_TRUE (same (shot, snap, mirror->areaOf (table, table.getLocalBounds()))) << "only the missing rows";
+
+    // 4. A missing VST2 effect of the REAPER project: the sheet's notice with its yellow bar, and
+    // the sound list's text.
+    const int effect = mirror->rowIndexOf ([] (const PluginOverviewRow& row)
+    {
+        return row.installState == 3 && row.usedAsEffect && !row.usedAsInstrument
+               && std::find (row.formats.begin(), row.formats.end(), juce::String ("VST2")) != row.formats.end();
+    });
+    ASSERT_GE (effect, 0);
+    const auto rowArea = mirror->rowArea (effect);
+    table.setSelectedKey (table.keyAt (effect));
+    mirror->view.getTable().onSelectionChanged (table.keyAt (effect));
+    sheet.soundList.setMessage ("Listening works with VST3 and CLAP instruments only.");
+    snap = mirror->snapshot();
+    const auto notice = mirror->areaOf (sheet, sheet.noticeBounds());
+    ASSERT_FALSE (notice.isEmpty()) << "a missing plugin's sheet tells it";
+    x11.click (win(), inWindow (rowArea.getCentre().withX (rowArea.getX() + 40)));
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, notice); }, 8000);
+    saveScreenshot (shot, "plugins-missing-effect");
+    EXPECT_TRUE (same (shot, snap, notice)) << "the notice";
+    EXPECT_GT (countNear (shot, 0xffecd23cu, notice.translated (0, headerBand).withWidth (4)), 10) << "the notice's bar";
+    const auto soundArea = mirror->areaOf (sheet.soundList, sheet.soundList.getLocalBounds().reduced (4));
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, soundArea); }, 8000);
+    EXPECT_TRUE (same (shot, snap, soundArea)) << "the sound list: \"Listening works with VST3 and CLAP instruments only.\"";
+
+    // 7. Before quitting: a committed search, a narrower sheet and a wider first column.
+    const auto searchBox = mirror->areaOf (mirror->view.getSearchField(), mirror->view.getSearchField().getLocalBounds());
+    x11.click (win(), inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)));
+    juce::Thread::sleep (200);
+    x11.typeText (win(), "Rea");
+    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (waitForSetting (data, "plugin_recent_searches", "Rea")) << "the committed search is kept";
+    x11.click (win(), inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)));
+    for (int i = 0; i < 3; ++i)
+        x11.sendKey (win(), XK_BackSpace, false);
+    juce::Thread::sleep (300);
+    auto& resizer = mirror->view.getResizer();
+    const auto handle = mirror->areaOf (resizer, resizer.getLocalBounds()).getCentre();
+    x11.dragMouse (win(), inWindow (handle), inWindow (handle.translated (80, 0)), [] { juce::Thread::sleep (200); });
+    const auto storedWidth = [&] { return Library (data).setting ("plugin_overview_sheet_width"); };
+    for (int i = 0; i < 50 && storedWidth().isEmpty(); ++i)
+        juce::Thread::sleep (100);
+    const int sheetWidth = storedWidth().getIntValue();
+    EXPECT_NEAR (sheetWidth, sheet.getWidth() - 80, 4) << "the sheet's width";
+    auto& header = table.getHeader();
+    const auto firstEdge = mirror->areaOf (header, header.getColumnPosition (0)).getRight() - 1;
+    const int headerY = mirror->areaOf (header, header.getLocalBounds()).getCentreY();
+    x11.dragMouse (win(), inWindow ({firstEdge, headerY}), inWindow ({firstEdge + 60, headerY}), [] { juce::Thread::sleep (200); });
+    const auto stored = [&] { return Library (data).setting ("plugin_overview_table_header"); };
+    for (int i = 0; i < 50 && stored().isEmpty(); ++i)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (stored().isNotEmpty()) << "the columns are kept";
+    EXPECT_TRUE (waitForSetting (data, "plugin_overview_status_moved", "1"));
+    const auto filtersStored = Library (data).setting ("plugin_overview_filters");
+    PluginOverviewFilters kept;
+    ASSERT_TRUE (kept.fromText (filtersStored)) << filtersStored;
+    EXPECT_EQ (kept.statuses, std::set<int> ({3}));
+    EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
+
+    // 7. Started again: the columns, the sheet width, the filters and the recent searches come back.
+    const auto columns = stored();
+    run = std::make_unique<ProgramRun> (x11, data, juce::StringArray{}, environment);
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value()) << logLines (data).joinIntoString ("\n");
+    auto again = std::make_unique<Mirror> (data, home, size);
+    again->view.setSideWidth (sheetWidth);
+    again->view.getTable().restoreColumns (columns, false);
+    again->view.setFilterState (filtersStored);
+    again->view.setRecentSearches ({"Rea"});
+    auto restarted = again->snapshot();
+    const auto restartedFooter = again->view.footerArea();
+    ASSERT_TRUE (waitForLog (data, "Library | plugin counts", 20000));
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, restarted, restartedFooter); }, 15000);
+    // The installed plugins are read when the tab shows; the tab was the last one shown.
+    saveScreenshot (shot, "plugins-restarted");
+    EXPECT_TRUE (same (shot, restarted, restartedFooter)) << "the filters after a restart";
+    auto& againTable = again->view.getTable();
+    EXPECT_TRUE (same (shot, restarted, again->areaOf (againTable, againTable.getLocalBounds())))
+        << "the columns' order and widths after a restart";
+    auto& againSheet = again->view.getSheet();
+    EXPECT_EQ (again->areaOf (againSheet, againSheet.getLocalBounds()).getWidth(), sheetWidth);
+    EXPECT_TRUE (same (shot, restarted, again->areaOf (againSheet, againSheet.headerBounds()))) << "the sheet's width";
+    auto& search = again->view.getSearchField();
+    EXPECT_TRUE (same (shot, restarted, again->areaOf (search, search.getLocalBounds()))) << "the recent searches' button";
+    EXPECT_EQ (Library (data).setting ("plugin_recent_searches"), "Rea");
+    EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
+}
+} // namespace sarnik::test
