@@ -140,6 +140,9 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     // fills the project view's plugin page: it loads once that page is there.
     if (tabBar.getCurrentTab() == 1)
         studioWiring->tabShown();
+    // So does a plugins tab restored as the open tab.
+    if (tabBar.getCurrentTab() == 3)
+        pluginsTabShown();
     libraryMenus = std::make_unique<LibraryMenus> (*this);
     locating = std::make_unique<SampleLocating> (*this);
     host->startPlayback();
@@ -455,18 +458,22 @@ void MainContent::showMainTab (int index)
     showViews();
     if (index == 2 && dnaWiring != nullptr)
         dnaWiring->tabShown();
-    if (index == 3 && store.isOpen() && counts != nullptr)
-    {
-        // The list load counts already; without the installed plugins the tab could tell no
-        // install state, so their first reading starts here, and its end counts again.
-        if (pluginChecks != nullptr && !pluginChecks->installedPluginList().has_value()
-            && !pluginChecks->isPluginScanRunning())
-            pluginChecks->refreshPluginOverview (false);
-        if (counts->countedGeneration() < 0 && !counts->pluginModel().busy)
-            counts->recountLibraryPlugins();
-    }
+    if (index == 3)
+        pluginsTabShown();
     if (!controller.isRestoring())
         controller.showMainTab (index);
+}
+
+void MainContent::pluginsTabShown()
+{
+    if (!store.isOpen() || counts == nullptr || pluginChecks == nullptr)
+        return;
+    // The list load counts already; without the installed plugins the tab could tell no
+    // install state, so their first reading starts here, and its end counts again.
+    if (!pluginChecks->installedPluginList().has_value() && !pluginChecks->isPluginScanRunning())
+        pluginChecks->refreshPluginOverview (false);
+    if (counts->countedGeneration() < 0 && !counts->pluginModel().busy)
+        counts->recountLibraryPlugins();
 }
 
 void MainContent::setTooltipsEnabled (bool on)

@@ -226,6 +226,8 @@ private:
     void decideFirstScreen (bool lastRunUnclean);
     void dropHintChanged();
     void wirePluginFilter();
+    /** The plugins tab shows: the installed plugins are read once, and counted with. */
+    void pluginsTabShown();
     int pluginFilterScanNoteNow() const;
     void refreshLibraryForPluginFilter();
     /** A count started, failed or was applied. */

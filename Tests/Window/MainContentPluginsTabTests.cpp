@@ -199,6 +199,13 @@ TEST (MainContentPluginsTab, APluginHandedToTheStudioPicksItsEntryOnceTheStudioH
     const auto limiter = library.keyOf ("Limiter");
     ASSERT_FALSE (limiter.empty());
 
+    // While a count runs the hand-off is ignored.
+    content.recountLibraryPlugins();
+    content.handPluginToStudio (juce::String (limiter));
+    EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
+    EXPECT_TRUE (content.pendingStudioPlugin().isEmpty());
+    ASSERT_TRUE (library.counted());
+
     content.handPluginToStudio (juce::String (limiter));
     EXPECT_EQ (content.mainTabs().getCurrentTab(), 1);
     auto* studio = content.studioController();
@@ -210,7 +217,10 @@ TEST (MainContentPluginsTab, APluginHandedToTheStudioPicksItsEntryOnceTheStudioH
     EXPECT_EQ (studio->filters().pluginRole, 0);
     EXPECT_FALSE (studio->filters().pluginMissing);
 
-    // A key whose parts no entry holds changes nothing, though the tab still switches.
+    // A key whose parts no entry holds changes nothing, though the tab still switches. (The
+    // studio's load read the installed plugins, whose end counted again: that count ends first.)
+    ASSERT_TRUE (library.until ([&] { return !content.pluginOverview().isPluginScanRunning(); }));
+    ASSERT_TRUE (library.counted());
     content.mainTabs().setCurrentTab (0);
     const auto chosen = studio->filters().plugin;
     content.handPluginToStudio ("name:nothing like it|");

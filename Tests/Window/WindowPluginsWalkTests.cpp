@@ -104,10 +104,11 @@ int differing (const juce::Image& shot, const juce::Image& mirror, juce::Rectang
     return wrong;
 }
 
-/** The area shows what the mirror shows, within rounding (1 % of its pixels). */
+/** The area shows what the mirror shows: both are drawn by the same renderer, so only a few
+    pixels may differ (a one-letter change of a line of text is far more). */
 bool same (const juce::Image& shot, const juce::Image& mirror, juce::Rectangle<int> area)
 {
-    return !area.isEmpty() && differing (shot, mirror, area) <= area.getWidth() * area.getHeight() / 100;
+    return !area.isEmpty() && differing (shot, mirror, area) <= 4 + area.getWidth() * area.getHeight() / 2000;
 }
 
 juce::Point<int> inWindow (juce::Point<int> viewPoint)
@@ -176,7 +177,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     saveScreenshot (shot, "plugins-table");
     auto& table = mirror->view.getTable();
     EXPECT_TRUE (same (shot, snap, mirror->areaOf (table, table.getLocalBounds()))) << "the table's rows and header";
-    EXPECT_TRUE (same (shot, snap, mirror->view.footerArea())) << "the footer's summary";
+    EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << "the footer's summary";
     auto& sheet = mirror->view.getSheet();
     ASSERT_TRUE (sheet.shownPlugin().has_value());
     EXPECT_EQ (sheet.shownPlugin()->key, table.keyAt (0)) << "the first row is chosen";
@@ -195,7 +196,8 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     const auto footer = mirror->view.footerArea();
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, footer); }, 8000);
     saveScreenshot (shot, "plugins-missing");
-    EXPECT_TRUE (same (shot, snap, footer)) << mirror->view.summaryText().toStdString();
+    EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << mirror->view.summaryText() << ", "
+                                                                << differing (shot, snap, mirror->view.summaryArea());
     EXPECT_TRUE (mirror->view.summaryText().endsWith ("plugins shown")) << mirror->view.summaryText();
     EXPECT_GT (countNear (shot, 0xffe04040u, footer.translated (0, headerBand)), 10) << "the red missing count";
     EXPECT_TRUE (near (rgb (shot, missingChip.getX() + 14, missingChip.getY() + headerBand + 2), 0xff2a1f10u)) << "the chip's fill";
@@ -233,13 +235,15 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, soundArea); }, 8000);
     EXPECT_TRUE (same (shot, snap, soundArea)) << "the sound list: \"Listening works with VST3 and CLAP instruments only.\"";
 
-    // 7. Before quitting: a committed search, a narrower sheet and a wider first column.
+    // 7. Before quitting: a committed search, a narrower sheet and a column moved.
     const auto searchBox = mirror->areaOf (mirror->view.getSearchField(), mirror->view.getSearchField().getLocalBounds());
     x11.click (win(), inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)));
-    juce::Thread::sleep (200);
-    x11.typeText (win(), "Rea");
+    juce::Thread::sleep (300);
+    x11.typeText (win(), "rea");
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (win()), "plugins-search");
     x11.sendKey (win(), XK_Return, false);
-    ASSERT_TRUE (waitForSetting (data, "plugin_recent_searches", "Rea")) << "the committed search is kept";
+    ASSERT_TRUE (waitForSetting (data, "plugin_recent_searches", "rea")) << "the committed search is kept";
     x11.click (win(), inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)));
     for (int i = 0; i < 3; ++i)
         x11.sendKey (win(), XK_BackSpace, false);
@@ -253,9 +257,11 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     const int sheetWidth = storedWidth().getIntValue();
     EXPECT_NEAR (sheetWidth, sheet.getWidth() - 80, 4) << "the sheet's width";
     auto& header = table.getHeader();
-    const auto firstEdge = mirror->areaOf (header, header.getColumnPosition (0)).getRight() - 1;
-    const int headerY = mirror->areaOf (header, header.getLocalBounds()).getCentreY();
-    x11.dragMouse (win(), inWindow ({firstEdge, headerY}), inWindow ({firstEdge + 60, headerY}), [] { juce::Thread::sleep (200); });
+    // The first column is dragged by its title past the second one.
+    const auto first = mirror->areaOf (header, header.getColumnPosition (0));
+    const auto second = mirror->areaOf (header, header.getColumnPosition (1));
+    x11.dragMouse (win(), inWindow ({first.getX() + 12, first.getCentreY()}),
+                   inWindow ({second.getRight() + 10, first.getCentreY()}), [] { juce::Thread::sleep (200); });
     const auto stored = [&] { return Library (data).setting ("plugin_overview_table_header"); };
     for (int i = 0; i < 50 && stored().isEmpty(); ++i)
         juce::Thread::sleep (100);
@@ -275,14 +281,14 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     again->view.setSideWidth (sheetWidth);
     again->view.getTable().restoreColumns (columns, false);
     again->view.setFilterState (filtersStored);
-    again->view.setRecentSearches ({"Rea"});
+    again->view.setRecentSearches ({"rea"});
     auto restarted = again->snapshot();
     const auto restartedFooter = again->view.footerArea();
     ASSERT_TRUE (waitForLog (data, "Library | plugin counts", 20000));
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, restarted, restartedFooter); }, 15000);
     // The installed plugins are read when the tab shows; the tab was the last one shown.
     saveScreenshot (shot, "plugins-restarted");
-    EXPECT_TRUE (same (shot, restarted, restartedFooter)) << "the filters after a restart";
+    EXPECT_TRUE (same (shot, restarted, again->view.summaryArea())) << "the filters after a restart";
     auto& againTable = again->view.getTable();
     EXPECT_TRUE (same (shot, restarted, again->areaOf (againTable, againTable.getLocalBounds())))
         << "the columns' order and widths after a restart";
@@ -291,7 +297,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     EXPECT_TRUE (same (shot, restarted, again->areaOf (againSheet, againSheet.headerBounds()))) << "the sheet's width";
     auto& search = again->view.getSearchField();
     EXPECT_TRUE (same (shot, restarted, again->areaOf (search, search.getLocalBounds()))) << "the recent searches' button";
-    EXPECT_EQ (Library (data).setting ("plugin_recent_searches"), "Rea");
+    EXPECT_EQ (Library (data).setting ("plugin_recent_searches"), "rea");
     EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test
