@@ -65,7 +65,14 @@ struct Mirror
         view.setOverview (model);
     }
 
-    juce::Image snapshot() { return view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f); }
+    /** The view as drawn; the popups it launched here are only looked at, never shown over it. */
+    juce::Image snapshot()
+    {
+        for (auto* child : view.getChildren())
+            if (dynamic_cast<juce::CallOutBox*> (child) != nullptr)
+                child->setVisible (false);
+        return view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    }
 
     /** An area of the view's child in the view's coordinates. */
     juce::Rectangle<int> areaOf (juce::Component& child, juce::Rectangle<int> inChild) const
@@ -109,6 +116,27 @@ int differing (const juce::Image& shot, const juce::Image& mirror, juce::Rectang
 bool same (const juce::Image& shot, const juce::Image& mirror, juce::Rectangle<int> area)
 {
     return !area.isEmpty() && differing (shot, mirror, area) <= 4 + area.getWidth() * area.getHeight() / 2000;
+}
+
+/** Where the picture stands in the shot, pixel for pixel within rounding. */
+std::optional<juce::Point<int>> findPicture (const juce::Image& shot, const juce::Image& picture)
+{
+    const int w = picture.getWidth(), h = picture.getHeight();
+    std::vector<juce::uint32> want ((size_t) (w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            want[(size_t) (y * w + x)] = rgb (picture, x, y);
+    const int allowed = w * h / 200;
+    for (int top = 0; top + h <= shot.getHeight(); ++top)
+        for (int left = 0; left + w <= shot.getWidth(); ++left)
+        {
+            int wrong = 0;
+            for (int i = 0; i < w * h && wrong <= allowed; ++i)
+                wrong += near (rgb (shot, left + i % w, top + i / w), want[(size_t) i]) ? 0 : 1;
+            if (wrong <= allowed)
+                return juce::Point<int> (left, top);
+        }
+    return std::nullopt;
 }
 
 juce::Point<int> inWindow (juce::Point<int> viewPoint)
@@ -235,6 +263,79 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, soundArea); }, 8000);
     EXPECT_TRUE (same (shot, snap, soundArea)) << "the sound list: \"Listening works with VST3 and CLAP instruments only.\"";
 
+    // 3. The Maker filter's popup: one maker picked gives the chip "Maker: NAME"; "Clear all"
+    // brings every row back. Where the popup's first choice stands is found by its picture.
+    auto& makerHeader = table.getHeader();
+    const auto makerButton = mirror->areaOf (makerHeader, makerHeader.filterButtonBounds (PluginOverviewTable::makerColumn));
+    ASSERT_FALSE (makerButton.isEmpty());
+    mirror->view.showColumnFilter (PluginOverviewTable::makerColumn, {});
+    auto* box = mirror->view.openColumnFilter();
+    ASSERT_NE (box, nullptr);
+    const auto makers = box->shownEntries();
+    ASSERT_FALSE (makers.empty());
+    const auto makerKey = makers[0]->key;
+    auto& choiceRows = box->getRows();
+    const auto choicePicture = choiceRows.createComponentSnapshot ({0, 0, juce::jmin (160, choiceRows.getWidth()), 18}, true, 1.0f);
+    x11.click (win(), inWindow (makerButton.getCentre()));
+    std::optional<juce::Point<int>> choiceAt;
+    for (int attempt = 0; attempt < 20 && !choiceAt.has_value(); ++attempt)
+    {
+        juce::Thread::sleep (150);
+        shot = x11.capture (win());
+        choiceAt = findPicture (shot, choicePicture);
+    }
+    saveScreenshot (shot, "plugins-maker-popup");
+    ASSERT_TRUE (choiceAt.has_value()) << "the Maker popup's first choice";
+    mirror->view.pickColumnFilter (PluginOverviewTable::makerColumn, makerKey);
+    snap = mirror->snapshot();
+    const auto makerChip = mirror->areaOf (active, active.chipBounds (1));
+    EXPECT_TRUE (pluginActiveFilterChips (mirror->view.getFilters()).size() == 2);
+    x11.click (win(), choiceAt->translated (40, 9));
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, makerChip); }, 8000);
+    saveScreenshot (shot, "plugins-maker-chip");
+    EXPECT_TRUE (same (shot, snap, makerChip)) << "the chip \"Maker: " << makerKey << "\" " << differing (shot, snap, makerChip) << " " << makerChip.toString();
+    // A click outside closes the popup; then "Clear all".
+    x11.click (win(), inWindow (mirror->view.footerArea().getCentre().withX (mirror->view.footerArea().getX() + 300)));
+    juce::Thread::sleep (500);
+    const auto clearAll = mirror->areaOf (active, active.clearAllBounds());
+    mirror->view.clearFilter ("__all__");
+    snap = mirror->snapshot();
+    x11.click (win(), inWindow (clearAll.getCentre()));
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); }, 8000);
+    saveScreenshot (shot, "plugins-clear-all");
+    EXPECT_EQ (table.getRows().size(), mirror->model.rows.size());
+    EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << "every row is back";
+    EXPECT_TRUE (same (shot, snap, mirror->areaOf (table, table.getLocalBounds()))) << "every row is back";
+
+    // 3. The type menu's "All effects": the type button drawn active.
+    auto& typeButton = mirror->view.getTypeButton();
+    const auto typeArea = mirror->areaOf (typeButton, typeButton.getLocalBounds());
+    mirror->view.showTypeMenu();
+    auto* menu = mirror->view.openTypeMenu();
+    ASSERT_NE (menu, nullptr);
+    const auto effects = menu->itemBounds ("role:effect");
+    ASSERT_FALSE (effects.isEmpty());
+    const auto effectsPicture = menu->createComponentSnapshot (effects.reduced (2), true, 1.0f);
+    x11.click (win(), inWindow (typeArea.getCentre()));
+    std::optional<juce::Point<int>> effectsAt;
+    for (int attempt = 0; attempt < 20 && !effectsAt.has_value(); ++attempt)
+    {
+        juce::Thread::sleep (150);
+        shot = x11.capture (win());
+        effectsAt = findPicture (shot, effectsPicture);
+    }
+    saveScreenshot (shot, "plugins-type-menu");
+    ASSERT_TRUE (effectsAt.has_value()) << "\"All effects\" in the type menu";
+    mirror->view.setTypeFilter ("role:effect");
+    snap = mirror->snapshot();
+    x11.click (win(), effectsAt->translated (effectsPicture.getWidth() / 2, effectsPicture.getHeight() / 2));
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); }, 8000);
+    saveScreenshot (shot, "plugins-all-effects");
+    EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << mirror->view.summaryText();
+    const auto activeType = mirror->areaOf (typeButton, typeButton.getLocalBounds());
+    EXPECT_TRUE (same (shot, snap, activeType)) << "the type button drawn active";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, activeType.translated (0, headerBand)), 10) << "its orange outline";
+
     // 7. Before quitting: a committed search, a narrower sheet and a column moved.
     const auto searchBox = mirror->areaOf (mirror->view.getSearchField(), mirror->view.getSearchField().getLocalBounds());
     x11.click (win(), inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)));
@@ -270,7 +371,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     const auto filtersStored = Library (data).setting ("plugin_overview_filters");
     PluginOverviewFilters kept;
     ASSERT_TRUE (kept.fromText (filtersStored)) << filtersStored;
-    EXPECT_EQ (kept.statuses, std::set<int> ({3}));
+    EXPECT_EQ (kept.type, "role:effect");
     EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
 
     // 7. Started again: the columns, the sheet width, the filters and the recent searches come back.
