@@ -8,11 +8,16 @@
 
 #include "Tests/Window/WindowTestSupport.h"
 
+#include "App/ExportSound/PluginSoundListing.h"
+#include "App/ExportSound/TrackSoundRows.h"
 #include "App/PluginOverview/LibraryPluginCount.h"
 #include "App/PluginOverview/PluginOverviewFilters.h"
+#include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/PluginFolders.h"
+#include "Core/Plugins/PresetFiles.h"
 #include "Core/Plugins/PluginScan.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/Export/ExportSoundRows.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 
 namespace sarnik::test
@@ -170,6 +175,76 @@ bool openThePluginsTab (const X11Session& x11, const std::function<X11Session::W
             return true;
     }
     return false;
+}
+/** A DAWproject of one note track that plays the test instrument (a CLAP sine): a note a beat over ten bars. */
+juce::File writeSetWithTheTestInstrument (const juce::File& folder)
+{
+    juce::String notes;
+    for (int i = 0; i < 40; ++i)
+        notes << "<Note time=\"" << i << "\" duration=\"0.5\" channel=\"0\" key=\"" << (60 + i % 12) << "\" vel=\"0.8\"/>";
+    const juce::String xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/>"
+                             "<Transport><Tempo id=\"t\" unit=\"bpm\" value=\"120\"/>"
+                             "<TimeSignature numerator=\"4\" denominator=\"4\"/></Transport>"
+                             "<Structure><Track id=\"lead\" name=\"Lead\" contentType=\"notes\"><Channel id=\"c\" role=\"regular\">"
+                             "<Devices><ClapPlugin id=\"d1\" deviceID=\"org.sarnik.test.sine\" deviceRole=\"instrument\" "
+                             "deviceName=\"SineSynth\" loaded=\"true\"><State path=\"plugins/sine.clap-preset\"/></ClapPlugin>"
+                             "</Devices></Channel></Track></Structure>"
+                             "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"lead\"><Clips>"
+                             "<Clip time=\"0\" duration=\"40\"><Notes>" + notes + "</Notes></Clip>"
+                             "</Clips></Lanes></Lanes></Arrangement></Project>";
+    juce::ZipFile::Builder zip;
+    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
+    // The sine's state: its gain at full.
+    std::vector<std::uint8_t> state{'G', 'A', 'I', 'N', 0, 0, 0, 0};
+    const float gain = 1.0f;
+    std::memcpy (state.data() + 4, &gain, sizeof (gain));
+    std::vector<std::uint8_t> preset;
+    if (!writeClapPreset ("org.sarnik.test.sine", state, preset))
+        return {};
+    zip.addEntry (new juce::MemoryInputStream (preset.data(), preset.size(), true), 0, "plugins/sine.clap-preset", {});
+    const auto file = folder.getChildFile ("Sine song.dawproject");
+    if (!folder.createDirectory())
+        return {};
+    juce::FileOutputStream out (file);
+    if (!out.openedOk() || !zip.writeToStream (out, nullptr))
+        return {};
+    return file;
+}
+
+/** The sound list's rows as the program builds them, read here from the program's library. */
+void fillTheSoundList (Mirror& mirror, const juce::File& data, const InstalledPluginList& installed, const juce::String& key)
+{
+    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    auto& list = mirror.view.getSheet().soundList;
+    PluginSoundListing::Hooks hooks;
+    hooks.setProjects = [&list] (std::vector<SoundProjectRow> rows) { list.setProjects (std::move (rows)); };
+    hooks.setStatus = [&list] (const juce::String& text) { list.setMessage (text); };
+    hooks.instrumentDeviceIds = [&mirror] (const juce::String& k) -> std::optional<std::vector<std::int64_t>>
+    {
+        const auto found = mirror.model.deviceIds.find (k.toStdString());
+        return found != mirror.model.deviceIds.end() ? std::optional (found->second) : std::nullopt;
+    };
+    hooks.projectEntries = [&mirror] (const juce::String& k)
+    {
+        std::vector<SoundListProjectEntry> entries;
+        for (const auto& row : mirror.model.rows)
+            if (row.key == k.toStdString())
+                for (const auto& use : row.uses)
+                    entries.push_back ({use.projectId, use.name, use.format, use.applicationVersion});
+        return entries;
+    };
+    hooks.installedPlugins = [&installed]() { return &installed; };
+    hooks.runInBackground = [] (std::function<void()> job) { job(); };
+    {
+        PluginSoundListing listing (data.getChildFile ("sarnik.db"), std::move (hooks));
+        listing.showPluginSounds (key);
+        dispatcher->drain();
+        // The rows' notes and labels, as the list asks for them when it shows a project.
+        for (const auto& project : listing.readProjects())
+            list.setTrackResult (project.projectId, prepareTrackPreviews (data.getChildFile ("sarnik.db"), project));
+    }
+    platform::setMessageDispatcher (previous);
 }
 } // namespace
 
@@ -400,5 +475,108 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     EXPECT_TRUE (same (shot, restarted, again->areaOf (search, search.getLocalBounds()))) << "the recent searches' button";
     EXPECT_EQ (Library (data).setting ("plugin_recent_searches"), "rea");
     EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
+}
+
+/** The test instrument on a note track of a DAWproject: the sheet lists the project and the
+    track with its notes label, playing it prepares a preview and moves the play head, a render
+    ends in "Ready to drag", and the head's link opens the project in the library. */
+TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
+{
+    const auto module = juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile ("SineSynth.clap");
+    if (!module.existsAsFile())
+        GTEST_SKIP() << "the test instrument is not built";
+    const auto songs = folder.file ("music/Sine songs");
+    ASSERT_NE (writeSetWithTheTestInstrument (songs), juce::File());
+    const auto home = folder.file ("home");
+    const auto installedModule = home.getChildFile (".clap/SineSynth.clap");
+    ASSERT_TRUE (installedModule.getParentDirectory().createDirectory());
+    ASSERT_TRUE (module.copyFileTo (installedModule));
+    Framework framework;
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + songs.getFullPathName(), "HOME=" + home.getFullPathName(),
+                                    "SARNIK_AUDIO_OFFLINE=1"});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found 1 | read 1")) << logLines (data).joinIntoString ("\n");
+    const auto size = [&] { const auto i = x11.capture (win()); return juce::Point<int> (i.getWidth(), i.getHeight()); }();
+    Mirror mirror (data, home, size);
+    ASSERT_TRUE (mirror.error.isEmpty()) << mirror.error;
+    ASSERT_EQ (mirror.model.rows.size(), 1u);
+    ASSERT_EQ (mirror.model.rows[0].installState, 1) << "the test instrument is found installed";
+    ASSERT_TRUE (openThePluginsTab (x11, win, mirror)) << logLines (data).joinIntoString ("\n");
+
+    // The sheet's list: the project's head and the track's row with its notes label.
+    const auto installed = installedWithHome (home, data);
+    fillTheSoundList (mirror, data, installed, juce::String (mirror.model.rows[0].key));
+    auto& list = mirror.view.getSheet().soundList;
+    ASSERT_EQ (list.projectRows().size(), 1u) << list.message();
+    ASSERT_EQ (list.projectRows()[0].tracks.size(), 1u);
+    const auto trackId = list.projectRows()[0].tracks[0].trackId;
+    auto* row = list.rowOf (trackId);
+    ASSERT_NE (row, nullptr);
+    EXPECT_TRUE (row->presetText == "First 8 bars" || row->presetText == "Demo notes") << row->presetText;
+    ASSERT_FALSE (list.headsComponent().heads.empty());
+    auto snap = mirror.snapshot();
+    auto& heads = list.headsComponent();
+    const auto headArea = mirror.areaOf (heads, juce::Rectangle<int> (heads.heads[0].x, heads.heads[0].y, heads.heads[0].width,
+                                                                      heads.heads[0].height));
+    // Read once for the count after the list's load, once more for the count with the installed
+    // plugins that the tab's first showing reads.
+    ASSERT_TRUE (waitForLines (data, "Plugin sound list | read | projects 1", 2, 15000)) << logLines (data).joinIntoString ("\n");
+    juce::Thread::sleep (300);
+    auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, headArea); }, 8000);
+    saveScreenshot (shot, "plugins-instrument-sheet");
+
+    EXPECT_TRUE (same (shot, snap, headArea)) << "the project's head";
+    EXPECT_TRUE (same (shot, snap, mirror.areaOf (*row, row->getLocalBounds()))) << "the track's row with \"" << row->presetText << "\"";
+
+    // Playing: the preview is prepared, then its play head moves over the row.
+    const auto playAt = mirror.areaOf (row->playButton(), row->playButton().getLocalBounds()).getCentre();
+    x11.click (win(), inWindow (playAt));
+    juce::Thread::sleep (1000);
+    saveScreenshot (x11.capture (win()), "plugins-instrument-preparing");
+    ASSERT_TRUE (waitForLog (data, "Preview | play | cache hit or render done", 60000)) << logLines (data).joinIntoString ("\n");
+    // The note strip of the row changes from one picture to the next: its play head moves.
+    const auto strip = mirror.areaOf (*row, row->waveformArea()).translated (0, headerBand);
+    const auto changed = [&] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+                n += near (rgb (a, x, y), rgb (b, x, y)) ? 0 : 1;
+        return n;
+    };
+    shot = x11.capture (win());
+    saveScreenshot (shot, "plugins-instrument-playing");
+    juce::Thread::sleep (400);
+    const auto later = x11.capture (win());
+    EXPECT_GT (changed (shot, later), 3) << "the play head does not move";
+    juce::Thread::sleep (400);
+    EXPECT_GT (changed (later, x11.capture (win())), 3) << "the play head does not move";
+    x11.click (win(), inWindow (playAt));
+    juce::Thread::sleep (300);
+
+    // A render of the whole track through the instrument ends in "Ready to drag".
+    ASSERT_NE (row->audioDragCell(), nullptr);
+    const auto audioAt = mirror.areaOf (*row->audioDragCell(), row->audioDragCell()->getLocalBounds()).getCentre();
+    x11.click (win(), inWindow (audioAt));
+    // Played, the track is the list's chosen one.
+    list.selectTrack (list.projectRows()[0].projectId, trackId, false);
+    row = list.rowOf (trackId);
+    ASSERT_NE (row, nullptr);
+    row->setReadyToDrag (true);
+    snap = mirror.snapshot();
+    // The status line under the track's name (the pointer rests on the sound's cell).
+    const auto readyLine = mirror.areaOf (*row, {40, row->getHeight() / 2, 130, row->getHeight() / 2 - 4});
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, readyLine); }, 60000);
+    saveScreenshot (shot, "plugins-instrument-ready");
+    EXPECT_TRUE (same (shot, snap, readyLine)) << "\"Ready to drag\" " << logLines (data).joinIntoString ("\n");
+
+    // The head's link opens the project in the library tab.
+    const auto link = mirror.areaOf (heads, PluginSoundHeads::linkArea (heads.heads[0])).getCentre();
+    x11.click (win(), inWindow (link));
+    EXPECT_TRUE (waitForLog (data, "Project view | loaded", 10000)) << logLines (data).joinIntoString ("\n");
+    shot = x11.capture (win());
+    saveScreenshot (shot, "plugins-instrument-opened");
+    EXPECT_FALSE (same (shot, snap, mirror.view.summaryArea())) << "the plugins tab still shows";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test
