@@ -42,26 +42,69 @@ juce::String rangeText (const std::optional<std::int32_t>& from, const std::opti
            + (to ? juce::String (*to) : juce::String());
 }
 
-/** Whether a row fits a choice key, before the filters and the search. */
-bool fitsKey (const PluginOverviewRow& row, const juce::String& key, int year)
+/** Whether a row fits a choice key, before the filters and the search; the key is read once. */
+class KeyTest
 {
-    if (key == "maker-unknown")
-        return row.vendor.isEmpty();
-    if (key.startsWith ("maker:"))
-        return row.vendor == key.substring (6);
-    if (key.startsWith ("format:"))
-        return listsFormat (row, key.substring (7));
-    if (key.startsWith ("projects:"))
-        return row.projects >= key.substring (9).getIntValue();
-    if (key == "installed:undated")
-        return ! row.installedTimeKnown;
-    if (key.startsWith ("newest:"))
-        return row.newestYearKnown && inBand (row.newestYear, pluginYearBand (key.substring (7), year));
-    if (key.startsWith ("installed:"))
-        return row.installedTimeKnown
-               && inBand (pluginInstallYear (row.installedTime), pluginYearBand (key.substring (10), year));
-    return false;
-}
+public:
+    KeyTest (const juce::String& key, int year)
+    {
+        if (key == "maker-unknown")
+            kind = Kind::noMaker;
+        else if (key.startsWith ("maker:"))
+            kind = Kind::maker, text = key.substring (6);
+        else if (key.startsWith ("format:"))
+            kind = Kind::format, text = key.substring (7);
+        else if (key.startsWith ("projects:"))
+            kind = Kind::projects, least = key.substring (9).getIntValue();
+        else if (key == "installed:undated")
+            kind = Kind::undated;
+        else if (key.startsWith ("newest:"))
+            kind = Kind::newest, band = pluginYearBand (key.substring (7), year);
+        else if (key.startsWith ("installed:"))
+            kind = Kind::installed, band = pluginYearBand (key.substring (10), year);
+    }
+
+    bool operator() (const PluginOverviewRow& row) const
+    {
+        switch (kind)
+        {
+        case Kind::noMaker:
+            return row.vendor.isEmpty();
+        case Kind::maker:
+            return row.vendor == text;
+        case Kind::format:
+            return listsFormat (row, text);
+        case Kind::projects:
+            return row.projects >= least;
+        case Kind::undated:
+            return ! row.installedTimeKnown;
+        case Kind::newest:
+            return row.newestYearKnown && inBand (row.newestYear, band);
+        case Kind::installed:
+            return row.installedTimeKnown && inBand (pluginInstallYear (row.installedTime), band);
+        case Kind::none:
+            break;
+        }
+        return false;
+    }
+
+private:
+    enum class Kind
+    {
+        none,
+        noMaker,
+        maker,
+        format,
+        projects,
+        undated,
+        newest,
+        installed
+    };
+    Kind kind = Kind::none;
+    juce::String text;
+    int least = 0;
+    std::pair<int, int> band;
+};
 
 void toggle (std::set<juce::String>& set, const juce::String& value)
 {
@@ -95,9 +138,10 @@ int pluginInstallYear (std::int64_t millis)
 int countPluginColumnFilterEntry (const std::vector<PluginOverviewRow>& rows, const PluginOverviewFilters& filters,
                                   int facet, const juce::String& key, int year, const PluginRowTest& search)
 {
+    const KeyTest fits (key, year);
     int count = 0;
     for (const auto& row : rows)
-        if (fitsKey (row, key, year) && filters.matches (row, facet) && (! search || search (row)))
+        if (fits (row) && filters.matches (row, facet) && (! search || search (row)))
             ++count;
     return count;
 }

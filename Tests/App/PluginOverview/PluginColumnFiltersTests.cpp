@@ -170,6 +170,7 @@ TEST (PluginColumnFilters, PicksChangeTheStateAndTheTicks)
         {2, "maker-unknown", "Maker: Maker not known", false, "maker-unknown=1"},
         {3, "format:AU", "Format: AU", false, "format:AU=1"},
         {4, "projects:5", "Projects: 5 or more", true, "projects:5=1"},
+        {4, "projects:0", "", true, "projects:0=1"},
         {4, "projects:many", "", true, "projects:many=1"},
         {4, "projects:-3", "", true, "projects:-3=1"},
         {5, "newest:older10", "Newest project: 0 to 2016", true, "newest:older10=1"},

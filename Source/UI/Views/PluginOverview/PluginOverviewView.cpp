@@ -442,10 +442,14 @@ void PluginOverviewView::refreshColumnFilterCounts (int column, PluginColumnFilt
 {
     const int facet = pluginColumnFacet (column);
     const int year = currentYear();
-    const auto test = searchTest();
-    box.recount ([this, facet, year, test] (const PluginColumnFilterEntry& entry) {
-        return (std::int32_t) countPluginColumnFilterEntry (rows, filters, facet, entry.key, year, test);
+    box.recount ([this, facet, year] (const PluginColumnFilterEntry& entry) {
+        return (std::int32_t) countColumnFilterEntry (facet, entry.key, year);
     });
+}
+
+int PluginOverviewView::countColumnFilterEntry (int facet, const juce::String& key, int year) const
+{
+    return countPluginColumnFilterEntry (rows, filters, facet, key, year, searchTest());
 }
 
 juce::String PluginOverviewView::summaryText() const

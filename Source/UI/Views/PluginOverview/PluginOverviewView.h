@@ -79,6 +79,8 @@ public:
     void pickColumnFilter (int column, const juce::String& key);
     void setColumnFilterRange (int column, std::optional<std::int32_t> from, std::optional<std::int32_t> to);
     void refreshColumnFilterCounts (int column, PluginColumnFilterBox& box);
+    /** The rows behind a choice key of the column with that facet, in the year given. */
+    int countColumnFilterEntry (int facet, const juce::String& key, int year) const;
 
     /** The footer's summary; empty while loading. */
     juce::String summaryText() const;

@@ -375,6 +375,13 @@ TEST (PluginOverviewView, ColumnFiltersPickRecountAndClear)
     EXPECT_EQ (tab.filterTexts.strings.getLast(), PluginOverviewFilters().toText());
     EXPECT_EQ (tab.view.summaryText(), "40 plugins in 7 projects");
 
+    // The counts follow the search: "Plugin 3" finds 3 and 30 to 39, four of them by Maker 3.
+    tab.search ("plugin 3");
+    EXPECT_EQ (tab.view.countColumnFilterEntry (1, "maker:Maker 3", 2026), 4);
+    tab.view.refreshColumnFilterCounts (2, *box);
+    EXPECT_EQ (box->getEntries()[0].count, 4);
+    tab.search ("");
+
     if (auto* callOut = box->findParentComponentOfClass<juce::CallOutBox>())
         callOut->dismiss();
     pump();
