@@ -18,22 +18,23 @@
 #include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
+#include "Window/ProjectPlayback.h"
 #include "Window/UsageReporting.h"
 
 namespace sarnik
 {
 namespace
 {
-void applyExportSoundOf (ExportWindow& window, int targetId, ExportInstrumentChoice& choice);
-
 /** The instrument an export to the target gets from the card's current pick, with the sound
     picked for it. */
-ExportInstrumentChoice exportInstrumentOfCard (ExportWindow& window, int targetId, MainContent& content)
+ExportInstrumentChoice exportInstrumentOfCard (ExportWindow& window, int targetId, MainContent& content,
+                                               const ExportSoundPanel* sound)
 {
     auto& card = window.instrumentCard();
     auto choice = exportInstrumentFor (card.selection(), card.instruments(), targetId,
                                        content.pluginOverview().installedPluginList(), {});
-    applyExportSoundOf (window, targetId, choice);
+    if (sound != nullptr)
+        applyExportSoundState (*sound, targetId, choice);
     return choice;
 }
 
@@ -193,14 +194,17 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     // The instrument lists have just taken the plugin overview's list.
     soundViews.installedListKnown = instrumentPlugins.has_value();
     soundViews.installedPlugins = instrumentPlugins.has_value() ? &*instrumentPlugins : nullptr;
+    // The players are made once with the content and go after the export panel.
+    if (auto* players = content.playbackIfMade())
+        soundViews.samplePlayer = &players->players().samples;
     prepareExportSoundState (
-        window,
+        *instruments,
         [this, living]
         {
             if (!living.expired())
                 refireExportOptions();
         },
-        content.libraryStore().databaseFile(), instruments.get(), std::move (soundViews));
+        content.libraryStore().databaseFile(), std::move (soundViews));
     dawExportRun.reset();
 
     auto& library = content.libraryView();
@@ -219,7 +223,7 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     if (chosen < 0 || scopeSet.scopes[(size_t) chosen].entries.empty())
         return;
     exportProjects = scopeSet.scopes[(size_t) chosen].entries;
-    showExportSoundProjects (window, exportProjects);
+    showExportSoundProjects (*instruments, exportProjects);
 
     const auto stored = settings.read ("bulk_export_target");
     exportFolder = stored.isNotEmpty() && juce::File::isAbsolutePath (stored) ? juce::File (stored) : juce::File();
@@ -264,7 +268,7 @@ void ExportHost::exportScopeCounts (int index)
     if (index < 0 || index >= (int) scopeSet.scopes.size())
         return;
     exportProjects = scopeSet.scopes[(size_t) index].entries;
-    showExportSoundProjects (window, exportProjects);
+    showExportSoundProjects (*instruments, exportProjects);
     updateSingleProjectFacts();
     window.setSingleProject (scopeSet.scopes[(size_t) index].name, (int) exportProjects.size(), facts.hasTempoChanges,
                              facts.tempoChangesKnown);
@@ -301,7 +305,7 @@ void ExportHost::exportFormatChoice (int targetId, bool copySamples, bool startT
         dawExportRun = std::make_unique<sarnikExportRun::Run> (
             databaseFile, entry.projectId, exportProjectName (content.libraryTab().projectRows(), entry.key),
             exportFolder, databaseFile.getParentDirectory(), (ExportFormat) exportTargetById (targetId).format,
-            copySamples, startTempo, exportInstrumentOfCard (window, targetId, content));
+            copySamples, startTempo, exportInstrumentOfCard (window, targetId, content, instruments.get()));
         break;
     }
     }
@@ -349,133 +353,27 @@ void ExportHost::openInstrumentLists (std::function<void()> onChanged)
     openExportInstrumentLists (instruments, std::move (setup));
 }
 
-namespace
+void prepareExportSoundState (ExportInstrumentHost& panel, std::function<void()> onChanged,
+                              const juce::File& databaseFile, ExportSoundSetup views)
 {
-/** The panel and its card as the export sound state reaches them. */
-class ExportSoundWindowPanel : public ExportSoundPanel
-{
-public:
-    ExportSoundWindowPanel (ExportWindow& shown, ExportInstrumentPanel* instrumentPanel) : window (shown)
-    {
-        if (instrumentPanel != nullptr)
-            listenTo (*instrumentPanel);
-        window.instrumentCard().onChange = [this]
-        {
-            if (onChange)
-                onChange();
-        };
-        // The window's events may already have listeners (the instrument card's wiring): they
-        // keep running first.
-        if (instrumentPanel == nullptr)
-            window.onTargetChanged = [this, earlier = std::move (window.onTargetChanged)] (int target)
-            {
-                if (earlier)
-                    earlier (target);
-                if (onTargetChanged)
-                    onTargetChanged (target);
-            };
-        // Runs before the panel's own cancel handler, as the sound state's wrap of it asks.
-        window.onClosing = [this, earlier = std::move (window.onClosing)]
-        {
-            if (earlier)
-                earlier();
-            if (onCancel)
-                onCancel();
-        };
-        if (instrumentPanel == nullptr)
-            chooseQuietly = [this] (int index)
-            {
-                auto& card = window.instrumentCard();
-                return card.onChoose ? card.onChoose (index) : false;
-            };
-    }
-
-    /** The card's logic takes the window's target event and tells its listeners after it. */
-    void listenTo (ExportInstrumentPanel& instrumentPanel)
-    {
-        instrumentPanel.targetListener = [this] (int target)
-        {
-            if (onTargetChanged)
-                onTargetChanged (target);
-        };
-        instrumentPanel.instrumentListener = [this]
-        {
-            if (onInstrumentChanged)
-                onInstrumentChanged();
-        };
-        instrumentPanel.onUseCounts = [this] (const std::vector<int>& counts)
-        {
-            if (onUseCounts)
-                onUseCounts (std::vector<std::int32_t> (counts.begin(), counts.end()));
-        };
-        ExportInstrumentPanel* logic = &instrumentPanel;
-        chooseQuietly = [logic] (int index) { return logic->onQuietPick ? logic->onQuietPick (index) : false; };
-    }
-
-    int exportTarget() const override { return window.targetId; }
-    std::vector<ExportInstrumentItem> instrumentItems() const override { return window.instrumentCard().instruments(); }
-    ExportInstrumentSelection currentInstrument() const override { return window.instrumentCard().selection(); }
-    bool flStudioTarget() const override { return window.targetId == 4; }
-    void setSoundText (const juce::String& text) override { window.instrumentCard().setPresetSource (text); }
-    void setSoundShown (bool shown) override { window.instrumentCard().setShowPreset (shown); }
-
-private:
-    ExportWindow& window;
-};
-
-std::map<ExportWindow*, std::unique_ptr<ExportSoundWindowPanel>>& exportSoundPanels()
-{
-    static std::map<ExportWindow*, std::unique_ptr<ExportSoundWindowPanel>> panels;
-    return panels;
-}
-
-void applyExportSoundOf (ExportWindow& window, int targetId, ExportInstrumentChoice& choice)
-{
-    const auto found = exportSoundPanels().find (&window);
-    if (found != exportSoundPanels().end())
-        applyExportSoundState (*found->second, targetId, choice);
-}
-} // namespace
-
-void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile,
-                              ExportInstrumentPanel* instrumentPanel, ExportSoundSetup views)
-{
-    auto& panel = exportSoundPanels()[&window];
-    if (panel == nullptr)
-    {
-        panel = std::make_unique<ExportSoundWindowPanel> (window, instrumentPanel);
-        window.onDestroying = [&window, earlier = std::move (window.onDestroying)]
-        {
-            if (earlier)
-                earlier();
-            const auto found = exportSoundPanels().find (&window);
-            if (found == exportSoundPanels().end())
-                return;
-            if (found->second->onDestroyed)
-                found->second->onDestroyed();
-            exportSoundPanels().erase (found);
-        };
-    }
     auto setup = std::move (views);
     setup.databaseFile = databaseFile;
     if (setup.dataFolder == juce::File())
         setup.dataFolder = databaseFile.getParentDirectory();
     setup.onChanged = std::move (onChanged);
     if (!setup.makePicker)
-        setup.makePicker = [&window] { return std::make_unique<ExportSoundPickerWindow> (&window); };
-    openExportSoundState (*panel, std::move (setup));
-    window.instrumentCard().changeButton().setEnabled (true);
+        setup.makePicker = [&window = panel.exportWindow()]
+        { return std::make_unique<ExportSoundPickerWindow> (&window); };
+    openExportSoundState (panel, std::move (setup));
+    panel.exportWindow().instrumentCard().changeButton().setEnabled (true);
 }
 
-void showExportSoundProjects (ExportWindow& window, const std::vector<ExportScopeEntry>& projects)
+void showExportSoundProjects (ExportSoundPanel& panel, const std::vector<ExportScopeEntry>& projects)
 {
-    const auto found = exportSoundPanels().find (&window);
-    if (found == exportSoundPanels().end())
-        return;
     std::vector<std::int64_t> ids;
     for (const auto& entry : projects)
         ids.push_back (entry.projectId);
-    setExportSoundProjects (*found->second, std::move (ids));
+    setExportSoundProjects (panel, std::move (ids));
 }
 
 void ExportHost::onExportButton()
@@ -590,7 +488,7 @@ void ExportHost::startBatchExport()
     batchExportRun = std::make_unique<sarnikExportRun::BatchRun> (
         databaseFile, std::move (entries), exportFolder, databaseFile.getParentDirectory(),
         (ExportFormat) exportTargetById (window.targetId).format, window.copySamples,
-        exportInstrumentOfCard (window, window.targetId, content));
+        exportInstrumentOfCard (window, window.targetId, content, instruments.get()));
     batchExportRun->startThread();
     if (!batchExportRun->isThreadRunning() && !batchExportRun->progressSnapshot().finished)
     {

@@ -96,14 +96,13 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 /** Sets up what the sound picker of the panel keeps (once per panel; again on every export) and
-    lets the card's "Change..." open the picker. The card's instrument logic, when given, carries the
-    target, instrument and use-count events and the quiet pick. The views' part of the setup (the
-    settings, the installed plugins, the sample player) comes in `views`; without a picker maker
-    the picker is the window "Instrument for MIDI tracks" on the panel's display. */
-void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged, const juce::File& databaseFile,
-                              ExportInstrumentPanel* instrumentPanel = nullptr, ExportSoundSetup views = {});
+    lets the card's "Change..." open the picker. The views' part of the setup (the settings, the
+    installed plugins, the sample player) comes in `views`; without a picker maker the picker is
+    the window "Instrument for MIDI tracks" on the panel's display. */
+void prepareExportSoundState (ExportInstrumentHost& panel, std::function<void()> onChanged,
+                              const juce::File& databaseFile, ExportSoundSetup views = {});
 /** The projects of the export, whose MIDI tracks without instrument the sound picker counts. */
-void showExportSoundProjects (ExportWindow& window, const std::vector<ExportScopeEntry>& projects);
+void showExportSoundProjects (ExportSoundPanel& panel, const std::vector<ExportScopeEntry>& projects);
 
 /** The library menu's and bar's export: the one visible project, or every visible one. */
 void exportLibrary (MainContent& content);

@@ -11,20 +11,31 @@ ExportInstrumentHost::ExportInstrumentHost (ExportWindow& exportWindow) : window
         if (onTargetChanged)
             onTargetChanged (target);
     };
+    // The instrument logic closes first; the sound state's cancel runs after it.
     window.onClosing = [this]
     {
         if (onClosed)
             onClosed();
+        if (onCancel)
+            onCancel();
     };
     window.instrumentCard().onChoose = [this] (int index) { return onPick ? onPick (index) : false; };
+    window.instrumentCard().onChange = [this]
+    {
+        if (onChange)
+            onChange();
+    };
 }
 
 ExportInstrumentHost::~ExportInstrumentHost()
 {
+    if (onDestroyed)
+        onDestroyed();
     window.removeComponentListener (this);
     window.onTargetChanged = nullptr;
     window.onClosing = nullptr;
     window.instrumentCard().onChoose = nullptr;
+    window.instrumentCard().onChange = nullptr;
 }
 
 const std::vector<ExportInstrumentItem>& ExportInstrumentHost::instrumentRows() const
@@ -63,6 +74,16 @@ void ExportInstrumentHost::setCurrentInstrument (const juce::String& pluginId, c
 void ExportInstrumentHost::setInstrumentFlags (bool busy, bool failed)
 {
     window.instrumentCard().setFlags (busy, failed);
+}
+
+void ExportInstrumentHost::setSoundText (const juce::String& text)
+{
+    window.instrumentCard().setPresetSource (text);
+}
+
+void ExportInstrumentHost::setSoundShown (bool shown)
+{
+    window.instrumentCard().setShowPreset (shown);
 }
 
 void ExportInstrumentHost::componentVisibilityChanged (juce::Component&)

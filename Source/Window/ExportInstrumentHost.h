@@ -1,11 +1,11 @@
 #pragma once
 
-// The export panel's instrument card as the instrument logic of App reaches
-// it: the window's target and visibility, the card's rows, current
-// instrument and flags, and the window's and card's events routed to the
-// hooks the logic installs.
+// The export panel and its instrument card as the instrument logic and the
+// sound state of App reach them: the window's target and visibility, the
+// card's rows, current instrument, flags and sound line, and the window's and
+// card's events routed to the hooks the two install.
 
-#include "App/Export/ExportInstrumentPanel.h"
+#include "App/ExportSound/ExportSoundState.h"
 #include "UI/Views/Export/ExportWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,11 +13,12 @@
 namespace sarnik
 {
 
-class ExportInstrumentHost : public ExportInstrumentPanel, private juce::ComponentListener
+class ExportInstrumentHost : public ExportSoundPanel, private juce::ComponentListener
 {
 public:
     /** The window must outlive this object. */
     explicit ExportInstrumentHost (ExportWindow& window);
+    /** Raises onDestroyed first, so that the sound state goes with the host. */
     ~ExportInstrumentHost() override;
 
     int exportTarget() const override { return window.targetId; }
@@ -30,6 +31,10 @@ public:
     void setCurrentInstrument (const juce::String& pluginId, const juce::String& name, const juce::String& vendor,
                                bool notFound) override;
     void setInstrumentFlags (bool busy, bool failed) override;
+    void setSoundText (const juce::String& text) override;
+    void setSoundShown (bool shown) override;
+
+    ExportWindow& exportWindow() { return window; }
 
 private:
     void componentVisibilityChanged (juce::Component&) override;

@@ -7,6 +7,7 @@
 #include "Core/Update/Store/StoreTestSupport.h"
 #include "UI/Views/Export/ExportSoundPickerWindow.h"
 #include "Window/ExportHost.h"
+#include "Window/ExportInstrumentHost.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,14 @@ TEST (ExportSoundPickerHost, ChangeOpensThePickerAndATakenTrackNamesTheCard)
     StoreLibrary library;
     auto song = smallProject ("/music/a.dawproject", "sum-a");
     song.title = "Song A";
-    song.devices = { synthOn ("t1") };
+    song.devices = {synthOn ("t1")};
     library.store (song);
 
     const auto savedRead = readTrackSoundState;
     readTrackSoundState = [] (const PreviewProject&, const PreviewItem&, const ExportInstrumentChoice&,
-                              const std::atomic<bool>&) { return TrackInstrumentState { { 1, 2, 3 }, {} }; };
+                              const std::atomic<bool>&) {
+        return TrackInstrumentState{{1, 2, 3}, {}};
+    };
     {
         ExportWindow window;
         window.setSize (1200, 800);
@@ -70,11 +73,12 @@ TEST (ExportSoundPickerHost, ChangeOpensThePickerAndATakenTrackNamesTheCard)
         synth.pluginId = juce::String (synthId);
         synth.format = "vst3";
         synth.usable = true;
-        card.setInstruments ({ synth });
+        card.setInstruments ({synth});
         card.setChoice (juce::String (synthId), "Synth", "Maker", false);
-        // The card's instrument logic accepts the quiet pick of its own row.
-        card.onChoose = [] (int index) { return index == 0; };
         EXPECT_FALSE (card.changeButton().isEnabled());
+        ExportInstrumentHost host (window);
+        // The card's instrument logic accepts the quiet pick of its own row.
+        host.onQuietPick = [] (int index) { return index == 0; };
 
         OffscreenPicker* picker = nullptr;
         ExportSoundSetup views;
@@ -86,8 +90,7 @@ TEST (ExportSoundPickerHost, ChangeOpensThePickerAndATakenTrackNamesTheCard)
             return made;
         };
         int changes = 0;
-        prepareExportSoundState (window, [&changes] { ++changes; }, library.temp.file ("library.db"), nullptr,
-                                 std::move (views));
+        prepareExportSoundState (host, [&changes] { ++changes; }, library.temp.file ("library.db"), std::move (views));
         ASSERT_NE (picker, nullptr);
         EXPECT_TRUE (card.changeButton().isEnabled());
         EXPECT_EQ (card.presetText(), "Preset: Default preset");
@@ -105,6 +108,13 @@ TEST (ExportSoundPickerHost, ChangeOpensThePickerAndATakenTrackNamesTheCard)
         picker->useButton().onClick();
         ASSERT_TRUE (dispatcher->drainUntil ([&] { return changes > 0; }));
         EXPECT_EQ (card.presetText(), "Preset: " + trackName + " (Song A)");
+        EXPECT_FALSE (picker->isVisible());
+        dispatcher->drainUntil ([&] { return dispatcher->pending() == 0; });
+
+        // Cancelling the panel hides the picker, which the sound state keeps.
+        card.changeButton().onClick();
+        EXPECT_TRUE (picker->isVisible());
+        window.close();
         EXPECT_FALSE (picker->isVisible());
         dispatcher->drainUntil ([&] { return dispatcher->pending() == 0; });
     }

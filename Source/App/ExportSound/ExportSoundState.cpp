@@ -62,7 +62,7 @@ void clearExportSoundPreset (ExportSoundState& state)
 juce::String cardInstrumentFormat (const ExportSoundPanel& panel)
 {
     const auto current = panel.currentInstrument();
-    for (const auto& item : panel.instrumentItems())
+    for (const auto& item : panel.instrumentRows())
         if (item.pluginId == current.pluginId && item.name == current.name)
             return item.format;
     if (current.pluginId.startsWith ("vst3:"))
@@ -473,7 +473,7 @@ void showSoundInstruments (std::vector<ExportInstrumentItem> items, const std::s
 void syncSoundPickerFromWindow (ExportSoundPanel& panel, const std::shared_ptr<ExportSoundState>& state)
 {
     const auto current = panel.currentInstrument();
-    const auto items = panel.instrumentItems();
+    const auto items = panel.instrumentRows();
     state->selectedItem.reset();
     for (const auto& item : items)
         if (item.pluginId == current.pluginId && item.name == current.name)
@@ -565,7 +565,7 @@ void onInstrumentUsageCounts (const std::weak_ptr<ExportSoundState>& weak,
     auto* panel = window.get();
     if (state == nullptr || state->picker == nullptr || panel == nullptr || state->window.get() != panel)
         return;
-    const auto items = panel->instrumentItems();
+    const auto items = panel->instrumentRows();
     if (state->picker->isPickerVisible())
     {
         if (state->picker->hasSameInstruments (items))
@@ -582,12 +582,12 @@ bool applySoundChoiceToWindow (ExportSoundState& state)
     if (!state.selectedItem.has_value())
         return true;
     auto* panel = state.window.get();
-    if (panel == nullptr || !panel->chooseQuietly)
+    if (panel == nullptr || !panel->onQuietPick)
         return false;
     const auto& selected = *state.selectedItem;
     if (selected.name.isEmpty())
-        return panel->chooseQuietly (-1);
-    const auto items = panel->instrumentItems();
+        return panel->onQuietPick (-1);
+    const auto items = panel->instrumentRows();
     for (size_t i = 0; i < items.size(); ++i)
     {
         const auto& item = items[i];
@@ -597,7 +597,7 @@ bool applySoundChoiceToWindow (ExportSoundState& state)
                               ? juce::File (item.file) == juce::File (selected.file)
                               : item.pluginId == selected.pluginId;
         if (same)
-            return panel->chooseQuietly ((int) i);
+            return panel->onQuietPick ((int) i);
     }
     return false;
 }
@@ -643,8 +643,8 @@ void openExportSoundState (ExportSoundPanel& panel, ExportSoundSetup setup)
     syncSoundPickerFromWindow (panel, state);
     panel.onChange = [state] { openExportSoundPicker (state); };
     updateInstrumentCardSound (panel, panel.exportTarget(), setup.installedListKnown);
-    panel.onInstrumentChanged = [state] { resetExportSound (*state); };
-    panel.onTargetChanged = [state] (int target) { changeExportSoundTarget (*state, target); };
+    panel.instrumentListener = [state] { resetExportSound (*state); };
+    panel.targetListener = [state] (int target) { changeExportSoundTarget (*state, target); };
     // Opened again, the panel keeps one wrap around the handler it had first.
     if (auto* wrapped = panel.onCancel.target<CancelWrap>())
         wrapped->state = state;
@@ -719,7 +719,7 @@ void applyPendingSoundUse (ExportSoundPanel& panel)
     const bool clap = choice.format == "clap";
     if (clap && target != 2 && target != 4 && target != 5)
         return;
-    const auto items = panel.instrumentItems();
+    const auto items = panel.instrumentRows();
     const ExportInstrumentItem* match = nullptr;
     for (const auto& item : items)
     {

@@ -8,6 +8,7 @@
 // picked track's plugin state as the preset of the export. Every call but the
 // jobs' work runs on the message thread.
 
+#include "App/Export/ExportInstrumentPanel.h"
 #include "App/Export/ExportInstruments.h"
 #include "App/Previews/PreviewCallbacks.h"
 #include "App/Previews/PreviewPlayback.h"
@@ -28,32 +29,21 @@
 namespace sarnik
 {
 
-/** The export panel and its instrument card, as the sound state reaches them. */
-class ExportSoundPanel
+/** The export panel and its instrument card as the sound state reaches them: the instrument
+    logic's panel (the sound state hears the target, the instrument and the use counts through
+    its listeners and picks quietly through it), with the card's sound line and the panel's
+    events that the sound state answers. */
+class ExportSoundPanel : public ExportInstrumentPanel
 {
 public:
-    virtual ~ExportSoundPanel() = default;
-
-    /** 0 MIDI and audio, 1 Ableton Live, 2 REAPER, 3 Logic Pro, 4 FL Studio, 5 DAWproject. */
-    virtual int exportTarget() const = 0;
-    /** The card's rows. */
-    virtual std::vector<ExportInstrumentItem> instrumentItems() const = 0;
-    /** The card's current instrument; choiceMissing: it is not installed. */
-    virtual ExportInstrumentSelection currentInstrument() const = 0;
     /** The target is FL Studio (its projects then get its stock synthesizer). */
-    virtual bool flStudioTarget() const = 0;
+    bool flStudioTarget() const { return exportTarget() == 4; }
     virtual void setSoundText (const juce::String& text) = 0;
     virtual void setSoundShown (bool shown) = 0;
 
-    /** Takes the card's row by index (-1 no instrument) without asking; true when taken. */
-    std::function<bool (int index)> chooseQuietly;
-    /** Called, on any thread, with one count per card row once they are known. */
-    std::function<void (const std::vector<std::int32_t>& counts)> onUseCounts;
     /** The card's "Change...". */
     std::function<void()> onChange;
     std::function<void()> onCancel;
-    std::function<void()> onInstrumentChanged;
-    std::function<void (int target)> onTargetChanged;
     /** Raised from the panel's destructor. */
     std::function<void()> onDestroyed;
 

@@ -1,4 +1,5 @@
 #include "App/ExportSound/PluginSoundListing.h"
+#include "App/PluginSounds/PluginSoundList.h"
 
 #include "App/Content/Library/DawNames.h"
 #include "App/ExportSound/TrackSoundRows.h"
@@ -209,6 +210,13 @@ void PluginSoundListing::applyPluginSounds (SoundListResult result)
                 if (file != juce::File() && file.existsAsFile())
                     hooks.setRendered (item.trackId, true);
             }
+}
+
+void connectSoundList (PluginSoundListing::Hooks& hooks, PluginSoundList& list)
+{
+    hooks.setProjects = [&list] (std::vector<SoundProjectRow> rows) { list.setProjects (std::move (rows)); };
+    hooks.setStatus = [&list] (const juce::String& text) { list.setMessage (text); };
+    hooks.setRendered = [&list] (std::int64_t trackId, bool rendered) { list.setReadyToDrag (trackId, rendered); };
 }
 
 } // namespace sarnik

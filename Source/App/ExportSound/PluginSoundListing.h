@@ -58,9 +58,13 @@ SoundListResult readPluginSounds (const SoundListRead& read);
 /** "VST3", "VST2", "CLAP", "AU" for the formats, else empty. */
 juce::String soundFormatLabel (const std::string& format);
 
+class PluginSoundList;
+
 class PluginSoundListing
 {
 public:
+    /** The list's own three (its projects, its message, its ready rows) are the calls of the
+        sound list (connectSoundList fills them); the others reach the tab and the previews. */
     struct Hooks
     {
         std::function<void (std::vector<SoundProjectRow>)> setProjects;
@@ -102,5 +106,8 @@ private:
     std::vector<PreviewProject> projects;
     std::shared_ptr<PluginSoundListing*> self;
 };
+
+/** Points the list's hooks (projects, status message, rendered rows) at the sound list. */
+void connectSoundList (PluginSoundListing::Hooks& hooks, PluginSoundList& list);
 
 } // namespace sarnik

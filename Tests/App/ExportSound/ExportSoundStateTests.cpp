@@ -102,9 +102,18 @@ struct FakePanel : ExportSoundPanel
             onDestroyed();
     }
     int exportTarget() const override { return target; }
-    std::vector<ExportInstrumentItem> instrumentItems() const override { return items; }
+    bool isPanelVisible() const override { return true; }
+    const std::vector<ExportInstrumentItem>& instrumentRows() const override { return items; }
+    void showInstruments (std::vector<ExportInstrumentItem> rows) override { items = std::move (rows); }
+    void setInstrumentUses (const std::vector<int>&) override {}
+    void setReaderVendors (const juce::StringArray&) override {}
+    void setCurrentInstrument (const juce::String& pluginId, const juce::String& name, const juce::String& vendor,
+                               bool notFound) override
+    {
+        current = { pluginId, name, vendor, notFound };
+    }
+    void setInstrumentFlags (bool, bool) override {}
     ExportInstrumentSelection currentInstrument() const override { return current; }
-    bool flStudioTarget() const override { return target == 4; }
     void setSoundText (const juce::String& text) override { soundText = text; }
     void setSoundShown (bool shown) override { soundShown = shown; }
 
@@ -165,7 +174,7 @@ struct SoundRig
         panel->items = { instrumentItem ("stock:reaper:reasynth", "ReaSynth", "stock"), instrumentItem (synthId, "Synth"),
                          instrumentItem (padId, "Pad") };
         panel->current = { juce::String (synthId), "Synth", "Maker" };
-        panel->chooseQuietly = [this] (int index)
+        panel->onQuietPick = [this] (int index)
         {
             quietChoices.push_back (index);
             return acceptChoice;
@@ -443,9 +452,9 @@ TEST (ExportSoundState, theCardShowsASoundLineOnlyForPluginsOfTargetsThatTakeOne
     // Logic Pro closes the picker; MIDI and audio only hides the line.
     rig.panel->current = { juce::String (synthId), "Synth", "Maker" };
     rig.picker->visible = true;
-    rig.panel->onTargetChanged (0);
+    rig.panel->targetListener (0);
     EXPECT_TRUE (rig.picker->visible);
-    rig.panel->onTargetChanged (3);
+    rig.panel->targetListener (3);
     EXPECT_FALSE (rig.picker->visible);
 }
 

@@ -4,6 +4,7 @@
 // installed cannot be heard.
 
 #include "App/ExportSound/PluginSoundListing.h"
+#include "App/PluginSounds/PluginSoundList.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 
@@ -205,4 +206,35 @@ TEST (PluginSoundListing, onlyTheNewestRequestFillsTheListAndEveryStatusHasItsCa
         EXPECT_TRUE (rig.rows.empty()) << c.key;
         EXPECT_EQ (rig.listing->readProjects().size(), c.projectsKept) << c.key;
     }
+}
+
+namespace
+{
+/** The sound list as the listing's hooks reach it. */
+struct ListCalls : PluginSoundList
+{
+    void setProjects (std::vector<SoundProjectRow> projects) override { calls.push_back ("projects " + juce::String ((int) projects.size())); }
+    void setMessage (const juce::String& text) override { calls.push_back ("message " + text); }
+    void setTrackResult (std::int64_t, const std::vector<TrackPreview>&) override { calls.push_back ("tracks"); }
+    void setPreviewState (std::int64_t, std::optional<double>) override { calls.push_back ("state"); }
+    void setReadyToDrag (std::int64_t trackId, bool ready) override
+    {
+        calls.push_back ("ready " + juce::String (trackId) + (ready ? " on" : " off"));
+    }
+    void previewStatus (std::int64_t, const juce::String&, bool) override {}
+    void previewProgress (std::int64_t, double) override {}
+
+    std::vector<juce::String> calls;
+};
+} // namespace
+
+TEST (PluginSoundListing, theListsHooksAreTheSoundListsCalls)
+{
+    ListCalls list;
+    PluginSoundListing::Hooks hooks;
+    connectSoundList (hooks, list);
+    hooks.setStatus ("Reading tracks...");
+    hooks.setProjects (std::vector<SoundProjectRow> (2));
+    hooks.setRendered (7, true);
+    EXPECT_EQ (list.calls, (std::vector<juce::String> { "message Reading tracks...", "projects 2", "ready 7 on" }));
 }

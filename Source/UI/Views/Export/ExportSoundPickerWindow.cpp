@@ -42,7 +42,7 @@ ExportSoundPickerWindow::ExportSoundPickerWindow (juce::Component* anchorCompone
     hintLabel.setJustificationType (juce::Justification::topLeft);
     statusLabel.setJustificationType (juce::Justification::centred);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff8b9099));
-    for (auto* note : { &projectsNoteLabel, &tracksNoteLabel })
+    for (auto* note : {&projectsNoteLabel, &tracksNoteLabel})
     {
         note->setFont (uiFont (11.0f, false));
         note->setColour (juce::Label::textColourId, juce::Colour (0xff8b9099));
@@ -64,7 +64,7 @@ ExportSoundPickerWindow::ExportSoundPickerWindow (juce::Component* anchorCompone
     };
     search.onEscapeKey = [this] { closePicker(); };
 
-    for (auto* view : { &projectsView, &tracksView })
+    for (auto* view : {&projectsView, &tracksView})
     {
         view->setScrollBarsShown (true, false);
         view->setScrollBarThickness (6);
@@ -82,9 +82,9 @@ ExportSoundPickerWindow::ExportSoundPickerWindow (juce::Component* anchorCompone
     divider1.onDrag = [this] (int x) { dragColumnDivider (1, x); };
     cancel.onClick = [this] { closePicker(); };
     useThis.onClick = [this] { useChosen(); };
-    for (juce::Component* child : std::initializer_list<juce::Component*> {
-             &titleLabel, &hintLabel, &search, &statusLabel, &projectsView, &tracksView, &divider0, &divider1,
-             &cancel, &useThis })
+    for (juce::Component* child :
+         std::initializer_list<juce::Component*>{&titleLabel, &hintLabel, &search, &statusLabel, &projectsView,
+                                                 &tracksView, &divider0, &divider1, &cancel, &useThis})
         content.addAndMakeVisible (child);
 
     setContentNonOwned (&content, false);
@@ -113,7 +113,7 @@ void ExportSoundPickerWindow::activity()
 
 std::int64_t ExportSoundPickerWindow::projectRowId (int index) const
 {
-    return index >= 0 && index < (int) projects.size() ? projects[(size_t) index].projectId : 0;
+    return index >= 0 && index < (int)projects.size() ? projects[(size_t)index].projectId : 0;
 }
 
 bool ExportSoundPickerWindow::hasVst3OrClapChoice() const
@@ -139,18 +139,18 @@ void ExportSoundPickerWindow::setProjectRows (std::vector<SoundProjectRow> rows)
     for (size_t i = 0; i < projects.size(); ++i)
         if (projects[i].projectId == preselectedProjectId)
         {
-            selectedProject = (int) i;
+            selectedProject = (int)i;
             break;
         }
     selectedProjectRow = selectedProject;
     refresh();
     if (selectedProject >= 0)
     {
-        const auto& tracks = projects[(size_t) selectedProject].tracks;
+        const auto& tracks = projects[(size_t)selectedProject].tracks;
         for (size_t i = 0; i < tracks.size(); ++i)
             if (tracks[i].trackId == preselectedTrackId)
             {
-                selectTrack ((int) i);
+                selectTrack ((int)i);
                 break;
             }
         return;
@@ -170,8 +170,8 @@ void ExportSoundPickerWindow::refresh()
     visibleProjects.clear();
 
     projectRows.push_back (std::make_unique<ExportSoundProjectRow> (
-        TRANS ("Default preset"), TRANS ("PLUGIN as it opens").replace ("PLUGIN", instrumentName), selectedProject == -1,
-        [this] { selectDefaultPreset(); }, TRANS ("Plugin default")));
+        TRANS ("Default preset"), TRANS ("PLUGIN as it opens").replace ("PLUGIN", instrumentName),
+        selectedProject == -1, [this] { selectDefaultPreset(); }, TRANS ("Plugin default")));
     if (pluginChosen)
         for (size_t i = 0; i < projects.size(); ++i)
         {
@@ -181,11 +181,11 @@ void ExportSoundPickerWindow::refresh()
                 bool match = project.title.toLowerCase().contains (searchText);
                 for (const auto& track : project.tracks)
                     match = match || track.name.toLowerCase().contains (searchText);
-                if (! match)
+                if (!match)
                     continue;
             }
-            visibleProjects.push_back ((int) i);
-            const int index = (int) i;
+            visibleProjects.push_back ((int)i);
+            const int index = (int)i;
             projectRows.push_back (std::make_unique<ExportSoundProjectRow> (
                 project.title, project.subtitle, index == selectedProject, [this, index] { selectProject (index); }));
         }
@@ -200,13 +200,13 @@ void ExportSoundPickerWindow::refresh()
         row->onStop = [this] { stopRow (-1); };
         trackRows.push_back (std::move (row));
     }
-    else if (pluginChosen && selectedProject >= 0 && projects[(size_t) selectedProject].hasTracks)
+    else if (pluginChosen && selectedProject >= 0 && projects[(size_t)selectedProject].hasTracks)
     {
-        const auto& tracks = projects[(size_t) selectedProject].tracks;
+        const auto& tracks = projects[(size_t)selectedProject].tracks;
         for (size_t i = 0; i < tracks.size(); ++i)
         {
             const auto& track = tracks[i];
-            const int index = (int) i;
+            const int index = (int)i;
             auto row = std::make_unique<ExportSoundTrackRow> (track.name, track.previewKind, track.notePicture,
                                                               track.previewLabel, track.matched, index == selectedTrack,
                                                               track.matchNote, [this, index] { selectTrack (index); });
@@ -219,15 +219,16 @@ void ExportSoundPickerWindow::refresh()
         tracksContent.addAndMakeVisible (*row);
 
     juce::String projectsNoteText;
-    if (! loadingProjects && projects.empty() && pluginChosen)
+    if (!loadingProjects && projects.empty() && pluginChosen)
         projectsNoteText = TRANS ("No project in your library uses PLUGIN yet. The default preset is the only choice.")
                                .replace ("PLUGIN", instrumentName);
     projectsNoteLabel.setText (projectsNoteText, juce::dontSendNotification);
     juce::String tracksNoteText;
-    if (pluginChosen && selectedProject >= 0 && selectedTrack >= 0
-        && selectedTrack < (int) projects[(size_t) selectedProject].tracks.size()
-        && projects[(size_t) selectedProject].tracks[(size_t) selectedTrack].previewKind == 2)
-        tracksNoteText = TRANS ("This track has no notes of its own. Play uses demo notes, so you can still hear the preset.");
+    if (pluginChosen && selectedProject >= 0 && selectedTrack >= 0 &&
+        selectedTrack < (int)projects[(size_t)selectedProject].tracks.size() &&
+        projects[(size_t)selectedProject].tracks[(size_t)selectedTrack].previewKind == 2)
+        tracksNoteText =
+            TRANS ("This track has no notes of its own. Play uses demo notes, so you can still hear the preset.");
     tracksNoteLabel.setText (tracksNoteText, juce::dontSendNotification);
     statusLabel.setText (statusText, juce::dontSendNotification);
     updateTrackRows();
@@ -242,20 +243,20 @@ void ExportSoundPickerWindow::rebuildProjectRows()
 
 ExportSoundProjectRow* ExportSoundPickerWindow::projectRow (int index) const
 {
-    return index >= 0 && index < (int) projectRows.size() ? projectRows[(size_t) index].get() : nullptr;
+    return index >= 0 && index < (int)projectRows.size() ? projectRows[(size_t)index].get() : nullptr;
 }
 
 ExportSoundTrackRow* ExportSoundPickerWindow::trackRow (int index) const
 {
-    return index >= 0 && index < (int) trackRows.size() ? trackRows[(size_t) index].get() : nullptr;
+    return index >= 0 && index < (int)trackRows.size() ? trackRows[(size_t)index].get() : nullptr;
 }
 
 std::int64_t ExportSoundPickerWindow::trackKey (int index) const
 {
     if (selectedProject < 0)
         return -1;
-    const auto& tracks = projects[(size_t) selectedProject].tracks;
-    return index >= 0 && index < (int) tracks.size() ? tracks[(size_t) index].trackId : 0;
+    const auto& tracks = projects[(size_t)selectedProject].tracks;
+    return index >= 0 && index < (int)tracks.size() ? tracks[(size_t)index].trackId : 0;
 }
 
 juce::String ExportSoundPickerWindow::playButtonText (int index) const
@@ -282,7 +283,7 @@ void ExportSoundPickerWindow::selectDefaultPreset()
 
 void ExportSoundPickerWindow::selectProject (int index)
 {
-    if (readingSettings || index < 0 || index >= (int) projects.size())
+    if (readingSettings || index < 0 || index >= (int)projects.size())
         return;
     activity();
     busy = false;
@@ -294,8 +295,8 @@ void ExportSoundPickerWindow::selectProject (int index)
     progress = 0.0;
     selectedTrack = -1;
     refresh();
-    const auto projectId = projects[(size_t) index].projectId;
-    if (projects[(size_t) index].tracks.size() == 1)
+    const auto projectId = projects[(size_t)index].projectId;
+    if (projects[(size_t)index].tracks.size() == 1)
         selectTrack (0);
     if (onProjectRow)
         onProjectRow (projectId);
@@ -305,8 +306,8 @@ void ExportSoundPickerWindow::selectTrack (int index)
 {
     if (readingSettings || selectedProject < 0)
         return;
-    const auto& tracks = projects[(size_t) selectedProject].tracks;
-    if (index < 0 || index >= (int) tracks.size() || ! tracks[(size_t) index].matched)
+    const auto& tracks = projects[(size_t)selectedProject].tracks;
+    if (index < 0 || index >= (int)tracks.size() || !tracks[(size_t)index].matched)
         return;
     activity();
     busy = false;
@@ -317,17 +318,17 @@ void ExportSoundPickerWindow::selectTrack (int index)
     progress = 0.0;
     refresh();
     rebuildSummary();
-    useThis.setEnabled (! choiceUnavailable);
+    useThis.setEnabled (!choiceUnavailable);
     announceSelection();
 }
 
 void ExportSoundPickerWindow::announceSelection()
 {
-    if (! onPrepare || ! pluginChosen)
+    if (!onPrepare || !pluginChosen)
         return;
     if (selectedProject >= 0 && selectedTrack >= 0)
-        onPrepare (projects[(size_t) selectedProject].projectId,
-                   projects[(size_t) selectedProject].tracks[(size_t) selectedTrack].trackId);
+        onPrepare (projects[(size_t)selectedProject].projectId,
+                   projects[(size_t)selectedProject].tracks[(size_t)selectedTrack].trackId);
     else if (selectedProject < 0 && hasVst3OrClapChoice())
         onPrepare (-1, -1);
 }
@@ -350,8 +351,8 @@ void ExportSoundPickerWindow::useChosen()
             onUseDefault();
     }
     else if (selectedTrack >= 0 && onUseTrack)
-        onUseTrack (projects[(size_t) selectedProject].projectId,
-                    projects[(size_t) selectedProject].tracks[(size_t) selectedTrack].trackId);
+        onUseTrack (projects[(size_t)selectedProject].projectId,
+                    projects[(size_t)selectedProject].tracks[(size_t)selectedTrack].trackId);
 }
 
 void ExportSoundPickerWindow::closePicker()
@@ -379,7 +380,7 @@ bool ExportSoundPickerWindow::keyPressed (const juce::KeyPress& key)
 void ExportSoundPickerWindow::updateUseButton()
 {
     const bool projectWithoutTrack = selectedProject >= 0 && selectedTrack < 0;
-    useThis.setEnabled (! readingSettings && ! choiceUnavailable && ! projectWithoutTrack);
+    useThis.setEnabled (!readingSettings && !choiceUnavailable && !projectWithoutTrack);
 }
 
 // ---- preview
@@ -395,7 +396,7 @@ void ExportSoundPickerWindow::playRow (int index)
         if (index < 0)
             onPlay (-1, -1);
         else
-            onPlay (projects[(size_t) selectedProject].projectId, key);
+            onPlay (projects[(size_t)selectedProject].projectId, key);
     }
 }
 
@@ -426,7 +427,7 @@ void ExportSoundPickerWindow::previewStatus (std::int64_t key, const juce::Strin
 
 void ExportSoundPickerWindow::previewProgress (std::int64_t key, double fraction)
 {
-    if (key != previewKey || ! busy)
+    if (key != previewKey || !busy)
         return;
     progress = juce::jlimit (0.0, 1.0, fraction);
     updateTrackRows();
@@ -440,12 +441,12 @@ void ExportSoundPickerWindow::timerCallback()
 
 void ExportSoundPickerWindow::updateTrackRows()
 {
-    for (int i = 0; i < (int) trackRows.size(); ++i)
+    for (int i = 0; i < (int)trackRows.size(); ++i)
     {
         const auto key = trackKey (i);
         const auto found = statusByKey.find (key);
-        trackRows[(size_t) i]->setPreviewStatus (found != statusByKey.end() ? found->second : juce::String(),
-                                                 busy && key == previewKey, progress);
+        trackRows[(size_t)i]->setPreviewStatus (found != statusByKey.end() ? found->second : juce::String(),
+                                                busy && key == previewKey, progress);
     }
     layoutTrackRows();
 }
@@ -500,7 +501,7 @@ void ExportSoundPickerWindow::setInstrumentName (const juce::String& name)
 
 ExportInstrumentSelection ExportSoundPickerWindow::currentChoice() const
 {
-    return { choiceId, choiceName, choiceVendor, choiceMissing, defaultSynthAvailable, choiceUnavailable };
+    return {choiceId, choiceName, choiceVendor, choiceMissing, defaultSynthAvailable, choiceUnavailable};
 }
 
 void ExportSoundPickerWindow::setSelection (const juce::String& pluginId, const juce::String& name,
@@ -534,7 +535,7 @@ void ExportSoundPickerWindow::setFlStudioTarget (bool flStudio)
 void ExportSoundPickerWindow::setProjectListShown (bool shown)
 {
     pluginChosen = shown;
-    if (! shown)
+    if (!shown)
         setProjectRows ({});
     refresh();
 }
@@ -557,9 +558,9 @@ bool ExportSoundPickerWindow::isChoiceOffered (const std::vector<ExportInstrumen
     {
         if (choiceId.isNotEmpty() && item.pluginId == choiceId)
             return true;
-        if (choiceId.isNotEmpty() && item.pluginId.isEmpty() && item.name == choiceName
-            && choiceId.startsWith (item.format + ":")
-            && (item.shownVendor() == choiceVendor || (item.vendor.isEmpty() && item.fileVendor.isEmpty())))
+        if (choiceId.isNotEmpty() && item.pluginId.isEmpty() && item.name == choiceName &&
+            choiceId.startsWith (item.format + ":") &&
+            (item.shownVendor() == choiceVendor || (item.vendor.isEmpty() && item.fileVendor.isEmpty())))
             return true;
         if (choiceId.isEmpty() && item.name == choiceName && item.shownVendor() == choiceVendor)
             return true;
@@ -567,11 +568,12 @@ bool ExportSoundPickerWindow::isChoiceOffered (const std::vector<ExportInstrumen
     return false;
 }
 
-void ExportSoundPickerWindow::setInstrumentList (std::vector<ExportInstrumentItem> items, std::function<bool (int)> choose)
+void ExportSoundPickerWindow::setInstrumentList (std::vector<ExportInstrumentItem> items,
+                                                 std::function<bool (int)> choose)
 {
     const bool hasChoice = choiceId.isNotEmpty() || choiceName.isNotEmpty();
     const bool offered = isChoiceOffered (items);
-    choiceUnavailable = hasChoice && ! offered && ! choiceMissing;
+    choiceUnavailable = hasChoice && !offered && !choiceMissing;
     if (instrumentListView != nullptr)
         content.removeChildComponent (instrumentListView.get());
     instrumentListView.reset();
@@ -596,8 +598,8 @@ bool ExportSoundPickerWindow::hasSameInstruments (const std::vector<ExportInstru
     {
         const auto& a = items[i];
         const auto& b = instruments[i];
-        if (a.name != b.name || a.pluginId != b.pluginId || a.file != b.file || a.format != b.format
-            || a.shownVendor() != b.shownVendor() || a.usable != b.usable)
+        if (a.name != b.name || a.pluginId != b.pluginId || a.file != b.file || a.format != b.format ||
+            a.shownVendor() != b.shownVendor() || a.usable != b.usable)
             return false;
     }
     return true;
@@ -618,10 +620,10 @@ void ExportSoundPickerWindow::setUsageCounts (const std::vector<std::int32_t>& c
 void ExportSoundPickerWindow::rebuildSummary()
 {
     summary.clear();
-    const bool hasProject = selectedProject >= 0 && selectedProject < (int) projects.size();
-    const auto* project = hasProject ? &projects[(size_t) selectedProject] : nullptr;
-    const bool hasTrack = project != nullptr && selectedTrack >= 0 && selectedTrack < (int) project->tracks.size();
-    if (project != nullptr && ! hasTrack)
+    const bool hasProject = selectedProject >= 0 && selectedProject < (int)projects.size();
+    const auto* project = hasProject ? &projects[(size_t)selectedProject] : nullptr;
+    const bool hasTrack = project != nullptr && selectedTrack >= 0 && selectedTrack < (int)project->tracks.size();
+    if (project != nullptr && !hasTrack)
     {
         content.repaint();
         return;
@@ -629,15 +631,16 @@ void ExportSoundPickerWindow::rebuildSummary()
     summary.emplace_back (TRANS ("Instrument"), choiceName);
     if (hasTrack)
     {
-        summary.emplace_back (TRANS ("Preset from track"), project->tracks[(size_t) selectedTrack].name);
+        summary.emplace_back (TRANS ("Preset from track"), project->tracks[(size_t)selectedTrack].name);
         summary.emplace_back (TRANS ("In project"), project->title);
     }
     else
         summary.emplace_back (TRANS ("Preset"), TRANS ("Default preset"));
     if (midiTrackCount >= 0)
-        summary.emplace_back (TRANS ("Used for"), midiTrackCount == 1
-                                                      ? TRANS ("1 MIDI track")
-                                                      : TRANS ("COUNT MIDI tracks").replace ("COUNT", juce::String (midiTrackCount)));
+        summary.emplace_back (TRANS ("Used for"),
+                              midiTrackCount == 1
+                                  ? TRANS ("1 MIDI track")
+                                  : TRANS ("COUNT MIDI tracks").replace ("COUNT", juce::String (midiTrackCount)));
     content.repaint();
 }
 
@@ -654,14 +657,15 @@ juce::StringArray ExportSoundPickerWindow::summaryTexts() const
 void ExportSoundPickerWindow::present()
 {
     if (anchor != nullptr)
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (anchor->getScreenBounds()))
+        if (const auto* display =
+                juce::Desktop::getInstance().getDisplays().getDisplayForRect (anchor->getScreenBounds()))
             screenArea = display->userArea;
-    if (! isOnDesktop())
+    if (!isOnDesktop())
     {
         setSize (900, 600);
         addToDesktop();
     }
-    if (! isVisible())
+    if (!isVisible())
         placeWindow();
     rebuildSummary();
     setVisible (true);
@@ -682,7 +686,7 @@ void ExportSoundPickerWindow::repaintPicker()
 void ExportSoundPickerWindow::visibilityChanged()
 {
     juce::DocumentWindow::visibilityChanged();
-    if (! isVisible())
+    if (!isVisible())
         saveWindowState();
 }
 
@@ -707,13 +711,13 @@ void ExportSoundPickerWindow::restoreState (const juce::String& state, const juc
     if (parts.size() == 2)
     {
         const auto a = parts[0].trim(), b = parts[1].trim();
-        const bool whole = a.containsOnly ("-0123456789") && b.containsOnly ("-0123456789") && a.isNotEmpty()
-                           && b.isNotEmpty();
+        const bool whole =
+            a.containsOnly ("-0123456789") && b.containsOnly ("-0123456789") && a.isNotEmpty() && b.isNotEmpty();
         const auto first = a.getLargeIntValue(), second = b.getLargeIntValue();
         if (whole && first >= 200 && second >= 200)
         {
-            columnWidth1 = (int) std::min<juce::int64> (first, 1000000);
-            columnWidth2 = (int) std::min<juce::int64> (second, 1000000);
+            columnWidth1 = (int)std::min<juce::int64> (first, 1000000);
+            columnWidth2 = (int)std::min<juce::int64> (second, 1000000);
         }
     }
     layoutBody();
@@ -724,12 +728,12 @@ bool ExportSoundPickerWindow::placeWindow()
     juce::StringArray parts;
     parts.addTokens (windowState, " \t\r\n", {});
     parts.removeEmptyStrings();
-    if (! parts.isEmpty() && parts[0].startsWithIgnoreCase ("fs"))
+    if (!parts.isEmpty() && parts[0].startsWithIgnoreCase ("fs"))
         parts.remove (0);
     std::optional<juce::Point<int>> storedPosition;
     std::optional<juce::Point<int>> storedSize;
-    if (parts.size() >= 4 && isDigitsOrMinus (parts[0]) && isDigitsOrMinus (parts[1]) && isDigitsOrMinus (parts[2])
-        && isDigitsOrMinus (parts[3]))
+    if (parts.size() >= 4 && isDigitsOrMinus (parts[0]) && isDigitsOrMinus (parts[1]) && isDigitsOrMinus (parts[2]) &&
+        isDigitsOrMinus (parts[3]))
     {
         storedPosition = juce::Point<int> (parts[0].getIntValue(), parts[1].getIntValue());
         storedSize = juce::Point<int> (parts[2].getIntValue(), parts[3].getIntValue());
@@ -751,10 +755,10 @@ bool ExportSoundPickerWindow::placeWindow()
 
 int ExportSoundPickerWindow::minimumInstrumentColumnWidth() const
 {
-    int minimum = (int) std::ceil (uiFont (14.0f, true).getStringWidthFloat (TRANS ("Instrument"))) + 52;
+    int minimum = (int)std::ceil (uiFont (14.0f, true).getStringWidthFloat (TRANS ("Instrument"))) + 52;
     if (instrumentListView != nullptr)
-        minimum += ExportInstrumentList::sortButtonWidth (instrumentListView->alphabeticButton())
-                   + ExportInstrumentList::sortButtonWidth (instrumentListView->mostUsedButton()) + 12;
+        minimum += ExportInstrumentList::sortButtonWidth (instrumentListView->alphabeticButton()) +
+                   ExportInstrumentList::sortButtonWidth (instrumentListView->mostUsedButton()) + 12;
     return std::max (200, minimum);
 }
 
@@ -774,12 +778,11 @@ std::pair<int, int> ExportSoundPickerWindow::columnWidths() const
         if (divisor == 0)
             w1 = minimum;
         else
-            w1 = minimum
-                 + (int) std::lround ((double) (available - minimum - minimumSecondColumn) * (double) (w1 - minimum)
-                                      / (double) divisor);
+            w1 = minimum + (int)std::lround ((double)(available - minimum - minimumSecondColumn) *
+                                             (double)(w1 - minimum) / (double)divisor);
         w2 = available - w1;
     }
-    return { w1, w2 };
+    return {w1, w2};
 }
 
 void ExportSoundPickerWindow::dragColumnDivider (int which, int x)
@@ -829,7 +832,7 @@ void ExportSoundPickerWindow::layoutBody()
     const int stripTop = height - 54;
     useThis.setBounds (width - 18 - 112, stripTop + 12, 112, 30);
     cancel.setBounds (useThis.getX() - 8 - 78, stripTop + 12, 78, 30);
-    summaryArea = { 18, height - 42, std::max (0, cancel.getX() - 16 - 18), 30 };
+    summaryArea = {18, height - 42, std::max (0, cancel.getX() - 16 - 18), 30};
 
     const auto [w1, w2] = columnWidths();
     const juce::Rectangle<int> column1 (18, top, std::min (inner.getWidth(), w1), columnHeight);
@@ -837,7 +840,7 @@ void ExportSoundPickerWindow::layoutBody()
     const juce::Rectangle<int> column2 (column1.getRight(), top, std::min (rest2, w2), columnHeight);
     const juce::Rectangle<int> column3 (column2.getRight(), top, std::max (0, inner.getRight() - column2.getRight()),
                                         columnHeight);
-    const juce::Rectangle<int> columns[] = { column1, column2, column3 };
+    const juce::Rectangle<int> columns[] = {column1, column2, column3};
     for (int i = 0; i < 3; ++i)
         steps[i].setBounds (columns[i].getX() + 12, top + 8, 24, 24);
     if (instrumentListView != nullptr)
@@ -851,8 +854,8 @@ void ExportSoundPickerWindow::layoutBody()
 
     const int projectsWidth = std::max (1, projectsView.getWidth() - projectsView.getScrollBarThickness());
     for (size_t i = 0; i < projectRows.size(); ++i)
-        projectRows[i]->setBounds (0, (int) i * 48, projectsWidth, 48);
-    const int rowsHeight = (int) projectRows.size() * 48;
+        projectRows[i]->setBounds (0, (int)i * 48, projectsWidth, 48);
+    const int rowsHeight = (int)projectRows.size() * 48;
     const bool noteShown = projectsNoteLabel.getText().isNotEmpty();
     projectsNoteLabel.setBounds (10, rowsHeight + 6, projectsWidth - 20, noteShown ? 64 : 0);
     projectsContent.setSize (projectsWidth, rowsHeight + (noteShown ? 64 : 0));
@@ -884,19 +887,20 @@ juce::Rectangle<int> ExportSoundPickerWindow::headingBounds (int column) const
 {
     const auto [w1, w2] = columnWidths();
     const int width = content.getWidth();
-    const int lefts[] = { 18, w1 + 18, w1 + w2 + 18 };
+    const int lefts[] = {18, w1 + 18, w1 + w2 + 18};
     if (column < 0 || column > 2)
         return {};
     int right = 0;
     if (column == 0)
-        right = instrumentListView != nullptr ? instrumentListView->getX() + instrumentListView->alphabeticButton().getX()
-                                              : w1 + 18;
+        right = instrumentListView != nullptr
+                    ? instrumentListView->getX() + instrumentListView->alphabeticButton().getX()
+                    : w1 + 18;
     else if (column == 1)
         right = w1 + w2 + 18;
     else
         right = width - 18;
     const int x = lefts[column] + 44;
-    return { x, hintBottom + 8, std::max (0, right - 8 - x), 40 };
+    return {x, hintBottom + 8, std::max (0, right - 8 - x), 40};
 }
 
 void ExportSoundPickerWindow::paintBody (juce::Graphics& g)
@@ -909,7 +913,7 @@ void ExportSoundPickerWindow::paintBody (juce::Graphics& g)
     g.fillRect (w1 + 18, from, 1, std::max (0, to - from));
     g.fillRect (w1 + w2 + 18, from, 1, std::max (0, to - from));
     g.fillRect (18, hintBottom + 47, std::max (0, width - 36), 1);
-    const juce::String headings[] = { TRANS ("Instrument"), TRANS ("Preset from"), TRANS ("Track") };
+    const juce::String headings[] = {TRANS ("Instrument"), TRANS ("Preset from"), TRANS ("Track")};
     g.setColour (juce::Colour (0xffe6e8ea));
     g.setFont (uiFont (14.0f, true));
     for (int i = 0; i < 3; ++i)
@@ -927,15 +931,15 @@ void ExportSoundPickerWindow::paintSummary (juce::Graphics& g)
     int total = 0;
     for (const auto& [label, value] : summary)
     {
-        const int w = (int) std::ceil (std::max (valueFont.getStringWidthFloat (value),
-                                                 labelFont.getStringWidthFloat (label.toUpperCase())));
+        const int w = (int)std::ceil (
+            std::max (valueFont.getStringWidthFloat (value), labelFont.getStringWidthFloat (label.toUpperCase())));
         widths.push_back (w);
         total += w;
     }
-    if (! widths.empty())
-        total += 22 * ((int) widths.size() - 1);
+    if (!widths.empty())
+        total += 22 * ((int)widths.size() - 1);
     int excess = total - summaryArea.getWidth();
-    while (excess > 0 && ! widths.empty())
+    while (excess > 0 && !widths.empty())
     {
         auto widest = std::max_element (widths.begin(), widths.end());
         if (*widest <= 60)

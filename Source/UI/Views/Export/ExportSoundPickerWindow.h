@@ -43,7 +43,7 @@ public:
 
     // What the export sound state calls.
     void setProjectRows (std::vector<SoundProjectRow> rows) override;
-    int projectRowCount() const override { return (int) projects.size(); }
+    int projectRowCount() const override { return (int)projects.size(); }
     std::int64_t projectRowId (int index) const override;
     void setTrackPresets (std::int64_t projectId, const std::vector<TrackPreview>& previews) override;
     void setLoadingProjects (bool loading) override;
@@ -90,9 +90,9 @@ public:
     // What tests and the owner inspect.
     int selectedProjectIndex() const { return selectedProject; }
     int selectedTrackIndex() const { return selectedTrack; }
-    int projectRowsShown() const { return (int) projectRows.size(); }
+    int projectRowsShown() const { return (int)projectRows.size(); }
     ExportSoundProjectRow* projectRow (int index) const;
-    int trackRowCount() const { return (int) trackRows.size(); }
+    int trackRowCount() const { return (int)trackRows.size(); }
     ExportSoundTrackRow* trackRow (int index) const;
     /** "Stop" when the row's preview runs, else "Play". */
     juce::String playButtonText (int index) const;
@@ -179,7 +179,7 @@ private:
     juce::Rectangle<int> summaryArea;
     int hintBottom = 0;
 
-    Body content { *this };
+    Body content{*this};
     juce::Label titleLabel, hintLabel, statusLabel;
     StepNumber steps[3];
     std::unique_ptr<ExportInstrumentList> instrumentListView;
@@ -190,7 +190,7 @@ private:
     std::vector<std::unique_ptr<ExportSoundProjectRow>> projectRows;
     std::vector<std::unique_ptr<ExportSoundTrackRow>> trackRows;
     ColumnDivider divider0, divider1;
-    juce::TextButton cancel { TRANS ("Cancel") }, useThis { TRANS ("Use this") };
+    juce::TextButton cancel{TRANS ("Cancel")}, useThis{TRANS ("Use this")};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportSoundPickerWindow)
 };

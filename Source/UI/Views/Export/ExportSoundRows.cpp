@@ -12,7 +12,7 @@ namespace sarnik
 {
 namespace
 {
-const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar)0x2026);
 constexpr juce::uint32 highlight = 0xffffa12e;
 
 float textWidth (const juce::Font& font, const juce::String& text)
@@ -27,7 +27,7 @@ juce::TextLayout noteLayout (const juce::String& text, int rowWidth, juce::Colou
     attributed.append (text, uiFont (11.0f, false), colour);
     attributed.setWordWrap (juce::AttributedString::byWord);
     juce::TextLayout layout;
-    layout.createLayout (attributed, (float) std::max (40, rowWidth - 54));
+    layout.createLayout (attributed, (float)std::max (40, rowWidth - 54));
     return layout;
 }
 } // namespace
@@ -44,9 +44,9 @@ void drawTrackRowText (juce::Graphics& g, const juce::String& text, const juce::
         return;
     }
     auto s = text;
-    if (textWidth (font, s) > (float) box.getWidth())
+    if (textWidth (font, s) > (float)box.getWidth())
     {
-        while (s.isNotEmpty() && textWidth (font, s + ellipsis) > (float) box.getWidth())
+        while (s.isNotEmpty() && textWidth (font, s + ellipsis) > (float)box.getWidth())
             s = s.dropLastCharacters (1);
         s += ellipsis;
     }
@@ -57,14 +57,14 @@ void drawTrackRowText (juce::Graphics& g, const juce::String& text, const juce::
         g.drawText (s, box, juce::Justification::centredLeft, false);
         return;
     }
-    const juce::String parts[] = { s.substring (0, i), s.substring (i, i + needle.length()),
-                                   s.substring (i + needle.length()) };
-    float x = (float) box.getX();
+    const juce::String parts[] = {s.substring (0, i), s.substring (i, i + needle.length()),
+                                  s.substring (i + needle.length())};
+    float x = (float)box.getX();
     for (int p = 0; p < 3; ++p)
     {
         const float w = textWidth (font, parts[p]);
         g.setColour (p == 1 ? juce::Colour (highlight) : colour);
-        g.drawText (parts[p], juce::Rectangle<float> (x, (float) box.getY(), w + 1.0f, (float) box.getHeight()),
+        g.drawText (parts[p], juce::Rectangle<float> (x, (float)box.getY(), w + 1.0f, (float)box.getHeight()),
                     juce::Justification::centredLeft, false);
         x += w;
     }
@@ -81,8 +81,8 @@ std::unique_ptr<DragGripCell> makeDragGripCell()
 
 ExportSoundProjectRow::ExportSoundProjectRow (juce::String rowTitle, juce::String rowDetail, bool isSelected,
                                               std::function<void()> click, juce::String rowBadge)
-    : title (std::move (rowTitle)), detail (std::move (rowDetail)), badge (std::move (rowBadge)),
-      selected (isSelected), onClick (std::move (click))
+    : title (std::move (rowTitle)), detail (std::move (rowDetail)), badge (std::move (rowBadge)), selected (isSelected),
+      onClick (std::move (click))
 {
 }
 
@@ -109,7 +109,7 @@ void ExportSoundProjectRow::paint (juce::Graphics& g)
     if (b > 0)
     {
         g.setColour (juce::Colour (0xff454b56));
-        g.drawRoundedRectangle ((float) (w - 10 - b) + 0.5f, 8.5f, (float) std::max (0, b - 1), 14.0f, 3.0f, 1.0f);
+        g.drawRoundedRectangle ((float)(w - 10 - b) + 0.5f, 8.5f, (float)std::max (0, b - 1), 14.0f, 3.0f, 1.0f);
         g.setColour (juce::Colour (0xffb4b9c0));
         g.setFont (uiFont (10.0f, true));
         g.drawText (badge, juce::Rectangle<int> (w - 10 - b, 8, b, 15), juce::Justification::centred, false);
@@ -121,7 +121,7 @@ void ExportSoundProjectRow::paint (juce::Graphics& g)
 
 void ExportSoundProjectRow::mouseUp (const juce::MouseEvent& event)
 {
-    if (! event.mouseWasDraggedSinceMouseDown() && onClick)
+    if (!event.mouseWasDraggedSinceMouseDown() && onClick)
         onClick();
 }
 
@@ -158,9 +158,8 @@ void ExportSoundPlayButton::paintButton (juce::Graphics& g, bool highlighted, bo
 
 std::function<std::unique_ptr<RowLookTile>()> ExportSoundTrackRow::lookTileMaker;
 
-ExportSoundTrackRow::ExportSoundTrackRow (juce::String trackName, int state, NotePicture picture,
-                                          juce::String preset, bool canMatch, bool isSelected, juce::String why,
-                                          std::function<void()> click)
+ExportSoundTrackRow::ExportSoundTrackRow (juce::String trackName, int state, NotePicture picture, juce::String preset,
+                                          bool canMatch, bool isSelected, juce::String why, std::function<void()> click)
     : name (std::move (trackName)), notesState (state), notes (std::move (picture)), presetText (std::move (preset)),
       matchable (canMatch), selected (isSelected), reason (std::move (why)), onClick (std::move (click))
 {
@@ -181,7 +180,7 @@ ExportSoundTrackRow::ExportSoundTrackRow (juce::String trackName, int state, Not
 
 ExportSoundTrackRow::~ExportSoundTrackRow()
 {
-    for (auto* cell : { audioCell.get(), midiCell.get() })
+    for (auto* cell : {audioCell.get(), midiCell.get()})
         if (cell != nullptr)
             cell->removeMouseListener (this);
 }
@@ -231,7 +230,8 @@ void ExportSoundTrackRow::build()
         play.updateTooltip();
     }
     if (notesState == 2)
-        setTooltip (TRANS ("This track has no notes of its own. Play uses demo notes, so you can still hear the preset."));
+        setTooltip (
+            TRANS ("This track has no notes of its own. Play uses demo notes, so you can still hear the preset."));
     if (rendering || busyText.isNotEmpty())
         motion.startTimerHz (30);
     resized();
@@ -252,7 +252,7 @@ void ExportSoundTrackRow::mouseExit (const juce::MouseEvent& event)
 
 void ExportSoundTrackRow::updateMotion (double now)
 {
-    if (previewing || rendering || busyText.isNotEmpty() || ! playhead.isGone (now))
+    if (previewing || rendering || busyText.isNotEmpty() || !playhead.isGone (now))
         motion.startTimerHz (30);
     else
         motion.stopTimer();
@@ -294,7 +294,7 @@ void ExportSoundTrackRow::setRenderState (double progressValue, bool isRendering
     rendering = isRendering;
     if (rendering || busyText.isNotEmpty())
         motion.startTimerHz (30);
-    else if (! previewing && playhead.isGone (nowSeconds()))
+    else if (!previewing && playhead.isGone (nowSeconds()))
         motion.stopTimer();
     repaint();
 }
@@ -320,7 +320,7 @@ void ExportSoundTrackRow::setAudioCellTooltip (const juce::String& text)
 
 void ExportSoundTrackRow::setCellTooltips (const juce::String& text)
 {
-    for (auto* cell : { audioCell.get(), midiCell.get() })
+    for (auto* cell : {audioCell.get(), midiCell.get()})
         if (cell != nullptr)
             cell->setTooltip (text);
     repaint();
@@ -328,7 +328,7 @@ void ExportSoundTrackRow::setCellTooltips (const juce::String& text)
 
 juce::String ExportSoundTrackRow::noteText() const
 {
-    if (! matchable)
+    if (!matchable)
         return reason;
     if (statusText.isNotEmpty())
         return statusText;
@@ -346,7 +346,7 @@ int ExportSoundTrackRow::preferredHeight (int width) const
     const auto text = noteText();
     if (text.isEmpty())
         return 60;
-    return (int) std::ceil (noteLayout (text, width, juce::Colours::white).getHeight()) + 64;
+    return (int)std::ceil (noteLayout (text, width, juce::Colours::white).getHeight()) + 64;
 }
 
 juce::Rectangle<int> ExportSoundTrackRow::noteArea() const
@@ -355,7 +355,7 @@ juce::Rectangle<int> ExportSoundTrackRow::noteArea() const
     if (text.isEmpty())
         return {};
     const int w = getWidth();
-    return { 42, 56, std::max (40, w - 54), (int) std::ceil (noteLayout (text, w, juce::Colours::white).getHeight()) };
+    return {42, 56, std::max (40, w - 54), (int)std::ceil (noteLayout (text, w, juce::Colours::white).getHeight())};
 }
 
 juce::Rectangle<int> ExportSoundTrackRow::waveformArea() const
@@ -363,7 +363,7 @@ juce::Rectangle<int> ExportSoundTrackRow::waveformArea() const
     const int w = getWidth();
     const int x = std::min (w / 2, 178);
     const int r = audioCell == nullptr ? 30 : lookTile != nullptr ? 150 : 104;
-    return { x, 9, std::max (0, w - r - x), 42 };
+    return {x, 9, std::max (0, w - r - x), 42};
 }
 
 bool ExportSoundTrackRow::isPlayButtonEnabled() const
@@ -378,7 +378,7 @@ juce::String ExportSoundTrackRow::playButtonTooltip() const
 
 void ExportSoundTrackRow::attachLookTile (bool possible)
 {
-    if (lookTile != nullptr || ! lookTileMaker)
+    if (lookTile != nullptr || !lookTileMaker)
         return;
     lookTile = lookTileMaker();
     if (lookTile == nullptr)
@@ -425,7 +425,7 @@ void ExportSoundTrackRow::resized()
 
 void ExportSoundTrackRow::mouseUp (const juce::MouseEvent& event)
 {
-    if (event.eventComponent != this || event.mouseWasDraggedSinceMouseDown() || ! matchable)
+    if (event.eventComponent != this || event.mouseWasDraggedSinceMouseDown() || !matchable)
         return;
     std::function<void (double)> seek;
     const auto area = waveformArea();
@@ -433,7 +433,7 @@ void ExportSoundTrackRow::mouseUp (const juce::MouseEvent& event)
     if (notesState != 0 && area.contains (event.getPosition()))
     {
         seek = onSeek;
-        fraction = juce::jlimit (0.0, 1.0, (double) (event.x - area.getX()) / (double) std::max (area.getWidth(), 1));
+        fraction = juce::jlimit (0.0, 1.0, (double)(event.x - area.getX()) / (double)std::max (area.getWidth(), 1));
     }
     // The click may rebuild the rows (and delete this one); the seek was copied first.
     if (onClick)
@@ -445,7 +445,7 @@ void ExportSoundTrackRow::mouseUp (const juce::MouseEvent& event)
 void ExportSoundTrackRow::MotionTimer::timerCallback()
 {
     row.repaint();
-    if (! row.previewing && ! row.rendering && row.busyText.isEmpty() && row.playhead.isGone (nowSeconds()))
+    if (!row.previewing && !row.rendering && row.busyText.isEmpty() && row.playhead.isGone (nowSeconds()))
         stopTimer();
 }
 
@@ -456,7 +456,7 @@ void ExportSoundTrackRow::drawRowSubline (juce::Graphics& g)
     {
         b = juce::roundToInt (textWidth (uiFont (9.0f, false), badgeText)) + 10;
         g.setColour (juce::Colour (0xff454b56));
-        g.drawRoundedRectangle (42.5f, 33.5f, (float) std::max (0, b - 1), 15.0f, 3.0f, 1.0f);
+        g.drawRoundedRectangle (42.5f, 33.5f, (float)std::max (0, b - 1), 15.0f, 3.0f, 1.0f);
         g.setColour (juce::Colour (0xffb4b9c0));
         g.setFont (uiFont (9.0f, false));
         g.drawText (badgeText, juce::Rectangle<int> (42, 33, b, 16), juce::Justification::centred, false);
@@ -466,7 +466,8 @@ void ExportSoundTrackRow::drawRowSubline (juce::Graphics& g)
     juce::Colour colour (0xff8b9099);
     if (rendering)
     {
-        line = TRANS ("Rendering PERCENT %").replace ("PERCENT", juce::String (juce::roundToInt (renderProgress * 100.0)));
+        line =
+            TRANS ("Rendering PERCENT %").replace ("PERCENT", juce::String (juce::roundToInt (renderProgress * 100.0)));
         colour = juce::Colour (highlight);
     }
     else if (readyToDrag)
@@ -487,11 +488,11 @@ void ExportSoundTrackRow::drawRowSubline (juce::Graphics& g)
 void ExportSoundTrackRow::paintCell (juce::Graphics& g, DragGripCell& cell, double now)
 {
     const auto bounds = cell.getBounds();
-    const float x = (float) bounds.getX(), y = (float) bounds.getY(), w = (float) bounds.getWidth();
+    const float x = (float)bounds.getX(), y = (float)bounds.getY(), w = (float)bounds.getWidth();
     const bool isAudio = &cell == audioCell.get();
     const bool renderingThis = isAudio && rendering;
-    const bool ready = isAudio && readyToDrag && ! renderingThis;
-    const bool framed = isAudio && ! audioCellEnabled;
+    const bool ready = isAudio && readyToDrag && !renderingThis;
+    const bool framed = isAudio && !audioCellEnabled;
     const juce::Rectangle<float> background (x, y, w, 44.0f);
     const juce::Rectangle<float> outline (x + 0.5f, y + 0.5f, std::max (0.0f, w - 1.0f), 43.0f);
     if (framed)
@@ -515,11 +516,11 @@ void ExportSoundTrackRow::paintCell (juce::Graphics& g, DragGripCell& cell, doub
     {
         strokeBorderProgress (g, background, 5.0f, 0.0f, 1.0f, juce::Colour (0xff333840), 1.5f);
         if (renderProgress > 0.0)
-            strokeBorderProgress (g, background, 5.0f, 0.0f, (float) juce::jlimit (0.0, 1.0, renderProgress),
+            strokeBorderProgress (g, background, 5.0f, 0.0f, (float)juce::jlimit (0.0, 1.0, renderProgress),
                                   juce::Colour (0xff4caf50), 1.5f);
         else
         {
-            const float p = (float) std::fmod (now, 1.0);
+            const float p = (float)std::fmod (now, 1.0);
             strokeBorderProgress (g, background, 5.0f, p, p + 0.125f, juce::Colour (0xff4caf50), 1.5f);
         }
     }
@@ -528,7 +529,7 @@ void ExportSoundTrackRow::paintCell (juce::Graphics& g, DragGripCell& cell, doub
     {
         const float tick = std::min (w, 13.0f);
         g.setColour (juce::Colour (0xff4caf50));
-        g.drawText (juce::String::charToString ((juce::juce_wchar) 0x2713),
+        g.drawText (juce::String::charToString ((juce::juce_wchar)0x2713),
                     juce::Rectangle<float> (x + w - tick, y, tick, 14.0f), juce::Justification::centred, false);
     }
     g.setColour (juce::Colour (framed ? 0xff8b9099 : ready ? 0xff4caf50 : 0xffb4b9c0));
@@ -562,11 +563,12 @@ void ExportSoundTrackRow::paint (juce::Graphics& g)
                                previewing ? std::optional<double> (previewProgress) : std::nullopt,
                                showPlayhead ? &playhead : nullptr, now);
 
-    const auto statusLine = rendering ? TRANS ("Rendering PERCENT %")
-                                            .replace ("PERCENT", juce::String (juce::roundToInt (renderProgress * 100.0)))
+    const auto statusLine = rendering
+                                ? TRANS ("Rendering PERCENT %")
+                                      .replace ("PERCENT", juce::String (juce::roundToInt (renderProgress * 100.0)))
                             : readyToDrag ? TRANS ("Ready to drag")
                                           : presetText;
-    if (! cells && matchable && notesState != 0 && statusLine.isNotEmpty())
+    if (!cells && matchable && notesState != 0 && statusLine.isNotEmpty())
     {
         g.setColour (juce::Colour (rendering ? 0xffffa12e : readyToDrag ? 0xff4caf50 : 0xff8b9099));
         g.setFont (uiFont (11.0f, false));
@@ -588,7 +590,7 @@ void ExportSoundTrackRow::paint (juce::Graphics& g)
     const auto note = noteText();
     if (note.isNotEmpty())
     {
-        const bool warning = matchable && statusText.isNotEmpty() && ! previewing;
+        const bool warning = matchable && statusText.isNotEmpty() && !previewing;
         noteLayout (note, w, juce::Colour (warning ? 0xffecd23c : 0xff8b9099)).draw (g, noteArea().toFloat());
     }
 
@@ -598,27 +600,27 @@ void ExportSoundTrackRow::paint (juce::Graphics& g)
         const float pi = juce::MathConstants<float>::pi;
         float a0 = 0.0f, fraction = 0.25f;
         if (rendering)
-            fraction = (float) juce::jlimit (0.0, 1.0, renderProgress);
+            fraction = (float)juce::jlimit (0.0, 1.0, renderProgress);
         else
-            a0 = (float) std::fmod (now, 1.0) * 2.0f * pi;
+            a0 = (float)std::fmod (now, 1.0) * 2.0f * pi;
         g.setColour (juce::Colour (0xff333840));
         g.drawEllipse (centre.x - 16.0f, centre.y - 16.0f, 32.0f, 32.0f, 2.5f);
         juce::Path arc;
-        arc.addCentredArc (centre.x, centre.y, 16.0f, 16.0f, 0.0f, a0,
-                           a0 + fraction * 2.0f * pi, true); // JUCE counts from 12 o'clock
+        arc.addCentredArc (centre.x, centre.y, 16.0f, 16.0f, 0.0f, a0, a0 + fraction * 2.0f * pi,
+                           true); // JUCE counts from 12 o'clock
         g.setColour (juce::Colour (0xffff8c00));
         g.strokePath (arc, juce::PathStrokeType (2.5f));
     }
 
-    for (auto* cell : { audioCell.get(), midiCell.get() })
+    for (auto* cell : {audioCell.get(), midiCell.get()})
         if (cell != nullptr && cell->isVisible())
             paintCell (g, *cell, now);
 
-    if (selected && ! cells)
+    if (selected && !cells)
     {
         g.setColour (juce::Colour (0xffff8c00));
         g.setFont (uiFont (14.0f, false));
-        g.drawText (juce::String::charToString ((juce::juce_wchar) 0x2713), juce::Rectangle<int> (w - 24, 0, 20, 60),
+        g.drawText (juce::String::charToString ((juce::juce_wchar)0x2713), juce::Rectangle<int> (w - 24, 0, 20, 60),
                     juce::Justification::centred, false);
     }
 }

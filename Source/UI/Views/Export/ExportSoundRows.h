@@ -72,8 +72,8 @@ class ExportSoundTrackRow : public juce::Component, public juce::SettableTooltip
 {
 public:
     /** notesState: 0 no notes, 1 own notes, 2 demo notes. matchable: it can be played and dragged. */
-    ExportSoundTrackRow (juce::String name, int notesState, NotePicture notes, juce::String presetText,
-                         bool matchable, bool selected, juce::String reason, std::function<void()> onClick);
+    ExportSoundTrackRow (juce::String name, int notesState, NotePicture notes, juce::String presetText, bool matchable,
+                         bool selected, juce::String reason, std::function<void()> onClick);
     ~ExportSoundTrackRow() override;
 
     /** Makes the drag cells; once. */
@@ -160,7 +160,7 @@ private:
     ExportSoundPlayButton play;
     std::unique_ptr<DragGripCell> audioCell, midiCell;
     std::unique_ptr<RowLookTile> lookTile;
-    MotionTimer motion { *this };
+    MotionTimer motion{*this};
 };
 
 } // namespace sarnik

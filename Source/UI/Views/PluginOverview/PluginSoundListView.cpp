@@ -18,7 +18,7 @@ bool containsText (const juce::String& text, const juce::String& needle)
 
 int widthUp (const juce::Font& font, const juce::String& text)
 {
-    return (int) std::ceil (font.getStringWidthFloat (text));
+    return (int)std::ceil (font.getStringWidthFloat (text));
 }
 
 double nowSeconds()
@@ -33,7 +33,7 @@ PluginSoundHeads::PluginSoundHeads (PluginSoundListView& owner) : list (owner) {
 
 juce::Rectangle<int> PluginSoundHeads::linkArea (const Head& head)
 {
-    return { head.x + 24, head.y, head.titleWidth + 30, head.height };
+    return {head.x + 24, head.y, head.titleWidth + 30, head.height};
 }
 
 std::int64_t PluginSoundHeads::projectToOpenAt (juce::Point<int> point) const
@@ -41,9 +41,9 @@ std::int64_t PluginSoundHeads::projectToOpenAt (juce::Point<int> point) const
     for (const auto& head : heads)
     {
         const auto* project = list.projectOf (head.projectId);
-        if (project == nullptr || ! juce::Rectangle<int> (head.x, head.y, head.width, head.height).contains (point))
+        if (project == nullptr || !juce::Rectangle<int> (head.x, head.y, head.width, head.height).contains (point))
             continue;
-        if (linkArea (head).contains (point) || ! project->hasTracks)
+        if (linkArea (head).contains (point) || !project->hasTracks)
             return head.projectId;
     }
     return 0;
@@ -121,7 +121,7 @@ void PluginSoundHeads::paint (juce::Graphics& g)
         const int c = std::min (w, 24);
         if (project->hasTracks)
         {
-            const float gx = (float) x + (float) (c - 8) / 2.0f, gy = (float) y + (float) (h - 8) / 2.0f;
+            const float gx = (float)x + (float)(c - 8) / 2.0f, gy = (float)y + (float)(h - 8) / 2.0f;
             juce::Path chevron;
             if (list.isExpanded (head.projectId))
                 chevron.addTriangle (gx, gy + 1.5f, gx + 8.0f, gy + 1.5f, gx + 4.0f, gy + 7.5f);
@@ -131,7 +131,8 @@ void PluginSoundHeads::paint (juce::Graphics& g)
             g.fillPath (chevron);
         }
         const int d = std::min (w - c, 22);
-        drawDawBadge (g, juce::Rectangle<float> ((float) (x + c + (d - 22) / 2), (float) (y + (h - 14) / 2), 22.0f, 14.0f),
+        drawDawBadge (g,
+                      juce::Rectangle<float> ((float)(x + c + (d - 22) / 2), (float)(y + (h - 14) / 2), 22.0f, 14.0f),
                       project->sourceFormat, 9.0f);
         const int afterBadge = x + c + d;
         const int gap = std::min (8, std::max (0, x + w - afterBadge));
@@ -140,7 +141,7 @@ void PluginSoundHeads::paint (juce::Graphics& g)
         const int m = std::min (r, 10);
         const int rr = r - m;
         const auto small = uiFont (11.0f, false);
-        const int q = std::min ({ rr, widthUp (small, project->dawName) + 2, rr / 2 });
+        const int q = std::min ({rr, widthUp (small, project->dawName) + 2, rr / 2});
         g.setColour (juce::Colour (0xff8b9099));
         g.setFont (small);
         g.drawText (project->dawName, juce::Rectangle<int> (u + rr - q, y, q, h), juce::Justification::centredRight,
@@ -221,7 +222,7 @@ int PluginSoundListView::trackCount() const
 {
     int count = 0;
     for (const auto& project : projects)
-        count += (int) project.tracks.size();
+        count += (int)project.tracks.size();
     return count;
 }
 
@@ -270,7 +271,7 @@ void PluginSoundListView::filter()
         for (const auto& track : project.tracks)
             if (needle.isEmpty() || entry.nameMatched || containsText (track.name, needle))
                 entry.trackIds.push_back (track.trackId);
-        if (needle.isEmpty() || entry.nameMatched || ! entry.trackIds.empty())
+        if (needle.isEmpty() || entry.nameMatched || !entry.trackIds.empty())
             shown.push_back (std::move (entry));
     }
 }
@@ -281,7 +282,7 @@ bool PluginSoundListView::isExpanded (std::int64_t projectId) const
     {
         if (const auto found = searchOverrides.find (projectId); found != searchOverrides.end())
             return found->second;
-        if (const auto* entry = shownEntryOf (projectId); entry != nullptr && ! entry->nameMatched)
+        if (const auto* entry = shownEntryOf (projectId); entry != nullptr && !entry->nameMatched)
             return true;
     }
     return expandedIds.count (projectId) != 0;
@@ -318,7 +319,7 @@ void PluginSoundListView::rebuild()
     for (const auto& project : projects)
     {
         const auto* entry = shownEntryOf (project.projectId);
-        if (entry == nullptr || ! isExpanded (project.projectId))
+        if (entry == nullptr || !isExpanded (project.projectId))
             continue;
         for (const auto& track : project.tracks)
         {
@@ -368,7 +369,8 @@ void PluginSoundListView::rebuild()
             if (rowWarning.isNotEmpty())
                 row->setCellTooltips (rowWarning);
             if (track.infoText.isNotEmpty())
-                row->setAudioCellTooltip (track.infoText + (rowWarning.isNotEmpty() ? "\n" + rowWarning : juce::String()));
+                row->setAudioCellTooltip (track.infoText +
+                                          (rowWarning.isNotEmpty() ? "\n" + rowWarning : juce::String()));
             if (const auto length = previewLengths.find (trackId); length != previewLengths.end())
                 row->previewLength = length->second;
             if (const auto render = renderProgress.find (trackId); render != renderProgress.end())
@@ -403,9 +405,9 @@ void PluginSoundListView::layoutRows()
         const auto* entry = shownEntryOf (project.projectId);
         if (entry == nullptr)
             continue;
-        heads.heads.push_back ({ project.projectId, 0, y, width, 32, headTitleWidth (project, width) });
+        heads.heads.push_back ({project.projectId, 0, y, width, 32, headTitleWidth (project, width)});
         y += 32;
-        if (! isExpanded (project.projectId))
+        if (!isExpanded (project.projectId))
             continue;
         for (const auto& track : project.tracks)
         {
@@ -425,7 +427,7 @@ void PluginSoundListView::layoutRows()
 
 void PluginSoundListView::requestVisibleTracks()
 {
-    if (! onLoadTrackRows)
+    if (!onLoadTrackRows)
         return;
     const auto area = scroll.getViewArea();
     std::vector<std::int64_t> collected;
@@ -435,7 +437,7 @@ void PluginSoundListView::requestVisibleTracks()
         const auto id = list[i].projectId;
         const int top = list[i].y;
         const int end = i + 1 < list.size() ? list[i + 1].y : heads.getHeight();
-        if (! isExpanded (id) || requested.count (id) != 0)
+        if (!isExpanded (id) || requested.count (id) != 0)
             continue;
         if (top < area.getBottom() && area.getY() < end)
             collected.push_back (id);
@@ -503,7 +505,7 @@ void PluginSoundListView::playTrackFrom (std::int64_t projectId, std::int64_t tr
 {
     if (auto* row = rowOf (trackId))
         row->restartPlayhead (fraction, nowSeconds());
-    if (! (previewActive && previewKey == trackId))
+    if (!(previewActive && previewKey == trackId))
     {
         if (previewActive && onStop)
             onStop();
@@ -525,13 +527,13 @@ void PluginSoundListView::toggleExpanded (std::int64_t projectId)
     if (onUserActivity)
         onUserActivity();
     if (hasSearchText())
-        searchOverrides[projectId] = ! open;
+        searchOverrides[projectId] = !open;
     else if (open)
         expandedIds.erase (projectId);
     else
         expandedIds.insert (projectId);
     rebuild();
-    if (! open)
+    if (!open)
         requestVisibleTracks();
 }
 
@@ -563,7 +565,7 @@ bool PluginSoundListView::allExpanded() const
 
 void PluginSoundListView::searchEdited()
 {
-    if (! hasSearchText())
+    if (!hasSearchText())
         searchOverrides.clear();
     filter();
     magnifier.repaint();
@@ -579,7 +581,7 @@ void PluginSoundListView::setProjects (std::vector<SoundProjectRow> given)
 {
     stopTimer();
     for (auto& project : given)
-        project.hasTracks = ! project.tracks.empty();
+        project.hasTracks = !project.tracks.empty();
     projects = std::move (given);
     hovered = 0;
     messageText = {};
@@ -612,7 +614,7 @@ void PluginSoundListView::setMessage (const juce::String& text)
 {
     messageText = text;
     hovered = 0;
-    if (text.isNotEmpty() && ! projects.empty())
+    if (text.isNotEmpty() && !projects.empty())
     {
         if (previewActive && onStop)
             onStop();
@@ -697,7 +699,7 @@ void PluginSoundListView::previewStatus (std::int64_t trackId, const juce::Strin
 
 void PluginSoundListView::previewProgress (std::int64_t trackId, double fraction)
 {
-    if (trackId != previewKey || ! previewActive)
+    if (trackId != previewKey || !previewActive)
         return;
     progress = juce::jlimit (0.0, 1.0, fraction);
     refreshRowStatus();
@@ -745,7 +747,7 @@ void PluginSoundListView::setLookPicture (std::int64_t trackId, const juce::Imag
 std::optional<juce::Rectangle<int>> PluginSoundListView::topLevelScreenBounds() const
 {
     const auto* top = getTopLevelComponent();
-    if (top == nullptr || ! top->isOnDesktop())
+    if (top == nullptr || !top->isOnDesktop())
         return std::nullopt;
     return top->getScreenBounds();
 }
@@ -774,15 +776,15 @@ void PluginSoundListView::resized()
     {
         panelArea = bounds;
         footerArea = {};
-        for (juce::Component* child : { (juce::Component*) &useInNewProject, (juce::Component*) &search,
-                                        (juce::Component*) &magnifier, (juce::Component*) &scroll })
+        for (juce::Component* child : {(juce::Component*)&useInNewProject, (juce::Component*)&search,
+                                       (juce::Component*)&magnifier, (juce::Component*)&scroll})
             child->setVisible (false);
         layoutRows();
         return;
     }
     const int b = std::min (h, 30);
     const int barTop = y + h - b;
-    panelArea = { x, y, w, h - b - std::min (6, h - b) };
+    panelArea = {x, y, w, h - b - std::min (6, h - b)};
     search.setVisible (true);
     magnifier.setVisible (true);
     const int s = std::min (panelArea.getHeight(), 44);
@@ -791,12 +793,12 @@ void PluginSoundListView::resized()
     magnifier.setBounds (search.getX() + 7, search.getY() + search.getHeight() / 2 - 8, 16, 16);
     scroll.setBounds (panelArea.getX() + 1, panelArea.getY() + 45, std::max (0, panelArea.getWidth() - 2),
                       std::max (0, panelArea.getHeight() - s - 2));
-    scroll.setVisible (! shown.empty());
-    useInNewProject.setVisible (! projects.empty());
+    scroll.setVisible (!shown.empty());
+    useInNewProject.setVisible (!projects.empty());
     const int bw = std::min (useInNewProject.getIdealWidth(), w / 2);
     const int bh = SarnikButton::heightFor (true);
     useInNewProject.setBounds (x + w - bw, barTop + (b - bh) / 2, bw, bh);
-    footerArea = { x, barTop, w - bw - std::min (6, w - bw), b };
+    footerArea = {x, barTop, w - bw - std::min (6, w - bw), b};
     layoutRows();
 }
 
@@ -818,8 +820,9 @@ void PluginSoundListView::paint (juce::Graphics& g)
         text.append (messageText, uiFont (11.0f, false), juce::Colour (0xff8b9099));
         text.setWordWrap (juce::AttributedString::byWord);
         juce::TextLayout layout;
-        layout.createLayout (text, (float) std::max (40, pw - 20));
-        layout.draw (g, juce::Rectangle<int> (px + 10, py + 10, std::max (0, pw - 20), std::max (0, ph - 20)).toFloat());
+        layout.createLayout (text, (float)std::max (40, pw - 20));
+        layout.draw (g,
+                     juce::Rectangle<int> (px + 10, py + 10, std::max (0, pw - 20), std::max (0, ph - 20)).toFloat());
         return;
     }
     if (needle.isNotEmpty() && shown.empty())
@@ -841,7 +844,7 @@ void PluginSoundListView::paint (juce::Graphics& g)
     note.append (TRANS ("Instrument only, without the track's effects."), uiFont (11.0f, false),
                  juce::Colour (0xff8b9099));
     juce::TextLayout layout;
-    layout.createLayout (note, (float) std::max (40, footerArea.getWidth()));
+    layout.createLayout (note, (float)std::max (40, footerArea.getWidth()));
     layout.draw (g, juce::Rectangle<int> (footerArea.getX(), footerArea.getY() + (footerArea.getHeight() - 16) / 2,
                                           footerArea.getWidth(), 16)
                         .toFloat());

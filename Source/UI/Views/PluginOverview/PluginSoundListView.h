@@ -94,7 +94,7 @@ public:
     /** False when nothing is shown, else whether every shown section is open. */
     bool allExpanded() const;
     bool hasSearchText() const;
-    int shownProjectCount() const { return (int) shown.size(); }
+    int shownProjectCount() const { return (int)shown.size(); }
     int trackCount() const;
     /** The sheet hands the recent searches to this field. */
     SearchField& searchField() { return search; }
@@ -121,7 +121,7 @@ public:
     bool isExpanded (std::int64_t projectId) const;
     void toggleExpanded (std::int64_t projectId);
     void selectTrack (std::int64_t projectId, std::int64_t trackId, bool byUser);
-    std::pair<std::int64_t, std::int64_t> selection() const { return { selectedProject, selectedTrack }; }
+    std::pair<std::int64_t, std::int64_t> selection() const { return {selectedProject, selectedTrack}; }
     /** The search field's text trimmed at both ends. */
     juce::String searchText() const;
     std::int64_t hoveredProject() const { return hovered; }
@@ -131,7 +131,7 @@ public:
     bool isPreviewActive() const { return previewActive; }
     double activeProgress() const { return progress; }
     const std::set<std::int64_t>& requestedProjects() const { return requested; }
-    int rowCount() const { return (int) rows.size(); }
+    int rowCount() const { return (int)rows.size(); }
     /** The row of the track, null when it has none. */
     ExportSoundTrackRow* rowOf (std::int64_t trackId) const;
     PluginSoundHeads& headsComponent() { return heads; }
@@ -204,11 +204,11 @@ private:
     juce::Rectangle<int> panelArea, footerArea;
     const std::vector<PreviewProject>* lookSource = nullptr;
 
-    PluginSoundHeads heads { *this };
+    PluginSoundHeads heads{*this};
     ScrollView scroll;
-    SearchField search { TRANS ("Search projects and tracks") };
-    Magnifier magnifier { *this };
-    SarnikButton useInNewProject { TRANS ("Use in new project"), 0 };
+    SearchField search{TRANS ("Search projects and tracks")};
+    Magnifier magnifier{*this};
+    SarnikButton useInNewProject{TRANS ("Use in new project"), 0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginSoundListView)
 };

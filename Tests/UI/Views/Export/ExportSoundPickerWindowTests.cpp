@@ -30,9 +30,9 @@ SoundProjectRow pickerProject (std::int64_t id, const juce::String& title, std::
     SoundProjectRow row;
     row.projectId = id;
     row.title = title;
-    row.subtitle = "Ableton Live, " + juce::String ((int) tracks.size()) + " tracks with this plugin";
+    row.subtitle = "Ableton Live, " + juce::String ((int)tracks.size()) + " tracks with this plugin";
     row.tracks = std::move (tracks);
-    row.hasTracks = ! row.tracks.empty();
+    row.hasTracks = !row.tracks.empty();
     return row;
 }
 
@@ -58,10 +58,11 @@ struct PickerFixture : ::testing::Test
     void choosePlugin()
     {
         picker.setProjectListShown (true);
-        picker.setProjectRows ({ pickerProject (1, "Night Drive", { pickerTrack (11, "Bass") }),
-                                 pickerProject (2, "Sunrise", { pickerTrack (21, "Pad", true, 2), pickerTrack (22, "Lead"),
-                                                                pickerTrack (23, "Odd", false) }),
-                                 pickerProject (3, "Empty", {}) });
+        picker.setProjectRows ({pickerProject (1, "Night Drive", {pickerTrack (11, "Bass")}),
+                                pickerProject (2, "Sunrise",
+                                               {pickerTrack (21, "Pad", true, 2), pickerTrack (22, "Lead"),
+                                                pickerTrack (23, "Odd", false)}),
+                                pickerProject (3, "Empty", {})});
         events.clear();
     }
 
@@ -79,8 +80,9 @@ TEST_F (PickerFixture, WithoutAPluginOnlyTheDefaultPresetShows)
     EXPECT_EQ (picker.trackRowCount(), 0);
     EXPECT_TRUE (picker.projectsNote().isEmpty());
     EXPECT_TRUE (picker.tracksNote().isEmpty());
-    EXPECT_EQ (picker.hintText(), "Pick an instrument, then a preset from one of your projects. Presets are used exactly "
-                                  "as they were saved there.");
+    EXPECT_EQ (picker.hintText(),
+               "Pick an instrument, then a preset from one of your projects. Presets are used exactly "
+               "as they were saved there.");
 }
 
 TEST_F (PickerFixture, NoProjectUsesThePlugin)
@@ -90,7 +92,8 @@ TEST_F (PickerFixture, NoProjectUsesThePlugin)
     EXPECT_EQ (picker.statusLine(), "Loading projects");
     EXPECT_TRUE (picker.projectsNote().isEmpty());
     picker.setLoadingProjects (false);
-    EXPECT_EQ (picker.projectsNote(), "No project in your library uses Diva yet. The default preset is the only choice.");
+    EXPECT_EQ (picker.projectsNote(),
+               "No project in your library uses Diva yet. The default preset is the only choice.");
     // The default preset's demo row plays with key -1.
     ASSERT_EQ (picker.trackRowCount(), 1);
     picker.trackRow (0)->playButton().onClick();
@@ -102,17 +105,18 @@ TEST_F (PickerFixture, ProjectsTracksAndTheSummary)
 {
     choosePlugin();
     EXPECT_EQ (picker.projectRowsShown(), 4);
-    EXPECT_EQ (picker.summaryTexts(), (juce::StringArray { "Instrument=Diva", "Preset=Default preset", "Used for=0 MIDI tracks" }));
+    EXPECT_EQ (picker.summaryTexts(),
+               (juce::StringArray{"Instrument=Diva", "Preset=Default preset", "Used for=0 MIDI tracks"}));
 
     // One matchable track is chosen with its project.
     picker.projectRow (1)->onClick();
     EXPECT_EQ (picker.selectedTrackIndex(), 0);
     EXPECT_EQ (picker.selectedProjectRow, 0);
-    EXPECT_EQ (events, (std::vector<juce::String> { "prepare 1 11", "project 1" }));
+    EXPECT_EQ (events, (std::vector<juce::String>{"prepare 1 11", "project 1"}));
     picker.midiTrackCount = 1;
     picker.rebuildSummary();
-    EXPECT_EQ (picker.summaryTexts(), (juce::StringArray { "Instrument=Diva", "Preset from track=Bass",
-                                                           "In project=Night Drive", "Used for=1 MIDI track" }));
+    EXPECT_EQ (picker.summaryTexts(), (juce::StringArray{"Instrument=Diva", "Preset from track=Bass",
+                                                         "In project=Night Drive", "Used for=1 MIDI track"}));
     EXPECT_TRUE (picker.useButton().isEnabled());
 
     // A project without a chosen track: "Use this" off, no summary.
@@ -132,11 +136,11 @@ TEST_F (PickerFixture, ProjectsTracksAndTheSummary)
 
     events.clear();
     picker.useButton().onClick();
-    EXPECT_EQ (events, std::vector<juce::String> { "use 2 21" });
+    EXPECT_EQ (events, std::vector<juce::String>{"use 2 21"});
     picker.projectRow (0)->onClick();
     events.clear();
     picker.useButton().onClick();
-    EXPECT_EQ (events, std::vector<juce::String> { "use default" });
+    EXPECT_EQ (events, std::vector<juce::String>{"use default"});
 
     // While reading settings the rows ignore clicks and "Use this" is off.
     picker.setReadingSettings (true);
@@ -162,14 +166,14 @@ TEST_F (PickerFixture, PreselectionAndAMissingProject)
     picker.setProjectListShown (true);
     picker.setContext (2, 22);
     events.clear();
-    picker.setProjectRows ({ pickerProject (2, "Sunrise", { pickerTrack (21, "Pad"), pickerTrack (22, "Lead") }) });
+    picker.setProjectRows ({pickerProject (2, "Sunrise", {pickerTrack (21, "Pad"), pickerTrack (22, "Lead")})});
     EXPECT_EQ (picker.selectedProjectIndex(), 0);
     EXPECT_EQ (picker.selectedTrackIndex(), 1);
     EXPECT_EQ (events.back(), "prepare 2 22");
 
     picker.setContext (9, 1);
     events.clear();
-    picker.setProjectRows ({ pickerProject (2, "Sunrise", { pickerTrack (21, "Pad") }) });
+    picker.setProjectRows ({pickerProject (2, "Sunrise", {pickerTrack (21, "Pad")})});
     EXPECT_EQ (picker.selectedProjectIndex(), -1);
     EXPECT_EQ (events.back(), "prepare -1 -1");
 }
@@ -195,10 +199,11 @@ TEST_F (PickerFixture, PreviewReportsForOtherKeysChangeNothing)
 TEST_F (PickerFixture, EscapeInTheSearchClosesLikeCancel)
 {
     juce::String saved;
-    picker.onSaveState = [&saved] (const juce::String& state, const juce::String& columns) { saved = state + "|" + columns; };
+    picker.onSaveState = [&saved] (const juce::String& state, const juce::String& columns)
+    { saved = state + "|" + columns; };
     picker.setVisible (true);
     picker.searchField().onEscapeKey();
-    EXPECT_EQ (events, std::vector<juce::String> { "closed" });
+    EXPECT_EQ (events, std::vector<juce::String>{"closed"});
     EXPECT_FALSE (picker.isVisible());
     EXPECT_TRUE (saved.endsWith ("|"));
     EXPECT_TRUE (picker.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
@@ -235,7 +240,7 @@ TEST_F (PickerFixture, ColumnWidthsAreRestoredAndFitted)
 
 TEST_F (PickerFixture, TheWindowIsPlacedFromItsSavedState)
 {
-    picker.screenArea = { 0, 0, 1920, 1080 };
+    picker.screenArea = {0, 0, 1920, 1080};
     picker.restoreState ("100 120 950 650", {});
     EXPECT_TRUE (picker.placeWindow());
     EXPECT_EQ (picker.getBounds(), juce::Rectangle<int> (100, 120, 950, 650));
@@ -249,7 +254,8 @@ TEST_F (PickerFixture, TheWindowIsPlacedFromItsSavedState)
     EXPECT_EQ (picker.getBounds(), juce::Rectangle<int> (560, 290, 800, 500));
 
     juce::String saved;
-    picker.onSaveState = [&saved] (const juce::String& state, const juce::String& columns) { saved = state + "|" + columns; };
+    picker.onSaveState = [&saved] (const juce::String& state, const juce::String& columns)
+    { saved = state + "|" + columns; };
     picker.dragColumnDivider (0, 318);
     picker.saveWindowState();
     // The window state text is the framework's, kept while the window is shown.
@@ -270,6 +276,6 @@ TEST_F (PickerFixture, DrawnColumnsAndSummary)
     EXPECT_EQ (heading.getX(), w1 + 18 + 44);
     EXPECT_GT (pixels::countNear (image, 0xffe6e8ea, heading, 40), 10);
     // The summary's value in bold white at its left.
-    EXPECT_GT (pixels::countNear (image, 0xffe6e8ea, { 18, 600 - 42 + 13, 60, 17 }, 40), 5);
+    EXPECT_GT (pixels::countNear (image, 0xffe6e8ea, {18, 600 - 42 + 13, 60, 17}, 40), 5);
 }
 } // namespace sarnik

@@ -6,6 +6,7 @@
 #include "UI/Views/Export/ExportSoundRows.h"
 
 #include "Support/Pixels.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/ViewShots.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,9 @@ std::unique_ptr<ExportSoundTrackRow> makeRow (int width, const juce::String& nam
                                               int notesState = 1, const juce::String& preset = "First 8 bars",
                                               bool matchable = true, std::function<void()> click = {})
 {
-    auto row = std::make_unique<ExportSoundTrackRow> (name, notesState, NotePicture {}, preset, matchable, false,
-                                                      matchable ? juce::String() : juce::String ("Cannot be matched to the file"),
-                                                      std::move (click));
+    auto row = std::make_unique<ExportSoundTrackRow> (
+        name, notesState, NotePicture{}, preset, matchable, false,
+        matchable ? juce::String() : juce::String ("Cannot be matched to the file"), std::move (click));
     row->setSize (width, 60);
     return row;
 }
@@ -81,21 +82,21 @@ TEST (ExportSoundTrackRow, AClickSeeksInsideTheNoteStripOnly)
     std::vector<juce::String> calls;
     auto row = makeRow (300, "Lead", 1, {}, true, [&calls] { calls.push_back ("click"); });
     row->onSeek = [&calls] (double f) { calls.push_back ("seek " + juce::String (f, 2)); };
-    row->mouseUp (mouseAt (*row, { 150, 20 }));
-    row->mouseUp (mouseAt (*row, { 210, 20 }));
-    row->mouseUp (mouseAt (*row, { 280, 20 }));
-    EXPECT_EQ (calls, (std::vector<juce::String> { "click", "seek 0.00", "click", "seek 0.50", "click" }));
+    row->mouseUp (mouseAt (*row, {150, 20}));
+    row->mouseUp (mouseAt (*row, {210, 20}));
+    row->mouseUp (mouseAt (*row, {280, 20}));
+    EXPECT_EQ (calls, (std::vector<juce::String>{"click", "seek 0.00", "click", "seek 0.50", "click"}));
 
     // No notes: the click never seeks; a row that cannot be matched ignores clicks.
     calls.clear();
     auto empty = makeRow (300, "Empty", 0);
     empty->onClick = [&calls] { calls.push_back ("click"); };
     empty->onSeek = [&calls] (double) { calls.push_back ("seek"); };
-    empty->mouseUp (mouseAt (*empty, { 200, 20 }));
+    empty->mouseUp (mouseAt (*empty, {200, 20}));
     auto unmatched = makeRow (300, "Keys", 1, {}, false);
     unmatched->onClick = [&calls] { calls.push_back ("unmatched"); };
-    unmatched->mouseUp (mouseAt (*unmatched, { 200, 20 }));
-    EXPECT_EQ (calls, std::vector<juce::String> { "click" });
+    unmatched->mouseUp (mouseAt (*unmatched, {200, 20}));
+    EXPECT_EQ (calls, std::vector<juce::String>{"click"});
     EXPECT_EQ (empty->noteText(), "This track has no notes to play");
     EXPECT_FALSE (empty->isPlayButtonEnabled());
 }
@@ -111,7 +112,7 @@ TEST (ExportSoundTrackRow, PreviewAndFailureTexts)
     EXPECT_TRUE (row->isMotionRunning());
     const auto busy = snapshotSaved (*row, "sound-row-busy");
     // The turning quarter ring round the play button.
-    EXPECT_GT (pixels::countNear (busy, 0xffff8c00, { 3, 12, 36, 36 }, 30), 5);
+    EXPECT_GT (pixels::countNear (busy, 0xffff8c00, {3, 12, 36, 36}, 30), 5);
 
     row->setPreviewStatus ("The plugin crashed", false, 0.0);
     EXPECT_EQ (row->noteText(), "The plugin crashed");
@@ -130,9 +131,9 @@ TEST (ExportSoundTrackRow, RenderStateWithAndWithoutCells)
     plain->setRenderState (0.5, true);
     const auto image = snapshotSaved (*plain, "sound-row-render");
     // "Rendering 50 %" in orange at (42, 27) and the half ring.
-    EXPECT_GT (pixels::countNear (image, 0xffffa12e, { 42, 27, 128, 18 }, 40), 10);
-    EXPECT_GT (pixels::countNear (image, 0xffff8c00, { 21, 12, 18, 36 }, 30), 10);
-    EXPECT_EQ (pixels::countNear (image, 0xffff8c00, { 3, 12, 17, 36 }, 30), 0);
+    EXPECT_GT (pixels::countNear (image, 0xffffa12e, {42, 27, 128, 18}, 40), 10);
+    EXPECT_GT (pixels::countNear (image, 0xffff8c00, {21, 12, 18, 36}, 30), 10);
+    EXPECT_EQ (pixels::countNear (image, 0xffff8c00, {3, 12, 17, 36}, 30), 0);
 
     auto cells = makeRow (600);
     cells->build();
@@ -148,7 +149,7 @@ TEST (ExportSoundTrackRow, SearchHighlightAndTooltips)
     auto row = makeRow (400);
     row->searchText = "bass";
     const auto image = snapshotSaved (*row, "sound-row-search");
-    EXPECT_GT (pixels::countNear (image, 0xffffa12e, { 42, 6, 128, 20 }, 40), 10);
+    EXPECT_GT (pixels::countNear (image, 0xffffa12e, {42, 6, 128, 20}, 40), 10);
 
     row->build();
     EXPECT_EQ (row->playButtonTooltip(), "Play runs the plugin as it is installed on this computer.\n"
@@ -172,11 +173,31 @@ TEST (ExportSoundProjectRow, SelectedAndDefaultLook)
     auto image = snapshotSaved (row, "sound-project-row");
     EXPECT_TRUE (pixels::near (image.getPixelAt (1, 20), 0xffff8c00));
     EXPECT_TRUE (pixels::near (image.getPixelAt (100, 2), 0xff2a1f10));
-    EXPECT_GT (pixels::countNear (image, 0xff454b56, { 150, 8, 100, 16 }, 10), 10);
+    EXPECT_GT (pixels::countNear (image, 0xff454b56, {150, 8, 100, 16}, 10), 10);
 
     int clicks = 0;
     row.onClick = [&clicks] { ++clicks; };
-    row.mouseUp (mouseAt (row, { 50, 20 }));
+    row.mouseUp (mouseAt (row, {50, 20}));
     EXPECT_EQ (clicks, 1);
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+TEST (DrawTrackRowText, ShortenedTextKeepsTheHighlightOnlyWhileTheNeedleIsInside)
+{
+    const auto draw = [] (const juce::String& search)
+    {
+        juce::Image image (juce::Image::ARGB, 120, 20, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        drawTrackRowText (g, "Slap Bass Line That Goes On And On Forever", search, {0, 0, 120, 20},
+                          uiFont (13.0f, true), juce::Colour (0xffe6e8ea));
+        return image;
+    };
+    EXPECT_GT (pixels::countNear (draw ("  BASS "), 0xffffa12e, {0, 0, 120, 20}, 40), 10);
+    // "Forever" lies in the part cut off for the ellipsis: no highlight.
+    EXPECT_EQ (pixels::countNear (draw ("forever"), 0xffffa12e, {0, 0, 120, 20}, 40), 0);
+    EXPECT_GT (pixels::countNear (draw ("forever"), 0xffe6e8ea, {0, 0, 120, 20}, 40), 10);
 }
 } // namespace sarnik

@@ -49,9 +49,9 @@ SoundProjectRow project (std::int64_t id, const juce::String& title, std::vector
 
 std::vector<SoundProjectRow> library()
 {
-    return { project (1, "Alpha Song", { track (11, "Slap Bass Line"), track (12, "Lead") }),
-             project (2, "Beta", { track (21, "Bass Pad"), track (22, "Keys", false), track (23, "Empty", true, 0) }),
-             project (3, "Gamma", {}) };
+    return {project (1, "Alpha Song", {track (11, "Slap Bass Line"), track (12, "Lead")}),
+            project (2, "Beta", {track (21, "Bass Pad"), track (22, "Keys", false), track (23, "Empty", true, 0)}),
+            project (3, "Gamma", {})};
 }
 
 void typeSearch (PluginSoundListView& view, const juce::String& text)
@@ -66,7 +66,8 @@ struct ListFixture : ::testing::Test
     {
         view.setSize (420, 600);
         view.onLoadTrackRows = [this] (std::int64_t id) { requested.push_back (id); };
-        view.onCurrentTrackChanged = [this] (std::int64_t, std::int64_t t) { events.push_back ("selected " + juce::String (t)); };
+        view.onCurrentTrackChanged = [this] (std::int64_t, std::int64_t t)
+        { events.push_back ("selected " + juce::String (t)); };
         view.onTrackChosen = [this] (std::int64_t, std::int64_t t) { events.push_back ("chosen " + juce::String (t)); };
         view.onStop = [this] { events.push_back ("stop"); };
         view.onPlayLooped = [this] (std::int64_t, std::int64_t t) { events.push_back ("play " + juce::String (t)); };
@@ -85,7 +86,7 @@ struct ListFixture : ::testing::Test
     std::vector<std::int64_t> rowIds() const
     {
         std::vector<std::int64_t> ids;
-        for (std::int64_t id : { 11, 12, 21, 22, 23 })
+        for (std::int64_t id : {11, 12, 21, 22, 23})
             if (view.rowOf (id) != nullptr)
                 ids.push_back (id);
         return ids;
@@ -106,11 +107,11 @@ TEST_F (ListFixture, SearchNarrowsProjectsAndTracks)
         std::vector<std::int64_t> rows;
     };
     const Case cases[] = {
-        { "", { 1, 2, 3 }, { 11, 12, 21, 22, 23 } },
-        { "  alpha ", { 1 }, { 11, 12 } },   // the name matched: every track
-        { "BASS", { 1, 2 }, { 11, 21 } },    // only the tracks that match
-        { "gamma", { 3 }, {} },
-        { "nothing like it", {}, {} },
+        {"", {1, 2, 3}, {11, 12, 21, 22, 23}},
+        {"  alpha ", {1}, {11, 12}}, // the name matched: every track
+        {"BASS", {1, 2}, {11, 21}},  // only the tracks that match
+        {"gamma", {3}, {}},
+        {"nothing like it", {}, {}},
     };
     for (const auto& c : cases)
     {
@@ -128,7 +129,7 @@ TEST_F (ListFixture, ANameMatchKeepsTheSectionClosedATrackMatchOpensIt)
     EXPECT_FALSE (view.isExpanded (1));
     typeSearch (view, "keys");
     EXPECT_TRUE (view.isExpanded (2));
-    EXPECT_EQ (rowIds(), std::vector<std::int64_t> { 22 });
+    EXPECT_EQ (rowIds(), std::vector<std::int64_t>{22});
 
     // A choice made while searching is dropped with the search; the normal view is unchanged.
     view.toggleExpanded (2);
@@ -151,18 +152,18 @@ TEST_F (ListFixture, ASearchWithoutMatchesHidesTheListAndSaysSo)
     EXPECT_FALSE (view.allExpanded());
     const auto image = snapshotSaved (view, "sound-list-no-match");
     // The bold grey line at the panel's top (panel y + 70) and the panel itself.
-    EXPECT_GT (pixels::countNear (image, 0xffb4b9c0, { 14, 70, 392, 20 }, 40), 10);
+    EXPECT_GT (pixels::countNear (image, 0xffb4b9c0, {14, 70, 392, 20}, 40), 10);
     EXPECT_TRUE (pixels::near (image.getPixelAt (200, 300), 0xff17191c));
 
     // Without any project the text shows too.
     view.setProjects ({});
     const auto empty = snapshotSaved (view, "sound-list-no-match-empty");
-    EXPECT_GT (pixels::countNear (empty, 0xffb4b9c0, { 14, 70, 392, 20 }, 40), 10);
+    EXPECT_GT (pixels::countNear (empty, 0xffb4b9c0, {14, 70, 392, 20}, 40), 10);
 }
 
 TEST_F (ListFixture, OpenSectionsAskForTheirTracksOncePerProjectList)
 {
-    EXPECT_EQ (requested, (std::vector<std::int64_t> { 1, 2, 3 }));
+    EXPECT_EQ (requested, (std::vector<std::int64_t>{1, 2, 3}));
     requested.clear();
     view.toggleExpanded (1);
     view.toggleExpanded (1);
@@ -172,14 +173,14 @@ TEST_F (ListFixture, OpenSectionsAskForTheirTracksOncePerProjectList)
     view.setProjects (library());
     EXPECT_TRUE (requested.empty());
     view.toggleExpanded (2);
-    EXPECT_EQ (requested, (std::vector<std::int64_t> { 2 }));
+    EXPECT_EQ (requested, (std::vector<std::int64_t>{2}));
 
     // The answer makes the rows again with the notes read.
     TrackPreview update;
     update.trackId = 21;
     update.label = "Demo";
     update.kind = 2;
-    view.setTrackResult (2, { update });
+    view.setTrackResult (2, {update});
     ASSERT_NE (view.rowOf (21), nullptr);
     EXPECT_EQ (view.rowOf (21)->notesState, 2);
     EXPECT_EQ (view.rowOf (21)->presetText, "Demo");
@@ -189,28 +190,28 @@ TEST_F (ListFixture, OnlySectionsInTheVisibleAreaAreRequested)
 {
     std::vector<SoundProjectRow> many;
     for (int p = 1; p <= 12; ++p)
-        many.push_back (project (p, "Project " + juce::String (p), { track (p * 100, "A"), track (p * 100 + 1, "B") }));
+        many.push_back (project (p, "Project " + juce::String (p), {track (p * 100, "A"), track (p * 100 + 1, "B")}));
     view.setSize (420, 300);
     requested.clear();
     view.setProjects (std::move (many));
     // 300 - 36 for the bar, 45 for the search strip: about 219 px, 152 px a section.
-    EXPECT_EQ (requested, (std::vector<std::int64_t> { 1, 2 }));
+    EXPECT_EQ (requested, (std::vector<std::int64_t>{1, 2}));
     view.scrollView().setViewPosition (0, 152 * 5);
-    EXPECT_EQ (requested, (std::vector<std::int64_t> { 1, 2, 6, 7 }));
+    EXPECT_EQ (requested, (std::vector<std::int64_t>{1, 2, 6, 7}));
 }
 
 TEST_F (ListFixture, SelectionAndTheUseButton)
 {
     view.selectTrack (1, 11, true);
     view.selectTrack (1, 11, true);
-    EXPECT_EQ (events, (std::vector<juce::String> { "selected 11", "chosen 11" }));
+    EXPECT_EQ (events, (std::vector<juce::String>{"selected 11", "chosen 11"}));
     EXPECT_TRUE (view.useButton().isEnabled());
     EXPECT_TRUE (view.rowOf (11)->selected);
 
     events.clear();
     view.selectTrack (2, 22, true); // not playable
     view.selectTrack (2, 23, true); // nothing to play
-    EXPECT_EQ (events, (std::vector<juce::String> { "selected 22", "selected 23" }));
+    EXPECT_EQ (events, (std::vector<juce::String>{"selected 22", "selected 23"}));
     EXPECT_FALSE (view.useButton().isEnabled());
     EXPECT_FALSE (view.rowOf (11)->selected);
 
@@ -218,13 +219,13 @@ TEST_F (ListFixture, SelectionAndTheUseButton)
     view.onUseInNewProject = [&used] (std::int64_t, std::int64_t t) { used.push_back (t); };
     view.selectTrack (1, 12, false);
     view.useButton().onClick();
-    EXPECT_EQ (used, std::vector<std::int64_t> { 12 });
+    EXPECT_EQ (used, std::vector<std::int64_t>{12});
 }
 
 TEST_F (ListFixture, PreviewStatesReachTheRows)
 {
     view.rowOf (11)->playButton().onClick();
-    EXPECT_EQ (events, (std::vector<juce::String> { "selected 11", "play 11" }));
+    EXPECT_EQ (events, (std::vector<juce::String>{"selected 11", "play 11"}));
     auto* row = view.rowOf (11);
     EXPECT_EQ (row->busyText, "Preparing preview");
     EXPECT_TRUE (row->previewing);
@@ -266,10 +267,10 @@ TEST_F (ListFixture, RenderAndReadyStatesSurviveANewLayout)
     const auto image = snapshotSaved (view, "sound-list-states");
     const auto ready = view.rowOf (11)->getBoundsInParent() + view.scrollView().getPosition();
     // "Ready to drag" in green where the notes label sits, and the tick on the .wav cell.
-    EXPECT_GT (pixels::countNear (image, 0xff4caf50, { ready.getX() + 80, ready.getY() + 33, 128, 16 }, 40), 5);
+    EXPECT_GT (pixels::countNear (image, 0xff4caf50, {ready.getX() + 80, ready.getY() + 33, 128, 16}, 40), 5);
     const auto rendering = view.rowOf (21)->getBoundsInParent() + view.scrollView().getPosition();
     // The ring round the play button (centre 21, 30) is orange over half its turn.
-    EXPECT_GT (pixels::countNear (image, 0xffff8c00, { rendering.getX() + 21, rendering.getY() + 12, 18, 40 }, 30), 10);
+    EXPECT_GT (pixels::countNear (image, 0xffff8c00, {rendering.getX() + 21, rendering.getY() + 12, 18, 40}, 30), 10);
 
     view.setPreviewState (21, std::nullopt);
     view.setReadyToDrag (11, false);
@@ -291,14 +292,14 @@ TEST_F (ListFixture, AMessageDropsTheProjects)
     view.previewStatus (11, "Preparing preview", true);
     events.clear();
     view.setMessage ("Reading tracks...");
-    EXPECT_EQ (events, std::vector<juce::String> { "stop" });
+    EXPECT_EQ (events, std::vector<juce::String>{"stop"});
     EXPECT_TRUE (view.projectRows().empty());
     EXPECT_EQ (view.rowCount(), 0);
     EXPECT_FALSE (view.scrollView().isVisible());
     EXPECT_FALSE (view.searchField().isVisible());
     EXPECT_EQ (view.panelBounds(), view.getLocalBounds());
     const auto image = snapshotSaved (view, "sound-list-message");
-    EXPECT_GT (pixels::countNear (image, 0xff8b9099, { 10, 10, 200, 16 }, 40), 5);
+    EXPECT_GT (pixels::countNear (image, 0xff8b9099, {10, 10, 200, 16}, 40), 5);
 
     view.setProjects (library());
     EXPECT_TRUE (view.message().isEmpty());
@@ -320,24 +321,24 @@ TEST_F (ListFixture, HeadsOpenProjectsAndSections)
     ASSERT_EQ (heads.heads.size(), 3u);
     const auto gamma = heads.heads[2];
     // A project without tracks opens from anywhere in its head.
-    heads.mouseUp (mouseAt (heads, { gamma.width - 5, gamma.y + 10 }));
+    heads.mouseUp (mouseAt (heads, {gamma.width - 5, gamma.y + 10}));
     // Outside the link area a project with tracks closes its section.
     const auto alpha = heads.heads[0];
-    heads.mouseUp (mouseAt (heads, { alpha.width - 5, alpha.y + 10 }));
-    EXPECT_EQ (events, std::vector<juce::String> { "open 3" });
+    heads.mouseUp (mouseAt (heads, {alpha.width - 5, alpha.y + 10}));
+    EXPECT_EQ (events, std::vector<juce::String>{"open 3"});
     EXPECT_FALSE (view.isExpanded (1));
     // The link opens the project.
-    heads.mouseUp (mouseAt (heads, { 40, heads.heads[0].y + 10 }));
+    heads.mouseUp (mouseAt (heads, {40, heads.heads[0].y + 10}));
     EXPECT_EQ (events.back(), "open 1");
 
-    heads.mouseMove (mouseAt (heads, { 40, heads.heads[1].y + 10 }));
+    heads.mouseMove (mouseAt (heads, {40, heads.heads[1].y + 10}));
     EXPECT_EQ (view.hoveredProject(), 2);
     EXPECT_EQ (heads.getTooltip(), "Open this project in the Project library");
     const auto image = snapshotSaved (view, "sound-list-heads");
     const auto origin = view.scrollView().getPosition();
     EXPECT_TRUE (pixels::near (image.getPixelAt (origin.x + 300, origin.y + heads.heads[1].y + 3), 0xff2a1f10));
     EXPECT_TRUE (pixels::near (image.getPixelAt (origin.x + 300, origin.y + heads.heads[0].y + 3), 0xff212429));
-    heads.mouseExit (mouseAt (heads, { 0, 0 }));
+    heads.mouseExit (mouseAt (heads, {0, 0}));
     EXPECT_EQ (view.hoveredProject(), 0);
 }
 
