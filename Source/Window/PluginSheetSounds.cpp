@@ -95,6 +95,7 @@ PluginSheetSounds::PluginSheetSounds (MainContent& owner, PluginSoundListView& s
     list.onShowPicture = showPicture;
 
     PluginSoundListing::Hooks hooks;
+    connectSoundList (hooks, list);
     hooks.setProjects = [this] (std::vector<SoundProjectRow> rows)
     {
         // The actions look tracks up in the state's copy of what was read.
@@ -103,8 +104,6 @@ PluginSheetSounds::PluginSheetSounds (MainContent& owner, PluginSoundListView& s
         list.setLookSource (&sounds->projects);
         list.setProjects (std::move (rows));
     };
-    hooks.setStatus = [this] (const juce::String& text) { list.setMessage (text); };
-    hooks.setRendered = [this] (std::int64_t trackId, bool rendered) { list.setReadyToDrag (trackId, rendered); };
     hooks.stopEverything = [this]
     {
         sounds->cancelWholeTrackRender();

@@ -218,8 +218,7 @@ void fillTheSoundList (Mirror& mirror, const juce::File& data, const InstalledPl
     const auto previous = platform::setMessageDispatcher (dispatcher);
     auto& list = mirror.view.getSheet().soundList;
     PluginSoundListing::Hooks hooks;
-    hooks.setProjects = [&list] (std::vector<SoundProjectRow> rows) { list.setProjects (std::move (rows)); };
-    hooks.setStatus = [&list] (const juce::String& text) { list.setMessage (text); };
+    connectSoundList (hooks, list);
     hooks.instrumentDeviceIds = [&mirror] (const juce::String& k) -> std::optional<std::vector<std::int64_t>>
     {
         const auto found = mirror.model.deviceIds.find (k.toStdString());
