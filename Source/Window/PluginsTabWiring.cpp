@@ -114,7 +114,7 @@ void MainContent::wirePluginsTab()
     {
         // The box is anchored at the reading chip, in the window's own coordinates.
         if (auto* top = library.getTopLevelComponent())
-            library.showUpdateBox (top->getLocalArea (this, header.chipArea));
+            library.showUpdateBox (top->getLocalArea (&chip, chip.getLocalBounds()));
     };
     plugins.onOpenProject = [this] (const juce::String& uid)
     {
