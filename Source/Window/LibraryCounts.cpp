@@ -21,6 +21,7 @@ LibraryCounts::LibraryCounts (MainContent& owner)
 
 LibraryCounts::~LibraryCounts()
 {
+    onPluginModelChanged = nullptr;
     content.libraryTab().onProjectListLoaded = nullptr;
 }
 
@@ -38,6 +39,8 @@ void LibraryCounts::recountLibraryPlugins()
     model.message.clear();
     statesKnown = false;
     plugins.start (store, content.pluginOverview().installedPluginList());
+    if (onPluginModelChanged)
+        onPluginModelChanged();
 }
 
 void LibraryCounts::takePluginCount (LibraryPluginCountAnswer answer)
@@ -47,6 +50,8 @@ void LibraryCounts::takePluginCount (LibraryPluginCountAnswer answer)
         // The rows of the last count stay.
         model.busy = false;
         model.message = TRANS ("Could not count plugins. Details are in the log.");
+        if (onPluginModelChanged)
+            onPluginModelChanged();
         return;
     }
     content.libraryTab().showPluginCounts (projectPluginCountEntries (answer));
@@ -55,5 +60,8 @@ void LibraryCounts::takePluginCount (LibraryPluginCountAnswer answer)
     summary.deviceKeys = {};
     model = std::move (answer.result.model);
     deviceIds = model.deviceIds;
+    counted = plugins.generation();
+    if (onPluginModelChanged)
+        onPluginModelChanged();
 }
 } // namespace sarnik

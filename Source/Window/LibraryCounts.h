@@ -9,6 +9,7 @@
 #include "App/PluginOverview/LibraryPluginCounts.h"
 #include "Core/Update/Store/MidiCounts.h"
 
+#include <functional>
 #include <memory>
 
 namespace sarnik
@@ -36,6 +37,10 @@ public:
     /** The newest applied count had an installed list with a scan. */
     bool installStatesKnown() const { return statesKnown; }
     int pluginGeneration() const { return plugins.generation(); }
+    /** The generation whose result was applied last; -1 before the first. */
+    int countedGeneration() const { return counted; }
+    /** A count started, failed or was applied: the model changed. */
+    std::function<void()> onPluginModelChanged;
     int pendingPluginJobs() const { return plugins.pendingJobs(); }
 
     /** The MIDI count's generation; tests wait for a count with it. */
@@ -51,6 +56,7 @@ private:
     std::map<std::string, std::vector<std::int64_t>> deviceIds;
     LibraryPluginSummary summary;
     bool statesKnown = false;
+    int counted = -1;
     // Last, so that a running count ends before the state it fills goes.
     LibraryPluginCounts plugins;
 };

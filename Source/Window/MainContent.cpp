@@ -1,5 +1,6 @@
 #include "Window/MainContent.h"
 
+#include "App/FilterStudio/FilterStudioController.h"
 #include "App/Shell/UiScale.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/UserSampleChoices.h"
@@ -14,7 +15,9 @@
 #include "Window/LibraryMenus.h"
 #include "Window/LibraryWiring.h"
 #include "Window/MainContentCommands.h"
+#include "Window/PluginListDialogs.h"
 #include "Window/PluginOverview.h"
+#include "Window/PluginSheetSounds.h"
 #include "Window/ProjectHost.h"
 #include "Window/SampleLocating.h"
 #include "Window/SampleWaveProbe.h"
@@ -89,8 +92,7 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
                                                      port, shell, [] { return nowMs(); }, folderScansOf (libraryStore)),
       tabBar ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
               TRANS ("Main views")),
-      instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale")),
-      plugins (TRANS ("Plugins"), TRANS ("The plugins your projects use."))
+      instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale"))
 {
     setOpaque (true);
 
@@ -108,7 +110,9 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     };
 
     // 6. The interface state, then 7. the tab bar's events and the tab it holds.
-    applyRestoredState (controller.restoreUiState());
+    const auto restored = controller.restoreUiState();
+    applyRestoredState (restored);
+    restorePluginsTab (restored);
     tabBar.onTabChanged = [this] (int index) { showMainTab (index); };
     for (int i = 0; i < 4; ++i)
         if (auto* tab = tabBar.tabAt (i))
@@ -126,16 +130,26 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     if (tabBar.getCurrentTab() == 2)
         dnaWiring->tabShown();
     counts = std::make_unique<LibraryCounts> (*this);
+    counts->onPluginModelChanged = [this] { pluginModelChanged(); };
+    wirePluginFilter();
+    wirePluginsTab();
+    makePluginListDialogs();
+    studioController()->onDataTaken = [this] { applyPendingStudioPlugin(); };
     host = std::make_unique<ProjectHost> (*this);
     // A studio restored as the open tab asks for the installed plugins, whose check also
     // fills the project view's plugin page: it loads once that page is there.
     if (tabBar.getCurrentTab() == 1)
         studioWiring->tabShown();
+    // So does a plugins tab restored as the open tab.
+    if (tabBar.getCurrentTab() == 3)
+        pluginsTabShown();
     libraryMenus = std::make_unique<LibraryMenus> (*this);
     locating = std::make_unique<SampleLocating> (*this);
     host->startPlayback();
     connectVolume();
     files = std::make_unique<FileExport> (*this);
+    sheetSounds = std::make_unique<PluginSheetSounds> (*this, plugins.getSheet().soundList);
+    plugins.onSelectedPluginChanged = [this] (const juce::String& key) { sheetSounds->showPluginSounds (key); };
     setMotion (controller.interfaceOptions().motionWaves, controller.interfaceOptions().motionNotes);
 
     // 9. The first screen; 10. the usage report, with its recorder when the library is open.
@@ -296,6 +310,11 @@ MainContent::~MainContent()
     libraryTab().onBusyChanged = nullptr;
     libraryTab().beforeListChange = nullptr;
     tour.onFinished = nullptr;
+    // A project list still being read ends before the model it reads from goes.
+    pluginLists.reset();
+    // The sheet's renders and reads stop before the players and the views go.
+    plugins.onSelectedPluginChanged = nullptr;
+    sheetSounds.reset();
     // A running export is stopped and waited for before anything it reports to goes.
     exports.reset();
     // The commands listen to the views: they go while the views still exist.
@@ -408,18 +427,53 @@ void MainContent::startAutomaticUpdateCheck()
 
 void MainContent::showMainTab (int index)
 {
+    // The sheet's sounds stop when another tab shows; its warm-up waits for idleness again.
+    if (index != 3 && sheetSounds != nullptr)
+    {
+        sheetSounds->state().noteActivity();
+        sheetSounds->state().stopPreview();
+    }
     juce::Component* views[] = {&library, &studio, &dna, &plugins};
-    for (int i = 0; i < 4; ++i)
-        views[i]->setVisible (i == index);
+    const auto showViews = [&]
+    {
+        for (int i = 0; i < 4; ++i)
+            views[i]->setVisible (i == index);
+    };
     // The tour shows its own examples: nothing loads, stops or is stored.
     if (controller.tourActive)
+    {
+        showViews();
         return;
+    }
+    // What the studio plays stops when it is hidden or shown.
+    if (studio.isVisible() != (index == 1))
+        if (auto* players = playbackIfMade())
+        {
+            players->players().clips.stop();
+            players->players().samples.stop();
+            players->stopPreviews();
+        }
     if (index == 1 && studioWiring != nullptr)
         studioWiring->tabShown();
+    showViews();
     if (index == 2 && dnaWiring != nullptr)
         dnaWiring->tabShown();
+    if (index == 3)
+        pluginsTabShown();
     if (!controller.isRestoring())
         controller.showMainTab (index);
+}
+
+void MainContent::pluginsTabShown()
+{
+    if (!store.isOpen() || counts == nullptr || pluginChecks == nullptr)
+        return;
+    // The list load counts already; without the installed plugins the tab could tell no
+    // install state, so their first reading starts here, and its end counts again.
+    if (!pluginChecks->installedPluginList().has_value() && !pluginChecks->isPluginScanRunning())
+        pluginChecks->refreshPluginOverview (false);
+    if (counts->countedGeneration() < 0 && !counts->pluginModel().busy)
+        counts->recountLibraryPlugins();
 }
 
 void MainContent::setTooltipsEnabled (bool on)

@@ -6,7 +6,9 @@
 // builds them in the order their connections need and takes them down in a
 // fixed order. Its logic sits in the headless MainContentController.
 
+#include "App/Content/Library/LibraryPluginFilter.h"
 #include "App/Content/MainContentController.h"
+#include "App/PluginOverview/PluginTabSettings.h"
 #include "App/Tour/ProductTour.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
@@ -15,6 +17,7 @@
 #include "UI/Views/FilterStudio/FilterStudioView.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/Library/ReadingProgress.h"
+#include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "Window/HeaderLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,7 +38,10 @@ class LibraryMenus;
 class LibraryWiring;
 class MainContentCommands;
 class MusicDnaWiring;
+class PluginListDialogs;
+class PluginSheetSounds;
 class PluginOverview;
+class SystemOpener;
 class ProjectDetailView;
 class ProjectHost;
 class ProjectPlayback;
@@ -166,6 +172,14 @@ public:
     FolderRetrying& folderRetry() { return *retrying; }
     UsageReporting& usageReport() { return *usage; }
     SettingsHost& settings() { return *settingsHost; }
+    /** The plugins tab and its list dialogs (none before the parts are made and once the content goes). */
+    PluginOverviewView& pluginsView() { return plugins; }
+    PluginListDialogs* pluginListDialogs() { return pluginLists.get(); }
+    PluginSheetSounds* pluginSheetSounds() { return sheetSounds.get(); }
+    /** The saved interface state is being put back: the change handlers store nothing. */
+    bool isRestoringUiState() const { return restoringUiState(); }
+    const juce::StringArray& pluginRecentSearchList() const { return pluginRecentSearches; }
+    const juce::StringArray& pluginSheetRecentSearchList() const { return pluginSheetRecentSearches; }
     /** The filter studio tab. */
     FilterStudioView& filterStudio() { return studio; }
     /** The Music DNA tab and its wiring; none before the parts are made and once the content goes. */
@@ -177,6 +191,23 @@ public:
     MainContentCommands* commands() { return keyCommands.get(); }
     /** The export panel and the logic behind it; none before the parts are made and once the content goes. */
     ExportHost* exportHost() { return exports.get(); }
+    // The library's plugin filter over the latest plugin count.
+    const LibraryPluginFilterState& libraryPluginFilter() const { return pluginFilter; }
+    /** The rows of the current section and search that pass the filter; the popup's choices and
+        the filter button follow them. */
+    std::vector<ProjectRow> filterProjectsByPlugin (std::vector<ProjectRow> rows);
+    void updatePluginFilterChoices (const std::vector<ProjectRow>& rows);
+    void onPluginFilterButton();
+    void onPluginFilterChosen (const juce::String& choice, const juce::String& key, const juce::String& label);
+    void clearPluginFilter();
+    /** Whether the latest count knows the open project's plugins; true before any count. */
+    bool openProjectPluginDataKnown();
+    /** The plugins tab's plugin to the filter studio: its filter picks the plugin's one entry once
+        the studio holds current data. Ignored while a count runs. */
+    void handPluginToStudio (const juce::String& key);
+    void applyPendingStudioPlugin();
+    const juce::String& pendingStudioPlugin() const { return pendingStudioPluginKey; }
+
     /** Fills and shows the export panel: a project key, a folder path or a list of keys, or none. */
     void prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
                              const juce::StringArray& projectKeys);
@@ -194,6 +225,23 @@ private:
     void applyRestoredState (const RestoredUiState& state);
     void decideFirstScreen (bool lastRunUnclean);
     void dropHintChanged();
+    void wirePluginFilter();
+    /** The plugins tab shows: the installed plugins are read once, and counted with. */
+    void pluginsTabShown();
+    int pluginFilterScanNoteNow() const;
+    void refreshLibraryForPluginFilter();
+    /** A count started, failed or was applied. */
+    void pluginModelChanged();
+    /** The plugin model as the plugins tab shows it. */
+    void showPluginModel();
+    void wirePluginsTab();
+    void restorePluginsTab (const RestoredUiState& state);
+    void makePluginListDialogs();
+    void showPluginRecentSearches();
+    void showPluginSheetRecentSearches();
+    /** The saved interface state is being put back: the change handlers store nothing. */
+    bool restoringUiState() const;
+    void writePluginsTabSetting (const juce::String& key, const juce::String& value);
 
     LibraryStore& store;
     StoreLibraryPort port;
@@ -213,7 +261,7 @@ private:
     ReadingProgressChip chip;
     FilterStudioView studio;
     MusicDnaTab dna;
-    PlaceholderView plugins;
+    PluginOverviewView plugins;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     TourOverlay tour;
     // What the tour puts back when it ends.
@@ -225,6 +273,12 @@ private:
     bool tourSavedRemovedShown = false;
     bool dragHover = false;
     bool dragRefused = false;
+    LibraryPluginFilterState pluginFilter;
+    juce::String pendingStudioPluginKey;
+    int appliedPluginCount = -1;
+    juce::StringArray pluginRecentSearches;
+    juce::StringArray pluginSheetRecentSearches;
+    bool restoringPluginsTab = false;
 
     // In the order they are made; the destructor takes them down in its own.
     std::unique_ptr<SettingsHost> settingsHost;
@@ -245,5 +299,8 @@ private:
     std::unique_ptr<UpdateNotice> updates;
     std::unique_ptr<MainContentCommands> keyCommands;
     std::unique_ptr<ExportHost> exports;
+    std::unique_ptr<SystemOpener> pluginListOpener;
+    std::unique_ptr<PluginListDialogs> pluginLists;
+    std::unique_ptr<PluginSheetSounds> sheetSounds;
 };
 } // namespace sarnik

@@ -25,6 +25,7 @@ void PluginOverview::projectShown (std::shared_ptr<ProjectDetails> details)
     if (pluginDetails != nullptr)
         WorkerPool::discard (std::move (pluginDetails));
     pluginDetails = std::move (details);
+    pluginDataKnown = content.openProjectPluginDataKnown();
     auto& detailView = content.projectDetailView();
     detailView.pluginsPage().onScanWanted = [safe = juce::Component::SafePointer<MainContent> (&content)] (bool force)
     {
@@ -96,6 +97,16 @@ void PluginOverview::takeInstalledPlugins (InstalledPluginList list)
     }
 }
 
+void PluginOverview::showPluginDataKnown (bool known)
+{
+    pluginDataKnown = known;
+    if (!content.project().isProjectLoaded() || pluginDetails == nullptr
+        || content.projectDetailView().details() != pluginDetails.get())
+        return;
+    pluginDetails->setMissingSummaryShown (known);
+    content.projectDetailView().setHeadText (headTextsOf (pluginDetails->header));
+}
+
 void PluginOverview::refreshOpenProjectPlugins()
 {
     if (!installedPlugins.has_value() || !content.project().isProjectLoaded() || pluginDetails == nullptr
@@ -103,7 +114,7 @@ void PluginOverview::refreshOpenProjectPlugins()
         return;
     auto& details = *pluginDetails;
     details.refreshDeviceRows (*installedPlugins);
-    details.setMissingSummaryShown (true);
+    details.setMissingSummaryShown (pluginDataKnown);
     content.projectDetailView().setHeadText (headTextsOf (details.header));
     if (content.libraryView().isDetailVisible())
         content.projectDetailView().clipsPage().setClips (details.clipRows);

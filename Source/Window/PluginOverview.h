@@ -39,8 +39,12 @@ public:
     {
         pluginFolders = std::move (folders);
     }
+    /** After a library plugin count: whether the open project's plugin data is known (its
+        stored devices are current), which its head's line of missing plugins waits for. */
+    void showPluginDataKnown (bool known);
     /** The layer that opens the written plugin lists; tests put a recording one. */
     void setSystemOpener (std::unique_ptr<SystemOpener> layer) { opener = std::move (layer); }
+    SystemOpener& systemOpener() { return *opener; }
 
 private:
     void installPluginListCallbacks();
@@ -51,6 +55,8 @@ private:
     /** The shown project's model, which the plugin refresh updates in place. */
     std::shared_ptr<ProjectDetails> pluginDetails;
     bool pluginScanRunning = false;
+    /** As the last count told for the open project; known until a count says otherwise. */
+    bool pluginDataKnown = true;
     std::shared_ptr<const platform::PluginFolderSystem> pluginFolders;
     std::unique_ptr<SystemOpener> opener;
     // Last, so that a check still running ends before the rest goes.

@@ -238,6 +238,8 @@ void FilterStudioController::takeStudioData (std::int32_t gen, std::shared_ptr<S
     logStudioPhase ("view", last);
     logStudio ("loaded | ms " + juce::String ((juce::int64) std::llround (shell.nowMs() - loadStartMs)) + " | "
                + juce::String ((juce::int64) snapshot->model.clips.size()) + " clips");
+    if (onDataTaken)
+        onDataTaken();
 }
 
 void FilterStudioController::markLibraryChanged()

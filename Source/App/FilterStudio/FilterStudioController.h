@@ -181,6 +181,8 @@ public:
 
     /** Replaces the loader thread, for tests: each load request is handed here instead. */
     std::function<void (std::int32_t generation, bool groupSameNotes)> loadHook;
+    /** The data of the current load has been taken and shown. */
+    std::function<void()> onDataTaken;
 
     // The life cycle of the snapshot.
     void reloadStudio();

@@ -1,6 +1,8 @@
 #include "App/PluginLists/PluginProjectList.h"
 
+#include "App/Content/Library/DawNames.h"
 #include "App/FilterStudio/StudioDates.h"
+#include "App/PluginOverview/PluginRowTexts.h"
 
 #include <algorithm>
 #include <map>
@@ -93,6 +95,76 @@ juce::String readPluginProjectEntries (SarnikDatabase& db, const std::vector<std
     rowsRead = devices.size();
     entries = pluginProjectEntries (devices, projects);
     return {};
+}
+
+juce::String projectsWithTitle (const juce::String& name)
+{
+    return TRANS ("Projects with NAME").replace ("NAME", name);
+}
+
+juce::String countWithUnit (int projects, int tracks)
+{
+    const auto projectText = projects == 1 ? TRANS ("1 project") : TRANS ("COUNT projects").replace ("COUNT", juce::String (projects));
+    const auto trackText = tracks == 1 ? TRANS ("1 track") : TRANS ("COUNT tracks").replace ("COUNT", juce::String (tracks));
+    return projectText + ", " + trackText;
+}
+
+juce::String pluginProjectTypeText (const PluginOverviewRow& row)
+{
+    const auto role = row.usedAsInstrument ? TRANS ("Instrument") : row.usedAsEffect ? TRANS ("Effect") : juce::String();
+    const auto category = pluginCategoryName (row.category);
+    if (role.isNotEmpty() && category.isNotEmpty())
+        return category + " (" + role + ")";
+    return category.isNotEmpty() ? category : role;
+}
+
+juce::String pluginProjectListText (const PluginOverviewRow& row, const std::vector<PluginProjectEntry>& entries,
+                                    juce::Time today)
+{
+    const auto line = [] (juce::String& out, const char* label, const juce::String& value)
+    { out << TRANS (label) << ": " << value << "\n"; };
+    juce::String text;
+    line (text, "Plugin", row.name);
+    if (row.vendor.isNotEmpty())
+        line (text, "Maker", row.vendor);
+    if (const auto type = pluginProjectTypeText (row); type.isNotEmpty())
+        line (text, "Type", type);
+    juce::StringArray formats;
+    for (const auto& format : row.formats)
+        formats.add (format);
+    line (text, "Formats in projects", formats.joinIntoString (", "));
+    line (text, "Status on this computer", pluginInstallText (row));
+    if (!row.installedFiles.empty())
+    {
+        text << TRANS ("Plugin files") << ":";
+        for (const auto& file : row.installedFiles)
+            text << "\n  " << juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (file.c_str()))
+                                  .getFullPathName();
+        text << "\n";
+    }
+    text << TRANS ("Projects") << ": " << juce::String (row.projects) << "    " << TRANS ("Tracks") << ": "
+         << juce::String (row.tracks) << "\n";
+    line (text, "Created", today.toString (true, false));
+    text << juce::String::repeatedString ("-", 40) << "\n\n";
+
+    juce::StringArray blocks;
+    for (const auto& entry : entries)
+    {
+        juce::String block;
+        block << entry.title << "\t" << dawDisplayName (juce::String::fromUTF8 (entry.format.c_str()));
+        if (entry.yearKnown)
+            block << "\t" << juce::String (entry.year);
+        block << "\n  " << entry.path;
+        if (!entry.places.empty())
+        {
+            juce::StringArray places;
+            for (const auto& place : entry.places)
+                places.add (place);
+            block << "\n  " << TRANS ("Tracks:") << " " << places.joinIntoString (", ");
+        }
+        blocks.add (block);
+    }
+    return text + blocks.joinIntoString ("\n\n");
 }
 
 } // namespace sarnik

@@ -1,8 +1,12 @@
 #include "App/PluginLists/PluginProjectPage.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "App/PluginOverview/PluginRowTexts.h"
 #include "Core/Export/ReportHtml.h"
 #include "Core/Platform/SafeFileName.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace sarnik
 {
@@ -15,7 +19,79 @@ const char* const copyIcon =
 const char* const checkIcon =
     "<svg viewBox=\"0 0 24 24\" width=\"16\" height=\"16\" aria-hidden=\"true\" fill=\"none\" stroke=\"currentColor\" "
     "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M5 12l5 5 9-10\"/></svg>";
+const char* const plugIcon =
+    "<svg class=\"mark plug\" viewBox=\"0 0 24 24\" width=\"24\" height=\"24\" aria-hidden=\"true\" fill=\"none\" "
+    "stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
+    "<path d=\"M9 3v5M15 3v5M6 8h12v3a6 6 0 0 1-12 0zM12 17v4\"/></svg>";
 } // namespace
+
+juce::String projectsWithPluginPage (const PluginOverviewRow& row, const std::vector<PluginProjectEntry>& entries,
+                                     const juce::String& languageCode, juce::Time today)
+{
+    const auto title = htmlEscape (projectsWithTitle (row.name));
+
+    // Workstations in order of first appearance, then most projects first (stable).
+    std::vector<std::pair<juce::String, int>> tiles;
+    for (const auto& entry : entries)
+    {
+        const auto daw = dawDisplayName (juce::String::fromUTF8 (entry.format.c_str()));
+        auto found = std::find_if (tiles.begin(), tiles.end(), [&] (const auto& tile) { return tile.first == daw; });
+        if (found == tiles.end())
+            tiles.emplace_back (daw, 1);
+        else
+            ++found->second;
+    }
+    std::stable_sort (tiles.begin(), tiles.end(), [] (const auto& a, const auto& b) { return a.second > b.second; });
+
+    const auto count = entries.size() == 1 ? TRANS ("1 project")
+                                           : TRANS ("COUNT projects").replace ("COUNT", juce::String ((int) entries.size()));
+    juce::String html;
+    html << "<!doctype html><html lang=\"" << htmlEscape (languageCode) << "\"><head><meta charset=\"utf-8\">"
+         << "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>" << title << "</title>"
+         << reportStyleSheet() << pluginPageStyle() << "</head><body><main class=\"page\">"
+         << "<header class=\"head\">" << plugIcon << "<div><h1>" << title << "</h1><div class=\"meta\"><strong>"
+         << htmlEscape (count) << "</strong> &middot; "
+         << htmlEscape (TRANS ("Paths point to where the project was when Sarnik read it.")) << "</div></div></header>";
+
+    html << "<section class=\"plugin-info\">";
+    htmlLabelLine (html, TRANS ("Plugin"), row.name);
+    if (row.vendor.isNotEmpty())
+        htmlLabelLine (html, TRANS ("Maker"), row.vendor);
+    if (const auto type = pluginProjectTypeText (row); type.isNotEmpty())
+        htmlLabelLine (html, TRANS ("Type"), type);
+    juce::StringArray formats;
+    for (const auto& format : row.formats)
+        formats.add (format);
+    htmlLabelLine (html, TRANS ("Formats in projects"), formats.joinIntoString (", "));
+    htmlLabelLine (html, TRANS ("Status on this computer"), pluginInstallText (row));
+    if (!row.installedFiles.empty())
+    {
+        html << "<div><strong>" << htmlEscape (TRANS ("Plugin files")) << ":</strong>";
+        for (const auto& file : row.installedFiles)
+            html << "<div class=\"path\">"
+                 << htmlEscape (juce::File::getCurrentWorkingDirectory()
+                                    .getChildFile (juce::String::fromUTF8 (file.c_str()))
+                                    .getFullPathName())
+                 << "</div>";
+        html << "</div>";
+    }
+    htmlLabelLine (html, TRANS ("Projects"), juce::String (row.projects));
+    htmlLabelLine (html, TRANS ("Tracks"), juce::String (row.tracks));
+    htmlLabelLine (html, TRANS ("Created"), today.toString (true, false));
+    html << "</section><section class=\"tiles\">";
+    for (const auto& [daw, number] : tiles)
+        html << "<article class=\"tile ok\"><div class=\"n\">" << juce::String (number) << "</div><div class=\"label\">"
+             << htmlEscape (daw) << "</div></article>";
+    html << "</section><section class=\"section\"><div class=\"groupby\"><span>" << htmlEscape (TRANS ("Group by:"))
+         << "</span><button type=\"button\" data-by=\"daw\">" << htmlEscape (TRANS ("DAW"))
+         << "</button><button type=\"button\" data-by=\"year\">" << htmlEscape (TRANS ("Year"))
+         << "</button><button type=\"button\" data-by=\"folder\">" << htmlEscape (TRANS ("Folder"))
+         << "</button></div><div id=\"projects\" data-unknown=\"" << htmlEscape (TRANS ("Unknown")) << "\">";
+    for (const auto& entry : entries)
+        html << pluginProjectEntryHtml (entry);
+    html << "</div></section></main>" << pluginPageScript() << "</body></html>";
+    return html;
+}
 
 juce::String pluginProjectEntryHtml (const PluginProjectEntry& entry)
 {

@@ -8,11 +8,18 @@
 // group headings as text, never as markup. Pure.
 
 #include "App/PluginLists/PluginProjectList.h"
+#include "App/Shell/UiLanguage.h"
 
 #include <juce_core/juce_core.h>
 
 namespace sarnik
 {
+
+/** The whole page: head, the plugin's section, one tile per workstation (most projects first),
+    the group bar and the project blocks in list order, then the grouping script. */
+juce::String projectsWithPluginPage (const PluginOverviewRow& row, const std::vector<PluginProjectEntry>& entries,
+                                     const juce::String& languageCode = currentUiLanguage(),
+                                     juce::Time today = juce::Time::getCurrentTime());
 
 /** The block of one project: a "proj" element with its data-daw, data-year and data-folder
     (the folder two levels above the file), the body and the copy button. */

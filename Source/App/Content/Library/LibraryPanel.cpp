@@ -386,6 +386,8 @@ std::vector<ProjectRow> LibraryTabController::projectsInScope()
             folded = foldedBases.emplace (base, comparable (base)).first;
         added.shownPath = relativeToFolded (added.path, folded->second);
     }
+    if (narrowRows)
+        return narrowRows (std::move (result));
     return result;
 }
 

@@ -239,6 +239,8 @@ public:
     std::function<void()> onProjectListLoaded;
     /** A request has ended (its row index and final snapshot), after the list was reloaded. */
     std::function<void (int, const FolderScan::Progress&)> onRequestEnded;
+    /** Narrows the rows in scope further (the library's plugin filter); none keeps them all. */
+    std::function<std::vector<ProjectRow> (std::vector<ProjectRow>)> narrowRows;
 
     bool readingActive() const { return reading; }
     bool isScanning() const { return scanThread != nullptr; }
