@@ -1,5 +1,6 @@
 #include "UI/Views/PluginOverview/PluginSheetView.h"
 
+#include "App/PluginLists/PluginProjectList.h"
 #include "App/PluginOverview/PluginRowTexts.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -54,10 +55,6 @@ juce::String joined (const std::vector<juce::String>& texts, const juce::String&
     return all.joinIntoString (separator);
 }
 
-juce::String projectsAndTracks (int projects, int tracks)
-{
-    return countOf (projects, "1 project", "COUNT projects") + ", " + countOf (tracks, "1 track", "COUNT tracks");
-}
 } // namespace
 
 PluginSheetView::PluginSheetView()
@@ -137,7 +134,7 @@ juce::String PluginSheetView::noticeText (const PluginOverviewRow& row)
 
 juce::String PluginSheetView::infoLineText (const PluginOverviewRow& row)
 {
-    return projectsAndTracks (row.projects, row.tracks) + ", "
+    return countWithUnit (row.projects, row.tracks) + ", "
            + TRANS ("newest YEAR").replace ("YEAR", row.newestYearKnown ? juce::String (row.newestYear) : juce::String ("-"));
 }
 
