@@ -176,6 +176,12 @@ void ExportHost::showProjectLine (const juce::String& defaultText)
     window.repaint();
 }
 
+void ExportHost::useSoundInNewProject (PendingSoundUse request)
+{
+    if (instruments != nullptr)
+        sarnik::useSoundInNewProject (*instruments, std::move (request));
+}
+
 void ExportHost::prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
                                      const juce::StringArray& projectKeys)
 {

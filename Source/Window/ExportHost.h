@@ -40,6 +40,8 @@ public:
     /** Fills and shows the panel for a project key, a folder path or a list of keys (or none). */
     void prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
                              const juce::StringArray& projectKeys);
+    /** Hands a track's sound to the card once the panel is open for its new project. */
+    void useSoundInNewProject (PendingSoundUse request);
 
     /** One tick of the busy timer: the progress or the end of the export that runs. */
     void showBulkExportProgress();

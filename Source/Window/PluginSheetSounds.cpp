@@ -5,6 +5,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Views/PluginOverview/PluginSoundListView.h"
+#include "Window/ExportHost.h"
 #include "Window/FileExport.h"
 #include "Window/LibraryCounts.h"
 #include "Window/MainContent.h"
@@ -66,7 +67,20 @@ PluginSheetSounds::PluginSheetSounds (MainContent& owner, PluginSoundListView& s
             content.pluginsView().onOpenProject (uid);
     };
     services.isIdle = [this] { return content.isIdle(); };
-    services.startNewProjectExport = [this] (const juce::String& uid) { content.prepareExportScope (uid, {}, {}); };
+    services.startNewProjectExport = [this] (const juce::String& uid)
+    {
+        if (auto* exports = content.exportHost())
+            exports->panel().setPendingTarget (1);
+        content.prepareExportScope (uid, {}, {});
+    };
+    services.useSoundInNewProject = [this] (const ExportInstrumentChoice& instrument, std::int64_t projectId,
+                                            std::int64_t trackId, const std::string& trackName,
+                                            const std::string& projectName)
+    {
+        if (auto* exports = content.exportHost())
+            exports->useSoundInNewProject ({ instrument, projectId, trackId, juce::String::fromUTF8 (trackName.c_str()),
+                                             juce::String::fromUTF8 (projectName.c_str()) });
+    };
     services.othersQuiet = [this]
     {
         auto* players = content.playbackIfMade();

@@ -172,7 +172,8 @@ void ExportWindow::setTarget (juce::Component* parent, const juce::String& label
     samples.setOn (true, false);
     masters.setOn (false, false);
 
-    int target = exportTargetByName (rememberedTarget.toRawUTF8());
+    int target = pendingTarget.value_or (exportTargetByName (rememberedTarget.toRawUTF8()));
+    pendingTarget.reset();
     if (!targetTiles.isTileEnabled (target))
         target = 0;
     selectingTile = true;

@@ -17,6 +17,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 #include <array>
 #include <functional>
 #include <vector>
@@ -41,6 +43,7 @@ public:
     // What the owner reads and writes directly.
     int targetId = 0;
     juce::String rememberedTarget;
+    std::optional<int> pendingTarget;
     juce::String subtitle;
     juce::String routeText;
     /** The one project's line or the count text of the chosen scope. */
@@ -86,6 +89,9 @@ public:
     void close();
     void chooseScope (int index);
     void applyTarget (int id);
+    /** The next setTarget takes this target once instead of the remembered one (a sound that
+        the plugin sheet starts a new project with goes to Ableton Live). */
+    void setPendingTarget (int id) { pendingTarget = id; }
 
     // What the card shows.
     static juce::String titleText() { return TRANS ("Export to DAW formats"); }

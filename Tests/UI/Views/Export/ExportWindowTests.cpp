@@ -97,6 +97,17 @@ TEST (ExportWindow, OpensOnTheRememberedTargetWithoutCallingItChosen)
     EXPECT_EQ (f.heard.chosen, std::vector<int> { 1 });
 }
 
+TEST (ExportWindow, APendingTargetIsTakenOnceInsteadOfTheRememberedOne)
+{
+    Fixture f;
+    f.panel.setPendingTarget (1);
+    f.open ({ "This project" }, false, false, "REAPER");
+    EXPECT_EQ (f.panel.targetId, 1) << "a sound used in a new project opens on Ableton Live";
+    EXPECT_TRUE (f.heard.chosen.empty());
+    f.open ({ "This project" }, false, false, "REAPER");
+    EXPECT_EQ (f.panel.targetId, 2) << "the next opening takes the remembered target again";
+}
+
 TEST (ExportWindow, ScopeCardsAndTheirDescriptions)
 {
     Fixture f;
