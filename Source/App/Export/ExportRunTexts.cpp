@@ -65,7 +65,7 @@ juce::String projectOfText (int done, int total, const juce::String& name)
 
 juce::String asFormat (const juce::String& name, const juce::String& format)
 {
-    return name + TRANS (" as FORMAT").replace ("FORMAT", format);
+    return TRANS ("NAME as FORMAT").replace ("FORMAT", format).replace ("NAME", name);
 }
 } // namespace
 

@@ -97,12 +97,12 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
         const char* fallback = group->length.reason == "mixed" ? "length differs between projects"
                                : clip.timeSigAutomated         ? "time signature varies"
                                                                : "length cannot be determined";
-        details.length = tr ("unknown length") + " (" + tr (fallback) + ")";
+        details.length = tr ("unknown length (REASON)").replace ("REASON", tr (fallback));
     }
     if (group->pitchRange.known && clip.pitchLow.has_value() && clip.pitchHigh.has_value())
         details.notes = pitchName (*clip.pitchLow) + "-" + pitchName (*clip.pitchHigh);
     else
-        details.notes = tr ("unknown pitch range") + " (" + tr ("pitch range cannot be determined") + ")";
+        details.notes = tr ("unknown pitch range (REASON)").replace ("REASON", tr ("pitch range cannot be determined"));
 
     auto* db = library.isOpen() ? library.reader() : nullptr;
     SarnikStudioQueries::ClipUsedNotes playback;

@@ -81,7 +81,9 @@ juce::String monthYearText (const ProjectDate& date)
         return juce::String (date.year);
     static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
-    return juce::translate (months[juce::jlimit (1, 12, (int) date.month) - 1]) + " " + juce::String (date.year);
+    return juce::translate ("MONTH YEAR")
+        .replace ("YEAR", juce::String (date.year))
+        .replace ("MONTH", juce::translate (months[juce::jlimit (1, 12, (int) date.month) - 1]));
 }
 
 juce::String projectDateText (const ProjectDate& date)

@@ -38,8 +38,9 @@ juce::String orMoreText (int count)
 
 juce::String rangeText (const std::optional<std::int32_t>& from, const std::optional<std::int32_t>& to)
 {
-    return (from ? juce::String (*from) : juce::String()) + " " + TRANS ("to") + " "
-           + (to ? juce::String (*to) : juce::String());
+    return TRANS ("FROM to TO")
+        .replace ("FROM", from ? juce::String (*from) : juce::String())
+        .replace ("TO", to ? juce::String (*to) : juce::String());
 }
 
 /** Whether a row fits a choice key, before the filters and the search; the key is read once. */

@@ -76,7 +76,10 @@ juce::String pluginListDate (std::int64_t millis)
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const juce::Time time (millis);
-    return juce::String (time.getDayOfMonth()) + " " + TRANS (months[time.getMonth()]) + " " + juce::String (time.getYear());
+    return TRANS ("DAY MONTH YEAR")
+        .replace ("DAY", juce::String (time.getDayOfMonth()))
+        .replace ("YEAR", juce::String (time.getYear()))
+        .replace ("MONTH", TRANS (months[time.getMonth()]));
 }
 
 std::vector<juce::String> pluginListCells (const PluginOverviewRow& row, bool csvMode)

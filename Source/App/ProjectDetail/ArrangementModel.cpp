@@ -108,9 +108,9 @@ std::vector<TrackOrderEntry> arrangementTrackOrder (const std::vector<DetailTrac
 juce::String pitchRangeText (const KnownInt& low, const KnownInt& high, const juce::String& lowToHigh)
 {
     if (! low.known)
-        return juce::translate ("unknown") + " (" + utf8 (low.reason) + ")";
+        return juce::translate ("unknown (REASON)").replace ("REASON", utf8 (low.reason));
     if (! high.known)
-        return juce::translate ("unknown") + " (" + utf8 (high.reason) + ")";
+        return juce::translate ("unknown (REASON)").replace ("REASON", utf8 (high.reason));
     return lowToHigh.replace ("LOW", pitchName (low.value)).replace ("HIGH", pitchName (high.value));
 }
 

@@ -26,7 +26,7 @@ template <typename T> Known<T> shown (const Known<T>& value, bool recorded, cons
 
 juce::String unknownWith (const std::string& reason)
 {
-    return juce::translate ("unknown") + " (" + utf8 (reason) + ")";
+    return juce::translate ("unknown (REASON)").replace ("REASON", utf8 (reason));
 }
 
 int hexDigit (char c) noexcept

@@ -42,7 +42,7 @@ void listeningStatus (const std::vector<DetailDevice>& devices, const InstalledP
             for (const auto* device : instruments)
                 names.add (utf8 (device->name));
             row.instrumentName = names.joinIntoString (", ");
-            row.listenLabel = "(" + juce::translate ("Several") + ")";
+            row.listenLabel = juce::translate ("(Several)");
             row.listenTooltip = juce::translate ("This track has more than one instrument.");
         }
         else
@@ -79,10 +79,8 @@ void listeningStatus (const std::vector<DetailDevice>& devices, const InstalledP
                         const double bars = 1.0 / *row.picture.barWidth;
                         if (bars > 8.001)
                         {
-                            row.listenLabel = "("
-                                              + juce::translate ("8 of COUNT bars")
-                                                    .replace ("COUNT", juce::String ((std::int64_t) std::ceil (bars - 0.001)))
-                                              + ")";
+                            row.listenLabel = juce::translate ("(8 of COUNT bars)")
+                                              .replace ("COUNT", juce::String ((std::int64_t) std::ceil (bars - 0.001)));
                             row.listenTooltip << "\n" << juce::translate ("With the plugin, only the first 8 bars are played.");
                         }
                     }

@@ -180,10 +180,10 @@ std::vector<std::vector<ProjectDeviceRow>> deviceTrackLines (const std::vector<P
 juce::String deviceSummaryText (const ProjectDeviceRows& rows)
 {
     const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
-    return juce::String (rows.deviceCount) + " "
-           + (rows.deviceCount == 1 ? TRANS ("plugin or device") : TRANS ("plugins and devices")) + dot
-           + juce::String (rows.distinctPluginCount) + " " + TRANS ("third-party") + dot
-           + juce::String (rows.missingCount) + " " + TRANS ("missing");
+    return (rows.deviceCount == 1 ? TRANS ("1 plugin or device")
+                                  : TRANS ("COUNT plugins and devices").replace ("COUNT", juce::String (rows.deviceCount)))
+           + dot + TRANS ("COUNT third-party").replace ("COUNT", juce::String (rows.distinctPluginCount))
+           + dot + TRANS ("COUNT missing").replace ("COUNT", juce::String (rows.missingCount));
 }
 
 juce::String deviceEmptyStateText (const std::vector<ProjectDeviceRow>& allRows, std::size_t visibleCount,

@@ -136,3 +136,19 @@ TEST (StudioDates, tilesSortByDateThenTitleAndOnlyTheFirstOfAMonthKeepsItsHeadin
     EXPECT_EQ (dated.groupHeading, "2018");
     EXPECT_TRUE (dated.dateKnown);
 }
+
+TEST (StudioDates, theMonthHeadingFollowsTheTranslationsOrder)
+{
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        juce::String::fromUTF8 ("language: Test\ncountries: xx\n\"MONTH YEAR\" = \"YEAR\xe5\xb9\xb4MONTH\"\n"
+                                "\"March\" = \"3\xe6\x9c\x88\"\n"),
+        false));
+    ProjectDate date;
+    date.known = true;
+    date.year = 2021;
+    date.month = 3;
+    const auto text = monthYearText (date);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (text, juce::String::fromUTF8 ("2021\xe5\xb9\xb4" "3\xe6\x9c\x88"));
+    EXPECT_EQ (monthYearText (date), "March 2021");
+}

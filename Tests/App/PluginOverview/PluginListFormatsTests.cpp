@@ -75,6 +75,17 @@ TEST (PluginListFormats, cellsInDisplayAndTableForm)
     EXPECT_EQ (pluginListCells (rowOf ("Serum", 1), true)[9], "");
 }
 
+TEST (PluginListFormats, theInstallDateFollowsTheTranslationsOrder)
+{
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        juce::String::fromUTF8 ("language: Test\ncountries: xx\n\"DAY MONTH YEAR\" = \"YEAR\xe5\xb9\xb4MONTHDAY\xe6\x97\xa5\"\n"
+                                "\"Dec\" = \"12\xe6\x9c\x88\"\n"),
+        false));
+    const auto text = pluginListDate (juce::Time (2026, 11, 6, 12, 0, 0, 0, true).toMilliseconds());
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (text, juce::String::fromUTF8 ("2026\xe5\xb9\xb4" "12\xe6\x9c\x88" "6\xe6\x97\xa5"));
+}
+
 TEST (PluginListFormats, theTextListPadsEveryColumnButTheLast)
 {
     const auto empty = juce::StringArray::fromLines (pluginListPage ({}, 0, 0));

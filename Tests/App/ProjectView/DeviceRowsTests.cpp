@@ -61,7 +61,9 @@ protected:
         juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (juce::String::fromUTF8 (
             "language: Test\ncountries: xx\n\"Installed\" = \"Installiert\"\n\"Not installed\" = \"Nicht installiert\"\n"
             "\"Unknown\" = \"Unbekannt\"\n\"Built in\" = \"Eingebaut\"\n\"NAME device\" = \"NAME-Ger\xc3\xa4t\"\n"
-            "\"DAW device\" = \"DAW-Ger\xc3\xa4t\"\n\"Plugin\" = \"Plug-in\"\n"),
+            "\"DAW device\" = \"DAW-Ger\xc3\xa4t\"\n\"Plugin\" = \"Plug-in\"\n"
+            "\"COUNT plugins and devices\" = \"COUNT Plugins und Ger\xc3\xa4te\"\n"
+            "\"COUNT third-party\" = \"COUNT von Drittanbietern\"\n\"COUNT missing\" = \"Fehlend: COUNT\"\n"),
             false));
     }
     void TearDown() override { juce::LocalisedStrings::setCurrentMappings (nullptr); }
@@ -182,6 +184,14 @@ TEST_F (GermanTexts, rulesHoldInAnotherLanguage)
     builtIn.format = "Ableton Live";
     EXPECT_EQ (deviceFormatText (builtIn), juce::String::fromUTF8 ("Ableton Live-Ger\xc3\xa4t"));
     EXPECT_TRUE (deviceRowsAsText ({}).startsWith ("Plug-in\t"));
+
+    // Each count sits where the translation puts it.
+    ProjectDeviceRows counts;
+    counts.deviceCount = 6;
+    counts.distinctPluginCount = 4;
+    counts.missingCount = 2;
+    EXPECT_EQ (deviceSummaryText (counts),
+               juce::String::fromUTF8 ("6 Plugins und Ger\xc3\xa4te \xc2\xb7 4 von Drittanbietern \xc2\xb7 Fehlend: 2"));
 }
 
 TEST (DeviceRows, tabTextsAroundTheList)

@@ -53,7 +53,7 @@ juce::String returnPointLabel (const ReturnPoint& point)
     if (point.removed)
         return TRANS ("Removed");
     if (point.search.isNotEmpty())
-        return TRANS ("Search") + " \"" + point.search + "\"";
+        return TRANS ("Search \"QUERY\"").replace ("QUERY", point.search);
     if (point.folder.isNotEmpty())
         return juce::File::createFileWithoutCheckingPath (point.folder).getFileName();
     if (point.sectionKey == "recent")

@@ -78,7 +78,7 @@ juce::String ExportInstrumentCard::titleText() const
     if (settingsNotWritten)
         return TRANS ("Settings not available, plugin is not written to DAWproject");
     if (choiceMissing)
-        return instrumentDisplayName (choiceName) + " " + TRANS ("not found");
+        return TRANS ("NAME not found").replace ("NAME", instrumentDisplayName (choiceName));
     if (choiceId.isNotEmpty())
         return instrumentDisplayName (choiceName);
     return defaultSynthAvailable ? TRANS ("3x Osc (default)") : TRANS ("No instrument (default)");

@@ -337,7 +337,7 @@ void ExportInstrumentList::Rows::paint (juce::Graphics& g)
         {
             g.setColour (juce::Colour (0xffecd23c));
             g.setFont (uiFont (11.0f, false));
-            g.drawText (selection.name + " " + TRANS ("(not found)"), 14, y, width - 160, rowHeight,
+            g.drawText (TRANS ("NAME (not found)").replace ("NAME", selection.name), 14, y, width - 160, rowHeight,
                         juce::Justification::centredLeft, true);
             if (selection.vendor.isNotEmpty())
             {

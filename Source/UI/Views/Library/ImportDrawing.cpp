@@ -134,7 +134,7 @@ void drawFolderRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::St
     if (projects > 0)
     {
         const auto countFont = uiFont (compact ? 11.0f : 12.0f, false);
-        const auto count = TRANS ("Projects") + ": " + juce::String (projects);
+        const auto count = TRANS ("Projects: VALUE").replace ("VALUE", juce::String (projects));
         g.setFont (countFont);
         g.setColour (juce::Colour (lightGrey));
         g.drawText (count, rest.removeFromRight (juce::jmin (rest.getWidth(), widthOf (count, countFont) + 2)),
@@ -320,7 +320,9 @@ void drawDoneContent (juce::Graphics& g, const ImportDialog& dialog, juce::Recta
     if (removed > 0)
     {
         g.setColour (juce::Colour (dimGrey));
-        g.drawText (TRANS ("No longer in the folder") + juce::String::fromUTF8 (" \xc2\xb7 ") + juce::String (removed), cut (rest, 20),
+        g.drawText (juce::translate (juce::String::fromUTF8 ("No longer in the folder \xc2\xb7 COUNT"))
+                        .replace ("COUNT", juce::String (removed)),
+                    cut (rest, 20),
                     juce::Justification::centredLeft, true);
     }
     if (layout.singleFolderRow > 0 && folders.size() == 1)

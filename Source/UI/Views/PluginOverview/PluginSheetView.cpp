@@ -176,7 +176,7 @@ void PluginSheetView::updateTabTitle()
                            ? TRANS ("Projects (COUNT of TOTAL)")
                                  .replace ("COUNT", juce::String (soundList.shownProjectCount()))
                                  .replace ("TOTAL", juce::String (total))
-                           : TRANS ("Projects") + " (" + juce::String (total) + ")";
+                           : TRANS ("Projects (COUNT)").replace ("COUNT", juce::String (total));
     tabBar.setTabs (juce::StringArray { title });
 }
 

@@ -35,7 +35,7 @@ void PluginTypeButton::setLabel (const juce::String& text)
 
 juce::String PluginTypeButton::buttonText() const
 {
-    return TRANS ("Type") + ": " + (label.isEmpty() ? TRANS ("All") : label);
+    return TRANS ("Type: VALUE").replace ("VALUE", label.isEmpty() ? TRANS ("All") : label);
 }
 
 int PluginTypeButton::getIdealWidth() const
