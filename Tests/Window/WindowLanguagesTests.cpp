@@ -1,0 +1,218 @@
+// The real program in each of its seven languages on the Live sets of the fixtures: one
+// start per language on a library read once, with screenshots of the library, the filter
+// studio, Music DNA, the Plugins tab and the settings window in
+// build/screenshots/lang-<code>-<view>.png. The texts themselves are checked in this
+// process, against the translation files: the main tabs, the project table's column titles
+// and the settings window's title, and that the column titles fit their columns.
+
+#include "Tests/Window/WindowTestSupport.h"
+
+#include "App/Shell/UiLanguage.h"
+#include "UI/Controls/SarnikTabBar.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/ProjectTable.h"
+
+namespace sarnik::test
+{
+namespace
+{
+const juce::StringArray languages{"de", "es", "fr", "it", "nl", "pl", "ja"};
+
+/** The key-to-text pairs of a language's translation file, read as the program's own file. */
+std::map<juce::String, juce::String> translationsOf (const juce::String& code)
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File (SARNIK_LOCALIZATION_DIR).getChildFile ("translation-" + code + ".txt").loadFileAsString());
+    std::map<juce::String, juce::String> pairs;
+    for (const auto& line : lines)
+    {
+        if (!line.startsWithChar ('"') || !line.contains ("\" = \""))
+            continue;
+        const auto key = line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\" = \"", false, false);
+        pairs[key] = line.fromFirstOccurrenceOf ("\" = \"", false, false).upToLastOccurrenceOf ("\"", false, false);
+    }
+    return pairs;
+}
+
+void storeSettings (const juce::File& dataFolder, const juce::StringArray& settings)
+{
+    Library library (dataFolder);
+    for (const auto& pair : settings)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "INSERT OR REPLACE INTO app_config (key, value) VALUES (?1, ?2)", -1, &stmt, nullptr);
+        sqlite3_bind_text (stmt, 1, pair.upToFirstOccurrenceOf ("=", false, false).toRawUTF8(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text (stmt, 2, pair.fromFirstOccurrenceOf ("=", false, false).toRawUTF8(), -1, SQLITE_TRANSIENT);
+        sqlite3_step (stmt);
+        sqlite3_finalize (stmt);
+    }
+}
+
+/** The framework in this process without a display, so that texts are measured in the
+    program's fonts; the program's window has its own display. */
+struct Framework
+{
+    Framework()
+    {
+        setenv ("DISPLAY", ":-1", 1);
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+    ~Framework()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        applyUiLanguage ("en", "en");
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    SarnikLookAndFeel look;
+};
+} // namespace
+
+TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
+{
+    Framework framework;
+    for (const auto& code : languages)
+    {
+        const auto file = translationsOf (code);
+        ASSERT_FALSE (file.empty()) << code << ": no translation file";
+        ASSERT_EQ (applyUiLanguage (code, "en"), code);
+        const auto expected = [&] (const juce::String& key)
+        {
+            const auto found = file.find (key);
+            return found == file.end() ? juce::String ("(no key) " + key) : found->second;
+        };
+
+        // The main tabs as the window names them.
+        SarnikTabBar tabs ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
+                           TRANS ("Main views"));
+        const char* tabKeys[] = {"Project library", "Filter studio", "Music DNA", "Plugins"};
+        tabs.setBounds (0, 0, tabs.getIdealWidth(), 44);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (tabs.tabAt (i)->getName(), expected (tabKeys[i])) << code << " tab " << tabKeys[i];
+            // The name is drawn from 35 px into the tab, in the selected tab's bold font.
+            const float width = uiFont (13.0f, true).getStringWidthFloat (tabs.tabAt (i)->getName());
+            EXPECT_LE (width, (float) (tabs.tabAt (i)->getWidth() - 35)) << code << " tab " << tabKeys[i];
+        }
+
+        // The project table's column titles, each within the room its column leaves for it:
+        // 16 px of padding, and the sort arrow on the sorted column. The table scrolls sideways
+        // at the window's smallest size, so the columns keep these widths there.
+        ProjectTable table;
+        table.setBounds (0, 0, 640 - 260, 300);
+        auto& header = table.header();
+        for (const auto* key : {"Name", "Samples", "Key", "Tempo", "Edited", "DAW", "Plugins", "Version"})
+        {
+            int id = 0;
+            for (int i = 0; i < header.getNumColumns (false); ++i)
+                if (header.getColumnName (header.getColumnIdOfIndex (i, false)) == expected (key))
+                    id = header.getColumnIdOfIndex (i, false);
+            ASSERT_NE (id, 0) << code << ": no column titled " << expected (key) << " (" << key << ")";
+            const bool sorted = header.getSortColumnId() == id;
+            int room = header.getColumnWidth (id) - 16 - (sorted ? 16 : 0);
+            if (header.isFilterColumn (id))
+                room -= 34;
+            const int glyphs = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (expected (key))) + 2;
+            EXPECT_LE (glyphs, room) << code << " column " << key << " \"" << expected (key) << "\"";
+        }
+    }
+}
+
+class WindowLanguagesTest : public WindowTest
+{
+};
+
+TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (!sets.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+
+    // The library is read once, in the first language; each other start gets a copy of it.
+    juce::File library;
+    for (const auto& code : languages)
+    {
+        const auto own = folder.file ("data-" + code);
+        ASSERT_TRUE (own.createDirectory());
+        if (library.existsAsFile())
+            ASSERT_TRUE (library.copyFileTo (own.getChildFile ("sarnik.db")));
+        markTourSeen (own);
+        storeSettings (own, {"language=" + code, "main_tab=0"});
+        const auto texts = translationsOf (code);
+        const auto text = [&] (const char* key) { return texts.count (key) != 0 ? texts.at (key) : juce::String (key); };
+
+        ProgramRun run (x11, own, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+        const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+        if (!library.existsAsFile())
+        {
+            ASSERT_TRUE (showTheSetsInTheTable (x11, own, win)) << logLines (own).joinIntoString ("\n");
+        }
+        else
+        {
+            ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value()) << code;
+        }
+        EXPECT_TRUE (waitForLog (own, "Language | " + code, 5000)) << code;
+
+        // The library tab with the seven readable sets.
+        // The window is placed where the library's window state says a moment after it shows,
+        // so its place is asked again for every picture.
+        const auto listed = [] (const juce::Image& i) { return headerPainted (i) && tableRowsShown (i, 700) == 7; };
+        auto shot = x11.capture (win());
+        for (int attempt = 0; attempt < 60 && !listed (shot); ++attempt)
+        {
+            juce::Thread::sleep (250);
+            shot = x11.capture (win());
+        }
+        EXPECT_EQ (tableRowsShown (shot, 700), 7) << code;
+        saveScreenshot (shot, "lang-" + code + "-library");
+
+        // A set with clips opens in the project view with its arrangement.
+        const auto tableShown = [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; };
+        EXPECT_TRUE (doubleClickUntilLogged (x11, win, {500, firstRowTop + 16 + 32 * 4}, tableShown, own,
+                                             "Project view | loaded | ms", 1))
+            << code;
+        juce::Thread::sleep (800);
+        saveScreenshot (x11.capture (win()), "lang-" + code + "-project");
+
+        // The filter studio, Music DNA and the Plugins tab by their shortcuts.
+        const struct
+        {
+            unsigned long key;
+            const char* tab;
+            const char* view;
+        } views[] = {{XK_3, "1", "studio"}, {XK_4, "2", "music-dna"}, {XK_2, "3", "plugins"}};
+        for (const auto& view : views)
+        {
+            for (int attempt = 0; attempt < 2 && Library (own).setting ("main_tab") != view.tab; ++attempt)
+            {
+                x11.sendKey (win(), view.key, true);
+                waitForSetting (own, "main_tab", view.tab, attempt == 0 ? 5000 : 10000);
+            }
+            EXPECT_EQ (Library (own).setting ("main_tab"), view.tab) << code << " " << view.view;
+            juce::Thread::sleep (800);
+            saveScreenshot (x11.capture (win()), "lang-" + code + "-" + view.view);
+        }
+
+        // The settings window carries the language's title.
+        std::optional<X11Session::Window> settings;
+        for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+        {
+            x11.sendKey (win(), XK_comma, true);
+            settings = x11.waitForWindow (text ("Settings"), isSettingsWindow, attempt == 0 ? 5000 : 10000);
+        }
+        ASSERT_TRUE (settings.has_value()) << code << ": no window titled " << text ("Settings");
+        saveScreenshot (captureWhen (x11, *settings, [] (const juce::Image& i) { return i.getWidth() >= 700; }),
+                        "lang-" + code + "-settings");
+        x11.sendKey (*settings, XK_Escape, false);
+        juce::Thread::sleep (300);
+
+        EXPECT_EQ (closeAndWait (x11, win, run), 0) << code;
+        if (!library.existsAsFile())
+        {
+            library = folder.file ("library.db");
+            ASSERT_TRUE (own.getChildFile ("sarnik.db").copyFileTo (library));
+        }
+    }
+}
+} // namespace sarnik::test
