@@ -173,7 +173,33 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
                                              "Project view | loaded | ms", 1))
             << code;
         juce::Thread::sleep (800);
-        saveScreenshot (x11.capture (win()), "lang-" + code + "-project");
+        shot = x11.capture (win());
+        saveScreenshot (shot, "lang-" + code + "-project");
+
+        // Its import notes: the last of the project's tabs, an icon right of the others.
+        int notesTab = -1;
+        for (int x = shot.getWidth() - 12; x > shot.getWidth() / 2 && notesTab < 0; --x)
+            if (countDrawn (shot, {x, 210, 1, 16}) > 0)
+                notesTab = x - 8;
+        EXPECT_GT (notesTab, 0) << code << ": the import notes tab";
+        if (notesTab > 0)
+        {
+            x11.click (win(), {notesTab, 218});
+            juce::Thread::sleep (800);
+            saveScreenshot (x11.capture (win()), "lang-" + code + "-import-notes");
+        }
+
+        // The export panel from the header's Export button, the right one of the two orange ones.
+        const auto buttons = boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2, 50, shot.getWidth() / 2, 35});
+        EXPECT_FALSE (buttons.isEmpty()) << code << ": the Export button";
+        if (!buttons.isEmpty())
+        {
+            x11.click (win(), {buttons.getRight() - 30, buttons.getCentreY()});
+            juce::Thread::sleep (1000);
+            saveScreenshot (x11.capture (win()), "lang-" + code + "-export");
+            x11.sendKey (win(), XK_Escape, false);
+            juce::Thread::sleep (300);
+        }
 
         // The filter studio, Music DNA and the Plugins tab by their shortcuts.
         const struct
