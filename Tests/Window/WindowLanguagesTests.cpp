@@ -10,7 +10,10 @@
 #include "App/Shell/UiLanguage.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/ProjectDetail/FindingsView.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "UI/Views/ProjectTable.h"
+#include "Window/MainWindow.h"
 
 namespace sarnik::test
 {
@@ -67,6 +70,46 @@ struct Framework
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
     SarnikLookAndFeel look;
 };
+/** The tabs carry the file's texts for the keys, and each tab that shows its name (a tab
+    with an icon may show only that when room is short) has room for it: the name is drawn
+    from 35 px into the tab in the selected tab's bold font. */
+void expectTabs (const juce::String& code, const SarnikTabBar& bar, const juce::StringArray& keys,
+                 const std::function<juce::String (const juce::String&)>& expected)
+{
+    ASSERT_EQ (bar.getNumTabs(), keys.size()) << code;
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        const auto name = bar.tabAt (i)->getName();
+        EXPECT_EQ (name, expected (keys[i])) << code << " tab " << keys[i];
+        if (bar.model().isCollapsed (i))
+            continue;
+        const float width = uiFont (13.0f, true).getStringWidthFloat (name);
+        EXPECT_LE (width, (float) (bar.tabAt (i)->getWidth() - 35)) << code << " tab " << keys[i] << " \"" << name << "\"";
+    }
+}
+
+/** The header has a column titled with the file's text for each key, and the title fits the
+    room the look leaves it: 16 px of padding, the sort arrow on the sorted column and the
+    filter mark on a filtered one. */
+void expectColumns (const juce::String& code, SarnikTableHeader& header, const juce::StringArray& keys,
+                    const std::function<juce::String (const juce::String&)>& expected)
+{
+    for (const auto& key : keys)
+    {
+        int id = 0;
+        for (int i = 0; i < header.getNumColumns (false); ++i)
+            if (header.getColumnName (header.getColumnIdOfIndex (i, false)) == expected (key))
+                id = header.getColumnIdOfIndex (i, false);
+        EXPECT_NE (id, 0) << code << ": no column titled " << expected (key) << " (" << key << ")";
+        if (id == 0)
+            continue;
+        int room = header.getColumnWidth (id) - 16 - (header.getSortColumnId() == id ? 16 : 0);
+        if (header.isFilterColumn (id))
+            room -= 34;
+        const int glyphs = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (expected (key))) + 2;
+        EXPECT_LE (glyphs, room) << code << " column " << key << " \"" << expected (key) << "\"";
+    }
+}
 } // namespace
 
 TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
@@ -83,39 +126,27 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
             return found == file.end() ? juce::String ("(no key) " + key) : found->second;
         };
 
-        // The main tabs as the window names them.
-        SarnikTabBar tabs ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
-                           TRANS ("Main views"));
-        const char* tabKeys[] = {"Project library", "Filter studio", "Music DNA", "Plugins"};
-        tabs.setBounds (0, 0, tabs.getIdealWidth(), 44);
-        for (int i = 0; i < 4; ++i)
-        {
-            EXPECT_EQ (tabs.tabAt (i)->getName(), expected (tabKeys[i])) << code << " tab " << tabKeys[i];
-            // The name is drawn from 35 px into the tab, in the selected tab's bold font.
-            const float width = uiFont (13.0f, true).getStringWidthFloat (tabs.tabAt (i)->getName());
-            EXPECT_LE (width, (float) (tabs.tabAt (i)->getWidth() - 35)) << code << " tab " << tabKeys[i];
-        }
+        // The main tabs as the window names them, at the width they ask for.
+        SarnikTabBar mainTabs ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
+                               TRANS ("Main views"));
+        mainTabs.setBounds (0, 0, mainTabs.getIdealWidth(), 44);
+        expectTabs (code, mainTabs, {"Project library", "Filter studio", "Music DNA", "Plugins"}, expected);
 
-        // The project table's column titles, each within the room its column leaves for it:
-        // 16 px of padding, and the sort arrow on the sorted column. The table scrolls sideways
-        // at the window's smallest size, so the columns keep these widths there.
+        // The project view's tabs in the room the smallest window leaves beside the sidebar.
+        ProjectDetailView project;
+        project.setBounds (0, 0, MainWindow::minimumWidth - 250, MainWindow::minimumHeight - 90);
+        expectTabs (code, project.tabs(), {"Arrangement", "Samples", "MIDI", "Sessions", "Plugins", "Import notes"}, expected);
+
+        // The project table's column titles. The table scrolls sideways at the window's smallest
+        // size, so the columns keep their widths there.
         ProjectTable table;
-        table.setBounds (0, 0, 640 - 260, 300);
-        auto& header = table.header();
-        for (const auto* key : {"Name", "Samples", "Key", "Tempo", "Edited", "DAW", "Plugins", "Version"})
-        {
-            int id = 0;
-            for (int i = 0; i < header.getNumColumns (false); ++i)
-                if (header.getColumnName (header.getColumnIdOfIndex (i, false)) == expected (key))
-                    id = header.getColumnIdOfIndex (i, false);
-            ASSERT_NE (id, 0) << code << ": no column titled " << expected (key) << " (" << key << ")";
-            const bool sorted = header.getSortColumnId() == id;
-            int room = header.getColumnWidth (id) - 16 - (sorted ? 16 : 0);
-            if (header.isFilterColumn (id))
-                room -= 34;
-            const int glyphs = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (expected (key))) + 2;
-            EXPECT_LE (glyphs, room) << code << " column " << key << " \"" << expected (key) << "\"";
-        }
+        table.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
+        expectColumns (code, table.header(), {"Name", "Samples", "Key", "Tempo", "Edited", "DAW", "Plugins", "Version"}, expected);
+
+        // The import notes' column titles.
+        FindingsView notes;
+        notes.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
+        expectColumns (code, notes.header(), {"Note", "Details"}, expected);
     }
 }
 
