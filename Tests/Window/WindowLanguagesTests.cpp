@@ -1,9 +1,10 @@
 // The real program in each of its seven languages on the Live sets of the fixtures: one
-// start per language on a library read once, with screenshots of the library, the filter
-// studio, Music DNA, the Plugins tab and the settings window in
-// build/screenshots/lang-<code>-<view>.png. The texts themselves are checked in this
-// process, against the translation files: the main tabs, the project table's column titles
-// and the settings window's title, and that the column titles fit their columns.
+// start per language on a library read once, with screenshots of the library, a project's
+// arrangement and import notes, the export panel, the filter studio, Music DNA, the Plugins
+// tab and the settings window in build/screenshots/lang-<code>-<view>.png; the settings
+// window carries the language's title. The texts themselves are checked in this process
+// against the translation files: the main tabs, the project view's tabs and the column
+// titles of the project table and the import notes, each within the room its view gives it.
 
 #include "Tests/Window/WindowTestSupport.h"
 
