@@ -1,0 +1,276 @@
+// The real program in each of its seven languages on the Live sets of the fixtures: one
+// start per language on a library read once, with screenshots of the library, a project's
+// arrangement and import notes, the export panel, the filter studio, Music DNA, the Plugins
+// tab and the settings window in build/screenshots/lang-<code>-<view>.png; the settings
+// window carries the language's title. The texts themselves are checked in this process
+// against the translation files: the main tabs, the project view's tabs and the column
+// titles of the project table and the import notes, each within the room its view gives it.
+
+#include "Tests/Window/WindowTestSupport.h"
+
+#include "App/Shell/UiLanguage.h"
+#include "UI/Controls/SarnikTabBar.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/ProjectDetail/FindingsView.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
+#include "UI/Views/ProjectTable.h"
+#include "Window/MainWindow.h"
+
+namespace sarnik::test
+{
+namespace
+{
+const juce::StringArray languages{"de", "es", "fr", "it", "nl", "pl", "ja"};
+
+/** The key-to-text pairs of a language's translation file, read as the program's own file. */
+std::map<juce::String, juce::String> translationsOf (const juce::String& code)
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File (SARNIK_LOCALIZATION_DIR).getChildFile ("translation-" + code + ".txt").loadFileAsString());
+    std::map<juce::String, juce::String> pairs;
+    for (const auto& line : lines)
+    {
+        if (!line.startsWithChar ('"') || !line.contains ("\" = \""))
+            continue;
+        const auto key = line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\" = \"", false, false);
+        pairs[key] = line.fromFirstOccurrenceOf ("\" = \"", false, false).upToLastOccurrenceOf ("\"", false, false);
+    }
+    return pairs;
+}
+
+void storeSettings (const juce::File& dataFolder, const juce::StringArray& settings)
+{
+    Library library (dataFolder);
+    for (const auto& pair : settings)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "INSERT OR REPLACE INTO app_config (key, value) VALUES (?1, ?2)", -1, &stmt, nullptr);
+        sqlite3_bind_text (stmt, 1, pair.upToFirstOccurrenceOf ("=", false, false).toRawUTF8(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text (stmt, 2, pair.fromFirstOccurrenceOf ("=", false, false).toRawUTF8(), -1, SQLITE_TRANSIENT);
+        sqlite3_step (stmt);
+        sqlite3_finalize (stmt);
+    }
+}
+
+/** The framework in this process without a display, so that texts are measured in the
+    program's fonts; the program's window has its own display. */
+struct Framework
+{
+    Framework()
+    {
+        setenv ("DISPLAY", ":-1", 1);
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+    ~Framework()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        applyUiLanguage ("en", "en");
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    SarnikLookAndFeel look;
+};
+/** The tabs carry the file's texts for the keys, and each tab that shows its name (a tab
+    with an icon may show only that when room is short) has room for it: the name is drawn
+    from 35 px into the tab in the selected tab's bold font. */
+void expectTabs (const juce::String& code, const SarnikTabBar& bar, const juce::StringArray& keys,
+                 const std::function<juce::String (const juce::String&)>& expected)
+{
+    ASSERT_EQ (bar.getNumTabs(), keys.size()) << code;
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        const auto name = bar.tabAt (i)->getName();
+        EXPECT_EQ (name, expected (keys[i])) << code << " tab " << keys[i];
+        if (bar.model().isCollapsed (i))
+            continue;
+        const float width = uiFont (13.0f, true).getStringWidthFloat (name);
+        EXPECT_LE (width, (float) (bar.tabAt (i)->getWidth() - 35)) << code << " tab " << keys[i] << " \"" << name << "\"";
+    }
+}
+
+/** The header has a column titled with the file's text for each key, and the title fits the
+    room the look leaves it: 16 px of padding, the sort arrow on the sorted column and the
+    filter mark on a filtered one. */
+void expectColumns (const juce::String& code, SarnikTableHeader& header, const juce::StringArray& keys,
+                    const std::function<juce::String (const juce::String&)>& expected)
+{
+    for (const auto& key : keys)
+    {
+        int id = 0;
+        for (int i = 0; i < header.getNumColumns (false); ++i)
+            if (header.getColumnName (header.getColumnIdOfIndex (i, false)) == expected (key))
+                id = header.getColumnIdOfIndex (i, false);
+        EXPECT_NE (id, 0) << code << ": no column titled " << expected (key) << " (" << key << ")";
+        if (id == 0)
+            continue;
+        int room = header.getColumnWidth (id) - 16 - (header.getSortColumnId() == id ? 16 : 0);
+        if (header.isFilterColumn (id))
+            room -= 34;
+        const int glyphs = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (expected (key))) + 2;
+        EXPECT_LE (glyphs, room) << code << " column " << key << " \"" << expected (key) << "\"";
+    }
+}
+} // namespace
+
+TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
+{
+    Framework framework;
+    for (const auto& code : languages)
+    {
+        const auto file = translationsOf (code);
+        ASSERT_FALSE (file.empty()) << code << ": no translation file";
+        ASSERT_EQ (applyUiLanguage (code, "en"), code);
+        const auto expected = [&] (const juce::String& key)
+        {
+            const auto found = file.find (key);
+            return found == file.end() ? juce::String ("(no key) " + key) : found->second;
+        };
+
+        // The main tabs as the window names them, at the width they ask for.
+        SarnikTabBar mainTabs ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
+                               TRANS ("Main views"));
+        mainTabs.setBounds (0, 0, mainTabs.getIdealWidth(), 44);
+        expectTabs (code, mainTabs, {"Project library", "Filter studio", "Music DNA", "Plugins"}, expected);
+
+        // The project view's tabs in the room the smallest window leaves beside the sidebar.
+        ProjectDetailView project;
+        project.setBounds (0, 0, MainWindow::minimumWidth - 250, MainWindow::minimumHeight - 90);
+        expectTabs (code, project.tabs(), {"Arrangement", "Samples", "MIDI", "Sessions", "Plugins", "Import notes"}, expected);
+
+        // The project table's column titles. The table scrolls sideways at the window's smallest
+        // size, so the columns keep their widths there.
+        ProjectTable table;
+        table.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
+        expectColumns (code, table.header(), {"Name", "Samples", "Key", "Tempo", "Edited", "DAW", "Plugins", "Version"}, expected);
+
+        // The import notes' column titles.
+        FindingsView notes;
+        notes.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
+        expectColumns (code, notes.header(), {"Note", "Details"}, expected);
+    }
+}
+
+class WindowLanguagesTest : public WindowTest
+{
+};
+
+TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (!sets.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+
+    // The library is read once, in the first language; each other start gets a copy of it.
+    juce::File library;
+    for (const auto& code : languages)
+    {
+        const auto own = folder.file ("data-" + code);
+        ASSERT_TRUE (own.createDirectory());
+        if (library.existsAsFile())
+            ASSERT_TRUE (library.copyFileTo (own.getChildFile ("sarnik.db")));
+        markTourSeen (own);
+        storeSettings (own, {"language=" + code, "main_tab=0"});
+        const auto texts = translationsOf (code);
+        const auto text = [&] (const char* key) { return texts.count (key) != 0 ? texts.at (key) : juce::String (key); };
+
+        ProgramRun run (x11, own, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+        const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+        if (!library.existsAsFile())
+        {
+            ASSERT_TRUE (showTheSetsInTheTable (x11, own, win)) << logLines (own).joinIntoString ("\n");
+        }
+        else
+        {
+            ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value()) << code;
+        }
+        EXPECT_TRUE (waitForLog (own, "Language | " + code, 5000)) << code;
+
+        // The library tab with the seven readable sets.
+        // The window is placed where the library's window state says a moment after it shows,
+        // so its place is asked again for every picture.
+        const auto listed = [] (const juce::Image& i) { return headerPainted (i) && tableRowsShown (i, 700) == 7; };
+        auto shot = x11.capture (win());
+        for (int attempt = 0; attempt < 60 && !listed (shot); ++attempt)
+        {
+            juce::Thread::sleep (250);
+            shot = x11.capture (win());
+        }
+        EXPECT_EQ (tableRowsShown (shot, 700), 7) << code;
+        saveScreenshot (shot, "lang-" + code + "-library");
+
+        // A set with clips opens in the project view with its arrangement.
+        const auto tableShown = [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; };
+        EXPECT_TRUE (doubleClickUntilLogged (x11, win, {500, firstRowTop + 16 + 32 * 4}, tableShown, own,
+                                             "Project view | loaded | ms", 1))
+            << code;
+        juce::Thread::sleep (800);
+        shot = x11.capture (win());
+        saveScreenshot (shot, "lang-" + code + "-project");
+
+        // Its import notes: the last of the project's tabs, an icon right of the others.
+        int notesTab = -1;
+        for (int x = shot.getWidth() - 12; x > shot.getWidth() / 2 && notesTab < 0; --x)
+            if (countDrawn (shot, {x, 210, 1, 16}) > 0)
+                notesTab = x - 8;
+        EXPECT_GT (notesTab, 0) << code << ": the import notes tab";
+        if (notesTab > 0)
+        {
+            x11.click (win(), {notesTab, 218});
+            juce::Thread::sleep (800);
+            saveScreenshot (x11.capture (win()), "lang-" + code + "-import-notes");
+        }
+
+        // The export panel from the header's Export button, the right one of the two orange ones.
+        const auto buttons = boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2, 50, shot.getWidth() / 2, 35});
+        EXPECT_FALSE (buttons.isEmpty()) << code << ": the Export button";
+        if (!buttons.isEmpty())
+        {
+            x11.click (win(), {buttons.getRight() - 30, buttons.getCentreY()});
+            juce::Thread::sleep (1000);
+            saveScreenshot (x11.capture (win()), "lang-" + code + "-export");
+            x11.sendKey (win(), XK_Escape, false);
+            juce::Thread::sleep (300);
+        }
+
+        // The filter studio, Music DNA and the Plugins tab by their shortcuts.
+        const struct
+        {
+            unsigned long key;
+            const char* tab;
+            const char* view;
+        } views[] = {{XK_3, "1", "studio"}, {XK_4, "2", "music-dna"}, {XK_2, "3", "plugins"}};
+        for (const auto& view : views)
+        {
+            for (int attempt = 0; attempt < 2 && Library (own).setting ("main_tab") != view.tab; ++attempt)
+            {
+                x11.sendKey (win(), view.key, true);
+                waitForSetting (own, "main_tab", view.tab, attempt == 0 ? 5000 : 10000);
+            }
+            EXPECT_EQ (Library (own).setting ("main_tab"), view.tab) << code << " " << view.view;
+            juce::Thread::sleep (800);
+            saveScreenshot (x11.capture (win()), "lang-" + code + "-" + view.view);
+        }
+
+        // The settings window carries the language's title.
+        std::optional<X11Session::Window> settings;
+        for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+        {
+            x11.sendKey (win(), XK_comma, true);
+            settings = x11.waitForWindow (text ("Settings"), isSettingsWindow, attempt == 0 ? 5000 : 10000);
+        }
+        ASSERT_TRUE (settings.has_value()) << code << ": no window titled " << text ("Settings");
+        saveScreenshot (captureWhen (x11, *settings, [] (const juce::Image& i) { return i.getWidth() >= 700; }),
+                        "lang-" + code + "-settings");
+        x11.sendKey (*settings, XK_Escape, false);
+        juce::Thread::sleep (300);
+
+        EXPECT_EQ (closeAndWait (x11, win, run), 0) << code;
+        if (!library.existsAsFile())
+        {
+            library = folder.file ("library.db");
+            ASSERT_TRUE (own.getChildFile ("sarnik.db").copyFileTo (library));
+        }
+    }
+}
+} // namespace sarnik::test
