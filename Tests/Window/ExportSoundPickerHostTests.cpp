@@ -92,6 +92,8 @@ TEST (ExportSoundPickerHost, ChangeOpensThePickerAndATakenTrackNamesTheCard)
         int changes = 0;
         prepareExportSoundState (host, [&changes] { ++changes; }, library.temp.file ("library.db"), std::move (views));
         ASSERT_NE (picker, nullptr);
+        EXPECT_FALSE (picker->isVisible()) << "the picker waits for Change...";
+        EXPECT_EQ (picker->presented, 0);
         EXPECT_TRUE (card.changeButton().isEnabled());
         EXPECT_EQ (card.presetText(), "Preset: Default preset");
 

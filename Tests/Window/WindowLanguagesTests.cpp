@@ -229,6 +229,8 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
             x11.click (win(), {buttons.getRight() - 30, buttons.getCentreY()});
             juce::Thread::sleep (1000);
             saveScreenshot (x11.capture (win()), "lang-" + code + "-export");
+            // The sound picker waits for the card's "Change...": opening the panel maps no window of its own.
+            EXPECT_TRUE (x11.windowsTitled (text ("Instrument for MIDI tracks")).empty()) << code;
             x11.sendKey (win(), XK_Escape, false);
             juce::Thread::sleep (300);
         }

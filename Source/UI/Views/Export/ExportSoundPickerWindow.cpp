@@ -25,8 +25,10 @@ void ColumnDivider::mouseDrag (const juce::MouseEvent& event)
 }
 
 ExportSoundPickerWindow::ExportSoundPickerWindow (juce::Component* anchorComponent)
+    // On the desktop only once presented: the native title bar, set on a window already on the
+    // desktop, maps it on X11 though it is hidden.
     : juce::DocumentWindow (TRANS ("Instrument for MIDI tracks"), juce::Colour (0xff212429),
-                            juce::DocumentWindow::closeButton),
+                            juce::DocumentWindow::closeButton, false),
       anchor (anchorComponent)
 {
     setUsingNativeTitleBar (true);

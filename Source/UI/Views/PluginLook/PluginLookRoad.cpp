@@ -1,9 +1,11 @@
 #include "UI/Views/PluginLook/PluginLookRoad.h"
 
 #include "Core/Platform/MessageDispatch.h"
-#include <algorithm>
 #include "UI/Views/PluginLook/LookImages.h"
 #include "UI/Views/PluginLook/PluginLookActions.h"
+#include "UI/Views/PluginLook/PluginLookWindow.h"
+
+#include <algorithm>
 
 namespace sarnik
 {
@@ -30,6 +32,7 @@ PluginLookState::PluginLookState()
 {
     run.program = lookProgramFile();
     makeChooser = [] { return makeNativeLookSaveChooser(); };
+    makeWindow = [] { return std::make_shared<PluginLookWindow>(); };
     displays = [] { return juce::Desktop::getInstance().getDisplays().displays; };
 }
 

@@ -18,7 +18,9 @@ constexpr juce::uint32 statusColour = 0xffecd23c;
 } // namespace
 
 PluginLookWindow::PluginLookWindow()
-    : juce::DocumentWindow ({}, juce::Colour (windowFill), juce::DocumentWindow::closeButton, true)
+    // Put on the desktop when first shown: the native title bar, set on a window already on the
+    // desktop, brings it to the front and maps it on X11, hidden or not.
+    : juce::DocumentWindow ({}, juce::Colour (windowFill), juce::DocumentWindow::closeButton, false)
 {
     setUsingNativeTitleBar (true);
     body.setWantsKeyboardFocus (true);
@@ -41,6 +43,8 @@ void PluginLookWindow::setPicture (const juce::Image& picture, float scale, cons
     body.show (picture, scale, made);
     setName (title);
     relayout();
+    if (!isOnDesktop())
+        addToDesktop();
     if (!isVisible())
     {
         const auto position = keepWindowOnScreen (remembered, getWidth(), getHeight(), anchorArea);
