@@ -70,6 +70,10 @@ public:
     const juce::String& lastSaveResult() const { return lastSaveBox; }
     /** The renders of audio tracks for dragging; none before the first press or drag of an audio lane. */
     AudioTrackDrag* audioTrackDrag() const { return audioDrags.get(); }
+    /** Drags a prepared track file out of source, or shows the error under the title; the file,
+        or none when there is nothing to drag. */
+    juce::File prepareTrackMidi (const juce::File& file, const juce::String& error, juce::Component* source,
+                                 const juce::String& title);
 
 private:
     void connectTiles();
@@ -80,8 +84,6 @@ private:
     void connectInstruments();
     juce::File clipMidiFile (std::int64_t clipId, const std::function<void (const juce::String&)>& done);
     juce::File sampleFile (const juce::String& key, const std::function<void (const juce::String&)>& done);
-    juce::File prepareTrackMidi (const juce::File& file, const juce::String& error, juce::Component* source,
-                                 const juce::String& title);
     void clearWindowDrag();
     void showSaveResult (const SaveReport& report);
 

@@ -29,21 +29,7 @@ PluginSheetSounds::PluginSheetSounds (MainContent& owner, PluginSoundListView& s
                                     const juce::String& title) -> juce::File
     {
         auto* source = static_cast<juce::Component*> (handle);
-        if (source == nullptr)
-            return file;
-        if (error.isNotEmpty())
-        {
-            juce::Logger::writeToLog ("Plugin sound | drag | " + error);
-            DialogSpec description;
-            description.title = title;
-            description.message = error;
-            description.confirmText = TRANS ("OK");
-            SarnikDialog::show (&content, std::move (description), [] (int) {});
-            return {};
-        }
-        if (file != juce::File())
-            content.fileExport().startFileDrag (file, *source);
-        return file;
+        return source == nullptr ? file : content.fileExport().prepareTrackMidi (file, error, source, title);
     };
 
     PluginSoundState::Services stateServices;
