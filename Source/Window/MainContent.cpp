@@ -427,6 +427,8 @@ void MainContent::startAutomaticUpdateCheck()
 
 void MainContent::showMainTab (int index)
 {
+    if (auto* clipPreview = host != nullptr ? host->clipPluginPreviewIfMade() : nullptr)
+        clipPreview->stopClipPluginPreview();
     // The sheet's sounds stop when another tab shows; its warm-up waits for idleness again.
     if (index != 3 && sheetSounds != nullptr)
     {

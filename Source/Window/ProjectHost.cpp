@@ -72,6 +72,7 @@ void ProjectHost::startPlayback()
     connectTabChanges();
     connectTableMasters();
     connectSoundPicker();
+    clipPreview = std::make_unique<ClipPluginPreviewHost> (content, *players, detailView->clipsPage());
 }
 
 void ProjectHost::connectBack()

@@ -8,6 +8,7 @@
 
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
+#include "Window/ClipPluginPreviewHost.h"
 #include "Window/ProjectPlayback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,6 +57,8 @@ public:
     ProjectPlayback& playback() { return *players; }
     /** The players; none before they are made. */
     ProjectPlayback* playbackIfMade() { return players.get(); }
+    /** The clip heard through its track's plugin; none before the players are made. */
+    ClipPluginPreviewHost* clipPluginPreviewIfMade() { return clipPreview.get(); }
     const juce::String& openProjectUid() const { return openUid; }
     bool isProjectLoaded() const { return projectLoaded; }
     /** The view showed something else (the tour's example): the open project is read again
@@ -85,6 +88,8 @@ private:
     std::unique_ptr<ProjectViewLoad> viewLoad;
     // The players go before the views they draw into.
     std::unique_ptr<ProjectPlayback> players;
+    // Before the players it plays through.
+    std::unique_ptr<ClipPluginPreviewHost> clipPreview;
     juce::String openUid;
     juce::String shownUid;
     bool projectLoaded = false;

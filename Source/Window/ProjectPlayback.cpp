@@ -199,6 +199,8 @@ ProjectPlayback::~ProjectPlayback()
 
 void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce::String& file)
 {
+    if (onProjectChanging)
+        onProjectChanging();
     // Opening the project that the table previews carries the preview over to the arrangement tab.
     const bool handedOver = table.heldProject() == result.uid;
     const auto handedAt = handedOver ? table.handOver (result.uid) : std::nullopt;
@@ -258,6 +260,8 @@ void ProjectPlayback::takeOverTablePreview (const juce::String& projectUid)
 
 void ProjectPlayback::projectClosed()
 {
+    if (onProjectChanging)
+        onProjectChanging();
     loaded = false;
     failures.dismiss();
 }
@@ -433,6 +437,8 @@ void ProjectPlayback::markNoticeSeen()
 
 void ProjectPlayback::tabChanged()
 {
+    if (onProjectChanging)
+        onProjectChanging();
     // The note points at a control of the page that went.
     failures.dismiss();
     const auto own = MasterPlayback::keyOf (uid);

@@ -136,6 +136,11 @@ public:
     PlayFailureNote& playFailureNote() { return failures.note(); }
 
     Players& players() { return play; }
+    /** The open project's model and library id; none and 0 while no project is shown. */
+    const ProjectDetails* shownDetails() const { return details.get(); }
+    std::int64_t shownProjectId() const { return loaded ? projectId : 0; }
+    /** A project is opened or closed, or the view's tab changes: the clip heard through its plugin stops. */
+    std::function<void()> onProjectChanging;
     ArrangementPreviewControls& arrangementControls() { return controls; }
     /** The master files and the table's preview. */
     MasterPreview& masters() { return masterPreview; }

@@ -1,5 +1,6 @@
 // Clips and samples of an opened project dragged out as files and saved as
-// files, through the views' events, a recording file drag and scripted choosers.
+// files, through the views' events, a recording file drag and scripted choosers;
+// and a clip asked to be heard through its track's plugin.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -627,5 +628,55 @@ TEST (MainContentDrags, AnAudioTrackThatCannotBeRenderedShowsWhyOnItsLaneAndInAM
         set.content->projectDetailView().arrangementView().onTrackDragOut (lane);
         EXPECT_TRUE (set.drags->drags.empty());
     }
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+const ClipRow* shownClip (ClipsView& clips, std::int64_t clipId)
+{
+    for (const auto& row : clips.shownRows())
+        if (row.clipId == clipId)
+            return &row;
+    return nullptr;
+}
+} // namespace
+
+TEST (MainContentClipPluginPreview, AClipAskedThroughItsPluginShowsWhyOnItsRowAndAnotherTabClearsIt)
+{
+    OpenedProject set ("ableton/live8-patch-markers-auto.als");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    const auto ids = set.clipsWithNotes (1);
+    ASSERT_EQ (ids.size(), 1u);
+    auto& clips = set.content->projectDetailView().clipsPage();
+    ASSERT_TRUE (clips.onPluginPreview) << "the clip list's request reaches the controller";
+
+    clips.onPluginPreview (ids[0]);
+    const auto* row = shownClip (clips, ids[0]);
+    ASSERT_NE (row, nullptr);
+    // No installed plugin plays this set's tracks here: the row ends with the reason.
+    ASSERT_TRUE (set.until ([&]
+                            {
+                                const auto* now = shownClip (clips, ids[0]);
+                                return now != nullptr && !now->busy && now->statusText.isNotEmpty();
+                            }));
+    const juce::StringArray reasons { "The track could not be matched", "The project could not be read",
+                                      "Cannot be matched to the file", "Plugin not installed" };
+    const auto status = shownClip (clips, ids[0])->statusText;
+    EXPECT_TRUE (reasons.contains (status)) << status;
+    EXPECT_NE (status, "Preparing preview");
+
+    // Asked again it tries anew; another main tab stops it and clears the row.
+    clips.onPluginPreview (ids[0]);
+    EXPECT_EQ (shownClip (clips, ids[0])->statusText, "Preparing preview");
+    set.content->showMainTab (1);
+    EXPECT_TRUE (shownClip (clips, ids[0])->statusText.isEmpty());
+    EXPECT_FALSE (shownClip (clips, ids[0])->busy);
+    set.dispatcher->drain();
+    EXPECT_TRUE (shownClip (clips, ids[0])->statusText.isEmpty()) << "the stopped check's answer is dropped";
 }
 } // namespace sarnik
