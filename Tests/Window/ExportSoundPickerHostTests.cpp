@@ -118,6 +118,14 @@ TEST (ExportSoundPickerHost, ChangeOpensThePickerAndATakenTrackNamesTheCard)
         EXPECT_TRUE (picker->isVisible());
         window.close();
         EXPECT_FALSE (picker->isVisible());
+        // The reads end before the test's message queue goes: a late one would post into it.
+        const auto state = exportSoundStateOf (host);
+        ASSERT_NE (state, nullptr);
+        EXPECT_TRUE (dispatcher->drainUntil ([&]
+                                             {
+                                                 pruneSoundJobs (*state);
+                                                 return state->jobs.empty();
+                                             }));
         dispatcher->drainUntil ([&] { return dispatcher->pending() == 0; });
     }
     readTrackSoundState = savedRead;
