@@ -87,15 +87,15 @@ void PluginListDialogs::showPluginListBox (const juce::String& key)
     listText.clear();
     lastProjectBox = box;
 
-    DialogSpec spec;
-    spec.title = projectsWithTitle (row->name);
-    spec.message = countWithUnit (row->projects, row->tracks);
-    spec.content = box;
+    DialogSpec description;
+    description.title = projectsWithTitle (row->name);
+    description.message = countWithUnit (row->projects, row->tracks);
+    description.content = box;
     // The dialog's one button closes it, as Escape does.
-    spec.confirmText = TRANS ("Close");
-    spec.escapeCancels = true;
-    spec.width = dialogWidth (900);
-    SarnikDialog::show (&anchor, std::move (spec), [] (int) {});
+    description.confirmText = TRANS ("Close");
+    description.escapeCancels = true;
+    description.width = dialogWidth (900);
+    SarnikDialog::show (&anchor, std::move (description), [] (int) {});
 
     const int generation = ++listGeneration;
     jobs.addJob (
@@ -236,16 +236,16 @@ void PluginListDialogs::openPluginListDialog()
     };
     lastPluginBox = box;
 
-    DialogSpec spec;
-    spec.title = TRANS ("Plugin list");
-    spec.message = shown == total ? TRANS ("COUNT plugins").replace ("COUNT", juce::String (total))
+    DialogSpec description;
+    description.title = TRANS ("Plugin list");
+    description.message = shown == total ? TRANS ("COUNT plugins").replace ("COUNT", juce::String (total))
                                   : TRANS ("SHOWN of TOTAL plugins shown")
                                         .replace ("SHOWN", juce::String (shown))
                                         .replace ("TOTAL", juce::String (total));
-    spec.confirmText = TRANS ("Close");
-    spec.escapeCancels = true;
-    spec.content = box;
-    spec.width = dialogWidth (1100);
-    SarnikDialog::show (&anchor, std::move (spec), [] (int) {});
+    description.confirmText = TRANS ("Close");
+    description.escapeCancels = true;
+    description.content = box;
+    description.width = dialogWidth (1100);
+    SarnikDialog::show (&anchor, std::move (description), [] (int) {});
 }
 } // namespace sarnik

@@ -182,16 +182,16 @@ PluginOverviewTable::PluginOverviewTable() : model (std::make_unique<Model> (*th
     };
 
     const auto titleFont = uiFont (10.0f, false);
-    for (const auto& spec : columnSpecs)
+    for (const auto& column : columnSpecs)
     {
-        const auto title = TRANS (spec.title);
-        int minimum = spec.minimum;
+        const auto title = TRANS (column.title);
+        int minimum = column.minimum;
         // Room for the title, the sort arrow and the filter button.
-        if (spec.id >= makerColumn && spec.id <= installedColumn)
+        if (column.id >= makerColumn && column.id <= installedColumn)
             minimum = juce::jmax (minimum, (int) std::ceil (titleFont.getStringWidthFloat (title)) + 66);
         const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                           | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::sortable;
-        header->addColumn (title, spec.id, juce::jmax (spec.width, minimum), minimum, 1000, flags);
+        header->addColumn (title, column.id, juce::jmax (column.width, minimum), minimum, 1000, flags);
     }
     header->setCentredColumns ({projectsColumn, newestColumn});
     header->setPopupMenuActive (false);
