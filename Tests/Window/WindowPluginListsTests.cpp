@@ -9,6 +9,7 @@
 // Screenshots build/screenshots/plugins-*.png; the tests check chosen pixels.
 
 #include "Tests/Window/WindowTestSupport.h"
+#include "Tests/Window/InProcessViews.h"
 
 #include "App/PluginOverview/LibraryPluginCount.h"
 #include "Core/Export/ReportHtml.h"
@@ -182,41 +183,7 @@ int accentIn (const juce::Image& picture, juce::Rectangle<int> area)
     return countNear (picture, 0xffff8c00u, area) + countNear (picture, 0xffffa12eu, area);
 }
 
-/** The framework in this process without a display, so that views draw with the program's fonts. */
-struct Offscreen
-{
-    Offscreen()
-    {
-        setenv ("DISPLAY", ":-1", 1);
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    }
-    ~Offscreen()
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        gui.reset();
-    }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-    SarnikLookAndFeel look;
-};
-
 constexpr int headerBand = 44;
-
-/** The installed plugins as the program finds them with its home folder. */
-InstalledPluginList installedWithHome (const juce::File& home, const juce::File& data)
-{
-    const auto* before = std::getenv ("HOME");
-    const std::string kept = before != nullptr ? before : "";
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    auto list = scanInstalledPlugins (pluginSearchFolders (platform::systemPluginFolders()));
-    fillVst3IdsFromTable (list, data);
-    if (before != nullptr)
-        setenv ("HOME", kept.c_str(), 1);
-    else
-        unsetenv ("HOME");
-    return list;
-}
 
 /** The program's window as it should look: the Plugins tab below the header band, built over the
     same model, and its list dialogs over a window of the same size. */
@@ -528,7 +495,7 @@ TEST_F (WindowTest, TheProgramsPluginListsLeaveAsClipboardTextPagesAndTables)
     const auto csv = folder.file ("out/plugins.csv");
     ASSERT_TRUE (csv.getParentDirectory().createDirectory());
 
-    Offscreen framework;
+    InProcessViews framework;
     ProgramRun program (x11, data, {},
                         {"SARNIK_CHOOSER_ANSWER=" + music.getFullPathName() + "\n--\n" + csv.getFullPathName(),
                          "HOME=" + home.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1",

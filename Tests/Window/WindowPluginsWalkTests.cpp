@@ -7,6 +7,7 @@
 // over the same model, drawn with the program's fonts. Screenshots build/screenshots/plugins-*.png.
 
 #include "Tests/Window/WindowTestSupport.h"
+#include "Tests/Window/InProcessViews.h"
 
 #include "App/ExportSound/PluginSoundListing.h"
 #include "App/ExportSound/TrackSoundRows.h"
@@ -24,37 +25,7 @@ namespace sarnik::test
 {
 namespace
 {
-/** The framework in this process without a display, so that views draw with the program's fonts. */
-struct Framework
-{
-    Framework()
-    {
-        setenv ("DISPLAY", ":-1", 1);
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    }
-    ~Framework() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-    SarnikLookAndFeel look;
-};
-
 constexpr int headerBand = 44;
-
-/** The installed plugins as the program finds them with its home folder. */
-InstalledPluginList installedWithHome (const juce::File& home, const juce::File& data)
-{
-    const auto* before = std::getenv ("HOME");
-    const std::string kept = before != nullptr ? before : "";
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    auto list = scanInstalledPlugins (pluginSearchFolders (platform::systemPluginFolders()));
-    fillVst3IdsFromTable (list, data);
-    if (before != nullptr)
-        setenv ("HOME", kept.c_str(), 1);
-    else
-        unsetenv ("HOME");
-    return list;
-}
 
 /** The Plugins tab as the program should show it: the same view, size and model. */
 struct Mirror
@@ -257,7 +228,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
         GTEST_SKIP() << "fixtures not found";
     const auto home = folder.file ("home");
     ASSERT_TRUE (home.getChildFile (".vst3/Limiter.vst3").createDirectory());
-    Framework framework;
+    InProcessViews framework;
     const juce::StringArray environment{"SARNIK_CHOOSER_ANSWER=" + music.getFullPathName(),
                                         "HOME=" + home.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"};
     auto run = std::make_unique<ProgramRun> (x11, data, juce::StringArray{}, environment);
@@ -490,7 +461,7 @@ TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
     const auto installedModule = home.getChildFile (".clap/SineSynth.clap");
     ASSERT_TRUE (installedModule.getParentDirectory().createDirectory());
     ASSERT_TRUE (module.copyFileTo (installedModule));
-    Framework framework;
+    InProcessViews framework;
     ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + songs.getFullPathName(), "HOME=" + home.getFullPathName(),
                                     "SARNIK_AUDIO_OFFLINE=1"});
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };

@@ -6,6 +6,7 @@
 // Screenshots build/screenshots/studio-*.png; the tests check chosen pixels.
 
 #include "Tests/Window/WindowTestSupport.h"
+#include "Tests/Window/InProcessViews.h"
 #include "Tests/App/FilterStudio/RecordingStudioViews.h"
 
 #include "App/FilterStudio/FilterStudioController.h"
@@ -19,22 +20,6 @@ namespace sarnik::test
 {
 namespace
 {
-/** The framework started in this process, without a display of its own, so that texts are
-    drawn with the program's fonts; the program's window has its own display. */
-struct Framework
-{
-    Framework()
-    {
-        setenv ("DISPLAY", ":-1", 1);
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    }
-    ~Framework() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-    SarnikLookAndFeel look;
-};
-
 /** The text as a view draws it: font, colours and the height of its box, left and centred. */
 juce::Image drawnText (const juce::String& text, float height, bool bold, juce::uint32 colour, juce::uint32 fill,
                        int boxHeight)
@@ -220,7 +205,7 @@ TEST_F (WindowTest, ANewUserWalksTheStudioFromItsHeadingToTheSearchChips)
     const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
     if (sets == juce::File())
         GTEST_SKIP() << "fixtures not found";
-    Framework framework;
+    InProcessViews framework;
     ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
     ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
@@ -367,7 +352,7 @@ TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
     const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
     if (sets == juce::File())
         GTEST_SKIP() << "fixtures not found";
-    Framework framework;
+    InProcessViews framework;
     auto run = std::make_unique<ProgramRun> (x11, data, juce::StringArray{},
                                              juce::StringArray{"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
@@ -449,7 +434,7 @@ TEST_F (WindowTest, AFileTileWhoseSampleIsGoneSaysSoAndItsDockShowsItsFacts)
     const auto songs = folder.file ("music/Songs");
     ASSERT_NE (writeSetWithAGoneSample (songs, gone), juce::File());
     ASSERT_FALSE (gone.exists());
-    Framework framework;
+    InProcessViews framework;
     const auto home = folder.file ("home");
     ASSERT_TRUE (home.createDirectory());
     ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + songs.getFullPathName(), "HOME=" + home.getFullPathName(),
