@@ -21,7 +21,8 @@ bool isArrangementCode (const juce::String& reason)
 juce::String playerReasonText (const juce::String& reason)
 {
     for (const char* text : {"No MIDI output device is available", "The MIDI output device could not be opened",
-                             "The built-in sound generator could not load its sounds"})
+                             "The built-in sound generator could not load its sounds",
+                             "This system has no built-in sound generator Sarnik can use"})
         if (reason == text)
             return juce::translate (text);
     return reason;

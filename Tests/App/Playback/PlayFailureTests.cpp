@@ -65,6 +65,8 @@ TEST (PlayFailure, thePlayersReasonsShowInTheInterfaceLanguage)
         {"The MIDI output device could not be opened", cannotPlay, "Das MIDI-Ausgabegerät konnte nicht geöffnet werden"},
         {"The built-in sound generator could not load its sounds", cannotPlay,
          "Der integrierte Klangerzeuger konnte seine Klänge nicht laden"},
+        {"This system has no built-in sound generator Sarnik can use", cannotPlay,
+         "Dieses System hat keinen integrierten Klangerzeuger, den Sarnik verwenden kann"},
         // A reason the program does not know stays as it came.
         {"ALSA: device busy", cannotPlay, "ALSA: device busy"},
     };
