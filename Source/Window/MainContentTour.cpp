@@ -2,6 +2,7 @@
 // each step, where each step points, and putting the user's content back.
 
 #include "App/FilterStudio/FilterStudioController.h"
+#include "App/FilterStudio/StudioTypes.h"
 #include "App/Tour/TourExamples.h"
 #include "Core/Database/LibraryStore.h"
 #include "Window/MainContent.h"
@@ -168,14 +169,14 @@ void MainContent::showTourStudioExample (bool selected)
     studio.setPanelsHidden (false);
     studio.setFiltersShown (true);
 
-    studio.setFilterChoices ({choice ("4 bars", "8")}, {choice ("F min", "8")});
+    studio.setFilterChoices ({choice (TRANS ("COUNT bars").replace ("COUNT", "4"), "8")}, {choice ("F min", "8")});
     StudioFacetTexts facets;
     facets.keys = {choice ("F minor", "3"), choice ("D minor", "2"), choice ("G minor", "1")};
     facets.several = choice (TRANS ("Only in 2+ projects"), "2");
     facets.hideUnnamed = choice (TRANS ("Hide unnamed clips"), "0");
     studio.setFilters (std::move (facets));
     StudioTypeSection types;
-    types.roles = {typeChoice ("Keys", "5"), typeChoice ("Bass", "2")};
+    types.roles = {typeChoice (studioTypeTitle ("keys"), "5"), typeChoice (studioTypeTitle ("bass"), "2")};
     studio.setTypeChoices (std::move (types));
     studio.setResults (tourExampleClips(),
                        TRANS ("PATTERNS patterns from CLIPS clips").replace ("PATTERNS", "8").replace ("CLIPS", "8"),

@@ -6,26 +6,27 @@ namespace sarnik
 {
 namespace
 {
-constexpr const char* copyNext = "Copy next to the project";
-constexpr const char* copyNextText = "Folder can be moved and shared. Needs disk space.";
-constexpr const char* refer = "Refer to the originals";
-
 constexpr ExportTarget table[exportTargetCount] = {
-    { 0, "MID", "", "MIDI and audio", ".mid and .wav", true, false, copyNext, copyNextText, refer,
-      "Fast. Breaks if files or project are moved.", "", -1 },
-    { 1, "AL", "dawAbleton", "Ableton Live", ".als, Live 10 and newer", false, false, copyNext, copyNextText, refer,
-      "Fast. Breaks if files or project are moved.", "", 0 },
-    { 2, "RP", "dawReaper", "REAPER", ".rpp", false, false, copyNext, copyNextText, refer,
-      "Fast. Breaks if files are moved.", "", 1 },
-    { 3, "LO", "dawLogic", "Logic Pro", ".logicx, Logic Pro 11", false, false, copyNext, copyNextText, refer,
-      "Samples are left out of Logic exports.", "", 3 },
-    { 4, "FL", "dawFlStudio", "FL Studio", ".flp, FL Studio 2025 and newer", false, false, copyNext, copyNextText,
-      refer, "",
-      "Tracks arrive with their drum samples where Sarnik knows them, otherwise with 3x Osc. Audio clips keep their "
-      "files.",
-      4 },
-    { 5, "DP", "dawDawproject", "DAWproject", "Bitwig, Studio One, Cubase", false, false, "Inside the file",
-      "One file that holds everything. Can get large.", refer, "Small file. Breaks if samples are moved.", "", 2 },
+    {0, "MID", "", "MIDI and audio", ".mid and .wav", true, false, "Copy next to the project",
+     "Folder can be moved and shared. Needs disk space.", "Refer to the originals",
+     "Fast. Breaks if files or project are moved.", "", -1},
+    {1, "AL", "dawAbleton", "Ableton Live", ".als, Live 10 and newer", false, false, "Copy next to the project",
+     "Folder can be moved and shared. Needs disk space.", "Refer to the originals",
+     "Fast. Breaks if files or project are moved.", "", 0},
+    {2, "RP", "dawReaper", "REAPER", ".rpp", false, false, "Copy next to the project",
+     "Folder can be moved and shared. Needs disk space.", "Refer to the originals", "Fast. Breaks if files are moved.",
+     "", 1},
+    {3, "LO", "dawLogic", "Logic Pro", ".logicx, Logic Pro 11", false, false, "Copy next to the project",
+     "Folder can be moved and shared. Needs disk space.", "Refer to the originals",
+     "Samples are left out of Logic exports.", "", 3},
+    {4, "FL", "dawFlStudio", "FL Studio", ".flp, FL Studio 2025 and newer", false, false, "Copy next to the project",
+     "Folder can be moved and shared. Needs disk space.", "Refer to the originals", "",
+     "Tracks arrive with their drum samples where Sarnik knows them, otherwise with 3x Osc. Audio clips keep their "
+     "files.",
+     4},
+    {5, "DP", "dawDawproject", "DAWproject", "Bitwig, Studio One, Cubase", false, false, "Inside the file",
+     "One file that holds everything. Can get large.", "Refer to the originals",
+     "Small file. Breaks if samples are moved.", "", 2},
 };
 } // namespace
 

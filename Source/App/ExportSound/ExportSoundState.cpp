@@ -200,7 +200,8 @@ void applyTrackSoundState (const TrackSoundResult& result)
         return;
     state->preset.pluginId = juce::String (state->instrument.pluginId);
     state->preset.state = std::make_shared<const std::vector<std::uint8_t>> (result.bytes);
-    state->preset.name = result.trackName + " from " + result.projectName;
+    state->preset.name =
+        TRANS ("TRACK from PROJECT").replace ("TRACK", result.trackName).replace ("PROJECT", result.projectName);
     state->preset.projectId = result.projectId;
     state->preset.trackId = result.trackId;
     state->preset.label = result.trackName + " (" + result.projectName + ")";

@@ -55,7 +55,7 @@ struct SoundPreset
     juce::String pluginId;
     /** Null when there is no preset. */
     std::shared_ptr<const std::vector<std::uint8_t>> state;
-    /** Track name, " from ", project name. */
+    /** "TRACK from PROJECT" in the interface language. */
     juce::String name;
     std::int64_t projectId = 0;
     std::int64_t trackId = 0;

@@ -16,6 +16,17 @@ bool isArrangementCode (const juce::String& reason)
 {
     return reason.containsOnly ("abcdefghijklmnopqrstuvwxyz_");
 }
+
+/** The players' reasons stay English where they are compared; they are translated when shown. */
+juce::String playerReasonText (const juce::String& reason)
+{
+    for (const char* text : {"No MIDI output device is available", "The MIDI output device could not be opened",
+                             "The built-in sound generator could not load its sounds",
+                             "This system has no built-in sound generator Sarnik can use"})
+        if (reason == text)
+            return juce::translate (text);
+    return reason;
+}
 } // namespace
 
 juce::String PlayFailureReport::text() const
@@ -35,7 +46,7 @@ std::optional<PlayFailureReport> playFailureReport (const juce::String& reason)
                                  juce::translate ("Choose another MIDI output in the settings.")};
     if (isArrangementCode (reason))
         return PlayFailureReport{arrangementReasonText (reason), {}};
-    return PlayFailureReport{juce::translate ("This cannot play"), reason};
+    return PlayFailureReport{juce::translate ("This cannot play"), playerReasonText (reason)};
 }
 
 } // namespace sarnik

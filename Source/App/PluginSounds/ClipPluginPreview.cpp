@@ -13,11 +13,12 @@ namespace sarnik
 
 namespace
 {
-const juce::String preparingText { "Preparing preview" };
-const juce::String notMatchedText { "The track could not be matched" };
-const juce::String unreadableText { "The project could not be read" };
-const juce::String notInFileText { "Cannot be matched to the file" };
-const juce::String notInstalledText { "Plugin not installed" };
+// Translated where they are shown: a constant is made before the language is chosen.
+constexpr const char* preparingText = "Preparing preview";
+constexpr const char* notMatchedText = "The track could not be matched";
+constexpr const char* unreadableText = "The project could not be read";
+constexpr const char* notInFileText = "Cannot be matched to the file";
+constexpr const char* notInstalledText = "Plugin not installed";
 
 using Weak = std::weak_ptr<ClipPluginPreview*>;
 } // namespace
@@ -62,7 +63,7 @@ struct ClipPluginPreview::Check
                     break;
                 }
         if (error.isEmpty() && track == nullptr)
-            error = notInFileText;
+            error = juce::translate (notInFileText);
         PreviewProject projectCopy = project != nullptr ? *project : PreviewProject();
         PreviewItem trackCopy = track != nullptr ? *track : PreviewItem();
         // The preview plays the clip, not the whole track.
@@ -71,7 +72,7 @@ struct ClipPluginPreview::Check
         if (error.isEmpty() && ! trackCopy.matchable)
             error = juce::String::fromUTF8 (trackCopy.reason.c_str());
         if (error.isEmpty() && pluginFile == juce::File())
-            error = notInstalledText;
+            error = juce::translate (notInstalledText);
 
         if (error.isNotEmpty())
             platform::postToMessageThread (
@@ -180,7 +181,7 @@ void ClipPluginPreview::prepareClipPluginPreview (std::int64_t clipId)
     display.lengthSeconds = 0.0;
     display.busy = true;
     display.rows.setPlayback (clipId, std::nullopt, std::nullopt);
-    display.rows.setClipStatus (clipId, preparingText, true);
+    display.rows.setClipStatus (clipId, juce::translate (preparingText), true);
     if (services.stopPlayers)
         services.stopPlayers();
 
@@ -195,13 +196,13 @@ void ClipPluginPreview::prepareClipPluginPreview (std::int64_t clipId)
             }
     if (instrument == nullptr)
     {
-        display.clearRow (notMatchedText);
+        display.clearRow (juce::translate (notMatchedText));
         return;
     }
     const auto projectId = services.shownProjectId ? services.shownProjectId() : std::nullopt;
     if (! projectId)
     {
-        display.clearRow (unreadableText);
+        display.clearRow (juce::translate (unreadableText));
         return;
     }
 

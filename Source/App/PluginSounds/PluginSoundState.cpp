@@ -11,12 +11,13 @@ namespace sarnik
 
 namespace
 {
-const juce::String dragFailedTitle { "The track could not be dragged" };
-const juce::String notMatchedText { "The track could not be matched" };
-const juce::String notInstalledText { "Plugin not installed" };
-const juce::String notPreparedText { "The preview could not be prepared" };
-const juce::String unreadableText { "The project could not be read" };
-const juce::String noNotesText { "This track has no notes to play" };
+// Translated where they are shown: a constant is made before the language is chosen.
+constexpr const char* dragFailedTitle = "The track could not be dragged";
+constexpr const char* notMatchedText = "The track could not be matched";
+constexpr const char* notInstalledText = "Plugin not installed";
+constexpr const char* notPreparedText = "The preview could not be prepared";
+constexpr const char* unreadableText = "The project could not be read";
+constexpr const char* noNotesText = "This track has no notes to play";
 
 constexpr std::size_t maxNameBytes = 255;
 
@@ -165,7 +166,7 @@ void runWholeTrackRender (WholeTrackRequest request, const WholeTrackRenderer& r
     db.close();
     if (! read)
     {
-        PluginSoundState::Reach::failure (request, unreadableText);
+        PluginSoundState::Reach::failure (request, juce::translate (unreadableText));
         return;
     }
     request.preview.tempoText = juce::String::fromUTF8 (tempo.c_str());
@@ -173,7 +174,7 @@ void runWholeTrackRender (WholeTrackRequest request, const WholeTrackRenderer& r
         previewSequenceOf (buildEightBarPreview (notes, tempo, numerator, denominator, length, unit));
     if (request.preview.sequence.notes.empty())
     {
-        PluginSoundState::Reach::failure (request, noNotesText);
+        PluginSoundState::Reach::failure (request, juce::translate (noNotesText));
         return;
     }
     const auto rendered = render (
@@ -259,7 +260,7 @@ void PluginSoundState::renderWholeTrackThroughPlugin (std::int64_t projectId, st
     if (track == nullptr)
     {
         if (source != nullptr && services.finishDrag)
-            services.finishDrag ({}, notMatchedText, source, dragFailedTitle);
+            services.finishDrag ({}, juce::translate (notMatchedText), source, juce::translate (dragFailedTitle));
         return;
     }
     if (! track->matchable)
@@ -281,7 +282,7 @@ void PluginSoundState::renderWholeTrackThroughPlugin (std::int64_t projectId, st
         if (source != nullptr)
         {
             if (services.finishDrag)
-                services.finishDrag (file, {}, source, dragFailedTitle);
+                services.finishDrag (file, {}, source, juce::translate (dragFailedTitle));
         }
         else
             list.setReadyToDrag (trackId, true);
@@ -300,7 +301,7 @@ void PluginSoundState::renderWholeTrackThroughPlugin (std::int64_t projectId, st
             pluginFile = (*installed)->fileOf (track->instrument);
     if (pluginFile == juce::File() || ! pluginFile.exists())
     {
-        showStatus (trackId, notInstalledText);
+        showStatus (trackId, juce::translate (notInstalledText));
         return;
     }
 
@@ -334,7 +335,7 @@ void PluginSoundState::renderWholeTrackThroughPlugin (std::int64_t projectId, st
         job->keepAlive.reset();
         tracksInRender.erase (trackId);
         cancelWholeTrackRender();
-        showStatus (trackId, notPreparedText);
+        showStatus (trackId, juce::translate (notPreparedText));
     }
 }
 

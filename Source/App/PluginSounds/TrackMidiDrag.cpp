@@ -11,7 +11,8 @@ namespace sarnik
 
 namespace
 {
-const juce::String dragFailedText { "The track could not be dragged" };
+// Translated where it is shown: a constant is made before the language is chosen.
+constexpr const char* dragFailedText = "The track could not be dragged";
 
 juce::String midiFileOfPreview (SarnikDatabase& reader, const juce::File& dataFolder, const juce::String& uid,
                                 std::int64_t projectId, const PreviewItem& track, juce::File& file)
@@ -21,19 +22,19 @@ juce::String midiFileOfPreview (SarnikDatabase& reader, const juce::File& dataFo
     std::optional<double> length;
     if (! loadProjectTempoAndMeter (reader, projectId, tempo, numerator, denominator)
         || ! loadTrackNoteClips (reader, projectId, TrackNoteClipRef { track.trackId, 0 }, notes, &length, &unit))
-        return "The project could not be read";
+        return juce::translate ("The project could not be read");
 
     const auto preview = buildEightBarPreview (notes, tempo, numerator, denominator, length, unit);
     if (preview.notes.empty())
-        return "This track has no notes to export";
+        return juce::translate ("This track has no notes to export");
     const auto folder = dataFolder.getChildFile ("tracks").getChildFile (
         juce::String::fromUTF8 (safeFileName (uid.toStdString(), "Project").c_str()));
     if (! folder.createDirectory())
-        return dragFailedText;
+        return juce::translate (dragFailedText);
     const auto bpm = parseNumberText (tempo);
     const auto written = folder.getChildFile ("track.mid");
     if (! writeDragMidiFile (written, preview.notes, bpm && *bpm > 0.0 ? *bpm : 120.0))
-        return dragFailedText;
+        return juce::translate (dragFailedText);
     file = written;
 
     auto named = folder.getChildFile (
@@ -80,12 +81,12 @@ juce::File dragTrackMidiFile (SarnikDatabase& reader, const juce::File& dataFold
         }
     // The listed name ("Track NUMBER" for an unnamed track) is what makes a row draggable.
     if (track == nullptr || uid == nullptr || track->trackName.empty())
-        error = "The track could not be matched";
+        error = juce::translate ("The track could not be matched");
     else
         error = midiFileOfPreview (reader, dataFolder, *uid, projectId, *track, file);
     if (error.isNotEmpty())
         file = juce::File();
-    return finish ? finish (file, error, source, dragFailedText) : file;
+    return finish ? finish (file, error, source, juce::translate (dragFailedText)) : file;
 }
 
 std::function<void (std::int64_t, std::int64_t, DragSourceHandle)>

@@ -49,7 +49,7 @@ void playPreviewItem (const PreviewSources& sources, std::int64_t projectId, std
     {
         sources.playback->stop();
         if (sources.display != nullptr)
-            sources.display->previewStatus (itemKey, "Plugin not installed", false);
+            sources.display->previewStatus (itemKey, juce::translate ("Plugin not installed"), false);
     }
 }
 

@@ -15,8 +15,9 @@ namespace sarnik
 
 namespace
 {
-const juce::String preparingText { "Preparing preview" };
-const juce::String notPreparedText { "The preview could not be prepared" };
+// Translated where they are shown: a constant is made before the language is chosen.
+constexpr const char* preparingText = "Preparing preview";
+constexpr const char* notPreparedText = "The preview could not be prepared";
 
 std::string plain (double value)
 {
@@ -239,7 +240,7 @@ void runJob (const std::shared_ptr<Shared>& shared, const juce::File& databaseFi
         db.close();
         if (! read)
         {
-            postStatus (shared, generation, itemKey, "The project could not be read", false);
+            postStatus (shared, generation, itemKey, juce::translate ("The project could not be read"), false);
             return;
         }
         request.tempoText = juce::String (tempo);
@@ -253,11 +254,12 @@ void runJob (const std::shared_ptr<Shared>& shared, const juce::File& databaseFi
     if (request.sequence.notes.empty())
     {
         postStatus (shared, generation, itemKey,
-                    request.item.clipId != 0 ? "This clip has no notes to play" : "This track has no notes to play",
+                    request.item.clipId != 0 ? juce::translate ("This clip has no notes to play")
+                                              : juce::translate ("This track has no notes to play"),
                     false);
         return;
     }
-    const auto result = render (request, *cancel, [&] { postStatus (shared, generation, itemKey, preparingText, true); });
+    const auto result = render (request, *cancel, [&] { postStatus (shared, generation, itemKey, juce::translate (preparingText), true); });
     if (cancel->load())
         return;
     if (result.error.isNotEmpty())
@@ -340,7 +342,7 @@ void PreviewPlayback::play (const juce::File& databaseFile, const PreviewProject
             currentItem = itemKey;
             s.currentItem = itemKey;
             if (display != nullptr)
-                display->previewStatus (itemKey, preparingText, true);
+                display->previewStatus (itemKey, juce::translate (preparingText), true);
             return;
         }
     }
@@ -403,7 +405,7 @@ void PreviewPlayback::play (const juce::File& databaseFile, const PreviewProject
         job->keep.reset();
         s.busy = false;
         if (audible && display != nullptr)
-            display->previewStatus (itemKey, notPreparedText, false);
+            display->previewStatus (itemKey, juce::translate (notPreparedText), false);
     }
 }
 
@@ -461,7 +463,7 @@ void PreviewPlayback::onPlayerFinished (PreviewDisplay* display)
         {
             juce::Logger::writeToLog ("Preview | player failed | " + player.errorText());
             if (display != nullptr)
-                display->previewStatus (currentItem, notPreparedText, false);
+                display->previewStatus (currentItem, juce::translate (notPreparedText), false);
         }
         else
         {

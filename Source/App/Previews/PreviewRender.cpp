@@ -19,9 +19,21 @@ namespace sarnik
 {
 namespace
 {
-const juce::String noRoomMessage ("Not enough free space for the preview");
-const juce::String notPreparedMessage ("The preview could not be prepared");
-const juce::String noSoundMessage ("No sound came out. The plugin may be in demo mode, need a login, or lack content.");
+// The messages are shown as they are: translated when a render ends, not when the program starts.
+juce::String noRoomMessage()
+{
+    return juce::translate ("Not enough free space for the preview");
+}
+
+juce::String notPreparedMessage()
+{
+    return juce::translate ("The preview could not be prepared");
+}
+
+juce::String noSoundMessage()
+{
+    return juce::translate ("No sound came out. The plugin may be in demo mode, need a login, or lack content.");
+}
 constexpr double silenceLevel = -90.0;
 // The fold holds the whole render in memory; a preview lasts seconds, so a file
 // that would need more than this is no preview.
@@ -181,10 +193,11 @@ juce::String renderOutcomeMessage (int outcome)
 {
     switch (outcome)
     {
-        case (int) ChildRunOutcome::failed: return "The plugin could not be loaded";
-        case (int) ChildRunOutcome::crashed: return "The plugin crashed";
-        case (int) ChildRunOutcome::timedOut: return "The plugin did not respond. It may need a login or a licence.";
-        default: return notPreparedMessage;
+        case (int) ChildRunOutcome::failed: return juce::translate ("The plugin could not be loaded");
+        case (int) ChildRunOutcome::crashed: return juce::translate ("The plugin crashed");
+        case (int) ChildRunOutcome::timedOut:
+            return juce::translate ("The plugin did not respond. It may need a login or a licence.");
+        default: return notPreparedMessage();
     }
 }
 
@@ -301,14 +314,14 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
     const auto& folder = request.cacheFolder;
     if (! folderExists (folder) || ! hasRoomOnVolume (folder))
     {
-        result.error = noRoomMessage;
+        result.error = noRoomMessage();
         return result;
     }
     const RenderTemporaries files (folder, request.plugin, false);
     if (! writeJobFiles (request, state.state, files))
     {
         files.remove();
-        result.error = noRoomMessage;
+        result.error = noRoomMessage();
         return result;
     }
     if (cancel.load())
@@ -330,13 +343,13 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
     if (run.outcome == ChildRunOutcome::done)
     {
         if (request.loop && ! foldPreviewLoop (files.output, request.sequence.loopLength))
-            result.error = notPreparedMessage;
+            result.error = notPreparedMessage();
         else if (const auto level = wavPeakLevel (files.output); ! level)
-            result.error = notPreparedMessage;
+            result.error = notPreparedMessage();
         else if (*level < silenceLevel)
-            result.error = noSoundMessage;
+            result.error = noSoundMessage();
         else if (! result.file.existsAsFile() && ! files.output.moveFileTo (result.file))
-            result.error = noRoomMessage;
+            result.error = noRoomMessage();
     }
     else if (run.outcome != ChildRunOutcome::cancelled)
     {
@@ -372,14 +385,14 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
     const auto folder = target.getParentDirectory();
     if (! folderExists (folder) || ! hasRoomOnVolume (folder))
     {
-        result.error = noRoomMessage;
+        result.error = noRoomMessage();
         return result;
     }
     const RenderTemporaries files (folder, request.plugin, true);
     if (! writeJobFiles (request, state.state, files))
     {
         files.remove();
-        result.error = noRoomMessage;
+        result.error = noRoomMessage();
         return result;
     }
     if (cancel.load())
@@ -407,9 +420,9 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
     {
         const auto level = wavPeakLevel (files.output);
         if (! level)
-            result.error = notPreparedMessage;
+            result.error = notPreparedMessage();
         else if (*level < silenceLevel)
-            result.error = noSoundMessage;
+            result.error = noSoundMessage();
         else if (! cancel.load())
         {
             auto destination = target;
@@ -418,7 +431,7 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
             if (files.output.moveFileTo (destination))
                 result.file = destination;
             else
-                result.error = noRoomMessage;
+                result.error = noRoomMessage();
         }
     }
     else if (run.outcome != ChildRunOutcome::cancelled)

@@ -209,7 +209,8 @@ struct ArrangementLane
     bool playFlag = false;
     /** Every clip of the lane has usable sounding notes. */
     bool notesComplete = false;
-    juce::String instrument = "Auto";
+    /** The instrument's label; empty shows the view's translated "Auto". */
+    juce::String instrument;
     juce::String playText;
 };
 

@@ -16,11 +16,16 @@ std::optional<StartTexts> failureStartTexts (const LibraryOutcome& outcome)
                           {}};
 
     if (outcome.folderProblem.isNotEmpty())
+    {
+        // The store's own reason is translated; the system's message of a failed creation comes as it is.
+        const auto reason =
+            outcome.folderProblem == "No write access" ? TRANS ("No write access") : outcome.folderProblem;
         return StartTexts{
             fillPlaceholders (TRANS ("Sarnik cannot use its data folder: FOLDER (REASON)"),
-                              {{"FOLDER", outcome.dataFolder.getFullPathName()}, {"REASON", outcome.folderProblem}}),
+                              {{"FOLDER", outcome.dataFolder.getFullPathName()}, {"REASON", reason}}),
             TRANS ("Please check that this folder can be created and written to, or create it yourself, "
                    "then start Sarnik again. A security program may be blocking it.")};
+    }
 
     return StartTexts{TRANS ("The database could not be opened. Details are in the log."), {}};
 }

@@ -16,37 +16,36 @@ struct ExampleProject
 {
     const char* name;
     const char* path;
-    const char* key;
+    const char* key; // nullptr: not known
     const char* tempo;
     const char* timeSignature;
     const char* date;
     const char* application;
     const char* version;
-    const char* counts;
-    const char* scenesAndClips;
+    int tracks, samples, scenes, clips;
     const char* workstation;
 };
 
 // Invented projects with invented dates.
 constexpr std::array<ExampleProject, 9> exampleProjects{{
-    {"Warehouse Dub", "Ableton Projects/Warehouse Dub/Warehouse Dub.als", "F minor", "124", "4/4",
-     "27.09.2026 21:14", "Ableton Live", "12.1", "14 tracks, 22 samples", "8 scenes, 31 clips", "ableton"},
-    {"Night Bus Sketch", "Cubase Projects/Night Bus/Night Bus Sketch.cpr", "A minor", "96", "4/4",
-     "25.09.2026 18:02", "Cubase", "14.0.5", "9 tracks, 6 samples", "0 scenes, 12 clips", "cubase"},
-    {"Trap Idea 14", "FL Studio/Trap Idea 14.flp", "unknown", "140", "4/4", "24.09.2026 23:40", "FL Studio", "2024",
-     "11 tracks, 18 samples", "0 scenes, 9 clips", "flstudio"},
-    {"Deep Chords Template", "Ableton Projects/Templates/Deep Chords.als", "D minor", "122", "4/4",
-     "22.09.2026 10:31", "Ableton Live", "12.0", "6 tracks, 0 samples", "4 scenes, 16 clips", "ableton"},
-    {"Film Cue 3", "REAPER/Film/Film Cue 3.rpp", "E minor", "88", "3/4", "19.09.2026 15:55", "REAPER", "7.2",
-     "8 tracks, 11 samples", "0 scenes, 14 clips", "reaper"},
+    {"Warehouse Dub", "Ableton Projects/Warehouse Dub/Warehouse Dub.als", "F minor", "124", "4/4", "27.09.2026 21:14",
+     "Ableton Live", "12.1", 14, 22, 8, 31, "ableton"},
+    {"Night Bus Sketch", "Cubase Projects/Night Bus/Night Bus Sketch.cpr", "A minor", "96", "4/4", "25.09.2026 18:02",
+     "Cubase", "14.0.5", 9, 6, 0, 12, "cubase"},
+    {"Trap Idea 14", "FL Studio/Trap Idea 14.flp", nullptr, "140", "4/4", "24.09.2026 23:40", "FL Studio", "2024", 11,
+     18, 0, 9, "flstudio"},
+    {"Deep Chords Template", "Ableton Projects/Templates/Deep Chords.als", "D minor", "122", "4/4", "22.09.2026 10:31",
+     "Ableton Live", "12.0", 6, 0, 4, 16, "ableton"},
+    {"Film Cue 3", "REAPER/Film/Film Cue 3.rpp", "E minor", "88", "3/4", "19.09.2026 15:55", "REAPER", "7.2", 8, 11, 0,
+     14, "reaper"},
     {"Sunset Bass Study", "Ableton Projects/Studies/Sunset Bass.als", "F minor", "126", "4/4", "12.09.2026 20:08",
-     "Ableton Live", "12.1", "3 tracks, 2 samples", "2 scenes, 5 clips", "ableton"},
-    {"Lofi Keys", "FL Studio/Lofi Keys.flp", "unknown", "82", "4/4", "08.09.2026 09:12", "FL Studio", "2024",
-     "5 tracks, 4 samples", "0 scenes, 6 clips", "flstudio"},
-    {"Choir Test", "Cubase Projects/Choir Test.cpr", "C major", "100", "4/4", "02.09.2026 17:47", "Cubase", "13.0.4",
-     "4 tracks, 9 samples", "0 scenes, 4 clips", "cubase"},
+     "Ableton Live", "12.1", 3, 2, 2, 5, "ableton"},
+    {"Lofi Keys", "FL Studio/Lofi Keys.flp", nullptr, "82", "4/4", "08.09.2026 09:12", "FL Studio", "2024", 5, 4, 0, 6,
+     "flstudio"},
+    {"Choir Test", "Cubase Projects/Choir Test.cpr", "C major", "100", "4/4", "02.09.2026 17:47", "Cubase", "13.0.4", 4,
+     9, 0, 4, "cubase"},
     {"Modular Jam", "Ableton Projects/Jams/Modular Jam.als", "G minor", "118", "4/4", "28.08.2026 22:30",
-     "Ableton Live", "11.3", "10 tracks, 7 samples", "6 scenes, 20 clips", "ableton"},
+     "Ableton Live", "11.3", 10, 7, 6, 20, "ableton"},
 }};
 
 struct ExampleTrack
@@ -94,6 +93,12 @@ juce::String labelWithCount (const char* label, int count)
 {
     return juce::translate (label).replace ("COUNT", juce::String (count));
 }
+
+/** The examples' counts in the words of the real project list. */
+juce::String counted (int count, const char* one, const char* more)
+{
+    return count == 1 ? juce::translate (one) : labelWithCount (more, count);
+}
 } // namespace
 
 std::vector<ProjectRow> tourExampleProject()
@@ -107,14 +112,16 @@ std::vector<ProjectRow> tourExampleProject()
         row.key = "tour-demo-" + juce::String (++n);
         row.name = row.displayName = p.name;
         row.path = row.shownPath = p.path;
-        row.keyText = p.key;
+        row.keyText = p.key != nullptr ? juce::String (p.key) : juce::translate ("unknown");
         row.tempoText = p.tempo;
         row.timeSigText = p.timeSignature;
         row.dateText = p.date;
         row.applicationText = p.application;
         row.versionText = p.version;
-        row.contentText = p.counts;
-        row.contentDetail = p.scenesAndClips;
+        row.contentText =
+            counted (p.tracks, "1 track", "COUNT tracks") + ", " + counted (p.samples, "1 sample", "COUNT samples");
+        row.contentDetail =
+            counted (p.scenes, "1 scene", "COUNT scenes") + ", " + counted (p.clips, "1 clip", "COUNT clips");
         row.format = p.workstation;
         rows.push_back (std::move (row));
     }
@@ -204,9 +211,9 @@ std::vector<StudioItem> tourExampleClips()
         tile.id = ++id;
         tile.title = clip;
         tile.secondLine = project;
-        tile.thirdLineStart = "4 bars";
+        tile.thirdLineStart = labelWithCount ("COUNT bars", 4);
         tile.thirdLinePart = "F min";
-        tile.countText = "1 use";
+        tile.countText = juce::translate ("1 use");
         tile.notes = tilePicture();
         tiles.push_back (std::move (tile));
     }
@@ -219,14 +226,14 @@ StudioDetails tourExampleSamples()
     details.id = 1;
     details.title = "Dub Chords 2";
     details.where = "Warehouse Dub";
-    details.length = "4 bars";
+    details.length = labelWithCount ("COUNT bars", 4);
     details.key = "F minor";
     details.tempo = "124";
-    details.notes = "12 notes";
+    details.notes = labelWithCount ("COUNT notes", 12);
     details.picture = tilePicture();
     StudioPlaceGroup use;
     use.projectName = "Warehouse Dub";
-    use.countText = "1 use";
+    use.countText = juce::translate ("1 use");
     details.projects.push_back (std::move (use));
     return details;
 }

@@ -3,6 +3,7 @@
 // library read at quit.
 
 #include "App/Content/MainContentController.h"
+#include "App/Shell/GermanInterface.h"
 #include "App/Shell/QuitProtocol.h"
 #include "App/Content/Library/LibraryFakes.h"
 
@@ -57,6 +58,27 @@ TEST (MainContentController, TheFirstScreenNamesWhyTheLibraryDidNotOpen)
             continue;
         EXPECT_EQ (texts->headline, c.headline);
         EXPECT_EQ (texts->second, c.second);
+    }
+}
+
+TEST (MainContentController, TheFirstScreenSpeaksTheInterfaceLanguage)
+{
+    const test::GermanInterface german;
+    const struct
+    {
+        const char* problem;
+        const char* headline;
+    } cases[] = {
+        {"No write access", "Sarnik kann seinen Datenordner nicht verwenden: /d (Kein Schreibzugriff)"},
+        {"Permission denied", "Sarnik kann seinen Datenordner nicht verwenden: /d (Permission denied)"},
+    };
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        f.library.state = {false, 0, c.problem, juce::File ("/d")};
+        const auto texts = f.controller.startTexts();
+        ASSERT_TRUE (texts.has_value());
+        EXPECT_EQ (texts->headline, juce::String::fromUTF8 (c.headline)) << c.problem;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "App/Playback/ClipSampleCommands.h"
 #include "App/Playback/PlayFailure.h"
+#include "App/Shell/GermanInterface.h"
 #include "Audio/PlaybackTestSupport.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 
@@ -45,6 +46,37 @@ TEST (PlayFailure, reasonsBecomeAProblemAndWhatToDo)
     EXPECT_FALSE (playFailureReport ({}).has_value()) << "nothing failed";
     EXPECT_EQ (playFailureReport ("audio_device_required")->text(), noOutput + "\n" + connect);
     EXPECT_EQ (playFailureReport ("nothing_to_play")->text(), "Nothing to play in this arrangement");
+}
+
+TEST (PlayFailure, thePlayersReasonsShowInTheInterfaceLanguage)
+{
+    const GermanInterface german;
+    const char* const cannotPlay = "Das lässt sich nicht abspielen";
+    struct Case
+    {
+        const char* reason;
+        const char* problem;
+        const char* remedy;
+    };
+    const Case cases[] = {
+        {"No audio output: the device could not be opened", "Kein Audioausgabegerät verfügbar",
+         "Schließ in den Einstellungen einen Audioausgang an oder wähle einen."},
+        {"No MIDI output device is available", cannotPlay, "Kein MIDI-Ausgabegerät verfügbar"},
+        {"The MIDI output device could not be opened", cannotPlay, "Das MIDI-Ausgabegerät konnte nicht geöffnet werden"},
+        {"The built-in sound generator could not load its sounds", cannotPlay,
+         "Der integrierte Klangerzeuger konnte seine Klänge nicht laden"},
+        {"This system has no built-in sound generator Sarnik can use", cannotPlay,
+         "Dieses System hat keinen integrierten Klangerzeuger, den Sarnik verwenden kann"},
+        // A reason the program does not know stays as it came.
+        {"ALSA: device busy", cannotPlay, "ALSA: device busy"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto report = playFailureReport (c.reason);
+        ASSERT_TRUE (report.has_value()) << c.reason;
+        EXPECT_EQ (report->problem, juce::String::fromUTF8 (c.problem)) << c.reason;
+        EXPECT_EQ (report->remedy, juce::String::fromUTF8 (c.remedy)) << c.reason;
+    }
 }
 
 TEST (PlayFailure, aClipWithoutAnOutputReportsItsReasonAtEveryPress)

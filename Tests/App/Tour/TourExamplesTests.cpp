@@ -1,8 +1,10 @@
 // The tour's example library: the nine projects with their keys and texts, the
 // opened project's head, tabs and arrangement, and the studio's tiles and dock;
-// only the tab labels follow the interface language.
+// the tab labels and the counted words follow the interface language, the
+// invented names do not.
 
 #include "App/ProjectDetail/Pictures.h"
+#include "App/Shell/GermanInterface.h"
 #include "App/Tour/TourExamples.h"
 
 #include <gtest/gtest.h>
@@ -178,5 +180,31 @@ TEST (TourExamples, OnlyTheTabLabelsFollowTheLanguage)
     EXPECT_EQ (tabs[1].caption, "Proben (22)") << "translated first, the count put in after";
     EXPECT_EQ (rows[0].name, "Warehouse Dub");
     EXPECT_EQ (head.name, "Warehouse Dub");
+}
+
+TEST (TourExamples, TheCountedWordsAreThoseOfTheRealListInGerman)
+{
+    const test::GermanInterface german;
+    const auto rows = tourExampleProject();
+    const auto tiles = tourExampleClips();
+    const auto dock = tourExampleSamples();
+    const struct
+    {
+        juce::String shown;
+        const char* german;
+    } cases[] = {
+        {rows[0].contentText, "14 Spuren, 22 Samples"},
+        {rows[0].contentDetail, "8 Szenen, 31 Clips"},
+        {rows[3].contentText, "6 Spuren, 0 Samples"},
+        {rows[2].keyText, "unbekannt"},
+        {tiles[0].thirdLineStart, "4 Takte"},
+        {tiles[0].countText, "1 Verwendung"},
+        {dock.length, "4 Takte"},
+        {dock.notes, "12 Noten"},
+        {dock.projects[0].countText, "1 Verwendung"},
+        {rows[0].name, "Warehouse Dub"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.shown, juce::String::fromUTF8 (c.german));
 }
 } // namespace sarnik

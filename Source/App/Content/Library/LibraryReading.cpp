@@ -405,6 +405,26 @@ std::vector<ImportFolderResult> LibraryTabController::importFolders() const
     return folders;
 }
 
+juce::String libraryUpdateNote (const juce::String& chipText)
+{
+    // The chip's words are translated; the counts sit where its pattern holds "DONE / TOTAL".
+    const auto pattern = TRANS ("Updating DONE / TOTAL");
+    const auto at = pattern.indexOf ("DONE / TOTAL");
+    if (at < 0)
+        return {};
+    const auto head = pattern.substring (0, at);
+    const auto tail = pattern.substring (at + juce::String ("DONE / TOTAL").length());
+    if (chipText.length() <= head.length() + tail.length() || !chipText.startsWith (head) || !chipText.endsWith (tail))
+        return {};
+    const auto counts = chipText.substring (head.length(), chipText.length() - tail.length());
+    const auto done = counts.upToFirstOccurrenceOf (" / ", false, false);
+    const auto total = counts.fromFirstOccurrenceOf (" / ", false, false);
+    if (done.isEmpty() || total.isEmpty() || !done.containsOnly ("0123456789") || !total.containsOnly ("0123456789"))
+        return {};
+    return TRANS ("Library update running (DONE / TOTAL). New folders are read right after the update.")
+        .replace ("DONE / TOTAL", counts);
+}
+
 void LibraryTabController::showLibraryUpdateProgress (bool finished)
 {
     auto* v = views();
@@ -412,12 +432,7 @@ void LibraryTabController::showLibraryUpdateProgress (bool finished)
         return;
     const bool update = scanThread != nullptr && isLibraryUpdateRunning();
     v->setImportCanPause (scanThread != nullptr ? update : v->chipStatus() != 0);
-    juce::String note;
-    const auto chip = v->chipText();
-    if (update && chip.startsWith ("Updating ") && chip.contains (" / "))
-        note = TRANS ("Library update running (DONE / TOTAL). New folders are read right after the update.")
-                   .replace ("DONE / TOTAL", chip.fromFirstOccurrenceOf ("Updating ", false, false));
-    v->setImportUpdateText (note);
+    v->setImportUpdateText (update ? libraryUpdateNote (v->chipText()) : juce::String());
     refreshImportDawCounts();
     v->setImportFolders (importFolders(), readingStopped);
     if (finished)

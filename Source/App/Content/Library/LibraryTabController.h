@@ -135,6 +135,10 @@ bool integrityCheckDue (const juce::String& stored, juce::int64 nowSeconds, bool
 /** "Reading..." while nothing is counted, else "reading DONE / TOTAL". */
 juce::String folderProgressText (const FolderScan::Progress& progress);
 
+/** The import dialog's note while a library update runs, made from the progress chip's text
+    ("Updating DONE / TOTAL" in the interface language); empty when the chip shows no update counts. */
+juce::String libraryUpdateNote (const juce::String& chipText);
+
 /** What a folder read again by hand found, for the result box: "Nothing changed: COUNT projects
     checked, 0 new, 0 changed." when it took nothing over, else the counts of what it did; a
     stopped or failed read says that instead. */

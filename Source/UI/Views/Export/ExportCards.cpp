@@ -349,6 +349,6 @@ void ExportBetaBadge::paint (juce::Graphics& g)
                             4.0f, 1.0f);
     g.setColour (juce::Colour (0xffffa12e));
     g.setFont (uiFont (10.0f, true));
-    g.drawText ("BETA", getLocalBounds(), juce::Justification::centred, false);
+    g.drawText (TRANS ("BETA"), getLocalBounds(), juce::Justification::centred, false);
 }
 } // namespace sarnik

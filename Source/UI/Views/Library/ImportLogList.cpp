@@ -45,8 +45,10 @@ juce::String logRowStatusText (const ImportLogRow& row)
                    TRANS ("SECONDS s").replace ("SECONDS", juce::String (row.duration / 1000.0, 1));
         return row.detail == putBack ? TRANS (putBack) : row.detail;
     case ImportLogRow::skipped:
-        if (row.detail == putBack || row.detail == removedSkipped)
-            return juce::translate (row.detail);
+        if (row.detail == putBack)
+            return TRANS (putBack);
+        if (row.detail == removedSkipped)
+            return TRANS (removedSkipped);
         return row.detail.isNotEmpty() ? row.detail : TRANS ("unchanged");
     default:
         return row.detail == putBack ? TRANS (putBack) : row.detail;

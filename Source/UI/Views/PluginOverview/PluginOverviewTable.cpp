@@ -156,9 +156,9 @@ private:
 PluginOverviewTable::PluginOverviewTable() : model (std::make_unique<Model> (*this))
 {
     list.setName ({});
-    setTitle ("Plugins");
+    setTitle (TRANS ("Plugins"));
     auto made = std::make_unique<SarnikTableHeader> (
-        [] (int) { return true; }, "Plugins", [this] (int, bool) { resort(); },
+        [] (int) { return true; }, TRANS ("Plugins"), [this] (int, bool) { resort(); },
         [this]
         {
             if (onColumnsChanged && header != nullptr)

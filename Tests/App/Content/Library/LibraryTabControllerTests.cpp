@@ -5,6 +5,7 @@
 #include "App/Content/Library/LibraryTabController.h"
 
 #include "App/Content/Library/LibraryFakes.h"
+#include "App/Shell/GermanInterface.h"
 #include "Core/Database/ImportFolders.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +392,30 @@ TEST (LibraryTabController, TheIntegrityCheckIsDueWeekly)
     };
     for (const auto& c : cases)
         EXPECT_EQ (integrityCheckDue (c.stored, c.now, c.force), c.due) << c.stored << " at " << c.now;
+}
+
+TEST (LibraryTabController, TheUpdateNoteTakesTheChipsCountsInEitherLanguage)
+{
+    const char* const english = "Library update running (3 / 10). New folders are read right after the update.";
+    const struct
+    {
+        const char* chip;
+        const char* note;
+    } inEnglish[] = {
+        {"Updating 3 / 10", english},
+        {"Updating...", ""},
+        {"3 / 10", ""},
+        {"Updating 3 of 10", ""},
+        {"Updating x / 10", ""},
+    };
+    for (const auto& c : inEnglish)
+        EXPECT_EQ (libraryUpdateNote (c.chip), c.note) << c.chip;
+
+    const test::GermanInterface german;
+    EXPECT_EQ (libraryUpdateNote (juce::String::fromUTF8 ("Aktualisierung 3 / 10")),
+               juce::String::fromUTF8 ("Bibliotheksaktualisierung läuft (3 / 10). Neue Ordner werden direkt nach der "
+                                       "Aktualisierung gelesen."));
+    EXPECT_EQ (libraryUpdateNote ("Updating 3 / 10"), "") << "the English chip is not the German one";
 }
 } // namespace sarnik
 

@@ -2,6 +2,7 @@
 // time left, steps, tabs and copy text, the log list's rows, the tiles' order,
 // the drop area's animation and the texts of the folder results.
 
+#include "App/Shell/GermanInterface.h"
 #include "UI/Views/Library/ImportDialog.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,25 @@ TEST (ImportPanel, TabsFilterTheLogWhenSomethingFailed)
     panel.setProgress (log);
     EXPECT_FALSE (panel.showsTabs());
     EXPECT_EQ (panel.visibleRows().size(), 1u) << "without failures the filter has no effect";
+}
+
+TEST (ImportLogList, TheStatusWordsFollowTheInterfaceLanguage)
+{
+    const test::GermanInterface german;
+    const struct
+    {
+        ImportLogRow row;
+        const char* text;
+    } cases[] = {
+        {logRow ("a", ImportLogRow::reading), "wird gelesen"},
+        {logRow ("a", ImportLogRow::skipped), "unverändert"},
+        {logRow ("a", ImportLogRow::skipped, "removed, skipped"), "entfernt, übersprungen"},
+        {logRow ("a", ImportLogRow::skipped, "put back in library"), "zurück in die Bibliothek"},
+        {logRow ("a", ImportLogRow::read, "put back in library"), "zurück in die Bibliothek"},
+        {logRow ("a", ImportLogRow::failed, "it broke"), "it broke"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (logRowStatusText (c.row), juce::String::fromUTF8 (c.text)) << c.text;
 }
 
 TEST (ImportLogList, RowsTellTheirStatusAndFailuresTakeMoreRoom)

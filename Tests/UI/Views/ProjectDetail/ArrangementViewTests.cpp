@@ -4,6 +4,7 @@
 // lane headers' toggles, volume, drag handles and meters; the layout; the
 // outlines of a pattern's occurrences.
 
+#include "App/Shell/GermanInterface.h"
 #include "Tests/UI/ViewShots.h"
 #include "UI/Look/Palette.h"
 #include "UI/Views/ProjectDetail/ArrangementView.h"
@@ -530,6 +531,18 @@ TEST (ArrangementLanes, instrumentChoicesTheAutoButtonAndMeters)
     EXPECT_FALSE (litAt (40)) << "at volume 0.5 a full level fills 35 px";
     view.setLaneMeters ({1.0f, 1.0f}, {});
     EXPECT_FALSE (litAt (30));
+}
+
+TEST (ArrangementLanes, theInstrumentLabelsSpeakTheInterfaceLanguage)
+{
+    const test::GermanInterface german;
+    ArrangementView view;
+    view.setBounds (0, 0, 180 + 650, 400);
+    view.setArrangement (fourLanes());
+    EXPECT_EQ (view.laneLabel (1), "Automatisch") << "a lane that no one chose for";
+    view.setLaneInstrument (1, InstrumentPicker::Kind::Drums, 0);
+    view.autoButton().onClick();
+    EXPECT_EQ (view.laneLabel (1), "Automatisch") << "back to Auto by the button";
 }
 
 TEST (ArrangementView, layoutMakesRoomForSectionsSkippedClipsAndTheDetails)
