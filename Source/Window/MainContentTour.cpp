@@ -2,6 +2,7 @@
 // each step, where each step points, and putting the user's content back.
 
 #include "App/FilterStudio/FilterStudioController.h"
+#include "App/Shell/KeyDisplay.h"
 #include "App/Tour/TourExamples.h"
 #include "Core/Database/LibraryStore.h"
 #include "Window/MainContent.h"
@@ -170,7 +171,8 @@ void MainContent::showTourStudioExample (bool selected)
 
     studio.setFilterChoices ({choice ("4 bars", "8")}, {choice ("F min", "8")});
     StudioFacetTexts facets;
-    facets.keys = {choice ("F minor", "3"), choice ("D minor", "2"), choice ("G minor", "1")};
+    facets.keys = {choice (keyDisplayText ("F minor"), "3"), choice (keyDisplayText ("D minor"), "2"),
+                   choice (keyDisplayText ("G minor"), "1")};
     facets.several = choice (TRANS ("Only in 2+ projects"), "2");
     facets.hideUnnamed = choice (TRANS ("Hide unnamed clips"), "0");
     studio.setFilters (std::move (facets));

@@ -1,6 +1,7 @@
 #include "App/Tour/TourExamples.h"
 
 #include "App/ProjectDetail/Pictures.h"
+#include "App/Shell/KeyDisplay.h"
 
 #include <algorithm>
 #include <array>
@@ -107,7 +108,7 @@ std::vector<ProjectRow> tourExampleProject()
         row.key = "tour-demo-" + juce::String (++n);
         row.name = row.displayName = p.name;
         row.path = row.shownPath = p.path;
-        row.keyText = p.key;
+        row.keyText = keyDisplayText (p.key);
         row.tempoText = p.tempo;
         row.timeSigText = p.timeSignature;
         row.dateText = p.date;
@@ -220,7 +221,7 @@ StudioDetails tourExampleSamples()
     details.title = "Dub Chords 2";
     details.where = "Warehouse Dub";
     details.length = "4 bars";
-    details.key = "F minor";
+    details.key = keyDisplayText ("F minor");
     details.tempo = "124";
     details.notes = "12 notes";
     details.picture = tilePicture();
