@@ -24,6 +24,14 @@ StudioFilterChoice choice (const juce::String& label, const juce::String& count)
     return c;
 }
 
+/** A key as the studio's Key section lists it: shown translated, chosen by its stored name. */
+StudioFilterChoice keyChoice (const juce::String& stored, const juce::String& count)
+{
+    auto c = choice (keyDisplayText (stored), count);
+    c.value = stored;
+    return c;
+}
+
 StudioTypeChoice typeChoice (const juce::String& title, const juce::String& count)
 {
     StudioTypeChoice c;
@@ -171,8 +179,7 @@ void MainContent::showTourStudioExample (bool selected)
 
     studio.setFilterChoices ({choice ("4 bars", "8")}, {choice ("F min", "8")});
     StudioFacetTexts facets;
-    facets.keys = {choice (keyDisplayText ("F minor"), "3"), choice (keyDisplayText ("D minor"), "2"),
-                   choice (keyDisplayText ("G minor"), "1")};
+    facets.keys = {keyChoice ("F minor", "3"), keyChoice ("D minor", "2"), keyChoice ("G minor", "1")};
     facets.several = choice (TRANS ("Only in 2+ projects"), "2");
     facets.hideUnnamed = choice (TRANS ("Hide unnamed clips"), "0");
     studio.setFilters (std::move (facets));
