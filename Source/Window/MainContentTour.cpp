@@ -3,6 +3,7 @@
 
 #include "App/FilterStudio/FilterStudioController.h"
 #include "App/FilterStudio/StudioTypes.h"
+#include "App/Shell/KeyDisplay.h"
 #include "App/Tour/TourExamples.h"
 #include "Core/Database/LibraryStore.h"
 #include "Window/MainContent.h"
@@ -21,6 +22,14 @@ StudioFilterChoice choice (const juce::String& label, const juce::String& count)
     StudioFilterChoice c;
     c.label = label;
     c.countText = count;
+    return c;
+}
+
+/** A key as the studio's Key section lists it: shown translated, chosen by its stored name. */
+StudioFilterChoice keyChoice (const juce::String& stored, const juce::String& count)
+{
+    auto c = choice (keyDisplayText (stored), count);
+    c.value = stored;
     return c;
 }
 
@@ -171,7 +180,7 @@ void MainContent::showTourStudioExample (bool selected)
 
     studio.setFilterChoices ({choice (TRANS ("COUNT bars").replace ("COUNT", "4"), "8")}, {choice ("F min", "8")});
     StudioFacetTexts facets;
-    facets.keys = {choice ("F minor", "3"), choice ("D minor", "2"), choice ("G minor", "1")};
+    facets.keys = {keyChoice ("F minor", "3"), keyChoice ("D minor", "2"), keyChoice ("G minor", "1")};
     facets.several = choice (TRANS ("Only in 2+ projects"), "2");
     facets.hideUnnamed = choice (TRANS ("Hide unnamed clips"), "0");
     studio.setFilters (std::move (facets));

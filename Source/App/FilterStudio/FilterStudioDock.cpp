@@ -12,6 +12,7 @@
 #include "App/ProjectDetail/InstalledPlugins.h"
 #include "App/ProjectDetail/PluginGroups.h"
 #include "App/ProjectDetail/SampleTexts.h"
+#include "App/Shell/KeyDisplay.h"
 #include "Audio/ClipProgrammeBuilder.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -142,7 +143,7 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
 
     if (group->key.known)
     {
-        details.key = utf8 (group->key.value);
+        details.key = keyDisplayText (utf8 (group->key.value));
     }
     else
     {

@@ -12,6 +12,7 @@
 #include "App/ProjectDetail/PluginGroups.h"
 #include "App/ProjectDetail/PluginDetailText.h"
 #include "App/ProjectDetail/SampleTexts.h"
+#include "App/Shell/KeyDisplay.h"
 #include "Audio/ClipProgrammeBuilder.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -185,7 +186,8 @@ void FilterStudioController::studioFacetTexts (const StudioFacetCounts& counts)
     for (const auto& name : keyNames)
     {
         StudioFilterChoice choice;
-        choice.label = utf8 (name);
+        choice.label = keyDisplayText (utf8 (name));
+        choice.value = utf8 (name);
         choice.countText = formatCount (countOf (counts.keys, name));
         choice.selected = studioFilters.key.has_value() && *studioFilters.key == name;
         texts.keys.push_back (std::move (choice));

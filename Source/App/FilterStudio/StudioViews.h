@@ -74,7 +74,8 @@ struct StudioFilterChoice
     juce::String countText;
     bool selected = false;
     juce::String tooltip;
-    /** Programs: the application's source format; empty for the other lists. */
+    /** Programs: the application's source format; keys: the key name as stored; empty for the
+        other lists. */
     juce::String value;
 };
 

@@ -1,6 +1,7 @@
 #include "App/MusicDna/DnaListCards.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "App/Shell/KeyDisplay.h"
 
 namespace sarnik
 {
@@ -53,18 +54,19 @@ DnaListCard dnaKeysCard (const DnaFigures& figures)
     juce::StringArray firstThree;
     for (const auto& key : figures.keys)
     {
-        auto row = dnaListRowOfCount (dnaText (key.name), key.count);
+        const auto shown = keyDisplayText (dnaText (key.name));
+        auto row = dnaListRowOfCount (shown, key.count);
         row.highlight = key.name.find ("minor") != std::string::npos;
         result.section.rows.push_back (row);
         total += key.count;
         if (firstThree.size() < 3)
-            firstThree.add (dnaText (key.name) + " " + dnaCountText (key.count));
+            firstThree.add (shown + " " + dnaCountText (key.count));
     }
     if (figures.keys.empty())
         setEmpty (result.card, TRANS (noValueText));
     else
     {
-        result.card.value = dnaText (figures.keys.front().name);
+        result.card.value = keyDisplayText (dnaText (figures.keys.front().name));
         result.card.detailLine = firstThree.joinIntoString (", ");
     }
     result.section.intro = TRANS ("The keys of your songs, most common first. COUNT songs have a detected key.")

@@ -7,6 +7,7 @@
 
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
+#include "App/Shell/KeyDisplay.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Model/CalcVersions.h"
@@ -251,7 +252,7 @@ void addArrangementClip (ProjectDetails& details, const ArrangementClipDetail& c
     texts.trackName = trackName;
     texts.lengthText = lengthText (length, barLength);
     texts.noteCountText = knownCountText (noteCount);
-    texts.keyText = knownTextText (key);
+    texts.keyText = key.known ? keyDisplayText (utf8 (key.value)) : knownTextText (key);
     texts.pitchRangeText = pitchRangeText (low, high, words.lowToHigh);
     details.clipTextEntries.push_back (texts);
 

@@ -5,6 +5,7 @@
 
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
+#include "App/Shell/KeyDisplay.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Model/CalcVersions.h"
@@ -125,7 +126,8 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         if (key.known)
         {
-            row.keyFact = makeFact (utf8 (key.value), fromNotes);
+            row.keyFact = makeFact (keyDisplayText (utf8 (key.value)), fromNotes);
+            row.keyFact.sortText = utf8 (key.value);
         }
         else
         {
@@ -134,8 +136,9 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
             row.keyFact.known = false;
             if (songKey.known && fact.usedNotes.ok && notesFitKey (fact.usedNotes.items(), songKey.value))
             {
-                const auto keyText = utf8 (songKey.value);
+                const auto keyText = keyDisplayText (utf8 (songKey.value));
                 row.keyFact.value = translatedWith ("Song: KEY", "KEY", keyText);
+                row.keyFact.sortText = translatedWith ("Song: KEY", "KEY", utf8 (songKey.value));
                 row.keyFact.tooltip =
                     translatedWith ("The song is in KEY, and this clip's notes fit its scale.", "KEY", keyText) + "\n"
                     + translatedWith ("The clip itself has no key: REASON", "REASON", utf8 (key.reason));

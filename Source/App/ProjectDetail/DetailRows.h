@@ -30,10 +30,14 @@ struct DetailFact
     bool known = true;
     /** The column sorts by it when present, else by the text. */
     std::optional<double> sortValue;
+    /** The text sorted by in place of the shown one when not empty: the stored English key
+        names, so that a translated key column keeps their order. */
+    juce::String sortText;
 };
 
 /** The order of two cells of a column: known before unknown, then by the sort values when both
-    have one, else by the texts in natural order ignoring case; reversed when not forwards. */
+    have one, else by the texts (the sort texts where set) in natural order ignoring case;
+    reversed when not forwards. */
 inline int compareDetailFacts (const DetailFact& a, const DetailFact& b, bool forwards)
 {
     if (a.known != b.known)
@@ -42,7 +46,8 @@ inline int compareDetailFacts (const DetailFact& a, const DetailFact& b, bool fo
     if (a.sortValue.has_value() && b.sortValue.has_value())
         order = *a.sortValue < *b.sortValue ? -1 : (*a.sortValue > *b.sortValue ? 1 : 0);
     else
-        order = a.value.compareNatural (b.value, false);
+        order = (a.sortText.isNotEmpty() ? a.sortText : a.value)
+                    .compareNatural (b.sortText.isNotEmpty() ? b.sortText : b.value, false);
     return forwards ? order : -order;
 }
 

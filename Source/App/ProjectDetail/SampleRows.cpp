@@ -6,6 +6,7 @@
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
 #include "App/ProjectDetail/ProjectDetails.h"
+#include "App/Shell/KeyDisplay.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Analysis/Music/NameKeyTempo.h"
@@ -23,11 +24,15 @@ juce::String utf8 (const std::string& text)
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
-juce::String joinedKeyNames (const std::vector<Key>& keys, std::size_t count)
+/** The first `count` key names joined, as shown or (not shown) as stored. */
+juce::String joinedKeyNames (const std::vector<Key>& keys, std::size_t count, bool shown = true)
 {
     juce::StringArray names;
     for (std::size_t i = 0; i < keys.size() && i < count; ++i)
-        names.add (utf8 (keyName (keys[i])));
+    {
+        const auto name = utf8 (keyName (keys[i]));
+        names.add (shown ? keyDisplayText (name) : name);
+    }
     return names.joinIntoString (", ");
 }
 
@@ -157,7 +162,8 @@ DetailFact sampleKeyText (const KnownText& key, const ListOutcome<Key>& keyFits)
     DetailFact fact;
     if (key.known)
     {
-        fact.value = utf8 (key.value);
+        fact.value = keyDisplayText (utf8 (key.value));
+        fact.sortText = utf8 (key.value);
         fact.tooltip = fact.value + "\n" + originSourceText (key.origin);
         if (soundLine.isNotEmpty())
             fact.tooltip << "\n" << soundLine;
@@ -182,8 +188,13 @@ DetailFact sampleKeyText (const KnownText& key, const ListOutcome<Key>& keyFits)
     {
         const auto n = keyFits.items.size();
         fact.value = joinedKeyNames (keyFits.items, n == 1 ? 1 : 2);
+        fact.sortText = joinedKeyNames (keyFits.items, n == 1 ? 1 : 2, false);
         if (n >= 3)
-            fact.value << " +" << juce::String ((juce::int64) (n - 2));
+        {
+            const auto more = " +" + juce::String ((juce::int64) (n - 2));
+            fact.value << more;
+            fact.sortText << more;
+        }
         fact.tooltip = soundLine + "\n" + juce::translate ("computed from the sound, not a detected key");
         return fact;
     }

@@ -1,6 +1,7 @@
 #include "App/Tour/TourExamples.h"
 
 #include "App/ProjectDetail/Pictures.h"
+#include "App/Shell/KeyDisplay.h"
 
 #include <algorithm>
 #include <array>
@@ -112,7 +113,7 @@ std::vector<ProjectRow> tourExampleProject()
         row.key = "tour-demo-" + juce::String (++n);
         row.name = row.displayName = p.name;
         row.path = row.shownPath = p.path;
-        row.keyText = p.key != nullptr ? juce::String (p.key) : juce::translate ("unknown");
+        row.keyText = p.key != nullptr ? keyDisplayText (p.key) : juce::translate ("unknown");
         row.tempoText = p.tempo;
         row.timeSigText = p.timeSignature;
         row.dateText = p.date;
@@ -227,7 +228,7 @@ StudioDetails tourExampleSamples()
     details.title = "Dub Chords 2";
     details.where = "Warehouse Dub";
     details.length = labelWithCount ("COUNT bars", 4);
-    details.key = "F minor";
+    details.key = keyDisplayText ("F minor");
     details.tempo = "124";
     details.notes = labelWithCount ("COUNT notes", 12);
     details.picture = tilePicture();

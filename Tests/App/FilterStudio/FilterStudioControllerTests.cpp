@@ -6,6 +6,7 @@
 
 #include "App/FilterStudio/FilterStudioController.h"
 
+#include "App/Shell/UiLanguage.h"
 #include "RecordingStudioViews.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -254,6 +255,27 @@ TEST (FilterStudioController, facetClicksReadTheChoiceAndTheHiddenHintUndoesItsF
     EXPECT_EQ (s.controller.hiddenHintKind(), 0);
     s.controller.onFilterChanged (0, -1);
     EXPECT_EQ (s.views.tiles.size(), 2u);
+}
+
+TEST (FilterStudioController, keysShowInTheInterfaceLanguageAndTheKeyFacetFiltersByTheStoredName)
+{
+    struct German
+    {
+        German() { applyUiLanguage ("de", "en"); }
+        ~German() { applyUiLanguage ("en", "en"); }
+    } german;
+    Studio s;
+    s.load();
+    s.controller.onTileSelected (3, false);
+    EXPECT_EQ (s.views.dock.key, "E-Moll");
+    ASSERT_EQ (s.views.facets.keys.size(), 1u);
+    EXPECT_EQ (s.views.facets.keys[0].label, "E-Moll");
+
+    s.controller.onFacetChanged (2, 0);
+    EXPECT_EQ (s.controller.filters().key, std::optional<std::string> ("E minor"));
+    EXPECT_EQ (s.views.tiles.size(), 2u) << "every clip fits E minor";
+    ASSERT_EQ (s.views.facets.keys.size(), 1u);
+    EXPECT_TRUE (s.views.facets.keys[0].selected);
 }
 
 TEST (FilterStudioController, settingsAreWrittenOnChangeOnlyAndNeverWhileRestoring)

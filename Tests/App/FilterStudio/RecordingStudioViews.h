@@ -158,7 +158,8 @@ struct RecordingStudioViews final : StudioViews
         const auto* list = kind == 2 ? &facets.keys : kind == 3 ? &facets.programs : nullptr;
         if (list == nullptr || index >= (int) list->size())
             return {};
-        return (*list)[(size_t) index].label;
+        const auto& choice = (*list)[(size_t) index];
+        return kind == 2 && choice.value.isNotEmpty() ? choice.value : choice.label;
     }
     juce::String panelState() override { return panelText; }
     void restorePanelState (const juce::String& text) override { panelText = text; }

@@ -1,5 +1,6 @@
 #include "App/MusicDna/DnaFilterTexts.h"
 #include "App/MusicDna/DnaListCards.h"
+#include "App/Shell/UiLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,24 @@ TEST (DnaOverview, listCardsWordTheirFirstEntries)
     EXPECT_EQ (overview.cards[1].value, "Serum");
     EXPECT_EQ (overview.cards[1].detailLine, "No song has this value");
     EXPECT_EQ (overview.cards[1].listSection, 1);
+}
+
+TEST (DnaOverview, theKeysCardShowsKeysInTheInterfaceLanguage)
+{
+    struct German
+    {
+        German() { applyUiLanguage ("de", "en"); }
+        ~German() { applyUiLanguage ("en", "en"); }
+    } german;
+    DnaFigures f;
+    f.keys = {{"F# minor", 4}, {"C major", 2}};
+    const auto keys = dnaKeysCard (f);
+    EXPECT_EQ (keys.card.value, "F#-Moll");
+    EXPECT_EQ (keys.card.detailLine, "F#-Moll 4, C-Dur 2");
+    ASSERT_EQ (keys.section.rows.size(), 2u);
+    EXPECT_EQ (keys.section.rows[1].label, "C-Dur");
+    EXPECT_TRUE (keys.section.rows[0].highlight) << "minor keys stay marked in every language";
+    EXPECT_FALSE (keys.section.rows[1].highlight);
 }
 
 TEST (DnaFilterTexts, filtersAreWordedAndChoicesLabelled)

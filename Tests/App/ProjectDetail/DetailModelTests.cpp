@@ -6,6 +6,8 @@
 
 #include "App/ProjectDetail/ArrangementExtras.h"
 #include "App/ProjectDetail/ProjectDetails.h"
+#include "App/ProjectDetail/SampleTexts.h"
+#include "App/Shell/UiLanguage.h"
 
 #include "Core/Packets/NotesPacket.h"
 #include "Core/Model/CalcVersions.h"
@@ -380,6 +382,58 @@ TEST (DetailModel, clipRowsExplainEveryValue)
     data.clipFacts[0].duplicateCount = 0;
     details = built (data);
     EXPECT_EQ (details.clipRows[0].usedFact.value, "1x");
+}
+
+TEST (DetailModel, keysShowInTheInterfaceLanguageAndSortAsStored)
+{
+    struct German
+    {
+        German() { applyUiLanguage ("de", "en"); }
+        ~German() { applyUiLanguage ("en", "en"); }
+    } german;
+    auto data = baseData();
+    data.songKey = KnownText::of ("C major", ValueOrigin::computed);
+    const auto clipFact = [] (std::int64_t id, KnownText key)
+    {
+        ClipFact fact;
+        fact.id = id;
+        fact.trackId = 1;
+        fact.time = std::string ("0");
+        fact.timeUnit = std::string ("beats");
+        fact.usedTicks = KnownCount::of (1920, ValueOrigin::computed);
+        fact.key = std::move (key);
+        fact.usedNotes = NotesOutcome::of (std::vector<SoundingNote> {heard (0, 960, 60)}, 1);
+        return fact;
+    };
+    data.clipFacts = {clipFact (20, KnownText::of ("C# minor", ValueOrigin::computed)),
+                      clipFact (21, KnownText::of ("C minor", ValueOrigin::computed)),
+                      clipFact (22, KnownText::unknown ("fehler"))};
+    const auto details = built (data);
+
+    ASSERT_EQ (details.clipRows.size(), 3u);
+    const auto& sharp = details.clipRows[0].keyFact;
+    const auto& plain = details.clipRows[1].keyFact;
+    EXPECT_EQ (sharp.value, "C#-Moll");
+    EXPECT_TRUE (sharp.tooltip.startsWith ("C#-Moll\n"));
+    EXPECT_EQ (plain.value, "C-Moll");
+    EXPECT_EQ (details.clipRows[2].keyFact.value, "Song: C-Dur");
+    EXPECT_TRUE (details.clipRows[2].keyFact.tooltip.startsWith ("Der Song steht in C-Dur,"));
+    ASSERT_TRUE (details.clipTexts (10).has_value());
+    EXPECT_EQ (details.clipTexts (10)->keyText, "C-Dur");
+
+    // "C#-Moll" sorts before "C-Moll" as a text; the column keeps the order of the stored names.
+    EXPECT_LT (compareDetailFacts (plain, sharp, true), 0);
+    EXPECT_GT (compareDetailFacts (plain, sharp, false), 0);
+
+    const auto fits = [] (std::vector<Key> keys) { return ListOutcome<Key>::of (std::move (keys), 1); };
+    const Key cMajor {0, false}, cSharpMajor {1, false}, aMinor {9, true};
+    const auto named = sampleKeyText (KnownText::of ("A minor", ValueOrigin::filename), fits ({cMajor, aMinor}));
+    EXPECT_EQ (named.value, "A-Moll");
+    EXPECT_TRUE (named.tooltip.endsWith ("C-Dur, A-Moll")) << named.tooltip;
+    const auto fromSound = sampleKeyText (KnownText::unknown ("nicht_im_namen"), fits ({cSharpMajor, cMajor, aMinor}));
+    EXPECT_EQ (fromSound.value, "C#-Dur, C-Dur +1");
+    const auto other = sampleKeyText (KnownText::unknown ("nicht_im_namen"), fits ({cMajor}));
+    EXPECT_LT (compareDetailFacts (other, fromSound, true), 0);
 }
 
 TEST (DetailModel, theListeningStatusIsDecidedAfreshOnEveryRun)

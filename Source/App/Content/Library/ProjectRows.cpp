@@ -1,5 +1,6 @@
 #include "App/Content/Library/ProjectRows.h"
 
+#include "App/Shell/KeyDisplay.h"
 #include "Core/Formats/NumberText.h"
 
 #include <algorithm>
@@ -374,12 +375,12 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         row.versionText = r.applicationVersion.isNotEmpty() ? r.applicationVersion : unknown;
         if (r.declaredKey.isNotEmpty())
         {
-            row.keyText = r.declaredKey + " *";
+            row.keyText = keyDisplayText (r.declaredKey + " *");
             row.keyTip = declaredTip;
         }
         else if (r.songKey.isNotEmpty())
         {
-            row.keyText = r.songKey;
+            row.keyText = keyDisplayText (r.songKey);
             row.keyTip = computedTip;
         }
         else

@@ -210,7 +210,9 @@ juce::String StudioFilterPanel::choiceText (int list, int index) const
     const auto* rowsOf = list == 2 ? &facets.keys : list == 3 ? &facets.programs : nullptr;
     if (rowsOf == nullptr || index >= (int) rowsOf->size())
         return {};
-    return (*rowsOf)[(size_t) index].label;
+    // A key's label is translated; the filter takes the stored name.
+    const auto& row = (*rowsOf)[(size_t) index];
+    return list == 2 && row.value.isNotEmpty() ? row.value : row.label;
 }
 
 juce::String StudioFilterPanel::uiStateText() const

@@ -4,6 +4,8 @@
 
 #include "App/Content/Library/ProjectRows.h"
 
+#include "App/Shell/UiLanguage.h"
+
 #include <gtest/gtest.h>
 
 namespace sarnik
@@ -226,6 +228,35 @@ TEST (ProjectRows, EveryColumnSortsWithTheRowsThatLackItsValueLast)
                    juce::String (test.backwards))
             << "column " << test.column << " backwards";
     }
+}
+
+TEST (ProjectRows, KeysShowInTheInterfaceLanguageAndSortAsStored)
+{
+    struct German
+    {
+        German() { applyUiLanguage ("de", "en"); }
+        ~German() { applyUiLanguage ("en", "en"); }
+    } german;
+    auto sharp = record (1, "/m/a.als");
+    sharp.songKey = "C# major";
+    auto plain = record (2, "/m/b.als");
+    plain.songKey = "C major";
+    auto declared = record (3, "/m/c.als");
+    declared.declaredKey = "A minor";
+    declared.songKey = "C major";
+    auto odd = record (4, "/m/d.als");
+    odd.songKey = "Cm";
+
+    ProjectRowSet set;
+    set.load ({sharp, plain, declared, odd});
+    juce::StringArray shown;
+    for (const auto& row : set.loadedRows())
+        shown.add (row.keyText);
+    EXPECT_EQ (shown.joinIntoString (" | "), "C#-Dur | C-Dur | A-Moll * | Cm");
+
+    // "C#-Dur" comes before "C-Dur", "C major" before "C# major": the stored names decide.
+    set.sortBy (3, true);
+    EXPECT_EQ (keysOf (set.sortedRows()).joinIntoString (" "), "uid-3 uid-2 uid-1 uid-4");
 }
 
 TEST (ProjectRows, TheFilterKeepsTheSortedRowsOfItsIds)

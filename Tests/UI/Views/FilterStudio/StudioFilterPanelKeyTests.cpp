@@ -1,0 +1,36 @@
+// The Key section of the studio filter panel: it shows a key's translated label
+// and hands the filter the key name as stored.
+
+#include "UI/Views/FilterStudio/StudioFilterPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+TEST (StudioFilterPanel, aKeyChoiceShowsItsLabelAndGivesItsStoredName)
+{
+    const auto key = [] (const char* label, const char* stored, bool on)
+    {
+        StudioFilterChoice c;
+        c.label = label;
+        c.value = stored;
+        c.selected = on;
+        return c;
+    };
+    StudioFacetTexts facets;
+    facets.keys = {key ("C-Dur", "C major", false), key ("A-Moll", "A minor", true), key ("Cm", "", false)};
+    StudioFilterChoice program;
+    program.label = "Ableton Live";
+    program.value = "ableton";
+    facets.programs = {program};
+
+    StudioFilterPanel panel;
+    panel.setSize (250, 100);
+    panel.setValues (facets);
+    EXPECT_EQ (panel.choiceText (2, 0), "C major");
+    EXPECT_EQ (panel.choiceText (2, 1), "A minor");
+    EXPECT_EQ (panel.choiceText (2, 2), "Cm") << "without a stored name the label is the name";
+    EXPECT_EQ (panel.choiceText (3, 0), "Ableton Live") << "a program's value is its format, not the filter's text";
+    EXPECT_EQ (panel.summaryOf (StudioFilterPanel::keyKind), "A-Moll");
+}
+} // namespace sarnik
