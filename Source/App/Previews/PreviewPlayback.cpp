@@ -255,11 +255,12 @@ void runJob (const std::shared_ptr<Shared>& shared, const juce::File& databaseFi
     {
         postStatus (shared, generation, itemKey,
                     request.item.clipId != 0 ? juce::translate ("This clip has no notes to play")
-                                              : juce::translate ("This track has no notes to play"),
+                                             : juce::translate ("This track has no notes to play"),
                     false);
         return;
     }
-    const auto result = render (request, *cancel, [&] { postStatus (shared, generation, itemKey, juce::translate (preparingText), true); });
+    const auto result = render (
+        request, *cancel, [&] { postStatus (shared, generation, itemKey, juce::translate (preparingText), true); });
     if (cancel->load())
         return;
     if (result.error.isNotEmpty())

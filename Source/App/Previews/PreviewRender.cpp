@@ -34,6 +34,7 @@ juce::String noSoundMessage()
 {
     return juce::translate ("No sound came out. The plugin may be in demo mode, need a login, or lack content.");
 }
+
 constexpr double silenceLevel = -90.0;
 // The fold holds the whole render in memory; a preview lasts seconds, so a file
 // that would need more than this is no preview.
