@@ -188,8 +188,9 @@ void DnaSummaryFlow::updatePreview()
     else if (openState->extrasReady)
     {
         const auto page = buildPage (*openState);
+        const auto cards = dnaPageCardCount (page);
         shown->setRows (dnaSendTableRows (page, openState->names.allCount),
-                        TRANS ("COUNT cards").replace ("COUNT", juce::String (dnaPageCardCount (page))));
+                        cards == 1 ? TRANS ("1 card") : TRANS ("COUNT cards").replace ("COUNT", juce::String (cards)));
     }
     else
         shown->setPreview (TRANS ("Preparing ..."));

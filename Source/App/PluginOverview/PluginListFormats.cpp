@@ -166,7 +166,7 @@ juce::String pluginListHtml (const std::vector<PluginOverviewRow>& rows, int sho
 {
     const auto title = htmlEscape (TRANS ("Plugin list"));
     const auto count = shownCount == totalCount
-                           ? TRANS ("COUNT plugins").replace ("COUNT", juce::String (totalCount))
+                           ? (totalCount == 1 ? TRANS ("1 plugin") : TRANS ("COUNT plugins").replace ("COUNT", juce::String (totalCount)))
                            : TRANS ("SHOWN of TOTAL plugins shown")
                                  .replace ("SHOWN", juce::String (shownCount))
                                  .replace ("TOTAL", juce::String (totalCount));

@@ -133,7 +133,7 @@ TEST (ExportScopes, CountTextsNameTheScope)
     const auto set = buildExportScopes (rows, request, {});
     EXPECT_EQ (exportCountText (set, set.allIndex, 3), "3 projects in the library");
     EXPECT_EQ (exportCountText (set, set.folderIndex, 2), "2 projects in folder a");
-    EXPECT_EQ (exportCountText (set, 7, 1), "1 selected projects");
+    EXPECT_EQ (exportCountText (set, 7, 1), "1 selected project");
 }
 
 TEST (ExportScopes, SummariesAndProjectLines)

@@ -138,7 +138,7 @@ TEST (DnaOverview, trendSectionsShowPeriodsValuesAndTests)
     EXPECT_EQ (tempo.points.size(), 2u);
     EXPECT_TRUE (tempo.hasBox);
     EXPECT_EQ (tempo.rangeText, "Half of your songs: 98 to 128 BPM. All songs: 70 to 174 BPM");
-    EXPECT_EQ (tempo.undatedNote, "1 songs are not in this chart. Their year is not reliable. If you know it, you can set it.");
+    EXPECT_EQ (tempo.undatedNote, "1 song is not in this chart. Its year is not reliable. If you know it, you can set it.");
     EXPECT_EQ (overview.undatedNote, "1 song has no reliable year. Set it to see how your music changed over time.");
 
     const auto& minor = overview.trendSections.at (1);

@@ -1,5 +1,7 @@
 #include "Core/Export/Runs/ExportRecords.h"
 
+#include "Core/Platform/TranslateInContext.h"
+
 #include <algorithm>
 
 namespace sarnik
@@ -86,7 +88,8 @@ ExportStepList exportStepRows (const sarnikExportRun::ExportProgress& progress, 
     {
         ExportStepRow row;
         row.title = TRANS (titles[i]);
-        row.label = TRANS (labels[i]);
+        // "Read" is also a support level of the import tiles, which other languages word differently.
+        row.label = i == 0 ? translateInContext ("Read", "export step") : TRANS (labels[i]);
         row.state = i < progress.step ? ExportStepRow::done
                                       : (i == progress.step ? ExportStepRow::running : ExportStepRow::waiting);
         const bool notNeeded = (i == 1 && progress.step >= 1 && (! copySamples || progress.samplesTotal == 0))

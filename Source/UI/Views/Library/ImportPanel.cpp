@@ -130,9 +130,14 @@ juce::String ImportPanel::timeLeftText() const
         return {};
     const double raw = elapsed / (f - referenceFraction) * (1.0 - f) / 1000.0;
     const int seconds = juce::jmax (1, (int) std::nearbyint (raw));
+    if (seconds == 1)
+        return TRANS ("About 1 second left");
     if (seconds <= 59)
         return TRANS ("About SECONDS seconds left").replace ("SECONDS", juce::String (seconds));
-    return TRANS ("About MINUTES minutes left").replace ("MINUTES", juce::String (juce::jmax (1, (seconds + 30) / 60)));
+    const int minutes = juce::jmax (1, (seconds + 30) / 60);
+    if (minutes == 1)
+        return TRANS ("About 1 minute left");
+    return TRANS ("About MINUTES minutes left").replace ("MINUTES", juce::String (minutes));
 }
 
 juce::String ImportPanel::currentFileText() const
