@@ -238,7 +238,7 @@ void PluginListDialogs::openPluginListDialog()
 
     DialogSpec description;
     description.title = TRANS ("Plugin list");
-    description.message = shown == total ? TRANS ("COUNT plugins").replace ("COUNT", juce::String (total))
+    description.message = shown == total ? (total == 1 ? TRANS ("1 plugin") : TRANS ("COUNT plugins").replace ("COUNT", juce::String (total)))
                                   : TRANS ("SHOWN of TOTAL plugins shown")
                                         .replace ("SHOWN", juce::String (shown))
                                         .replace ("TOTAL", juce::String (total));

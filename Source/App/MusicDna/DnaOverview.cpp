@@ -1,5 +1,6 @@
 #include "App/MusicDna/DnaOverview.h"
 
+#include "App/MusicDna/DnaExtraCards.h"
 #include "App/MusicDna/DnaFilterTexts.h"
 #include "App/MusicDna/DnaListCards.h"
 
@@ -179,7 +180,7 @@ DnaTrendSection buildDnaTrendSection (const DnaCard& card, const DnaSeries& seri
         const auto value = dnaPeriodStat (kind, series.periodValues[i]);
         DnaPeriodRow row;
         row.periodLabel = dnaPeriodLabel (period);
-        row.countText = TRANS ("COUNT songs").replace ("COUNT", dnaCountText ((std::int64_t) series.periodValues[i].size()));
+        row.countText = songsText ((std::int64_t) series.periodValues[i].size());
         row.valueText = value ? format (*value * scale) : juce::String ("-");
         section.periodRows.push_back (row);
         if (value)
@@ -276,11 +277,11 @@ DnaOverview buildDnaOverview (const DnaFigures& figures)
     {
         tempo.box = {d.p5, d.lowerQuartile, d.median, d.upperQuartile, d.p95};
         tempo.hasBox = true;
-        tempo.rangeText = TRANS ("Half of your songs: LOW to HIGH")
+        tempo.rangeText = TRANS ("Half of your songs: LOW to HIGH. All songs: MIN to MAX")
                               .replace ("LOW", dnaNumberText (d.lowerQuartile, 0))
                               .replace ("HIGH", dnaBpmText (d.upperQuartile))
-                          + ". "
-                          + TRANS ("All songs: LOW to HIGH").replace ("LOW", dnaNumberText (d.min, 0)).replace ("HIGH", dnaBpmText (d.max));
+                              .replace ("MIN", dnaNumberText (d.min, 0))
+                              .replace ("MAX", dnaBpmText (d.max));
     }
     addDnaTrendCard (overview,
                      makeDnaCard (TRANS ("Major or minor"), figures.minorShare,

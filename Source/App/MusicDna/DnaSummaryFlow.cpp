@@ -377,8 +377,9 @@ MusicDnaSummaryView DnaSummaryFlow::summaryForView (const DnaFilter& filter) con
     view.reasons = saved->description.reasons;
     const juce::Time written (saved->written);
     const auto date = juce::String (written.getDayOfMonth()) + " " + written.getMonthName (true) + " " + juce::String (written.getYear());
-    view.footnote = dnaSummaryModeLabel (saved->mode) + ". "
-                    + TRANS ("Written by Gemini from the data you chose to send. DATE").replace ("DATE", date);
+    view.footnote = TRANS ("MODE. Written by Gemini from the data you chose to send. DATE")
+                        .replace ("DATE", date)
+                        .replace ("MODE", dnaSummaryModeLabel (saved->mode));
     return view;
 }
 

@@ -134,6 +134,8 @@ TEST (ExportScopes, CountTextsNameTheScope)
     EXPECT_EQ (exportCountText (set, set.allIndex, 3), "3 projects in the library");
     EXPECT_EQ (exportCountText (set, set.folderIndex, 2), "2 projects in folder a");
     EXPECT_EQ (exportCountText (set, 7, 1), "1 selected project");
+    EXPECT_EQ (exportCountText (set, set.allIndex, 1), "1 project in the library");
+    EXPECT_EQ (exportCountText (set, set.folderIndex, 1), "1 project in folder a");
 }
 
 TEST (ExportScopes, SummariesAndProjectLines)

@@ -207,9 +207,11 @@ void LibraryRelocation::finishLibraryRelocation (bool ok, const juce::String& er
     if (result.conflicts > 0)
     {
         showReport (TRANS ("Location not changed"),
-                    TRANS ("COUNT projects or folders are already in the library at the new location. Nothing was "
-                           "changed.")
-                        .replace ("COUNT", juce::String (result.conflicts)),
+                    result.conflicts == 1
+                        ? TRANS ("1 project or folder is already in the library at the new location. Nothing was changed.")
+                        : TRANS ("COUNT projects or folders are already in the library at the new location. Nothing was "
+                                 "changed.")
+                              .replace ("COUNT", juce::String (result.conflicts)),
                     finish);
         return;
     }

@@ -173,8 +173,12 @@ juce::String ImportPanel::foundText() const
 {
     if (progress.folders <= 0)
         return {};
-    return TRANS ("COUNT folders").replace ("COUNT", juce::String (progress.folders)) + "   " +
-           TRANS ("COUNT projects").replace ("COUNT", juce::String (progress.projectsFound));
+    const auto folders = progress.folders == 1 ? TRANS ("1 folder")
+                                               : TRANS ("COUNT folders").replace ("COUNT", juce::String (progress.folders));
+    const auto projects = progress.projectsFound == 1
+                              ? TRANS ("1 project")
+                              : TRANS ("COUNT projects").replace ("COUNT", juce::String (progress.projectsFound));
+    return folders + "   " + projects;
 }
 
 bool ImportPanel::showsTabs() const

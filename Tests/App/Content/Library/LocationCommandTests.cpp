@@ -170,7 +170,7 @@ TEST (LocationCommand, aRefusedOrFailedJobChangesNothingAndSaysWhy)
     };
     const Case cases[] = {
         {"another stored project has the new path", "new", "new/a.als", true, false,
-         "1 projects or folders are already in the library at the new location. Nothing was changed."},
+         "1 project or folder is already in the library at the new location. Nothing was changed."},
         {"the new folder lies inside the old one", "old/deeper", "old/deeper/a.als", false, false,
          "The new folder lies inside the old one, or the other way round. Nothing was changed."},
         {"the library has no writer", "new", "new/a.als", false, true,

@@ -318,7 +318,7 @@ TEST (LibraryRelocation, refusalsAndFailuresOfTheJobAreReported)
         ASSERT_EQ (h.dialogs.size(), 1u);
         EXPECT_EQ (h.dialogs[0].dialog.title, juce::String ("Location not changed"));
         EXPECT_EQ (h.dialogs[0].dialog.text,
-                   "1 projects or folders are already in the library at the new location. Nothing was changed." +
+                   "1 project or folder is already in the library at the new location. Nothing was changed." +
                        reportTail (h.path ("old"), h.path ("new")));
         EXPECT_TRUE (h.scans.empty());
         EXPECT_EQ (h.changedMarks, 0);
