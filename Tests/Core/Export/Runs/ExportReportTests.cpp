@@ -233,6 +233,13 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
         EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, c.format), "Items omitted: 0"), expected)
             << exportFormatName (c.format);
     }
+    // One of each reads in the singular.
+    timeline.tracks.resize (2);
+    timeline.pluginStates = {unknownState, knownState};
+    EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, ExportFormat::reaperProject), "Items omitted: 0"),
+               juce::StringArray ({"Tracks arrive without instruments or plugins",
+                                   "1 REAPER track kept its default volume or pan because the value is unknown",
+                                   "1 REAPER plugin was enabled because its state is unknown"}));
 }
 
 TEST (ExportReport, NoticesKeepTheirStoredNamesAndTranslateTheRest)
