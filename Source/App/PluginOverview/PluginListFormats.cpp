@@ -124,7 +124,9 @@ juce::String pluginListPage (const std::vector<PluginOverviewRow>& rows, int sho
                     .replace ("VERSION", buildVersionText())
                     .replace ("DATE", pluginListDate (juce::Time::currentTimeMillis()));
     text << "\n"
-         << TRANS ("SHOWN of TOTAL plugins").replace ("SHOWN", juce::String (shownCount)).replace ("TOTAL", juce::String (totalCount))
+         << (totalCount == 1 ? TRANS ("SHOWN of 1 plugin") : TRANS ("SHOWN of TOTAL plugins"))
+                .replace ("SHOWN", juce::String (shownCount))
+                .replace ("TOTAL", juce::String (totalCount))
          << "\n\n";
     std::vector<std::vector<juce::String>> lines {pluginListHeaders()};
     for (const auto& row : rows)

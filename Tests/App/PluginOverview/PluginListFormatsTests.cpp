@@ -98,7 +98,7 @@ TEST (PluginListFormats, theTextListPadsEveryColumnButTheLast)
     const auto page = pluginListPage ({rowOf ("A very long plugin name", 3)}, 1, 1);
     const auto lines = juce::StringArray::fromLines (page);
     ASSERT_EQ (lines.size(), 5);
-    EXPECT_EQ (lines[1], "1 of 1 plugins");
+    EXPECT_EQ (lines[1], "1 of 1 plugin");
     EXPECT_TRUE (lines[3].startsWith ("Plugin                   Maker"));
     EXPECT_EQ (lines[4], "A very long plugin name  Maker        VST3, VST2  Missing                3         5");
     EXPECT_FALSE (page.endsWith ("\n"));

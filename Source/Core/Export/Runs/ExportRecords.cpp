@@ -61,7 +61,9 @@ juce::String exportStepDetail (const sarnikExportRun::ExportProgress& progress, 
     if (! exportStepHasCounts (progress, step))
         return {};
     const auto counts = countsOf (progress, step);
-    const auto text = step == 1 ? TRANS ("COUNT of TOTAL samples") : TRANS ("COUNT of TOTAL sections");
+    const bool one = counts.total == 1;
+    const auto text = step == 1 ? (one ? TRANS ("COUNT of 1 sample") : TRANS ("COUNT of TOTAL samples"))
+                                : (one ? TRANS ("COUNT of 1 section") : TRANS ("COUNT of TOTAL sections"));
     return text.replace ("COUNT", juce::String (counts.done)).replace ("TOTAL", juce::String (counts.total));
 }
 

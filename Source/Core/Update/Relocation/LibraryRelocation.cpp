@@ -227,11 +227,15 @@ void LibraryRelocation::finishLibraryRelocation (bool ok, const juce::String& er
             finish.uid.isEmpty() ? newRoot : newRoot.getChildFile (juce::File (finish.projectFilePath).getFileName());
         hooks.startFolderScan (readRoot, true, false);
     }
+    const bool one = finish.candidates == 1;
     showReport (TRANS ("Location changed"),
-                TRANS ("FOUND of TOTAL projects found at the new location.")
+                (one ? TRANS ("FOUND of 1 project found at the new location.")
+                     : TRANS ("FOUND of TOTAL projects found at the new location."))
                         .replace ("FOUND", juce::String (finish.found))
                         .replace ("TOTAL", juce::String (finish.candidates)) +
-                    "\n" + TRANS ("The projects are being read again from the new location."),
+                    "\n"
+                    + (one ? TRANS ("The project is being read again from the new location.")
+                           : TRANS ("The projects are being read again from the new location.")),
                 finish);
 }
 
