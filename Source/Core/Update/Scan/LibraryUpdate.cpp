@@ -31,7 +31,9 @@ juce::String withVersion (const char* source, const juce::String& versionText)
 
 juce::String countsText (int done, int total)
 {
-    return fillDoneTotal (juce::translate ("DONE of TOTAL projects updated"), done, total);
+    return fillDoneTotal (total == 1 ? juce::translate ("DONE of 1 project updated")
+                                     : juce::translate ("DONE of TOTAL projects updated"),
+                          done, total);
 }
 } // namespace
 

@@ -87,6 +87,8 @@ TEST (LibraryUpdateTexts, TheBoxContentsFillTheirCountsAndLines)
         EXPECT_EQ (paused.lines, juce::StringArray (c.firstLine, "Sarnik continues the next time it starts."));
         EXPECT_FALSE (paused.fractionShown);
     }
+    EXPECT_EQ (libraryUpdatePausedContent (0, 1).countsText, "0 of 1 project updated");
+    EXPECT_EQ (libraryUpdatePausedContent (0, 1).lines[0], "The other one keeps its previous state until then.");
 
     EXPECT_EQ (whatsNewText ("1.0.1"),
                "New in this version: missing samples can be located by hand, and more samples are found.");
