@@ -141,5 +141,6 @@ TEST (PluginListFormats, thePageEscapesNamesAndMarksStatuses)
     EXPECT_TRUE (page.contains ("<td class=\"plugin-status status-other\">Installed as AU, CLAP</td>"));
     EXPECT_FALSE (page.contains ("<script"));
     EXPECT_TRUE (pluginListHtml ({}, 1, 4, "en").contains ("<div class=\"meta\">1 of 4 plugins shown</div>"));
+    EXPECT_TRUE (pluginListHtml ({}, 0, 1, "en").contains ("<div class=\"meta\">0 of 1 plugin shown</div>"));
     EXPECT_TRUE (pluginListHtml ({}, 0, 0, "en").contains ("<tbody></tbody>"));
 }

@@ -457,7 +457,7 @@ juce::String PluginOverviewView::summaryText() const
     if (loading)
         return {};
     if (filters.isActive())
-        return TRANS ("SHOWN of TOTAL plugins shown")
+        return (rows.size() == 1 ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
             .replace ("SHOWN", juce::String ((int) table.getRows().size()))
             .replace ("TOTAL", juce::String ((int) rows.size()));
     const bool onePlugin = rows.size() == 1, oneProject = projectCount == 1;
