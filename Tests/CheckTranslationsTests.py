@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """scripts/check-translations over a small planted tree: the key list follows literals, wrappers,
-constants, loops and listed tables; a right set of files passes, and each planted fault is
+constants, loops, listed tables and words given a context; a right set of files passes, and each planted fault is
 refused with its file and line."""
 
 import os
@@ -73,13 +73,20 @@ void warnings (juce::StringArray& out)
     out.add (TRANS ("NAME LIST"));
     out.add (TRANS ("Words MUST match"));
 }
+juce::String translateInContext (const juce::String& text, const juce::String& context)
+{
+    return juce::translate (text + " (" + context + ")", juce::translate (text));
+}
+juce::String stepLabel() { return translateInContext ("Read", "export step"); }
 '''
 
 keys = sorted(["Falling", "Markers were moved", "Rising", "The plan is empty", "complete", "was left out",
                "A clip was left out", "COUNT project", "COUNT projects", "Caf\u00e9 \u00fcber", "Feb", "First label",
                "Jan", "Many", "One", "Quote \"here\"\tand tab", "Second label", "The file is cut off at NAME",
                "joined literal", "raw \"x\" text", "tracks", "ALL of them", "Erase ALL data", "NAME LIST",
-               "Words MUST match"], key=lambda k: k.encode("utf-8"))
+               "Words MUST match", "Read", "Read (export step)"], key=lambda k: k.encode("utf-8"))
+# The English shown for a key of one sense of a word: the word.
+english = {"Read (export step)": "Read"}
 
 
 def escaped(text):
@@ -179,7 +186,7 @@ class CheckTranslations(unittest.TestCase):
             self.assertEqual(listed.stdout.split("\n")[:-1], [escaped(k) for k in keys])
             self.assertEqual(run(root, "write").returncode, 0)
             with open(os.path.join(root, "Localization", "reference-en.txt"), "rb") as f:
-                self.assertEqual(f.read(), translation("English", "us gb", [(k, k) for k in keys]))
+                self.assertEqual(f.read(), translation("English", "us gb", [(k, english.get(k, k)) for k in keys]))
             joins = run(root, "joins").stdout
             self.assertEqual([l.split(": ")[0] for l in joins.split("\n")[:-1]],
                              ["Source/App/Texts.cpp:31", "Source/App/Texts.cpp:38"])

@@ -368,10 +368,13 @@ void LibraryMenus::confirmDeleteAllRemoved (int count)
 {
     DialogSpec description;
     description.title = TRANS ("Delete all removed projects?");
-    description.message = counted ("COUNT removed projects and what Sarnik has stored about them will be deleted from "
-                                   "the database. Project files on disk are not touched. Reading their folders again "
-                                   "imports them as new projects.",
-                                   count);
+    description.message = count == 1 ? TRANS ("1 removed project and what Sarnik has stored about it will be deleted from "
+                                              "the database. The project file on disk is not touched. Reading its folder "
+                                              "again imports it as a new project.")
+                                     : counted ("COUNT removed projects and what Sarnik has stored about them will be "
+                                                "deleted from the database. Project files on disk are not touched. Reading "
+                                                "their folders again imports them as new projects.",
+                                                count);
     description.confirmText = TRANS ("Delete");
     description.cancelText = TRANS ("Cancel");
     description.danger = true;

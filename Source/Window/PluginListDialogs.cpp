@@ -238,10 +238,11 @@ void PluginListDialogs::openPluginListDialog()
 
     DialogSpec description;
     description.title = TRANS ("Plugin list");
-    description.message = shown == total ? TRANS ("COUNT plugins").replace ("COUNT", juce::String (total))
-                                  : TRANS ("SHOWN of TOTAL plugins shown")
-                                        .replace ("SHOWN", juce::String (shown))
-                                        .replace ("TOTAL", juce::String (total));
+    const bool one = total == 1;
+    description.message = shown == total ? (one ? TRANS ("1 plugin") : TRANS ("COUNT plugins").replace ("COUNT", juce::String (total)))
+                                         : (one ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
+                                               .replace ("SHOWN", juce::String (shown))
+                                               .replace ("TOTAL", juce::String (total));
     description.confirmText = TRANS ("Close");
     description.escapeCancels = true;
     description.content = box;

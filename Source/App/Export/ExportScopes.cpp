@@ -164,11 +164,13 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
 juce::String exportCountText (const ExportScopeSet& set, int scopeIndex, int count)
 {
     const auto number = juce::String (count);
+    const bool one = count == 1;
     if (scopeIndex == set.allIndex)
-        return TRANS ("COUNT projects in the library").replace ("COUNT", number);
+        return one ? TRANS ("1 project in the library") : TRANS ("COUNT projects in the library").replace ("COUNT", number);
     if (scopeIndex == set.folderIndex)
-        return TRANS ("COUNT projects in folder NAME").replace ("COUNT", number).replace ("NAME", set.folderName);
-    return TRANS ("COUNT selected projects").replace ("COUNT", number);
+        return (one ? TRANS ("1 project in folder NAME") : TRANS ("COUNT projects in folder NAME").replace ("COUNT", number))
+            .replace ("NAME", set.folderName);
+    return one ? TRANS ("1 selected project") : TRANS ("COUNT selected projects").replace ("COUNT", number);
 }
 
 juce::String projectTempoText (const ProjectRow& row)

@@ -137,9 +137,7 @@ juce::String requestCountLine (const DnaOverview& overview)
     auto words = dnaFilterWords (filter, choices, true, false, false);
     for (int i = 0; i < selectedFolders; ++i)
         words.insert ((int) filter.daws.size(), TRANS ("a folder"));
-    return TRANS ("Filter: FILTER. SONGS songs.")
-        .replace ("FILTER", words.joinIntoString (", "))
-        .replace ("SONGS", dnaCountText (overview.songCount));
+    return dnaFilteredSongsText (words.joinIntoString (", "), overview.songCount);
 }
 
 juce::var dnaSummaryRequestJson (const DnaOverview& overview, bool sampleNamesAllowed, const DnaPageInputs& inputs)

@@ -39,7 +39,8 @@ DnaExtraCard arrangementLengthCard (const std::vector<DnaSongExtras>& extras)
         card.value = TRANS ("Not known for any song");
         return card;
     }
-    card.value = TRANS ("Median BARS bars, of COUNT songs with a known length")
+    card.value = (bars.size() == 1 ? TRANS ("Median BARS bars, of 1 song with a known length")
+                                   : TRANS ("Median BARS bars, of COUNT songs with a known length"))
                      .replace ("BARS", dnaNumberText (median (bars), 1))
                      .replace ("COUNT", dnaCountText ((std::int64_t) bars.size()));
     const char* const labels[] = {"up to 32 bars", "over 32 to 64 bars", "over 64 to 128 bars", "over 128 bars"};
@@ -68,8 +69,11 @@ DnaExtraCard songStructureCard (const std::vector<DnaSongExtras>& extras)
         for (const auto& part : std::set<std::string> (e.parts.begin(), e.parts.end()))
             ++parts[part];
     }
-    card.value = TRANS ("Section names in COUNT songs, markers in ALL songs")
-                     .replace ("COUNT", dnaCountText (withSections))
+    const auto sectionsText = withSections == 1 ? (withMarkers == 1 ? TRANS ("Section names in 1 song, markers in 1 song")
+                                                                    : TRANS ("Section names in 1 song, markers in ALL songs"))
+                                                : (withMarkers == 1 ? TRANS ("Section names in COUNT songs, markers in 1 song")
+                                                                    : TRANS ("Section names in COUNT songs, markers in ALL songs"));
+    card.value = sectionsText.replace ("COUNT", dnaCountText (withSections))
                      .replace ("ALL", dnaCountText (withMarkers));
     const auto ordered = countsByFrequency (sequences);
     for (std::size_t i = 0; i < ordered.size() && i < 5; ++i)
@@ -92,7 +96,7 @@ DnaExtraCard instrumentTypesCard (const std::vector<DnaSongExtras>& extras)
         for (const auto& label : e.instrumentTypes)
             ++labels[label];
     }
-    card.value = TRANS ("Detected in COUNT songs").replace ("COUNT", dnaCountText (songs));
+    card.value = songs == 1 ? TRANS ("Detected in 1 song") : TRANS ("Detected in COUNT songs").replace ("COUNT", dnaCountText (songs));
     for (const auto& [label, count] : countsByFrequency (labels))
         card.rows.push_back ({dnaText (label), songsText (count)});
     return card;
@@ -113,7 +117,9 @@ DnaExtraCard trackTypesCard (const std::vector<DnaSongExtras>& extras)
         else if (e.noteTracks > 0 && e.audioTracks > 0)
             ++both;
     }
-    card.value = TRANS ("Of COUNT songs with note or audio tracks").replace ("COUNT", dnaCountText (noteOnly + audioOnly + both));
+    const auto withTracks = noteOnly + audioOnly + both;
+    card.value = withTracks == 1 ? TRANS ("Of 1 song with note or audio tracks")
+                                 : TRANS ("Of COUNT songs with note or audio tracks").replace ("COUNT", dnaCountText (withTracks));
     card.rows.push_back ({TRANS ("only note tracks"), songsText (noteOnly)});
     card.rows.push_back ({TRANS ("only audio tracks"), songsText (audioOnly)});
     card.rows.push_back ({TRANS ("note and audio tracks"), songsText (both)});

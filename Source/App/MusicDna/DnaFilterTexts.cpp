@@ -97,6 +97,22 @@ DnaFilterChoices buildDnaFilterChoices (const DnaFigures& figures)
     return choices;
 }
 
+juce::String dnaSongsFromProjectsText (std::int64_t songs, std::int64_t projects)
+{
+    const auto text = songs == 1 ? (projects == 1 ? TRANS ("All projects: 1 song from 1 project.")
+                                                  : TRANS ("All projects: 1 song from PROJECTS projects."))
+                                 : (projects == 1 ? TRANS ("All projects: SONGS songs from 1 project.")
+                                                  : TRANS ("All projects: SONGS songs from PROJECTS projects."));
+    return text.replace ("SONGS", dnaCountText (songs)).replace ("PROJECTS", dnaCountText (projects));
+}
+
+juce::String dnaFilteredSongsText (const juce::String& filterText, std::int64_t songs)
+{
+    return (songs == 1 ? TRANS ("Filter: FILTER. 1 song.") : TRANS ("Filter: FILTER. SONGS songs."))
+        .replace ("SONGS", dnaCountText (songs))
+        .replace ("FILTER", filterText);
+}
+
 DnaFilterSummary buildDnaFilterSummary (const DnaFigures& figures)
 {
     std::int64_t total = 0;
@@ -105,16 +121,15 @@ DnaFilterSummary buildDnaFilterSummary (const DnaFigures& figures)
     DnaFilterSummary summary;
     if (dnaFilterIsOn (figures.filter))
     {
-        summary.text = TRANS ("Only the songs of your filter: SONGS of TOTAL songs")
+        summary.text = (total == 1 ? TRANS ("Only the songs of your filter: SONGS of 1 song")
+                                   : TRANS ("Only the songs of your filter: SONGS of TOTAL songs"))
                            .replace ("SONGS", dnaCountText (figures.songCount))
                            .replace ("TOTAL", dnaCountText (total));
         summary.chips = dnaFilterWords (figures.filter, buildDnaFilterChoices (figures), false, true, true);
     }
     else
     {
-        summary.text = TRANS ("All projects: SONGS songs from PROJECTS projects.")
-                           .replace ("SONGS", dnaCountText (total))
-                           .replace ("PROJECTS", dnaCountText (figures.projectCount));
+        summary.text = dnaSongsFromProjectsText (total, figures.projectCount);
     }
     return summary;
 }

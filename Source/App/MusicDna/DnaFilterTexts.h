@@ -30,6 +30,11 @@ juce::StringArray dnaFilterWords (const DnaFilter& filter, const DnaFilterChoice
 juce::String dnaFilterText (const DnaFilter& filter, const DnaFilterChoices& choices, bool choiceLabels,
                             bool folderSummary, bool capitalised);
 
+/** "All projects: SONGS songs from PROJECTS projects.", in the singular where a count is one. */
+juce::String dnaSongsFromProjectsText (std::int64_t songs, std::int64_t projects);
+/** "Filter: FILTER. SONGS songs.", or "... 1 song." */
+juce::String dnaFilteredSongsText (const juce::String& filterText, std::int64_t songs);
+
 DnaFilterChoices buildDnaFilterChoices (const DnaFigures& figures);
 DnaFilterSummary buildDnaFilterSummary (const DnaFigures& figures);
 std::vector<DnaSongYearRow> buildDnaSongYearRows (const DnaFigures& figures);

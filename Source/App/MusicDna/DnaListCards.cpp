@@ -69,8 +69,9 @@ DnaListCard dnaKeysCard (const DnaFigures& figures)
         result.card.value = keyDisplayText (dnaText (figures.keys.front().name));
         result.card.detailLine = firstThree.joinIntoString (", ");
     }
-    result.section.intro = TRANS ("The keys of your songs, most common first. COUNT songs have a detected key.")
-                               .replace ("COUNT", dnaCountText (total));
+    result.section.intro = total == 1 ? TRANS ("The keys of your songs, most common first. 1 song has a detected key.")
+                                      : TRANS ("The keys of your songs, most common first. COUNT songs have a detected key.")
+                                            .replace ("COUNT", dnaCountText (total));
     return result;
 }
 
@@ -100,7 +101,8 @@ DnaListCard dnaSignaturesCard (const DnaFigures& figures)
                                 .replace ("SIGNATURE", rows.front().label)
                                 .replace ("PERCENT", dnaNumberText (rows.front().value * 100.0 / (double) total, 0));
         if (rows.size() == 1)
-            result.card.detailLine = TRANS ("Of COUNT songs with a time signature").replace ("COUNT", dnaCountText (total));
+            result.card.detailLine = total == 1 ? TRANS ("Of 1 song with a time signature")
+                                                : TRANS ("Of COUNT songs with a time signature").replace ("COUNT", dnaCountText (total));
         else
         {
             juce::StringArray parts;
@@ -109,8 +111,12 @@ DnaListCard dnaSignaturesCard (const DnaFigures& figures)
             result.card.detailLine = parts.joinIntoString (", ");
         }
     }
-    result.section.intro = TRANS ("The time signature of each song. COUNT songs have one.").replace ("COUNT", dnaCountText (total));
-    if (figures.noSignatureCount > 0)
+    result.section.intro = total == 1 ? TRANS ("The time signature of each song. 1 song has one.")
+                                      : TRANS ("The time signature of each song. COUNT songs have one.")
+                                            .replace ("COUNT", dnaCountText (total));
+    if (figures.noSignatureCount == 1)
+        result.section.note = TRANS ("1 song names no time signature and is not counted.");
+    else if (figures.noSignatureCount > 1)
         result.section.note = TRANS ("COUNT songs name no time signature and are not counted.")
                                   .replace ("COUNT", dnaCountText (figures.noSignatureCount));
     return result;
@@ -132,7 +138,9 @@ DnaListCard dnaSoundsCard (const DnaFigures& figures)
                                                   : TRANS ("in COUNT songs").replace ("COUNT", dnaCountText (first.count));
     }
     result.section.intro = TRANS ("Samples you used in the most songs. Each song counts once.");
-    if (figures.relativeSampleCount > 0)
+    if (figures.relativeSampleCount == 1)
+        result.section.note = TRANS ("1 sample reference has no full path and is not counted.");
+    else if (figures.relativeSampleCount > 1)
         result.section.note = TRANS ("COUNT sample references have no full path and are not counted.")
                                   .replace ("COUNT", dnaCountText (figures.relativeSampleCount));
     return result;
@@ -144,9 +152,15 @@ DnaListCard dnaVersionsCard (const DnaFigures& figures)
     if (figures.multiVersionSongs > 0)
     {
         result.card.value = dnaNumberText (figures.medianVersions, 1);
-        result.card.detailLine = TRANS ("Among COUNT songs with several versions: median DAYS days from first to last version")
-                                     .replace ("DAYS", dnaNumberText (figures.medianVersionDays, 0))
-                                     .replace ("COUNT", dnaCountText (figures.multiVersionSongs));
+        // Either count may be one: four wordings.
+        const auto days = dnaNumberText (figures.medianVersionDays, 0);
+        const bool oneSong = figures.multiVersionSongs == 1;
+        const bool oneDay = days == "1";
+        const auto text = oneSong ? (oneDay ? TRANS ("Among 1 song with several versions: median 1 day from first to last version")
+                                            : TRANS ("Among 1 song with several versions: median DAYS days from first to last version"))
+                                  : (oneDay ? TRANS ("Among COUNT songs with several versions: median 1 day from first to last version")
+                                            : TRANS ("Among COUNT songs with several versions: median DAYS days from first to last version"));
+        result.card.detailLine = text.replace ("DAYS", days).replace ("COUNT", dnaCountText (figures.multiVersionSongs));
     }
     else
     {

@@ -1,5 +1,6 @@
 #include "App/MusicDna/DnaOverview.h"
 
+#include "App/MusicDna/DnaExtraCards.h"
 #include "App/MusicDna/DnaFilterTexts.h"
 #include "App/MusicDna/DnaListCards.h"
 
@@ -118,14 +119,14 @@ juce::String dnaPeriodDashLabel (const DnaPeriod& period)
 }
 
 DnaCard makeDnaCard (const juce::String& title, const DnaSeries& series, const juce::String& valueText,
-                     const juce::String& detailTemplate)
+                     const juce::String& detailTemplate, const juce::String& detailOfOne)
 {
     DnaCard card;
     card.title = title;
     if (series.count > 0)
     {
         card.value = valueText;
-        card.detailLine = detailTemplate.replace ("COUNT", dnaCountText (series.count));
+        card.detailLine = series.count == 1 ? detailOfOne : detailTemplate.replace ("COUNT", dnaCountText (series.count));
         card.trendWord = dnaTrendWord (series.trend);
         card.trendState = dnaTrendState (series.trend);
         card.trendKey = dnaTrendKey (series.trend);
@@ -179,7 +180,7 @@ DnaTrendSection buildDnaTrendSection (const DnaCard& card, const DnaSeries& seri
         const auto value = dnaPeriodStat (kind, series.periodValues[i]);
         DnaPeriodRow row;
         row.periodLabel = dnaPeriodLabel (period);
-        row.countText = TRANS ("COUNT songs").replace ("COUNT", dnaCountText ((std::int64_t) series.periodValues[i].size()));
+        row.countText = songsText ((std::int64_t) series.periodValues[i].size());
         row.valueText = value ? format (*value * scale) : juce::String ("-");
         section.periodRows.push_back (row);
         if (value)
@@ -209,7 +210,9 @@ DnaTrendSection buildDnaTrendSection (const DnaCard& card, const DnaSeries& seri
         section.testLines.add (dnaChangeText (c.verdict).replace ("FROM", periodAt (c.firstPeriod)).replace ("TO", periodAt (c.secondPeriod)));
 
     section.explanation = TRANS ("A change only counts when a test says it is not chance and both periods have at least 15 songs.");
-    if (figures.unsureCount > 0)
+    if (figures.unsureCount == 1)
+        section.undatedNote = TRANS ("1 song is not in this chart. Its year is not reliable. If you know it, you can set it.");
+    else if (figures.unsureCount > 1)
         section.undatedNote = TRANS ("COUNT songs are not in this chart. Their year is not reliable. If you know it, you can set it.")
                                   .replace ("COUNT", dnaCountText (figures.unsureCount));
     return section;
@@ -238,17 +241,17 @@ DnaOverview buildDnaOverview (const DnaFigures& figures)
 
     const auto& filter = figures.filter;
     if (dnaFilterIsOn (filter))
-        overview.filterLine = TRANS ("Filter: FILTER. SONGS songs.")
-                                  .replace ("FILTER", dnaFilterText (filter, overview.filterChoices, true, false, false))
-                                  .replace ("SONGS", dnaCountText (figures.songCount));
+        overview.filterLine = dnaFilteredSongsText (dnaFilterText (filter, overview.filterChoices, true, false, false),
+                                                    figures.songCount);
     else
-        overview.filterLine = TRANS ("All projects: SONGS songs from PROJECTS projects.")
-                                  .replace ("SONGS", dnaCountText (figures.songCount))
-                                  .replace ("PROJECTS", dnaCountText (figures.projectCount));
+        overview.filterLine = dnaSongsFromProjectsText (figures.songCount, figures.projectCount);
 
     if ((filter.fromYear || filter.untilYear) && figures.yearlessDropped > 0)
-        overview.yearFilterNote = TRANS ("COUNT songs have no reliable year and are not counted while a year filter is on.")
-                                      .replace ("COUNT", dnaCountText (figures.yearlessDropped));
+        overview.yearFilterNote =
+            figures.yearlessDropped == 1
+                ? TRANS ("1 song has no reliable year and is not counted while a year filter is on.")
+                : TRANS ("COUNT songs have no reliable year and are not counted while a year filter is on.")
+                      .replace ("COUNT", dnaCountText (figures.yearlessDropped));
     if (figures.unsureCount == 1)
         overview.undatedNote = TRANS ("1 song has no reliable year. Set it to see how your music changed over time.");
     else if (figures.unsureCount > 1)
@@ -268,22 +271,22 @@ DnaOverview buildDnaOverview (const DnaFigures& figures)
 
     auto& tempo = addDnaTrendCard (overview,
                                    makeDnaCard (TRANS ("Tempo"), figures.tempo, dnaBpmText (figures.tempo.central),
-                                                TRANS ("Median of COUNT songs")),
+                                                TRANS ("Median of COUNT songs"), TRANS ("Median of 1 song")),
                                    0, figures.tempo, 1, 1.0, bpm, TRANS ("BPM"), figures);
     if (const auto& d = figures.tempo.distribution; d.valid)
     {
         tempo.box = {d.p5, d.lowerQuartile, d.median, d.upperQuartile, d.p95};
         tempo.hasBox = true;
-        tempo.rangeText = TRANS ("Half of your songs: LOW to HIGH")
+        tempo.rangeText = TRANS ("Half of your songs: LOW to HIGH. All songs: MIN to MAX")
                               .replace ("LOW", dnaNumberText (d.lowerQuartile, 0))
                               .replace ("HIGH", dnaBpmText (d.upperQuartile))
-                          + ". "
-                          + TRANS ("All songs: LOW to HIGH").replace ("LOW", dnaNumberText (d.min, 0)).replace ("HIGH", dnaBpmText (d.max));
+                              .replace ("MIN", dnaNumberText (d.min, 0))
+                              .replace ("MAX", dnaBpmText (d.max));
     }
     addDnaTrendCard (overview,
                      makeDnaCard (TRANS ("Major or minor"), figures.minorShare,
                                   TRANS ("VALUE % minor").replace ("VALUE", dnaNumberText (figures.minorShare.central * 100.0, 0)),
-                                  TRANS ("Of COUNT songs with a detected key")),
+                                  TRANS ("Of COUNT songs with a detected key"), TRANS ("Of 1 song with a detected key")),
                      0, figures.minorShare, 0, 100.0, percent, TRANS ("% minor"), figures);
 
     addDnaListCard (overview, dnaKeysCard (figures), 0);
@@ -294,11 +297,11 @@ DnaOverview buildDnaOverview (const DnaFigures& figures)
 
     addDnaTrendCard (overview,
                      makeDnaCard (TRANS ("Tracks per song"), figures.tracks, dnaNumberText (figures.tracks.central, 1),
-                                  TRANS ("Median of COUNT songs")),
+                                  TRANS ("Median of COUNT songs"), TRANS ("Median of 1 song")),
                      1, figures.tracks, 1, 1.0, oneDecimal, TRANS ("tracks"), figures);
     addDnaTrendCard (overview,
                      makeDnaCard (TRANS ("Notes per beat"), figures.notesPerBeat, dnaNumberText (figures.notesPerBeat.central, 2),
-                                  TRANS ("In note clips, median of COUNT songs")),
+                                  TRANS ("In note clips, median of COUNT songs"), TRANS ("In note clips, median of 1 song")),
                      1, figures.notesPerBeat, 1, 1.0, twoDecimals, TRANS ("notes per beat"), figures);
 
     addDnaListCard (overview, dnaVersionsCard (figures), 1);

@@ -158,7 +158,7 @@ using DnaFormat = std::function<juce::String (double)>;
 DnaOverview buildDnaOverview (const DnaFigures& figures);
 
 DnaCard makeDnaCard (const juce::String& title, const DnaSeries& series, const juce::String& valueText,
-                     const juce::String& detailTemplate);
+                     const juce::String& detailTemplate, const juce::String& detailOfOne);
 DnaTrendSection& addDnaTrendCard (DnaOverview& overview, DnaCard card, std::size_t group, const DnaSeries& series,
                                   std::int32_t kind, double scale, const DnaFormat& format, const juce::String& unit,
                                   const DnaFigures& figures);

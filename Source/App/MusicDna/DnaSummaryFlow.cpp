@@ -188,8 +188,9 @@ void DnaSummaryFlow::updatePreview()
     else if (openState->extrasReady)
     {
         const auto page = buildPage (*openState);
+        const auto cards = dnaPageCardCount (page);
         shown->setRows (dnaSendTableRows (page, openState->names.allCount),
-                        TRANS ("COUNT cards").replace ("COUNT", juce::String (dnaPageCardCount (page))));
+                        cards == 1 ? TRANS ("1 card") : TRANS ("COUNT cards").replace ("COUNT", juce::String (cards)));
     }
     else
         shown->setPreview (TRANS ("Preparing ..."));
@@ -376,8 +377,9 @@ MusicDnaSummaryView DnaSummaryFlow::summaryForView (const DnaFilter& filter) con
     view.reasons = saved->description.reasons;
     const juce::Time written (saved->written);
     const auto date = juce::String (written.getDayOfMonth()) + " " + written.getMonthName (true) + " " + juce::String (written.getYear());
-    view.footnote = dnaSummaryModeLabel (saved->mode) + ". "
-                    + TRANS ("Written by Gemini from the data you chose to send. DATE").replace ("DATE", date);
+    view.footnote = TRANS ("MODE. Written by Gemini from the data you chose to send. DATE")
+                        .replace ("DATE", date)
+                        .replace ("MODE", dnaSummaryModeLabel (saved->mode));
     return view;
 }
 

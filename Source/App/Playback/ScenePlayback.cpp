@@ -153,7 +153,9 @@ void ScenePlayback::progressed()
     if (problems <= 0)
         return;
     if (view.setStatus)
-        view.setStatus (juce::translate ("COUNT scene clips could not be played").replace ("COUNT", juce::String (problems)));
+        view.setStatus (problems == 1 ? juce::translate ("1 scene clip could not be played")
+                                      : juce::translate ("COUNT scene clips could not be played")
+                                            .replace ("COUNT", juce::String (problems)));
     if (problems > reported)
     {
         juce::Logger::writeToLog ("Scene | audio clips could not be played | " + juce::String (problems - reported));

@@ -124,7 +124,9 @@ juce::String pluginListPage (const std::vector<PluginOverviewRow>& rows, int sho
                     .replace ("VERSION", buildVersionText())
                     .replace ("DATE", pluginListDate (juce::Time::currentTimeMillis()));
     text << "\n"
-         << TRANS ("SHOWN of TOTAL plugins").replace ("SHOWN", juce::String (shownCount)).replace ("TOTAL", juce::String (totalCount))
+         << (totalCount == 1 ? TRANS ("SHOWN of 1 plugin") : TRANS ("SHOWN of TOTAL plugins"))
+                .replace ("SHOWN", juce::String (shownCount))
+                .replace ("TOTAL", juce::String (totalCount))
          << "\n\n";
     std::vector<std::vector<juce::String>> lines {pluginListHeaders()};
     for (const auto& row : rows)
@@ -165,9 +167,10 @@ juce::String pluginListHtml (const std::vector<PluginOverviewRow>& rows, int sho
                              const juce::String& languageCode)
 {
     const auto title = htmlEscape (TRANS ("Plugin list"));
+    const bool one = totalCount == 1;
     const auto count = shownCount == totalCount
-                           ? TRANS ("COUNT plugins").replace ("COUNT", juce::String (totalCount))
-                           : TRANS ("SHOWN of TOTAL plugins shown")
+                           ? (one ? TRANS ("1 plugin") : TRANS ("COUNT plugins").replace ("COUNT", juce::String (totalCount)))
+                           : (one ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
                                  .replace ("SHOWN", juce::String (shownCount))
                                  .replace ("TOTAL", juce::String (totalCount));
     juce::String page;

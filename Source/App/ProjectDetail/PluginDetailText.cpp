@@ -106,7 +106,7 @@ juce::String pluginDetailText (const PluginFilterGroup& plugin)
 juce::String pluginFacetDetailText (const juce::String& description, int total, int count)
 {
     return description + "\n"
-           + TRANS ("COUNT of TOTAL projects match your filters")
+           + (total == 1 ? TRANS ("COUNT of 1 project matches your filters") : TRANS ("COUNT of TOTAL projects match your filters"))
                  .replace ("TOTAL", juce::String (total))
                  .replace ("COUNT", juce::String (count));
 }

@@ -240,7 +240,9 @@ DetailFact sampleUsesText (const DetailSample& sample)
     fact.tooltip = fact.value + "\n" + juce::translate ("from the project file");
     if (! sample.instrumentUses.empty())
     {
-        if (sample.useCount > 0)
+        if (sample.useCount == 1)
+            fact.tooltip << "\n" << juce::translate ("in 1 clip");
+        else if (sample.useCount > 1)
             fact.tooltip << "\n" << translatedWith ("in COUNT clips", "COUNT", juce::String (sample.useCount));
         for (std::size_t i = 0; i < sample.instrumentUses.size() && i < 8; ++i)
             fact.tooltip << "\n" << instrumentUseText (sample.instrumentUses[i]);

@@ -228,12 +228,17 @@ ExportTimeline buildFrom (const Project& project, bool acceptTempoChanges, bool 
 
     takeMarkers (timeline, project);
 
+    // The report translates a notice of one as a whole and the others by their counted pattern.
     if (state.notesWithoutLength > 0)
-        timeline.notices.push_back (std::to_string (state.notesWithoutLength)
-                                    + " notes with no length were written with the shortest possible length");
+        timeline.notices.push_back (state.notesWithoutLength == 1
+                                        ? "1 note with no length was written with the shortest possible length"
+                                        : std::to_string (state.notesWithoutLength)
+                                              + " notes with no length were written with the shortest possible length");
     if (state.clipsBeyondWarpMarkers > 0)
-        timeline.notices.push_back (std::to_string (state.clipsBeyondWarpMarkers)
-                                    + " audio clips use a sample position assumed beyond the warp markers");
+        timeline.notices.push_back (state.clipsBeyondWarpMarkers == 1
+                                        ? "1 audio clip uses a sample position assumed beyond the warp markers"
+                                        : std::to_string (state.clipsBeyondWarpMarkers)
+                                              + " audio clips use a sample position assumed beyond the warp markers");
 
     for (auto& track : timeline.tracks)
     {

@@ -575,8 +575,8 @@ void MusicDnaYearPicker::mouseMove (const juce::MouseEvent& event)
         for (const auto& y : perYear)
             if (y.year == hoveredYear)
                 songs = y.count;
-        setTooltip (TRANS ("YEAR: COUNT songs").replace ("YEAR", juce::String (hoveredYear))
-                        .replace ("COUNT", juce::String (songs)));
+        setTooltip ((songs == 1 ? TRANS ("YEAR: 1 song") : TRANS ("YEAR: COUNT songs").replace ("COUNT", juce::String (songs)))
+                        .replace ("YEAR", juce::String (hoveredYear)));
         return;
     }
     setTooltip ({});

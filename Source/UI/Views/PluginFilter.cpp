@@ -405,7 +405,9 @@ juce::String PluginFilterPopup::footerText() const
     const auto q = search.getText().trim();
     const int n = (int) entries.size();
     if (q.isNotEmpty() && list.rowCount() > 0)
-        return TRANS ("COUNT of TOTAL plugins").replace ("COUNT", juce::String (list.rowCount())).replace ("TOTAL", juce::String (n));
+        return (n == 1 ? TRANS ("COUNT of 1 plugin") : TRANS ("COUNT of TOTAL plugins"))
+            .replace ("COUNT", juce::String (list.rowCount()))
+            .replace ("TOTAL", juce::String (n));
     if (q.isNotEmpty())
         return n == 1 ? TRANS ("1 plugin") : TRANS ("COUNT plugins").replace ("COUNT", juce::String (n));
     return n == 1 ? TRANS ("1 plugin, most used first")

@@ -133,7 +133,9 @@ TEST (ExportScopes, CountTextsNameTheScope)
     const auto set = buildExportScopes (rows, request, {});
     EXPECT_EQ (exportCountText (set, set.allIndex, 3), "3 projects in the library");
     EXPECT_EQ (exportCountText (set, set.folderIndex, 2), "2 projects in folder a");
-    EXPECT_EQ (exportCountText (set, 7, 1), "1 selected projects");
+    EXPECT_EQ (exportCountText (set, 7, 1), "1 selected project");
+    EXPECT_EQ (exportCountText (set, set.allIndex, 1), "1 project in the library");
+    EXPECT_EQ (exportCountText (set, set.folderIndex, 1), "1 project in folder a");
 }
 
 TEST (ExportScopes, SummariesAndProjectLines)

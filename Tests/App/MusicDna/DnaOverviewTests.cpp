@@ -129,7 +129,7 @@ TEST (DnaOverview, trendSectionsShowPeriodsValuesAndTests)
     EXPECT_EQ (tempo.intro, "Rises from 100 BPM to 130 BPM.");
     ASSERT_EQ (tempo.periodRows.size(), 3u);
     EXPECT_EQ (tempo.periodRows[1].valueText, "-");
-    EXPECT_EQ (tempo.periodRows[2].countText, "1 songs");
+    EXPECT_EQ (tempo.periodRows[2].countText, "1 song");
     EXPECT_EQ (tempo.periodRows[0].periodLabel, "2015 to 2016");
     ASSERT_EQ (tempo.periodLines.size(), 2u); // none for the period without a value
     EXPECT_EQ (tempo.periodLines[1].firstYear, 2018);
@@ -139,7 +139,7 @@ TEST (DnaOverview, trendSectionsShowPeriodsValuesAndTests)
     EXPECT_EQ (tempo.points.size(), 2u);
     EXPECT_TRUE (tempo.hasBox);
     EXPECT_EQ (tempo.rangeText, "Half of your songs: 98 to 128 BPM. All songs: 70 to 174 BPM");
-    EXPECT_EQ (tempo.undatedNote, "1 songs are not in this chart. Their year is not reliable. If you know it, you can set it.");
+    EXPECT_EQ (tempo.undatedNote, "1 song is not in this chart. Its year is not reliable. If you know it, you can set it.");
     EXPECT_EQ (overview.undatedNote, "1 song has no reliable year. Set it to see how your music changed over time.");
 
     const auto& minor = overview.trendSections.at (1);
@@ -287,6 +287,49 @@ TEST (DnaFilterTexts, filtersAreWordedAndChoicesLabelled)
     EXPECT_EQ (summary.chips, juce::StringArray ({"Away", "Live", "2019-2022"}));
     const auto overview = buildDnaOverview (figures);
     EXPECT_EQ (overview.filterLine, "Filter: Away, Music/Live, 2019-2022. 12 songs.");
+}
+
+TEST (DnaOverview, aCountOfOneReadsInTheSingular)
+{
+    const auto versions = [] (std::int64_t songs, double days)
+    {
+        DnaFigures f;
+        f.multiVersionSongs = songs;
+        f.medianVersions = 2.0;
+        f.medianVersionDays = days;
+        return dnaVersionsCard (f).card.detailLine;
+    };
+    DnaFigures one;
+    one.keys = {{"A minor", 1}};
+    one.signatures = {{"4/4", 1}};
+    one.noSignatureCount = 1;
+    one.topSamples = {{"Kick.wav", 2}};
+    one.relativeSampleCount = 1;
+
+    const struct
+    {
+        juce::String shown;
+        const char* expected;
+    } cases[] = {
+        {versions (1, 1.0), "Among 1 song with several versions: median 1 day from first to last version"},
+        {versions (1, 4.0), "Among 1 song with several versions: median 4 days from first to last version"},
+        {versions (3, 1.2), "Among 3 songs with several versions: median 1 day from first to last version"},
+        {versions (3, 0.0), "Among 3 songs with several versions: median 0 days from first to last version"},
+        {dnaKeysCard (one).section.intro, "The keys of your songs, most common first. 1 song has a detected key."},
+        {dnaSignaturesCard (one).section.intro, "The time signature of each song. 1 song has one."},
+        {dnaSignaturesCard (one).section.note, "1 song names no time signature and is not counted."},
+        {dnaSoundsCard (one).card.detailLine, "in 2 songs"},
+        {dnaSoundsCard (one).section.note, "1 sample reference has no full path and is not counted."},
+        {dnaSongsFromProjectsText (1, 1), "All projects: 1 song from 1 project."},
+        {dnaSongsFromProjectsText (1, 4), "All projects: 1 song from 4 projects."},
+        {dnaSongsFromProjectsText (5, 1), "All projects: 5 songs from 1 project."},
+        {dnaSongsFromProjectsText (5, 8), "All projects: 5 songs from 8 projects."},
+        {dnaSongsFromProjectsText (0, 0), "All projects: 0 songs from 0 projects."},
+        {dnaFilteredSongsText ("Beats", 1), "Filter: Beats. 1 song."},
+        {dnaFilteredSongsText ("Beats", 2), "Filter: Beats. 2 songs."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.shown, c.expected);
 }
 
 TEST (DnaFilterTexts, songYearRowsShowOnlyReliableYears)

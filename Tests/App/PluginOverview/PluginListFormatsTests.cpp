@@ -98,7 +98,7 @@ TEST (PluginListFormats, theTextListPadsEveryColumnButTheLast)
     const auto page = pluginListPage ({rowOf ("A very long plugin name", 3)}, 1, 1);
     const auto lines = juce::StringArray::fromLines (page);
     ASSERT_EQ (lines.size(), 5);
-    EXPECT_EQ (lines[1], "1 of 1 plugins");
+    EXPECT_EQ (lines[1], "1 of 1 plugin");
     EXPECT_TRUE (lines[3].startsWith ("Plugin                   Maker"));
     EXPECT_EQ (lines[4], "A very long plugin name  Maker        VST3, VST2  Missing                3         5");
     EXPECT_FALSE (page.endsWith ("\n"));
@@ -141,5 +141,6 @@ TEST (PluginListFormats, thePageEscapesNamesAndMarksStatuses)
     EXPECT_TRUE (page.contains ("<td class=\"plugin-status status-other\">Installed as AU, CLAP</td>"));
     EXPECT_FALSE (page.contains ("<script"));
     EXPECT_TRUE (pluginListHtml ({}, 1, 4, "en").contains ("<div class=\"meta\">1 of 4 plugins shown</div>"));
+    EXPECT_TRUE (pluginListHtml ({}, 0, 1, "en").contains ("<div class=\"meta\">0 of 1 plugin shown</div>"));
     EXPECT_TRUE (pluginListHtml ({}, 0, 0, "en").contains ("<tbody></tbody>"));
 }

@@ -62,4 +62,5 @@ TEST (PluginDetailText, rolesMakersWorkstationsAndTheFacetLine)
     EXPECT_EQ (pluginRoleText ({"other"}), "unknown");
     EXPECT_EQ (pluginFormatsText ({"clap", "au", "vst2", "vst3", "aax"}), "VST3, VST2, AU, CLAP");
     EXPECT_EQ (pluginFacetDetailText ("Verb", 7, 3), "Verb\n3 of 7 projects match your filters");
+    EXPECT_EQ (pluginFacetDetailText ("Verb", 1, 1), "Verb\n1 of 1 project matches your filters");
 }

@@ -2,6 +2,7 @@
 // code, and what installing a built-in translation does to the texts.
 
 #include "App/Shell/UiLanguage.h"
+#include "Core/Export/Runs/ExportRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,18 @@ TEST (UiLanguage, AnInstalledTranslationChangesTheTextsAndEnglishRemovesIt)
     EXPECT_EQ (applyUiLanguage ("auto", "sv_SE"), "en");
     EXPECT_EQ (TRANS ("Project library"), "Project library");
     EXPECT_EQ (currentUiLanguage(), "en");
+}
+
+TEST (UiLanguage, ReadIsASupportLevelAndAnExportStepInItsOwnWords)
+{
+    // The import tiles show the support level through the key "Read" itself.
+    EXPECT_EQ (applyUiLanguage ("de", "en"), "de");
+    EXPECT_EQ (TRANS ("Read"), "Gelesen");
+    EXPECT_EQ (exportStepRows ({0, 0, 0, 0, 0}, true).rows[0].label, "Lesen");
+
+    EXPECT_EQ (applyUiLanguage ("en", "de"), "en");
+    EXPECT_EQ (TRANS ("Read"), "Read");
+    EXPECT_EQ (exportStepRows ({0, 0, 0, 0, 0}, true).rows[0].label, "Read");
 }
 
 TEST (UiLanguage, TheTranslationsKeepThePlaceholdersOfTheirKeys)

@@ -75,7 +75,7 @@ TEST (ExportTimelineNotes, NotesStartOnTheTickGridOfTheirClip)
     EXPECT_EQ (track.midiSections[0].color, "#00ff00");
     EXPECT_DOUBLE_EQ (track.midiSections[1].end, 10.0);
     EXPECT_EQ (timeline.notices,
-               (std::vector<std::string> {"1 notes with no length were written with the shortest possible length"}));
+               (std::vector<std::string> {"1 note with no length was written with the shortest possible length"}));
 }
 
 TEST (ExportTimelineNotes, InvalidNotesAreDroppedOneOmissionEach)

@@ -101,7 +101,9 @@ LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progr
     if (progress.failed > 0)
         content.resultText = progress.failed == 1 ? TRANS ("1 project could not be read.")
                                                   : TRANS ("COUNT projects could not be read.").replace ("COUNT", juce::String (progress.failed));
-    if (progress.missing > 0)
+    if (progress.missing == 1)
+        content.lines.add (TRANS ("1 project is no longer there."));
+    else if (progress.missing > 1)
         content.lines.add (TRANS ("COUNT projects are no longer there.").replace ("COUNT", juce::String (progress.missing)));
     return content;
 }

@@ -284,7 +284,9 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
         }
     }
     if (lengthened > 0)
-        result.notices.push_back (std::to_string (lengthened) + " very short notes were lengthened to one FL Studio tick");
+        result.notices.push_back (lengthened == 1 ? "1 very short note was lengthened to one FL Studio tick"
+                                                  : std::to_string (lengthened)
+                                                        + " very short notes were lengthened to one FL Studio tick");
     return out;
 }
 

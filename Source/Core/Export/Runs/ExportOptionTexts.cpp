@@ -27,8 +27,9 @@ ExportOptionRow tempoRow (int targetId, int tempoMode, int count, bool fitsFlStu
         return row (0, "Tempo, time signature");
     if (tempoMode == 2)
         return row (1, "Tempo: start tempo only", "Sarnik cannot read this project's tempo changes precisely.");
-    const auto title = count < 0 ? TRANS ("Tempo with changes, time signature")
-                                 : TRANS ("Tempo with COUNT changes, time signature").replace ("COUNT", juce::String (count));
+    const auto title = count < 0    ? TRANS ("Tempo with changes, time signature")
+                       : count == 1 ? TRANS ("Tempo with 1 change, time signature")
+                                    : TRANS ("Tempo with COUNT changes, time signature").replace ("COUNT", juce::String (count));
     if (targetId == flStudioTarget && ! fitsFlStudio)
         return {1, title,
                 TRANS ("Tempo changes from 60 to 180 BPM and time signature changes come along. Outside that range FL "

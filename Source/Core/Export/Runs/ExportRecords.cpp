@@ -1,5 +1,7 @@
 #include "Core/Export/Runs/ExportRecords.h"
 
+#include "Core/Platform/TranslateInContext.h"
+
 #include <algorithm>
 
 namespace sarnik
@@ -59,7 +61,9 @@ juce::String exportStepDetail (const sarnikExportRun::ExportProgress& progress, 
     if (! exportStepHasCounts (progress, step))
         return {};
     const auto counts = countsOf (progress, step);
-    const auto text = step == 1 ? TRANS ("COUNT of TOTAL samples") : TRANS ("COUNT of TOTAL sections");
+    const bool one = counts.total == 1;
+    const auto text = step == 1 ? (one ? TRANS ("COUNT of 1 sample") : TRANS ("COUNT of TOTAL samples"))
+                                : (one ? TRANS ("COUNT of 1 section") : TRANS ("COUNT of TOTAL sections"));
     return text.replace ("COUNT", juce::String (counts.done)).replace ("TOTAL", juce::String (counts.total));
 }
 
@@ -86,7 +90,8 @@ ExportStepList exportStepRows (const sarnikExportRun::ExportProgress& progress, 
     {
         ExportStepRow row;
         row.title = TRANS (titles[i]);
-        row.label = TRANS (labels[i]);
+        // "Read" is also a support level of the import tiles, which other languages word differently.
+        row.label = i == 0 ? translateInContext ("Read", "export step") : TRANS (labels[i]);
         row.state = i < progress.step ? ExportStepRow::done
                                       : (i == progress.step ? ExportStepRow::running : ExportStepRow::waiting);
         const bool notNeeded = (i == 1 && progress.step >= 1 && (! copySamples || progress.samplesTotal == 0))

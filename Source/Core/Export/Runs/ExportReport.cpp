@@ -22,6 +22,11 @@ juce::String countText (const char* englishPattern, int count)
     return juce::translate (englishPattern).replace ("COUNT", juce::String (count));
 }
 
+juce::String countText (const char* one, const char* more, int count)
+{
+    return count == 1 ? juce::translate (one) : countText (more, count);
+}
+
 juce::String architectureName()
 {
 #if defined(__x86_64__) || defined(_M_X64)
@@ -162,32 +167,49 @@ void addReasonLines (juce::String& text, const ExportOmissions& cleaned)
 void addFormatNotices (juce::String& text, ExportFormat format, const ExportTimeline& timeline)
 {
     const char* mixPattern = nullptr;
+    const char* mixOfOne = nullptr;
     if (format == ExportFormat::reaperProject)
+    {
+        mixOfOne = "1 REAPER track kept its default volume or pan because the value is unknown";
         mixPattern = "COUNT REAPER tracks kept their default volume or pan because the value is unknown";
+    }
     else if (format == ExportFormat::logicProProject)
+    {
+        mixOfOne = "1 Logic track kept its default volume or pan because the value is unknown";
         mixPattern = "COUNT Logic tracks kept their default volume or pan because the value is unknown";
+    }
     else if (format == ExportFormat::flStudioProject)
+    {
+        mixOfOne = "1 FL Studio track kept its default volume or pan because the value is unknown";
         mixPattern = "COUNT FL Studio tracks kept their default volume or pan because the value is unknown";
+    }
     if (mixPattern != nullptr)
     {
         const auto unknown = std::count_if (timeline.tracks.begin(), timeline.tracks.end(), [] (const auto& track)
                                             { return ! track.volume.has_value() || ! track.pan.has_value(); });
         if (unknown > 0)
-            text << countText (mixPattern, (int) unknown) << "\n";
+            text << countText (mixOfOne, mixPattern, (int) unknown) << "\n";
     }
 
     const char* enabledPattern = nullptr;
+    const char* enabledOfOne = nullptr;
     if (format == ExportFormat::abletonLiveSet)
+    {
+        enabledOfOne = "1 Ableton plugin was enabled because its state is unknown";
         enabledPattern = "COUNT Ableton plugins were enabled because their state is unknown";
+    }
     else if (format == ExportFormat::reaperProject)
+    {
+        enabledOfOne = "1 REAPER plugin was enabled because its state is unknown";
         enabledPattern = "COUNT REAPER plugins were enabled because their state is unknown";
+    }
     if (enabledPattern != nullptr)
     {
         const auto assumed = std::count_if (timeline.pluginStates.begin(), timeline.pluginStates.end(),
                                             [] (const auto& plugin)
                                             { return ! plugin.enabled.has_value() && plugin.omission.empty(); });
         if (assumed > 0)
-            text << countText (enabledPattern, (int) assumed) << "\n";
+            text << countText (enabledOfOne, enabledPattern, (int) assumed) << "\n";
     }
 }
 } // namespace

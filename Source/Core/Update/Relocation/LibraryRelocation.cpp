@@ -207,9 +207,11 @@ void LibraryRelocation::finishLibraryRelocation (bool ok, const juce::String& er
     if (result.conflicts > 0)
     {
         showReport (TRANS ("Location not changed"),
-                    TRANS ("COUNT projects or folders are already in the library at the new location. Nothing was "
-                           "changed.")
-                        .replace ("COUNT", juce::String (result.conflicts)),
+                    result.conflicts == 1
+                        ? TRANS ("1 project or folder is already in the library at the new location. Nothing was changed.")
+                        : TRANS ("COUNT projects or folders are already in the library at the new location. Nothing was "
+                                 "changed.")
+                              .replace ("COUNT", juce::String (result.conflicts)),
                     finish);
         return;
     }
@@ -225,11 +227,15 @@ void LibraryRelocation::finishLibraryRelocation (bool ok, const juce::String& er
             finish.uid.isEmpty() ? newRoot : newRoot.getChildFile (juce::File (finish.projectFilePath).getFileName());
         hooks.startFolderScan (readRoot, true, false);
     }
+    const bool one = finish.candidates == 1;
     showReport (TRANS ("Location changed"),
-                TRANS ("FOUND of TOTAL projects found at the new location.")
+                (one ? TRANS ("FOUND of 1 project found at the new location.")
+                     : TRANS ("FOUND of TOTAL projects found at the new location."))
                         .replace ("FOUND", juce::String (finish.found))
                         .replace ("TOTAL", juce::String (finish.candidates)) +
-                    "\n" + TRANS ("The projects are being read again from the new location."),
+                    "\n"
+                    + (one ? TRANS ("The project is being read again from the new location.")
+                           : TRANS ("The projects are being read again from the new location.")),
                 finish);
 }
 

@@ -96,8 +96,9 @@ void FolderRetry::finish (int runIndex, const FolderScan::Progress& progress)
     {
         LibraryUpdateBoxContent content;
         content.title = juce::translate ("New projects found");
-        content.countsText = juce::translate ("COUNT projects could be read for the first time.")
-                                 .replace ("COUNT", juce::String (newProjects));
+        content.countsText = newProjects == 1 ? juce::translate ("1 project could be read for the first time.")
+                                              : juce::translate ("COUNT projects could be read for the first time.")
+                                                    .replace ("COUNT", juce::String (newProjects));
         host.showBox (LibraryUpdateBoxState::finished, content);
     }
     reset();

@@ -19,6 +19,11 @@ juce::String withCount (const char* source, int count)
     return juce::translate (source).replace ("COUNT", juce::String (count));
 }
 
+juce::String withCount (const char* one, const char* more, int count)
+{
+    return count == 1 ? juce::translate (one) : withCount (more, count);
+}
+
 juce::String withVersion (const char* source, const juce::String& versionText)
 {
     return juce::translate (source).replace ("VERSION", versionText);
@@ -26,7 +31,9 @@ juce::String withVersion (const char* source, const juce::String& versionText)
 
 juce::String countsText (int done, int total)
 {
-    return fillDoneTotal (juce::translate ("DONE of TOTAL projects updated"), done, total);
+    return fillDoneTotal (total == 1 ? juce::translate ("DONE of 1 project updated")
+                                     : juce::translate ("DONE of TOTAL projects updated"),
+                          done, total);
 }
 } // namespace
 
@@ -100,7 +107,8 @@ LibraryUpdateBoxContent libraryUpdatePausedContent (int done, int total)
     LibraryUpdateBoxContent content;
     content.title = juce::translate ("Library update paused");
     content.countsText = countsText (done, total);
-    content.lines.add (withCount ("The other COUNT keep their previous state until then.", std::max (0, total - done)));
+    content.lines.add (withCount ("The other one keeps its previous state until then.",
+                                  "The other COUNT keep their previous state until then.", std::max (0, total - done)));
     content.lines.add (juce::translate ("Sarnik continues the next time it starts."));
     return content;
 }
@@ -263,14 +271,16 @@ void LibraryUpdate::finish (const FolderScan::Progress& progress)
 
     juce::StringArray resultLines;
     if (progress.failed > 0)
-        resultLines.add (withCount ("COUNT could not be updated and keep their previous state.", progress.failed));
+        resultLines.add (withCount ("1 could not be updated and keeps its previous state.",
+                                    "COUNT could not be updated and keep their previous state.", progress.failed));
     if (progress.missing > 0)
         resultLines.add (
-            withCount ("COUNT were not found. They are updated when their folder is read again.", progress.missing));
+            withCount ("1 was not found. It is updated when its folder is read again.",
+                       "COUNT were not found. They are updated when their folder is read again.", progress.missing));
 
     LibraryUpdateBoxContent content;
     content.title = juce::translate ("Library updated");
-    content.countsText = withCount ("COUNT projects read again.", progress.read);
+    content.countsText = withCount ("1 project read again.", "COUNT projects read again.", progress.read);
     content.resultText = resultLines.joinIntoString (" ");
     content.footnote =
         progress.failed == 0 ? whatsNewText (versionText) : juce::translate ("The reasons are listed in the details.");

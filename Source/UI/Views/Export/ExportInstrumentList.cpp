@@ -226,7 +226,8 @@ void ExportInstrumentList::rebuildRows (bool keepScroll)
                             : TRANS ("Your last choice is not installed. Export adds no instrument."),
                         juce::dontSendNotification);
     else if (searchText.isNotEmpty())
-        status.setText (TRANS ("COUNT matches").replace ("COUNT", juce::String (matches)), juce::dontSendNotification);
+        status.setText (matches == 1 ? TRANS ("1 match") : TRANS ("COUNT matches").replace ("COUNT", juce::String (matches)),
+                        juce::dontSendNotification);
     else
         status.setText ({}, juce::dontSendNotification);
     status.setVisible (selection.choiceMissing || searchText.isNotEmpty());

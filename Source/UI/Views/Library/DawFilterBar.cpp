@@ -100,7 +100,9 @@ juce::String DawFilterBar::getTooltip()
     if (chip < 1)
         return {};
     const auto& entry = chips[(size_t) chip - 1];
-    return TRANS ("NAME: COUNT projects").replace ("NAME", dawDisplayName (entry.key)).replace ("COUNT", juce::String (entry.count));
+    return (entry.count == 1 ? TRANS ("NAME: 1 project")
+                             : TRANS ("NAME: COUNT projects").replace ("COUNT", juce::String (entry.count)))
+        .replace ("NAME", dawDisplayName (entry.key));
 }
 
 void DawFilterBar::paint (juce::Graphics& g)

@@ -185,7 +185,7 @@ void drawReadingContent (juce::Graphics& g, const ImportDialog& dialog, juce::Re
             g.setFont (uiFont (11.0f, false));
             g.setColour (juce::Colour (lightGrey));
             g.drawFittedText (TRANS ("+ COUNT more DAWs").replace ("COUNT", "21") + juce::String::fromUTF8 (" \xc2\xb7 ") +
-                                  TRANS ("COUNT projects").replace ("COUNT", juce::String (sum)),
+                                  (sum == 1 ? TRANS ("1 project") : TRANS ("COUNT projects").replace ("COUNT", juce::String (sum))),
                               badges, juce::Justification::centredLeft, 1);
         }
     }

@@ -130,9 +130,14 @@ juce::String ImportPanel::timeLeftText() const
         return {};
     const double raw = elapsed / (f - referenceFraction) * (1.0 - f) / 1000.0;
     const int seconds = juce::jmax (1, (int) std::nearbyint (raw));
+    if (seconds == 1)
+        return TRANS ("About 1 second left");
     if (seconds <= 59)
         return TRANS ("About SECONDS seconds left").replace ("SECONDS", juce::String (seconds));
-    return TRANS ("About MINUTES minutes left").replace ("MINUTES", juce::String (juce::jmax (1, (seconds + 30) / 60)));
+    const int minutes = juce::jmax (1, (seconds + 30) / 60);
+    if (minutes == 1)
+        return TRANS ("About 1 minute left");
+    return TRANS ("About MINUTES minutes left").replace ("MINUTES", juce::String (minutes));
 }
 
 juce::String ImportPanel::currentFileText() const
@@ -168,8 +173,12 @@ juce::String ImportPanel::foundText() const
 {
     if (progress.folders <= 0)
         return {};
-    return TRANS ("COUNT folders").replace ("COUNT", juce::String (progress.folders)) + "   " +
-           TRANS ("COUNT projects").replace ("COUNT", juce::String (progress.projectsFound));
+    const auto folders = progress.folders == 1 ? TRANS ("1 folder")
+                                               : TRANS ("COUNT folders").replace ("COUNT", juce::String (progress.folders));
+    const auto projects = progress.projectsFound == 1
+                              ? TRANS ("1 project")
+                              : TRANS ("COUNT projects").replace ("COUNT", juce::String (progress.projectsFound));
+    return folders + "   " + projects;
 }
 
 bool ImportPanel::showsTabs() const

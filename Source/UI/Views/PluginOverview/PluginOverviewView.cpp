@@ -457,12 +457,13 @@ juce::String PluginOverviewView::summaryText() const
     if (loading)
         return {};
     if (filters.isActive())
-        return TRANS ("SHOWN of TOTAL plugins shown")
+        return (rows.size() == 1 ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
             .replace ("SHOWN", juce::String ((int) table.getRows().size()))
             .replace ("TOTAL", juce::String ((int) rows.size()));
-    return TRANS ("COUNT plugins in COUNT2 projects")
-        .replace ("COUNT2", juce::String (projectCount))
-        .replace ("COUNT", juce::String ((int) rows.size()));
+    const bool onePlugin = rows.size() == 1, oneProject = projectCount == 1;
+    const auto text = onePlugin ? (oneProject ? TRANS ("1 plugin in 1 project") : TRANS ("1 plugin in COUNT2 projects"))
+                                : (oneProject ? TRANS ("COUNT plugins in 1 project") : TRANS ("COUNT plugins in COUNT2 projects"));
+    return text.replace ("COUNT2", juce::String (projectCount)).replace ("COUNT", juce::String ((int) rows.size()));
 }
 
 int PluginOverviewView::missingCount() const

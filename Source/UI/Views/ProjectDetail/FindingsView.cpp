@@ -143,6 +143,9 @@ void FindingsView::reselect()
 juce::String FindingsView::summaryText() const
 {
     const int count = findings.leftOutCount();
+    if (count == 1)
+        return TRANS ("1 of these means something was actually left out; it is marked. The rest say what Sarnik did not "
+                      "take over.");
     if (count > 0)
         return TRANS ("COUNT of these mean something was actually left out; they are marked. The rest say what Sarnik "
                       "did not take over.")

@@ -90,7 +90,7 @@ TEST (LocationCommand, theTabsProjectsAreMatchedUnderTheChosenFolder)
         {"two of three moved with the folder", "", "new", {"new/a.als", "new/sub/b.als"}, moved,
          "2 of 3 projects found at the new location.\nThe projects are being read again from the new location."},
         {"one project by its uid", "uid-2", "new/sub", {"new/sub/b.als"}, moved,
-         "1 of 1 projects found at the new location.\nThe projects are being read again from the new location."},
+         "1 of 1 project found at the new location.\nThe project is being read again from the new location."},
         {"only the removed project is there", "", "new", {"new/gone.als"}, notFound,
          "Sarnik did not find any project of this folder in the chosen folder. Nothing was changed."},
         {"a package folder", "", "new", {"new/Song.logicx/"}, moved,
@@ -170,7 +170,7 @@ TEST (LocationCommand, aRefusedOrFailedJobChangesNothingAndSaysWhy)
     };
     const Case cases[] = {
         {"another stored project has the new path", "new", "new/a.als", true, false,
-         "1 projects or folders are already in the library at the new location. Nothing was changed."},
+         "1 project or folder is already in the library at the new location. Nothing was changed."},
         {"the new folder lies inside the old one", "old/deeper", "old/deeper/a.als", false, false,
          "The new folder lies inside the old one, or the other way round. Nothing was changed."},
         {"the library has no writer", "new", "new/a.als", false, true,

@@ -233,6 +233,13 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
         EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, c.format), "Items omitted: 0"), expected)
             << exportFormatName (c.format);
     }
+    // One of each reads in the singular.
+    timeline.tracks.resize (2);
+    timeline.pluginStates = {unknownState, knownState};
+    EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, ExportFormat::reaperProject), "Items omitted: 0"),
+               juce::StringArray ({"Tracks arrive without instruments or plugins",
+                                   "1 REAPER track kept its default volume or pan because the value is unknown",
+                                   "1 REAPER plugin was enabled because its state is unknown"}));
 }
 
 TEST (ExportReport, NoticesKeepTheirStoredNamesAndTranslateTheRest)
@@ -240,15 +247,17 @@ TEST (ExportReport, NoticesKeepTheirStoredNamesAndTranslateTheRest)
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
         "language: Test\n\"was cut at the loop end\" = \"wurde am Loopende geschnitten\"\n"
         "\"Intro\" = \"Einleitung\"\n\"Notices\" = \"Hinweise\"\n"
-        "\"COUNT notes with no length were written with the shortest possible length\" = \"COUNT Noten ohne Laenge\"\n",
+        "\"COUNT notes with no length were written with the shortest possible length\" = \"COUNT Noten ohne Laenge\"\n"
+        "\"1 note with no length was written with the shortest possible length\" = \"1 Note ohne Laenge\"\n",
         false));
     ExportTimeline timeline;
     timeline.notices = {"Intro: was cut at the loop end",
-                        "12 notes with no length were written with the shortest possible length", "Intro"};
+                        "12 notes with no length were written with the shortest possible length", "Intro",
+                        "1 note with no length was written with the shortest possible length"};
     const auto lines = reportLinesAfter (report (timeline, {}), "Hinweise");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
-    EXPECT_EQ (lines,
-               juce::StringArray ({"Intro: wurde am Loopende geschnitten", "12 Noten ohne Laenge", "Einleitung"}));
+    EXPECT_EQ (lines, juce::StringArray ({"Intro: wurde am Loopende geschnitten", "12 Noten ohne Laenge", "Einleitung",
+                                          "1 Note ohne Laenge"}));
 }
 
 TEST (ExportReport, ManyNoticesKeepTheirOrderItemsAndTranslatedMessages)

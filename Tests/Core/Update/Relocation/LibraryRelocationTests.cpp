@@ -258,7 +258,7 @@ TEST (LibraryRelocation, aMovedProjectIsFoundAndReadFromItsNewFolder)
 
     EXPECT_EQ (h.storedPaths(), (h.path ("moved/a.als") + "|" + h.path ("music/song/b.als")).toStdString());
     ASSERT_EQ (h.dialogs.size(), 1u);
-    EXPECT_EQ (h.dialogs[0].dialog.text, "1 of 1 projects found at the new location.\nThe projects are being read "
+    EXPECT_EQ (h.dialogs[0].dialog.text, "1 of 1 project found at the new location.\nThe project is being read "
                                          "again from the new location." +
                                              reportTail (h.path ("music/song"), h.path ("moved")));
     ASSERT_EQ (h.scans.size(), 1u);
@@ -318,7 +318,7 @@ TEST (LibraryRelocation, refusalsAndFailuresOfTheJobAreReported)
         ASSERT_EQ (h.dialogs.size(), 1u);
         EXPECT_EQ (h.dialogs[0].dialog.title, juce::String ("Location not changed"));
         EXPECT_EQ (h.dialogs[0].dialog.text,
-                   "1 projects or folders are already in the library at the new location. Nothing was changed." +
+                   "1 project or folder is already in the library at the new location. Nothing was changed." +
                        reportTail (h.path ("old"), h.path ("new")));
         EXPECT_TRUE (h.scans.empty());
         EXPECT_EQ (h.changedMarks, 0);

@@ -79,6 +79,7 @@ TEST (LibraryUpdateTexts, TheBoxContentsFillTheirCountsAndLines)
     };
     for (const auto& c : {PausedCase{0, 3, "The other 3 keep their previous state until then."},
                           PausedCase{1, 3, "The other 2 keep their previous state until then."},
+                          PausedCase{2, 3, "The other one keeps its previous state until then."},
                           PausedCase{5, 3, "The other 0 keep their previous state until then."}})
     {
         const auto paused = libraryUpdatePausedContent (c.done, c.total);
@@ -86,6 +87,8 @@ TEST (LibraryUpdateTexts, TheBoxContentsFillTheirCountsAndLines)
         EXPECT_EQ (paused.lines, juce::StringArray (c.firstLine, "Sarnik continues the next time it starts."));
         EXPECT_FALSE (paused.fractionShown);
     }
+    EXPECT_EQ (libraryUpdatePausedContent (0, 1).countsText, "0 of 1 project updated");
+    EXPECT_EQ (libraryUpdatePausedContent (0, 1).lines[0], "The other one keeps its previous state until then.");
 
     EXPECT_EQ (whatsNewText ("1.0.1"),
                "New in this version: missing samples can be located by hand, and more samples are found.");
@@ -320,7 +323,7 @@ TEST_F (LibraryUpdateTest, ProjectsThatFailInTheUpdateAreCountedAndStillLetTheMa
         log.contains ("Library update | finished | read 2, failed 1, missing 0 | marker set yes | still outdated 1"));
     const auto& last = shell->boxes.back().content;
     EXPECT_EQ (last.countsText, "2 projects read again.");
-    EXPECT_EQ (last.resultText, "1 could not be updated and keep their previous state.");
+    EXPECT_EQ (last.resultText, "1 could not be updated and keeps its previous state.");
     EXPECT_EQ (last.footnote, "The reasons are listed in the details.");
     EXPECT_EQ (shell->settingWritesOf (libraryUpdatedForKey), juce::StringArray (libraryUpdateMarkerText()));
     // The failed project stays outdated, so every later read of its folder tries it again.

@@ -79,9 +79,9 @@ TEST (ExportInstrumentList, RowsSectionsAndStatusLine)
           { -1, -4, 1, 3, -5, 2, 4, 0 }, {} },
         { "only plugins: no headers", pluginsOnly, {}, ExportInstrumentPicker::alphabetic, {}, { -1, 1, 0 }, {} },
         { "search on plugins keeps their header only", mixed, {}, ExportInstrumentPicker::alphabetic, "ZE",
-          { -1, -5, 0 }, "1 matches" },
+          { -1, -5, 0 }, "1 match" },
         { "search on the shown vendor", mixed, {}, ExportInstrumentPicker::alphabetic, "wave", { -1, -5, 4 },
-          "1 matches" },
+          "1 match" },
         { "search that matches nothing", mixed, {}, ExportInstrumentPicker::alphabetic, "qqq", { -1, -2 },
           "0 matches" },
         { "no items", none, {}, ExportInstrumentPicker::alphabetic, {}, { -1, -2 }, {} },
@@ -251,7 +251,7 @@ TEST (ExportInstrumentList, LayoutBadgesAndEscape)
         list.searchField().setText ("PI", false);
         list.searchField().onTextChange();
         EXPECT_EQ (entriesOf (list), (std::vector<int> { -1, -4, 0 })) << "typing filters";
-        EXPECT_EQ (list.statusText(), "1 matches");
+        EXPECT_EQ (list.statusText(), "1 match");
     }
     EXPECT_EQ (cancels, 1);
     EXPECT_EQ (destroyed, 1);

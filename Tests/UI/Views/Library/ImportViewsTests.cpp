@@ -186,8 +186,8 @@ TEST (ImportPanel, TimeLeftStepsAndCopyText)
     } cases[] = {{3000, 0.1, ""},                          // no progress since the reference
                  {3000, 0.2, "About 24 seconds left"},     // 3 s for 0.1: 24 s for the last 0.8
                  {1000, 0.2, ""},                          // not 3 s yet
-                 {60000, 0.5, "About 1 minutes left"},     // 60 s / 0.4 * 0.5 = 75 s: (75 + 30) div 60
-                 {6000, 0.9999, "About 1 seconds left"}};
+                 {60000, 0.5, "About 1 minute left"},     // 60 s / 0.4 * 0.5 = 75 s: (75 + 30) div 60
+                 {6000, 0.9999, "About 1 second left"}};
     for (const auto& c : cases)
     {
         clock.now = 100000 + c.elapsed;
