@@ -29,13 +29,13 @@ PluginFilterSection::PluginFilterSection()
 {
     for (const auto& entry : roleButtons)
     {
-        auto button = std::make_unique<juce::TextButton> (entry.text);
-        button->setTooltip (entry.tooltip);
+        auto button = std::make_unique<juce::TextButton> (TRANS (entry.text));
+        button->setTooltip (TRANS (entry.tooltip));
         button->onClick = [this, role = entry.role, missing = entry.missing] { chooseRole (role, missing); };
         addChildComponent (*button);
         buttons.push_back (std::move (button));
     }
-    search.setTextToShowWhenEmpty ("Search plugins", juce::Colour (palette::textDim));
+    search.setTextToShowWhenEmpty (TRANS ("Search plugins"), juce::Colour (palette::textDim));
     search.setColour (juce::TextEditor::backgroundColourId, juce::Colour (palette::panel));
     search.setColour (juce::TextEditor::outlineColourId, juce::Colour (palette::line));
     search.setColour (juce::TextEditor::textColourId, juce::Colour (palette::text));
@@ -90,7 +90,7 @@ juce::String PluginFilterSection::headerChoiceText() const
         for (const auto& plugin : plugins)
             if (plugin.key == chosenKey && plugin.name.isNotEmpty())
                 return plugin.name;
-    return "Any";
+    return TRANS ("Any");
 }
 
 void PluginFilterSection::refreshList()
@@ -181,7 +181,7 @@ void PluginFilterSection::paint (juce::Graphics& g)
     g.setColour (colour);
     g.strokePath (plug, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setFont (uiFont (13.0f, true));
-    g.drawText ("Plugins", 48, 0, w - 138, 34, juce::Justification::centredLeft, true);
+    g.drawText (TRANS ("Plugins"), 48, 0, w - 138, 34, juce::Justification::centredLeft, true);
     const int box = chosen ? 82 : 70;
     g.drawText (headerChoiceText(), w - 24 - box, 0, box - 12, 34, juce::Justification::centredRight, true);
     if (chosen)
@@ -200,9 +200,17 @@ void PluginFilterSection::paint (juce::Graphics& g)
     {
         g.setFont (uiFont (11.0f, false));
         g.setColour (juce::Colour (palette::textDim));
-        g.drawFittedText ("Projects from formats without plugin readers have no plugin data.", 16, getHeight() - 43,
+        g.drawFittedText (TRANS ("Projects from formats without plugin readers have no plugin data."), 16, getHeight() - 43,
                           w - 32, 40, juce::Justification::topLeft, 2);
     }
+}
+
+std::vector<StudioLabel> PluginFilterSection::fixedLabels() const
+{
+    const int w = getWidth();
+    const int box = chosenKey.isNotEmpty() ? 82 : 70;
+    return { { TRANS ("Plugins"), { 48, 0, w - 138, 34 }, 13.0f, true },
+             { headerChoiceText(), { w - 24 - box, 0, box - 12, 34 }, 13.0f, true } };
 }
 
 void PluginFilterSection::mouseDown (const juce::MouseEvent& e)

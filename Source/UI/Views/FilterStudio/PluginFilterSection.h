@@ -6,6 +6,7 @@
 // show it; every change is reported and the controller answers with new rows.
 
 #include "UI/Views/PluginFilter.h"
+#include "UI/Views/FilterStudio/StudioLabels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,6 +43,8 @@ public:
     const std::vector<PluginChoice>& shownPlugins() const noexcept { return shown; }
     /** The right side of the header: the chosen plugin's name or "Any". */
     juce::String headerChoiceText() const;
+    /** The header's title and choice, each in the box it is drawn in. */
+    std::vector<StudioLabel> fixedLabels() const;
 
     juce::TextButton& roleButton (int index) { return *buttons[(size_t) index]; }
     juce::TextEditor& searchBox() { return search; }

@@ -1,0 +1,17 @@
+#pragma once
+
+// A fixed text of a filter studio view and the box it is drawn in, so that the
+// room a translation needs can be measured against the room the view gives it.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace sarnik
+{
+struct StudioLabel
+{
+    juce::String text;
+    juce::Rectangle<int> box;
+    float fontHeight = 11.0f;
+    bool bold = false;
+};
+} // namespace sarnik

@@ -1,0 +1,179 @@
+// The filter studio in each of the seven languages, built in this process at the room the
+// smallest window gives it: its toolbar, filter panel, plugin section and dock carry the
+// translation file's texts, and each fixed text fits the box it is drawn in.
+
+#include "App/Shell/UiLanguage.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/FilterStudio/FilterStudioView.h"
+#include "Window/MainContent.h"
+#include "Window/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace sarnik::test
+{
+namespace
+{
+const juce::StringArray languages{"de", "es", "fr", "it", "nl", "pl", "ja"};
+
+/** A language file's key-to-text pairs, its escapes resolved as the framework resolves them. */
+std::map<juce::String, juce::String> studioTranslationsOf (const juce::String& code)
+{
+    const auto unescape = [] (const juce::String& text)
+    { return text.replace ("\\n", "\n").replace ("\\\"", "\"").replace ("\\t", "\t"); };
+    juce::StringArray lines;
+    lines.addLines (juce::File (SARNIK_LOCALIZATION_DIR).getChildFile ("translation-" + code + ".txt").loadFileAsString());
+    std::map<juce::String, juce::String> pairs;
+    for (const auto& line : lines)
+        if (line.startsWithChar ('"') && line.contains ("\" = \""))
+            pairs[unescape (line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\" = \"", false, false))]
+                = unescape (line.fromFirstOccurrenceOf ("\" = \"", false, false).upToLastOccurrenceOf ("\"", false, false));
+    return pairs;
+}
+
+/** Texts measured in the program's own fonts, without a display of this process's own. */
+struct StudioFramework
+{
+    StudioFramework()
+    {
+        setenv ("DISPLAY", ":-1", 1);
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+    ~StudioFramework()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        applyUiLanguage ("en", "en");
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    SarnikLookAndFeel look;
+};
+
+/** A studio with one chosen clip used in two projects, one similar clip and a search term. */
+void fill (FilterStudioView& view)
+{
+    view.setBounds (0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight - MainContent::headerHeight);
+    view.setLibraryEmpty (false);
+    view.setMode (0);
+    StudioItem tile;
+    tile.id = 1;
+    tile.title = "Bassline";
+    view.setResults ({tile}, "1 pattern from 1 clip", {});
+    StudioDetails details;
+    details.id = 1;
+    details.title = "Bassline";
+    details.playable = true;
+    details.length = "4 bars";
+    details.typesShown = true;
+    for (const auto id : {1, 2})
+    {
+        StudioPlaceGroup project;
+        project.projectId = id;
+        project.projectName = "Song " + juce::String (id);
+        details.projects.push_back (project);
+    }
+    view.setDockContent (details);
+    StudioSimilarClip similar;
+    similar.id = 2;
+    similar.title = "Other bass";
+    similar.percent = 80;
+    view.dock().setSimilarItems ({similar}, false, {});
+    view.setSearchTerms (std::vector<StudioSearchTerm>{{{}, "bass"}});
+}
+
+int widthOf (const StudioLabel& label)
+{
+    return (int) std::ceil (uiFont (label.fontHeight, label.bold).getStringWidthFloat (label.text));
+}
+
+/** Each label fits its box; returns the labels' texts for the translation checks. */
+juce::StringArray expectFit (const juce::String& code, const juce::String& part, const std::vector<StudioLabel>& labels)
+{
+    juce::StringArray texts;
+    for (const auto& label : labels)
+    {
+        texts.add (label.text);
+        EXPECT_LE (widthOf (label), label.box.getWidth()) << code << " " << part << " \"" << label.text << "\"";
+    }
+    return texts;
+}
+} // namespace
+
+TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestWindow)
+{
+    StudioFramework framework;
+    for (const auto& code : languages)
+    {
+        SCOPED_TRACE (code);
+        const auto file = studioTranslationsOf (code);
+        ASSERT_FALSE (file.empty()) << code << ": no translation file";
+        ASSERT_EQ (applyUiLanguage (code, "en"), code);
+        const auto expected = [&] (const juce::String& key)
+        {
+            const auto found = file.find (key);
+            return found == file.end() ? juce::String ("(no key) " + key) : found->second;
+        };
+        const auto expectAll = [&] (const juce::StringArray& shown, const juce::StringArray& keys, const juce::String& part)
+        {
+            juce::StringArray wanted;
+            for (const auto& key : keys)
+                wanted.add (expected (key).replace ("COUNT", "2"));
+            EXPECT_EQ (shown.joinIntoString (" | "), wanted.joinIntoString (" | ")) << part;
+        };
+
+        FilterStudioView view;
+        fill (view);
+
+        // The toolbar and the search band.
+        expectAll (expectFit (code, "toolbar", view.fixedLabels()),
+                   {"Sort", "Group same notes", "Search:", "in names, artist, genre and comment"}, "toolbar");
+        expectAll (view.sortEntries(), {"Most used", "Name", "Shortest first", "Longest first", "Newest first", "Oldest first"},
+                   "sort");
+        EXPECT_EQ (view.sidebarButton().getTitle(), expected ("Hide filters"));
+
+        // The filter panel: heading, clear, the three modes and the section titles of the
+        // pattern mode, each unset section saying "Any".
+        auto& panel = view.filterPanel();
+        ASSERT_GT (panel.getWidth(), 0);
+        auto panelTexts = expectFit (code, "panel", panel.fixedLabels());
+        panelTexts.removeString (expected ("Any"));
+        juce::StringArray panelKeys{"Clear", "MIDI", "Audio", "Both", "Type", "Length", "Pitch", "Tempo", "Key", "DAW",
+                                    "Only in 2+ projects", "Hide unnamed clips"};
+        ASSERT_EQ (panelTexts.size(), panelKeys.size() + 1) << panelTexts.joinIntoString (" | ");
+        EXPECT_EQ (panelTexts[0], expected ("Filters").toUpperCase());
+        panelTexts.remove (0);
+        expectAll (panelTexts, panelKeys, "panel");
+
+        // The plugin section's header and its role buttons.
+        auto& plugins = panel.pluginSection();
+        expectAll (expectFit (code, "plugins", plugins.fixedLabels()), {"Plugins", "Any"}, "plugins");
+        juce::StringArray roles;
+        for (int i = 0; i < 4; ++i)
+            roles.add (plugins.roleButton (i).getButtonText());
+        expectAll (roles, {"All", "Instr.", "Effects", "Missing"}, "plugin roles");
+
+        // The dock: the fact labels, the two list headings and the grid button.
+        auto& dock = view.dock();
+        ASSERT_TRUE (dock.isVisible());
+        expectAll (expectFit (code, "dock", dock.fixedLabels()),
+                   {"Length", "Notes", "Key", "Tempo", "Instrument", "Role", "Contains", "Used in COUNT projects",
+                    "Similar clips"},
+                   "dock");
+        EXPECT_TRUE (dock.projectsHeadingText().contains ("2")) << dock.projectsHeadingText();
+        EXPECT_EQ (dock.gridButton().getButtonText(), expected ("Show in grid"));
+        EXPECT_LE (dock.gridButton().getIdealWidth(), dock.gridButton().getWidth()) << dock.gridButton().getButtonText();
+
+        // The empty grid's text and the other state of the sidebar button.
+        FilterStudioView empty;
+        empty.setBounds (view.getBounds());
+        empty.setLibraryEmpty (false);
+        EXPECT_EQ (empty.emptyText(), expected ("No patterns match your filters."));
+        empty.setFiltersShown (false);
+        EXPECT_EQ (empty.sidebarButton().getTitle(), expected ("Show filters"));
+    }
+}
+} // namespace sarnik::test
