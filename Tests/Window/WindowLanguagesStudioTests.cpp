@@ -83,11 +83,30 @@ void fill (FilterStudioView& view)
     similar.percent = 80;
     view.dock().setSimilarItems ({similar}, false, {});
     view.setSearchTerms (std::vector<StudioSearchTerm>{{{}, "bass"}});
+    StudioTypeSection types;
+    StudioTypeChoice chip;
+    chip.title = "Kick";
+    types.drumParts = {chip};
+    chip.title = "Loop";
+    types.shotKinds = {chip};
+    view.setTypeChoices (types);
 }
 
-int widthOf (const StudioLabel& label)
+/** The text laid out as the view lays it out (its lines, its squeeze): whole, with no
+    ellipsis, and inside its box. */
+bool fitsItsBox (const StudioLabel& label)
 {
-    return (int) std::ceil (uiFont (label.fontHeight, label.bold).getStringWidthFloat (label.text));
+    const auto box = label.box.toFloat();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (uiFont (label.fontHeight, label.bold), label.text, box.getX(), box.getY(), box.getWidth(),
+                          box.getHeight(), juce::Justification::centredLeft, label.lines, label.minimumScale);
+    juce::String drawn;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        if (! glyphs.getGlyph (i).isWhitespace())
+            drawn << juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+    const auto drawnBox = glyphs.getBoundingBox (0, -1, false);
+    return drawn == label.text.removeCharacters (" \n\t") && drawnBox.getX() >= box.getX() - 0.5f
+           && drawnBox.getRight() <= box.getRight() + 0.5f;
 }
 
 /** Each label fits its box; returns the labels' texts for the translation checks. */
@@ -97,7 +116,9 @@ juce::StringArray expectFit (const juce::String& code, const juce::String& part,
     for (const auto& label : labels)
     {
         texts.add (label.text);
-        EXPECT_LE (widthOf (label), label.box.getWidth()) << code << " " << part << " \"" << label.text << "\"";
+        EXPECT_TRUE (fitsItsBox (label)) << code << " " << part << " \"" << label.text << "\" in " << label.box.toString()
+                                         << ", " << uiFont (label.fontHeight, label.bold).getStringWidthFloat (label.text)
+                                         << " px on one line";
     }
     return texts;
 }
@@ -147,6 +168,16 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
         EXPECT_EQ (panelTexts[0], expected ("Filters").toUpperCase());
         panelTexts.remove (0);
         expectAll (panelTexts, panelKeys, "panel");
+
+        // The type section's family headings, drawn in capitals.
+        std::vector<StudioLabel> headings;
+        for (const auto& heading : panel.typeChips().headings())
+            headings.push_back ({heading.text.toUpperCase(), heading.bounds, 10.0f, false});
+        const auto shownHeadings = expectFit (code, "type headings", headings);
+        juce::StringArray wantedHeadings;
+        for (const auto* key : {"Instrument", "Role", "Contains", "One-shot / Loop"})
+            wantedHeadings.add (expected (key).toUpperCase());
+        EXPECT_EQ (shownHeadings, wantedHeadings);
 
         // The plugin section's header and its role buttons.
         auto& plugins = panel.pluginSection();

@@ -3,6 +3,8 @@
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
+#include <cmath>
+
 namespace sarnik
 {
 namespace
@@ -23,6 +25,11 @@ const RoleButton roleButtons[] = {
      "Only plugins not installed on this computer in any format. A plugin installed in another format, for "
      "example VST3 instead of AU, does not count as missing."},
 };
+/** The header's room for its choice; "Any" may need it wider in a translation. */
+int choiceBoxWidth (bool chosen)
+{
+    return chosen ? 82 : juce::jmax (70, (int) std::ceil (uiFont (13.0f, true).getStringWidthFloat (TRANS ("Any"))) + 12);
+}
 } // namespace
 
 PluginFilterSection::PluginFilterSection()
@@ -182,7 +189,7 @@ void PluginFilterSection::paint (juce::Graphics& g)
     g.strokePath (plug, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setFont (uiFont (13.0f, true));
     g.drawText (TRANS ("Plugins"), 48, 0, w - 138, 34, juce::Justification::centredLeft, true);
-    const int box = chosen ? 82 : 70;
+    const int box = choiceBoxWidth (chosen);
     g.drawText (headerChoiceText(), w - 24 - box, 0, box - 12, 34, juce::Justification::centredRight, true);
     if (chosen)
     {
@@ -208,7 +215,7 @@ void PluginFilterSection::paint (juce::Graphics& g)
 std::vector<StudioLabel> PluginFilterSection::fixedLabels() const
 {
     const int w = getWidth();
-    const int box = chosenKey.isNotEmpty() ? 82 : 70;
+    const int box = choiceBoxWidth (chosenKey.isNotEmpty());
     return { { TRANS ("Plugins"), { 48, 0, w - 138, 34 }, 13.0f, true },
              { headerChoiceText(), { w - 24 - box, 0, box - 12, 34 }, 13.0f, true } };
 }

@@ -120,6 +120,12 @@ int textWidth (const juce::String& text, const juce::Font& font)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
+
+/** The room of an unset section's "Any", which a translation may need wider. */
+int anyBoxWidth()
+{
+    return juce::jmax (70, textWidth (TRANS ("Any"), uiFont (13.0f, true)) + 12);
+}
 } // namespace
 
 StudioFilterPanel::StudioFilterPanel()
@@ -694,13 +700,14 @@ std::vector<StudioLabel> StudioFilterPanel::fixedLabels() const
         const auto r = row.bounds;
         if (row.kind == severalKind || row.kind == unnamedKind)
             labels.push_back ({ titleOf (row.kind), { r.getX() + 30, r.getY(), juce::jmax (0, w - 118), r.getHeight() },
-                                13.0f, true });
+                                13.0f, true, 2, 0.9f });
         else
         {
             labels.push_back ({ titleOf (row.kind), { r.getX() + 48, r.getY(), juce::jmax (0, w - 134), r.getHeight() },
                                 13.0f, true });
             if (summaryOf (row.kind).isEmpty())
-                labels.push_back ({ TRANS ("Any"), { w - 106, r.getY(), 58, r.getHeight() }, 13.0f, true });
+                labels.push_back ({ TRANS ("Any"), { w - 36 - anyBoxWidth(), r.getY(), anyBoxWidth() - 12, r.getHeight() },
+                                    13.0f, true });
         }
     }
     return labels;
@@ -734,7 +741,7 @@ void StudioFilterPanel::paintHeader (juce::Graphics& g, const HitRow& row) const
     g.setFont (uiFont (13.0f, true));
     g.drawText (titleOf (row.kind), r.getX() + 48, r.getY(), juce::jmax (0, w - 134), r.getHeight(),
                 juce::Justification::centredLeft, true);
-    const int box = active ? 82 : 70;
+    const int box = active ? 82 : anyBoxWidth();
     g.drawText (active ? summary : TRANS ("Any"), w - 36 - box, r.getY(), box - 12, r.getHeight(),
                 juce::Justification::centredRight, true);
     if (active)
@@ -758,8 +765,9 @@ void StudioFilterPanel::paintSwitch (juce::Graphics& g, const HitRow& row) const
     const auto r = row.bounds;
     g.setFont (uiFont (13.0f, true));
     g.setColour (juce::Colour (value.selected ? palette::accent : palette::text));
+    // A longer translation takes a second line rather than an ellipsis.
     g.drawFittedText (titleOf (row.kind), r.getX() + 30, r.getY(), juce::jmax (0, w - 118), r.getHeight(),
-                      juce::Justification::centredLeft, 1, 0.9f);
+                      juce::Justification::centredLeft, 2, 0.9f);
     const auto s = switches[row.kind == severalKind ? 0 : 1].toFloat();
     g.setColour (juce::Colour (value.selected ? palette::accentSoft : palette::panel));
     g.fillRoundedRectangle (s, 8.0f);

@@ -13,5 +13,8 @@ struct StudioLabel
     juce::Rectangle<int> box;
     float fontHeight = 11.0f;
     bool bold = false;
+    /** How the view fits it: lines it may take and how far it may squeeze them. */
+    int lines = 1;
+    float minimumScale = 1.0f;
 };
 } // namespace sarnik
