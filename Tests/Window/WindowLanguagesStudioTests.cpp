@@ -86,7 +86,9 @@ void fill (FilterStudioView& view)
     StudioTypeSection types;
     StudioTypeChoice chip;
     chip.title = "Kick";
+    chip.chosen = true;
     types.drumParts = {chip};
+    chip.chosen = false;
     chip.title = "Loop";
     types.shotKinds = {chip};
     view.setTypeChoices (types);
@@ -155,6 +157,13 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
         expectAll (view.sortEntries(), {"Most used", "Name", "Shortest first", "Longest first", "Newest first", "Oldest first"},
                    "sort");
         EXPECT_EQ (view.sidebarButton().getTitle(), expected ("Hide filters"));
+        // Each sort name fits the sort button as the button measures itself.
+        auto& sort = view.sortChoice();
+        for (int i = 0; i < sort.getItems().size(); ++i)
+        {
+            sort.setSelectedIndex (i);
+            EXPECT_LE (sort.getIdealWidth(), sort.getWidth()) << "sort \"" << sort.getButtonText() << "\"";
+        }
 
         // The filter panel: heading, clear, the three modes and the section titles of the
         // pattern mode, each unset section saying "Any".
@@ -162,6 +171,9 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
         ASSERT_GT (panel.getWidth(), 0);
         auto panelTexts = expectFit (code, "panel", panel.fixedLabels());
         panelTexts.removeString (expected ("Any"));
+        const auto typeCount = expected ("COUNT selected").replace ("COUNT", "1");
+        EXPECT_TRUE (panelTexts.contains (typeCount)) << typeCount;
+        panelTexts.removeString (typeCount);
         juce::StringArray panelKeys{"Clear", "MIDI", "Audio", "Both", "Type", "Length", "Pitch", "Tempo", "Key", "DAW",
                                     "Only in 2+ projects", "Hide unnamed clips"};
         ASSERT_EQ (panelTexts.size(), panelKeys.size() + 1) << panelTexts.joinIntoString (" | ");

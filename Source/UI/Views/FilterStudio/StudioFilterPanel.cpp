@@ -121,10 +121,12 @@ int textWidth (const juce::String& text, const juce::Font& font)
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
 
-/** The room of an unset section's "Any", which a translation may need wider. */
-int anyBoxWidth()
+/** The room right of a section's title for its summary. The panel's own texts ("Any", the
+    type section's count) get the width a translation needs; the values chosen keep 82 px. */
+int summaryBoxWidth (const juce::String& shown, bool active, bool ownText)
 {
-    return juce::jmax (70, textWidth (TRANS ("Any"), uiFont (13.0f, true)) + 12);
+    const int base = active ? 82 : 70;
+    return ownText ? juce::jmax (base, textWidth (shown, uiFont (13.0f, true)) + 12) : base;
 }
 } // namespace
 
@@ -705,9 +707,13 @@ std::vector<StudioLabel> StudioFilterPanel::fixedLabels() const
         {
             labels.push_back ({ titleOf (row.kind), { r.getX() + 48, r.getY(), juce::jmax (0, w - 134), r.getHeight() },
                                 13.0f, true });
-            if (summaryOf (row.kind).isEmpty())
-                labels.push_back ({ TRANS ("Any"), { w - 36 - anyBoxWidth(), r.getY(), anyBoxWidth() - 12, r.getHeight() },
-                                    13.0f, true });
+            const auto summary = summaryOf (row.kind);
+            if (summary.isEmpty() || row.kind == typeKind)
+            {
+                const auto shown = summary.isEmpty() ? TRANS ("Any") : summary;
+                const int box = summaryBoxWidth (shown, summary.isNotEmpty(), true);
+                labels.push_back ({ shown, { w - 36 - box, r.getY(), box - 12, r.getHeight() }, 13.0f, true });
+            }
         }
     }
     return labels;
@@ -741,8 +747,9 @@ void StudioFilterPanel::paintHeader (juce::Graphics& g, const HitRow& row) const
     g.setFont (uiFont (13.0f, true));
     g.drawText (titleOf (row.kind), r.getX() + 48, r.getY(), juce::jmax (0, w - 134), r.getHeight(),
                 juce::Justification::centredLeft, true);
-    const int box = active ? 82 : anyBoxWidth();
-    g.drawText (active ? summary : TRANS ("Any"), w - 36 - box, r.getY(), box - 12, r.getHeight(),
+    const auto shown = active ? summary : TRANS ("Any");
+    const int box = summaryBoxWidth (shown, active, ! active || row.kind == typeKind);
+    g.drawText (shown, w - 36 - box, r.getY(), box - 12, r.getHeight(),
                 juce::Justification::centredRight, true);
     if (active)
     {
