@@ -100,7 +100,7 @@ bool fitsItsBox (const StudioLabel& label)
 {
     const auto box = label.box.toFloat();
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (uiFont (label.fontHeight, label.bold), label.text, box.getX(), box.getY(), box.getWidth(),
+    glyphs.addFittedText (label.font.value_or (uiFont (label.fontHeight, label.bold)), label.text, box.getX(), box.getY(), box.getWidth(),
                           box.getHeight(), juce::Justification::centredLeft, label.lines, label.minimumScale);
     juce::String drawn;
     for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
@@ -119,7 +119,7 @@ juce::StringArray expectFit (const juce::String& code, const juce::String& part,
     {
         texts.add (label.text);
         EXPECT_TRUE (fitsItsBox (label)) << code << " " << part << " \"" << label.text << "\" in " << label.box.toString()
-                                         << ", " << uiFont (label.fontHeight, label.bold).getStringWidthFloat (label.text)
+                                         << ", " << label.font.value_or (uiFont (label.fontHeight, label.bold)).getStringWidthFloat (label.text)
                                          << " px on one line";
     }
     return texts;
@@ -193,11 +193,15 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
 
         // The plugin section's header and its role buttons.
         auto& plugins = panel.pluginSection();
-        expectAll (expectFit (code, "plugins", plugins.fixedLabels()), {"Plugins", "Any"}, "plugins");
-        juce::StringArray roles;
+        expectAll (expectFit (code, "plugins", plugins.fixedLabels()),
+                   {"Plugins", "Any", "All", "Instr.", "Effects", "Missing"}, "plugins");
         for (int i = 0; i < 4; ++i)
-            roles.add (plugins.roleButton (i).getButtonText());
-        expectAll (roles, {"All", "Instr.", "Effects", "Missing"}, "plugin roles");
+            EXPECT_EQ (plugins.roleButton (i).getTooltip(),
+                       expected (juce::StringArray{"Projects with any plugin.", "Only plugins used as instruments.",
+                                                   "Only plugins used as audio effects.",
+                                                   "Only plugins not installed on this computer in any format. A plugin "
+                                                   "installed in another format, for example VST3 instead of AU, does "
+                                                   "not count as missing."}[i]));
 
         // The dock: the fact labels, the two list headings and the grid button.
         auto& dock = view.dock();

@@ -37,6 +37,7 @@ PluginFilterSection::PluginFilterSection()
     for (const auto& entry : roleButtons)
     {
         auto button = std::make_unique<juce::TextButton> (TRANS (entry.text));
+        button->setLookAndFeel (&roleLook);
         button->setTooltip (TRANS (entry.tooltip));
         button->onClick = [this, role = entry.role, missing = entry.missing] { chooseRole (role, missing); };
         addChildComponent (*button);
@@ -61,6 +62,25 @@ PluginFilterSection::PluginFilterSection()
     };
     addChildComponent (choiceList);
     colourButtons();
+}
+
+PluginFilterSection::~PluginFilterSection()
+{
+    for (auto& button : buttons)
+        button->setLookAndFeel (nullptr);
+}
+
+// The framework squeezes a button's line to 70 % between indents of 8 px before it breaks
+// it into lines the button has no height for.
+constexpr float roleSqueeze = 0.7f;
+constexpr int roleIndent = 8;
+
+juce::Font PluginFilterSection::RoleButtonLook::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    const auto font = SarnikLookAndFeel::getTextButtonFont (button, buttonHeight);
+    const float room = 0.95f * (float) (button.getWidth() - 2 * roleIndent) / roleSqueeze;
+    const float width = font.getStringWidthFloat (button.getButtonText());
+    return width > room && room > 0.0f ? font.withHeight (font.getHeight() * room / width) : font;
 }
 
 void PluginFilterSection::setPlugins (std::vector<PluginChoice> list)
@@ -216,8 +236,16 @@ std::vector<StudioLabel> PluginFilterSection::fixedLabels() const
 {
     const int w = getWidth();
     const int box = choiceBoxWidth (chosenKey.isNotEmpty());
-    return { { TRANS ("Plugins"), { 48, 0, w - 138, 34 }, 13.0f, true },
-             { headerChoiceText(), { w - 24 - box, 0, box - 12, 34 }, 13.0f, true } };
+    std::vector<StudioLabel> labels { { TRANS ("Plugins"), { 48, 0, w - 138, 34 }, 13.0f, true },
+                                      { headerChoiceText(), { w - 24 - box, 0, box - 12, 34 }, 13.0f, true } };
+    for (const auto& button : buttons)
+    {
+        StudioLabel label { button->getButtonText(), button->getBounds().reduced (roleIndent, 4) };
+        label.minimumScale = roleSqueeze;
+        label.font = roleLook.getTextButtonFont (*button, button->getHeight());
+        labels.push_back (label);
+    }
+    return labels;
 }
 
 void PluginFilterSection::mouseDown (const juce::MouseEvent& e)

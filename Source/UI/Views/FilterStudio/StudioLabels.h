@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace sarnik
 {
 struct StudioLabel
@@ -16,5 +18,7 @@ struct StudioLabel
     /** How the view fits it: lines it may take and how far it may squeeze them. */
     int lines = 1;
     float minimumScale = 1.0f;
+    /** A font of its own; otherwise the interface font of fontHeight and bold. */
+    std::optional<juce::Font> font;
 };
 } // namespace sarnik
