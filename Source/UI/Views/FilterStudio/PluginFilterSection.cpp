@@ -78,9 +78,10 @@ constexpr int roleIndent = 8;
 juce::Font PluginFilterSection::RoleButtonLook::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
     const auto font = SarnikLookAndFeel::getTextButtonFont (button, buttonHeight);
-    const float room = 0.95f * (float) (button.getWidth() - 2 * roleIndent) / roleSqueeze;
+    const float room = (float) (button.getWidth() - 2 * roleIndent) / roleSqueeze;
     const float width = font.getStringWidthFloat (button.getButtonText());
-    return width > room && room > 0.0f ? font.withHeight (font.getHeight() * room / width) : font;
+    // A little under the room, as the glyphs do not shrink quite in proportion.
+    return width > room && room > 0.0f ? font.withHeight (font.getHeight() * 0.95f * room / width) : font;
 }
 
 void PluginFilterSection::setPlugins (std::vector<PluginChoice> list)
