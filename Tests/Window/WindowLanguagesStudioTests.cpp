@@ -214,11 +214,28 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
         EXPECT_EQ (dock.gridButton().getButtonText(), expected ("Show in grid"));
         EXPECT_LE (dock.gridButton().getIdealWidth(), dock.gridButton().getWidth()) << dock.gridButton().getButtonText();
 
-        // The empty grid's text and the other state of the sidebar button.
+        // A clip of one project takes the singular heading.
+        StudioDetails single;
+        single.id = 3;
+        single.title = "Lead";
+        single.projects.resize (1);
+        view.setDockContent (single);
+        EXPECT_EQ (dock.projectsHeadingText(), expected ("Used in 1 project"));
+
+        // The empty grid's text in each mode and before any project is read, and the other
+        // state of the sidebar button.
         FilterStudioView empty;
         empty.setBounds (view.getBounds());
+        EXPECT_EQ (empty.emptyText(), expected ("No projects have been read yet."));
         empty.setLibraryEmpty (false);
-        EXPECT_EQ (empty.emptyText(), expected ("No patterns match your filters."));
+        const std::pair<int, const char*> emptyTexts[] = {{0, "No patterns match your filters."},
+                                                          {1, "No files match your filters."},
+                                                          {2, "No patterns or files match your filters."}};
+        for (const auto& [mode, key] : emptyTexts)
+        {
+            empty.setMode (mode);
+            EXPECT_EQ (empty.emptyText(), expected (key)) << "mode " << mode;
+        }
         empty.setFiltersShown (false);
         EXPECT_EQ (empty.sidebarButton().getTitle(), expected ("Show filters"));
     }
