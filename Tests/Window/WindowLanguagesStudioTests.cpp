@@ -157,6 +157,15 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
         expectAll (view.sortEntries(), {"Most used", "Name", "Shortest first", "Longest first", "Newest first", "Oldest first"},
                    "sort");
         EXPECT_EQ (view.sidebarButton().getTitle(), expected ("Hide filters"));
+        // The search help, a text of many lines with quotes, and the placeholder of a similar search.
+        EXPECT_EQ (view.searchField().helpButton().getTooltip(),
+                   expected ("Search names, artist, genre and comment\nbass sub  -  either word\n+bass +sunset  -  both "
+                             "words must appear\nbass AND sunset  -  the same\n\"kick loop\"  -  these words in this "
+                             "order\nkick -808  -  kick, but not 808\nAll words must fit the same clip in the same "
+                             "project.\nWords may be incomplete: ware finds \"Warehouse\".\nKeys are not searched here: "
+                             "use the Key filter on the left."));
+        EXPECT_EQ (view.searchField().textEditor().getTextToShowWhenEmpty(),
+                   expected ("Search clips and samples in all projects"));
         // Each sort name fits the sort button as the button measures itself.
         auto& sort = view.sortChoice();
         for (int i = 0; i < sort.getItems().size(); ++i)
