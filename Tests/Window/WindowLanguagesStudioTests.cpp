@@ -45,8 +45,23 @@ struct StudioFramework
     }
     ~StudioFramework()
     {
+        look.setDefaultSansSerifTypefaceName ({});
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         applyUiLanguage ("en", "en");
+    }
+
+    /** Japanese is measured in the Japanese typeface the window picks, the others in the default. */
+    void useTypefaceOf (const juce::String& code)
+    {
+        juce::String name;
+        if (code == "ja")
+        {
+            const auto installed = juce::Font::findAllTypefaceNames();
+            for (const auto* candidate : {"Yu Gothic UI", "VL PGothic", "VL Gothic", "Noto Sans CJK JP"})
+                if (name.isEmpty() && installed.contains (candidate))
+                    name = candidate;
+        }
+        look.setDefaultSansSerifTypefaceName (name);
     }
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
@@ -135,6 +150,7 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
         const auto file = studioTranslationsOf (code);
         ASSERT_FALSE (file.empty()) << code << ": no translation file";
         ASSERT_EQ (applyUiLanguage (code, "en"), code);
+        framework.useTypefaceOf (code);
         const auto expected = [&] (const juce::String& key)
         {
             const auto found = file.find (key);
