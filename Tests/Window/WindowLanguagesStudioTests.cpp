@@ -109,6 +109,16 @@ void fill (FilterStudioView& view)
     view.setTypeChoices (types);
 }
 
+StudioSimilarClip similarSample()
+{
+    StudioSimilarClip item;
+    item.id = -5;
+    item.sampleKey = "snare";
+    item.title = "snare.wav";
+    item.percent = 70;
+    return item;
+}
+
 /** The text laid out as the view lays it out (its lines, its squeeze): whole, with no
     ellipsis, and inside its box. */
 bool fitsItsBox (const StudioLabel& label)
@@ -237,6 +247,22 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
                    "dock");
         EXPECT_TRUE (dock.projectsHeadingText().contains ("2")) << dock.projectsHeadingText();
         EXPECT_EQ (dock.gridButton().getButtonText(), expected ("Show in grid"));
+        EXPECT_LE (dock.gridButton().getIdealWidth(), dock.gridButton().getWidth()) << dock.gridButton().getButtonText();
+
+        // A file's dock names its form and similar samples instead of notes and clips.
+        StudioDetails sample;
+        sample.id = -4;
+        sample.isFile = true;
+        sample.title = "kick.wav";
+        sample.typesShown = true;
+        sample.shotShown = true;
+        sample.projects.resize (2);
+        view.setDockContent (sample);
+        view.dock().setSimilarItems ({similarSample()}, false, {});
+        expectAll (expectFit (code, "file dock", dock.fixedLabels()),
+                   {"Length", "Key", "Tempo", "Instrument", "Role", "Contains", "Form", "Used in COUNT projects",
+                    "Similar samples"},
+                   "file dock");
         EXPECT_LE (dock.gridButton().getIdealWidth(), dock.gridButton().getWidth()) << dock.gridButton().getButtonText();
 
         // A clip of one project takes the singular heading.
