@@ -34,12 +34,13 @@ void FilterStudioView::TileViewport::visibleAreaChanged (const juce::Rectangle<i
 }
 
 FilterStudioView::FilterStudioView()
-    : search ("Search clips and samples in all projects"), sort ("Sort"), sidebar ("Hide filters", 1)
+    : search (TRANS ("Search clips and samples in all projects")), sort (TRANS ("Sort")),
+      sidebar (TRANS ("Hide filters"), 1)
 {
-    search.setHelpText (searchHelp);
+    search.setHelpText (TRANS (searchHelp));
     sidebar.setCompact (true);
     sidebar.setSidebarGlyph (1);
-    sidebar.setTitle ("Hide filters");
+    sidebar.setTitle (TRANS ("Hide filters"));
     panelView.setViewedComponent (&panel, false);
     panelView.setScrollBarsShown (true, false);
     tileView.setViewedComponent (&tileGrid, false);
@@ -324,7 +325,7 @@ void FilterStudioView::setSearchTerms (std::vector<StudioSearchTerm> list)
 void FilterStudioView::setSimilarSource (const juce::String& name, int index)
 {
     similarActive = name.isNotEmpty();
-    search.setSimilarTag (name.isEmpty() ? juce::String() : "Similar to: " + name);
+    search.setSimilarTag (name.isEmpty() ? juce::String() : TRANS ("Similar to: NAME").replace ("NAME", name));
     sortAt = index;
     rebuildSortEntries();
 }
@@ -391,7 +392,7 @@ void FilterStudioView::setPanelWidth (int width)
 void FilterStudioView::setFiltersShown (bool shown)
 {
     filtersOn = shown;
-    const auto text = shown ? "Hide filters" : "Show filters";
+    const auto text = shown ? TRANS ("Hide filters") : TRANS ("Show filters");
     sidebar.setButtonText (text);
     sidebar.setTitle (text);
     sidebar.setSidebarGlyph (shown ? 1 : 2);
@@ -531,12 +532,16 @@ void FilterStudioView::updateDockVisibility()
 
 juce::StringArray FilterStudioView::sortEntries() const
 {
+    // The stored sort is an index, so the shown names are translated freely.
+    const juce::String most = TRANS ("Most used"), name = TRANS ("Name"), similarity = TRANS ("Similarity"),
+                       newest = TRANS ("Newest first"), oldest = TRANS ("Oldest first"),
+                       shortest = TRANS ("Shortest first"), longest = TRANS ("Longest first");
     if (currentMode == 2)
-        return similarActive ? juce::StringArray { "Most used", "Name", "Similarity" }
-                             : juce::StringArray { "Most used", "Name", "Newest first", "Oldest first" };
+        return similarActive ? juce::StringArray { most, name, similarity }
+                             : juce::StringArray { most, name, newest, oldest };
     if (similarActive)
-        return { "Most used", "Name", "Shortest first", "Longest first", "Similarity" };
-    return { "Most used", "Name", "Shortest first", "Longest first", "Newest first", "Oldest first" };
+        return { most, name, shortest, longest, similarity };
+    return { most, name, shortest, longest, newest, oldest };
 }
 
 void FilterStudioView::rebuildSortEntries()
@@ -580,7 +585,7 @@ void FilterStudioView::layoutToolbar (juce::Rectangle<int> bar)
     groupLabel = {};
     if (currentMode != 1)
     {
-        const int lw = juce::jmin (W, textWidth ("Group same notes") + 2);
+        const int lw = juce::jmin (W, textWidth (TRANS ("Group same notes")) + 2);
         groupLabel = { cursor + W - lw, y, lw, H };
         W -= lw;
     }
@@ -589,7 +594,7 @@ void FilterStudioView::layoutToolbar (juce::Rectangle<int> bar)
     sort.setBounds (cursor + W - cw + (cw - 128) / 2, y + (H - 26) / 2, 128, 26);
     W -= cw;
     W -= juce::jmin (12, W);
-    const int sw = juce::jmin (W, textWidth ("Sort") + 2);
+    const int sw = juce::jmin (W, textWidth (TRANS ("Sort")) + 2);
     sortLabel = { cursor + W - sw, y, sw, H };
     W -= sw;
     W -= juce::jmin (12, W);
@@ -604,7 +609,7 @@ void FilterStudioView::layoutTerms (juce::Rectangle<int> row)
     chipRects.clear();
     dotsRect = {};
     termsRow = row;
-    searchLabel = { row.getX(), row.getY(), textWidth ("Search:"), 20 };
+    searchLabel = { row.getX(), row.getY(), textWidth (TRANS ("Search:")), 20 };
     int cursor = searchLabel.getRight() + 9;
     for (const auto& term : terms)
     {
@@ -619,7 +624,7 @@ void FilterStudioView::layoutTerms (juce::Rectangle<int> row)
         chipRects.push_back ({ cursor, row.getY() + 1, w, 18 });
         cursor += w + 7;
     }
-    trailingRect = { cursor + 3, row.getY(), textWidth (trailingText), 20 };
+    trailingRect = { cursor + 3, row.getY(), textWidth (TRANS (trailingText)), 20 };
     if (trailingRect.getRight() > row.getRight())
     {
         const int e = juce::jmin (15, row.getWidth());
@@ -701,12 +706,25 @@ juce::String FilterStudioView::emptyText() const
     if (shownMessage.isNotEmpty())
         return shownMessage;
     if (emptyLibrary)
-        return "No projects have been read yet.";
+        return TRANS ("No projects have been read yet.");
     if (currentMode == 1)
-        return "No files match your filters.";
+        return TRANS ("No files match your filters.");
     if (currentMode == 2)
-        return "No patterns or files match your filters.";
-    return "No patterns match your filters.";
+        return TRANS ("No patterns or files match your filters.");
+    return TRANS ("No patterns match your filters.");
+}
+
+std::vector<StudioLabel> FilterStudioView::fixedLabels() const
+{
+    std::vector<StudioLabel> labels { { TRANS ("Sort"), sortLabel } };
+    if (currentMode != 1)
+        labels.push_back ({ TRANS ("Group same notes"), groupLabel });
+    if (! terms.empty())
+    {
+        labels.push_back ({ TRANS ("Search:"), searchLabel });
+        labels.push_back ({ TRANS (trailingText), trailingRect });
+    }
+    return labels;
 }
 
 void FilterStudioView::paintLoading (juce::Graphics& g)
@@ -718,7 +736,7 @@ void FilterStudioView::paintLoading (juce::Graphics& g)
     {
         g.setFont (uiFont (15.0f, false));
         g.setColour (juce::Colour (palette::textSoft).withMultipliedAlpha ((float) loadingFadeIn (t)));
-        g.drawText ("Please wait a few seconds, the database is loading",
+        g.drawText (TRANS ("Please wait a few seconds, the database is loading"),
                     juce::Rectangle<int> (tilesRect.getX(), tilesRect.getY() + tilesRect.getHeight() / 2 + 28,
                                           tilesRect.getWidth(), 24),
                     juce::Justification::centred, true);
@@ -737,7 +755,7 @@ void FilterStudioView::paint (juce::Graphics& g)
 
     g.setFont (uiFont (11.0f, false));
     g.setColour (juce::Colour (palette::textDim));
-    g.drawText ("Sort", sortLabel, juce::Justification::centredRight, true);
+    g.drawText (TRANS ("Sort"), sortLabel, juce::Justification::centredRight, true);
     g.drawText (headingText, headingRect, juce::Justification::centredLeft, true);
 
     if (! terms.empty())
@@ -745,7 +763,7 @@ void FilterStudioView::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (termsRow);
         g.setColour (juce::Colour (palette::textDim));
-        g.drawText ("Search:", searchLabel, juce::Justification::centredLeft, false);
+        g.drawText (TRANS ("Search:"), searchLabel, juce::Justification::centredLeft, false);
         for (size_t i = 0; i < terms.size(); ++i)
         {
             if (terms[i].label.isNotEmpty())
@@ -766,7 +784,7 @@ void FilterStudioView::paint (juce::Graphics& g)
             g.drawText (terms[i].text, chipRects[i].reduced (7, 0), juce::Justification::centredLeft, true);
         }
         g.setColour (juce::Colour (palette::textFaint));
-        g.drawText (trailingText, trailingRect, juce::Justification::centredLeft, false);
+        g.drawText (TRANS (trailingText), trailingRect, juce::Justification::centredLeft, false);
     }
     if (! dotsRect.isEmpty())
     {
@@ -777,7 +795,7 @@ void FilterStudioView::paint (juce::Graphics& g)
     g.setFont (uiFont (11.0f, false));
     g.setColour (juce::Colour (palette::textDim));
     if (currentMode != 1)
-        g.drawText ("Group same notes", groupLabel, juce::Justification::centredRight, true);
+        g.drawText (TRANS ("Group same notes"), groupLabel, juce::Justification::centredRight, true);
     g.drawText (hiddenText, hiddenRect, juce::Justification::centredLeft, true);
 
     if (! tileGrid.items().empty())

@@ -12,6 +12,7 @@
 #include "UI/Controls/SearchField.h"
 #include "UI/Controls/SmallControls.h"
 #include "UI/Views/FilterStudio/StudioDock.h"
+#include "UI/Views/FilterStudio/StudioLabels.h"
 #include "UI/Views/FilterStudio/StudioFilterPanel.h"
 #include "UI/Views/FilterStudio/StudioTiles.h"
 
@@ -163,6 +164,8 @@ public:
     const std::vector<juce::Rectangle<int>>& termChips() const noexcept { return chipRects; }
     /** The text the empty tile area shows; empty while tiles or the loading card show. */
     juce::String emptyText() const;
+    /** The toolbar's labels and, with search terms, the band's "Search:" and trailing text. */
+    std::vector<StudioLabel> fixedLabels() const;
     bool isAnimationIdle() const;
     /** The seconds the loading card and play heads run on; tests set a fixed clock. */
     std::function<double()> clock;
@@ -180,8 +183,8 @@ private:
 
     SearchField search;
     SarnikChoice sort;
-    juce::TextButton show { "Show" };
-    juce::TextButton addProjects { "Add projects" };
+    juce::TextButton show { TRANS ("Show") };
+    juce::TextButton addProjects { TRANS ("Add projects") };
     SarnikButton sidebar;
     PanelViewport panelView;
     StudioFilterPanel panel;

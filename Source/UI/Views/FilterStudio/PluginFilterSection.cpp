@@ -3,6 +3,8 @@
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
+#include <cmath>
+
 namespace sarnik
 {
 namespace
@@ -23,19 +25,25 @@ const RoleButton roleButtons[] = {
      "Only plugins not installed on this computer in any format. A plugin installed in another format, for "
      "example VST3 instead of AU, does not count as missing."},
 };
+/** The header's room for its choice; "Any" may need it wider in a translation. */
+int choiceBoxWidth (bool chosen)
+{
+    return chosen ? 82 : juce::jmax (70, (int) std::ceil (uiFont (13.0f, true).getStringWidthFloat (TRANS ("Any"))) + 12);
+}
 } // namespace
 
 PluginFilterSection::PluginFilterSection()
 {
     for (const auto& entry : roleButtons)
     {
-        auto button = std::make_unique<juce::TextButton> (entry.text);
-        button->setTooltip (entry.tooltip);
+        auto button = std::make_unique<juce::TextButton> (TRANS (entry.text));
+        button->setLookAndFeel (&roleLook);
+        button->setTooltip (TRANS (entry.tooltip));
         button->onClick = [this, role = entry.role, missing = entry.missing] { chooseRole (role, missing); };
         addChildComponent (*button);
         buttons.push_back (std::move (button));
     }
-    search.setTextToShowWhenEmpty ("Search plugins", juce::Colour (palette::textDim));
+    search.setTextToShowWhenEmpty (TRANS ("Search plugins"), juce::Colour (palette::textDim));
     search.setColour (juce::TextEditor::backgroundColourId, juce::Colour (palette::panel));
     search.setColour (juce::TextEditor::outlineColourId, juce::Colour (palette::line));
     search.setColour (juce::TextEditor::textColourId, juce::Colour (palette::text));
@@ -54,6 +62,26 @@ PluginFilterSection::PluginFilterSection()
     };
     addChildComponent (choiceList);
     colourButtons();
+}
+
+PluginFilterSection::~PluginFilterSection()
+{
+    for (auto& button : buttons)
+        button->setLookAndFeel (nullptr);
+}
+
+// The framework squeezes a button's line to 70 % between indents of 8 px before it breaks
+// it into lines the button has no height for.
+constexpr float roleSqueeze = 0.7f;
+constexpr int roleIndent = 8;
+
+juce::Font PluginFilterSection::RoleButtonLook::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    const auto font = SarnikLookAndFeel::getTextButtonFont (button, buttonHeight);
+    const float room = (float) (button.getWidth() - 2 * roleIndent) / roleSqueeze;
+    const float width = font.getStringWidthFloat (button.getButtonText());
+    // A little under the room, as the glyphs do not shrink quite in proportion.
+    return width > room && room > 0.0f ? font.withHeight (font.getHeight() * 0.95f * room / width) : font;
 }
 
 void PluginFilterSection::setPlugins (std::vector<PluginChoice> list)
@@ -90,7 +118,7 @@ juce::String PluginFilterSection::headerChoiceText() const
         for (const auto& plugin : plugins)
             if (plugin.key == chosenKey && plugin.name.isNotEmpty())
                 return plugin.name;
-    return "Any";
+    return TRANS ("Any");
 }
 
 void PluginFilterSection::refreshList()
@@ -181,8 +209,8 @@ void PluginFilterSection::paint (juce::Graphics& g)
     g.setColour (colour);
     g.strokePath (plug, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setFont (uiFont (13.0f, true));
-    g.drawText ("Plugins", 48, 0, w - 138, 34, juce::Justification::centredLeft, true);
-    const int box = chosen ? 82 : 70;
+    g.drawText (TRANS ("Plugins"), 48, 0, w - 138, 34, juce::Justification::centredLeft, true);
+    const int box = choiceBoxWidth (chosen);
     g.drawText (headerChoiceText(), w - 24 - box, 0, box - 12, 34, juce::Justification::centredRight, true);
     if (chosen)
     {
@@ -200,9 +228,25 @@ void PluginFilterSection::paint (juce::Graphics& g)
     {
         g.setFont (uiFont (11.0f, false));
         g.setColour (juce::Colour (palette::textDim));
-        g.drawFittedText ("Projects from formats without plugin readers have no plugin data.", 16, getHeight() - 43,
+        g.drawFittedText (TRANS ("Projects from formats without plugin readers have no plugin data."), 16, getHeight() - 43,
                           w - 32, 40, juce::Justification::topLeft, 2);
     }
+}
+
+std::vector<StudioLabel> PluginFilterSection::fixedLabels() const
+{
+    const int w = getWidth();
+    const int box = choiceBoxWidth (chosenKey.isNotEmpty());
+    std::vector<StudioLabel> labels { { TRANS ("Plugins"), { 48, 0, w - 138, 34 }, 13.0f, true },
+                                      { headerChoiceText(), { w - 24 - box, 0, box - 12, 34 }, 13.0f, true } };
+    for (const auto& button : buttons)
+    {
+        StudioLabel label { button->getButtonText(), button->getBounds().reduced (roleIndent, 4) };
+        label.minimumScale = roleSqueeze;
+        label.font = roleLook.getTextButtonFont (*button, button->getHeight());
+        labels.push_back (label);
+    }
+    return labels;
 }
 
 void PluginFilterSection::mouseDown (const juce::MouseEvent& e)

@@ -6,6 +6,8 @@
 // show it; every change is reported and the controller answers with new rows.
 
 #include "UI/Views/PluginFilter.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/FilterStudio/StudioLabels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,6 +23,7 @@ public:
     static constexpr int closedHeight = 34;
 
     PluginFilterSection();
+    ~PluginFilterSection() override;
 
     std::function<void (const juce::String& pluginKey, int role, bool missing)> onPluginFilter;
     std::function<void()> onLayoutChanged;
@@ -42,6 +45,8 @@ public:
     const std::vector<PluginChoice>& shownPlugins() const noexcept { return shown; }
     /** The right side of the header: the chosen plugin's name or "Any". */
     juce::String headerChoiceText() const;
+    /** The header's title and choice and the role buttons' names, each in the box it is drawn in. */
+    std::vector<StudioLabel> fixedLabels() const;
 
     juce::TextButton& roleButton (int index) { return *buttons[(size_t) index]; }
     juce::TextEditor& searchBox() { return search; }
@@ -69,6 +74,14 @@ private:
     bool open = true;
     bool headerPressed = false;
 
+    /** The role buttons' look: a name that would not fit even squeezed is drawn smaller. */
+    class RoleButtonLook : public SarnikLookAndFeel
+    {
+    public:
+        juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+    };
+
+    mutable RoleButtonLook roleLook;
     std::vector<std::unique_ptr<juce::TextButton>> buttons;
     juce::TextEditor search;
     PluginChoiceList choiceList;

@@ -23,10 +23,21 @@ int textWidth (const juce::String& text, float height, bool bold = false)
 {
     return (int) std::ceil (uiFont (height, bold).getStringWidthFloat (text));
 }
+
+// The facts are told apart by these untranslated names; only the drawn label is translated.
+const char* const factNames[] = { "Length", "Notes", "Key", "Tempo", "Instrument", "Role", "Contains", "Form" };
+
+juce::String factLabelText (const juce::String& name)
+{
+    for (const auto* fact : factNames)
+        if (name == fact)
+            return TRANS (fact);
+    return name;
+}
 } // namespace
 
 StudioDock::StudioDock()
-    : showInGrid ("Show in grid", 1), projectRows (*this), similarRows (*this)
+    : showInGrid (TRANS ("Show in grid"), 1), projectRows (*this), similarRows (*this)
 {
     addAndMakeVisible (close);
     close.onClick = [this]
@@ -35,7 +46,7 @@ StudioDock::StudioDock()
             onClose();
     };
     addChildComponent (reveal);
-    reveal.setTooltip ("Show in folder");
+    reveal.setTooltip (TRANS ("Show in folder"));
     reveal.onClick = [this]
     {
         if (onShowInFolder)
@@ -48,7 +59,7 @@ StudioDock::StudioDock()
             onShowInGrid();
     };
     addChildComponent (showInGrid);
-    filter.setTextToShowWhenEmpty ("Filter projects", juce::Colour (palette::textDim));
+    filter.setTextToShowWhenEmpty (TRANS ("Filter projects"), juce::Colour (palette::textDim));
     filter.onTextChange = [this]
     {
         sizeLists();
@@ -81,7 +92,7 @@ void StudioDock::showItem (StudioDetails content)
     const bool same = content.id != 0 && content.id == shown.id;
     if (! same)
     {
-        reveal.setTooltip ("Show in folder");
+        reveal.setTooltip (TRANS ("Show in folder"));
         similar.clear();
         busy = false;
         message.clear();
@@ -120,7 +131,7 @@ void StudioDock::setHeading (const juce::String& text)
 
 void StudioDock::showFolderOf (const juce::String& path)
 {
-    reveal.setTooltip (path.isEmpty() ? juce::String ("Show in folder") : path);
+    reveal.setTooltip (path.isEmpty() ? TRANS ("Show in folder") : path);
 }
 
 void StudioDock::setPlayState (bool isPlaying, std::optional<double> position, std::optional<double> length)
@@ -309,9 +320,9 @@ void StudioDock::resized()
     const auto labels = factLabels();
     int J = 0;
     for (const auto* label : { "Length", "Notes", "Key", "Tempo" })
-        J = juce::jmax (J, textWidth (label, 11.0f));
+        J = juce::jmax (J, textWidth (factLabelText (label), 11.0f));
     for (const auto& label : labels)
-        J = juce::jmax (J, textWidth (label, 11.0f));
+        J = juce::jmax (J, textWidth (factLabelText (label), 11.0f));
     const int rowsOfGrid = (labels.size() + 1) / 2;
     grid = {12, y, juce::jmax (0, W - 24), rowsOfGrid * 22};
     const int L = 12 + (W - 40) / 2 + 16;
@@ -319,7 +330,8 @@ void StudioDock::resized()
     {
         const int top = y + (i / 2) * 22;
         Cell cell;
-        cell.label = labels[i];
+        cell.name = labels[i];
+        cell.label = factLabelText (cell.name);
         if (i % 2 == 0)
         {
             const bool alone = i == labels.size() - 1;
@@ -358,7 +370,8 @@ void StudioDock::resized()
     similarHeading = {20, y + 8, juce::jmax (0, W - 40), 28};
     const bool gridShown = ! similar.empty() && ! busy && message.isEmpty();
     showInGrid.setVisible (gridShown);
-    showInGrid.setButtonText (gridSourceId != 0 && gridSourceId == shown.id ? "Close grid" : "Show in grid");
+    showInGrid.setButtonText (gridSourceId != 0 && gridSourceId == shown.id ? TRANS ("Close grid")
+                                                                             : TRANS ("Show in grid"));
     const int bw = juce::jmin (showInGrid.getIdealWidth(), similarHeading.getWidth() / 2);
     const int bh = SarnikButton::heightFor (true);
     showInGrid.setBounds (similarHeading.getRight() - bw, similarHeading.getCentreY() - bh / 2, bw, bh);
@@ -366,6 +379,29 @@ void StudioDock::resized()
         similarHeading.setWidth (juce::jmax (0, similarHeading.getWidth() - bw));
     similarView.setBounds (20, y + 36, juce::jmax (0, W - 40), juce::jmax (0, similarRect.getHeight() - 44));
     sizeLists();
+}
+
+juce::String StudioDock::projectsHeadingText() const
+{
+    const int n = (int) shown.projects.size();
+    return n == 1 ? TRANS ("Used in 1 project") : TRANS ("Used in COUNT projects").replace ("COUNT", juce::String (n));
+}
+
+juce::String StudioDock::similarHeadingText() const
+{
+    return shown.isFile ? TRANS ("Similar samples") : TRANS ("Similar clips");
+}
+
+std::vector<StudioLabel> StudioDock::fixedLabels() const
+{
+    std::vector<StudioLabel> labels;
+    if (shown.id == 0)
+        return labels;
+    for (const auto& cell : cells)
+        labels.push_back ({ cell.label, cell.labelRect, 11.0f, false });
+    labels.push_back ({ projectsHeadingText(), projectsHeading, 13.0f, true });
+    labels.push_back ({ similarHeadingText(), similarHeading, 13.0f, true });
+    return labels;
 }
 
 // Painting ---------------------------------------------------------------------
@@ -377,27 +413,27 @@ void StudioDock::paintFact (juce::Graphics& g, const Cell& cell) const
     g.drawText (cell.label, cell.labelRect, juce::Justification::centredLeft, true);
     const StudioTypeLabelList* icons = nullptr;
     juce::String value;
-    if (cell.label == "Length")
+    if (cell.name == "Length")
         value = shown.length;
-    else if (cell.label == "Notes")
+    else if (cell.name == "Notes")
         value = shown.notes;
-    else if (cell.label == "Key")
+    else if (cell.name == "Key")
         value = shown.key;
-    else if (cell.label == "Tempo")
+    else if (cell.name == "Tempo")
         value = shown.tempo;
-    else if (cell.label == "Instrument")
+    else if (cell.name == "Instrument")
     {
         value = shown.instrumentTypes;
         icons = &shown.instrumentTypeLabels;
     }
-    else if (cell.label == "Role")
+    else if (cell.name == "Role")
     {
         value = shown.roles;
         icons = &shown.roleLabels;
     }
-    else if (cell.label == "Contains")
+    else if (cell.name == "Contains")
         value = shown.drumParts;
-    else if (cell.label == "Form")
+    else if (cell.name == "Form")
         value = shown.shotText;
     g.setColour (juce::Colour (palette::text));
     if (icons == nullptr || icons->empty())
@@ -431,7 +467,7 @@ void StudioDock::paint (juce::Graphics& g)
     {
         g.setFont (uiFont (11.0f, false));
         g.setColour (juce::Colour (palette::textDim));
-        g.drawText ("No clip selected", juce::Rectangle<int> (12, 40, juce::jmax (0, W - 24), juce::jmax (0, H - 48)),
+        g.drawText (TRANS ("No clip selected"), juce::Rectangle<int> (12, 40, juce::jmax (0, W - 24), juce::jmax (0, H - 48)),
                     juce::Justification::centredTop, true);
         return;
     }
@@ -475,11 +511,8 @@ void StudioDock::paint (juce::Graphics& g)
     }
     g.setFont (uiFont (13.0f, true));
     g.setColour (juce::Colour (palette::text));
-    const int n = (int) shown.projects.size();
-    g.drawText ("Used in " + (n == 1 ? juce::String ("1 project") : juce::String (n) + " projects"), projectsHeading,
-                juce::Justification::centredLeft, true);
-    g.drawText (shown.isFile ? "Similar samples" : "Similar clips", similarHeading, juce::Justification::centredLeft,
-                true);
+    g.drawText (projectsHeadingText(), projectsHeading, juce::Justification::centredLeft, true);
+    g.drawText (similarHeadingText(), similarHeading, juce::Justification::centredLeft, true);
 }
 
 // Preview mouse ------------------------------------------------------------------
@@ -558,16 +591,16 @@ juce::String StudioDock::getTooltip()
         return {};
     if (shown.playable && preview.contains (p)
         && tileLayout (preview, preview.getHeight(), p, true, 1.0).part == TilePart::grip)
-        return shown.isFile ? "Drag sample" : "Drag as .mid";
+        return shown.isFile ? TRANS ("Drag sample") : TRANS ("Drag as .mid");
     if (const auto* cell = cellAt (p))
     {
-        if (cell->label == "Key")
+        if (cell->name == "Key")
             return shown.keyReason;
-        if (cell->label == "Instrument" || cell->label == "Role" || cell->label == "Contains")
+        if (cell->name == "Instrument" || cell->name == "Role" || cell->name == "Contains")
             return shown.typeExplanation;
-        if (cell->label == "Form")
+        if (cell->name == "Form")
             return shown.shotSource;
-        if (cell->label == "Tempo")
+        if (cell->name == "Tempo")
             return shown.tempoSource;
     }
     return {};
@@ -667,7 +700,8 @@ void StudioDock::SimilarList::paint (juce::Graphics& g)
         g.setFont (uiFont (12.0f, false));
         g.setColour (juce::Colour (palette::textDim));
         if (dock.busy)
-            g.drawText (dock.shown.isFile ? "Searching for similar samples" : "Searching for similar clips",
+            g.drawText (dock.shown.isFile ? TRANS ("Searching for similar samples")
+                                          : TRANS ("Searching for similar clips"),
                         getLocalBounds(), juce::Justification::centredLeft, true);
         else
             g.drawFittedText (dock.message, getLocalBounds(), juce::Justification::centredLeft, 2);
@@ -730,7 +764,7 @@ void StudioDock::SimilarList::paint (juce::Graphics& g)
             g.drawText (percent, W - 62, top + 5, 54, 17, juce::Justification::centredRight, false);
             g.setFont (uiFont (9.0f, false));
             g.setColour (juce::Colour (palette::textDim));
-            g.drawText ("Rhythm", W - 62, top + 22, 54, 17, juce::Justification::centredRight, false);
+            g.drawText (TRANS ("Rhythm"), W - 62, top + 22, 54, 17, juce::Justification::centredRight, false);
         }
         else
             g.drawText (percent, W - 62, top, 54, similarRowHeight, juce::Justification::centredRight, false);

@@ -9,6 +9,7 @@
 #include "UI/Controls/PreviewPlayhead.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SmallControls.h"
+#include "UI/Views/FilterStudio/StudioLabels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -102,6 +103,10 @@ public:
     juce::Rectangle<int> projectsBox() const noexcept { return projectsRect; }
     juce::Rectangle<int> similarBox() const noexcept { return similarRect; }
     juce::StringArray factLabels() const;
+    juce::String projectsHeadingText() const;
+    juce::String similarHeadingText() const;
+    /** The fact cells' labels and the two list headings, each in the box it is drawn in. */
+    std::vector<StudioLabel> fixedLabels() const;
     /** The projects whose name holds the filter text, as indices into the content's projects. */
     std::vector<int> visibleProjects() const;
     int projectRowCount() const;
@@ -128,7 +133,7 @@ private:
 
     struct Cell
     {
-        juce::String label;
+        juce::String name, label; // the fact's untranslated name and its shown label
         juce::Rectangle<int> labelRect, valueRect;
     };
 

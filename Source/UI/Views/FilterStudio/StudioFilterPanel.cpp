@@ -12,22 +12,24 @@ namespace
 {
 constexpr int headerHeight = 34;
 
-const char* titleOf (int kind)
+juce::String titleOf (int kind)
 {
     switch (kind)
     {
-        case 0: return "Length";
-        case 1: return "Pitch";
-        case 2: return "Tempo";
-        case 3: return "Key";
-        case 4: return "DAW";
-        case 5: return "Only in 2+ projects";
-        case 6: return "Hide unnamed clips";
-        case 7: return "Type";
-        case 8: return "Plugins";
-        default: return "";
+        case 0: return TRANS ("Length");
+        case 1: return TRANS ("Pitch");
+        case 2: return TRANS ("Tempo");
+        case 3: return TRANS ("Key");
+        case 4: return TRANS ("DAW");
+        case 5: return TRANS ("Only in 2+ projects");
+        case 6: return TRANS ("Hide unnamed clips");
+        case 7: return TRANS ("Type");
+        case 8: return TRANS ("Plugins");
+        default: return {};
     }
 }
+
+const char* const modeNames[] = { "MIDI", "Audio", "Both" };
 
 juce::Path chevronPath (float x, float m, bool open)
 {
@@ -117,6 +119,14 @@ juce::Path modeIcon (int mode)
 int textWidth (const juce::String& text, const juce::Font& font)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
+}
+
+/** The room right of a section's title for its summary. The panel's own texts ("Any", the
+    type section's count) get the width a translation needs; the values chosen keep 82 px. */
+int summaryBoxWidth (const juce::String& shown, bool active, bool ownText)
+{
+    const int base = active ? 82 : 70;
+    return ownText ? juce::jmax (base, textWidth (shown, uiFont (13.0f, true)) + 12) : base;
 }
 } // namespace
 
@@ -364,7 +374,7 @@ juce::String StudioFilterPanel::summaryOf (int kind) const
     if (kind == typeKind)
     {
         const int n = chips.countOn();
-        return n > 0 ? juce::String (n) + " selected" : juce::String();
+        return n > 0 ? TRANS ("COUNT selected").replace ("COUNT", juce::String (n)) : juce::String();
     }
     if (kind == severalKind)
         return facets.several.selected ? facets.several.label : juce::String();
@@ -666,17 +676,49 @@ juce::String StudioFilterPanel::getTooltip()
     const auto p = getMouseXYRelative();
     if (isShown (typeKind) && expanded[typeKind])
         if (const auto chip = chips.chipAt (p); chip && chip->family == TypeChipField::noType)
-            return "Patterns without instrument and role, including those from projects not read again yet.";
+            return TRANS ("Patterns without instrument and role, including those from projects not read again yet.");
     if (const auto* row = rowAt (p))
     {
         if (row->kind == pitchKind && row->index >= 0 && row->index < (int) pitches.size())
             return pitches[(size_t) row->index].tooltip;
         if (row->kind == severalKind)
-            return "Show only patterns and files that appear in at least two projects.";
+            return TRANS ("Show only patterns and files that appear in at least two projects.");
         if (row->kind == unnamedKind)
-            return "Hide patterns whose clip has no name. They show their track name with \"(unnamed)\".";
+            return TRANS ("Hide patterns whose clip has no name. They show their track name with \"(unnamed)\".");
     }
     return {};
+}
+
+std::vector<StudioLabel> StudioFilterPanel::fixedLabels() const
+{
+    const int w = getWidth();
+    std::vector<StudioLabel> labels { { TRANS ("Filters").toUpperCase(), heading, 13.0f, true },
+                                      { TRANS ("Clear"), clearRect, 11.0f, false } };
+    // A mode's name follows its 18 px icon inside its button.
+    for (int i = 0; i < 3; ++i)
+        labels.push_back ({ TRANS (modeNames[i]), modeRects[(size_t) i].withTrimmedLeft (18), 11.0f, false });
+    for (const auto& row : rows)
+    {
+        if (row.index >= 0)
+            continue;
+        const auto r = row.bounds;
+        if (row.kind == severalKind || row.kind == unnamedKind)
+            labels.push_back ({ titleOf (row.kind), { r.getX() + 30, r.getY(), juce::jmax (0, w - 118), r.getHeight() },
+                                13.0f, true, 2, 0.9f });
+        else
+        {
+            labels.push_back ({ titleOf (row.kind), { r.getX() + 48, r.getY(), juce::jmax (0, w - 134), r.getHeight() },
+                                13.0f, true });
+            const auto summary = summaryOf (row.kind);
+            if (summary.isEmpty() || row.kind == typeKind)
+            {
+                const auto shown = summary.isEmpty() ? TRANS ("Any") : summary;
+                const int box = summaryBoxWidth (shown, summary.isNotEmpty(), true);
+                labels.push_back ({ shown, { w - 36 - box, r.getY(), box - 12, r.getHeight() }, 13.0f, true });
+            }
+        }
+    }
+    return labels;
 }
 
 // Painting --------------------------------------------------------------------
@@ -707,8 +749,9 @@ void StudioFilterPanel::paintHeader (juce::Graphics& g, const HitRow& row) const
     g.setFont (uiFont (13.0f, true));
     g.drawText (titleOf (row.kind), r.getX() + 48, r.getY(), juce::jmax (0, w - 134), r.getHeight(),
                 juce::Justification::centredLeft, true);
-    const int box = active ? 82 : 70;
-    g.drawText (active ? summary : juce::String ("Any"), w - 36 - box, r.getY(), box - 12, r.getHeight(),
+    const auto shown = active ? summary : TRANS ("Any");
+    const int box = summaryBoxWidth (shown, active, ! active || row.kind == typeKind);
+    g.drawText (shown, w - 36 - box, r.getY(), box - 12, r.getHeight(),
                 juce::Justification::centredRight, true);
     if (active)
     {
@@ -731,8 +774,9 @@ void StudioFilterPanel::paintSwitch (juce::Graphics& g, const HitRow& row) const
     const auto r = row.bounds;
     g.setFont (uiFont (13.0f, true));
     g.setColour (juce::Colour (value.selected ? palette::accent : palette::text));
+    // A longer translation takes a second line rather than an ellipsis.
     g.drawFittedText (titleOf (row.kind), r.getX() + 30, r.getY(), juce::jmax (0, w - 118), r.getHeight(),
-                      juce::Justification::centredLeft, 1, 0.9f);
+                      juce::Justification::centredLeft, 2, 0.9f);
     const auto s = switches[row.kind == severalKind ? 0 : 1].toFloat();
     g.setColour (juce::Colour (value.selected ? palette::accentSoft : palette::panel));
     g.fillRoundedRectangle (s, 8.0f);
@@ -797,14 +841,13 @@ void StudioFilterPanel::paint (juce::Graphics& g)
     g.fillPath (funnelPath, juce::AffineTransform::scale (1.25f).translated ((float) funnel.getX(),
                                                                               (float) funnel.getY()));
     g.setFont (uiFont (13.0f, true).withExtraKerningFactor (0.06f));
-    g.drawText (juce::String ("Filters").toUpperCase(), heading, juce::Justification::centredLeft, true);
+    g.drawText (TRANS ("Filters").toUpperCase(), heading, juce::Justification::centredLeft, true);
     g.setFont (uiFont (11.0f, false));
     g.setColour (juce::Colour (palette::accent));
-    g.drawText ("Clear", clearRect, juce::Justification::centred, true);
+    g.drawText (TRANS ("Clear"), clearRect, juce::Justification::centred, true);
     g.setColour (juce::Colour (palette::line));
     g.fillRect (divider);
 
-    static const char* modeNames[] = {"MIDI", "Audio", "Both"};
     for (int i = 0; i < 3; ++i)
     {
         const auto r = modeRects[(size_t) i];
@@ -813,7 +856,8 @@ void StudioFilterPanel::paint (juce::Graphics& g)
         g.fillRoundedRectangle (r.toFloat(), 4.0f);
         const auto colour = juce::Colour (current ? palette::accent : palette::text);
         const auto font = uiFont (11.0f, false);
-        const int lw = textWidth (modeNames[i], font);
+        const auto name = TRANS (modeNames[i]);
+        const int lw = textWidth (name, font);
         const float ix = (float) r.getX() + (float) r.getWidth() / 2.0f - (float) (lw + 18) / 2.0f;
         const float iy = (float) r.getCentreY() - 6.0f;
         const auto at = juce::AffineTransform::scale (0.8125f).translated (ix, iy);
@@ -824,7 +868,7 @@ void StudioFilterPanel::paint (juce::Graphics& g)
             g.strokePath (modeIcon (i),
                           juce::PathStrokeType (1.25f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), at);
         g.setFont (font);
-        g.drawText (modeNames[i], (int) ix + 18, r.getY(), lw + 2, r.getHeight(), juce::Justification::centredLeft,
+        g.drawText (name, (int) ix + 18, r.getY(), lw + 2, r.getHeight(), juce::Justification::centredLeft,
                     false);
     }
 

@@ -9,6 +9,7 @@
 
 #include "App/FilterStudio/StudioViews.h"
 #include "UI/Views/FilterStudio/PluginFilterSection.h"
+#include "UI/Views/FilterStudio/StudioLabels.h"
 #include "UI/Views/FilterStudio/TypeChips.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,6 +65,8 @@ public:
     void setTypeChoices (StudioTypeSection section);
     juce::String choiceText (int list, int index) const;
     juce::String uiStateText() const;
+    /** The heading, "Clear", the mode names and the section titles as laid out now. */
+    std::vector<StudioLabel> fixedLabels() const;
     void restoreState (const juce::String& text);
     void rebuild();
 

@@ -79,18 +79,18 @@ int TypeChipField::layout (int top, int w)
     chipRects.clear();
     headingRects.clear();
     int y = top;
-    const auto family = [&] (const char* heading, int kind, const std::vector<StudioTypeChoice>& list)
+    const auto family = [&] (const juce::String& heading, int kind, const std::vector<StudioTypeChoice>& list)
     {
         headingRects.push_back ({heading, {12, y + 6, w - 24, 12}});
         y += 18;
         y = flow (kind, list, y, w);
     };
-    family ("Instrument", instruments, choices.instrumentTypes);
-    family ("Role", roles, choices.roles);
+    family (TRANS ("Instrument"), instruments, choices.instrumentTypes);
+    family (TRANS ("Role"), roles, choices.roles);
     if (! choices.drumParts.empty())
-        family ("Contains", contains, choices.drumParts);
+        family (TRANS ("Contains"), contains, choices.drumParts);
     if (! choices.shotKinds.empty())
-        family ("One-shot / Loop", oneShotLoop, choices.shotKinds);
+        family (TRANS ("One-shot / Loop"), oneShotLoop, choices.shotKinds);
     dividerRect = {12, y, w - 24, 1};
     y += 1;
     y = flow (noType, {choices.noType}, y, w);
