@@ -11,6 +11,8 @@
 #include "App/Shell/UiLanguage.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/MusicDna/MusicDnaTab.h"
+#include "UI/Views/Export/ExportWindow.h"
 #include "UI/Views/ProjectDetail/FindingsView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "UI/Views/ProjectTable.h"
@@ -68,9 +70,27 @@ struct Framework
         applyUiLanguage ("en", "en");
     }
 
+    /** The language as the window applies it, Japanese in the typeface the window gives it. */
+    void use (const juce::String& code)
+    {
+        ASSERT_EQ (applyUiLanguage (code, "en"), code);
+        look.setDefaultSansSerifTypefaceName (code == "ja" ? japaneseTypefaceName() : juce::String());
+    }
+
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
     SarnikLookAndFeel look;
 };
+
+/** A text drawn with drawText in a box: it fits when its measured width does. A text drawn
+    with drawFittedText may be squeezed down to the framework's smallest scale, and fits
+    while it needs no more than that. */
+void expectFits (const juce::String& what, const juce::String& text, const juce::Font& font, float room,
+                 bool squeezable = false)
+{
+    const float width = font.getStringWidthFloat (text);
+    const float allowed = squeezable ? room / juce::Font::getDefaultMinimumHorizontalScaleFactor() : room;
+    EXPECT_LE (width, allowed) << what << " \"" << text << "\" (" << width << " px in " << room << " px)";
+}
 /** The tabs carry the file's texts for the keys, and each tab that shows its name (a tab
     with an icon may show only that when room is short) has room for it: the name is drawn
     from 35 px into the tab in the selected tab's bold font. */
@@ -111,6 +131,86 @@ void expectColumns (const juce::String& code, SarnikTableHeader& header, const j
         EXPECT_LE (glyphs, room) << code << " column " << key << " \"" << expected (key) << "\"";
     }
 }
+using Expected = std::function<juce::String (const juce::String&)>;
+
+/** The Music DNA tab at the window's smallest size with a library's choices: the filter
+    column's title, "Clear", the sections, the switch, the words between the year fields and
+    the notes, each in its font and box; a note's lines stay within the height kept for it. */
+void expectMusicDna (const juce::String& code, const Expected& expected)
+{
+    MusicDnaTab tab;
+    tab.setBounds (0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight - 44);
+    DnaOverview overview;
+    overview.filterChoices.dawChoices = {{"ableton", 4, false}};
+    overview.filterChoices.folderChoices = {{"/music/Live sets", "Live sets", 4, false}};
+    overview.filterChoices.yearChoices = {{2019, 1}, {2023, 3}};
+    overview.filterChoices.periodChoices = {{2019, 2023, "2019-2023", false}};
+    tab.setFigures (overview);
+    auto& bar = tab.filters();
+    bar.setNotes ({expected ("All projects: SONGS songs from PROJECTS projects.").replace ("SONGS", "4").replace ("PROJECTS", "7"),
+                   expected ("Songs that look like downloads, templates or tests: COUNT").replace ("COUNT", "1")});
+    const int w = bar.getWidth();
+    ASSERT_GT (w, 150) << code;
+
+    const auto where = code + " Music DNA";
+    expectFits (where + " filters", expected ("Filters").toUpperCase(), uiFont (13.0f, true), (float) (w - 112));
+    expectFits (where + " clear", expected ("Clear"), uiFont (11.0f, false), (float) bar.clearBounds().getWidth());
+    const char* sections[] = {"DAW", "Folder", "Years"};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (MusicDnaFilterBar::sectionTitle (i), expected (sections[i])) << code;
+        expectFits (where + " section", expected (sections[i]), uiFont (13.0f, true),
+                    (float) bar.sectionTitleArea (i).getWidth(), true);
+        expectFits (where + " section summary", bar.sectionSummary (i), uiFont (11.0f, false),
+                    (float) bar.sectionSummaryArea (i).getWidth(), true);
+        EXPECT_LE (bar.sectionTitleArea (i).getRight(), bar.sectionSummaryArea (i).getX()) << code;
+    }
+    EXPECT_EQ (bar.sectionSummary (2), expected ("Any")) << code;
+    expectFits (where + " switch", expected ("Favorites only"), uiFont (13.0f, true), (float) (w - 42), true);
+
+    auto& years = bar.years();
+    ASSERT_GT (years.getHeight(), 0) << code;
+    expectFits (where + " years from", expected ("From"), uiFont (10.0f, false), (float) years.fromLabelArea().getWidth());
+    expectFits (where + " years to", expected ("to"), uiFont (10.0f, false), (float) years.toLabelArea().getWidth());
+    EXPECT_LE (years.fromLabelArea().getRight(), years.fromEditor().getX()) << code;
+    EXPECT_LE (years.toLabelArea().getRight(), years.untilEditor().getX()) << code;
+    EXPECT_GE (years.fromEditor().getWidth(), 28) << code;
+    EXPECT_LE (years.untilEditor().getRight(), years.getWidth()) << code;
+
+    // Each note is drawn from its baseline in the notes' width; its last line ends within
+    // the height the column measured for it, or it runs into the next note.
+    const auto font = uiFont (11.0f, false);
+    const auto width = bar.notesBounds().getWidth();
+    for (const auto& note : {expected ("All projects: SONGS songs from PROJECTS projects.").replace ("SONGS", "4").replace ("PROJECTS", "7"),
+                             juce::String ("One two three four five six seven eight nine ten eleven twelve")})
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addJustifiedText (font, note, 0.0f, font.getAscent(), (float) width, juce::Justification::left);
+        EXPECT_LE (glyphs.getBoundingBox (0, -1, true).getBottom(), (float) MusicDnaFilterBar::noteHeight (note, width) + 0.5f)
+            << where << " note \"" << note << "\"";
+    }
+    EXPECT_GE (bar.preferredHeight (w), bar.notesBounds().getY()) << code;
+}
+
+/** The export panel's target tiles in the window's smallest size: each name in its font
+    within the box it is drawn in, and the tiles side by side without overlapping. */
+void expectExportTiles (const juce::String& code, const Expected& expected)
+{
+    // The panel scales itself into the window; its tiles are measured in its own units.
+    ExportWindow panel;
+    panel.fitExportContentScale ({0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight});
+    auto& tiles = panel.tiles();
+    ASSERT_GT (tiles.getWidth(), 300) << code;
+    const char* names[] = {"MIDI and audio", "Ableton Live", "REAPER", "Logic Pro", "FL Studio", "DAWproject"};
+    for (int id = 0; id < 6; ++id)
+    {
+        const auto box = tiles.tileNameBox (id);
+        expectFits (code + " export tile", expected (names[id]), ExportFormatTiles::tileNameFont (id), box.getWidth());
+        EXPECT_TRUE (tiles.getLocalBounds().contains (tiles.tileBounds (id))) << code << " tile " << id;
+        for (int other = 0; other < id; ++other)
+            EXPECT_FALSE (tiles.tileBounds (id).intersects (tiles.tileBounds (other))) << code << " tiles " << id << " " << other;
+    }
+}
 } // namespace
 
 TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
@@ -120,7 +220,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
     {
         const auto file = translationsOf (code);
         ASSERT_FALSE (file.empty()) << code << ": no translation file";
-        ASSERT_EQ (applyUiLanguage (code, "en"), code);
+        framework.use (code);
         const auto expected = [&] (const juce::String& key)
         {
             const auto found = file.find (key);
@@ -148,6 +248,9 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         FindingsView notes;
         notes.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
         expectColumns (code, notes.header(), {"Note", "Details"}, expected);
+
+        expectMusicDna (code, expected);
+        expectExportTiles (code, expected);
     }
 }
 
