@@ -75,6 +75,8 @@ struct Framework
     {
         ASSERT_EQ (applyUiLanguage (code, "en"), code);
         look.setDefaultSansSerifTypefaceName (code == "ja" ? japaneseTypefaceName() : juce::String());
+        if (code == "ja")
+            ASSERT_EQ (uiFont (13.0f, false).getTypefacePtr()->getName(), japaneseTypefaceName());
     }
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
@@ -133,6 +135,14 @@ void expectColumns (const juce::String& code, SarnikTableHeader& header, const j
 }
 using Expected = std::function<juce::String (const juce::String&)>;
 
+/** A button carries the file's text and is as wide as that text asks. */
+void expectButton (const juce::String& what, const SarnikButton& button, const juce::String& text)
+{
+    EXPECT_EQ (button.getButtonText(), text) << what;
+    if (button.isVisible())
+        EXPECT_GE (button.getWidth(), button.getIdealWidth()) << what << " \"" << text << "\"";
+}
+
 /** The Music DNA tab at the window's smallest size with a library's choices: the filter
     column's title, "Clear", the sections, the switch, the words between the year fields and
     the notes, each in its font and box; a note's lines stay within the height kept for it. */
@@ -140,7 +150,7 @@ void expectMusicDna (const juce::String& code, const Expected& expected)
 {
     MusicDnaTab tab;
     tab.setBounds (0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight - 44);
-    DnaOverview overview;
+    auto overview = buildDnaOverview (DnaFigures{});
     overview.filterChoices.dawChoices = {{"ableton", 4, false}};
     overview.filterChoices.folderChoices = {{"/music/Live sets", "Live sets", 4, false}};
     overview.filterChoices.yearChoices = {{2019, 1}, {2023, 3}};
@@ -190,6 +200,29 @@ void expectMusicDna (const juce::String& code, const Expected& expected)
             << where << " note \"" << note << "\"";
     }
     EXPECT_GE (bar.preferredHeight (w), bar.notesBounds().getY()) << code;
+
+    // The title row's buttons and the cards' titles, each beside its trend word.
+    expectButton (where + " describe", tab.describe(), expected ("Describe my music"));
+    expectButton (where + " export", tab.exportReport(), expected ("Export report"));
+    EXPECT_LE (tab.describe().getRight(), tab.exportReport().getX()) << code;
+    auto& cards = tab.cardView();
+    const auto& shownCards = tab.shown().cards;
+    juce::StringArray titles;
+    for (const auto& card : shownCards)
+        titles.add (card.title);
+    for (const auto* key : {"Tempo", "Major or minor", "Most common keys", "Tracks per song", "Notes per beat"})
+        EXPECT_TRUE (titles.contains (expected (key))) << where << " card " << key;
+    const auto boxes = cards.layoutCards (cards.getWidth());
+    ASSERT_EQ (boxes.size(), shownCards.size()) << code;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        if (boxes[i].isEmpty())
+            continue;
+        const auto& card = shownCards[i];
+        const auto font = uiFont (11.0f, true);
+        const float word = card.trendWord.isEmpty() ? 0.0f : std::ceil (font.getStringWidthFloat (card.trendWord)) + 2.0f;
+        expectFits (where + " card", card.title, font, (float) boxes[i].reduced (10, 8).getWidth() - word);
+    }
 }
 
 /** The export panel's target tiles in the window's smallest size: each name in its font
@@ -209,6 +242,36 @@ void expectExportTiles (const juce::String& code, const Expected& expected)
         EXPECT_TRUE (tiles.getLocalBounds().contains (tiles.tileBounds (id))) << code << " tile " << id;
         for (int other = 0; other < id; ++other)
             EXPECT_FALSE (tiles.tileBounds (id).intersects (tiles.tileBounds (other))) << code << " tiles " << id << " " << other;
+    }
+
+    // The steps' names, the title, the buttons and the option cards of the panel.
+    const char* steps[] = {"What to export?", "Where to?", "Instrument", "Tempo", "Samples", "What goes in?", "Storage location"};
+    ASSERT_FALSE (panel.listedSections().empty()) << code;
+    for (const int step : panel.listedSections())
+    {
+        EXPECT_EQ (exportSectionTitle (step), expected (steps[step])) << code;
+        expectFits (code + " export step", exportSectionTitle (step), uiFont (13.0f, false), 250.0f);
+    }
+    expectFits (code + " export title", ExportWindow::titleText(), uiFont (19.0f, true), 400.0f);
+    expectButton (code + " export choose", panel.chooseButton(), expected ("Choose..."));
+    expectButton (code + " export button", panel.exportButton(), expected ("Export"));
+    expectButton (code + " export cancel", panel.cancelButton(), expected ("Cancel"));
+    std::vector<ExportOptionCard*> cards{&panel.clipsCard(), &panel.tracksCard(), &panel.copyCard(), &panel.referCard(),
+                                         &panel.folderCard (0), &panel.folderCard (1)};
+    for (auto* card : cards)
+        if (card->isVisible())
+            expectFits (code + " export card", card->title, uiFont (13.0f, false), (float) (card->getWidth() - 38));
+    std::vector<SarnikToggle*> toggles{&panel.midiSwitch(), &panel.audioSwitch(), &panel.samplesSwitch(),
+                                       &panel.allInOneSwitch(), &panel.startTempoSwitch()};
+    for (auto* toggle : toggles)
+    {
+        if (!toggle->isVisible())
+            continue;
+        const auto label = panel.toggleLabelBounds (*toggle);
+        EXPECT_LE (label.getRight(), panel.cardBounds().getRight() - 24) << code << " \"" << panel.toggleLabel (*toggle) << "\"";
+        for (auto* other : toggles)
+            if (other != toggle && other->isVisible())
+                EXPECT_FALSE (label.intersects (other->getBounds())) << code << " \"" << panel.toggleLabel (*toggle) << "\"";
     }
 }
 } // namespace
