@@ -13,6 +13,7 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/Views/Export/ExportWindow.h"
+#include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/ProjectDetail/FindingsView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "UI/Views/ProjectTable.h"
@@ -274,6 +275,38 @@ void expectExportTiles (const juce::String& code, const Expected& expected)
                 EXPECT_FALSE (label.intersects (other->getBounds())) << code << " \"" << panel.toggleLabel (*toggle) << "\"";
     }
 }
+/** The Plugins tab at the window's smallest size: its column titles, the status chips with
+    their counts within the row, the footer's summary and its buttons. */
+void expectPlugins (const juce::String& code, const Expected& expected)
+{
+    PluginOverviewView view;
+    view.setBounds (0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight - 44);
+    PluginOverviewModel model;
+    model.projectCount = 12;
+    view.setOverview (std::move (model));
+    expectColumns (code + " plugins", view.getTable().getHeader(),
+                   {"Plugin", "Maker", "Format", "Projects", "Status", "Newest project", "Installed on"}, expected);
+
+    auto& chips = view.getChips();
+    const char* labels[] = {"All", "Installed", "Missing", "Partly installed", "Other format", "Unknown"};
+    const auto font = uiFont (11.0f, true);
+    for (int i = 0; i < 6; ++i)
+    {
+        // A chip shows only with plugins of its status (All always).
+        const auto chip = chips.chipBounds (i);
+        if (chip.isEmpty())
+            continue;
+        EXPECT_LE (chip.getRight(), chips.getWidth()) << code << " chip " << labels[i];
+        EXPECT_LE (chip.getBottom(), chips.getHeight()) << code << " chip " << labels[i];
+        // The label from 9 px in, then its count ("0") after 7 px, and 9 px to the edge.
+        expectFits (code + " plugins chip", expected (labels[i]), font,
+                    (float) chip.getWidth() - 25.0f - font.getStringWidthFloat ("0"));
+    }
+    expectFits (code + " plugins summary", view.summaryText(), uiFont (11.0f, false), (float) view.summaryArea().getWidth());
+    EXPECT_EQ (view.summaryText(), expected ("COUNT plugins in COUNT2 projects").replace ("COUNT2", "12").replace ("COUNT", "0"));
+    expectButton (code + " plugins rescan", view.getRescanButton(), expected ("Rescan plugins"));
+    expectButton (code + " plugins export", view.getExportButton(), expected ("Export list..."));
+}
 } // namespace
 
 TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
@@ -314,6 +347,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
 
         expectMusicDna (code, expected);
         expectExportTiles (code, expected);
+        expectPlugins (code, expected);
     }
 }
 
