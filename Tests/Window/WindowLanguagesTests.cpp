@@ -13,6 +13,7 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/Views/Export/ExportWindow.h"
+#include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/ProjectDetail/FindingsView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
@@ -275,6 +276,34 @@ void expectExportTiles (const juce::String& code, const Expected& expected)
                 EXPECT_FALSE (label.intersects (other->getBounds())) << code << " \"" << panel.toggleLabel (*toggle) << "\"";
     }
 }
+/** The library tab's bar at the window's smallest size: "Add projects" and "Export" (which
+    gives up its text, then itself, when room is short), the plugin filter button's name and
+    the search field's placeholder, each within its box. */
+void expectLibraryBar (const juce::String& code, const Expected& expected)
+{
+    LibraryView view;
+    view.setBounds (0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight - 44);
+    auto& bar = view.libraryBar();
+    ASSERT_GT (bar.getWidth(), 0) << code;
+    expectButton (code + " library add", bar.addButton(), expected ("Add projects"));
+    auto& exportButton = bar.exportButtonComponent();
+    if (exportButton.getButtonText().isNotEmpty())
+        expectButton (code + " library export", exportButton, expected ("Export"));
+    if (exportButton.isVisible())
+        EXPECT_LE (bar.addButton().getRight(), exportButton.getX()) << code;
+
+    // The filter button draws its name between the funnel and the arrow: 48 px of its width.
+    auto& plugins = bar.pluginFilterButton();
+    expectFits (code + " library plugins", expected ("Plugins"), uiFont (11.0f, false), (float) plugins.getWidth() - 48.0f, true);
+    EXPECT_LE (plugins.getRight(), bar.addButton().getX()) << code;
+
+    // The placeholder is drawn in the editor's text area, from its left indent.
+    auto& editor = bar.searchEditor();
+    const auto border = editor.getBorder();
+    expectFits (code + " library search", expected ("Search projects"), editor.getFont(),
+                (float) (editor.getWidth() - border.getLeftAndRight() - editor.getLeftIndent()));
+}
+
 /** The Plugins tab at the window's smallest size: its column titles, the status chips with
     their counts within the row, the footer's summary and its buttons. */
 void expectPlugins (const juce::String& code, const Expected& expected)
@@ -333,6 +362,14 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         ProjectDetailView project;
         project.setBounds (0, 0, MainWindow::minimumWidth - 250, MainWindow::minimumHeight - 90);
         expectTabs (code, project.tabs(), {"Arrangement", "Samples", "MIDI", "Sessions", "Plugins", "Import notes"}, expected);
+
+        // The project view's head: the way back to the library and the actions.
+        project.setBackTitle (TRANS ("Project library"));
+        expectButton (code + " project back", project.backButton(), expected ("Project library"));
+        expectButton (code + " project actions", project.actionsButton(), expected ("Actions"));
+        EXPECT_LE (project.backButton().getRight(), project.actionsButton().getX()) << code;
+
+        expectLibraryBar (code, expected);
 
         // The project table's column titles. The table scrolls sideways at the window's smallest
         // size, so the columns keep their widths there.
