@@ -6,15 +6,18 @@
 // against the translation files: the main tabs, the project view's tabs and the column
 // titles of the project table and the import notes, each within the room its view gives it.
 
+#include "Tests/UI/Views/Settings/SettingsTestSound.h"
 #include "Tests/Window/WindowTestSupport.h"
 
 #include "App/Shell/UiLanguage.h"
+#include "Core/Platform/MessageDispatch.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/Views/Export/ExportWindow.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
+#include "UI/Views/Settings/SettingsWindow.h"
 #include "UI/Views/ProjectDetail/FindingsView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "UI/Views/ProjectTable.h"
@@ -304,6 +307,69 @@ void expectLibraryBar (const juce::String& code, const Expected& expected)
                 (float) (editor.getWidth() - border.getLeftAndRight() - editor.getLeftIndent()));
 }
 
+/** Every push button and titled row inside a component: each row's title in its box and
+    each shown button as wide as its text asks. */
+void expectRowsAndButtons (const juce::String& what, juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (!child->isVisible())
+            continue;
+        if (auto* row = dynamic_cast<SettingRow*> (child); row != nullptr && row->getTitle().isNotEmpty())
+            expectFits (what + " row", row->getTitle(), uiFont (13.0f, false), (float) row->titleArea().getWidth());
+        if (auto* button = dynamic_cast<SarnikButton*> (child); button != nullptr && button->getButtonText().isNotEmpty())
+            expectButton (what + " button", *button, button->getButtonText());
+        expectRowsAndButtons (what, *child);
+    }
+}
+
+/** The settings window's body at its smallest size over a library of its own: the pages'
+    names in the side list, each page's title beside its description, and its rows and buttons. */
+void expectSettings (const juce::String& code, const Expected& expected)
+{
+    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    {
+        TempFolder data;
+        LibraryStore store (data.folder);
+        ASSERT_EQ (store.open(), "");
+        {
+            AppConfig settings (store);
+            RecordingPlatformShell shell (data.folder);
+            TestSound sound (settings);
+            SettingsWindow::Body body ({settings, shell, sound.audio, *sound.target, *sound.player, data.folder, false, {}});
+            body.setSize (700, 480);
+
+            const char* names[] = {"General", "Look and Feel", "Audio", "MIDI", "Samples", "Shortcuts"};
+            const char* descriptions[] = {"Bug reports, files, privacy, help and reset.", "Language, tooltips, search and motion.",
+                                          "Output device, volume and test tone.", "Where the notes go, and to which device.",
+                                          "Where Sarnik looks for samples a project cannot find.",
+                                          "Keys for every action and the arrow keys."};
+            auto& side = body.sideList();
+            ASSERT_EQ (side.getItems().size(), 6) << code;
+            for (int i = 0; i < 6; ++i)
+            {
+                EXPECT_EQ (side.getItems()[i], expected (names[i])) << code;
+                // The shown page's name is drawn bold, from 22 px in to 10 px before the edge.
+                expectFits (code + " settings side list", side.getItems()[i], uiFont (13.0f, true), (float) (side.getWidth() - 32));
+
+                body.showPage (i);
+                auto* page = body.pageAt (i);
+                ASSERT_NE (page, nullptr) << code << " page " << i;
+                const auto area = pageContentArea (page->getLocalBounds());
+                const float title = std::ceil (uiFont (19.0f, false).getStringWidthFloat (expected (names[i]))) + 1.0f;
+                expectFits (code + " settings page header", expected (descriptions[i]), uiFont (11.0f, false),
+                            (float) area.getWidth() - title - 12.0f);
+                expectRowsAndButtons (code + " settings " + names[i], *page);
+            }
+            expectButton (code + " settings close", body.closeButton(), expected ("Close"));
+        }
+        store.close();
+        dispatcher->drain();
+    }
+    platform::setMessageDispatcher (previous);
+}
+
 /** The Plugins tab at the window's smallest size: its column titles, the status chips with
     their counts within the row, the footer's summary and its buttons. */
 void expectPlugins (const juce::String& code, const Expected& expected)
@@ -385,6 +451,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         expectMusicDna (code, expected);
         expectExportTiles (code, expected);
         expectPlugins (code, expected);
+        expectSettings (code, expected);
     }
 }
 
