@@ -3,8 +3,11 @@
 // arrangement and import notes, the export panel, the filter studio, Music DNA, the Plugins
 // tab and the settings window in build/screenshots/lang-<code>-<view>.png; the settings
 // window carries the language's title. The texts themselves are checked in this process
-// against the translation files: the main tabs, the project view's tabs and the column
-// titles of the project table and the import notes, each within the room its view gives it.
+// against the translation files, read through the views at the window's smallest size and
+// measured in the fonts they are drawn in (Japanese in the typeface the window gives it):
+// the main tabs, the project view's tabs and head, the library tab's bar, the column titles
+// of the project table and the import notes, Music DNA, the export panel, the Plugins tab
+// and the settings window's pages, each within the room its view gives it.
 
 #include "Tests/UI/Views/Settings/SettingsTestSound.h"
 #include "Tests/Window/WindowTestSupport.h"
