@@ -121,7 +121,8 @@ void expectTabs (const juce::String& code, const SarnikTabBar& bar, const juce::
 
 /** The header has a column titled with the file's text for each key, and the title fits the
     room the look leaves it: 16 px of padding, the sort arrow on the sorted column and the
-    filter mark on a filtered one. */
+    filter mark on a filtered one. The look gives the title a box of its measured width and
+    2 px more where there is room; within the measured width it is drawn whole. */
 void expectColumns (const juce::String& code, SarnikTableHeader& header, const juce::StringArray& keys,
                     const std::function<juce::String (const juce::String&)>& expected)
 {
@@ -137,7 +138,7 @@ void expectColumns (const juce::String& code, SarnikTableHeader& header, const j
         int room = header.getColumnWidth (id) - 16 - (header.getSortColumnId() == id ? 16 : 0);
         if (header.isFilterColumn (id))
             room -= 34;
-        const int glyphs = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (expected (key))) + 2;
+        const int glyphs = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (expected (key)));
         EXPECT_LE (glyphs, room) << code << " column " << key << " \"" << expected (key) << "\"";
     }
 }
@@ -208,6 +209,12 @@ void expectMusicDna (const juce::String& code, const Expected& expected)
             << where << " note \"" << note << "\"";
     }
     EXPECT_GE (bar.preferredHeight (w), bar.notesBounds().getY()) << code;
+
+    // The headline beside the buttons, and the introduction in its two lines, squeezed no
+    // further than the framework allows (its line breaks cost a little more: 5 %).
+    expectFits (where + " headline", tab.shown().headline, uiFont (19.0f, true), (float) tab.titleBounds().getWidth());
+    expectFits (where + " introduction", tab.shown().intro, uiFont (12.0f, false),
+                (float) tab.subtitleBounds().getWidth() * 2.0f * 0.95f, true);
 
     // The title row's buttons and the cards' titles, each beside its trend word.
     expectButton (where + " describe", tab.describe(), expected ("Describe my music"));

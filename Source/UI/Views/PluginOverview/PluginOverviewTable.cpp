@@ -186,9 +186,9 @@ PluginOverviewTable::PluginOverviewTable() : model (std::make_unique<Model> (*th
     {
         const auto title = TRANS (column.title);
         int minimum = column.minimum;
-        // Room for the title with the look's 2 px beside it, the sort arrow and the filter button.
+        // Room for the title, the sort arrow and the filter button.
         if (column.id >= makerColumn && column.id <= installedColumn)
-            minimum = juce::jmax (minimum, (int) std::ceil (titleFont.getStringWidthFloat (title)) + 68);
+            minimum = juce::jmax (minimum, (int) std::ceil (titleFont.getStringWidthFloat (title)) + 66);
         const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                           | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::sortable;
         header->addColumn (title, column.id, juce::jmax (column.width, minimum), minimum, 1000, flags);
