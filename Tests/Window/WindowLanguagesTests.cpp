@@ -417,13 +417,18 @@ void expectPlugins (const juce::String& code, const Expected& expected)
 TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
 {
     Framework framework;
-    for (const auto& code : languages)
+    // English first: its source texts, which the same boxes hold.
+    auto all = languages;
+    all.insert (0, "en");
+    for (const auto& code : all)
     {
-        const auto file = translationsOf (code);
-        ASSERT_FALSE (file.empty()) << code << ": no translation file";
+        const auto file = code == "en" ? std::map<juce::String, juce::String>() : translationsOf (code);
+        ASSERT_TRUE (code == "en" || !file.empty()) << code << ": no translation file";
         framework.use (code);
         const auto expected = [&] (const juce::String& key)
         {
+            if (code == "en")
+                return key;
             const auto found = file.find (key);
             return found == file.end() ? juce::String ("(no key) " + key) : found->second;
         };
