@@ -101,6 +101,7 @@ void expectFits (const juce::String& what, const juce::String& text, const juce:
     const float allowed = squeezable ? room / juce::Font::getDefaultMinimumHorizontalScaleFactor() : room;
     EXPECT_LE (width, allowed) << what << " \"" << text << "\" (" << width << " px in " << room << " px)";
 }
+
 /** The tabs carry the file's texts for the keys, and each tab that shows its name (a tab
     with an icon may show only that when room is short) has room for it: the name is drawn
     from 35 px into the tab in the selected tab's bold font. */
