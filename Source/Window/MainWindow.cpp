@@ -4,6 +4,7 @@
 #include "App/Shell/UiScale.h"
 #include "Core/Database/LibraryStore.h"
 #include "UI/Look/Palette.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 
 namespace sarnik
 {
@@ -12,17 +13,6 @@ namespace
 void log (const juce::String& text)
 {
     juce::Logger::writeToLog (text);
-}
-
-/** "Yu Gothic UI" where it is installed; elsewhere a Japanese typeface that stands in for
-    it, since a missing typeface draws no text at all. */
-juce::String japaneseTypefaceName()
-{
-    const auto installed = juce::Font::findAllTypefaceNames();
-    for (const auto* name : {"Yu Gothic UI", "VL PGothic", "VL Gothic", "Noto Sans CJK JP"})
-        if (installed.contains (name))
-            return name;
-    return "Yu Gothic UI";
 }
 
 bool isProjectPackage (const juce::File& file)

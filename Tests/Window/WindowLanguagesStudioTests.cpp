@@ -2,6 +2,8 @@
 // smallest window gives it: its toolbar, filter panel, plugin section and dock carry the
 // translation file's texts, and each fixed text fits the box it is drawn in.
 
+#include "Tests/Window/LanguageViews.h"
+
 #include "App/Shell/UiLanguage.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/FilterStudio/FilterStudioView.h"
@@ -17,56 +19,7 @@ namespace sarnik::test
 {
 namespace
 {
-const juce::StringArray languages{"de", "es", "fr", "it", "nl", "pl", "ja"};
-
-/** A language file's key-to-text pairs, its escapes resolved as the framework resolves them. */
-std::map<juce::String, juce::String> studioTranslationsOf (const juce::String& code)
-{
-    const auto unescape = [] (const juce::String& text)
-    { return text.replace ("\\n", "\n").replace ("\\\"", "\"").replace ("\\t", "\t"); };
-    juce::StringArray lines;
-    lines.addLines (juce::File (SARNIK_LOCALIZATION_DIR).getChildFile ("translation-" + code + ".txt").loadFileAsString());
-    std::map<juce::String, juce::String> pairs;
-    for (const auto& line : lines)
-        if (line.startsWithChar ('"') && line.contains ("\" = \""))
-            pairs[unescape (line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\" = \"", false, false))]
-                = unescape (line.fromFirstOccurrenceOf ("\" = \"", false, false).upToLastOccurrenceOf ("\"", false, false));
-    return pairs;
-}
-
-/** Texts measured in the program's own fonts, without a display of this process's own. */
-struct StudioFramework
-{
-    StudioFramework()
-    {
-        setenv ("DISPLAY", ":-1", 1);
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    }
-    ~StudioFramework()
-    {
-        look.setDefaultSansSerifTypefaceName ({});
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        applyUiLanguage ("en", "en");
-    }
-
-    /** Japanese is measured in the Japanese typeface the window picks, the others in the default. */
-    void useTypefaceOf (const juce::String& code)
-    {
-        juce::String name;
-        if (code == "ja")
-        {
-            const auto installed = juce::Font::findAllTypefaceNames();
-            for (const auto* candidate : {"Yu Gothic UI", "VL PGothic", "VL Gothic", "Noto Sans CJK JP"})
-                if (name.isEmpty() && installed.contains (candidate))
-                    name = candidate;
-        }
-        look.setDefaultSansSerifTypefaceName (name);
-    }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-    SarnikLookAndFeel look;
-};
+const auto& languages = translatedLanguages;
 
 /** A studio with one chosen clip used in two projects, one similar clip and a search term. */
 void fill (FilterStudioView& view)
@@ -153,14 +106,13 @@ juce::StringArray expectFit (const juce::String& code, const juce::String& part,
 
 TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestWindow)
 {
-    StudioFramework framework;
+    LanguageViews framework;
     for (const auto& code : languages)
     {
         SCOPED_TRACE (code);
-        const auto file = studioTranslationsOf (code);
+        const auto file = translationsOf (code);
         ASSERT_FALSE (file.empty()) << code << ": no translation file";
-        ASSERT_EQ (applyUiLanguage (code, "en"), code);
-        framework.useTypefaceOf (code);
+        framework.use (code);
         const auto expected = [&] (const juce::String& key)
         {
             const auto found = file.find (key);

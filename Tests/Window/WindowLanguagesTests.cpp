@@ -3,14 +3,25 @@
 // arrangement and import notes, the export panel, the filter studio, Music DNA, the Plugins
 // tab and the settings window in build/screenshots/lang-<code>-<view>.png; the settings
 // window carries the language's title. The texts themselves are checked in this process
-// against the translation files: the main tabs, the project view's tabs and the column
-// titles of the project table and the import notes, each within the room its view gives it.
+// against the translation files, read through the views at the window's smallest size and
+// measured in the fonts they are drawn in (Japanese in the typeface the window gives it):
+// the main tabs, the project view's tabs and head, the library tab's bar, the column titles
+// of the project table and the import notes, Music DNA, the export panel, the Plugins tab
+// and the settings window's pages, each within the room its view gives it.
 
+#include "Tests/UI/Views/Settings/SettingsTestSound.h"
 #include "Tests/Window/WindowTestSupport.h"
+#include "Tests/Window/LanguageViews.h"
 
 #include "App/Shell/UiLanguage.h"
+#include "Core/Platform/MessageDispatch.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/MusicDna/MusicDnaTab.h"
+#include "UI/Views/Export/ExportWindow.h"
+#include "UI/Views/Library/LibraryView.h"
+#include "UI/Views/PluginOverview/PluginOverviewView.h"
+#include "UI/Views/Settings/SettingsWindow.h"
 #include "UI/Views/ProjectDetail/FindingsView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "UI/Views/ProjectTable.h"
@@ -20,23 +31,7 @@ namespace sarnik::test
 {
 namespace
 {
-const juce::StringArray languages{"de", "es", "fr", "it", "nl", "pl", "ja"};
-
-/** The key-to-text pairs of a language's translation file, read as the program's own file. */
-std::map<juce::String, juce::String> translationsOf (const juce::String& code)
-{
-    juce::StringArray lines;
-    lines.addLines (juce::File (SARNIK_LOCALIZATION_DIR).getChildFile ("translation-" + code + ".txt").loadFileAsString());
-    std::map<juce::String, juce::String> pairs;
-    for (const auto& line : lines)
-    {
-        if (!line.startsWithChar ('"') || !line.contains ("\" = \""))
-            continue;
-        const auto key = line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\" = \"", false, false);
-        pairs[key] = line.fromFirstOccurrenceOf ("\" = \"", false, false).upToLastOccurrenceOf ("\"", false, false);
-    }
-    return pairs;
-}
+const auto& languages = translatedLanguages;
 
 void storeSettings (const juce::File& dataFolder, const juce::StringArray& settings)
 {
@@ -52,25 +47,17 @@ void storeSettings (const juce::File& dataFolder, const juce::StringArray& setti
     }
 }
 
-/** The framework in this process without a display, so that texts are measured in the
-    program's fonts; the program's window has its own display. */
-struct Framework
+/** A text drawn with drawText in a box: it fits when its measured width does. A text drawn
+    with drawFittedText may be squeezed down to the framework's smallest scale, and fits
+    while it needs no more than that. */
+void expectFits (const juce::String& what, const juce::String& text, const juce::Font& font, float room,
+                 bool squeezable = false)
 {
-    Framework()
-    {
-        setenv ("DISPLAY", ":-1", 1);
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    }
-    ~Framework()
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        applyUiLanguage ("en", "en");
-    }
+    const float width = font.getStringWidthFloat (text);
+    const float allowed = squeezable ? room / juce::Font::getDefaultMinimumHorizontalScaleFactor() : room;
+    EXPECT_LE (width, allowed) << what << " \"" << text << "\" (" << width << " px in " << room << " px)";
+}
 
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-    SarnikLookAndFeel look;
-};
 /** The tabs carry the file's texts for the keys, and each tab that shows its name (a tab
     with an icon may show only that when room is short) has room for it: the name is drawn
     from 35 px into the tab in the selected tab's bold font. */
@@ -91,7 +78,8 @@ void expectTabs (const juce::String& code, const SarnikTabBar& bar, const juce::
 
 /** The header has a column titled with the file's text for each key, and the title fits the
     room the look leaves it: 16 px of padding, the sort arrow on the sorted column and the
-    filter mark on a filtered one. */
+    filter mark on a filtered one. The look gives the title a box of its measured width and
+    2 px more where there is room; within the measured width it is drawn whole. */
 void expectColumns (const juce::String& code, SarnikTableHeader& header, const juce::StringArray& keys,
                     const std::function<juce::String (const juce::String&)>& expected)
 {
@@ -107,22 +95,303 @@ void expectColumns (const juce::String& code, SarnikTableHeader& header, const j
         int room = header.getColumnWidth (id) - 16 - (header.getSortColumnId() == id ? 16 : 0);
         if (header.isFilterColumn (id))
             room -= 34;
-        const int glyphs = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (expected (key))) + 2;
+        const int glyphs = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (expected (key)));
         EXPECT_LE (glyphs, room) << code << " column " << key << " \"" << expected (key) << "\"";
     }
+}
+using Expected = std::function<juce::String (const juce::String&)>;
+
+/** A button carries the file's text and is as wide as that text asks. */
+void expectButton (const juce::String& what, const SarnikButton& button, const juce::String& text)
+{
+    EXPECT_EQ (button.getButtonText(), text) << what;
+    if (button.isVisible())
+    {
+        EXPECT_GE (button.getWidth(), button.getIdealWidth()) << what << " \"" << text << "\"";
+    }
+}
+
+/** The Music DNA tab at the window's smallest size with a library's choices: the filter
+    column's title, "Clear", the sections, the switch, the words between the year fields and
+    the notes, each in its font and box; a note's lines stay within the height kept for it. */
+void expectMusicDna (const juce::String& code, const Expected& expected)
+{
+    MusicDnaTab tab;
+    tab.setBounds (0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight - 44);
+    auto overview = buildDnaOverview (DnaFigures{});
+    overview.filterChoices.dawChoices = {{"ableton", 4, false}};
+    overview.filterChoices.folderChoices = {{"/music/Live sets", "Live sets", 4, false}};
+    overview.filterChoices.yearChoices = {{2019, 1}, {2023, 3}};
+    overview.filterChoices.periodChoices = {{2019, 2023, "2019-2023", false}};
+    tab.setFigures (overview);
+    auto& bar = tab.filters();
+    bar.setNotes ({expected ("All projects: SONGS songs from PROJECTS projects.").replace ("SONGS", "4").replace ("PROJECTS", "7"),
+                   expected ("Songs that look like downloads, templates or tests: COUNT").replace ("COUNT", "1")});
+    const int w = bar.getWidth();
+    ASSERT_GT (w, 150) << code;
+
+    const auto where = code + " Music DNA";
+    expectFits (where + " filters", expected ("Filters").toUpperCase(), uiFont (13.0f, true), (float) (w - 112));
+    expectFits (where + " clear", expected ("Clear"), uiFont (11.0f, false), (float) bar.clearBounds().getWidth());
+    const char* sections[] = {"DAW", "Folder", "Years"};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (MusicDnaFilterBar::sectionTitle (i), expected (sections[i])) << code;
+        expectFits (where + " section", expected (sections[i]), uiFont (13.0f, true),
+                    (float) bar.sectionTitleArea (i).getWidth(), true);
+        expectFits (where + " section summary", bar.sectionSummary (i), uiFont (11.0f, false),
+                    (float) bar.sectionSummaryArea (i).getWidth(), true);
+        EXPECT_LE (bar.sectionTitleArea (i).getRight(), bar.sectionSummaryArea (i).getX()) << code;
+    }
+    EXPECT_EQ (bar.sectionSummary (2), expected ("Any")) << code;
+    expectFits (where + " switch", expected ("Favorites only"), uiFont (13.0f, true), (float) (w - 42), true);
+
+    auto& years = bar.years();
+    ASSERT_GT (years.getHeight(), 0) << code;
+    expectFits (where + " years from", expected ("From"), uiFont (10.0f, false), (float) years.fromLabelArea().getWidth());
+    expectFits (where + " years to", expected ("to"), uiFont (10.0f, false), (float) years.toLabelArea().getWidth());
+    EXPECT_LE (years.fromLabelArea().getRight(), years.fromEditor().getX()) << code;
+    EXPECT_LE (years.toLabelArea().getRight(), years.untilEditor().getX()) << code;
+    EXPECT_GE (years.fromEditor().getWidth(), 28) << code;
+    EXPECT_LE (years.untilEditor().getRight(), years.getWidth()) << code;
+
+    // Each note is drawn from its baseline in the notes' width; its last line ends within
+    // the height the column measured for it, or it runs into the next note.
+    const auto font = uiFont (11.0f, false);
+    const auto width = bar.notesBounds().getWidth();
+    for (const auto& note : {expected ("All projects: SONGS songs from PROJECTS projects.").replace ("SONGS", "4").replace ("PROJECTS", "7"),
+                             juce::String ("One two three four five six seven eight nine ten eleven twelve")})
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addJustifiedText (font, note, 0.0f, font.getAscent(), (float) width, juce::Justification::left);
+        EXPECT_LE (glyphs.getBoundingBox (0, -1, true).getBottom(), (float) MusicDnaFilterBar::noteHeight (note, width) + 0.5f)
+            << where << " note \"" << note << "\"";
+    }
+    EXPECT_GE (bar.preferredHeight (w), bar.notesBounds().getY()) << code;
+
+    // The headline beside the buttons, and the introduction in its two lines, squeezed no
+    // further than the framework allows (its line breaks cost a little more: 5 %).
+    expectFits (where + " headline", tab.shown().headline, uiFont (19.0f, true), (float) tab.titleBounds().getWidth());
+    expectFits (where + " introduction", tab.shown().intro, uiFont (12.0f, false),
+                (float) tab.subtitleBounds().getWidth() * 2.0f * 0.95f, true);
+
+    // The title row's buttons and the cards' titles, each beside its trend word.
+    expectButton (where + " describe", tab.describe(), expected ("Describe my music"));
+    expectButton (where + " export", tab.exportReport(), expected ("Export report"));
+    EXPECT_LE (tab.describe().getRight(), tab.exportReport().getX()) << code;
+    auto& cards = tab.cardView();
+    const auto& shownCards = tab.shown().cards;
+    juce::StringArray titles;
+    for (const auto& card : shownCards)
+        titles.add (card.title);
+    for (const auto* key : {"Tempo", "Major or minor", "Most common keys", "Tracks per song", "Notes per beat"})
+        EXPECT_TRUE (titles.contains (expected (key))) << where << " card " << key;
+    const auto boxes = cards.layoutCards (cards.getWidth());
+    ASSERT_EQ (boxes.size(), shownCards.size()) << code;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        if (boxes[i].isEmpty())
+            continue;
+        const auto& card = shownCards[i];
+        const auto font = uiFont (11.0f, true);
+        const float word = card.trendWord.isEmpty() ? 0.0f : std::ceil (font.getStringWidthFloat (card.trendWord)) + 2.0f;
+        expectFits (where + " card", card.title, font, (float) boxes[i].reduced (10, 8).getWidth() - word);
+    }
+}
+
+/** The export panel's target tiles in the window's smallest size: each name in its font
+    within the box it is drawn in, and the tiles side by side without overlapping. */
+void expectExportTiles (const juce::String& code, const Expected& expected)
+{
+    // The panel scales itself into the window; its tiles are measured in its own units.
+    ExportWindow panel;
+    panel.fitExportContentScale ({0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight});
+    auto& tiles = panel.tiles();
+    ASSERT_GT (tiles.getWidth(), 300) << code;
+    const char* names[] = {"MIDI and audio", "Ableton Live", "REAPER", "Logic Pro", "FL Studio", "DAWproject"};
+    for (int id = 0; id < 6; ++id)
+    {
+        const auto box = tiles.tileNameBox (id);
+        expectFits (code + " export tile", expected (names[id]), ExportFormatTiles::tileNameFont (id), box.getWidth());
+        EXPECT_TRUE (tiles.getLocalBounds().contains (tiles.tileBounds (id))) << code << " tile " << id;
+        for (int other = 0; other < id; ++other)
+            EXPECT_FALSE (tiles.tileBounds (id).intersects (tiles.tileBounds (other))) << code << " tiles " << id << " " << other;
+    }
+
+    // The steps' names, the title, the buttons and the option cards of the panel.
+    const char* steps[] = {"What to export?", "Where to?", "Instrument", "Tempo", "Samples", "What goes in?", "Storage location"};
+    ASSERT_FALSE (panel.listedSections().empty()) << code;
+    for (const int step : panel.listedSections())
+    {
+        EXPECT_EQ (exportSectionTitle (step), expected (steps[step])) << code;
+        expectFits (code + " export step", exportSectionTitle (step), uiFont (13.0f, false), 250.0f);
+    }
+    expectFits (code + " export title", ExportWindow::titleText(), uiFont (19.0f, true), 400.0f);
+    expectButton (code + " export choose", panel.chooseButton(), expected ("Choose..."));
+    expectButton (code + " export button", panel.exportButton(), expected ("Export"));
+    expectButton (code + " export cancel", panel.cancelButton(), expected ("Cancel"));
+    std::vector<ExportOptionCard*> cards{&panel.clipsCard(), &panel.tracksCard(), &panel.copyCard(), &panel.referCard(),
+                                         &panel.folderCard (0), &panel.folderCard (1)};
+    for (auto* card : cards)
+        if (card->isVisible())
+            expectFits (code + " export card", card->title, uiFont (13.0f, false), (float) (card->getWidth() - 38));
+    std::vector<SarnikToggle*> toggles{&panel.midiSwitch(), &panel.audioSwitch(), &panel.samplesSwitch(),
+                                       &panel.allInOneSwitch(), &panel.startTempoSwitch()};
+    for (auto* toggle : toggles)
+    {
+        if (!toggle->isVisible())
+            continue;
+        const auto label = panel.toggleLabelBounds (*toggle);
+        EXPECT_LE (label.getRight(), panel.cardBounds().getRight() - 24) << code << " \"" << panel.toggleLabel (*toggle) << "\"";
+        for (auto* other : toggles)
+            if (other != toggle && other->isVisible())
+            {
+                EXPECT_FALSE (label.intersects (other->getBounds())) << code << " \"" << panel.toggleLabel (*toggle) << "\"";
+            }
+    }
+}
+/** The library tab's bar at the window's smallest size: "Add projects" and "Export" (which
+    gives up its text, then itself, when room is short), the plugin filter button's name and
+    the search field's placeholder, each within its box. */
+void expectLibraryBar (const juce::String& code, const Expected& expected)
+{
+    LibraryView view;
+    view.setBounds (0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight - 44);
+    auto& bar = view.libraryBar();
+    ASSERT_GT (bar.getWidth(), 0) << code;
+    expectButton (code + " library add", bar.addButton(), expected ("Add projects"));
+    auto& exportButton = bar.exportButtonComponent();
+    if (exportButton.getButtonText().isNotEmpty())
+        expectButton (code + " library export", exportButton, expected ("Export"));
+    if (exportButton.isVisible())
+    {
+        EXPECT_LE (bar.addButton().getRight(), exportButton.getX()) << code;
+    }
+
+    // The filter button draws its name between the funnel and the arrow: 48 px of its width.
+    auto& plugins = bar.pluginFilterButton();
+    expectFits (code + " library plugins", expected ("Plugins"), uiFont (11.0f, false), (float) plugins.getWidth() - 48.0f, true);
+    EXPECT_LE (plugins.getRight(), bar.addButton().getX()) << code;
+
+    // The placeholder is drawn in the editor's text area, from its left indent.
+    auto& editor = bar.searchEditor();
+    const auto border = editor.getBorder();
+    expectFits (code + " library search", expected ("Search projects"), editor.getFont(),
+                (float) (editor.getWidth() - border.getLeftAndRight() - editor.getLeftIndent()));
+}
+
+/** Every push button and titled row inside a component: each row's title in its box and
+    each shown button as wide as its text asks. */
+void expectRowsAndButtons (const juce::String& what, juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (!child->isVisible())
+            continue;
+        if (auto* row = dynamic_cast<SettingRow*> (child); row != nullptr && row->getTitle().isNotEmpty())
+            expectFits (what + " row", row->getTitle(), uiFont (13.0f, false), (float) row->titleArea().getWidth());
+        if (auto* button = dynamic_cast<SarnikButton*> (child); button != nullptr && button->getButtonText().isNotEmpty())
+            expectButton (what + " button", *button, button->getButtonText());
+        expectRowsAndButtons (what, *child);
+    }
+}
+
+/** The settings window's body at its smallest size over a library of its own: the pages'
+    names in the side list, each page's title beside its description, and its rows and buttons. */
+void expectSettings (const juce::String& code, const Expected& expected)
+{
+    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    {
+        TempFolder data;
+        LibraryStore store (data.folder);
+        ASSERT_EQ (store.open(), "");
+        {
+            AppConfig settings (store);
+            RecordingPlatformShell shell (data.folder);
+            TestSound sound (settings);
+            SettingsWindow::Body body ({settings, shell, sound.audio, *sound.target, *sound.player, data.folder, false, {}});
+            body.setSize (700, 480);
+
+            const char* names[] = {"General", "Look and Feel", "Audio", "MIDI", "Samples", "Shortcuts"};
+            const char* descriptions[] = {"Bug reports, files, privacy, help and reset.", "Language, tooltips, search and motion.",
+                                          "Output device, volume and test tone.", "Where the notes go, and to which device.",
+                                          "Where Sarnik looks for samples a project cannot find.",
+                                          "Keys for every action and the arrow keys."};
+            auto& side = body.sideList();
+            ASSERT_EQ (side.getItems().size(), 6) << code;
+            for (int i = 0; i < 6; ++i)
+            {
+                EXPECT_EQ (side.getItems()[i], expected (names[i])) << code;
+                // The shown page's name is drawn bold, from 22 px in to 10 px before the edge.
+                expectFits (code + " settings side list", side.getItems()[i], uiFont (13.0f, true), (float) (side.getWidth() - 32));
+
+                body.showPage (i);
+                auto* page = body.pageAt (i);
+                ASSERT_NE (page, nullptr) << code << " page " << i;
+                const auto area = pageContentArea (page->getLocalBounds());
+                const float title = std::ceil (uiFont (19.0f, false).getStringWidthFloat (expected (names[i]))) + 1.0f;
+                expectFits (code + " settings page header", expected (descriptions[i]), uiFont (11.0f, false),
+                            (float) area.getWidth() - title - 12.0f);
+                expectRowsAndButtons (code + " settings " + names[i], *page);
+            }
+            expectButton (code + " settings close", body.closeButton(), expected ("Close"));
+        }
+        store.close();
+        dispatcher->drain();
+    }
+    platform::setMessageDispatcher (previous);
+}
+
+/** The Plugins tab at the window's smallest size: its column titles, the status chips with
+    their counts within the row, the footer's summary and its buttons. */
+void expectPlugins (const juce::String& code, const Expected& expected)
+{
+    PluginOverviewView view;
+    view.setBounds (0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight - 44);
+    PluginOverviewModel model;
+    model.projectCount = 12;
+    view.setOverview (std::move (model));
+    expectColumns (code + " plugins", view.getTable().getHeader(),
+                   {"Plugin", "Maker", "Format", "Projects", "Status", "Newest project", "Installed on"}, expected);
+
+    auto& chips = view.getChips();
+    const char* labels[] = {"All", "Installed", "Missing", "Partly installed", "Other format", "Unknown"};
+    const auto font = uiFont (11.0f, true);
+    for (int i = 0; i < 6; ++i)
+    {
+        // A chip shows only with plugins of its status (All always).
+        const auto chip = chips.chipBounds (i);
+        if (chip.isEmpty())
+            continue;
+        EXPECT_LE (chip.getRight(), chips.getWidth()) << code << " chip " << labels[i];
+        EXPECT_LE (chip.getBottom(), chips.getHeight()) << code << " chip " << labels[i];
+        // The label from 9 px in, then its count ("0") after 7 px, and 9 px to the edge.
+        expectFits (code + " plugins chip", expected (labels[i]), font,
+                    (float) chip.getWidth() - 25.0f - font.getStringWidthFloat ("0"));
+    }
+    expectFits (code + " plugins summary", view.summaryText(), uiFont (11.0f, false), (float) view.summaryArea().getWidth());
+    EXPECT_EQ (view.summaryText(), expected ("COUNT plugins in COUNT2 projects").replace ("COUNT2", "12").replace ("COUNT", "0"));
+    expectButton (code + " plugins rescan", view.getRescanButton(), expected ("Rescan plugins"));
+    expectButton (code + " plugins export", view.getExportButton(), expected ("Export list..."));
 }
 } // namespace
 
 TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
 {
-    Framework framework;
-    for (const auto& code : languages)
+    LanguageViews framework;
+    // English first: its source texts, which the same boxes hold.
+    auto all = languages;
+    all.insert (0, "en");
+    for (const auto& code : all)
     {
-        const auto file = translationsOf (code);
-        ASSERT_FALSE (file.empty()) << code << ": no translation file";
-        ASSERT_EQ (applyUiLanguage (code, "en"), code);
+        const auto file = code == "en" ? std::map<juce::String, juce::String>() : translationsOf (code);
+        ASSERT_TRUE (code == "en" || !file.empty()) << code << ": no translation file";
+        framework.use (code);
         const auto expected = [&] (const juce::String& key)
         {
+            if (code == "en")
+                return key;
             const auto found = file.find (key);
             return found == file.end() ? juce::String ("(no key) " + key) : found->second;
         };
@@ -138,6 +407,14 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         project.setBounds (0, 0, MainWindow::minimumWidth - 250, MainWindow::minimumHeight - 90);
         expectTabs (code, project.tabs(), {"Arrangement", "Samples", "MIDI", "Sessions", "Plugins", "Import notes"}, expected);
 
+        // The project view's head: the way back to the library and the actions.
+        project.setBackTitle (TRANS ("Project library"));
+        expectButton (code + " project back", project.backButton(), expected ("Project library"));
+        expectButton (code + " project actions", project.actionsButton(), expected ("Actions"));
+        EXPECT_LE (project.backButton().getRight(), project.actionsButton().getX()) << code;
+
+        expectLibraryBar (code, expected);
+
         // The project table's column titles. The table scrolls sideways at the window's smallest
         // size, so the columns keep their widths there.
         ProjectTable table;
@@ -148,6 +425,11 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         FindingsView notes;
         notes.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
         expectColumns (code, notes.header(), {"Note", "Details"}, expected);
+
+        expectMusicDna (code, expected);
+        expectExportTiles (code, expected);
+        expectPlugins (code, expected);
+        expectSettings (code, expected);
     }
 }
 
@@ -168,7 +450,9 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
         const auto own = folder.file ("data-" + code);
         ASSERT_TRUE (own.createDirectory());
         if (library.existsAsFile())
+        {
             ASSERT_TRUE (library.copyFileTo (own.getChildFile ("sarnik.db")));
+        }
         markTourSeen (own);
         storeSettings (own, {"language=" + code, "main_tab=0"});
         const auto texts = translationsOf (code);

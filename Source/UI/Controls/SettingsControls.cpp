@@ -1,5 +1,6 @@
 #include "UI/Controls/SettingsControls.h"
 
+#include "UI/Controls/SarnikButton.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -132,6 +133,7 @@ void SettingRow::setTitle (const juce::String& text)
 {
     title = text;
     updateAccessibleTexts();
+    resized();
     repaint();
 }
 
@@ -166,14 +168,31 @@ void SettingRow::setControl (juce::Component* component, int width, int height)
     resized();
 }
 
+int SettingRow::shownControlWidth() const
+{
+    // A button gives its title the room it lacks, down to its text's own width.
+    auto* button = dynamic_cast<SarnikButton*> (control);
+    if (button == nullptr)
+        return controlWidth;
+    const int wanted = getWidth() - (int) std::ceil (uiFont (13.0f, false).getStringWidthFloat (title)) - 6;
+    return juce::jlimit (juce::jmin (controlWidth, button->getIdealWidth()), controlWidth, wanted);
+}
+
+juce::Rectangle<int> SettingRow::titleArea() const
+{
+    const int y0 = description.isNotEmpty() ? (getHeight() - 38) / 2 : (getHeight() - 20) / 2;
+    return {0, y0, juce::jmax (0, getWidth() - shownControlWidth() - 6), 20};
+}
+
 void SettingRow::paint (juce::Graphics& g)
 {
     const float alpha = isEnabled() ? 1.0f : disabledAlpha;
-    const int w = juce::jmax (0, getWidth() - controlWidth - 6);
-    const int y0 = description.isNotEmpty() ? (getHeight() - 38) / 2 : (getHeight() - 20) / 2;
+    const auto titleBox = titleArea();
+    const int w = titleBox.getWidth();
+    const int y0 = titleBox.getY();
     g.setColour (colour (text).withMultipliedAlpha (alpha));
     g.setFont (uiFont (13.0f, false));
-    g.drawText (title, 0, y0, w, 20, juce::Justification::centredLeft, true);
+    g.drawText (title, titleBox, juce::Justification::centredLeft, true);
     if (description.isNotEmpty())
     {
         g.setColour (colour (textDim).withMultipliedAlpha (alpha));
@@ -191,9 +210,9 @@ void SettingRow::resized()
 {
     if (control == nullptr)
         return;
-    const int r = juce::jmin (getWidth(), 240, controlWidth);
-    control->setBounds (getWidth() - r + (r - controlWidth) / 2, (getHeight() - controlHeight) / 2, controlWidth,
-                        controlHeight);
+    const int shown = shownControlWidth();
+    const int r = juce::jmin (getWidth(), 240, shown);
+    control->setBounds (getWidth() - r + (r - shown) / 2, (getHeight() - controlHeight) / 2, shown, controlHeight);
 }
 
 juce::Rectangle<int> drawPageHeader (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,

@@ -58,6 +58,10 @@ public:
     const juce::String& getTitle() const { return title; }
     const juce::String& getDescription() const { return description; }
     juce::Component* getControl() const { return control; }
+    /** The box the title is drawn in (13 px) beside the control. */
+    juce::Rectangle<int> titleArea() const;
+    /** The control's width: as set, less what a button gives up for a long title. */
+    int shownControlWidth() const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

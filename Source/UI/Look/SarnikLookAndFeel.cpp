@@ -15,6 +15,15 @@ juce::Font uiFont (float height, bool bold)
         .withTypefaceStyle (bold ? "Bold" : "Regular");
 }
 
+juce::String japaneseTypefaceName()
+{
+    const auto installed = juce::Font::findAllTypefaceNames();
+    for (const auto* name : {"Yu Gothic UI", "VL PGothic", "VL Gothic", "Noto Sans CJK JP"})
+        if (installed.contains (name))
+            return name;
+    return "Yu Gothic UI";
+}
+
 SarnikLookAndFeel::SarnikLookAndFeel()
 {
     const std::pair<int, juce::uint32> colours[] = {

@@ -23,6 +23,10 @@ public:
 /** The default sans-serif typeface at a pixel height, "Bold" or "Regular". */
 juce::Font uiFont (float height, bool bold);
 
+/** "Yu Gothic UI" where it is installed; elsewhere a Japanese typeface that stands in for
+    it, since a missing typeface draws no text at all. The window draws Japanese in it. */
+juce::String japaneseTypefaceName();
+
 class SarnikLookAndFeel : public juce::LookAndFeel_V4
 {
 public:

@@ -70,8 +70,11 @@ void MusicDnaFilterBar::setNotes (const juce::StringArray& lines)
 
 int MusicDnaFilterBar::noteHeight (const juce::String& text, int width)
 {
+    // Laid out from the first line's ascent, as paint draws it: from the baseline the
+    // bottom would leave out one line's ascent and a wrapped note would run into the next.
+    const auto font = uiFont (11.0f, false);
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (uiFont (11.0f, false), text, 0.0f, 0.0f, (float) std::max (1, width),
+    glyphs.addJustifiedText (font, text, 0.0f, font.getAscent(), (float) std::max (1, width),
                              juce::Justification::topLeft);
     const auto h = (int) std::ceil (glyphs.getBoundingBox (0, -1, true).getBottom());
     return std::max (16, h);
@@ -126,6 +129,34 @@ void MusicDnaFilterBar::layoutSections()
     favoritesSwitch.setBounds (w - 46, y + 5, 34, 20);
     notesArea = {12, y + 42, std::max (1, w - 24), getHeight() - y - 42};
     clearArea = {std::max (0, w - 68), 7, 56, 30};
+}
+
+juce::String MusicDnaFilterBar::sectionTitle (int section)
+{
+    return section == 0 ? TRANS ("DAW") : section == 1 ? TRANS ("Folder") : TRANS ("Years");
+}
+
+int MusicDnaFilterBar::summaryStart (int section) const
+{
+    // The summary keeps 118 px unless the title needs more; a long title pushes it right.
+    const auto r = sectionHeaders[(size_t) section];
+    const int e = r.getRight() - (sectionActive (section) ? 16 : 0);
+    const int title = (int) std::ceil (uiFont (13.0f, true).getStringWidthFloat (sectionTitle (section)));
+    return std::max ({78, e - 118, std::min (52 + title + 2, e - 60)});
+}
+
+juce::Rectangle<int> MusicDnaFilterBar::sectionTitleArea (int section) const
+{
+    const auto r = sectionHeaders[(size_t) section];
+    return {48, r.getY(), std::max (0, summaryStart (section) - 52), r.getHeight()};
+}
+
+juce::Rectangle<int> MusicDnaFilterBar::sectionSummaryArea (int section) const
+{
+    const auto r = sectionHeaders[(size_t) section];
+    const int e = r.getRight() - (sectionActive (section) ? 16 : 0);
+    const int s = summaryStart (section);
+    return {s, r.getY(), std::max (0, e - s - 20), r.getHeight()};
 }
 
 bool MusicDnaFilterBar::sectionActive (int section) const
@@ -216,15 +247,12 @@ void MusicDnaFilterBar::paintSectionHeader (juce::Graphics& g, juce::Rectangle<i
     g.setColour (active ? orange : juce::Colour (0xffb4b9c0));
     g.strokePath (icon, juce::PathStrokeType (1.2f));
 
-    const int e = r.getRight() - (active ? 16 : 0);
-    const int s = std::max (78, e - 118);
     g.setFont (uiFont (13.0f, true));
     g.setColour (active ? orange : bright);
-    g.drawFittedText (title, 48, r.getY(), std::max (0, s - 52), r.getHeight(), juce::Justification::centredLeft, 1);
+    g.drawFittedText (title, sectionTitleArea (section), juce::Justification::centredLeft, 1);
     g.setFont (uiFont (11.0f, false));
     g.setColour (active ? orange : dim);
-    g.drawFittedText (summary, s, r.getY(), std::max (0, e - s - 20), r.getHeight(), juce::Justification::centredRight,
-                      1);
+    g.drawFittedText (summary, sectionSummaryArea (section), juce::Justification::centredRight, 1);
     if (active)
     {
         const float x = (float) r.getRight() - 20.0f;
@@ -257,9 +285,9 @@ void MusicDnaFilterBar::paint (juce::Graphics& g)
     g.setColour (lineColour);
     g.fillRect (0, 43, w, 1);
 
-    paintSectionHeader (g, sectionHeaders[0], 0, TRANS ("DAW"), sectionSummary (0), dawActive);
-    paintSectionHeader (g, sectionHeaders[1], 1, TRANS ("Folder"), sectionSummary (1), folderActive);
-    paintSectionHeader (g, sectionHeaders[2], 2, TRANS ("Years"), sectionSummary (2), yearsActive);
+    paintSectionHeader (g, sectionHeaders[0], 0, sectionTitle (0), sectionSummary (0), dawActive);
+    paintSectionHeader (g, sectionHeaders[1], 1, sectionTitle (1), sectionSummary (1), folderActive);
+    paintSectionHeader (g, sectionHeaders[2], 2, sectionTitle (2), sectionSummary (2), yearsActive);
 
     for (size_t i = 0; i < dawRowAreas.size() && i < dawChoices.size(); ++i)
     {

@@ -29,6 +29,11 @@ public:
     /** The summary text of section 0 DAW, 1 Folder, 2 Years. */
     juce::String sectionSummary (int section) const;
     bool sectionActive (int section) const;
+    /** Section 0 DAW, 1 Folder, 2 Years, translated. */
+    static juce::String sectionTitle (int section);
+    /** The boxes a section header's title (13 px bold) and summary (11 px) are fitted into. */
+    juce::Rectangle<int> sectionTitleArea (int section) const;
+    juce::Rectangle<int> sectionSummaryArea (int section) const;
     bool isExpanded (int section) const { return expanded[(size_t) section]; }
     juce::Rectangle<int> sectionHeader (int section) const { return sectionHeaders[(size_t) section]; }
     const std::vector<juce::Rectangle<int>>& dawRows() const { return dawRowAreas; }
@@ -44,6 +49,7 @@ public:
 
 private:
     void layoutSections();
+    int summaryStart (int section) const;
     void paintSectionHeader (juce::Graphics& g, juce::Rectangle<int> r, int section, const juce::String& title,
                              const juce::String& summary, bool active) const;
 

@@ -362,11 +362,14 @@ void MusicDnaYearPicker::layoutParts (int width)
     bars = any ? juce::Rectangle<int> (20, 4, w, 46) : juce::Rectangle<int>();
     labels = any ? juce::Rectangle<int> (20, 50, width - 32, 16) : juce::Rectangle<int>();
     const int y = any ? 70 : 4;
-    const int f = std::max ((w - 92) / 2, 28);
-    fromLabel = {20, y, 32, 26};
-    fromField.setBounds (54, y, f, 26);
-    toLabel = {fromField.getRight() + 2, y, 20, 26};
-    untilField.setBounds (std::min (fromField.getRight() + 30, width - f - 12), y, f, 26);
+    // The two words take their measured widths; the fields give up what they need.
+    const int fromWidth = std::max (32, textWidth (TRANS ("From"), 10.0f) + 2);
+    const int toWidth = std::max (20, textWidth (TRANS ("to"), 10.0f) + 4);
+    const int f = std::max ((w - 92 - (fromWidth - 32) - (toWidth - 20)) / 2, 28);
+    fromLabel = {20, y, fromWidth, 26};
+    fromField.setBounds (fromLabel.getRight() + 2, y, f, 26);
+    toLabel = {fromField.getRight() + 2, y, toWidth, 26};
+    untilField.setBounds (std::min (toLabel.getRight() + 8, width - f - 12), y, f, 26);
     periodChips.clear();
     if (any)
     {

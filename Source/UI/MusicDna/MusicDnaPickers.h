@@ -94,6 +94,9 @@ public:
     bool fromInError() const { return fromError; }
     bool untilInError() const { return untilError; }
     juce::Rectangle<int> barArea() const { return bars; }
+    /** The boxes the words before and between the two year fields are drawn in (10 px). */
+    juce::Rectangle<int> fromLabelArea() const { return fromLabel; }
+    juce::Rectangle<int> toLabelArea() const { return toLabel; }
     const std::vector<juce::Rectangle<int>>& periodAreas() const { return periodChips; }
     const std::vector<DnaYearChoice>& years() const { return perYear; }
     /** The colour bar i is drawn in, and whether it is a bar or a 1 px line. */

@@ -66,12 +66,47 @@ ExportFormatTiles::ExportFormatTiles()
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
+namespace
+{
+juce::String firstTargetName()
+{
+    int count = 0;
+    const auto* rows = exportTargets (count);
+    for (int i = 0; i < count; ++i)
+        if (rows[i].id == 0)
+            return TRANS (rows[i].name);
+    return {};
+}
+} // namespace
+
+juce::Font ExportFormatTiles::tileNameFont (int id)
+{
+    auto font = uiFont (13.0f, true);
+    if (id == 0)
+        font.setHorizontalScale (0.88f);
+    return font;
+}
+
+int ExportFormatTiles::singleFilesWidth() const
+{
+    // The tile takes its name's measured width, within a third of the row.
+    const int wanted = (int) std::ceil (tileNameFont (0).getStringWidthFloat (firstTargetName())) + 54;
+    return juce::jlimit (150, std::max (150, getWidth() / 3), wanted);
+}
+
+juce::Rectangle<float> ExportFormatTiles::tileNameBox (int id) const
+{
+    const auto box = tileBounds (id).toFloat();
+    return { box.getX() + 48.0f, box.getY() + 5.0f, box.getWidth() - 53.0f, 19.0f };
+}
+
 juce::Rectangle<int> ExportFormatTiles::tileBounds (int id) const
 {
     const int w = getWidth();
-    const int d = (w - 166) / 5;
+    const int single = singleFilesWidth();
+    const int d = (w - 16 - single) / 5;
     if (id == 0)
-        return { w - 150, 27, 150, 54 };
+        return { w - single, 27, single, 54 };
     if (id < 0 || id >= exportTargetCount)
         return {};
     return { ((id - 1) % 5) * (d + 2), ((id - 1) / 5) * 62 + 27, d, 54 };
@@ -80,8 +115,9 @@ juce::Rectangle<int> ExportFormatTiles::tileBounds (int id) const
 int ExportFormatTiles::dividerX() const
 {
     const int w = getWidth();
-    const int d = (w - 166) / 5;
-    return (w + 5 * d - 142) / 2;
+    const int single = singleFilesWidth();
+    const int d = (w - 16 - single) / 5;
+    return (w + 5 * d + 8 - single) / 2;
 }
 
 void ExportFormatTiles::selectTile (int id)
@@ -123,7 +159,8 @@ void ExportFormatTiles::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff6a7078));
     g.setFont (uiFont (10.0f, true));
     g.drawText (TRANS ("PROJECT FOR ANOTHER DAW"), juce::Rectangle<int> { 0, 2, m - 12, 16 }, juce::Justification::centredLeft, true);
-    g.drawText (TRANS ("SINGLE FILES"), juce::Rectangle<int> { w - 150, 2, 150, 16 }, juce::Justification::centredLeft, true);
+    g.drawText (TRANS ("SINGLE FILES"), juce::Rectangle<int> { w - singleFilesWidth(), 2, singleFilesWidth(), 16 },
+                juce::Justification::centredLeft, true);
     g.setColour (juce::Colour (0xff333840));
     g.fillRect (m, 0, 1, 81);
 
@@ -164,12 +201,8 @@ void ExportFormatTiles::paint (juce::Graphics& g)
         g.drawText (row.badge, badge, juce::Justification::centred, false);
 
         g.setColour (juce::Colour (isSelected ? 0xffffa12e : 0xffb4b9c0));
-        auto nameFont = uiFont (13.0f, true);
-        if (row.id == 0)
-            nameFont.setHorizontalScale (0.88f);
-        g.setFont (nameFont);
-        g.drawText (TRANS (row.name), juce::Rectangle<float> (x + 48.0f, y + 5.0f, tw - 53.0f, 19.0f),
-                    juce::Justification::centredLeft, true);
+        g.setFont (tileNameFont (row.id));
+        g.drawText (TRANS (row.name), tileNameBox (row.id), juce::Justification::centredLeft, true);
         g.setColour (juce::Colour (0xff8b9099));
         g.setFont (uiFont (11.0f, false));
         g.drawFittedText (TRANS (row.detail), juce::Rectangle<float> (x + 48.0f, y + 26.0f, tw - 58.0f, 24.0f).toNearestInt(),
@@ -189,7 +222,7 @@ void ExportFormatTiles::mouseUp (const juce::MouseEvent& event)
 void ExportFormatTiles::mouseMove (const juce::MouseEvent& event)
 {
     const auto p = event.getPosition();
-    const bool overFiles = p.x >= getWidth() - 150 && p.x < getWidth() && p.y >= 27 && p.y < 81;
+    const bool overFiles = tileBounds (0).contains (p);
     setMouseCursor (overFiles ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 

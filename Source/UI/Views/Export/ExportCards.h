@@ -47,6 +47,11 @@ public:
     bool isTileEnabled (int id) const;
     int selectedTile() const { return selected; }
     juce::Rectangle<int> tileBounds (int id) const;
+    /** The box a tile's name is drawn in, and its font. */
+    juce::Rectangle<float> tileNameBox (int id) const;
+    static juce::Font tileNameFont (int id);
+    /** The single-files tile's width: 150 px, more when its name needs it. */
+    int singleFilesWidth() const;
     /** The divider between the project-file tiles and the single-files tile. */
     int dividerX() const;
 

@@ -19,6 +19,6 @@ struct StudioLabel
     int lines = 1;
     float minimumScale = 1.0f;
     /** A font of its own; otherwise the interface font of fontHeight and bold. */
-    std::optional<juce::Font> font;
+    std::optional<juce::Font> font = std::nullopt;
 };
 } // namespace sarnik
