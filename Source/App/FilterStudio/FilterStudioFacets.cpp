@@ -197,7 +197,10 @@ void FilterStudioController::studioFacetTexts (const StudioFacetCounts& counts)
         texts.keyCoverage = filesWithKnownKey == 1 ? tr ("known for 1 file")
                                                    : withCount ("known for COUNT files", filesWithKnownKey);
     else if (studioMode == 2)
-        texts.keyCoverage = tr ("known for CLIPS clips and FILES files")
+        texts.keyCoverage = tr (clipsKnown == 1 ? (filesWithKnownKey == 1 ? "known for 1 clip and 1 file"
+                                                                        : "known for 1 clip and FILES files")
+                                : filesWithKnownKey == 1 ? "known for CLIPS clips and 1 file"
+                                                         : "known for CLIPS clips and FILES files")
                                 .replace ("CLIPS", formatCount (clipsKnown))
                                 .replace ("FILES", formatCount (filesWithKnownKey));
     else

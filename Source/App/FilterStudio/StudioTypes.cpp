@@ -260,14 +260,17 @@ StudioTypeSection studioTypeSection (int mode, const StudioFilters& filters, con
     if (files)
         section.shotKinds = studioTypeChoices (shotTypeGroup, filters.shotTypes, counts);
     section.coverageText =
-        juce::translate (files ? "Type known for KNOWN of TOTAL files" : "Type known for KNOWN of TOTAL patterns")
+        juce::translate (counts.typesTotal == 1 ? (files ? "Type known for KNOWN of 1 file" : "Type known for KNOWN of 1 pattern")
+                         : files                 ? "Type known for KNOWN of TOTAL files"
+                                                 : "Type known for KNOWN of TOTAL patterns")
             .replace ("KNOWN", formatCount (counts.typesKnown))
             .replace ("TOTAL", formatCount (counts.typesTotal));
     if (counts.notReadAgain > 0)
         section.coverageText << ", " << placed ("COUNT not read again yet", "COUNT", formatCount (counts.notReadAgain));
     if (files)
         section.coverageText << "\n"
-                             << juce::translate ("One-shot or loop known for KNOWN of TOTAL files")
+                             << juce::translate (counts.verdictTotal == 1 ? "One-shot or loop known for KNOWN of 1 file"
+                                                                          : "One-shot or loop known for KNOWN of TOTAL files")
                                     .replace ("KNOWN", formatCount (counts.verdictKnown))
                                     .replace ("TOTAL", formatCount (counts.verdictTotal));
     return section;

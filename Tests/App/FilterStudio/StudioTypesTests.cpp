@@ -165,6 +165,13 @@ TEST (StudioTypes, theTypeSectionListsEveryRowAndTellsItsCoverage)
     EXPECT_TRUE (patterns.drumParts[0].chosen);
     EXPECT_TRUE (patterns.shotKinds.empty());
     EXPECT_EQ (patterns.coverageText, "Type known for 800 of 1,204 patterns");
+
+    // One file or pattern in all reads in the singular.
+    counts.typesKnown = counts.verdictKnown = 1;
+    counts.typesTotal = counts.verdictTotal = 1;
+    EXPECT_EQ (studioTypeSection (1, filters, counts).coverageText,
+               "Type known for 1 of 1 file\nOne-shot or loop known for 1 of 1 file");
+    EXPECT_EQ (studioTypeSection (0, filters, counts).coverageText, "Type known for 1 of 1 pattern");
 }
 
 TEST (StudioTypes, clicksFlipOneChoiceAndDropDrumPartsWithTheirDrumType)
