@@ -248,8 +248,7 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     EXPECT_TRUE (isDetail (shot));
     EXPECT_EQ (countLines (data, "Project view | loaded | ms"), 1);
     // Choosing the folder in the panel shows its table in place of the project.
-    x11.click (win(), {75, 315});
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    shot = clickUntil (x11, win, {75, 315}, [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
     saveScreenshot (shot, "project-actions-4-folder-chosen");
     ASSERT_EQ (tableRowsShown (shot, 700), 7) << "the folder's table, not the project";
     shot = reopen();
