@@ -20,7 +20,7 @@ namespace sarnik
 namespace
 {
 constexpr juce::uint32 orange = 0xffff8c00, idleFill = 0xff121417, unavailableFill = 0xff212429, idleBorder = 0xff333840,
-                       idleIcon = 0xffb4b9c0, greyIcon = 0xff6a7078;
+                       idleIcon = 0xffb4b9c0, greyIcon = 0xff6a7078, runningSegment = 0xffffa12e;
 
 const juce::String readyTip = "Show the plugin window with the sound saved in this project";
 
@@ -96,7 +96,9 @@ TEST (PluginLookTile, MakingAPictureRunsAnOrangeBorderUntilTheStateLeaves)
     EXPECT_TRUE (t.tile.isRunning());
     EXPECT_EQ (t.tile.getTooltip(), "Making a picture of the plugin window. Click to stop.");
     const auto making = t.shot ("making");
-    EXPECT_TRUE (pixels::near (making.getPixelAt (0, 22), orange, 40)) << "the border";
+    // The border is orange; its running segment, lighter, may just be passing there.
+    const auto border = making.getPixelAt (0, 22);
+    EXPECT_TRUE (pixels::near (border, orange, 40) || pixels::near (border, runningSegment, 40)) << "the border";
     EXPECT_GT (t.iconPixels (making, orange), 0) << "the icon";
     // A click while making stops it: the owner hears it.
     t.tile.mouseUp (mouseAt (t.tile, { 20, 20 }));
