@@ -139,7 +139,7 @@ std::optional<juce::String> ExportHost::oneProjectName() const
 
 void ExportHost::notice (const juce::String& message)
 {
-    DialogSpec dialog;
+    DialogSetup dialog;
     dialog.title = TRANS ("Export");
     dialog.message = message;
     dialog.confirmText = TRANS ("OK");
@@ -453,7 +453,7 @@ void ExportHost::confirmBatchExport()
         return;
     }
     auto extra = std::make_shared<BatchConfirmContent>();
-    DialogSpec dialog;
+    DialogSetup dialog;
     dialog.title = TRANS ("Export COUNT projects as FORMAT?")
                      .replace ("COUNT", juce::String ((int) exportProjects.size()))
                      .replace ("FORMAT", TRANS (targetName()));

@@ -315,7 +315,7 @@ juce::File FileExport::prepareTrackMidi (const juce::File& file, const juce::Str
     if (error.isNotEmpty())
     {
         juce::Logger::writeToLog ("Track | MIDI file | " + error);
-        DialogSpec description;
+        DialogSetup description;
         description.title = title;
         description.message = error;
         description.confirmText = TRANS ("OK");
@@ -500,7 +500,7 @@ void FileExport::showSaveResult (const SaveReport& report)
         listed.add (TRANS ("and COUNT more").replace ("COUNT", juce::String ((int) report.failures.size() - 6)));
     const auto failureList = listed.joinIntoString ("\n");
 
-    DialogSpec box;
+    DialogSetup box;
     box.escapeCancels = true;
     box.confirmText = TRANS ("OK");
     const bool single = report.total == 1;

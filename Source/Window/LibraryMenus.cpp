@@ -76,7 +76,7 @@ void LibraryMenus::connectActions()
     projectActions->onLibraryChanged = [this] { content.loadProjectList(); };
     projectActions->onRenameFailed = [this] (const juce::String& message)
     {
-        DialogSpec description;
+        DialogSetup description;
         description.title = TRANS ("Rename project");
         description.message = message;
         description.confirmText = TRANS ("OK");
@@ -124,7 +124,7 @@ void LibraryMenus::connectRelocation()
     location->onLibraryChanged = [this] { content.loadProjectList(); };
     location->onDialog = [this] (const LibraryRelocation::Dialog& dialog, std::function<void()> onConfirm)
     {
-        DialogSpec description;
+        DialogSetup description;
         description.title = dialog.title;
         description.message = dialog.text;
         description.confirmText = dialog.buttons[0];
@@ -313,7 +313,7 @@ void LibraryMenus::onLibraryMenuResult (int id)
     }
     if (id != 2)
         return;
-    DialogSpec description;
+    DialogSetup description;
     description.title = TRANS ("Read all projects and folders again?");
     description.message = TRANS ("This can take a long time.");
     description.confirmText = TRANS ("OK");
@@ -332,7 +332,7 @@ void LibraryMenus::confirmDeleteProjects (const juce::StringArray& uids)
 {
     if (uids.isEmpty())
         return;
-    DialogSpec description;
+    DialogSetup description;
     if (uids.size() > 1)
     {
         description.title = counted ("Delete COUNT projects from database?", uids.size());
@@ -366,7 +366,7 @@ void LibraryMenus::confirmDeleteProjects (const juce::StringArray& uids)
 
 void LibraryMenus::confirmDeleteAllRemoved (int count)
 {
-    DialogSpec description;
+    DialogSetup description;
     description.title = TRANS ("Delete all removed projects?");
     description.message = count == 1 ? TRANS ("1 removed project and what Sarnik has stored about it will be deleted from "
                                               "the database. The project file on disk is not touched. Reading its folder "

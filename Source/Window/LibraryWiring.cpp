@@ -92,7 +92,7 @@ public:
     juce::String chipText() override { return content.readingChip().text(); }
     void showMessage (const juce::String& text) override
     {
-        DialogSpec description;
+        DialogSetup description;
         description.message = text;
         description.confirmText = TRANS ("OK");
         SarnikDialog::show (&content, std::move (description), [] (int) {});

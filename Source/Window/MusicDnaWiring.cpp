@@ -88,7 +88,7 @@ std::shared_ptr<MusicDnaUndatedBox> MusicDnaWiring::makeUndatedBox (const std::v
 
 void MusicDnaWiring::showDialog (Message message, std::shared_ptr<MusicDnaUndatedBox> box)
 {
-    DialogSpec shown;
+    DialogSetup shown;
     shown.title = message.title;
     shown.message = message.message;
     shown.confirmText = message.confirm;
@@ -133,7 +133,7 @@ std::optional<std::pair<int, int>> MusicDnaWiring::topWindowSize()
 
 void MusicDnaWiring::showDialog (std::shared_ptr<MusicDnaDescribePanel> panel, Dialog dialog)
 {
-    DialogSpec shown;
+    DialogSetup shown;
     shown.title = dialog.title;
     shown.message = dialog.message;
     shown.confirmText = dialog.confirm;

@@ -87,7 +87,7 @@ void PluginListDialogs::showPluginListBox (const juce::String& key)
     listText.clear();
     lastProjectBox = box;
 
-    DialogSpec description;
+    DialogSetup description;
     description.title = projectsWithTitle (row->name);
     description.message = countWithUnit (row->projects, row->tracks);
     description.content = box;
@@ -236,7 +236,7 @@ void PluginListDialogs::openPluginListDialog()
     };
     lastPluginBox = box;
 
-    DialogSpec description;
+    DialogSetup description;
     description.title = TRANS ("Plugin list");
     const bool one = total == 1;
     description.message = shown == total ? (one ? TRANS ("1 plugin") : TRANS ("COUNT plugins").replace ("COUNT", juce::String (total)))

@@ -105,7 +105,7 @@ void UsageReporting::askUsageConsent()
     stopTimer();
 
     juce::Logger::writeToLog ("Usage | consent question");
-    DialogSpec question;
+    DialogSetup question;
     question.title = TRANS ("Help make Sarnik better?");
     question.message = TRANS ("Sarnik can send a small anonymous report once a day. It helps decide which DAWs and "
                               "systems to support next. You can turn this off in Settings any time.");

@@ -23,9 +23,9 @@ std::optional<int> resultForClickOutside (const Flags& flags)
     return std::nullopt;
 }
 
-int boxWidth (int specWidth)
+int boxWidth (int askedWidth)
 {
-    return specWidth < 1 ? 440 : specWidth;
+    return askedWidth < 1 ? 440 : askedWidth;
 }
 
 int titleTextWidth (int boxWidth, bool hasIcon)

@@ -37,7 +37,7 @@ std::optional<int> resultForKey (const Flags& flags, Key key, bool confirmEnable
 std::optional<int> resultForClickOutside (const Flags& flags);
 
 /** The box width: the dialog's own, or 440 below 1. */
-int boxWidth (int specWidth);
+int boxWidth (int askedWidth);
 
 /** Heights measured from the texts, and what the box holds. */
 struct Content

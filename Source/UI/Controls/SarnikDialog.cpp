@@ -22,7 +22,7 @@ int measuredHeight (const juce::String& text, const juce::Font& font, int maxWid
 }
 } // namespace
 
-SarnikDialog* SarnikDialog::show (juce::Component* anchor, DialogSpec description, Result result)
+SarnikDialog* SarnikDialog::show (juce::Component* anchor, DialogSetup description, Result result)
 {
     if (anchor == nullptr)
         return nullptr;
@@ -37,7 +37,7 @@ SarnikDialog* SarnikDialog::show (juce::Component* anchor, DialogSpec descriptio
     return dialog;
 }
 
-SarnikDialog::SarnikDialog (DialogSpec dialogDescription, Result resultCallback)
+SarnikDialog::SarnikDialog (DialogSetup dialogDescription, Result resultCallback)
     : description (std::move (dialogDescription)), confirm (description.confirmText, description.danger ? 3 : 0), cancel (description.cancelText, 1),
       result (std::move (resultCallback))
 {

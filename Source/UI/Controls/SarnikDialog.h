@@ -1,7 +1,7 @@
 #pragma once
 
 // The one in-window modal box for every question, confirmation and notice. A
-// caller fills a DialogSpec and hands it with a result callback to
+// caller fills a DialogSetup and hands it with a result callback to
 // SarnikDialog::show; the callback later receives 1 (confirmed) or 0 (cancelled).
 
 #include "UI/Controls/DialogRules.h"
@@ -15,7 +15,7 @@
 
 namespace sarnik
 {
-struct DialogSpec
+struct DialogSetup
 {
     juce::String title;
     juce::String message;
@@ -40,7 +40,7 @@ public:
     using Result = std::function<void (int)>;
 
     /** Shows the dialog over the anchor's top-level component; a null anchor drops the request. */
-    static SarnikDialog* show (juce::Component* anchor, DialogSpec description, Result result);
+    static SarnikDialog* show (juce::Component* anchor, DialogSetup description, Result result);
 
     /** Ends the dialog with the result, exactly once. */
     void finish (int result);
@@ -55,7 +55,7 @@ public:
         return dialogRules::wordMatches (text, word);
     }
 
-    SarnikDialog (DialogSpec description, Result result);
+    SarnikDialog (DialogSetup description, Result result);
     ~SarnikDialog() override;
 
     void paint (juce::Graphics& g) override;
@@ -74,7 +74,7 @@ private:
     dialogRules::Flags flags() const;
     bool hasIcon() const { return description.danger || description.statusIcon != 0; }
 
-    DialogSpec description;
+    DialogSetup description;
     int width = 440;
     dialogRules::Content measured;
     SarnikTextField textField;

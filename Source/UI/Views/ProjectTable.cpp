@@ -6,13 +6,13 @@ namespace sarnik
 {
 namespace
 {
-struct ColumnSpec
+struct ColumnSetup
 {
     const char* title;
     int id, width, minimum;
 };
 
-const ColumnSpec columns[] = {{"Master", 1, 150, 40},  {"Name", 2, 240, 120},   {"Samples", 11, 70, 40},
+const ColumnSetup columns[] = {{"Master", 1, 150, 40},  {"Name", 2, 240, 120},   {"Samples", 11, 70, 40},
                               {"MIDI", 12, 70, 40},    {"Key", 3, 80, 40},      {"Tempo", 4, 60, 40},
                               {"Time", 5, 50, 36},     {"Edited", 6, 110, 60},  {"DAW", 7, 110, 50},
                               {"Plugins", 10, 90, 60}, {"Version", 8, 70, 40},  {"Content", 9, 160, 60}};

@@ -81,7 +81,7 @@ TEST (DialogRules, TheBoxIsCentredAndFilledFromTheTop)
 
 TEST (SarnikDialog, TheConfirmButtonFollowsTheWordAndThePredicate)
 {
-    DialogSpec description;
+    DialogSetup description;
     description.title = "Delete everything";
     description.confirmWord = "RESET";
     description.confirmText = "Delete";
@@ -115,12 +115,12 @@ TEST (SarnikDialog, TheConfirmButtonFollowsTheWordAndThePredicate)
 
 TEST (SarnikDialog, ALongTitleWrapsAndMakesTheBoxTaller)
 {
-    DialogSpec shortSpec;
-    shortSpec.title = "Remove";
-    shortSpec.confirmText = "OK";
-    auto longSpec = shortSpec;
-    longSpec.title = "Remove every project of this folder and all of its sub-folders from the library now";
-    SarnikDialog one (shortSpec, nullptr), two (longSpec, nullptr);
+    DialogSetup shortSetup;
+    shortSetup.title = "Remove";
+    shortSetup.confirmText = "OK";
+    auto longSetup = shortSetup;
+    longSetup.title = "Remove every project of this folder and all of its sub-folders from the library now";
+    SarnikDialog one (shortSetup, nullptr), two (longSetup, nullptr);
     one.setBounds (0, 0, 1000, 800);
     two.setBounds (0, 0, 1000, 800);
     EXPECT_EQ (one.boxLayout().title.getHeight(), 26);
@@ -132,7 +132,7 @@ TEST (SarnikDialog, ALongTitleWrapsAndMakesTheBoxTaller)
 TEST (SarnikDialog, WithoutAnAnchorNothingShowsAndNothingIsCalled)
 {
     bool called = false;
-    EXPECT_EQ (SarnikDialog::show (nullptr, DialogSpec(), [&] (int) { called = true; }), nullptr);
+    EXPECT_EQ (SarnikDialog::show (nullptr, DialogSetup(), [&] (int) { called = true; }), nullptr);
     EXPECT_FALSE (called);
 }
 } // namespace sarnik

@@ -14,7 +14,7 @@ namespace
 constexpr int headerHeight = 30;
 constexpr int rowHeight = 28;
 
-struct ColumnSpec
+struct ColumnSetup
 {
     int id;
     const char* title;
@@ -23,7 +23,7 @@ struct ColumnSpec
 };
 
 // Status has the highest id but stands after Projects.
-const ColumnSpec columnSpecs[] = {
+const ColumnSetup columnSetups[] = {
     {1, "Plugin", 190, 70},         {2, "Maker", 130, 50},         {3, "Format", 100, 45},
     {4, "Projects", 70, 45},        {7, "Status", 150, 55},        {5, "Newest project", 110, 55},
     {6, "Installed on", 110, 60},
@@ -182,7 +182,7 @@ PluginOverviewTable::PluginOverviewTable() : model (std::make_unique<Model> (*th
     };
 
     const auto titleFont = uiFont (10.0f, false);
-    for (const auto& column : columnSpecs)
+    for (const auto& column : columnSetups)
     {
         const auto title = TRANS (column.title);
         int minimum = column.minimum;

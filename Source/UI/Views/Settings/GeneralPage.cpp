@@ -45,7 +45,7 @@ juce::StringArray screenLines()
 
 void showNotice (juce::Component* anchor, const juce::String& title, const juce::String& message)
 {
-    DialogSpec notice;
+    DialogSetup notice;
     notice.title = title;
     notice.message = message;
     notice.confirmText = TRANS ("Close");
@@ -181,7 +181,7 @@ void GeneralPage::clearPictures()
 
 void GeneralPage::confirmDiagnosticReport()
 {
-    DialogSpec question;
+    DialogSetup question;
     question.title = TRANS ("Diagnostic report");
     question.message = TRANS ("This creates a zip file in your Downloads folder with the Sarnik log file, system info "
                               "and crash reports, if there are any.") +
@@ -217,7 +217,7 @@ void GeneralPage::createDiagnosticReport()
 
 void GeneralPage::confirmFactoryReset()
 {
-    DialogSpec question;
+    DialogSetup question;
     question.title = TRANS ("Factory Reset");
     question.message = TRANS ("This will permanently erase ALL data: projects, folders, favourites and settings. This "
                               "cannot be undone.") +

@@ -23,9 +23,9 @@ UpdateNotice::UpdateNotice (juce::Component& a, AppConfig& settings, PlatformShe
 {
 }
 
-DialogSpec UpdateNotice::noticeDialog (const juce::String& version, const juce::String& currentVersion)
+DialogSetup UpdateNotice::noticeDialog (const juce::String& version, const juce::String& currentVersion)
 {
-    DialogSpec dialog;
+    DialogSetup dialog;
     dialog.title = TRANS ("Update available");
     dialog.message = TRANS ("Sarnik NEW is available. You have OLD.")
                        .replace ("NEW", version)

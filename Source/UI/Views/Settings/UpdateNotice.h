@@ -27,7 +27,7 @@ public:
     UpdateChecker& checks() { return checker; }
 
     /** The dialog of the notice: "Update available", the two versions, "Download" and "Not now". */
-    static DialogSpec noticeDialog (const juce::String& version, const juce::String& currentVersion);
+    static DialogSetup noticeDialog (const juce::String& version, const juce::String& currentVersion);
 
 private:
     bool updateNoticeBlocked() override;

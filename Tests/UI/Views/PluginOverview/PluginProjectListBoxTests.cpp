@@ -205,13 +205,13 @@ TEST (PluginProjectListBox, escapeInTheListClosesTheDialogAroundIt)
         int escapes = 0;
         if (withCallback)
             box->onEscape = [&] { ++escapes; };
-        DialogSpec spec;
-        spec.title = "Projects with Diva";
-        spec.confirmText = "Close";
-        spec.escapeCancels = true;
-        spec.content = box;
+        DialogSetup setup;
+        setup.title = "Projects with Diva";
+        setup.confirmText = "Close";
+        setup.escapeCancels = true;
+        setup.content = box;
         int result = -1;
-        SarnikDialog dialog (spec, [&] (int value) { result = value; });
+        SarnikDialog dialog (setup, [&] (int value) { result = value; });
         box->listEditor().onEscapeKey();
         EXPECT_EQ (result, 0) << "closed as cancelled";
         EXPECT_EQ (escapes, withCallback ? 1 : 0);
