@@ -128,6 +128,22 @@ int summaryBoxWidth (const juce::String& shown, bool active, bool ownText)
     const int base = active ? 82 : 70;
     return ownText ? juce::jmax (base, textWidth (shown, uiFont (13.0f, true)) + 12) : base;
 }
+
+/** Where a section header draws its title, its summary and a switch row its title. */
+juce::Rectangle<int> headerTitleBox (juce::Rectangle<int> row, int width)
+{
+    return { row.getX() + 48, row.getY(), juce::jmax (0, width - 134), row.getHeight() };
+}
+
+juce::Rectangle<int> summaryBox (juce::Rectangle<int> row, int width, int boxWidth)
+{
+    return { width - 36 - boxWidth, row.getY(), boxWidth - 12, row.getHeight() };
+}
+
+juce::Rectangle<int> switchTitleBox (juce::Rectangle<int> row, int width)
+{
+    return { row.getX() + 30, row.getY(), juce::jmax (0, width - 118), row.getHeight() };
+}
 } // namespace
 
 StudioFilterPanel::StudioFilterPanel()
@@ -703,18 +719,16 @@ std::vector<StudioLabel> StudioFilterPanel::fixedLabels() const
             continue;
         const auto r = row.bounds;
         if (row.kind == severalKind || row.kind == unnamedKind)
-            labels.push_back ({ titleOf (row.kind), { r.getX() + 30, r.getY(), juce::jmax (0, w - 118), r.getHeight() },
-                                13.0f, true, 2, 0.9f });
+            labels.push_back ({ titleOf (row.kind), switchTitleBox (r, w), 13.0f, true, 2, 0.9f });
         else
         {
-            labels.push_back ({ titleOf (row.kind), { r.getX() + 48, r.getY(), juce::jmax (0, w - 134), r.getHeight() },
-                                13.0f, true });
+            labels.push_back ({ titleOf (row.kind), headerTitleBox (r, w), 13.0f, true });
             const auto summary = summaryOf (row.kind);
             if (summary.isEmpty() || row.kind == typeKind)
             {
                 const auto shown = summary.isEmpty() ? TRANS ("Any") : summary;
                 const int box = summaryBoxWidth (shown, summary.isNotEmpty(), true);
-                labels.push_back ({ shown, { w - 36 - box, r.getY(), box - 12, r.getHeight() }, 13.0f, true });
+                labels.push_back ({ shown, summaryBox (r, w, box), 13.0f, true });
             }
         }
     }
@@ -747,11 +761,11 @@ void StudioFilterPanel::paintHeader (juce::Graphics& g, const HitRow& row) const
         g.strokePath (sectionIcon (row.kind),
                       juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), at);
     g.setFont (uiFont (13.0f, true));
-    g.drawText (titleOf (row.kind), r.getX() + 48, r.getY(), juce::jmax (0, w - 134), r.getHeight(),
+    g.drawText (titleOf (row.kind), headerTitleBox (r, w),
                 juce::Justification::centredLeft, true);
     const auto shown = active ? summary : TRANS ("Any");
     const int box = summaryBoxWidth (shown, active, ! active || row.kind == typeKind);
-    g.drawText (shown, w - 36 - box, r.getY(), box - 12, r.getHeight(),
+    g.drawText (shown, summaryBox (r, w, box),
                 juce::Justification::centredRight, true);
     if (active)
     {
@@ -775,7 +789,7 @@ void StudioFilterPanel::paintSwitch (juce::Graphics& g, const HitRow& row) const
     g.setFont (uiFont (13.0f, true));
     g.setColour (juce::Colour (value.selected ? palette::accent : palette::text));
     // A longer translation takes a second line rather than an ellipsis.
-    g.drawFittedText (titleOf (row.kind), r.getX() + 30, r.getY(), juce::jmax (0, w - 118), r.getHeight(),
+    g.drawFittedText (titleOf (row.kind), switchTitleBox (r, w),
                       juce::Justification::centredLeft, 2, 0.9f);
     const auto s = switches[row.kind == severalKind ? 0 : 1].toFloat();
     g.setColour (juce::Colour (value.selected ? palette::accentSoft : palette::panel));
