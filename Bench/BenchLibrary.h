@@ -153,6 +153,7 @@ public:
     }
 
     juce::File databaseFile() const { return store.databaseFile(); }
+    sarnik::WriteQueue* writeQueue() { return store.writeQueue(); }
 
 private:
     LibraryStore store;

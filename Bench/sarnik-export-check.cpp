@@ -6,11 +6,15 @@
 // data folder (SARNIK_DATA_DIR) and exports the stored project to TARGET
 // (ableton, reaper, dawproject, logic, or flstudio / fl) as the program does: one folder
 // published in FOLDER with the project file, the copied and rendered samples
-// and "Export report.txt". Prints "written: PATH" and "report: PATH", then the
-// report, or the error with a non-zero exit.
+// and "Export report.txt". Prints "written: PATH" and "report: PATH", the
+// tracks and markers of the project as the export loads it from the library
+// ("project: N tracks, M markers"), then the report, or the error with a
+// non-zero exit: 2 when INPUT cannot be read as a project at all, 1 for every
+// other failure.
 
 #include "Audio/AudioTrackRender.h"
 #include "Core/Database/LibraryStore.h"
+#include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/Runs/ProjectExport.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
@@ -36,19 +40,14 @@ constexpr Target targets[] = {
     {"fl", ExportFormat::flStudioProject}, {"flstudio", ExportFormat::flStudioProject},
 };
 
-int fail (const juce::String& text)
+int fail (const juce::String& text, int code = 1)
 {
     std::fprintf (stderr, "%s\n", text.toRawUTF8());
-    return 1;
+    return code;
 }
 
-/** The playback engine's track render, as the program hands it to the export. */
-SectionRenderOutcome renderWithEngine (const ExportTimeline& timeline, const juce::File& folder,
-                                       const std::string& projectFile, const std::function<bool()>& shouldCancel)
-{
-    auto rendered = exportAudioTrackWav (timeline, folder, projectFile, shouldCancel);
-    return {rendered.written, rendered.error, std::move (rendered.notes)};
-}
+constexpr int unreadableInput = 2;
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -66,7 +65,7 @@ int main (int argc, char** argv)
     if (target == nullptr)
         return fail ("Unknown target: " + targetName);
     if (! input.existsAsFile())
-        return fail ("No such file: " + input.getFullPathName());
+        return fail ("No such file: " + input.getFullPathName(), unreadableInput);
 
     DawExportRequest request;
     for (int i = 4; i < argc; ++i)
@@ -89,7 +88,7 @@ int main (int argc, char** argv)
 
     auto scan = scanProjectFile (input, nullptr, nullptr, {});
     if (scan.error.isNotEmpty())
-        return fail (scan.error);
+        return fail (scan.error, unreadableInput);
     ProjectWriter::Result stored;
     if (! db.exec ("BEGIN IMMEDIATE"))
         return fail (db.lastError());
@@ -102,19 +101,28 @@ int main (int argc, char** argv)
     if (! db.exec ("COMMIT"))
         return fail (db.lastError());
 
+    // The scenes laid out after the arrangement come with markers of their own.
+    Project loaded;
+    if (const auto loadError = loadProjectFromDatabase (db, stored.projectId, loaded); loadError.isNotEmpty())
+        return fail (loadError);
+
     request.projectId = stored.projectId;
     request.projectName = input.getFileNameWithoutExtension();
     request.targetFolder = folder;
     request.dataFolder = dataFolder;
     request.format = (int) target->format;
-    const auto result = exportProjectToDaw (db, request, [] { return false; }, {}, {}, renderWithEngine);
+    const auto result = exportProjectToDaw (db, request, [] { return false; }, {}, {}, audioTrackRenderer());
     if (result.error.isNotEmpty())
         return fail (result.error);
 
     const juce::File report (result.reportFile);
     const auto published = report.getParentDirectory();
-    const auto written = published.getChildFile (published.getFileName() + exportFormatExtension (target->format));
-    std::printf ("written: %s\nreport: %s\n\n%s", written.getFullPathName().toRawUTF8(),
-                 report.getFullPathName().toRawUTF8(), report.loadFileAsString().toRawUTF8());
+    // The project file keeps the export's own name when the folder took a numbered one.
+    const auto written = published.getChildFile (exportFolderName (request.projectName, target->format)
+                                                 + exportFormatExtension (target->format));
+    std::printf ("written: %s\nreport: %s\nproject: %d tracks, %d markers\n\n%s",
+                 written.getFullPathName().toRawUTF8(), report.getFullPathName().toRawUTF8(),
+                 (int) loaded.tracks.size(), (int) loaded.markers.size(),
+                 report.loadFileAsString().toRawUTF8());
     return 0;
 }

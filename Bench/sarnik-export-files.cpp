@@ -18,6 +18,8 @@
 #include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/MidiFileWriting.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/Runs/BulkExportRun.h"
 #include "Core/Media/SampleUnpacking.h"
@@ -40,13 +42,6 @@ int fail (const juce::String& text)
 {
     std::fprintf (stderr, "%s\n", text.toRawUTF8());
     return 1;
-}
-
-SectionRenderOutcome renderWithEngine (const ExportTimeline& timeline, const juce::File& folder,
-                                       const std::string& projectFile, const std::function<bool()>& shouldCancel)
-{
-    auto rendered = exportAudioTrackWav (timeline, folder, projectFile, shouldCancel);
-    return {rendered.written, rendered.error, std::move (rendered.notes)};
 }
 
 juce::var noteList (const ExportTimeline& timeline)
@@ -154,9 +149,15 @@ int main (int argc, char** argv)
         Project model;
         if (loadProjectFromDatabase (db, entry.projectId, model).isEmpty())
         {
+            // The stored audio plays from where the export unpacks it.
+            unpackProjectSamples (model.clips, file, exportUnpackFolder (dataFolder, model.path), [] { return false; });
             const auto timeline = buildExportTimeline (model, true, true, true, false);
             project->setProperty ("timelineOk", timeline.ok);
             project->setProperty ("tempo", timeline.tempo);
+            // The tempo in force at the first beat: a changing tempo starts where its course does.
+            const auto start = timeline.tempoAutomated ? tempoStepsOf (timeline.tempoChanges, timeline.tempo, maxMidiFileTick)
+                                                       : std::vector<TempoStep> {};
+            project->setProperty ("startTempo", start.empty() ? timeline.tempo : start.front().bpm);
             project->setProperty ("numerator", timeline.numerator);
             project->setProperty ("denominator", timeline.denominator);
             project->setProperty ("notes", noteList (timeline));
@@ -171,7 +172,7 @@ int main (int argc, char** argv)
     }
     db.close();
 
-    BulkExportRun run (database, entries, options, target, dataFolder, renderWithEngine);
+    BulkExportRun run (database, entries, options, target, dataFolder, audioTrackRenderer());
     run.run();
     const auto progress = run.progressSnapshot();
     if (progress.failed)

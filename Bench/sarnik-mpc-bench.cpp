@@ -326,7 +326,7 @@ std::size_t bareMpc3Walk()
     const auto parsed = sarnik::parseJson (text.data() + at, text.size() - at);
     if (!parsed.value)
         fail ("the MPC 3 JSON does not parse: " + parsed.error);
-    return parsed.value->members.size();
+    return parsed.value->members().size();
 }
 
 /** The file read and the project data read into its records. */

@@ -137,7 +137,7 @@ std::size_t walkAndParse (const fs::path& root)
         const auto parsed = sarnik::parseJson (static_cast<const char*> (bytes.getData()), bytes.getSize());
         if (parsed.value)
             if (const auto* list = parsed.value->member ("Classes"))
-                classes += list->items.size();
+                classes += list->items().size();
     }
     return classes;
 }

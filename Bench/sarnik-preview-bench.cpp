@@ -1,13 +1,18 @@
 // Cache-miss previews of eight bars through the test CLAP instrument in the job
-// child, beside a floor measured in the same run: one start of the child with a
-// job that ends at once, plus the same notes rendered in this process through
-// the same plugin and written bare. Target: a preview within 2 times the floor.
+// child, beside a floor measured in the same run: the plugin made and the same
+// notes rendered in this process through the job's render loop, written bare.
+// The floor holds no start and no end of a child (no watchdog either), so what
+// a child costs beyond its render, its start and any wait before it ends,
+// shows in the ratio. Target: a preview
+// within 2 times the floor. The start of a child whose job ends at once is
+// measured beside, outside the floor.
 
 #include "BenchFigures.h"
 #include "BenchRatios.h"
 
 #include "App/Previews/PreviewRender.h"
 #include "Core/Plugins/ChildRunner.h"
+#include "PluginJobs/ClapModule.h"
 #include "PluginJobs/RenderJob.h"
 
 #include <benchmark/benchmark.h>
@@ -74,13 +79,18 @@ void previewBench (benchmark::State& state)
         state, "floor", "preview",
         [&]
         {
-            // The job child refuses a render option without its arguments at once.
-            startTimes.push_back (sarnik::bench::millisecondsOf ([&] {
-                sarnik::runChildProcess ({ jobChild.getFullPathName(), "--clap-render" }, folder.getChildFile ("none"),
-                                         10000, nullptr, {}, {});
-            }));
             renderTimes.push_back (sarnik::bench::millisecondsOf ([&] {
-                if (sarnik::renderClapMode (sine, {}, notes, bare, true, 600.0, {}) != 0)
+                // The plugin made and the notes rendered as the job does, without its watchdog:
+                // waiting for the watchdog is part of a child's end.
+                sarnik::ClapPluginFormat format;
+                juce::OwnedArray<juce::PluginDescription> types;
+                format.findAllTypesForFile (types, sine.getFullPathName());
+                juce::String error;
+                auto instance = types.isEmpty() ? nullptr
+                                                : format.createInstanceFromDescription (*types.getFirst(), 44100.0, 512, error);
+                std::vector<sarnik::RenderNote> read;
+                if (instance == nullptr || ! sarnik::readNotesFile (notes, read)
+                    || sarnik::renderPluginToWav (*instance, read, bare, 600.0, {}) != 0)
                     ++failures;
             }));
         },
@@ -93,6 +103,12 @@ void previewBench (benchmark::State& state)
             if (result.error.isNotEmpty() || result.cacheHit || ! result.file.existsAsFile())
                 ++failures;
         });
+    // Beside the floor, not in it: the job child refuses a render option without its arguments at once.
+    for (int i = 0; i < previews; ++i)
+        startTimes.push_back (sarnik::bench::millisecondsOf ([&] {
+            sarnik::runChildProcess ({ jobChild.getFullPathName(), "--clap-render" }, folder.getChildFile ("none"), 10000,
+                                     nullptr, {}, {});
+        }));
     if (failures > 0)
         state.SkipWithError ("a render failed");
 }
@@ -113,9 +129,9 @@ int main (int argc, char** argv)
     {
         std::printf ("\n%d cache-miss previews of 8 bars (%d notes, 16 s looped) through SineSynth.clap\n", previews,
                      (int) eightBars().notes.size());
-        std::printf ("  %-30s%8.1f\n", "child start, job ends at once", sarnik::bench::median (startTimes));
-        std::printf ("  %-30s%8.1f\n", "in-process render, bare WAV", sarnik::bench::median (renderTimes));
-        sarnik::bench::printRatioFigures (figures, "medians of the side-by-side runs", "floor (start + render)",
+        std::printf ("  %-30s%8.1f  (not in the floor)\n", "child start, job ends at once",
+                     sarnik::bench::median (startTimes));
+        sarnik::bench::printRatioFigures (figures, "medians of the side-by-side runs", "floor (in-process render)",
                                           "renderPreviewInChild", "preview as a multiple of the floor", 2.0, 1);
     }
     benchFolder().deleteRecursively();

@@ -4,6 +4,8 @@
 // side by side with one bare SELECT of the same 28 columns stepped to its end.
 // Then the export panel's scopes of the loaded list, timed beside one pass over
 // the visible rows that copies each key and looks up its id and master file.
+// And the sort by name of 10,000 and of 100,000 rows of the same kinds of
+// names and paths, for how the sort grows with the library.
 //
 // The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
 
@@ -103,7 +105,7 @@ public:
         folder.deleteRecursively();
     }
 
-    sarnik::LibraryOutcome outcome() override { return {true, 0, {}, folder}; }
+    sarnik::LibraryOutcome outcome() override { return {true, 0, {}, folder, {}}; }
     int projectCount() override { return libraryProjects; }
     int pendingWrites() override { return 0; }
     juce::String read (const juce::String& key) override { return values[key]; }
@@ -229,13 +231,14 @@ void listBench (benchmark::State& state)
 
 struct Stages
 {
-    double read = 0.0, rows = 0.0, sort = 0.0, panel = 0.0, scope = 0.0;
+    double read = 0.0, rows = 0.0, sort = 0.0, panel = 0.0, scope = 0.0, table = 0.0;
     bool measured = false;
 };
 Stages stages;
 
 /** The stages of a load on their own: the pages of records, the display rows, their sort,
-    the panel of sections and folders, and the table's rows in scope. */
+    the panel of sections and folders, the table's rows in scope, and those rows folded into
+    version groups and handed to the table. */
 void stagesBench (benchmark::State& state)
 {
     sarnik::RecordingPlatformShell shell;
@@ -243,7 +246,7 @@ void stagesBench (benchmark::State& state)
     sarnik::LibraryTabController controller (library(), shell, [] { return 0.0; }, nullptr);
     controller.setViews (&views);
     controller.loadProjectList();
-    std::vector<double> read, rows, sort, panel, scope;
+    std::vector<double> read, rows, sort, panel, scope, table;
     for (auto _ : state)
     {
         std::vector<sarnik::ProjectRecord> records;
@@ -253,9 +256,10 @@ void stagesBench (benchmark::State& state)
         sort.push_back (millisecondsOf ([&] { set.sortBy (2, true); }));
         panel.push_back (millisecondsOf ([&] { controller.rebuildLibraryPanel(); }));
         scope.push_back (millisecondsOf ([&] { benchmark::DoNotOptimize (controller.projectsInScope()); }));
-        state.SetIterationTime ((read.back() + rows.back() + sort.back() + panel.back() + scope.back()) / 1000.0);
+        table.push_back (millisecondsOf ([&] { controller.refreshVersionGroups(); }));
+        state.SetIterationTime ((read.back() + rows.back() + sort.back() + panel.back() + scope.back() + table.back()) / 1000.0);
     }
-    stages = {median (read), median (rows), median (sort), median (panel), median (scope), true};
+    stages = {median (read), median (rows), median (sort), median (panel), median (scope), median (table), true};
 }
 struct ScopeFigures
 {
@@ -325,6 +329,42 @@ void exportScopeBench (benchmark::State& state)
 }
 BENCHMARK (exportScopeBench)->Name ("ExportScopesOf10000")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
 
+/** The rows of n projects named as the bench library names them. */
+std::vector<sarnik::ProjectRecord> namedRecords (int n)
+{
+    std::vector<sarnik::ProjectRecord> records ((std::size_t) n);
+    for (int i = 1; i <= n; ++i)
+    {
+        auto& r = records[(std::size_t) i - 1];
+        r.id = i;
+        r.uid = "uid-" + juce::String (i);
+        r.path = "/music/folder-" + juce::String (i % 10) + "/set " + juce::String (i) + ".als";
+        r.available = true;
+        r.sourceFormat = i % 7 == 0 ? "bitwig" : "ableton";
+        r.title = i % 3 == 0 ? juce::String() : "Song " + juce::String (i % 2500);
+        r.sourceModified = 1700000000000 + (std::int64_t) i * 1000;
+    }
+    return records;
+}
+
+double sortFigures[2];
+
+/** The sort by name of freshly loaded rows, 10,000 (argument 0) or 100,000 (argument 1). */
+void sortGrowthBench (benchmark::State& state)
+{
+    const auto records = namedRecords (state.range (0) != 0 ? 10 * libraryProjects : libraryProjects);
+    std::vector<double> sorts;
+    for (auto _ : state)
+    {
+        sarnik::ProjectRowSet set;
+        set.load (records);
+        sorts.push_back (millisecondsOf ([&] { set.sortBy (sarnik::projectColumns::name, true); }));
+        state.SetIterationTime (sorts.back() / 1000.0);
+    }
+    sortFigures[state.range (0) != 0 ? 1 : 0] = median (sorts);
+}
+BENCHMARK (sortGrowthBench)->Name ("SortByName")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
+
 BENCHMARK (stagesBench)->Name ("LoadStages")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 
 BENCHMARK (listBench)->Name ("ProjectListOf10000")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
@@ -353,6 +393,14 @@ int main (int argc, char** argv)
         std::printf ("  sort by name                             %8.1f\n", stages.sort);
         std::printf ("  library panel                            %8.1f\n", stages.panel);
         std::printf ("  rows in scope for the table              %8.1f\n", stages.scope);
+        std::printf ("  those rows folded and given to the table %8.1f\n", stages.table);
+    }
+    if (sortFigures[0] > 0.0 && sortFigures[1] > 0.0)
+    {
+        std::printf ("\nmedians of the sorts by name, ms:\n");
+        std::printf ("  10,000 rows                              %8.1f\n", sortFigures[0]);
+        std::printf ("  100,000 rows                             %8.1f\n", sortFigures[1]);
+        std::printf ("growth for ten times the rows (n log n alone: 12.5): %.1f\n", sortFigures[1] / sortFigures[0]);
     }
     if (scopeFigures.measured)
     {

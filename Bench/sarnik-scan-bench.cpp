@@ -5,7 +5,9 @@
 //
 // Store time is taken from outside the scan: from the hand-over of a project's
 // store job to the moment the writer posts its completion (the queue wait
-// included). Import time is the scan's own handling time of each read project.
+// included; the read hands several stores over before the first answers, and
+// the writer answers its jobs in the order they were handed over). Import time
+// is the scan's own handling time of each read project.
 
 #include "BenchFigures.h"
 
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -49,22 +52,37 @@ public:
     void post (std::function<void()> call) override
     {
         const auto postedMs = nowMs();
+        double handedOverMs = postedMs;
+        {
+            const std::lock_guard<std::mutex> guard (handOverLock);
+            if (! handOvers.empty())
+            {
+                handedOverMs = handOvers.front();
+                handOvers.pop_front();
+            }
+        }
         queue->post (
-            [this, call = std::move (call), postedMs]
+            [this, call = std::move (call), postedMs, handedOverMs]
             {
                 auto tally = watched.lock();
                 const int before = tally != nullptr ? tally->read.load() : 0;
                 call();
                 if (tally != nullptr && tally->read.load() > before)
-                    storeMs.push_back (juce::jmax (0.0, postedMs - lastHandOverMs.load()));
+                    storeMs.push_back (juce::jmax (0.0, postedMs - handedOverMs));
             });
+    }
+
+    /** On the scan thread before each hand-over: the jobs answer in this order. */
+    void handedOver()
+    {
+        const std::lock_guard<std::mutex> guard (handOverLock);
+        handOvers.push_back (nowMs());
     }
 
     std::shared_ptr<sarnik::platform::QueuedMessageDispatcher> queue;
     std::weak_ptr<sarnik::FolderScan::Tally> watched;
-    // Set on the scan thread before each hand-over; the scan waits for a store's
-    // answer before the next hand-over, so at a store's completion this is its own.
-    std::atomic<double> lastHandOverMs { 0.0 };
+    std::mutex handOverLock;
+    std::deque<double> handOvers;
     // Filled on the draining thread only.
     std::vector<double> storeMs;
 };
@@ -125,7 +143,7 @@ int main (int argc, char* argv[])
                                                               std::vector<sarnik::SampleChoice>());
             const auto tally = scan->sharedTally();
             timing->watched = tally;
-            scan->setHandOverHook ([t = timing.get()] { t->lastHandOverMs = nowMs(); });
+            scan->setHandOverHook ([t = timing.get()] { t->handedOver(); });
 
             if (! scan->start())
             {

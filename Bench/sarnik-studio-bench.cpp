@@ -1,9 +1,16 @@
-// The filter studio on a generated library file of 100,000 clips in 1,000
-// projects (fingerprints shared by ten clips each across ten projects of one
-// tempo, labels, similarity features, 20,000 samples with sound features):
+// The filter studio on a generated library file, by default of 1,000,000 clips
+// in 10,000 projects (--clips=N sets another size: a hundred clips to a
+// project, a fifth as many samples as clips): fingerprints shared by ten clips
+// each across ten projects of one tempo, labels, similarity features, samples
+// with sound features:
 //
 // - the snapshot load (readStudioSnapshot and derive) beside its eight reads
 //   stepped bare, every column read and the feature texts decoded;
+// - the time to the first tiles: the loader thread reads the clip side, the
+//   controller takes it and shows the pattern tiles while the rest is read;
+//   then the time until the rest is taken too, each beside the bare reads of
+//   its part; and the memory the loaded studio holds (bytes of the heap in use,
+//   and the resident size, beside those before the load);
 // - the filter pass, from applying the filters up to the tiles handed to a
 //   view that only keeps them, for patterns bare, with a tempo band and a key,
 //   and for files bare, each beside one bare SELECT of the same rows and the
@@ -16,16 +23,24 @@
 #include "BenchFigures.h"
 
 #include "App/FilterStudio/FilterStudioController.h"
+#include "App/FilterStudio/StudioLoader.h"
 #include "App/FilterStudio/StudioSnapshot.h"
 #include "Core/Analysis/Music/SimilarityFeatures.h"
 #include "Core/Analysis/Sound/SoundFeatures.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Model/CalcVersions.h"
+#include "Core/Platform/MessageDispatch.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace
@@ -34,9 +49,27 @@ using namespace sarnik;
 using sarnik::bench::median;
 using sarnik::bench::millisecondsOf;
 
-constexpr int projectCount = 1000;
-constexpr int clipCount = 100000;
-constexpr int sampleCount = 20000;
+int clipCount = 1000000;
+int projectCount = clipCount / 100;
+int sampleCount = clipCount / 5;
+
+/** Bytes of the heap in use. */
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return (double) info.uordblks + (double) info.hblkhd;
+}
+
+/** The resident size in bytes. */
+double residentBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    double pages = 0.0, resident = 0.0;
+    statm >> pages >> resident;
+    return resident * (double) sysconf (_SC_PAGESIZE);
+}
+
+constexpr double mib = 1024.0 * 1024.0;
 
 [[noreturn]] void fail (const std::string& what)
 {
@@ -125,7 +158,7 @@ public:
         folder = base.getChildFile ("sarnik-bench").getChildFile ("studio");
         folder.deleteRecursively();
         folder.createDirectory();
-        const auto file = folder.getChildFile ("sarnik.db");
+        file = folder.getChildFile ("sarnik.db");
         {
             SarnikDatabase writer;
             if (!writer.open (file, SarnikDatabase::writerConnection))
@@ -144,6 +177,7 @@ public:
     }
 
     SarnikDatabase reader;
+    juce::File file;
 
 private:
     static void fill (sqlite3* db)
@@ -159,17 +193,20 @@ private:
                       "'REAPER' ELSE 'FL Studio' END, 1700000000000, '[]' FROM n");
         exec (db, "INSERT INTO tracks (id, project_id, daw_id, position, name) SELECT id * 2 + t.p, id, 't' || t.p, "
                   "t.p, CASE t.p WHEN 0 THEN 'Bass' ELSE 'Keys' END FROM projects, (SELECT 0 AS p UNION ALL SELECT 1) t");
-        // The ten clips of fingerprint i % 10000 lie in ten projects five apart, which share their tempo.
+        // The ten clips of one fingerprint (i modulo a tenth of the clips) lie in ten
+        // projects five apart, which share their tempo.
+        const auto projects = std::to_string (projectCount);
+        const auto fingerprints = std::to_string (clipCount / 10);
         exec (db, upTo (clipCount) +
                       "INSERT INTO clips (id, project_id, track_id, placement, arrangement_index, use_key_raw, "
                       "use_ordinal, content_hash, name) SELECT i, p, p * 2 + i % 2, 'arrangement', i / 1000, 'k' || "
-                      "i, 1, 'h', 'Clip ' || (i % 500) FROM (SELECT i, 1 + (i % 1000 + 5 * (i / 10000)) % 1000 AS p "
-                      "FROM n)");
+                      "i, 1, 'h', 'Clip ' || (i % 500) FROM (SELECT i, 1 + (i % " + projects + " + 5 * (i / " +
+                      fingerprints + ")) % " + projects + " AS p FROM n)");
         exec (db, "INSERT INTO contents (id, project_id, clip_id, position, kind, notes_pack, note_count_raw) SELECT "
                   "id, project_id, id, 0, 'notes', X'00', 8 FROM clips");
         exec (db, "INSERT INTO clip_analysis (clip_id, note_count, pitch_low, pitch_high, key, fingerprint, used_ticks, "
                   "key_fits, key_fits_reason) SELECT id, 8, 36 + id % 24, 36 + id % 24 + (id * 7) % 24, 'C major', "
-                  "'fp' || (id % 10000), 3840 * (1 + id % 8), (id * 2654435761) % 16777216, NULL FROM clips");
+                  "'fp' || (id % " + fingerprints + "), 3840 * (1 + id % 8), (id * 2654435761) % 16777216, NULL FROM clips");
         exec (db, "INSERT INTO clip_labels (clip_id, label, source) SELECT id, CASE id % 3 WHEN 0 THEN 'bass' ELSE "
                   "'keys' END, 'clip_name' FROM clips");
         const std::vector<std::int8_t> melody{2, 2, 1, -5, 3, 2, -2, 1};
@@ -182,7 +219,7 @@ private:
                   "'C:\\Samples\\' || printf ('s%06d', id) || '.wav', 'C:\\Samples', printf ('s%06d', id) || '.wav', "
                   "'ext:C:\\Samples\\' || printf ('s%06d', id) || '.wav' FROM clips WHERE id <= " +
                       std::to_string (sampleCount));
-        exec (db, "INSERT INTO contents (id, project_id, clip_id, position, kind, sample_id) SELECT 200000 + id, "
+        exec (db, "INSERT INTO contents (id, project_id, clip_id, position, kind, sample_id) SELECT " + std::to_string (2 * clipCount) + " + id, "
                   "project_id, id, 1, 'audio', id FROM samples");
         exec (db, "INSERT INTO sample_analysis (sample_id, tempo_from_name_reason, key_from_name_reason, "
                   "header_duration_seconds, header_channels, header_sample_rate) SELECT id, 'keine', 'keine', 0.2 + "
@@ -244,10 +281,10 @@ std::string_view textOf (sqlite3_stmt* stmt, int column)
 
 const auto nothing = [] (sqlite3_stmt*) {};
 
-/** The snapshot's eight reads as plain statements: what a load can cost at least. */
-void snapshotFloor (SarnikDatabase& db)
+/** The reads of the clip side as plain statements: the clips with their analysis and project
+    values, the plugins and the project names. */
+void clipSideFloor (SarnikDatabase& db)
 {
-    stepBare (db, "BEGIN", nothing);
     stepBare (db,
               "SELECT c.id,c.project_id,c.name,t.name,p.application_name,a.used_ticks,a.pitch_low,a.pitch_high,a.key,"
               "a.fingerprint,a.key_reason,p.time_sig_num,p.time_sig_den,p.time_sig_automated,p.tempo,"
@@ -261,6 +298,13 @@ void snapshotFloor (SarnikDatabase& db)
               "SELECT p.id,p.path,p.title,p.application_name,p.source_format,u.display_name FROM projects p LEFT "
               "JOIN user_project_data u ON u.project_uid=p.uid WHERE u.removed_at IS NULL ORDER BY p.id",
               nothing);
+}
+
+/** The snapshot's eight reads as plain statements: what a load can cost at least. */
+void snapshotFloor (SarnikDatabase& db)
+{
+    stepBare (db, "BEGIN", nothing);
+    clipSideFloor (db);
     stepBare (db,
               "SELECT c.id,c.project_id,c.track_id FROM clips c JOIN projects p ON p.id=c.project_id LEFT JOIN "
               "user_project_data u ON u.project_uid=p.uid WHERE c.placement<>'inner' AND u.removed_at IS NULL ORDER "
@@ -351,6 +395,64 @@ void loadBench (benchmark::State& state)
     }
 }
 
+std::vector<double> firstTilesMs, firstTilesFloorMs, wholeMs, heldHeapBytes, heldResidentBytes, firstHeapBytes;
+double heapBefore = 0.0, residentBefore = 0.0;
+
+/** From the request of a load to the first tiles handed to the view, and to the rest taken
+    too, through the loader thread; and what the studio then holds. */
+void firstTilesBench (benchmark::State& state)
+{
+    auto& generated = library();
+    const auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    for (auto _ : state)
+    {
+        malloc_trim (0);
+        heapBefore = heapBytes();
+        residentBefore = residentBytes();
+        NoLibrary noLibrary;
+        StudioShell shell;
+        KeepingViews views;
+        FilterStudioController controller (noLibrary, shell);
+        controller.setViews (&views);
+        const auto take = [&controller] (int g, std::shared_ptr<StudioData> data, const juce::String& error)
+        {
+            if (error.isNotEmpty())
+                fail (error.toStdString());
+            controller.takeStudioData (g, std::move (data), error);
+        };
+        StudioLoader loader (generated.file, take, take);
+        controller.loadHook = [&loader] (std::int32_t g, bool grouped) { loader.load (g, grouped); };
+        double first = 0.0;
+        const double whole = millisecondsOf (
+            [&]
+            {
+                const double start = juce::Time::getMillisecondCounterHiRes();
+                controller.reloadStudio();
+                const auto shown = [&] { return controller.data() != nullptr && !views.tiles.empty(); };
+                if (!dispatcher->drainUntil (shown, 600000))
+                    fail ("no tiles");
+                first = juce::Time::getMillisecondCounterHiRes() - start;
+                firstHeapBytes.push_back (heapBytes() - heapBefore);
+                if (!dispatcher->drainUntil ([&] { return controller.data()->complete(); }, 600000))
+                    fail ("the rest did not come");
+            });
+        firstTilesMs.push_back (first);
+        wholeMs.push_back (whole);
+        heldHeapBytes.push_back (heapBytes() - heapBefore);
+        heldResidentBytes.push_back (residentBytes() - residentBefore);
+        firstTilesFloorMs.push_back (millisecondsOf (
+            [&]
+            {
+                stepBare (generated.reader, "BEGIN", nothing);
+                clipSideFloor (generated.reader);
+                stepBare (generated.reader, "COMMIT", nothing);
+            }));
+        state.SetIterationTime (first / 1000.0);
+    }
+    platform::setMessageDispatcher (previous);
+}
+
 struct Run
 {
     const char* name;
@@ -397,6 +499,7 @@ void passBench (benchmark::State& state, Run* run)
 }
 
 BENCHMARK (loadBench)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+BENCHMARK (firstTilesBench)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 BENCHMARK_CAPTURE (passBench, patterns, &runs[0])->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 BENCHMARK_CAPTURE (passBench, tempoKey, &runs[1])->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 BENCHMARK_CAPTURE (passBench, files, &runs[2])->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
@@ -404,6 +507,20 @@ BENCHMARK_CAPTURE (passBench, files, &runs[2])->Unit (benchmark::kMillisecond)->
 
 int main (int argc, char** argv)
 {
+    // --clips=N: the size of the library; the rest goes to the benchmark library.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp (argv[i], "--clips=", 8) == 0)
+        {
+            clipCount = std::max (1000, std::atoi (argv[i] + 8));
+            projectCount = clipCount / 100;
+            sampleCount = clipCount / 5;
+        }
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -415,6 +532,15 @@ int main (int argc, char** argv)
     const double loadFloor = median (loadFloorMs), load = median (loadMs);
     std::printf ("  %-30s %8.2f %8.2f   %5.2f   %zu clips, %zu samples (limit 3)\n", "snapshot load and derive",
                  loadFloor, load, loadFloor > 0 ? load / loadFloor : 0.0, loadedClips, loadedSamples);
+    std::printf ("  %-30s %8.2f %8.2f   %5.2f   (target: within 3,000 ms; floor: the bare reads of the clip side)\n",
+                 "first tiles", median (firstTilesFloorMs), median (firstTilesMs),
+                 median (firstTilesFloorMs) > 0 ? median (firstTilesMs) / median (firstTilesFloorMs) : 0.0);
+    std::printf ("  %-30s %8.2f %8.2f   %5.2f   (floor: the bare reads of the whole snapshot)\n",
+                 "the rest taken too", loadFloor, median (wholeMs), loadFloor > 0 ? median (wholeMs) / loadFloor : 0.0);
+    std::printf ("memory the loaded studio holds, MiB: heap in use %.0f (before the load %.0f), resident %.0f "
+                 "(before %.0f) (target: under 1,024)\n",
+                 median (heldHeapBytes) / mib, heapBefore / mib, median (heldResidentBytes) / mib, residentBefore / mib);
+    std::printf ("  heap in use with the first tiles %.0f MiB\n", median (firstHeapBytes) / mib);
     for (const auto& run : runs)
     {
         const double floor = median (run.floor), pass = median (run.pass);

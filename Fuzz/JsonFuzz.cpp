@@ -18,9 +18,9 @@ void walk (const sarnik::JsonValue& value)
         (!number.has_value() || std::abs (*number - (double)*whole) > 1e-9 * std::abs ((double)*whole)))
         __builtin_trap();
     (void)sarnik::jsonString (&value);
-    for (const auto& item : value.items)
+    for (const auto& item : value.items())
         walk (item);
-    for (const auto& member : value.members)
+    for (const auto& member : value.members())
     {
         (void)value.member (member.key);
         walk (member.value);

@@ -324,8 +324,9 @@ bool writePlistSeeds (const juce::File& folder)
            && writeSeed (folder, "logic-information", sarnik::logicProjectInformationPlist());
 }
 
-/** The database of the band session, made with SQLite in a scratch folder. */
-bool writeLunaSeeds (const juce::File& folder)
+/** The database of the band session, made with SQLite in a scratch folder, with
+    the statements run after its rows. */
+bool writeLunaSeed (const juce::File& folder, const char* name, const std::vector<std::string>& after)
 {
     const auto scratch = juce::File::createTempFile ("luna-seed.db");
     sqlite3* db = nullptr;
@@ -335,12 +336,33 @@ bool writeLunaSeeds (const juce::File& folder)
         ok = ok && sqlite3_exec (db, statement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_exec (db, "INSERT INTO effects VALUES (2, NULL, 'com.appl.au.aumu_samp', 'Sampler', 65, 1, 1, NULL)",
                              nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const auto& statement : after)
+        ok = ok && sqlite3_exec (db, statement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close (db);
     juce::MemoryBlock bytes;
     ok = ok && scratch.loadFileAsData (bytes);
     scratch.deleteFile();
     const auto* begin = static_cast<const std::uint8_t*> (bytes.getData());
-    return ok && writeSeed (folder, "band-session", std::vector<std::uint8_t> (begin, begin + bytes.getSize()));
+    return ok && writeSeed (folder, name, std::vector<std::uint8_t> (begin, begin + bytes.getSize()));
+}
+
+/** The band session, and one whose tables are views that never end, never yield a
+    row or make a name of 100 MB, beside a column computed at each read. */
+bool writeLunaSeeds (const juce::File& folder)
+{
+    const std::string endless = "WITH RECURSIVE r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ";
+    return writeLunaSeed (folder, "band-session", {})
+           && writeLunaSeed (folder, "view-session",
+                             { "DROP TABLE tracks",
+                               "CREATE VIEW tracks (rowid, uid, name, track_type, ord) AS " + endless
+                                   + "SELECT n, 't' || n, 'n', 0, 0 FROM r",
+                               "DROP TABLE tempo_map",
+                               "CREATE VIEW tempo_map (rowid, tick, time, tempo) AS " + endless
+                                   + "SELECT n, 0, 0, '120' FROM r WHERE n < 0",
+                               "DROP TABLE markers",
+                               "CREATE VIEW markers (rowid, location, name) AS SELECT 1, 0, printf ('%.*c', 100000000, 'x')",
+                               "DROP TABLE controls",
+                               "CREATE TABLE controls (fk_output INTEGER, type INTEGER, value TEXT AS (hex (zeroblob (1000))))" });
 }
 
 // DAWproject plugin states in the packed form of their target: project.xml and

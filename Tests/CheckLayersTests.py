@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check-layers over small planted trees: a right tree passes, and each
-wrong include, include circle or missing rule is refused with a message that names it."""
+wrong include, include circle, core folder out of its order or missing rule is refused
+with a message that names it."""
 
 import os
 import subprocess
@@ -59,6 +60,24 @@ cases = [
     ("core includes an unlisted folder",
      {"Source/Core/Model/Back.cpp": '#include "Core/Database/Store.h"\n'},
      "Source/Core/Model may include only its own folders"),
+    ("subfolder of a lower core folder includes a higher one, though its README allows it",
+     {"Source/Core/Export/README.md": readme("Core/Database"),
+      "Source/Core/Export/Runs/README.md": readme("Core/Database, Core/Export"),
+      "Source/Core/Export/Runs/Report.h": '#pragma once\n#include "Core/Database/Store.h"\n',
+      "Source/Core/Database/Queries/README.md": readme("Core/Database, Core/Export"),
+      "Source/Core/Database/Queries/Rows.cpp": '#include "Core/Database/Store.h"\n#include "Core/Export/Runs/Report.h"\n'},
+     "Source/Core/Database/Queries/Rows.cpp:2: includes Core/Export/Runs/Report.h, "
+     "but Core/Database sits below Core/Export"),
+    ("core folder includes one of its own step, though its README allows it",
+     {"Source/Core/Media/README.md": readme("Core/Model"),
+      "Source/Core/Media/Clip.h": '#pragma once\n#include "Core/Model/Song.h"\n',
+      "Source/Core/Plugins/README.md": readme("Core/Model, Core/Media"),
+      "Source/Core/Plugins/State.h": '#pragma once\n#include "Core/Media/Clip.h"\n'},
+     "Source/Core/Plugins/State.h:2: includes Core/Media/Clip.h, but Core/Plugins and Core/Media stand side by side"),
+    ("top-level core folder without its step",
+     {"Source/Core/Extra/README.md": readme("Core/Model"),
+      "Source/Core/Extra/Extra.h": '#pragma once\n#include "Core/Model/Song.h"\n'},
+     "Source/Core/Extra: a top-level folder of the core without its step in core_order"),
     ("application includes a GUI module",
      {"Source/App/Rows/Drawn.h": "#pragma once\n#include <juce_gui_basics/juce_gui_basics.h>\n"},
      "include no GUI module: juce_gui_basics/juce_gui_basics.h"),

@@ -349,4 +349,14 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
     return result;
 }
 
+StretchedSectionRenderer audioTrackRenderer()
+{
+    return [] (const ExportTimeline& timeline, const juce::File& folder, const std::string& projectFile,
+               const std::function<bool()>& shouldCancel)
+    {
+        auto rendered = exportAudioTrackWav (timeline, folder, projectFile, shouldCancel);
+        return SectionRenderOutcome {rendered.written, rendered.error, std::move (rendered.notes)};
+    };
+}
+
 } // namespace sarnik

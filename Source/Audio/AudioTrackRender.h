@@ -8,6 +8,7 @@
 // the caller whether to stop.
 
 #include "Core/Export/ExportTimeline.h"
+#include "Core/Export/Runs/StretchedAudio.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,5 +36,8 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
                                             const std::string& projectFile,
                                             const std::function<bool()>& shouldCancel = nullptr,
                                             const std::function<void (double)>& progress = nullptr);
+
+/** exportAudioTrackWav as the exports take their renderer: the core renders no audio itself. */
+StretchedSectionRenderer audioTrackRenderer();
 
 } // namespace sarnik

@@ -1,5 +1,6 @@
 #include "Look/LookProgram.h"
 
+#include "Core/Platform/ProcessSpawn.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Look/ClapLookEditor.h"
 #include "Look/PictureLoop.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace sarnik
 {
@@ -90,14 +92,13 @@ std::unique_ptr<juce::AudioPluginInstance> loadClapForLook (const juce::File& pl
     ClapPluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, plugin.getFullPathName());
+    // The preset's plugin, effect or not; without a preset the first instrument, else the
+    // first plugin. Whether it has a window to picture, its GUI extension tells later.
     const juce::PluginDescription* chosen = nullptr;
     for (const auto* type : types)
-        if ((!preset.has_value() || type->descriptiveName.toStdString() == presetId) && type->isInstrument)
-        {
-            chosen = type;
-            break;
-        }
-    // An effect is never pictured.
+        if (!preset.has_value() || type->descriptiveName.toStdString() == presetId)
+            if (chosen == nullptr || (type->isInstrument && !chosen->isInstrument))
+                chosen = type;
     if (chosen == nullptr)
         return {};
     juce::String error;
@@ -182,6 +183,8 @@ int runLookProgram (const juce::StringArray& arguments)
         instance.reset();
     }
     std::fflush (stdout);
+    // What the plugin started goes with the picture program, as it goes with a job.
+    endDescendants (getpid());
     std::_Exit (result.exitCode);
 }
 } // namespace sarnik

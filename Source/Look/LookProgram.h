@@ -27,8 +27,8 @@ void installCrashHandling();
 std::unique_ptr<juce::AudioPluginInstance> loadVst3ForLook (const juce::File& plugin,
                                                             const std::optional<juce::File>& preset);
 
-/** The first instrument of the module (of the preset's id when given), with the
-    preset's state, or none. */
+/** The plugin of the preset's id when given, else the module's first instrument or,
+    without one, its first plugin, with the preset's state, or none. */
 std::unique_ptr<juce::AudioPluginInstance> loadClapForLook (const juce::File& plugin,
                                                             const std::optional<juce::File>& preset);
 

@@ -1,5 +1,7 @@
 #include "PluginJobs/ClapInstance.h"
 
+#include <algorithm>
+
 namespace sarnik
 {
 namespace
@@ -243,7 +245,8 @@ ClapInstance::ClapInstance (ClapModule moduleToOwn, const clap::clap_plugin_desc
         return;
     for (const bool isInput : {false, true})
     {
-        const auto count = audioPorts->count (plugin, isInput);
+        // No plugin has more ports than this; an absurd count must not hold the job for hours.
+        const auto count = std::min<std::uint32_t> (audioPorts->count (plugin, isInput), 1024);
         for (std::uint32_t i = 0; i < count; ++i)
         {
             clap::clap_audio_port_info info {};

@@ -1,6 +1,8 @@
 #include "PluginJobs/ClapModule.h"
 
 #include "Core/Platform/PluginFolders.h"
+#include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/PluginScan.h"
 #include "PluginJobs/ClapInstance.h"
 
 #include <dlfcn.h>
@@ -43,6 +45,8 @@ const clap::clap_plugin_descriptor* ClapModule::findDescriptor (const std::strin
         || pluginFactory->get_plugin_descriptor == nullptr)
         return nullptr;
     const auto count = pluginFactory->get_plugin_count (pluginFactory);
+    if (count > maxClapPluginsPerFile)
+        return nullptr;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const auto* descriptor = pluginFactory->get_plugin_descriptor (pluginFactory, i);
@@ -120,7 +124,10 @@ void ClapPluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescrip
     const auto* factory = module.factory();
     if (factory->get_plugin_count == nullptr || factory->get_plugin_descriptor == nullptr)
         return;
-    for (std::uint32_t i = 0; i < factory->get_plugin_count (factory); ++i)
+    // A factory that reports more plugins than any file holds is not listed at all.
+    if (factory->get_plugin_count (factory) > maxClapPluginsPerFile)
+        return;
+    for (std::uint32_t i = 0; i < factory->get_plugin_count (factory) && i < maxClapPluginsPerFile; ++i)
     {
         const auto* descriptor = factory->get_plugin_descriptor (factory, i);
         if (descriptor == nullptr || descriptor->id == nullptr || descriptor->name == nullptr)
@@ -165,6 +172,8 @@ juce::FileSearchPath ClapPluginFormat::getDefaultLocationsToSearch()
 {
     const auto& system = platform::systemPluginFolders();
     juce::FileSearchPath paths;
+    for (const auto& folder : clapPathFolders (system))
+        paths.add (juce::File (juce::String::fromUTF8 (folder.c_str())));
     if (system.usesWindowsFolders())
     {
         const auto common = system.environment ("CommonProgramFiles").value_or ("C:/Program Files/Common Files");
@@ -190,7 +199,8 @@ void ClapPluginFormat::createPluginInstance (const juce::PluginDescription& desc
     {
         const auto* factory = module.factory();
         const auto wanted = description.descriptiveName.toStdString();
-        for (std::uint32_t i = 0; descriptor == nullptr && i < factory->get_plugin_count (factory); ++i)
+        for (std::uint32_t i = 0; descriptor == nullptr && i < factory->get_plugin_count (factory) && i < maxClapPluginsPerFile;
+             ++i)
         {
             const auto* candidate = factory->get_plugin_descriptor (factory, i);
             if (candidate != nullptr && candidate->id != nullptr && wanted == candidate->id)

@@ -1,5 +1,6 @@
 #include "PluginJobs/JobEntry.h"
 
+#include "Core/Platform/ProcessSpawn.h"
 #include "PluginJobs/DefaultStateJobs.h"
 #include "PluginJobs/JobFiles.h"
 #include "PluginJobs/RenderJob.h"
@@ -8,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <sys/resource.h>
@@ -55,7 +57,15 @@ int runRender (bool clap, const std::vector<std::string>& arguments)
 
 [[noreturn]] void pluginJobCrashFilter (int)
 {
+    endDescendants (getpid());
     _exit (pluginJobCrashExitCode);
+}
+
+[[noreturn]] void endPluginJob (int exitCode)
+{
+    std::fflush (nullptr);
+    endDescendants (getpid());
+    _exit (exitCode);
 }
 
 void installPluginJobCrashFilter()
@@ -63,6 +73,10 @@ void installPluginJobCrashFilter()
     // No core file: a crashing plugin costs only this process, quickly.
     rlimit noCore {0, 0};
     setrlimit (RLIMIT_CORE, &noCore);
+    // A process the plugin starts in a session of its own would otherwise outlive the job,
+    // also when the plugin ends the job with exit() itself.
+    adoptOrphansBelow();
+    std::atexit ([] { endDescendants (getpid()); });
 
     static std::vector<char> alternateStack (std::max<std::size_t> (SIGSTKSZ, 64 * 1024));
     stack_t stack {};

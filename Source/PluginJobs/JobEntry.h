@@ -11,11 +11,15 @@ namespace sarnik
 inline constexpr int pluginJobCrashExitCode = 71;
 
 /** Signals of faults (SEGV, BUS, ILL, FPE, ABRT) on an alternate stack, and an
-    uncaught exception, end the process at once with 71 and no core file. */
+    uncaught exception, end the process at once with 71 and no core file. What the
+    plugin starts stays below this process, however it leaves its group. */
 void installPluginJobCrashFilter();
 
 /** The filter itself: ends the process with 71 without unwinding. */
 [[noreturn]] void pluginJobCrashFilter (int signalNumber);
+
+/** Ends the job with the code: what the plugin started goes with it. */
+[[noreturn]] void endPluginJob (int exitCode);
 
 /** Runs the option (one of the eight) with the texts after it; the exit code.
     A wrong argument count gives 1 before any work. */

@@ -1,6 +1,9 @@
 #include "PluginJobs/JobFiles.h"
 
+#include "Core/Plugins/ClapDescriptorReader.h"
 #include "PluginJobs/ClapModule.h"
+
+#include <cstdio>
 
 namespace sarnik
 {
@@ -42,29 +45,57 @@ bool writeThroughTemporary (const juce::File& output, const void* bytes, std::si
     return putTemporaryInPlace (temporary, output);
 }
 
+namespace
+{
+/** Says on the job's own output why nothing was described; the parent logs it. */
+int describeRefused (const juce::String& reason)
+{
+    std::fprintf (stderr, "\n%s%s\n", describeReasonPrefix, reason.toRawUTF8());
+    return 1;
+}
+} // namespace
+
 int describeClapMode (const juce::File& plugin, const juce::File& answer)
 {
     ClapModule module;
     loadClapModule (module, plugin);
+    if (module.library == nullptr)
+        return describeRefused ("the file could not be loaded as a library");
+    if (module.entry == nullptr)
+        return describeRefused ("the file has no clap_entry");
+    if (!module.initialised)
+        return describeRefused ("the plugin's entry refused to start");
     if (!module.isLoaded())
-        return 1;
+        return describeRefused ("the plugin offers no plugin factory");
     const auto* factory = module.factory();
     if (factory->get_plugin_count == nullptr || factory->get_plugin_descriptor == nullptr)
-        return 1;
+        return describeRefused ("the plugin factory is incomplete");
+    const auto count = factory->get_plugin_count (factory);
+    if (count > maxClapPluginsPerFile)
+        return describeRefused ("the plugin factory reports " + juce::String (count) + " plugins");
     juce::StringArray lines;
-    for (std::uint32_t i = 0; i < factory->get_plugin_count (factory); ++i)
+    for (std::uint32_t i = 0; i < count; ++i)
     {
+        const auto* descriptor = factory->get_plugin_descriptor (factory, i);
         juce::PluginDescription description;
-        clapDescriptorToDescription (description, factory->get_plugin_descriptor (factory, i), plugin);
+        clapDescriptorToDescription (description, descriptor, plugin);
         if (description.descriptiveName.isEmpty())
             continue;
         const auto vendor = description.manufacturerName.isEmpty() ? juce::String ("-")
                                                                    : answerField (description.manufacturerName);
-        lines.add (answerField (description.descriptiveName) + "\t" + answerField (description.name) + "\t" + vendor
-                   + "\t" + (description.isInstrument ? "1" : "0"));
+        const auto id = answerField (description.descriptiveName);
+        lines.add (id + "\t" + answerField (description.name) + "\t" + vendor + "\t"
+                   + (description.isInstrument ? "1" : "0"));
+        // The features say what kind of plugin it is; a line of their own keeps the
+        // plugin's line as every reader of the table knows it.
+        juce::StringArray features;
+        for (auto* feature = descriptor->features; feature != nullptr && *feature != nullptr && features.size() < 64;
+             ++feature)
+            features.add (answerField (juce::String::fromUTF8 (*feature)).replaceCharacter (' ', '_'));
+        lines.add (juce::String (clapFeaturesMark) + "\t" + id + "\t" + features.joinIntoString (" "));
     }
     if (lines.isEmpty())
-        return 1;
+        return describeRefused ("no plugin of the file has an id and a name");
     return writeAnswerLines (answer, lines) ? 0 : 1;
 }
 } // namespace sarnik

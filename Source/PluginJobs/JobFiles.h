@@ -26,6 +26,10 @@ bool writeThroughTemporary (const juce::File& output, const void* bytes, std::si
     move); deletes the temporary file when that fails. */
 bool putTemporaryInPlace (const juce::File& temporary, const juce::File& output);
 
-/** One line per described plugin: id TAB name TAB vendor-or-"-" TAB "1"/"0". */
+/** One line per described plugin: id TAB name TAB vendor-or-"-" TAB "1"/"0",
+    each followed by the features line of that plugin (the mark, TAB, id, TAB, its
+    features separated by spaces). A file that gives no line, or whose factory
+    reports more plugins than any file holds, ends with 1 and says why in a last
+    line of the job's error output that starts with describeReasonPrefix. */
 int describeClapMode (const juce::File& plugin, const juce::File& answer);
 } // namespace sarnik

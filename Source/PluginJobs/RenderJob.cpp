@@ -1,6 +1,7 @@
 #include "PluginJobs/RenderJob.h"
 
 #include "PluginJobs/ClapInstance.h"
+#include "PluginJobs/JobEntry.h"
 #include "PluginJobs/JobFiles.h"
 #include "PluginJobs/Vst3Queries.h"
 
@@ -37,6 +38,18 @@ bool loadFileBytes (const juce::File& file, juce::MemoryBlock& bytes)
 {
     return file.existsAsFile() && file.loadFileAsData (bytes);
 }
+
+bool isFinite (const juce::AudioBuffer<float>& buffer, int channels, int count)
+{
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        for (int i = 0; i < count; ++i)
+            if (!std::isfinite (samples[i]))
+                return false;
+    }
+    return true;
+}
 } // namespace
 
 
@@ -56,22 +69,27 @@ RenderWatchdog::RenderWatchdog (double seconds)
     limit = 2.0 * seconds + 60.0;
     const auto started = std::chrono::steady_clock::now();
     thread = std::thread ([this, started] {
+        std::unique_lock<std::mutex> hold (lock);
         for (;;)
         {
-            std::this_thread::sleep_for (std::chrono::milliseconds (200));
-            if (stop.load())
+            if (wake.wait_for (hold, std::chrono::milliseconds (200), [this] { return stop; }))
                 return;
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
             // A parent that ended leaves this process to another one.
             if (elapsed.count() >= limit || (parent != 0 && getppid() != parent))
-                _exit (watchdogExitCode);
+                endPluginJob (watchdogExitCode);
         }
     });
 }
 
 RenderWatchdog::~RenderWatchdog()
 {
-    stop.store (true);
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        stop = true;
+    }
+    // A finished render must not wait out the watchdog's next look.
+    wake.notify_all();
     if (thread.joinable())
         thread.join();
 }
@@ -175,6 +193,13 @@ int renderPluginToWav (juce::AudioProcessor& instance, const std::vector<RenderN
         work.clear();
         buildBlockMidi (notes, position, n, midi);
         instance.processBlock (work, midi);
+        if (!isFinite (work, outputs > 1 ? 2 : 1, n))
+        {
+            // Not a number or infinite is no sound: as 16 bits it would be full-scale noise.
+            writer.reset();
+            temporary.deleteFile();
+            return finish (renderNoSoundExitCode);
+        }
         stereo.setSize (2, n, false, false, true);
         stereo.copyFrom (0, 0, work, 0, 0, n);
         stereo.copyFrom (1, 0, work, outputs > 1 ? 1 : 0, 0, n);
@@ -246,21 +271,24 @@ int renderVst3Mode (const juce::File& plugin, const juce::File& preset, const ju
     std::vector<RenderNote> notes;
     if (!readNotesFile (notesFile, notes))
         return 1;
+    // The class comes from the factory, which creates nothing: the plugin is made once, to render.
+    const auto chosen = vst3ChosenClass (plugin);
+    if (chosen.classId.empty())
+        return 1;
     Vst3State state;
     if (!presetIsDash)
     {
         juce::MemoryBlock bytes;
         if (!loadFileBytes (preset, bytes)
             || !readVstPresetFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), state)
-            || !juce::String (state.classId).equalsIgnoreCase (juce::String (vst3ClassId (plugin))))
+            || !juce::String (state.classId).equalsIgnoreCase (juce::String (chosen.classId)))
             return 1;
     }
     juce::AudioPluginFormatManager manager;
-    const auto type = firstVst3Type (manager, plugin);
-    if (type == nullptr)
-        return 1;
+    manager.addFormat (new juce::VST3PluginFormat());
     juce::String error;
-    auto instance = manager.createPluginInstance (*type, renderSampleRate, renderBlockSize, error);
+    auto instance = manager.createPluginInstance (vst3DescriptionOf (plugin, chosen), renderSampleRate,
+                                                  renderBlockSize, error);
     if (instance == nullptr)
         return 1;
     if (!presetIsDash)

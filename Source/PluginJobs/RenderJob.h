@@ -10,7 +10,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,7 +33,7 @@ private:
 };
 
 /** Ends the process with 3 when the parent goes or the limit (2 × seconds + 60)
-    passes; destroying it stops it. */
+    passes; destroying it stops it at once, without waiting for its next look. */
 class RenderWatchdog
 {
 public:
@@ -46,7 +47,9 @@ public:
 private:
     int parent = 0;
     double limit = 60.0;
-    std::atomic<bool> stop { false };
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false;
     std::thread thread;
 };
 
@@ -56,7 +59,8 @@ std::unique_ptr<RenderWatchdog> startRenderWatchdog (double seconds);
     ons at one sample except a note's own off at its own on's sample. */
 void buildBlockMidi (const std::vector<RenderNote>& notes, std::int64_t position, int count, juce::MidiBuffer& midi);
 
-/** 0 when the WAV is in place, else 1 (no temporary file left). */
+/** 0 when the WAV is in place, renderNoSoundExitCode when the plugin put out a value
+    that is not a finite number, else 1; no temporary file is left. */
 int renderPluginToWav (juce::AudioProcessor& instance, const std::vector<RenderNote>& notes, const juce::File& output,
                        double seconds, const juce::File& progress);
 

@@ -91,15 +91,15 @@ std::string vst3ClassIdText (const std::array<std::uint8_t, 16>& cid)
     return text;
 }
 
-std::string vst3ClassId (const juce::File& plugin)
+Vst3ClassChoice vst3ChosenClass (const juce::File& plugin)
 {
+    Vst3ClassChoice chosen;
     auto* factory = loadVst3Factory (plugin);
     if (factory == nullptr)
-        return {};
+        return chosen;
     Steinberg::IPluginFactory2* factory2 = nullptr;
     if (factory->queryInterface (factory2Iid, reinterpret_cast<void**> (&factory2)) != Steinberg::kResultOk)
         factory2 = nullptr;
-    std::string fallback;
     const auto count = factory->countClasses();
     for (Steinberg::int32 i = 0; i < count; ++i)
     {
@@ -108,25 +108,59 @@ std::string vst3ClassId (const juce::File& plugin)
             continue;
         if (fixedText (info.category, sizeof (info.category)) != audioModuleClass)
             continue;
-        const auto text = vst3ClassIdText (cidBytes (info.cid));
-        if (fallback.empty())
-            fallback = text;
-        if (factory2 == nullptr)
-            continue;
+        Vst3ClassChoice candidate;
+        candidate.classId = vst3ClassIdText (cidBytes (info.cid));
+        candidate.name = fixedText (info.name, sizeof (info.name));
+        std::memcpy (candidate.cid.data(), info.cid, candidate.cid.size());
         Steinberg::PClassInfo2 info2 {};
-        if (factory2->getClassInfo2 (i, &info2) != Steinberg::kResultOk)
-            continue;
+        if (factory2 != nullptr && factory2->getClassInfo2 (i, &info2) == Steinberg::kResultOk)
+            candidate.subCategories = fixedText (info2.subCategories, sizeof (info2.subCategories));
+        const bool first = chosen.classId.empty();
         juce::StringArray parts;
-        parts.addTokens (juce::String (fixedText (info2.subCategories, sizeof (info2.subCategories))), "|", "");
-        if (parts.contains ("Instrument", false))
-        {
-            factory2->release();
-            return text;
-        }
+        parts.addTokens (juce::String (candidate.subCategories), "|", "");
+        const bool instrument = parts.contains ("Instrument", false);
+        if (first || instrument)
+            chosen = candidate;
+        if (instrument)
+            break;
     }
     if (factory2 != nullptr)
         factory2->release();
-    return fallback;
+    return chosen;
+}
+
+std::string vst3ClassId (const juce::File& plugin)
+{
+    return vst3ChosenClass (plugin).classId;
+}
+
+juce::PluginDescription vst3DescriptionOf (const juce::File& plugin, const Vst3ClassChoice& chosen)
+{
+    // The framework finds the class again by its name and the hashes of its id, as its
+    // own listing makes them: over the id's bytes as signed characters, and over its
+    // four 32-bit words read high byte first.
+    std::uint32_t bytesHash = 0;
+    for (const auto byte : chosen.cid)
+        bytesHash = bytesHash * 31u + (std::uint32_t) (std::int32_t) (std::int8_t) byte;
+    std::uint32_t wordsHash = 0;
+    for (std::size_t word = 0; word < 4; ++word)
+    {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = (value << 8) | chosen.cid[word * 4 + i];
+        wordsHash = wordsHash * 31u + value;
+    }
+    juce::PluginDescription description;
+    description.name = juce::String::fromUTF8 (chosen.name.c_str()).trim();
+    description.descriptiveName = description.name;
+    description.pluginFormatName = "VST3";
+    description.category = juce::String::fromUTF8 (chosen.subCategories.c_str()).trim();
+    description.isInstrument = description.category.containsIgnoreCase ("Instrument");
+    description.fileOrIdentifier = plugin.getFullPathName();
+    description.lastFileModTime = plugin.getLastModificationTime();
+    description.deprecatedUid = (int) bytesHash;
+    description.uniqueId = (int) wordsHash;
+    return description;
 }
 
 std::string vst3FactoryVendor (const juce::File& plugin)
@@ -200,11 +234,14 @@ int writeVst3VendorMode (const juce::File& plugin, const juce::File& answer)
     const auto vendor = vst3FactoryVendor (plugin);
     if (!vendor.empty())
         lines.add ("VENDOR:" + answerField (juce::String::fromUTF8 (vendor.c_str())));
-    const auto id = vst3ClassId (plugin);
-    if (isVst3ClassIdText (id))
-        lines.add ("CLASSID:" + juce::String (id).toUpperCase());
+    const auto chosen = vst3ChosenClass (plugin);
+    if (isVst3ClassIdText (chosen.classId))
+        lines.add ("CLASSID:" + juce::String (chosen.classId).toUpperCase());
     if (lines.isEmpty())
         return 1;
+    // What the plugin says it is (for example "Fx|Reverb"), for the plugin types.
+    if (!chosen.subCategories.empty())
+        lines.add ("CATEGORIES:" + answerField (juce::String::fromUTF8 (chosen.subCategories.c_str())));
     return writeAnswerLines (answer, lines) ? 0 : 1;
 }
 } // namespace sarnik

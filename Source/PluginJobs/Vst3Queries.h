@@ -3,6 +3,7 @@
 // Facts of a VST3 module read from its factory by hand (vendor, class id) and
 // its kind through the framework's headless VST3 hosting.
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -23,9 +24,27 @@ Steinberg::IPluginFactory* loadVst3Factory (const juce::File& plugin);
     Windows, the bytes in plain order elsewhere (as the SDK writes them there). */
 std::string vst3ClassIdText (const std::array<std::uint8_t, 16>& cid);
 
+/** The audio module class a job takes from the module. */
+struct Vst3ClassChoice
+{
+    /** 32 upper-case hexadecimal digits; empty when there is no audio module class. */
+    std::string classId;
+    std::array<std::uint8_t, 16> cid {};
+    std::string name;
+    /** The class's sub-categories joined by "|"; empty without them. */
+    std::string subCategories;
+};
+
 /** The first audio module class naming "Instrument" among its sub-categories, else
-    the first audio module class; empty when none. */
+    the first audio module class. */
+Vst3ClassChoice vst3ChosenClass (const juce::File& plugin);
+
+/** The class id of vst3ChosenClass; empty when none. */
 std::string vst3ClassId (const juce::File& plugin);
+
+/** The framework's description of the chosen class, made from the factory alone:
+    the framework's own listing creates every class once to count its channels. */
+juce::PluginDescription vst3DescriptionOf (const juce::File& plugin, const Vst3ClassChoice& chosen);
 
 /** The factory's vendor text, or empty. */
 std::string vst3FactoryVendor (const juce::File& plugin);
@@ -38,5 +57,6 @@ bool isVst3ClassIdText (const std::string& text);
 
 int writeVst3ClassIdMode (const juce::File& plugin, const juce::File& answer);
 int writeVst3KindMode (const juce::File& plugin, const juce::File& answer);
+/** "VENDOR:", "CLASSID:" and, when the class names any, "CATEGORIES:" lines. */
 int writeVst3VendorMode (const juce::File& plugin, const juce::File& answer);
 } // namespace sarnik

@@ -3,6 +3,7 @@
 
 #include "App/Update/AboutContent.h"
 #include "Core/Database/AppConfig.h"
+#include "UI/Controls/SarnikDialog.h"
 #include "UI/Views/About/AboutOverlay.h"
 #include "UI/Views/Settings/UpdateNotice.h"
 #include "Window/MainContent.h"
@@ -25,15 +26,28 @@ void MainContent::showAbout()
     info.versionText = aboutVersionLine();
     info.buildText = aboutBuildLine();
     auto& shell = controller.shell;
-    info.onOpenManual = [&shell, addresses] { openManual (shell, programFolder(), addresses); };
     const auto safe = juce::Component::SafePointer<MainContent> (this);
-    info.onOpenChangelog = [&shell, addresses, safe]
+    // Without a program to open it the click would do nothing on screen: say where it is.
+    const auto tell = [safe] (const juce::String& title, const juce::String& place)
+    {
+        if (place.isEmpty() || safe == nullptr)
+            return;
+        DialogSetup notice;
+        notice.title = title;
+        notice.message = notOpenedText (place);
+        notice.confirmText = TRANS ("Close");
+        notice.escapeCancels = true;
+        SarnikDialog::show (safe.getComponent(), std::move (notice), [] (int) {});
+    };
+    info.onOpenManual = [&shell, addresses, tell]
+    { tell (TRANS ("Manual (PDF)"), openManual (shell, programFolder(), addresses)); };
+    info.onOpenChangelog = [&shell, addresses, safe, tell]
     {
         const bool newer = safe != nullptr && safe->updates != nullptr &&
                            safe->updates->checks().aboutState() == AboutUpdateState::newer;
-        openChangelog (shell, programFolder(), addresses, newer);
+        tell (TRANS ("Changelog"), openChangelog (shell, programFolder(), addresses, newer));
     };
-    info.onDownload = [&shell, addresses] { openDownloadPage (shell, addresses); };
+    info.onDownload = [&shell, addresses, tell] { tell (TRANS ("Download"), openDownloadPage (shell, addresses)); };
     info.onCheckForUpdates = [safe] (std::function<void (AboutOverlay::UpdateState)> done)
     {
         if (safe == nullptr)

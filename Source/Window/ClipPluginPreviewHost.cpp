@@ -1,26 +1,25 @@
 #include "Window/ClipPluginPreviewHost.h"
 
-#include "Core/Database/LibraryStore.h"
 #include "UI/Views/ProjectDetail/ClipsView.h"
-#include "Window/MainContent.h"
-#include "Window/PluginOverview.h"
 #include "Window/ProjectPlayback.h"
 
 namespace sarnik
 {
-ClipPluginPreviewHost::ClipPluginPreviewHost (MainContent& content, ProjectPlayback& players, ClipsView& clipList)
+ClipPluginPreviewHost::ClipPluginPreviewHost (const juce::File& dataFolder, const juce::File& databaseFile,
+                                              std::function<std::optional<InstalledPluginList>()> installedPlugins,
+                                              ProjectPlayback& players, ClipsView& clipList)
     : playback (players), clips (clipList)
 {
     ClipPluginPreview::Services services;
-    services.dataFolder = content.libraryStore().dataFolder();
-    services.databaseFile = content.libraryPort().databaseFile();
+    services.dataFolder = dataFolder;
+    services.databaseFile = databaseFile;
     services.details = [this] { return playback.shownDetails(); };
     services.shownProjectId = [this]() -> std::optional<std::int64_t>
     {
         const auto id = playback.shownProjectId();
         return id > 0 ? std::optional<std::int64_t> (id) : std::nullopt;
     };
-    services.installedPlugins = [&content] { return content.pluginOverview().installedPluginList(); };
+    services.installedPlugins = std::move (installedPlugins);
     services.stopScenePlayback = [this] { playback.stopScenePlayback(); };
     services.stopPlayers = [this]
     {

@@ -13,13 +13,15 @@
 namespace sarnik
 {
 class ClipsView;
-class MainContent;
 class ProjectPlayback;
 
 class ClipPluginPreviewHost : public ClipPreviewRows
 {
 public:
-    ClipPluginPreviewHost (MainContent& content, ProjectPlayback& playback, ClipsView& clips);
+    /** The installed plugins are asked for when a clip is to be heard. */
+    ClipPluginPreviewHost (const juce::File& dataFolder, const juce::File& databaseFile,
+                           std::function<std::optional<InstalledPluginList>()> installedPlugins,
+                           ProjectPlayback& playback, ClipsView& clips);
     ~ClipPluginPreviewHost() override;
 
     void stopClipPluginPreview() { preview->stopClipPluginPreview(); }

@@ -1,12 +1,14 @@
 #include "Window/ExportHost.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "App/Content/MainContentController.h"
 #include "App/Export/ExportInstrumentChoices.h"
 #include "App/Export/ExportInstrumentWiring.h"
 #include "App/Export/ExportRunTexts.h"
 #include "App/ExportSound/ExportSoundState.h"
 #include "App/Service/DownloadsFolder.h"
 #include "App/Shell/UiLanguage.h"
+#include "Audio/AudioTrackRender.h"
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/FlStudio/FlWriter.h"
@@ -15,7 +17,6 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Export/ExportSoundPickerWindow.h"
 #include "UI/Views/Library/LibraryView.h"
-#include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
@@ -27,12 +28,12 @@ namespace
 {
 /** The instrument an export to the target gets from the card's current pick, with the sound
     picked for it. */
-ExportInstrumentChoice exportInstrumentOfCard (ExportWindow& window, int targetId, MainContent& content,
+ExportInstrumentChoice exportInstrumentOfCard (ExportWindow& window, int targetId, PluginOverview& overview,
                                                const ExportSoundPanel* sound)
 {
     auto& card = window.instrumentCard();
     auto choice = exportInstrumentFor (card.selection(), card.instruments(), targetId,
-                                       content.pluginOverview().installedPluginList(), {});
+                                       overview.installedPluginList(), {});
     if (sound != nullptr)
         applyExportSoundState (*sound, targetId, choice);
     return choice;
@@ -78,19 +79,19 @@ juce::String usageNameOf (int format)
 }
 } // namespace
 
-ExportHost::ExportHost (MainContent& owner) : content (owner), settings (owner.libraryStore())
+ExportHost::ExportHost (Parts needed) : parts (std::move (needed)), settings (parts.store)
 {
-    content.addChildComponent (window);
+    parts.owner.addChildComponent (window);
     instruments = std::make_shared<ExportInstrumentHost> (window);
     auto& report = window.reportView();
     report.onOpenWebPage = [this] (const juce::File& file)
     {
         const auto page = writeExportReportPage (file, currentUiLanguage());
         if (page != juce::File())
-            content.logic().shell.openWithDefaultApp (page);
+            parts.logic.shell.openWithDefaultApp (page);
     };
-    report.onOpenTextFile = [this] (const juce::File& file) { content.logic().shell.openWithDefaultApp (file); };
-    report.onShowFolder = [this] (const juce::File& folder) { content.logic().shell.revealInFileBrowser (folder); };
+    report.onOpenTextFile = [this] (const juce::File& file) { parts.logic.shell.openWithDefaultApp (file); };
+    report.onShowFolder = [this] (const juce::File& folder) { parts.logic.shell.revealInFileBrowser (folder); };
 }
 
 ExportHost::~ExportHost()
@@ -113,16 +114,24 @@ void ExportHost::fit (juce::Rectangle<int> area)
     window.fitExportContentScale (area);
 }
 
+bool ExportHost::dawRunStarted() const
+{
+    // The thread first, then the result: a run that ends between the two looks has set its result
+    // before its thread counts as ended, so a started run is never missed.
+    return dawExportRun != nullptr && (dawExportRun->isThreadRunning() || dawExportRun->resultSnapshot().done);
+}
+
 bool ExportHost::exportRunning() const
 {
-    return bulkExportRun != nullptr || batchExportRun != nullptr
-           || (dawExportRun != nullptr && dawExportRun->isThreadRunning());
+    // A run whose thread has ended still runs until its report is shown: the busy timer that shows
+    // it must not stop before.
+    return bulkExportRun != nullptr || batchExportRun != nullptr || dawRunStarted();
 }
 
 void ExportHost::refreshIdle()
 {
-    content.logic().setExportRunning (exportRunning());
-    content.updateBusyTimer();
+    parts.logic.setExportRunning (exportRunning());
+    parts.updateBusyTimer();
 }
 
 juce::String ExportHost::targetName() const
@@ -134,7 +143,7 @@ std::optional<juce::String> ExportHost::oneProjectName() const
 {
     if (exportProjects.size() != 1)
         return std::nullopt;
-    return exportProjectName (content.libraryTab().projectRows(), exportProjects.front().key);
+    return exportProjectName (parts.logic.libraryTab().projectRows(), exportProjects.front().key);
 }
 
 void ExportHost::notice (const juce::String& message)
@@ -143,7 +152,7 @@ void ExportHost::notice (const juce::String& message)
     dialog.title = TRANS ("Export");
     dialog.message = message;
     dialog.confirmText = TRANS ("OK");
-    SarnikDialog::show (&content, std::move (dialog), [] (int) {});
+    SarnikDialog::show (&parts.owner, std::move (dialog), [] (int) {});
 }
 
 void ExportHost::updateSingleProjectFacts()
@@ -152,27 +161,23 @@ void ExportHost::updateSingleProjectFacts()
     if (exportProjects.size() != 1 || exportProjects.front().projectId == 0)
         return;
     SarnikDatabase db;
-    if (!db.open (content.libraryStore().databaseFile(), SarnikDatabase::readerConnection))
+    if (!db.open (parts.store.databaseFile(), SarnikDatabase::readerConnection))
         return;
     Project project;
     if (loadProjectFromDatabase (db, exportProjects.front().projectId, project).isNotEmpty())
         return;
-    facts.hasTempoChanges = project.tempoAutomated || project.timeSigAutomated || !project.tempoChanges.empty();
-    facts.tempoChangesKnown = !project.tempoChanges.empty() && project.tempoMapComplete;
-    facts.tempoChangeCount = (int) project.tempoChanges.size();
-    facts.fitsFlStudio = checkFlTempoRange (project);
-    facts.sourceFormat = juce::String (project.sourceFormat);
+    facts = singleProjectFacts (std::move (project));
 }
 
 void ExportHost::showOptionRows()
 {
     window.setOptionRows (featuresFromOptionRows (
-        buildExportOptionRows (window.targetId, facts, exportProjects.size() > 1)));
+        buildExportOptionRows (window.targetId, facts, exportProjects.size() > 1, window.startTempoSwitch().isOn())));
 }
 
 void ExportHost::showProjectLine (const juce::String& defaultText)
 {
-    window.projectLine = exportProjectLine (content.libraryTab().projectRows(), exportProjects, defaultText);
+    window.projectLine = exportProjectLine (parts.logic.libraryTab().projectRows(), exportProjects, defaultText);
     window.repaint();
 }
 
@@ -187,7 +192,7 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
 {
     if (preview != nullptr)
         preview->stop();
-    if (!content.isIdle())
+    if (!parts.logic.isIdle())
         return;
     std::weak_ptr<bool> living = alive;
     openInstrumentLists ([this, living]
@@ -201,7 +206,7 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     soundViews.installedListKnown = instrumentPlugins.has_value();
     soundViews.installedPlugins = instrumentPlugins.has_value() ? &*instrumentPlugins : nullptr;
     // The players are made once with the content and go after the export panel.
-    if (auto* players = content.playbackIfMade())
+    if (auto* players = parts.project.playbackIfMade())
         soundViews.samplePlayer = &players->players().samples;
     prepareExportSoundState (
         *instruments,
@@ -210,20 +215,20 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
             if (!living.expired())
                 refireExportOptions();
         },
-        content.libraryStore().databaseFile(), std::move (soundViews));
+        parts.store.databaseFile(), std::move (soundViews));
     dawExportRun.reset();
 
-    auto& library = content.libraryView();
+    auto& library = parts.library;
     ExportScopeRequest request;
     request.projectKey = projectKey;
     request.folderPath = folderPath;
     request.projectKeys = projectKeys;
     request.detailVisible = library.isDetailVisible();
-    request.detailKey = request.detailVisible ? content.project().openProjectUid() : juce::String();
+    request.detailKey = request.detailVisible ? parts.project.openProjectUid() : juce::String();
     request.tableCurrentKey = library.projectTable().getCurrentKey();
     for (const auto& key : library.projectTable().getSelectedKeys())
         request.tableSelection.add (key);
-    const auto& rows = content.libraryTab().projectRows();
+    const auto& rows = parts.logic.libraryTab().projectRows();
     scopeSet = buildExportScopes (rows, request, {});
     const int chosen = scopeSet.defaultIndex;
     if (chosen < 0 || scopeSet.scopes[(size_t) chosen].entries.empty())
@@ -256,7 +261,7 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
 
     const auto countText = exportCountText (scopeSet, chosen, (int) exportProjects.size());
     window.rememberedTarget = settings.read ("export_format");
-    window.setProjects (&content, scopeSet.names(), chosen,
+    window.setProjects (&parts.owner, scopeSet.names(), chosen,
                         exportFolder == juce::File() ? juce::String() : exportFolder.getFullPathName(),
                         facts.hasTempoChanges, facts.tempoChangesKnown, scopeSet.counts(), {});
     juce::StringArray summaries;
@@ -298,7 +303,7 @@ void ExportHost::exportFormatChoice (int targetId, bool copySamples, bool startT
                                .replace ("SOURCE", dawDisplayName (facts.sourceFormat))
                                .replace ("TARGET", TRANS (exportTargetById (targetId).name));
     window.repaint();
-    if (!content.isIdle())
+    if (!parts.logic.isIdle())
         return;
     switch (preparedRunActionFor (targetId, exportProjects))
     {
@@ -307,11 +312,12 @@ void ExportHost::exportFormatChoice (int targetId, bool copySamples, bool startT
     case PreparedRunAction::rebuild:
     {
         const auto& entry = exportProjects.front();
-        const auto databaseFile = content.libraryStore().databaseFile();
+        const auto databaseFile = parts.store.databaseFile();
         dawExportRun = std::make_unique<sarnikExportRun::Run> (
-            databaseFile, entry.projectId, exportProjectName (content.libraryTab().projectRows(), entry.key),
+            databaseFile, entry.projectId, exportProjectName (parts.logic.libraryTab().projectRows(), entry.key),
             exportFolder, databaseFile.getParentDirectory(), (ExportFormat) exportTargetById (targetId).format,
-            copySamples, startTempo, exportInstrumentOfCard (window, targetId, content, instruments.get()));
+            copySamples, startTempo, exportInstrumentOfCard (window, targetId, parts.pluginOverview, instruments.get()),
+            audioTrackRenderer());
         break;
     }
     }
@@ -320,7 +326,7 @@ void ExportHost::exportFormatChoice (int targetId, bool copySamples, bool startT
 void ExportHost::chooseExportTargetFolder()
 {
     std::weak_ptr<bool> living = alive;
-    content.logic().shell.chooseFolderIn (TRANS ("Choose target folder"), exportFolder,
+    parts.logic.shell.chooseFolderIn (TRANS ("Choose target folder"), exportFolder,
                                           [this, living] (const juce::Array<juce::File>& result)
                                           {
                                               if (living.expired() || result.isEmpty() || !result[0].isDirectory())
@@ -336,23 +342,23 @@ void ExportHost::chooseExportTargetFolder()
 
 void ExportHost::refireExportOptions()
 {
-    if (content.isIdle() && window.onOptionsChanged)
+    if (parts.logic.isIdle() && window.onOptionsChanged)
         window.onOptionsChanged (window.targetId, window.copySamples, window.startTempoSwitch().isOn());
 }
 
 void ExportHost::openInstrumentLists (std::function<void()> onChanged)
 {
-    instrumentPlugins = content.pluginOverview().installedPluginList();
+    instrumentPlugins = parts.pluginOverview.installedPluginList();
     ExportInstrumentSetup setup;
     setup.settings = &settings;
     // A check that ends after the lists opened is taken up at the next look.
     setup.installedPlugins = [this]() -> InstalledPluginList*
     {
         if (!instrumentPlugins.has_value())
-            instrumentPlugins = content.pluginOverview().installedPluginList();
+            instrumentPlugins = parts.pluginOverview.installedPluginList();
         return instrumentPlugins.has_value() ? &*instrumentPlugins : nullptr;
     };
-    const auto databaseFile = content.libraryStore().databaseFile();
+    const auto databaseFile = parts.store.databaseFile();
     setup.databaseFile = databaseFile;
     setup.dataFolder = databaseFile.getParentDirectory();
     setup.onInstrumentChanged = std::move (onChanged);
@@ -432,9 +438,9 @@ void ExportHost::startBulkExport()
         options.tracks = tracks;
         options.combinedMidi = tracks && window.allInOneSwitch().isOn();
         options.audioTracks = tracks && window.audioSwitch().isOn();
-        const auto databaseFile = content.libraryStore().databaseFile();
+        const auto databaseFile = parts.store.databaseFile();
         bulkExportRun = std::make_unique<BulkExportRun> (databaseFile, exportProjects, options, exportFolder,
-                                                         databaseFile.getParentDirectory());
+                                                         databaseFile.getParentDirectory(), audioTrackRenderer());
         if (!bulkExportRun->startOnce())
         {
             bulkExportRun.reset();
@@ -467,7 +473,7 @@ void ExportHost::confirmBatchExport()
     dialog.cancelText = TRANS ("Cancel");
     dialog.content = extra;
     std::weak_ptr<bool> living = alive;
-    SarnikDialog::show (&content, std::move (dialog), [this, living, extra] (int result)
+    SarnikDialog::show (&parts.owner, std::move (dialog), [this, living, extra] (int result)
                         {
                             if (result != 1 || living.expired())
                                 return;
@@ -481,7 +487,7 @@ void ExportHost::startBatchExport()
 {
     if (batchExportRun != nullptr || exportProjects.size() < 2 || !exportFolder.isDirectory() || window.targetId == 0)
         return;
-    const auto& rows = content.libraryTab().projectRows();
+    const auto& rows = parts.logic.libraryTab().projectRows();
     std::vector<BatchExportEntry> entries;
     for (const auto& entry : exportProjects)
     {
@@ -490,11 +496,12 @@ void ExportHost::startBatchExport()
                              row ? row->name : TRANS ("Project"), row ? row->path : juce::String() });
     }
     dawExportRun.reset();
-    const auto databaseFile = content.libraryStore().databaseFile();
+    const auto databaseFile = parts.store.databaseFile();
     batchExportRun = std::make_unique<sarnikExportRun::BatchRun> (
         databaseFile, std::move (entries), exportFolder, databaseFile.getParentDirectory(),
         (ExportFormat) exportTargetById (window.targetId).format, window.copySamples,
-        exportInstrumentOfCard (window, window.targetId, content, instruments.get()));
+        exportInstrumentOfCard (window, window.targetId, parts.pluginOverview, instruments.get()), audioTrackRenderer());
+    batchExportRun->useStartTempo (window.startTempoSwitch().isOn());
     batchExportRun->startThread();
     if (!batchExportRun->isThreadRunning() && !batchExportRun->progressSnapshot().finished)
     {
@@ -515,11 +522,9 @@ void ExportHost::stopRuns()
 
 bool ExportHost::showDawExportProgress()
 {
-    if (dawExportRun == nullptr)
+    if (!dawRunStarted())
         return false;
     const auto result = dawExportRun->resultSnapshot();
-    if (!dawExportRun->isThreadRunning() && !result.done)
-        return false;
     if (!result.done)
     {
         if (const auto name = oneProjectName())
@@ -531,7 +536,7 @@ bool ExportHost::showDawExportProgress()
         return true;
     }
     if (!result.cancelled && result.error.isEmpty())
-        content.usageReport().countUsageFeature (usageNameOf (exportTargetById (window.targetId).format), 1);
+        parts.usageReport.countUsageFeature (usageNameOf (exportTargetById (window.targetId).format), 1);
     window.showReport (dawExportSummary (result, targetName(), oneProjectName(), (int) exportProjects.size()));
     dawExportRun.reset();
     return true;
@@ -553,7 +558,7 @@ bool ExportHost::showBatchExportProgress()
     }
     const int counted = countRowsWithStatus (state.rows, BatchRowStatus::withGaps)
                         + countRowsWithStatus (state.rows, BatchRowStatus::complete);
-    content.usageReport().countUsageFeature (usageNameOf (exportTargetById (window.targetId).format), counted);
+    parts.usageReport.countUsageFeature (usageNameOf (exportTargetById (window.targetId).format), counted);
     auto summary = batchExportSummary (state, targetName(), window.copySamples, juce::Time::getMillisecondCounter());
     window.setProjectRows ({});
     window.showReport (std::move (summary));
@@ -578,18 +583,6 @@ void ExportHost::showBulkExportProgress()
             bulkExportRun.reset();
         }
     }
-    content.logic().setExportRunning (exportRunning());
-}
-
-void exportLibrary (MainContent& content)
-{
-    const auto& rows = content.libraryTab().projectRows();
-    juce::StringArray keys;
-    for (const auto index : rows.visibleIndex())
-        keys.add (rows.loadedRows()[(size_t) index].key);
-    if (keys.size() == 1)
-        content.prepareExportScope (keys[0], {}, {});
-    else
-        content.prepareExportScope ({}, {}, keys.size() > 1 ? keys : juce::StringArray());
+    parts.logic.setExportRunning (exportRunning());
 }
 } // namespace sarnik

@@ -25,12 +25,32 @@
 
 namespace sarnik
 {
-class MainContent;
+class LibraryStore;
+class LibraryView;
+class MainContentController;
+class PluginOverview;
+class ProjectHost;
+class UsageReporting;
 
 class ExportHost
 {
 public:
-    explicit ExportHost (MainContent& content);
+    /** What the host reaches around it; all of it is made before the host and goes after it. */
+    struct Parts
+    {
+        /** The component the panel lies on. */
+        juce::Component& owner;
+        LibraryStore& store;
+        MainContentController& logic;
+        LibraryView& library;
+        ProjectHost& project;
+        PluginOverview& pluginOverview;
+        UsageReporting& usageReport;
+        /** Starts or stops the busy timer that polls a running export. */
+        std::function<void()> updateBusyTimer;
+    };
+
+    explicit ExportHost (Parts parts);
     ~ExportHost();
 
     ExportWindow& panel() { return window; }
@@ -45,7 +65,7 @@ public:
 
     /** One tick of the busy timer: the progress or the end of the export that runs. */
     void showBulkExportProgress();
-    /** A run exists that has started (a prepared run does not count). */
+    /** A run exists that has started and whose report is not shown yet (a prepared run does not count). */
     bool exportRunning() const;
 
     const std::vector<ExportScopeEntry>& chosenProjects() const { return exportProjects; }
@@ -64,6 +84,8 @@ private:
     void confirmBatchExport();
     void startBatchExport();
     bool showDawExportProgress();
+    /** The one-project run has been started, whether or not its thread still runs. */
+    bool dawRunStarted() const;
     bool showBatchExportProgress();
     void stopRuns();
     void refreshIdle();
@@ -78,7 +100,7 @@ private:
     /** Fills the card's instrument lists and keeps them right for the panel's target. */
     void openInstrumentLists (std::function<void()> onChanged);
 
-    MainContent& content;
+    Parts parts;
     ExportWindow window;
     AppConfig settings;
     ExportScopeSet scopeSet;
@@ -105,7 +127,4 @@ void prepareExportSoundState (ExportInstrumentHost& panel, std::function<void()>
                               const juce::File& databaseFile, ExportSoundSetup views = {});
 /** The projects of the export, whose MIDI tracks without instrument the sound picker counts. */
 void showExportSoundProjects (ExportSoundPanel& panel, const std::vector<ExportScopeEntry>& projects);
-
-/** The library menu's and bar's export: the one visible project, or every visible one. */
-void exportLibrary (MainContent& content);
 } // namespace sarnik

@@ -1,5 +1,6 @@
 #include "Window/FileExport.h"
 
+#include "App/Content/MainContentController.h"
 #include "App/FilterStudio/FilterStudioController.h"
 #include "Core/Platform/FileBrowserLabel.h"
 #include "Core/Media/SampleUnpacking.h"
@@ -9,7 +10,6 @@
 #include "Core/Export/TrackMidiExport.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Views/FilterStudio/StudioDragCard.h"
-#include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 
 namespace sarnik
@@ -66,8 +66,8 @@ private:
     FileExport& exports;
 };
 
-FileExport::FileExport (MainContent& owner)
-    : content (owner), revealer (std::make_unique<SystemFileRevealer> (owner.logic().shell))
+FileExport::FileExport (Parts needed)
+    : parts (std::move (needed)), revealer (std::make_unique<SystemFileRevealer> (parts.logic.shell))
 {
     connectTiles();
     connectTrackLanes();
@@ -98,14 +98,14 @@ void FileExport::connectTiles()
                 dragClipAsMidi (clipKey, &source, {});
         };
     };
-    auto& view = content.projectDetailView();
+    auto& view = parts.project.view();
     view.arrangementView().onDragClip = dragItem (view.arrangementView());
     view.sessionPage().onDragClip = dragItem (view.sessionPage());
 }
 
 void FileExport::connectTrackLanes()
 {
-    auto& lanes = content.projectDetailView().arrangementView();
+    auto& lanes = parts.project.view().arrangementView();
     lanes.onTrackDragPrepare = [this, &lanes] (int lane)
     {
         juce::String error;
@@ -120,13 +120,13 @@ void FileExport::connectTrackLanes()
 
 void FileExport::connectClipList()
 {
-    auto& clips = content.projectDetailView().clipsPage();
+    auto& clips = parts.project.view().clipsPage();
     clips.onDragClip = [this, &clips] (std::int64_t clipId)
     {
         dragClipAsMidi (clipId, &clips, [this, &clips, clipId] (const juce::String& text)
         {
             // The label lives in the shown rows; the next project load builds them afresh.
-            const auto* details = content.projectDetailView().details();
+            const auto* details = parts.project.view().details();
             if (details == nullptr)
                 return;
             auto rows = details->clipRows;
@@ -147,7 +147,7 @@ void FileExport::connectClipList()
 
 void FileExport::connectSampleList()
 {
-    auto& samples = content.projectDetailView().samplesView();
+    auto& samples = parts.project.view().samplesView();
     samples.onDragSample = [this, &samples] (const juce::String& key) { dragSample (key, &samples, {}); };
     samples.onSaveSamples = [this] (const std::vector<juce::String>& keys)
     {
@@ -160,13 +160,13 @@ void FileExport::connectSampleList()
 
 void FileExport::connectPluginFiles()
 {
-    content.projectDetailView().pluginsPage().onShowFiles = [this] (const juce::StringArray& files)
+    parts.project.view().pluginsPage().onShowFiles = [this] (const juce::StringArray& files)
     { revealFiles (files, *revealer); };
 }
 
 void FileExport::connectInstruments()
 {
-    auto& instruments = content.projectDetailView().instrumentsPage();
+    auto& instruments = parts.project.view().instrumentsPage();
     instruments.onDragItem = [this, &instruments] (std::int64_t sampleId)
     {
         dragSample (juce::String (sampleId), &instruments, {});
@@ -175,7 +175,7 @@ void FileExport::connectInstruments()
 
 juce::File FileExport::clipMidiFile (std::int64_t clipId, const std::function<void (const juce::String&)>& done)
 {
-    const auto* details = content.projectDetailView().details();
+    const auto* details = parts.project.view().details();
     std::vector<SoundingNote> notes;
     std::int64_t length = 0;
     if (details == nullptr || !details->findClipNotes (clipId, notes, length) || notes.empty())
@@ -185,7 +185,7 @@ juce::File FileExport::clipMidiFile (std::int64_t clipId, const std::function<vo
             done (TRANS ("No sounding notes are stored for this clip"));
         return {};
     }
-    const auto tempoValue = positiveNumber (content.playback().players().commands.tempoText);
+    const auto tempoValue = positiveNumber (parts.project.playback().players().commands.tempoText);
     const auto tempo = tempoValue.known ? std::optional<double> (tempoValue.value) : std::nullopt;
     auto expressions = KnownUsedExpressions::unknown (noAnalysisRowReason);
     if (const auto used = details->soundingNotesOf (clipId); used && used->ok)
@@ -202,7 +202,7 @@ ClipMidiFileResult FileExport::writeClipMidi (const juce::String& clipName, std:
                                               std::optional<double> tempo, const KnownUsedExpressions& expressions,
                                               const std::function<void (const juce::String&)>& done)
 {
-    auto result = writeClipMidiFile (content.libraryStore().dataFolder().getChildFile ("clips"), clipName, clipId,
+    auto result = writeClipMidiFile (parts.store.dataFolder().getChildFile ("clips"), clipName, clipId,
                                      notes, lengthTicks, tempo, {}, expressions);
     if (result.error.isNotEmpty())
     {
@@ -227,7 +227,7 @@ void FileExport::dragClipAsMidi (std::int64_t clipId, juce::Component* source,
 
 juce::File FileExport::sampleFile (const juce::String& key, const std::function<void (const juce::String&)>& done)
 {
-    const auto& sources = content.playback().players().commands.sampleSources;
+    const auto& sources = parts.project.playback().players().commands.sampleSources;
     const auto found = sources.find (key);
     if (found == sources.end())
         return {};
@@ -240,7 +240,7 @@ UnpackedSample FileExport::unpackSample (const juce::File& projectFile, const st
                                          const std::string& entryPath, bool plainFile,
                                          const std::function<void (const juce::String&)>& done)
 {
-    const auto unpacked = unpackProjectSample (content.libraryStore().dataFolder().getChildFile ("samples"),
+    const auto unpacked = unpackProjectSample (parts.store.dataFolder().getChildFile ("samples"),
                                                projectFile, sampleKey, entryPath, plainFile, replaceFileIn);
     if (unpacked.error.isNotEmpty())
     {
@@ -263,19 +263,19 @@ void FileExport::dragSample (const juce::String& key, juce::Component* source,
 juce::File FileExport::dragTrackAsMidi (int lane, juce::Component* source, juce::String& error, bool prepareOnly)
 {
     error.clear();
-    const auto* details = content.projectDetailView().details();
-    const auto& tab = content.libraryTab();
-    const auto& uid = content.project().openProjectUid();
-    auto& store = content.libraryStore();
+    const auto* details = parts.project.view().details();
+    const auto& tab = parts.logic.libraryTab();
+    const auto& uid = parts.project.openProjectUid();
+    auto& store = parts.store;
     std::int64_t projectId = 0;
     if (const auto found = tab.uidToId().find (uid);
-        content.project().isProjectLoaded() && found != tab.uidToId().end())
+        parts.project.isProjectLoaded() && found != tab.uidToId().end())
         projectId = found->second;
     if (details == nullptr || lane < 0 || lane >= (int) details->laneTrackDawIds.size()
         || details->laneTrackDawIds[(size_t) lane].empty() || projectId < 1)
         error = TRANS ("The track could not be matched");
 
-    const auto& lanes = content.projectDetailView().arrangementView().data().lanes;
+    const auto& lanes = parts.project.view().arrangementView().data().lanes;
     if (error.isNotEmpty() || lane >= (int) lanes.size() || lanes[(size_t) lane].kind != 1)
     {
         // A press only prepares; a note track needs nothing and an unmatched one says nothing yet.
@@ -291,10 +291,10 @@ juce::File FileExport::dragTrackAsMidi (int lane, juce::Component* source, juce:
     // An audio track is rendered in the background: the press starts it, a later gesture drags the file.
     if (audioDrags == nullptr)
         audioDrags = std::make_unique<AudioTrackDrag> (
-            store, content.projectDetailView().arrangementView(),
+            store, parts.project.view().arrangementView(),
             [this] (const juce::File& file, const juce::String& text, juce::Component* from, const juce::String& title)
             { return prepareTrackMidi (file, text, from, title); },
-            [this] { return content.ownDragActive; }, renderAudioTrackForDrag);
+            [this] { return parts.ownDragActive; }, renderAudioTrackForDrag);
     TrackDragKey key;
     key.lane = lane;
     key.projectId = projectId;
@@ -319,7 +319,7 @@ juce::File FileExport::prepareTrackMidi (const juce::File& file, const juce::Str
         description.title = title;
         description.message = error;
         description.confirmText = TRANS ("OK");
-        SarnikDialog::show (&content, std::move (description), [] (int) {});
+        SarnikDialog::show (&parts.owner, std::move (description), [] (int) {});
         return {};
     }
     if (file == juce::File())
@@ -334,16 +334,16 @@ bool FileExport::startFileDrag (const juce::File& file, juce::Component& source,
     // A drag pressed inside the window carries its card until it leaves; tests' recording layers and
     // drags without a pressed mouse go the plain way.
     if (card != nullptr && dynamic_cast<SystemFileDragOut*> (fileDrags.get()) != nullptr
-        && juce::DragAndDropContainer::findParentDragContainerFor (&source) == &content
+        && juce::DragAndDropContainer::findParentDragContainerFor (&source) == &parts.drags
         && juce::Desktop::getInstance().getDraggingMouseSource (0) != nullptr)
     {
-        if (content.isDragAndDropActive())
+        if (parts.drags.isDragAndDropActive())
             return false;
-        content.ownDragActive = true;
+        parts.ownDragActive = true;
         windowDragFile = file;
         handedToSystem = false;
-        content.startDragging (file.getFullPathName(), &source, studioDragPicture (*card), true);
-        if (content.isDragAndDropActive())
+        parts.drags.startDragging (file.getFullPathName(), &source, studioDragPicture (*card), true);
+        if (parts.drags.isDragAndDropActive())
             return true;
         clearWindowDrag();
         juce::Logger::writeToLog ("Drag | " + file.getFullPathName() + " | the drag did not start");
@@ -351,16 +351,16 @@ bool FileExport::startFileDrag (const juce::File& file, juce::Component& source,
     }
 
     // Our own drag must not count as a drop of files into the library while it lasts.
-    content.ownDragActive = true;
-    const juce::Component::SafePointer<MainContent> owner (&content);
-    const bool started = fileDrags->dragFiles ({file.getFullPathName()}, source, [owner]
+    parts.ownDragActive = true;
+    const juce::Component::SafePointer<juce::Component> owner (&parts.owner);
+    const bool started = fileDrags->dragFiles ({file.getFullPathName()}, source, [owner, &dragging = parts.ownDragActive]
     {
         if (owner != nullptr)
-            owner->ownDragActive = false;
+            dragging = false;
     });
     if (!started)
     {
-        content.ownDragActive = false;
+        parts.ownDragActive = false;
         juce::Logger::writeToLog ("Drag | not started | " + file.getFullPathName());
     }
     return started;
@@ -388,7 +388,7 @@ void FileExport::clearWindowDrag()
 {
     windowDragFile = juce::File();
     handedToSystem = false;
-    content.ownDragActive = false;
+    parts.ownDragActive = false;
     // The watch may be what calls here: it goes once its call has returned.
     if (systemDragWatch != nullptr)
         juce::MessageManager::callAsync ([watch = std::shared_ptr<SystemDragWatch> (std::move (systemDragWatch))] {});
@@ -396,22 +396,21 @@ void FileExport::clearWindowDrag()
 
 void FileExport::saveItemsAsFiles (const juce::StringArray& itemKeys)
 {
-    const auto* details = content.projectDetailView().details();
+    const auto* details = parts.project.view().details();
     std::vector<SaveItemJob> jobs;
     juce::String defaultName;
     for (const auto& item : itemKeys)
     {
         const auto kind = item.upToFirstOccurrenceOf (":", false, false);
         const auto value = item.fromFirstOccurrenceOf (":", false, false);
-        const juce::Component::SafePointer<MainContent> owner (&content);
+        const juce::Component::SafePointer<juce::Component> owner (&parts.owner);
         if (kind == "clip")
         {
             const auto clipId = value.getLargeIntValue();
             if (jobs.empty())
                 defaultName = (details != nullptr ? details->clipName (clipId) : juce::String ("clip")) + ".mid";
             jobs.push_back (
-                [owner, clipId]
-                { return owner != nullptr ? owner->fileExport().clipMidiFile (clipId, {}) : juce::File(); });
+                [this, owner, clipId] { return owner != nullptr ? clipMidiFile (clipId, {}) : juce::File(); });
         }
         else if (kind == "sample")
         {
@@ -422,19 +421,18 @@ void FileExport::saveItemsAsFiles (const juce::StringArray& itemKeys)
                         defaultName = row.name;
                         break;
                     }
-            jobs.push_back ([owner, value]
-                            { return owner != nullptr ? owner->fileExport().sampleFile (value, {}) : juce::File(); });
+            jobs.push_back ([this, owner, value] { return owner != nullptr ? sampleFile (value, {}) : juce::File(); });
         }
         else if (kind == "studio")
         {
             // A pattern as its MIDI file, a file tile as its sample; both read when the answer comes.
             const auto key = value.getLargeIntValue();
             if (jobs.empty())
-                if (auto* studio = content.studioController())
+                if (auto* studio = parts.studioController())
                     defaultName = studio->studioItemFileName (key);
-            jobs.push_back ([owner, key]
+            jobs.push_back ([this, owner, key]
             {
-                auto* studio = owner != nullptr ? owner->studioController() : nullptr;
+                auto* studio = owner != nullptr ? parts.studioController() : nullptr;
                 if (studio == nullptr)
                     return juce::File();
                 if (key < 0)
@@ -450,12 +448,12 @@ void FileExport::saveItemsAsFiles (const juce::StringArray& itemKeys)
         return;
 
     const bool folderMode = jobs.size() > 1;
-    const auto lastFolder = content.logic().library.read (saveFolderKey);
+    const auto lastFolder = parts.logic.library.read (saveFolderKey);
     const auto start =
-        juce::File::isAbsolutePath (lastFolder) ? juce::File (lastFolder) : content.libraryStore().dataFolder();
+        juce::File::isAbsolutePath (lastFolder) ? juce::File (lastFolder) : parts.store.dataFolder();
 
-    const juce::Component::SafePointer<MainContent> owner (&content);
-    auto chosen = [owner, jobs = std::move (jobs), folderMode] (const juce::Array<juce::File>& answer)
+    const juce::Component::SafePointer<juce::Component> owner (&parts.owner);
+    auto chosen = [this, owner, jobs = std::move (jobs), folderMode] (const juce::Array<juce::File>& answer)
     {
         if (owner == nullptr || answer.isEmpty() || answer[0] == juce::File())
             return;
@@ -471,7 +469,7 @@ void FileExport::saveItemsAsFiles (const juce::StringArray& itemKeys)
                 ++unprepared;
         }
         const auto folder = folderMode ? target : target.getParentDirectory();
-        owner->logic().library.write (saveFolderKey, folder.getFullPathName());
+        parts.logic.library.write (saveFolderKey, folder.getFullPathName());
         auto report = copyFilesToFolder (files, folder);
         report.failed += unprepared;
         report.total = (int) jobs.size();
@@ -480,12 +478,12 @@ void FileExport::saveItemsAsFiles (const juce::StringArray& itemKeys)
             report.failures.emplace_back (juce::translate ("Unavailable item"), notPrepared);
         if (unprepared > 0 && report.message.isEmpty())
             report.message = notPrepared;
-        owner->fileExport().showSaveResult (report);
+        showSaveResult (report);
     };
     if (folderMode)
-        content.logic().shell.chooseFolderIn (TRANS ("Choose a folder for the files"), start, std::move (chosen));
+        parts.logic.shell.chooseFolderIn (TRANS ("Choose a folder for the files"), start, std::move (chosen));
     else
-        content.logic().shell.chooseFileToSave (
+        parts.logic.shell.chooseFileToSave (
             TRANS ("Save as..."),
             // A clip named "a/b" must not propose a file in a subfolder.
             defaultName.isNotEmpty() ? start.getChildFile (safeSaveFileName (defaultName)) : start, std::move (chosen));
@@ -543,19 +541,19 @@ void FileExport::showSaveResult (const SaveReport& report)
     juce::Logger::writeToLog ("Save | " + box.title + " | " + report.folder.getFullPathName());
     lastSaveBox = box.title + "\n" + box.message;
 
-    const juce::Component::SafePointer<MainContent> owner (&content);
+    const juce::Component::SafePointer<juce::Component> owner (&parts.owner);
     const auto first = report.firstFile;
     const auto folder = report.folder;
     const bool showFirst = report.total == 1;
     const bool saved = report.saved > 0;
-    SarnikDialog::show (&content, std::move (box), [owner, first, folder, showFirst, saved] (int result)
+    SarnikDialog::show (&parts.owner, std::move (box), [this, owner, first, folder, showFirst, saved] (int result)
     {
         if (owner == nullptr || !saved || result != 1)
             return;
         if (showFirst)
-            owner->logic().shell.revealInFileBrowser (first);
+            parts.logic.shell.revealInFileBrowser (first);
         else
-            owner->logic().shell.openWithDefaultApp (folder);
+            parts.logic.shell.openWithDefaultApp (folder);
     });
 }
 } // namespace sarnik

@@ -21,13 +21,32 @@
 
 namespace sarnik
 {
-class MainContent;
+class FilterStudioController;
+class LibraryStore;
+class MainContentController;
+class ProjectHost;
 
 class FileExport
 {
 public:
+    /** What the file exports reach around them. */
+    struct Parts
+    {
+        /** Where the result boxes open. */
+        juce::Component& owner;
+        LibraryStore& store;
+        MainContentController& logic;
+        ProjectHost& project;
+        /** The window's drags with a card start here. */
+        juce::DragAndDropContainer& drags;
+        /** Set around the drags of files the program starts itself. */
+        bool& ownDragActive;
+        /** None before it is made and once it has gone. */
+        std::function<FilterStudioController*()> studioController;
+    };
+
     /** Connects the drags and saves of the detail view's lanes, tiles and lists. */
-    explicit FileExport (MainContent& content);
+    explicit FileExport (Parts parts);
     ~FileExport();
 
     /** Writes the clip's MIDI file and drags it from the source; the notice text goes to done. */
@@ -87,7 +106,7 @@ private:
     void clearWindowDrag();
     void showSaveResult (const SaveReport& report);
 
-    MainContent& content;
+    Parts parts;
     std::unique_ptr<FileDragOut> fileDrags = std::make_unique<SystemFileDragOut>();
     std::unique_ptr<FileRevealer> revealer;
     juce::String lastSaveBox;

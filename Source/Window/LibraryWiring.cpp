@@ -79,6 +79,10 @@ public:
         view.importDialog().setDawCounts (std::move (counts));
     }
     void setImportUpdateText (const juce::String& text) override { view.importDialog().setUpdateText (text); }
+    void setImportSupportAddress (const juce::String& address) override
+    {
+        view.importDialog().setSupportAddress (address);
+    }
     bool takeImportCloseRequest() override { return view.importDialog().takeCloseRequest(); }
     void setImportDropHover (bool hover, bool refused) override { view.importDialog().setDragState (hover, refused); }
     void setChipState (int mode) override { content.readingChip().setState (mode); }

@@ -1,13 +1,10 @@
 #include "Window/MainContent.h"
 
 #include "App/FilterStudio/FilterStudioController.h"
-#include "App/Shell/UiScale.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/UserSampleChoices.h"
 #include "Core/Update/Scan/FolderScan.h"
-#include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Settings/UpdateNotice.h"
-#include "Window/Artwork.h"
 #include "Window/ExportHost.h"
 #include "Window/FileExport.h"
 #include "Window/FolderRetrying.h"
@@ -26,12 +23,8 @@
 #include "Window/StudioWiring.h"
 #include "Window/UsageReporting.h"
 
-#include <cmath>
-
 namespace sarnik
 {
-using namespace palette;
-
 namespace
 {
 void log (const juce::String& text)
@@ -81,12 +74,6 @@ ScanFactory folderScansOf (LibraryStore& store)
 
 } // namespace
 
-int MainContent::titleAreaWidth (bool shown)
-{
-    const int name = (int)std::ceil (uiFont (15.0f, true).getStringWidthFloat ("Sarnik"));
-    return (shown ? 32 : 2) + name;
-}
-
 MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool lastRunUnclean)
     : store (libraryStore), port (libraryStore), controller (
                                                      port, shell, [] { return nowMs(); }, folderScansOf (libraryStore)),
@@ -135,7 +122,10 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     wirePluginsTab();
     makePluginListDialogs();
     studioController()->onDataTaken = [this] { applyPendingStudioPlugin(); };
-    host = std::make_unique<ProjectHost> (*this);
+    host = std::make_unique<ProjectHost> (ProjectHost::Parts{
+        store, port, controller, library, instrumentPicker, tabBar, *this, *waves, *pluginChecks,
+        [this] { return loadProjectList(); }, [this] { return locating.get(); }, [this]() -> FileExport& { return *files; },
+        [this]() -> LibraryMenus& { return *libraryMenus; }});
     // A studio restored as the open tab asks for the installed plugins, whose check also
     // fills the project view's plugin page: it loads once that page is there.
     if (tabBar.getCurrentTab() == 1)
@@ -147,7 +137,8 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     locating = std::make_unique<SampleLocating> (*this);
     host->startPlayback();
     connectVolume();
-    files = std::make_unique<FileExport> (*this);
+    files = std::make_unique<FileExport> (
+        FileExport::Parts{*this, store, controller, *host, *this, ownDragActive, [this] { return studioController(); }});
     sheetSounds = std::make_unique<PluginSheetSounds> (*this, plugins.getSheet().soundList);
     plugins.onSelectedPluginChanged = [this] (const juce::String& key) { sheetSounds->showPluginSounds (key); };
     setMotion (controller.interfaceOptions().motionWaves, controller.interfaceOptions().motionNotes);
@@ -160,7 +151,8 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     // 12. The keyboard commands, over every view above.
     keyCommands = std::make_unique<MainContentCommands> (*this);
     // 13. The export panel, over the views and under the tour.
-    exports = std::make_unique<ExportHost> (*this);
+    exports = std::make_unique<ExportHost> (ExportHost::Parts{
+        *this, store, controller, library, *host, *pluginChecks, *usage, [this] { updateBusyTimer(); }});
 
     // The tour's overlay covers everything; a list reload or a read ends a running tour first.
     addChildComponent (tour);
@@ -169,72 +161,6 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
         if (controller.tourActive)
             tour.skip();
     };
-}
-
-void MainContent::interfaceOptions()
-{
-    const auto options = controller.interfaceOptions();
-    setTooltipsEnabled (options.tooltips);
-    setSearchWhileTyping (options.searchWhileTyping);
-    setMotion (options.motionWaves, options.motionNotes);
-
-    addAndMakeVisible (tabBar);
-    tabBar.setTabIcons (mainTabIcons(), {false, false, true, true});
-    tabBar.setTabOrder ({0, 3, 1, 2});
-
-    addAndMakeVisible (instrumentPicker);
-    instrumentPicker.setItems ({TRANS ("Auto")}, 0);
-
-    juce::StringArray steps;
-    for (auto step : uiScaleSteps())
-        steps.add (uiScalePercentText (step));
-    uiScaleChoice.setItems (steps, 2);
-    uiScaleChoice.onChange = [this] (int index)
-    {
-        if (onUiScaleChosen && index >= 0 && index < (int)uiScaleSteps().size())
-            onUiScaleChosen (uiScaleSteps()[(size_t)index]);
-    };
-    addAndMakeVisible (uiScaleChoice);
-
-    volume.setSliderStyle (juce::Slider::LinearHorizontal);
-    volume.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    volume.setRange (0.0, 1.0, 0.01);
-    volume.setValue (0.8, juce::dontSendNotification);
-    volume.setTitle (TRANS ("Volume"));
-    volume.setTooltip (TRANS ("Volume"));
-    addAndMakeVisible (volume);
-
-    gear.setImage (gearImage());
-    gear.onClick = [this] { settings().showSettingsWindow(); };
-    addAndMakeVisible (gear);
-    logo = logoImage();
-
-    addChildComponent (chip);
-    chip.onVisibilityChanged = [this] { resized(); };
-    chip.onClick = [this]
-    {
-        if (library.libraryBar().onAddProjects)
-            library.libraryBar().onAddProjects();
-    };
-}
-
-void MainContent::connectVolume()
-{
-    showSynthVolume();
-    // The header and the Audio page move one volume: the open page shows a change made here.
-    volume.onValueChange = [this]
-    {
-        if (auto* playback = playbackIfMade())
-            playback->players().setup.setSynthVolume ((float)volume.getValue());
-        if (auto* window = settings().settingsWindow())
-            window->refreshAudioPage();
-    };
-}
-
-void MainContent::showSynthVolume()
-{
-    if (auto* playback = playbackIfMade())
-        volume.setValue (playback->players().setup.synthVolume(), juce::dontSendNotification);
 }
 
 void MainContent::applyRestoredState (const RestoredUiState& state)
@@ -355,21 +281,21 @@ void MainContent::prepareExportScope (const juce::String& projectKey, const juce
         exports->prepareExportScope (projectKey, folderPath, projectKeys);
 }
 
+void exportLibrary (MainContent& content)
+{
+    const auto& rows = content.libraryTab().projectRows();
+    juce::StringArray keys;
+    for (const auto index : rows.visibleIndex())
+        keys.add (rows.loadedRows()[(size_t) index].key);
+    if (keys.size() == 1)
+        content.prepareExportScope (keys[0], {}, {});
+    else
+        content.prepareExportScope ({}, {}, keys.size() > 1 ? keys : juce::StringArray());
+}
+
 FilterStudioController* MainContent::studioController()
 {
     return studioWiring != nullptr ? &studioWiring->controller() : nullptr;
-}
-
-bool MainContent::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
-                                                         juce::StringArray& paths, bool& canMoveFiles)
-{
-    return files != nullptr && files->offerDraggedFile (details.description.toString(), paths, canMoveFiles);
-}
-
-void MainContent::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
-{
-    if (files != nullptr)
-        files->windowDragEnded();
 }
 
 ProjectDetailView& MainContent::projectDetailView()
@@ -466,6 +392,17 @@ void MainContent::showMainTab (int index)
         controller.showMainTab (index);
 }
 
+void MainContent::takeBackFocus()
+{
+    // Not focused, the window's peer would take a click's focus only to hand it back to the
+    // component that had it before, when the focus event of the click arrives.
+    auto* top = getTopLevelComponent();
+    if (top == nullptr || !top->isOnDesktop() || !top->isShowing())
+        return;
+    if (auto* peer = top->getPeer(); peer != nullptr && !peer->isFocused())
+        top->toFront (true);
+}
+
 void MainContent::pluginsTabShown()
 {
     if (!store.isOpen() || counts == nullptr || pluginChecks == nullptr)
@@ -503,18 +440,6 @@ void MainContent::setMotion (bool waves, bool notes)
         return;
     projectDetailView().samplesView().setMotionWaves (waves);
     projectDetailView().clipsPage().setMotionNotes (notes);
-}
-
-void MainContent::showUiScale (double scale)
-{
-    const int index = uiScaleStepIndex (scale);
-    if (index >= 0)
-    {
-        uiScaleChoice.setItems (uiScaleChoice.getItems(), index);
-        return;
-    }
-    uiScaleChoice.setItems (uiScaleChoice.getItems(), -1);
-    uiScaleChoice.setCaption (uiScalePercentText (scale));
 }
 
 void MainContent::updateBusyTimer()
@@ -556,63 +481,6 @@ void MainContent::timerCallback()
     updateBusyTimer();
 }
 
-void MainContent::paint (juce::Graphics& g)
-{
-    g.fillAll (colour (background));
-    const int band = juce::jmin (headerHeight, getHeight());
-    g.setColour (colour (panelLight));
-    g.fillRect (0, 0, getWidth(), band);
-    g.setColour (colour (line));
-    g.fillRect (0, band - 1, getWidth(), 1);
-
-    if (logoShown && logo.isValid())
-        g.drawImageWithin (logo, 12, (band - 22) / 2, 22, 22, juce::RectanglePlacement::centred);
-    drawWordmark (g, logoShown ? 42 : 12, band / 2, 15.0f);
-
-    g.setFont (uiFont (11.0f, false));
-    g.setColour (colour (textDim));
-    if (!header.soundLabelArea.isEmpty())
-    {
-        g.drawText (TRANS ("Sound"), header.soundLabelArea, juce::Justification::centredRight, true);
-        drawStrokeIcon (
-            g, icons::headphones,
-            {(float)header.soundLabelArea.getX(), (float)header.soundLabelArea.getCentreY() - 6.5f, 13.0f, 13.0f},
-            colour (textDim));
-    }
-    if (!header.volumeArea.isEmpty())
-        drawStrokeIcon (g, icons::speaker,
-                        {(float)header.volumeArea.getX(), (float)header.volumeArea.getCentreY() - 7.0f, 14.0f, 14.0f},
-                        colour (textDim));
-}
-
-void MainContent::layoutHeader (juce::Rectangle<int> area)
-{
-    const int label = (int)std::ceil (uiFont (11.0f, false).getStringWidthFloat (TRANS ("Sound"))) + 19;
-    const int title = titleAreaWidth (true) + 24;
-    tabBar.setCollapsed (true);
-    const int compactWidth = tabBar.getIdealWidth();
-    tabBar.setCollapsed (false);
-    const int labelledWidth = tabBar.getIdealWidth();
-    const bool chipActive = chip.isVisible();
-    const auto labelled = computeHeaderLayout (area, labelledWidth, label, title, chipActive);
-    const bool useLabelled = labelled.showScaleIcon && labelled.showTitleMark;
-    header = useLabelled ? labelled : computeHeaderLayout (area, compactWidth, label, title, chipActive);
-    tabBar.setCollapsed (!useLabelled);
-
-    logoShown = header.showTitleMark;
-    titleRect = {12, 0, titleAreaWidth (logoShown), headerHeight};
-    gear.setBounds (header.gearArea.withSizeKeepingCentre (32, 32));
-    uiScaleChoice.setIcon (header.showScaleIcon ? 4 : 0);
-    uiScaleChoice.setBounds (header.scaleArea.withSizeKeepingCentre (header.scaleArea.getWidth(), 32));
-    instrumentPicker.setBounds (header.pickerArea.withSizeKeepingCentre (150, 32));
-    instrumentPicker.setVisible (!header.pickerArea.isEmpty());
-    tabBar.setBounds (header.tabArea.withY (area.getY()).withHeight (area.getHeight()));
-    volume.setVisible (!header.volumeArea.isEmpty());
-    volume.setBounds (header.volumeArea.withTrimmedLeft (20));
-    chip.setBounds (header.chipArea.withSizeKeepingCentre (header.chipArea.getWidth(), 30));
-    chip.setVisibleState (header.chipMode);
-}
-
 void MainContent::resized()
 {
     auto bounds = getLocalBounds();
@@ -625,18 +493,6 @@ void MainContent::resized()
     tour.setBounds (getLocalBounds());
 }
 
-void MainContent::mouseUp (const juce::MouseEvent& event)
-{
-    if (titleRect.contains (event.getPosition()))
-        showAbout();
-}
-
-juce::MouseCursor MainContent::getMouseCursor()
-{
-    return titleRect.contains (getMouseXYRelative()) ? juce::MouseCursor::PointingHandCursor
-                                                     : juce::MouseCursor::NormalCursor;
-}
-
 bool MainContent::keyPressed (const juce::KeyPress& key)
 {
     // While the tour shows, a key that reaches the content with the focus elsewhere is the tour's.
@@ -645,67 +501,4 @@ bool MainContent::keyPressed (const juce::KeyPress& key)
     return keyCommands != nullptr && keyCommands->keyPressed (key);
 }
 
-bool MainContent::isInterestedInFileDrag (const juce::StringArray& paths)
-{
-    return !paths.isEmpty() && !ownDragActive;
-}
-
-void MainContent::dropHintChanged()
-{
-    const bool idleDialog = library.importDialog().isVisible() && library.importDialog().phase() == 0;
-    library.importDialog().setDragState (dragHover && idleDialog, dragRefused && idleDialog);
-    repaint();
-}
-
-void MainContent::fileDragEnter (const juce::StringArray& paths, int, int)
-{
-    dragHover = true;
-    dragRefused = dropHoldsNonFolder (paths);
-    dropHintChanged();
-}
-
-void MainContent::fileDragExit (const juce::StringArray&)
-{
-    dragHover = false;
-    dragRefused = false;
-    dropHintChanged();
-}
-
-void MainContent::filesDropped (const juce::StringArray& paths, int, int)
-{
-    const bool refused = dropHoldsNonFolder (paths);
-    dragHover = false;
-    dragRefused = false;
-    dropHintChanged();
-    if (refused)
-    {
-        log ("Drop | refused | " + juce::String (paths.size()) + " items, not all folders");
-        return;
-    }
-    libraryTab().dropPaths (paths);
-}
-
-void MainContent::paintOverChildren (juce::Graphics& g)
-{
-    if (controller.tourActive)
-    {
-        g.setColour (juce::Colour (0xffb4b9c0));
-        g.setFont (uiFont (11.0f, false));
-        const int strip = juce::jmin (24, getHeight());
-        g.drawText (TRANS ("Example projects, shown only during the tour"),
-                    juce::Rectangle<int> (12, getHeight() - strip, juce::jmax (0, getWidth() - 24), strip),
-                    juce::Justification::centredRight, true);
-    }
-    if (!dragHover || (library.importDialog().isVisible() && library.importDialog().phase() == 0))
-        return;
-    const auto area = getLocalBounds().reduced (8);
-    g.setColour (juce::Colour (0xff17191c).withAlpha (0.82f));
-    g.fillRoundedRectangle (area.toFloat(), 10.0f);
-    const auto hint = juce::Colour (dragRefused ? 0xff8b9099 : 0xffff8c00);
-    g.setColour (hint);
-    g.drawRoundedRectangle (getLocalBounds().reduced (9).toFloat(), 10.0f, 2.0f);
-    g.setFont (uiFont (15.0f, true));
-    g.drawFittedText (dragRefused ? TRANS ("Drop folders, not files") : TRANS ("Drop folders to add projects"),
-                      getLocalBounds().reduced (32), juce::Justification::centred, 2);
-}
 } // namespace sarnik

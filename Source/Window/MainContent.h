@@ -75,6 +75,9 @@ public:
     bool isIdle() const { return controller.isIdle(); }
 
     void showMainTab (int index);
+    /** After a window of its own (settings, shortcuts) closed: the main window takes the input
+        focus at once, so that the first click into it keeps the focus it gives. */
+    void takeBackFocus();
     void layoutHeader (juce::Rectangle<int> area);
     void setTooltipsEnabled (bool on);
     void setSearchWhileTyping (bool on);
@@ -91,12 +94,11 @@ public:
     void startTour();
     /** The overlay's end of a tour, completed or not: the user's content comes back. */
     void endTour();
-    /** The tour's scenes: the example projects, the opened example project, the example
-        studio (with its first tile chosen when asked) and a main tab. */
+    /** The tour's scenes: the example projects, the opened example project and the example
+        studio (with its first tile chosen when asked). */
     void showTourLibraryExample();
     void showTourExampleProject();
     void showTourStudioExample (bool selected);
-    void showTourTab (int index);
     /** Where a step of the tour points, in this component's coordinates; empty for none. */
     juce::Rectangle<int> tourTargetBounds (TourTarget target);
     TourOverlay& tourOverlay() { return tour; }
@@ -303,4 +305,7 @@ private:
     std::unique_ptr<PluginListDialogs> pluginLists;
     std::unique_ptr<PluginSheetSounds> sheetSounds;
 };
+
+/** The library menu's and bar's export: the one visible project, or every visible one. */
+void exportLibrary (MainContent& content);
 } // namespace sarnik

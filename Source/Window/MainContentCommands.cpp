@@ -207,14 +207,18 @@ void MainContentCommands::timerCallback()
 
 void MainContentCommands::focusSearch()
 {
-    auto& library = content.libraryView();
-    if (content.mainTabs().getCurrentTab() != 0)
+    // The search field of the tab shown: the studio's, the plugins tab's or the library's.
+    const int tab = content.mainTabs().getCurrentTab();
+    if (tab == 3)
+    {
+        content.pluginsView().focusSearch();
         return;
-    if (library.isDetailVisible())
+    }
+    auto& library = content.libraryView();
+    if (tab == 0 && library.isDetailVisible())
         content.project().returnToTable();
-    auto& editor = library.libraryBar().searchEditor();
-    if (editor.isShowing())
-        editor.grabKeyboardFocus();
+    auto& editor = tab == 1 ? content.filterStudio().searchField().textEditor() : library.libraryBar().searchEditor();
+    editor.grabKeyboardFocus();
     editor.selectAll();
 }
 
@@ -325,10 +329,16 @@ void MainContentCommands::showShortcutsWindow()
         platform::postToMessageThread (
             [this, safe]
             {
-                if (safe != nullptr)
-                    window.reset();
+                if (safe == nullptr)
+                    return;
+                window.reset();
+                safe->takeBackFocus();
             });
     };
+    // Opened from the settings, it covers them: a smaller window would leave their footer
+    // showing under its own.
+    if (auto* open = content.settings().settingsWindow(); open != nullptr && open->isShowing())
+        window->setBounds (open->getBounds());
     window->setVisible (true);
 }
 } // namespace sarnik

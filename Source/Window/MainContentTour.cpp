@@ -90,8 +90,6 @@ void MainContent::startTour()
         case TourScene::exampleProject: step.prepare = [this] { showTourExampleProject(); }; break;
         case TourScene::studioExample: step.prepare = [this] { showTourStudioExample (false); }; break;
         case TourScene::studioExampleSelected: step.prepare = [this] { showTourStudioExample (true); }; break;
-        case TourScene::musicDnaTab: step.prepare = [this] { showTourTab (2); }; break;
-        case TourScene::pluginsTab: step.prepare = [this] { showTourTab (3); }; break;
         }
         if (script.target != TourTarget::none)
             step.target = [this, target = script.target] { return tourTargetBounds (target); };
@@ -200,13 +198,6 @@ void MainContent::showTourStudioExample (bool selected)
 
     tabBar.setCurrentTab (1);
     showMainTab (1);
-}
-
-void MainContent::showTourTab (int index)
-{
-    library.setDetailOpen (false);
-    tabBar.setCurrentTab (index);
-    showMainTab (index);
 }
 
 void MainContent::markLibraryChanged()

@@ -35,7 +35,12 @@ MainWindow::MainWindow (const juce::String& title, LibraryStore& store, Platform
     applyUiLanguage (language);
     log ("Language | " + currentUiLanguage());
     if (currentUiLanguage() == "ja")
-        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (japaneseTypefaceName());
+    {
+        if (auto* look = dynamic_cast<SarnikLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
+            look->setInterfaceTypeface (japaneseTypefaceName());
+        else
+            juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (japaneseTypefaceName());
+    }
 
     if (const auto saved = parseSavedUiScale (settings.read ("ui_scale")))
         applyUiScale (*saved);

@@ -7,6 +7,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Plugins/PluginScan.h"
+#include "Core/Plugins/PluginTableFacts.h"
 #include "Window/FileReveal.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
@@ -71,6 +72,7 @@ void PluginOverview::refreshPluginOverview (bool force)
             auto list = scanInstalledPlugins (
                 pluginSearchFolders (folders != nullptr ? *folders : platform::systemPluginFolders()));
             fillVst3IdsFromTable (list, dataFolder);
+            fillDeclaredKindsFromTables (list, dataFolder);
             auto held = std::make_shared<InstalledPluginList> (std::move (list));
             // A result that arrives after the main content has gone is dropped.
             platform::postToMessageThread (

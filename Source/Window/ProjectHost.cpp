@@ -1,14 +1,17 @@
 #include "Window/ProjectHost.h"
 
+#include "App/Content/MainContentController.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Model/GeneralMidi.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Window/FileExport.h"
 #include "Window/LibraryMenus.h"
-#include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "Window/SampleLocating.h"
 #include "Window/SampleWaveProbe.h"
+#include "UI/Controls/SarnikButton.h"
+#include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/Library/LibraryView.h"
 
 #include <utility>
 
@@ -45,10 +48,10 @@ private:
     juce::Component& shown;
 };
 
-ProjectHost::ProjectHost (MainContent& owner) : content (owner)
+ProjectHost::ProjectHost (Parts needed) : parts (std::move (needed))
 {
     detailView = std::make_unique<ProjectDetailView>();
-    detailHost = std::make_unique<DetailHost> (content.libraryView().projectDetail(), *detailView);
+    detailHost = std::make_unique<DetailHost> (parts.library.projectDetail(), *detailView);
     connectBack();
     connectArrangementDetails();
     keepTableColumns();
@@ -58,21 +61,23 @@ ProjectHost::~ProjectHost() = default;
 
 void ProjectHost::startPlayback()
 {
-    players = std::make_unique<ProjectPlayback> (content.libraryPort(), content.logic().shell, *detailView, content,
+    players = std::make_unique<ProjectPlayback> (parts.port, parts.logic.shell, *detailView, parts.anchor,
                                                  Players::deviceTypeFromEnvironment());
     players->showPlayingKey = [this] (const juce::String& key)
     {
-        if (auto* locating = content.sampleLocatingIfMade())
+        if (auto* locating = parts.sampleLocating())
             locating->highlightPlaying (key);
     };
     // A list read before the players existed still gives them its chosen masters.
-    const auto& chosen = content.libraryTab().uidToMaster();
+    const auto& chosen = parts.logic.libraryTab().uidToMaster();
     players->masters().setChosenMasters ({chosen.begin(), chosen.end()});
-    players->masters().onMasterChoiceSaved = [this] { content.loadProjectList(); };
+    players->masters().onMasterChoiceSaved = [this] { parts.loadProjectList(); };
     connectTabChanges();
     connectTableMasters();
     connectSoundPicker();
-    clipPreview = std::make_unique<ClipPluginPreviewHost> (content, *players, detailView->clipsPage());
+    clipPreview = std::make_unique<ClipPluginPreviewHost> (
+        parts.store.dataFolder(), parts.port.databaseFile(),
+        [&overview = parts.pluginOverview] { return overview.installedPluginList(); }, *players, detailView->clipsPage());
 }
 
 void ProjectHost::connectBack()
@@ -83,7 +88,7 @@ void ProjectHost::connectBack()
 
 void ProjectHost::connectArrangementDetails()
 {
-    auto& settings = content.logic().library;
+    auto& settings = parts.logic.library;
     auto& arrangement = detailView->arrangementView();
     arrangement.setDetailsOpen (settings.read ("arrangement_detail_open") != "0");
     arrangement.onDetailsOpenChanged = [&settings] (bool open)
@@ -104,7 +109,7 @@ void ProjectHost::keepTableColumns()
     // The MIDI and import notes tables keep their columns and sort across runs.
     const auto keepColumns = [this] (auto& table, const juce::String& key)
     {
-        auto& controller = content.logic();
+        auto& controller = parts.logic;
         if (const auto state = controller.library.read (key); state.isNotEmpty())
             table.restoreColumns (state);
         table.onColumnStateChanged = [&controller, key] (const juce::String& state)
@@ -129,10 +134,10 @@ void ProjectHost::connectTabChanges()
 
 void ProjectHost::connectTableMasters()
 {
-    auto& projects = content.libraryView().projectTable();
+    auto& projects = parts.library.projectTable();
     projects.onMasterNeeded = [this] (ProjectRow& row)
     {
-        const auto& ids = content.libraryTab().uidToId();
+        const auto& ids = parts.logic.libraryTab().uidToId();
         const auto id = ids.find (row.key);
         return players->masters().findMaster (row, id != ids.end() ? id->second : 0);
     };
@@ -141,7 +146,7 @@ void ProjectHost::connectTableMasters()
     projects.onSeekMaster = [this] (const ProjectRow& row, double at) { players->masters().seekTableMaster (row.key, at); };
     players->masters().showTableState = [this] (const juce::String& uid, std::optional<double> fraction,
                                       const juce::String& label) {
-        content.libraryView().projectTable().setPlayingState (uid, {fraction.value_or (0.0), fraction.has_value()},
+        parts.library.projectTable().setPlayingState (uid, {fraction.value_or (0.0), fraction.has_value()},
                                                               label);
     };
 }
@@ -152,7 +157,7 @@ void ProjectHost::connectSoundPicker()
     juce::StringArray sounds{TRANS ("Auto"), TRANS ("Drums")};
     for (int program = 0; program < 128; ++program)
         sounds.add (juce::String (std::string (generalMidiProgramName (program))));
-    auto& picker = content.soundPicker();
+    auto& picker = parts.soundPicker;
     picker.setItems (sounds, 0);
     picker.onChange = [this] (int index) {
         players->setClipVoicing (index <= 0 ? 0 : index == 1 ? 1 : 2, std::max (0, index - 2));
@@ -161,8 +166,8 @@ void ProjectHost::connectSoundPicker()
 
 void ProjectHost::showProject (const juce::String& uid)
 {
-    auto& tab = content.libraryTab();
-    auto& library = content.libraryView();
+    auto& tab = parts.logic.libraryTab();
+    auto& library = parts.library;
     if (!library.isDetailVisible())
     {
         tab.returnPoint.projectKey = uid;
@@ -179,7 +184,7 @@ void ProjectHost::showProject (const juce::String& uid)
         library.setDetailOpen (true);
         detailView->setBackTitle (returnPointLabel (tab.returnPoint));
         players->takeOverTablePreview (uid);
-        content.sampleWaves().resume();
+        parts.sampleWaves.resume();
         return;
     }
     loadProjectView (uid);
@@ -189,7 +194,7 @@ void ProjectHost::showProject (const juce::String& uid)
 
 juce::String ProjectHost::nameOf (const juce::String& uid)
 {
-    if (const auto row = content.libraryTab().projectRows().findByKey (uid); row && row->name.isNotEmpty())
+    if (const auto row = parts.logic.libraryTab().projectRows().findByKey (uid); row && row->name.isNotEmpty())
         return row->name;
     return uid;
 }
@@ -201,7 +206,7 @@ void ProjectHost::showNameOnly (const juce::String& uid, const juce::String& err
     detailView->showNameOnly (nameOf (uid), error);
     detailView->masterStrip().setWaveform (nullptr);
     projectLoaded = false;
-    content.sampleWaves().stop();
+    parts.sampleWaves.stop();
 }
 
 void ProjectHost::loadProjectView (const juce::String& uid)
@@ -212,14 +217,14 @@ void ProjectHost::loadProjectView (const juce::String& uid)
 void ProjectHost::loadProjectView (const juce::String& uid, std::function<void()> afterShown)
 {
     afterLoad = std::move (afterShown);
-    auto& tab = content.libraryTab();
+    auto& tab = parts.logic.libraryTab();
     if (uid != openUid)
-        content.sampleLocating().closeSampleLocateBox (true);
+        parts.sampleLocating()->closeSampleLocateBox (true);
     const auto name = nameOf (uid);
     openUid = uid;
     projectLoaded = false;
-    content.fileExport().cancelAudioDrags();
-    content.libraryView().setDetailOpen (true);
+    parts.fileExport().cancelAudioDrags();
+    parts.library.setDetailOpen (true);
 
     const auto id = tab.uidToId().find (uid);
     if (id == tab.uidToId().end())
@@ -228,7 +233,7 @@ void ProjectHost::loadProjectView (const juce::String& uid, std::function<void()
         return;
     }
     if (viewLoad == nullptr)
-        viewLoad = std::make_unique<ProjectViewLoad> (content.libraryStore().databaseFile(),
+        viewLoad = std::make_unique<ProjectViewLoad> (parts.store.databaseFile(),
                                                       [this] (ProjectViewResult&& result)
                                                       { projectViewLoaded (std::move (result)); });
     detailView->showLoading (name);
@@ -239,16 +244,16 @@ void ProjectHost::reloadProjectView()
 {
     if (openUid.isEmpty() || viewLoad == nullptr)
         return;
-    const auto& ids = content.libraryTab().uidToId();
+    const auto& ids = parts.logic.libraryTab().uidToId();
     const auto id = ids.find (openUid);
     if (id == ids.end())
     {
         // The open project was removed or deleted meanwhile: back to the table, no message.
-        content.sampleLocating().closeSampleLocateBox (true);
+        parts.sampleLocating()->closeSampleLocateBox (true);
         openUid.clear();
         projectLoaded = false;
-        content.sampleWaves().stop();
-        content.libraryView().setDetailOpen (false);
+        parts.sampleWaves.stop();
+        parts.library.setDetailOpen (false);
         return;
     }
     // The shown data stays until the new arrives; the view keeps its tab, and the focus stays where it is.
@@ -258,9 +263,9 @@ void ProjectHost::reloadProjectView()
 
 void ProjectHost::cancelPreviewWork()
 {
-    content.fileExport().cancelAudioDrags();
-    content.sampleWaves().stop();
-    content.libraryView().setDetailOpen (false);
+    parts.fileExport().cancelAudioDrags();
+    parts.sampleWaves.stop();
+    parts.library.setDetailOpen (false);
 }
 
 void ProjectHost::projectViewLoaded (ProjectViewResult&& result)
@@ -274,43 +279,43 @@ void ProjectHost::projectViewLoaded (ProjectViewResult&& result)
     }
     const bool another = result.uid != shownUid;
     // The lanes are built afresh, perhaps from changed data: renders of the old ones no longer hold.
-    content.fileExport().cancelAudioDrags();
+    parts.fileExport().cancelAudioDrags();
     detailView->showProject (result.details);
-    detailView->setHeadOption (!content.libraryPort().sampleFolders().isEmpty());
+    detailView->setHeadOption (!parts.port.sampleFolders().isEmpty());
     auto& arrangement = detailView->arrangementView();
     if (another)
         arrangement.setZoom (1.0);
     arrangement.scrollTo (0, 0);
     arrangement.setHighlightedClip (0);
     arrangement.clearClipDetails();
-    content.sampleWaves().probe (result);
+    parts.sampleWaves.probe (result);
     if (result.tempoError.isNotEmpty())
         log ("Arrangement | tempo map not read | " + result.tempoError);
     log ("Project view | loaded | ms " + juce::String (juce::roundToInt (result.elapsedMs)) + " | " +
          juce::String ((int)result.data->clipFacts.size()) + " clips");
     shownUid = result.uid;
     projectLoaded = true;
-    content.pluginOverview().projectShown (result.details);
-    const auto row = content.libraryTab().projectRows().findByKey (result.uid);
+    parts.pluginOverview.projectShown (result.details);
+    const auto row = parts.logic.libraryTab().projectRows().findByKey (result.uid);
     players->projectOpened (result, row ? row->path : juce::String());
     WorkerPool::discard (std::move (result.data));
-    content.menus().actions().recordOpening (result.uid);
-    content.logic().library.write ("last_project_uid", result.uid);
-    content.sampleLocating().projectShown();
+    parts.menus().actions().recordOpening (result.uid);
+    parts.logic.library.write ("last_project_uid", result.uid);
+    parts.sampleLocating()->projectShown();
     if (auto then = std::exchange (afterLoad, nullptr))
         then();
 }
 
 void ProjectHost::markOpenedFromStudio()
 {
-    auto& point = content.libraryTab().returnPoint;
+    auto& point = parts.logic.libraryTab().returnPoint;
     point.fromFilterStudio = true;
     detailView->setBackTitle (returnPointLabel (point));
 }
 
 void ProjectHost::goBack()
 {
-    auto& point = content.libraryTab().returnPoint;
+    auto& point = parts.logic.libraryTab().returnPoint;
     if (!point.fromFilterStudio)
     {
         returnToTable();
@@ -318,15 +323,15 @@ void ProjectHost::goBack()
     }
     // The library below shows its table again when the user comes back to it.
     point.fromFilterStudio = false;
-    content.libraryView().setDetailOpen (false);
-    content.mainTabs().setCurrentTab (1);
+    parts.library.setDetailOpen (false);
+    parts.mainTabs.setCurrentTab (1);
 }
 
 void ProjectHost::returnToTable()
 {
-    auto& library = content.libraryView();
+    auto& library = parts.library;
     library.setDetailOpen (false);
-    const auto& key = content.libraryTab().returnPoint.projectKey;
+    const auto& key = parts.logic.libraryTab().returnPoint.projectKey;
     if (key.isNotEmpty())
         library.projectTable().selectProject (key);
     library.projectTable().grabKeyboardFocus();

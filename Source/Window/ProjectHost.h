@@ -18,21 +18,57 @@
 
 namespace sarnik
 {
-class MainContent;
+class FileExport;
+class LibraryMenus;
+class LibraryStore;
+class LibraryView;
+class MainContentController;
+class PluginOverview;
+class SampleLocating;
+class SampleWaveProbe;
+class SarnikChoice;
+class SarnikTabBar;
+class StoreLibraryPort;
 
 class ProjectHost
 {
 public:
+    /** What the host reaches around it; the parts made after it come through their getters. */
+    struct Parts
+    {
+        LibraryStore& store;
+        StoreLibraryPort& port;
+        MainContentController& logic;
+        LibraryView& library;
+        SarnikChoice& soundPicker;
+        SarnikTabBar& mainTabs;
+        /** Where the players' boxes and menus open. */
+        juce::Component& anchor;
+        SampleWaveProbe& sampleWaves;
+        PluginOverview& pluginOverview;
+        /** Reads the project list again and shows the table. */
+        std::function<bool()> loadProjectList;
+        /** None before it is made and once it has ended. */
+        std::function<SampleLocating*()> sampleLocating;
+        std::function<FileExport&()> fileExport;
+        std::function<LibraryMenus&()> menus;
+    };
+
     /** Puts the detail view into the library view's detail area. */
-    explicit ProjectHost (MainContent& content);
+    explicit ProjectHost (Parts parts);
     ~ProjectHost();
 
     /** Makes the players and connects them to the detail view, the table and the header. */
     void startPlayback();
     /** Before the content goes: no load result arrives any more. */
     void stopLoading() { viewLoad.reset(); }
-    /** Before the content goes, after the load: the players, which draw into the views. */
-    void stopPlayback() { players.reset(); }
+    /** Before the content goes, after the load: the players, which draw into the views, and
+        before them the clip preview that plays through them. */
+    void stopPlayback()
+    {
+        clipPreview.reset();
+        players.reset();
+    }
 
     /** Opens the project in the detail view; the project already shown opens at once. */
     void showProject (const juce::String& uid);
@@ -81,7 +117,7 @@ private:
     /** The view shows only the name and why the project could not be read. */
     void showNameOnly (const juce::String& uid, const juce::String& error);
 
-    MainContent& content;
+    Parts parts;
     // The load goes first at the end, so no result arrives at a view being taken down.
     std::unique_ptr<ProjectDetailView> detailView;
     std::unique_ptr<DetailHost> detailHost;

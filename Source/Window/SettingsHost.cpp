@@ -125,6 +125,7 @@ void SettingsHost::closeWindow()
     settings.reset();
     // Without a window manager nothing repaints what the window covered.
     content.repaint();
+    content.takeBackFocus();
 }
 
 void SettingsHost::showSampleFolderSettings()

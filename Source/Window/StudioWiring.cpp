@@ -297,6 +297,7 @@ void StudioWiring::timerCallback()
     if (studio->awaitingResults())
     {
         studio->showSimilarClips();
+        studio->showSimilarSounds();
         studio->collectStudioWaveforms();
     }
     if (! studio->awaitingResults())

@@ -1,5 +1,6 @@
 #include "Window/UsageReporting.h"
 
+#include "App/Shell/PlatformShell.h"
 #include "Core/Database/LibraryStore.h"
 #include "UI/Controls/ConsentLists.h"
 #include "UI/Controls/SarnikDialog.h"
@@ -61,7 +62,15 @@ void UsageReporting::showUsagePreview()
         return;
     }
     if (const auto error = content.logic().shell.openWithDefaultApp (preview); error.isNotEmpty())
+    {
         juce::Logger::writeToLog ("Usage | preview not opened | " + error);
+        DialogSetup notice;
+        notice.title = TRANS ("Usage data");
+        notice.message = notOpenedText (preview.getFullPathName());
+        notice.confirmText = TRANS ("Close");
+        notice.escapeCancels = true;
+        SarnikDialog::show (&content, std::move (notice), [] (int) {});
+    }
 }
 
 bool UsageReporting::isWindowBusy()

@@ -8,7 +8,7 @@
 // With "--hold-in-store <n>" the writer thread stops for good at the first
 // marker row of the n-th project it stores (markers come after the tracks and
 // the clip tree), with "--hold-at-commit <n>" just before
-// that store's commit; the parent then kills the process while the store's
+// the commit that holds that store (stores queued together share one); the parent then kills the process while the store's
 // transaction is open. "--cache-pages <n>" shrinks the writer's page cache so
 // that a long store spills its pages into the write-ahead log before it
 // commits. Log lines go to stderr.
@@ -29,6 +29,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -92,8 +93,9 @@ struct StoreWatch
     static int onCommit (void* context)
     {
         auto& watch = *static_cast<StoreWatch*> (context);
-        if (watch.hold == Hold::atCommit && watch.storeOpen && watch.stores == watch.holdStore)
-            holdForever (watch.stores);
+        // Stores queued together share a commit: the one that holds the n-th store.
+        if (watch.hold == Hold::atCommit && watch.storeOpen && watch.stores >= watch.holdStore)
+            holdForever (watch.holdStore);
         watch.storeOpen = false;
         return 0;
     }
@@ -108,35 +110,36 @@ class ReportingDispatcher : public sarnik::platform::MessageDispatcher
 public:
     void post (std::function<void()> call) override
     {
+        // The writer answers the scan's jobs in the order they were handed over
+        // (several may be in flight): this completion is the oldest hand-over's.
+        juce::String store;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            if (! handOvers.empty())
+            {
+                store = handOvers.front();
+                handOvers.pop_front();
+            }
+        }
         queue->post (
-            [this, call = std::move (call)]
+            [this, call = std::move (call), store]
             {
                 auto tally = watched.lock();
                 const int before = tally != nullptr ? tally->read.load() : 0;
-                // Named before the completion runs: once it has, the scan may
-                // already be handing over the next store.
-                const auto store = currentStore();
                 call();
                 if (tally != nullptr && tally->read.load() > before)
                     report ("stored " + store);
             });
     }
 
-    /** Called on the scan thread before each hand-over. */
+    /** Called on the scan thread before each hand-over; the saving phase is a store's own. */
     void noteHandOver (const sarnik::FolderScan::Progress& progress, const juce::File& folder)
     {
-        // The saving phase is the store's own hand-over; the scan waits for its
-        // answer before the next one, so at its completion this still names it.
-        if (progress.phase != sarnik::ScanPhase::saving)
-            return;
+        const auto name = progress.phase == sarnik::ScanPhase::saving
+                              ? juce::File (progress.currentFile).getRelativePathFrom (folder)
+                              : juce::String();
         const std::lock_guard<std::mutex> guard (lock);
-        storing = juce::File (progress.currentFile).getRelativePathFrom (folder);
-    }
-
-    juce::String currentStore()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return storing;
+        handOvers.push_back (name);
     }
 
     std::shared_ptr<sarnik::platform::QueuedMessageDispatcher> queue
@@ -145,7 +148,7 @@ public:
 
 private:
     std::mutex lock;
-    juce::String storing;
+    std::deque<juce::String> handOvers;
 };
 
 int usage()

@@ -291,6 +291,21 @@ TEST_F (LookProgram, aClapInstrumentsX11WindowIsPicturedThroughTheHostsTimerAndF
     }
 }
 
+TEST_F (LookProgram, aClapEffectWithAWindowIsPicturedAsAnInstrumentIs)
+{
+    for (const float gain : {1.0f, 0.5f})
+    {
+        const auto preset = gain < 1.0f ? clapPreset (temp, "org.sarnik.test.windowfx", gain) : juce::File();
+        const auto result = run (testClap ("WindowEffect"), preset);
+        ASSERT_EQ (result.end.exitCode, 0) << gain;
+        keepPicture (result.output, gain < 1.0f ? "look-test-clap-effect-preset" : "look-test-clap-effect");
+        const auto picture = juce::ImageFileFormat::loadFrom (result.output);
+        ASSERT_EQ (picture.getWidth(), 300);
+        EXPECT_EQ (picture.getPixelAt (2, 2).getARGB(), 0xffff0000u);
+        EXPECT_EQ (picture.getPixelAt (150, 80).getARGB(), 0xff100000u | (gain < 1.0f ? 128u : 255u));
+    }
+}
+
 TEST_F (LookProgram, anExistingPictureIsReplacedAndABundleNamedInCapitalsLoads)
 {
     const auto capitals = temp.file ("SarnikTestSine.VST3");
@@ -364,8 +379,8 @@ TEST_F (LookProgram, failuresEndWithTheirCodes)
         {"a preset that is not there", testVst3, noFile, {}, 1},
         {"a preset that is no preset", testVst3, notAPreset, {}, 1},
         {"a preset of another plugin", testVst3, otherPreset, {}, 1},
-        {"a CLAP effect", testClap ("Effects"), {}, {}, 1},
-        {"a CLAP effect with its preset", testClap ("Effects"), effectPreset, {}, 1},
+        {"a CLAP effect without a GUI", testClap ("Effects"), {}, {}, 1},
+        {"a CLAP effect without a GUI, with its preset", testClap ("Effects"), effectPreset, {}, 1},
         {"a CLAP instrument without a GUI", testClap ("SineSynth"), {}, {}, 1},
         {"a VST3 bundle without its module", temp.file ("Empty.vst3"), {}, {}, 1},
     };

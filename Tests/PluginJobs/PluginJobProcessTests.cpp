@@ -68,12 +68,13 @@ TEST (PluginJobProcess, describeWritesOneCleanLinePerNamedPlugin)
     ASSERT_EQ (end.exitCode, 0);
     juce::MemoryBlock bytes;
     ASSERT_TRUE (answer.loadFileAsData (bytes));
+    // Each plugin's line, then its features on a line of their own.
     EXPECT_EQ (bytes.toString().toStdString(),
-               "org.sarnik.test.probe\tProbe\tSarnik Tests\t1\r\n"
-               "org.sarnik.test.input\tWith Input\tSarnik Tests\t1\r\n"
-               "org.sarnik.test.quad\tQuad\tSarnik Tests\t1\r\n"
-               "org.sarnik.test.tab\tTab Name\t-\t1\r\n"
-               "org.sarnik.test.breaks\tBreaks\tLine  Break\t0\r\n");
+               "org.sarnik.test.probe\tProbe\tSarnik Tests\t1\r\n!features\torg.sarnik.test.probe\tinstrument synthesizer\r\n"
+               "org.sarnik.test.input\tWith Input\tSarnik Tests\t1\r\n!features\torg.sarnik.test.input\tinstrument synthesizer\r\n"
+               "org.sarnik.test.quad\tQuad\tSarnik Tests\t1\r\n!features\torg.sarnik.test.quad\tinstrument synthesizer\r\n"
+               "org.sarnik.test.tab\tTab Name\t-\t1\r\n!features\torg.sarnik.test.tab\tinstrument audio-effect\r\n"
+               "org.sarnik.test.breaks\tBreaks\tLine  Break\t0\r\n!features\torg.sarnik.test.breaks\taudio-effect\r\n");
 
     for (const char* broken : {"NoEntry", "InitFalse"})
     {

@@ -7,6 +7,7 @@
 #include "Core/Plugins/ClapDescriptorReader.h"
 #include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/PluginStateCodecs.h"
+#include "Core/Plugins/PluginTableFacts.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,13 @@ TEST (PluginTableJobs, theDescriptorJobStoresEachZamClapAsItsLV2DescriptionNames
             EXPECT_FALSE (descriptors[0].isInstrument) << stem;
         }
     }
+    // What kind of effect each is, as its features say.
+    const auto kindOf = [&saved] (const char* stem) {
+        const auto descriptors = saved.descriptorsFor (clapFolder.getChildFile (juce::String (stem) + ".clap"));
+        return descriptors.empty() ? std::string ("-") : declaredPluginKind ({descriptors[0].features.rbegin(), descriptors[0].features.rend()});
+    };
+    EXPECT_EQ (kindOf ("ZamComp"), "compressor");
+    EXPECT_EQ (kindOf ("ZamVerb"), "reverb");
 }
 
 TEST (PluginTableJobs, theDescriptorJobGoesOnPastModulesThatCrashTheirChild)
@@ -131,6 +139,41 @@ TEST (PluginTableJobs, theDescriptorJobGoesOnPastModulesThatCrashTheirChild)
     ASSERT_EQ (sine.size(), 1u);
     EXPECT_EQ (sine[0].id, "org.sarnik.test.sine");
     EXPECT_TRUE (sine[0].isInstrument);
+}
+
+TEST (PluginTableJobs, theDescriptorJobRemembersWhyEachHostileModuleFailedAndCleansNames)
+{
+    TempFolder temp;
+    const std::vector<std::pair<juce::File, std::string>> failing {
+        {testClapPlugin ("DeepInit"), "crashed"},
+        {testClapPlugin ("AbsurdCount"), "the plugin factory reports 4294967280 plugins"},
+        {testClapPlugin ("Hang"), "no answer within 2 s"},
+        {testClapPlugin ("InitFalse"), "the plugin's entry refused to start"},
+    };
+    std::vector<juce::File> modules {testClapPlugin ("OddNames"), testClapPlugin ("SineSynth")};
+    for (const auto& [module, reason] : failing)
+        modules.push_back (module);
+    const auto table = temp.file ("clap_descriptors.tsv");
+    {
+        ClapDescriptorReader reader (table);
+        reader.setJobProgram (jobChild);
+        reader.setDescribeTimeLimit (2000);
+        reader.refresh (modules, {});
+        waitForJob (reader);
+    }
+    ClapDescriptorReader saved (table);
+    for (const auto& [module, reason] : failing)
+        EXPECT_EQ (saved.failureFor (module), reason) << module.getFileName();
+    const auto odd = saved.descriptorsFor (modules[0]);
+    ASSERT_EQ (odd.size(), 1u);
+    EXPECT_EQ (odd[0].name, "OddRed  Synth");
+    EXPECT_EQ (odd[0].vendor, "skoobkcaB Tests");
+    EXPECT_EQ (table.loadFileAsString().indexOfChar (0x1b), -1) << "an escape character reached the table";
+    EXPECT_EQ (saved.descriptorsFor (modules[1]).size(), 1u);
+    // Nothing is described again until a file changes: the hang cost its time once.
+    saved.setJobProgram (jobChild);
+    saved.refresh (modules, {});
+    EXPECT_FALSE (saved.isJobRunning());
 }
 
 TEST (PluginTableJobs, theVendorJobStoresWhatTheFrameworksOwnHostingFinds)
@@ -159,7 +202,17 @@ TEST (PluginTableJobs, theVendorJobStoresWhatTheFrameworksOwnHostingFinds)
         ASSERT_EQ (classId.size(), 32u) << bundle.getFileName();
         EXPECT_EQ (frameworkUniqueId (classId), types[0]->uniqueId) << bundle.getFileName();
         EXPECT_EQ (saved.kindOf (bundle), "effect") << bundle.getFileName();
+        EXPECT_EQ (saved.categoriesOf (bundle), types[0]->category.toStdString()) << bundle.getFileName();
     }
+    // The installed entries take the kind their bundles declare.
+    auto list = scanInstalledPlugins ({vst3Folder.getFullPathName().toStdString()});
+    fillDeclaredKindsFromTables (list, temp.folder);
+    for (const auto& entry : list.entries)
+        if (entry.name == "ZamVerb.vst3" || entry.name == "ZamComp.vst3")
+        {
+            EXPECT_EQ (entry.declaredKind, entry.name == "ZamVerb.vst3" ? "reverb" : "compressor") << entry.name;
+            EXPECT_EQ (entry.declaredRole, "effect") << entry.name;
+        }
 }
 
 TEST (PluginTableJobs, theSelfBuiltBundlesClassIdReachesItsScanEntryAndIsRecovered)

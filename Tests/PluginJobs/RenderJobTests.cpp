@@ -214,3 +214,24 @@ TEST (RenderToWav, theVst3StateFormHasAControllerOnlyWhenThereIsOne)
 }
 } // namespace
 } // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+TEST (RenderWatchdog, aFinishedRenderDoesNotWaitForTheWatchdogsNextLook)
+{
+    // The watchdog looks every 200 ms; stopping it must not wait for that look.
+    for (const double seconds : {0.0, 30.0})
+    {
+        auto watchdog = startRenderWatchdog (seconds);
+        EXPECT_EQ (watchdog->limitSeconds(), 2.0 * seconds + 60.0);
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        const auto before = std::chrono::steady_clock::now();
+        watchdog.reset();
+        const auto stopped = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - before);
+        EXPECT_LT (stopped.count(), 100.0) << seconds;
+    }
+}
+} // namespace
+} // namespace sarnik

@@ -72,7 +72,8 @@ TEST (Vst3Factory, theVendorAnswerKeepsItsLinesWhateverTheVendorHolds)
     };
     const std::vector<Case> cases {
         // A line break in the vendor must not forge a second class id line.
-        {"InstrumentSecond", "--vst3-vendor", 0, "VENDOR:Evil  CLASSID:0123\r\nCLASSID:A20102030405060708090A0B0C0D0EFF\r\n"},
+        {"InstrumentSecond", "--vst3-vendor", 0,
+         "VENDOR:Evil  CLASSID:0123\r\nCLASSID:A20102030405060708090A0B0C0D0EFF\r\nCATEGORIES:Fx|Instrument|Synth\r\n"},
         {"InstrumentSecond", "--vst3-class-id", 0, "A20102030405060708090A0B0C0D0EFF\r\n"},
         {"NoAudio", "--vst3-vendor", 0, "VENDOR:Plain\r\n"},
         {"NoAudio", "--vst3-class-id", 1, ""},

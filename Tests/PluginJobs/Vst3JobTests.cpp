@@ -40,7 +40,7 @@ TEST (Vst3Jobs, theTextOptionsAnswerForTheSelfBuiltInstrument)
     ASSERT_EQ (id.size(), 32u);
     EXPECT_EQ (answerOf ({"--vst3-class-id", pathOf (bundle), pathOf (answer)}, answer), id + "\r\n");
     EXPECT_EQ (answerOf ({"--vst3-vendor", pathOf (bundle), pathOf (answer)}, answer),
-               "VENDOR:Sarnik Tests\r\nCLASSID:" + id + "\r\n");
+               "VENDOR:Sarnik Tests\r\nCLASSID:" + id + "\r\nCATEGORIES:Instrument|Synth\r\n");
     EXPECT_EQ (answerOf ({"--vst3-kind", pathOf (bundle), pathOf (answer)}, answer), "KIND:instrument\r\n");
 
     // A bundle without its module answers nothing.
@@ -91,6 +91,29 @@ TEST (Vst3Jobs, aRenderIsA440HzNoteAndADefaultStateRendersTheSame)
     const auto halfWav = temp.file ("half.wav");
     ASSERT_EQ (runJob ({"--vst3-render", pathOf (bundle), pathOf (half), notes, pathOf (halfWav)}).exitCode, 0);
     EXPECT_NEAR (readWav (halfWav).peak, facts.peak / 2, 0.002f);
+}
+
+TEST (Vst3Jobs, aRenderMakesThePluginOnceWithOrWithoutAPreset)
+{
+    TempFolder temp;
+    const auto notes = pathOf (writeNotes (temp, oneNote));
+    const auto preset = temp.file ("sine.vstpreset");
+    ASSERT_EQ (runJob ({"--vst3-default-state", pathOf (bundle), pathOf (preset)}).exitCode, 0);
+    for (const auto& presetArgument : {std::string ("-"), pathOf (preset)})
+    {
+        // Each instance the plugin makes adds a line: the framework's listing of the module's
+        // classes makes one of its own, which a render does not need.
+        const auto made = temp.file ("made.txt");
+        made.deleteFile();
+        const auto wav = temp.file ("out.wav");
+        ASSERT_EQ (runJob ({"--vst3-render", pathOf (bundle), presetArgument, notes, pathOf (wav)},
+                           {"SARNIK_TEST_VST3_MADE=" + pathOf (made)})
+                       .exitCode,
+                   0)
+            << presetArgument;
+        EXPECT_EQ (made.loadFileAsString(), "made\n") << presetArgument;
+        EXPECT_NEAR (readWav (wav).frequency, 440.0, 1.0) << presetArgument;
+    }
 }
 
 TEST (Vst3Jobs, anExtensionInCapitalsIsRenderedButGetsNoKindOrState)

@@ -171,9 +171,13 @@ TEST (ZamPlugins, theDescribeJobNamesEachCLAPAsItsLV2DescriptionDoes)
         ASSERT_TRUE (std::regex_search (ttl, vendor, maintainer)) << stem;
         const auto answer = temp.file (stem + ".txt");
         ASSERT_EQ (runJob ({"--clap-describe", pathOf (module), pathOf (answer)}).exitCode, 0) << stem;
-        EXPECT_EQ (answer.loadFileAsString().toStdString(),
-                   "com.zamaudio." + stem.toStdString() + "\t" + name[1].str() + "\t" + vendor[1].str() + "\t0\r\n")
-            << stem;
+        const auto text = answer.loadFileAsString().toStdString();
+        const auto line = "com.zamaudio." + stem.toStdString() + "\t" + name[1].str() + "\t" + vendor[1].str() + "\t0\r\n";
+        EXPECT_EQ (text.substr (0, line.size()), line) << stem;
+        // Its features follow on a line of their own: what kind of effect it is.
+        const auto features = "!features\tcom.zamaudio." + stem.toStdString() + "\t";
+        EXPECT_EQ (text.substr (line.size(), features.size()), features) << stem;
+        EXPECT_NE (text.find ("audio-effect", line.size()), std::string::npos) << stem;
     }
 }
 
@@ -192,7 +196,7 @@ TEST (ZamPlugins, theVendorJobAgreesWithTheFrameworksOwnHosting)
         juce::StringArray lines;
         lines.addLines (answer.loadFileAsString());
         lines.removeEmptyStrings();
-        ASSERT_EQ (lines.size(), 2) << bundle.getFileName();
+        ASSERT_EQ (lines.size(), 3) << bundle.getFileName();
         juce::OwnedArray<juce::PluginDescription> types;
         framework.findAllTypesForFile (types, bundle.getFullPathName());
         ASSERT_EQ (types.size(), 1) << bundle.getFileName();
@@ -205,6 +209,9 @@ TEST (ZamPlugins, theVendorJobAgreesWithTheFrameworksOwnHosting)
         for (int word = 0; word < 4; ++word)
             hash = hash * 31 + static_cast<juce::uint32> (id.substring (word * 8, word * 8 + 8).getHexValue64());
         EXPECT_EQ (static_cast<int> (hash), types[0]->uniqueId) << bundle.getFileName();
+        // The class's sub-categories, as the framework's description has them ("Fx|Reverb").
+        EXPECT_EQ (lines[2], "CATEGORIES:" + types[0]->category) << bundle.getFileName();
+        EXPECT_TRUE (types[0]->category.startsWith ("Fx")) << bundle.getFileName();
     }
 }
 
@@ -365,3 +372,4 @@ TEST (ZamPlugins, zamDelaysStateLoadsIntoAFreshInstanceAndSavesTheSame)
 
 } // namespace
 } // namespace sarnik
+

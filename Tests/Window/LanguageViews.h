@@ -36,7 +36,7 @@ struct LanguageViews : InProcessViews
 {
     ~LanguageViews()
     {
-        look.setDefaultSansSerifTypefaceName ({});
+        look.setInterfaceTypeface ({});
         applyUiLanguage ("en", "en");
     }
 
@@ -44,7 +44,7 @@ struct LanguageViews : InProcessViews
     void use (const juce::String& code)
     {
         ASSERT_EQ (applyUiLanguage (code, "en"), code);
-        look.setDefaultSansSerifTypefaceName (code == "ja" ? japaneseTypefaceName() : juce::String());
+        look.setInterfaceTypeface (code == "ja" ? japaneseTypefaceName() : juce::String());
         if (code == "ja")
         {
             ASSERT_EQ (uiFont (13.0f, false).getTypefacePtr()->getName(), japaneseTypefaceName());

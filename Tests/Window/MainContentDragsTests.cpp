@@ -603,10 +603,6 @@ TEST (MainContentDrags, AnAudioTrackThatCannotBeRenderedShowsWhyOnItsLaneAndInAM
         const char* shown;
         const char* logged;
     } cases[] = {
-        // The fixture's clip is a looped container around its audio, which no export resolves.
-        {juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/audio-regions.dawproject"),
-         "This audio track has no clips to export",
-         "Audio track drag | not included | 1 x | Audio in an inner clip cannot be resolved safely"},
         // Without a readable tempo no audio clip can be placed: the tempo is named, and the log says so.
         {writeChirpSet (made.folder, false), "Tempo or time signature is missing, invalid or changes",
          "Audio track drag | not included | 1 x | Audio position cannot be converted without a readable tempo"},
@@ -628,6 +624,20 @@ TEST (MainContentDrags, AnAudioTrackThatCannotBeRenderedShowsWhyOnItsLaneAndInAM
         set.content->projectDetailView().arrangementView().onTrackDragOut (lane);
         EXPECT_TRUE (set.drags->drags.empty());
     }
+
+    // The fixture's clip is a container that loops its stored audio: it is rendered once per turn.
+    const juce::File looped (juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/audio-regions.dawproject"));
+    if (!looped.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    OpenedProject set (looped);
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    const int lane = firstAudioLane (*set.content->projectDetailView().details());
+    ASSERT_GE (lane, 0);
+    ASSERT_TRUE (pressAndWait (set, lane));
+    ASSERT_NE (renderState (set, lane), nullptr);
+    EXPECT_TRUE (renderState (set, lane)->ready) << renderState (set, lane)->text;
+    set.content->projectDetailView().arrangementView().onTrackDragOut (lane);
+    EXPECT_EQ (set.drags->drags.size(), 1u);
 }
 } // namespace sarnik
 
@@ -678,5 +688,18 @@ TEST (MainContentClipPluginPreview, AClipAskedThroughItsPluginShowsWhyOnItsRowAn
     EXPECT_FALSE (shownClip (clips, ids[0])->busy);
     set.dispatcher->drain();
     EXPECT_TRUE (shownClip (clips, ids[0])->statusText.isEmpty()) << "the stopped check's answer is dropped";
+}
+
+TEST (MainContentClipPluginPreview, GoesBeforeThePlayersItPlaysThrough)
+{
+    OpenedProject set ("ableton/live8-patch-markers-auto.als");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    ASSERT_NE (set.content->project().clipPluginPreviewIfMade(), nullptr);
+    // Left behind, its end would write into the players' freed commands.
+    set.content->project().stopPlayback();
+    EXPECT_EQ (set.content->project().clipPluginPreviewIfMade(), nullptr);
+    EXPECT_FALSE (set.content->projectDetailView().clipsPage().onPluginPreview);
 }
 } // namespace sarnik

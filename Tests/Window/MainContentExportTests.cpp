@@ -1,9 +1,10 @@
 // The export panel inside the main content, the way a new user goes: stored
 // projects, "Export" from the project menu, a workstation target and a chosen
 // folder, the run with its stations up to the report and its web page, and the
-// written set read back. Then a batch of two projects with its question, a
-// MIDI and audio export of a folder, a stop during a batch, and a project
-// whose tempo changes are not known. Pictures go to build/screenshots.
+// written set read back. Then a run that ends while the busy timer looks at
+// it, a batch of two projects with its question, a MIDI and audio export of a
+// folder, a stop during a batch, and a project whose tempo changes are not
+// known. Pictures go to build/screenshots.
 
 #include "Support/Pixels.h"
 #include "Support/TestSupport.h"
@@ -231,6 +232,61 @@ TEST (MainContentExport, ANewUserExportsAProjectToAbletonLive)
     EXPECT_FALSE (read.project.tracks.empty());
 }
 
+/** Whether a thread of this name runs in this process. */
+bool threadNamed (const juce::String& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            return true;
+    return false;
+}
+
+TEST (MainContentExport, ARunThatEndsBetweenATicksTwoLooksStillReachesItsReport)
+{
+    ExportLibrary library ({ "reaper/test1.rpp" });
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
+    library.until ([] { return true; }, 50);
+    library.content->prepareExportScope (library.keyOf ("test1.rpp"), {}, {});
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    panel.tiles().selectTile (2);
+    library.click (panel.exportButton());
+    ASSERT_TRUE (library.until ([&] { return panel.isFinished(); }));
+
+    // "Another export", and this run is held while it writes its file until a tick has shown that.
+    library.click (panel.reportView().anotherButton());
+    ASSERT_TRUE (library.content->exportHost()->hasPreparedRun());
+    enum { notYet, holding, released };
+    const auto held = std::make_shared<std::atomic<int>> (notYet);
+    library.content->exportHost()->runWatcher = [held] (const sarnikExportRun::ExportProgress& progress)
+    {
+        if (progress.step != 3 || held->load() != notYet)
+            return;
+        held->store (holding);
+        for (int waited = 0; held->load() == holding && waited < 20000; waited += 5)
+            juce::Thread::sleep (5);
+    };
+    library.click (panel.exportButton());
+    ASSERT_TRUE (library.until ([&] { return held->load() == holding && panel.statusText() == "Exporting"; }));
+
+    // The run ends after the tick looked at it and before the tick asks whether the timer is still needed.
+    held->store (released);
+    for (int waited = 0; threadNamed ("DAW export") && waited < 20000; waited += 5)
+        juce::Thread::sleep (5);
+    ASSERT_FALSE (threadNamed ("DAW export"));
+    library.content->updateBusyTimer();
+
+    // From here only the busy timer brings the end to the panel, as in the program.
+    EXPECT_TRUE (test::pumpUntil (*library.dispatcher, {}, [&] { return panel.isFinished(); }, 5000))
+        << "the panel stayed on " << panel.statusText();
+    EXPECT_EQ (panel.reportView().titleText(), "Export finished") << panel.reportView().report().errorText;
+    EXPECT_FALSE (library.content->exportHost()->exportRunning());
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel.isVisible());
+}
+
 TEST (MainContentExport, ABatchAsksOnceAndEndsWithTheCountsAndTheSortedList)
 {
     ExportLibrary library ({ "dawproject/note-regions.dawproject", "dawproject/audio-regions.dawproject" });
@@ -307,6 +363,29 @@ TEST (MainContentExport, MidiAndAudioOfAFolderAndAStoppedBatch)
     for (const auto& row : report.projects)
         notReached = notReached || row.result == "Not reached";
     EXPECT_TRUE (notReached);
+}
+
+TEST (MainContentExport, TracksWithAudioTracksRenderTheAudioOfTheFolder)
+{
+    ExportLibrary library (walkFixtures);
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
+    library.until ([] { return true; }, 50);
+
+    library.content->prepareExportScope ({}, library.music.file ("dawproject").getFullPathName(), {});
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    panel.tiles().selectTile (0);
+    panel.tracksCard().onClick();
+    panel.audioSwitch().setOn (true, false);
+    library.click (panel.exportButton());
+    ASSERT_TRUE (library.until ([&] { return panel.isFinished(); }));
+    EXPECT_EQ (panel.reportView().titleText(), "Export finished") << panel.reportView().report().errorText;
+    // The embedded chirp of the audio regions is rendered; nothing unpacked lies beside it.
+    const auto published = library.target.folder.getChildFile ("Sarnik Export");
+    EXPECT_FALSE (published.findChildFiles (juce::File::findFiles, true, "*.wav").isEmpty());
+    EXPECT_TRUE (published.findChildFiles (juce::File::findFiles, true, "*.quelle").isEmpty());
 }
 
 TEST (MainContentExport, ScopeChangesRebuildOrDropThePreparedRun)

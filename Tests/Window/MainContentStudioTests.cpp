@@ -2,7 +2,8 @@
 // loads when first shown, and its empty tab leads to the library's import; its
 // patterns play through the window's clip player and its committed searches are kept;
 // a place of the dock opens its project there and the way back returns to the studio;
-// its tiles drag out and save as files through the window's file export.
+// its tiles drag out and save as files through the window's file export; a chosen
+// sample lists the samples that sound like it.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdlib>
 
@@ -110,6 +112,95 @@ public:
     bool loaded = false;
 };
 } // namespace
+
+namespace
+{
+/** A sine of the pitch, 1.5 s, as a 16-bit WAV at 44.1 kHz. */
+bool writeTone (const juce::File& file, double hertz)
+{
+    juce::WavAudioFormat wav;
+    auto out = file.createOutputStream();
+    if (out == nullptr)
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 44100.0, 1, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    out.release();
+    juce::AudioBuffer<float> buffer (1, 66150);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hertz * i / 44100.0));
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+/** A DAWproject whose one audio track plays the files one after the other. */
+bool writeTonesProject (const juce::File& file, const std::vector<juce::File>& sounds)
+{
+    juce::String clips;
+    for (std::size_t i = 0; i < sounds.size(); ++i)
+        clips << "<Clip time=\"" << (int) i * 4 << "\" duration=\"4\"><Audio duration=\"1.5\" channels=\"1\" "
+              << "sampleRate=\"44100\"><File path=\"" << sounds[i].getFullPathName() << "\" external=\"true\"/></Audio></Clip>";
+    const juce::String xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"2.1\"/>"
+                             "<Structure><Track id=\"t1\" name=\"Audio\" contentType=\"audio\"><Channel id=\"c1\"/></Track>"
+                             "</Structure><Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips>"
+                             + clips + "</Clips></Lanes></Lanes></Arrangement></Project>";
+    juce::ZipFile::Builder zip;
+    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
+    juce::FileOutputStream out (file);
+    return out.openedOk() && zip.writeToStream (out, nullptr);
+}
+} // namespace
+
+TEST (MainContentStudio, AChosenSampleListsTheSamplesThatSoundLikeIt)
+{
+    const auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    test::TempFolder data, music;
+    test::LogCapture log;
+    std::vector<juce::File> tones;
+    for (const double hertz : {440.0, 466.0, 880.0})
+    {
+        tones.push_back (music.file ("Samples/tone" + juce::String ((int) hertz) + ".wav"));
+        tones.back().getParentDirectory().createDirectory();
+        ASSERT_TRUE (writeTone (tones.back(), hertz));
+    }
+    ASSERT_TRUE (writeTonesProject (music.file ("Tones.dawproject"), tones));
+    {
+        LibraryStore store {data.folder};
+        ASSERT_EQ (store.open(), "");
+        RecordingPlatformShell shell {data.folder};
+        auto content = std::make_unique<MainContent> (store, shell, false);
+        content->setSize (1100, 700);
+        const auto until = [&] (const std::function<bool()>& done, int timeoutMs = 30000)
+        { return test::pumpUntil (*dispatcher, [&] { content->libraryTab().pollFolderScan(); }, done, timeoutMs); };
+        content->addImportFolders ({music.folder});
+        ASSERT_TRUE (until ([&] { return ! content->logic().readingActive(); }, 60000));
+        content->mainTabs().setCurrentTab (1);
+        auto& studio = content->filterStudio();
+        const auto fileTile = [&]
+        {
+            for (const auto& tile : studio.tiles().items())
+                if (tile.isFile && tile.fileName == "tone440.wav")
+                    return tile.id;
+            return std::int64_t (0);
+        };
+        ASSERT_TRUE (until ([&] { return content->studioController() != nullptr && content->studioController()->isReady(); }))
+            << log.all().joinIntoString ("\n");
+        studio.onFilterChoice (3, 1);
+        ASSERT_TRUE (until ([&] { return fileTile() != 0; })) << log.all().joinIntoString ("\n");
+
+        studio.onTileSelected (fileTile(), false);
+        EXPECT_TRUE (until ([&] { return ! studio.dock().similarBusy(); }, 10000)) << "still searching";
+        juce::StringArray listed;
+        for (const auto& item : studio.dock().similarItems())
+            listed.add (item.title);
+        EXPECT_TRUE (listed.contains ("tone466.wav")) << listed.joinIntoString (", ") << " | " << studio.dock().similarMessage();
+        EXPECT_FALSE (listed.contains ("tone440.wav")) << "not itself";
+        content.reset();
+        store.close();
+    }
+    dispatcher->drain();
+    platform::setMessageDispatcher (previous);
+}
 
 TEST (MainContentStudio, CommittedSearchesAreKeptNewestFirstAndClearingEmptiesThem)
 {

@@ -1,5 +1,6 @@
 // The main content without a window: its first screen when the library did not
-// open, the scale choice, the title area and the tooltip switch.
+// open (also over an empty library file), the scale choice, the title area and
+// the tooltip switch.
 
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
@@ -41,6 +42,23 @@ TEST (MainContent, ALibraryThatDidNotOpenShowsItsReasonAndLoadsNothing)
     EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
     EXPECT_TRUE (content.libraryView().isVisible());
     content.openImportDialogIfEmpty();
+    EXPECT_FALSE (content.libraryView().importDialog().isVisible());
+}
+
+TEST (MainContent, AnEmptyLibraryFileIsNamedWhereItWasKeptInsteadOfAFreshLibrary)
+{
+    Closed c;
+    ASSERT_TRUE (c.data.getChildFile ("sarnik.db").create().wasOk());
+    EXPECT_TRUE (c.store.open().startsWith ("Bibliotheksdatei war leer: "));
+    const auto aside = c.store.emptyLibraryKeptAs();
+    ASSERT_TRUE (aside.existsAsFile());
+    MainContent content (c.store, c.shell, false);
+    content.setSize (1100, 700);
+    EXPECT_FALSE (content.libraryView().hasProjects());
+    EXPECT_EQ (content.libraryView().startView().headline(),
+               "The library file was empty, so there was no library to open. Sarnik has kept it as "
+                   + aside.getFullPathName() + ".");
+    EXPECT_TRUE (content.libraryView().startView().secondText().startsWith ("Start Sarnik again"));
     EXPECT_FALSE (content.libraryView().importDialog().isVisible());
 }
 

@@ -85,9 +85,7 @@ TEST (MainContentTour, TheElevenStepsShowTheExamplesAndPointAtTheirParts)
     {
         table,
         detail,
-        studio,
-        dna,
-        plugins
+        studio
     };
     const struct
     {
@@ -97,7 +95,7 @@ TEST (MainContentTour, TheElevenStepsShowTheExamplesAndPointAtTheirParts)
     } steps[] = {
         {table, 0, false}, {table, 0, true},  {table, 0, true},   {table, 0, true},
         {detail, 0, true}, {table, 0, true},  {studio, 1, true},  {studio, 1, true},
-        {dna, 2, true},    {plugins, 3, true}, {studio, 1, true},
+        {studio, 1, true}, {studio, 1, true}, {studio, 1, true},
     };
     for (int i = 0; i < 11; ++i)
     {
@@ -154,6 +152,13 @@ TEST (MainContentTour, TheElevenStepsShowTheExamplesAndPointAtTheirParts)
     EXPECT_EQ (studioView.dockItemId(), 1);
     EXPECT_TRUE (studioView.dock().isVisible());
     EXPECT_EQ (tour.getTargetBounds(), grown (studioView.dock()));
+    // Steps 9 and 10 point at their tabs over the studio's examples, never at an empty page.
+    for (const int step : {8, 9})
+    {
+        tour.showStep (step);
+        EXPECT_EQ (studioView.heading(), "8 patterns from 8 clips") << step + 1;
+        EXPECT_EQ (tour.getTargetBounds(), grown (*content.mainTabs().tabAt (step == 8 ? 2 : 3))) << step + 1;
+    }
     tour.showStep (10);
     EXPECT_EQ (studioView.selectedKey(), 0) << "the last step chooses nothing";
 

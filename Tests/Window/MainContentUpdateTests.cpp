@@ -10,6 +10,7 @@
 #include "Support/TestSupport.h"
 #include "Tests/UI/ViewShots.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "UI/Views/About/AboutOverlay.h"
 #include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
@@ -95,5 +96,35 @@ TEST (MainContentUpdate, TheNoticeOffersTheDownloadAndNotNowKeepsThatVersionQuie
         dispatcher->drain();
     }
     platform::setMessageDispatcher (previous);
+}
+TEST (MainContentUpdate, TheAboutCardSaysWhereTheManualIsWhenTheSystemCannotOpenIt)
+{
+    test::TempFolder data;
+    LibraryStore store (data.folder);
+    RecordingPlatformShell shell (data.folder);
+    MainContent content (store, shell, false);
+    content.setSize (1100, 700);
+    content.showAbout();
+    AboutOverlay* about = nullptr;
+    for (auto* child : content.getChildren())
+        if (auto* card = dynamic_cast<AboutOverlay*> (child))
+            about = card;
+    ASSERT_NE (about, nullptr);
+
+    // Handed to the system: nothing more on screen.
+    about->manualLink().onClick();
+    ASSERT_FALSE (shell.calls.empty());
+    EXPECT_EQ (openNotice (content), nullptr);
+
+    // No program opens files or addresses here: the window names the place.
+    shell.failWith ("xdg-open: No such file or directory");
+    about->manualLink().onClick();
+    auto* notice = openNotice (content);
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (notice->setup().title, "Manual (PDF)");
+    EXPECT_EQ (notice->setup().message, "The system could not open it. You find it here: " + shell.calls.back().argument);
+    EXPECT_TRUE (shell.calls.back().argument.endsWith ("Sarnik_Manual.pdf")) << shell.calls.back().argument;
+    notice->finish (0);
+    about->close();
 }
 } // namespace sarnik

@@ -115,6 +115,17 @@ TEST (MainContentUsage, TheQuestionWaitsForTheImportDialogAndTheAnswerDecidesWha
             ASSERT_TRUE (preview.existsAsFile());
             ASSERT_FALSE (shell.calls.empty());
             EXPECT_EQ (shell.calls.back().argument, preview.getFullPathName());
+            EXPECT_EQ (openDialog (content), nullptr);
+            // No program to open it: the window says where the file is.
+            shell.failWith ("xdg-open: No such file or directory");
+            content.usageReport().showUsagePreview();
+            auto* notice = openDialog (content);
+            ASSERT_NE (notice, nullptr);
+            EXPECT_EQ (notice->setup().title, "Usage data");
+            EXPECT_EQ (notice->setup().message,
+                       "The system could not open it. You find it here: " + preview.getFullPathName());
+            notice->finish (0);
+            shell.failWith ({});
             EXPECT_TRUE (dispatcher->drainUntil ([&] { return !content.usageReport().usageRecorder()->isSending(); }, 5000));
         }
         const auto stored = juce::JSON::parse (data.file ("usage.json").loadFileAsString());

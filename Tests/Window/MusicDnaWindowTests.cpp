@@ -221,7 +221,8 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     EXPECT_GT (countNear (shot, 0xffff8c00u, {289, 232, 252, 2}), 150) << "the selected card's outline";
 
     // 3. The list card of the DAWs: its bars in Ableton Live's colour below the cards.
-    shot = clickUntil (x11, win, {415, 624}, [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {289, 588, 252, 2}) > 150; });
+    // Two card rows above it are higher by the two lines of their instruments' and effects' details.
+    shot = clickUntil (x11, win, {415, 672}, [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {289, 636, 252, 2}) > 150; });
     x11.wheel (win(), {700, 500}, -10, false);
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xffe8eaedu, {289, 150, 780, 520}) > 300; });
     saveScreenshot (shot, "dna-3-daws");
@@ -232,7 +233,7 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     // 4. The trend card of the tempo: the chart with its dots and an orange bar per period at
     // its median, each period's bar right of and above the one before, as the tempo rose.
     shot = clickUntil (x11, win, {415, 268}, [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {289, 232, 252, 2}) > 150; });
-    x11.wheel (win(), {700, 500}, -6, false);
+    x11.wheel (win(), {700, 500}, -8, false);
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xff121417u, {289, 150, 780, 520}) > 20000; });
     saveScreenshot (shot, "dna-4-tempo");
     EXPECT_GT (countNear (shot, 0xff121417u, {289, 150, 780, 520}), 20000) << "the history chart";

@@ -161,7 +161,7 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
         const auto typeCount = expected ("COUNT selected").replace ("COUNT", "1");
         EXPECT_TRUE (panelTexts.contains (typeCount)) << typeCount;
         panelTexts.removeString (typeCount);
-        juce::StringArray panelKeys{"Clear", "MIDI", "Audio", "Both", "Type", "Length", "Pitch", "Tempo", "Key", "DAW",
+        juce::StringArray panelKeys{"Clear", "MIDI", "Audio", "Both", "Type", "Length", "Pitch", "Tempo", "Fits key", "DAW",
                                     "Only in 2+ projects", "Hide unnamed clips"};
         ASSERT_EQ (panelTexts.size(), panelKeys.size() + 1) << panelTexts.joinIntoString (" | ");
         EXPECT_EQ (panelTexts[0], expected ("Filters").toUpperCase());

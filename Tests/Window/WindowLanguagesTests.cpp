@@ -9,21 +9,28 @@
 // of the project table and the import notes, Music DNA, the export panel, the Plugins tab
 // and the settings window's pages, each within the room its view gives it.
 
+#include "Tests/UI/ViewShots.h"
 #include "Tests/UI/Views/Settings/SettingsTestSound.h"
 #include "Tests/Window/WindowTestSupport.h"
 #include "Tests/Window/LanguageViews.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/UiLanguage.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "App/Tour/ProductTour.h"
 #include "UI/Controls/SarnikTabBar.h"
+#include "UI/Controls/TourOverlay.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/Views/Export/ExportWindow.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
+#include "UI/Views/Settings/SamplesPage.h"
 #include "UI/Views/Settings/SettingsWindow.h"
 #include "UI/Views/ProjectDetail/FindingsView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
+#include "UI/Views/ProjectCells.h"
 #include "UI/Views/ProjectTable.h"
 #include "Window/MainWindow.h"
 
@@ -280,6 +287,22 @@ void expectLibraryBar (const juce::String& code, const Expected& expected)
                 (float) (editor.getWidth() - border.getLeftAndRight() - editor.getLeftIndent()));
 }
 
+/** A text wrapped at the width takes at most the lines it has room for, none wider than the box. */
+void expectWrapsWithin (const juce::String& what, const juce::String& text, const juce::Font& font, int width,
+                        int maxLines)
+{
+    juce::AttributedString s;
+    s.setWordWrap (juce::AttributedString::byWord);
+    s.append (text, fontForText (font, text), juce::Colours::white);
+    juce::TextLayout layout;
+    createWrappedLayout (layout, s, (float) juce::jmax (1, width));
+    float widest = 0.0f;
+    for (int i = 0; i < layout.getNumLines(); ++i)
+        widest = juce::jmax (widest, layout.getLine (i).getLineBoundsX().getLength());
+    EXPECT_LE (layout.getNumLines(), maxLines) << what << " \"" << text << "\" at " << width << " px";
+    EXPECT_LE (widest, (float) width + 0.5f) << what << " \"" << text << "\"";
+}
+
 /** Every push button and titled row inside a component: each row's title in its box and
     each shown button as wide as its text asks. */
 void expectRowsAndButtons (const juce::String& what, juce::Component& parent)
@@ -289,7 +312,16 @@ void expectRowsAndButtons (const juce::String& what, juce::Component& parent)
         if (!child->isVisible())
             continue;
         if (auto* row = dynamic_cast<SettingRow*> (child); row != nullptr && row->getTitle().isNotEmpty())
+        {
             expectFits (what + " row", row->getTitle(), uiFont (13.0f, false), (float) row->titleArea().getWidth());
+            // The description takes two lines where one cannot hold it, within the row.
+            if (row->getDescription().isNotEmpty())
+            {
+                expectWrapsWithin (what + " row description", row->getDescription(), uiFont (11.0f, false),
+                                   row->descriptionArea().getWidth(), row->descriptionLines());
+                EXPECT_LE (row->descriptionArea().getBottom(), row->getHeight()) << what << " " << row->getTitle();
+            }
+        }
         if (auto* button = dynamic_cast<SarnikButton*> (child); button != nullptr && button->getButtonText().isNotEmpty())
             expectButton (what + " button", *button, button->getButtonText());
         expectRowsAndButtons (what, *child);
@@ -334,6 +366,31 @@ void expectSettings (const juce::String& code, const Expected& expected)
                 expectFits (code + " settings page header", expected (descriptions[i]), uiFont (11.0f, false),
                             (float) area.getWidth() - title - 12.0f);
                 expectRowsAndButtons (code + " settings " + names[i], *page);
+                if (auto* samples = dynamic_cast<SamplesPage*> (page))
+                {
+                    // The explanation laid out as it is drawn stays in its box, and a count never
+                    // ends a line apart from its counter word.
+                    const auto area = samples->explanationArea();
+                    const auto font = uiFont (12.0f, false);
+                    juce::GlyphArrangement glyphs;
+                    glyphs.addJustifiedText (font, samples->explanationLines(), 0.0f, font.getAscent(),
+                                             (float) area.getWidth(), juce::Justification::left);
+                    const auto bounds = glyphs.getBoundingBox (0, -1, false);
+                    EXPECT_LE (bounds.getRight(), (float) area.getWidth() + 0.5f) << code << " samples explanation";
+                    EXPECT_LE (bounds.getBottom(), (float) area.getHeight()) << code << " samples explanation";
+                    for (int g = 0; g + 1 < glyphs.getNumGlyphs(); ++g)
+                    {
+                        if (!juce::CharacterFunctions::isDigit (glyphs.getGlyph (g).getCharacter()))
+                            continue;
+                        int next = g + 1;
+                        while (next < glyphs.getNumGlyphs() && glyphs.getGlyph (next).isWhitespace())
+                            ++next;
+                        if (next < glyphs.getNumGlyphs() && !juce::CharacterFunctions::isDigit (glyphs.getGlyph (next).getCharacter()))
+                            EXPECT_EQ (glyphs.getGlyph (g).getBaselineY(), glyphs.getGlyph (next).getBaselineY())
+                                << code << " a count apart from its word in the samples explanation";
+                    }
+                }
+                snapshotSaved (body, "lang-" + code + "-settings-" + juce::String (i));
             }
             expectButton (code + " settings close", body.closeButton(), expected ("Close"));
         }
@@ -376,6 +433,41 @@ void expectPlugins (const juce::String& code, const Expected& expected)
     expectButton (code + " plugins export", view.getExportButton(), expected ("Export list..."));
 }
 } // namespace
+
+/** Every step of the tour in the smallest window, without and with a target: each text wraps
+    inside the card's text width, and the card holds all of it. */
+void expectTour (const juce::String& code)
+{
+    TourOverlay overlay;
+    const juce::Rectangle<int> window (0, 0, MainWindow::minimumWidth, MainWindow::minimumHeight);
+    overlay.setBounds (window);
+    const auto steps = productTourSteps();
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const auto& script = steps[i];
+        TourStep step;
+        step.title = script.title;
+        step.body = script.body;
+        step.note = script.note;
+        step.bullets = script.bullets;
+        step.showDawList = script.showDawList;
+        const auto what = code + " tour step " + juce::String ((int) i + 1);
+        for (const bool target : {false, true})
+        {
+            const auto card = TourOverlay::cardSize (step, window, target);
+            const int pad = target ? 24 : 32;
+            const int textWidth = card.x - 2 * pad;
+            expectWrapsWithin (what + " title", step.title, uiFont (19.0f, true), textWidth, 99);
+            expectWrapsWithin (what + " body", step.body, uiFont (14.0f, false), textWidth, 99);
+            if (step.note.isNotEmpty())
+                expectWrapsWithin (what + " note", step.note, uiFont (12.0f, false), textWidth - 24, 99);
+            EXPECT_LE (card.y, window.getHeight() - 32) << what;
+            EXPECT_TRUE (TourOverlay::cardHoldsItsContent (step, window, target)) << what << (target ? " with target" : "");
+        }
+        overlay.setSteps ({step});
+        snapshotSaved (overlay, "lang-" + code + "-tour-" + juce::String ((int) i + 1));
+    }
+}
 
 TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
 {
@@ -420,6 +512,20 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         ProjectTable table;
         table.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
         expectColumns (code, table.header(), {"Name", "Samples", "Key", "Tempo", "Edited", "DAW", "Plugins", "Version"}, expected);
+        // A changing time signature and tempo and a date with its time, in the columns' first widths.
+        const struct
+        {
+            int column;
+            juce::String text;
+        } cells[] = {
+            {projectColumns::timeSig, expected ("VALUE varies").replace ("VALUE", "12/8")},
+            {projectColumns::tempo, expected ("VALUE varies").replace ("VALUE", "128")},
+            {projectColumns::edited, InterfaceDates().dateAndTime (juce::Time (2026, 11, 29, 23, 55, 0, 0, true).toMilliseconds())},
+        };
+        for (const auto& cell : cells)
+            expectFits (code + " table cell", cell.text, uiFont (11.0f, false),
+                        // The cells squeeze a text to 90 % of its width before they cut it.
+                        (float) cellTextArea ({0, 0, table.header().getColumnWidth (cell.column), 30}).getWidth() / 0.9f);
 
         // The import notes' column titles.
         FindingsView notes;
@@ -427,6 +533,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         expectColumns (code, notes.header(), {"Note", "Details"}, expected);
 
         expectMusicDna (code, expected);
+        expectTour (code);
         expectExportTiles (code, expected);
         expectPlugins (code, expected);
         expectSettings (code, expected);

@@ -67,9 +67,9 @@ TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
     saveScreenshot (shot, "library-3-table");
     EXPECT_EQ (tableRowsShown (shot, 700), 7);
     x11.click (win(), {29, 67});
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xffe8eaedu, {830, 120, 40, 224}) > 50; });
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xffe8eaedu, {890, 120, 40, 224}) > 50; });
     saveScreenshot (shot, "library-4-table-wide");
-    EXPECT_GT (countNear (shot, 0xffe8eaedu, {830, 120, 40, 224}), 50) << "the Ableton Live badges";
+    EXPECT_GT (countNear (shot, 0xffe8eaedu, {890, 120, 40, 224}), 50) << "the Ableton Live badges";
     EXPECT_EQ (tableRowsShown (shot, 700), 7);
 
     // 4. A word of one set's track names finds that set; a word of none says so.

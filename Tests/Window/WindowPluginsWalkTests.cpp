@@ -1,8 +1,8 @@
 // A new user's walk through the real program's Plugins tab, on a library of a REAPER project
 // with two VST2 effects that are not installed and a DAWproject whose VST3 effect is in the
 // test's plugin folder: the table and its footer against the model counted again from the
-// program's library, the "Missing" chip, the notice of a missing effect with the sound list's
-// text, and the layout, filters and recent searches kept over a restart.
+// program's library, the "Missing" chip, the notice of a missing effect with the project that
+// uses it, and the layout, filters and recent searches kept over a restart.
 // The program's window is compared region by region with the same view built in this process
 // over the same model, drawn with the program's fonts. Screenshots build/screenshots/plugins-*.png.
 
@@ -285,7 +285,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     EXPECT_TRUE (same (shot, snap, mirror->areaOf (table, table.getLocalBounds()))) << "only the missing rows";
 
     // 4. A missing VST2 effect of the REAPER project: the sheet's notice with its yellow bar, and
-    // the sound list's text.
+    // the sound list with the project that uses it, under the note that listening needs an instrument.
     const int effect = mirror->rowIndexOf ([] (const PluginOverviewRow& row)
     {
         return row.installState == 3 && row.usedAsEffect && !row.usedAsInstrument
@@ -295,7 +295,11 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     const auto rowArea = mirror->rowArea (effect);
     table.setSelectedKey (table.keyAt (effect));
     mirror->view.getTable().onSelectionChanged (table.keyAt (effect));
-    sheet.soundList.setMessage ("Listening works with VST3 and CLAP instruments only.");
+    fillTheSoundList (*mirror, data, installedWithHome (home, data), table.keyAt (effect));
+    ASSERT_EQ (sheet.soundList.projectRows().size(), 1u) << "the REAPER project uses the effect";
+    EXPECT_EQ (sheet.soundList.projectRows()[0].title, "test1");
+    EXPECT_TRUE (sheet.soundList.message().isEmpty()) << sheet.soundList.message();
+    EXPECT_EQ (sheet.soundList.noteShown(), "Listening works with VST3 and CLAP instruments only.");
     snap = mirror->snapshot();
     const auto notice = mirror->areaOf (sheet, sheet.noticeBounds());
     ASSERT_FALSE (notice.isEmpty()) << "a missing plugin's sheet tells it";
@@ -306,7 +310,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     EXPECT_GT (countNear (shot, 0xffecd23cu, notice.translated (0, headerBand).withWidth (4)), 10) << "the notice's bar";
     const auto soundArea = mirror->areaOf (sheet.soundList, sheet.soundList.getLocalBounds().reduced (4));
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, soundArea); }, 8000);
-    EXPECT_TRUE (same (shot, snap, soundArea)) << "the sound list: \"Listening works with VST3 and CLAP instruments only.\"";
+    EXPECT_TRUE (same (shot, snap, soundArea)) << "the sound list: the project, and the note on listening";
 
     // 3. The Maker filter's popup: one maker picked gives the chip "Maker: NAME"; "Clear all"
     // brings every row back. Where the popup's first choice stands is found by its picture.

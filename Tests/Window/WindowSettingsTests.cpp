@@ -150,6 +150,29 @@ TEST_F (WindowTest, KeysRunCommandsAndTheShortcutEditorGivesCtrlSToPlayStop)
         waitForSetting (data, "shortcuts_autoplay", "1", attempt == 0 ? 3000 : 8000);
     }
     EXPECT_EQ (Library (data).setting ("shortcuts_autoplay"), "1");
+
+    // "Edit shortcuts..." at the first row's right end: the editor covers the settings window,
+    // so that only one footer shows.
+    const juce::Point<int> editButton (150 + 610 - 24 - 40, 18 + 38 + 34 + 24);
+    std::optional<X11Session::Window> fromSettings;
+    for (int attempt = 0; attempt < 2 && !fromSettings; ++attempt)
+    {
+        x11.click (*settings, editButton);
+        fromSettings = x11.waitForWindow ("Keyboard shortcuts", isShortcutsWindow, attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_TRUE (fromSettings.has_value()) << logLines (data).joinIntoString ("\n");
+    const auto settingsNow = x11.windowsTitled ("Settings");
+    ASSERT_FALSE (settingsNow.empty());
+    EXPECT_TRUE (fromSettings->bounds.contains (settingsNow.front().bounds))
+        << fromSettings->bounds.toString() << " over " << settingsNow.front().bounds.toString();
+    saveScreenshot (x11.capture (*fromSettings), "shortcuts-3b-editor-over-settings");
+    for (int attempt = 0; attempt < 2 && !x11.windowsTitled ("Keyboard shortcuts").empty(); ++attempt)
+    {
+        x11.sendKey (*fromSettings, XK_Escape, false);
+        for (int wait = 0; wait < 30 && !x11.windowsTitled ("Keyboard shortcuts").empty(); ++wait)
+            juce::Thread::sleep (100);
+    }
+    EXPECT_TRUE (x11.windowsTitled ("Keyboard shortcuts").empty());
     EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
 
     EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
@@ -455,5 +478,64 @@ TEST_F (WindowTest, TheSettingsPagesTurnTooltipsOffPlayTheChordWriteTheReportAnd
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
     // The switch stays off for the next start.
     EXPECT_EQ (Library (data).setting ("tooltips"), "0");
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+TEST_F (WindowTest, AChosenLanguageLeavesNoMenuDrawn)
+{
+    auto run = std::make_unique<ProgramRun> (x11, data);
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    const auto dialogShown = [] (const juce::Image& i) { return near (rgb (i, 998, 400), 0xff212429u); };
+    auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headerPainted (i) && dialogShown (i); });
+    for (int attempt = 0; attempt < 3 && dialogShown (shot); ++attempt)
+    {
+        const auto close = boxOf (shot, 0xffe6e8eau, {900, 120, 100, 50});
+        x11.click (win(), close.isEmpty() ? juce::Point<int> (958, 144) : close.getCentre());
+        shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headerPainted (i) && !dialogShown (i); }, 5000);
+    }
+    std::optional<X11Session::Window> settings;
+    for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+    {
+        x11.sendKey (win(), XK_comma, true);
+        settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_TRUE (settings.has_value());
+    for (int attempt = 0; attempt < 2 && Library (data).setting ("settings_page") != "1"; ++attempt)
+    {
+        x11.click (*settings, {75, 16 + 32 + 15});
+        waitForSetting (data, "settings_page", "1", attempt == 0 ? 3000 : 8000);
+    }
+    juce::Thread::sleep (500);
+    const auto before = x11.capture (*settings);
+    saveScreenshot (before, "language-1-page");
+    // Where the menu opens under the language choice: the page's empty right half.
+    const juce::Rectangle<int> menuArea (500, 135, 120, 190);
+    const auto changedIn = [&] (const juce::Image& a, const juce::Image& b)
+    {
+        int changed = 0;
+        for (int y = menuArea.getY(); y < menuArea.getBottom(); y += 4)
+            for (int x = menuArea.getX(); x < menuArea.getRight(); x += 4)
+                changed += near (rgb (a, x, y), rgb (b, x, y)) ? 0 : 1;
+        return changed;
+    };
+    juce::Image menu;
+    for (int attempt = 0; attempt < 2 && (!menu.isValid() || changedIn (before, menu) == 0); ++attempt)
+    {
+        x11.click (*settings, {150 + 610 - 24 - 40, 18 + 38 + 34 + 24});
+        menu = captureWhen (x11, *settings, [&] (const juce::Image& i) { return changedIn (before, i) > 20; }, 5000);
+    }
+    saveScreenshot (menu, "language-2-menu");
+    ASSERT_GT (changedIn (before, menu), 20) << "the menu did not open";
+    // Its third item, Deutsch.
+    x11.click (*settings, {540, 185});
+    ASSERT_TRUE (waitForSetting (data, "language", "de", 5000));
+    const auto chosen = captureWhen (x11, *settings, [&] (const juce::Image& i) { return changedIn (before, i) == 0; }, 3000);
+    saveScreenshot (chosen, "language-3-chosen");
+    EXPECT_EQ (changedIn (before, chosen), 0) << "the closed menu is drawn no more";
+    EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
+    EXPECT_EQ (closeAndWait (x11, win, *run), 0);
 }
 } // namespace sarnik::test

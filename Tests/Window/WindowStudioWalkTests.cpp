@@ -297,7 +297,7 @@ TEST_F (WindowTest, ANewUserWalksTheStudioFromItsHeadingToTheSearchChips)
     findKeyRow();
     // A folded key section opens at a click on its heading.
     if (!keyAt.has_value())
-        if (const auto section = findPicture (shot, drawnText ("Key", 13.0f, true, palette::text, palette::panelLight, 12), panel))
+        if (const auto section = findPicture (shot, drawnText ("Fits key", 13.0f, true, palette::text, palette::panelLight, 12), panel))
         {
             x11.click (win(), section->translated (10, 6));
             juce::Thread::sleep (700);
@@ -366,7 +366,8 @@ TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
     {
         const int row = i.getHeight() - 100;
         const auto left = boxOf (i, palette::lineHi, {0, row, 600, 1});
-        const auto right = boxOf (i, palette::lineHi, {i.getWidth() - 600, row, 600, 1});
+        // Short of the dock's own boxes, whose borders are drawn in the same light line.
+        const auto right = boxOf (i, palette::lineHi, {i.getWidth() - 600, row, 350, 1});
         return std::make_pair (left.isEmpty() ? -1 : left.getX(), right.isEmpty() ? -1 : right.getRight());
     };
     const auto before = places (shot);
@@ -504,8 +505,8 @@ TEST_F (WindowTest, AFileTileWhoseSampleIsGoneSaysSoAndItsDockShowsItsFacts)
     saveScreenshot (shot, "studio-file-gone-dock");
     const auto titleAt = findPicture (shot, title, dock);
     ASSERT_TRUE (titleAt.has_value()) << "the dock's title \"" << dockRecord.title << "\"";
-    // The facts as the dock lays them out: label and value cells of two columns, each value cut
-    // with an ellipsis to its cell. The dock reaches the window's right edge.
+    // The facts as the dock lays them out: label and value cells of two columns, or of one
+    // when a value would be cut in its half, each value cut with an ellipsis to its cell. The dock reaches the window's right edge.
     const int left = titleAt->x - 12, width = shot.getWidth() - left;
     EXPECT_TRUE (near (rgb (shot, left + 4, titleAt->y + 16), palette::panel)) << "the dock's fill";
     EXPECT_TRUE (near (rgb (shot, shot.getWidth() - 6, shot.getHeight() - 20), palette::panel)) << "the dock's fill";
@@ -526,6 +527,15 @@ TEST_F (WindowTest, AFileTileWhoseSampleIsGoneSaysSoAndItsDockShowsItsFacts)
     const int second = 12 + (width - 40) / 2 + 16;
     const auto lengthAt = findPicture (shot, drawnText ("Length", 11.0f, false, palette::textDim, palette::panel, 22), dock);
     ASSERT_TRUE (lengthAt.has_value()) << "the facts";
+    // Two facts a row while each value fits its half, else one fact a row.
+    bool twoColumns = true;
+    for (int i = 0; i < labels.size(); ++i)
+    {
+        const bool alone = i % 2 == 0 && i == labels.size() - 1;
+        const int x = i % 2 == 0 ? 12 + labelWidth + 10 : second + labelWidth + 10;
+        const int right = i % 2 == 0 ? (alone ? width - 12 : second - 8) : width - 12;
+        twoColumns = twoColumns && uiFont (11.0f, false).getStringWidthFloat (values.at (labels[i])) <= (float) (right - x);
+    }
     for (int i = 0; i < labels.size(); ++i)
     {
         const auto& label = labels[i];
@@ -535,11 +545,12 @@ TEST_F (WindowTest, AFileTileWhoseSampleIsGoneSaysSoAndItsDockShowsItsFacts)
         if (label == "Instrument" || label == "Role")
             continue;
         const bool alone = i % 2 == 0 && i == labels.size() - 1;
-        const int x = i % 2 == 0 ? 12 + labelWidth + 10 : second + labelWidth + 10;
-        const int right = i % 2 == 0 ? (alone ? width - 12 : second - 8) : width - 12;
-        const int top = lengthAt->y + (i / 2) * 22;
+        const bool leftColumn = !twoColumns || i % 2 == 0;
+        const int x = leftColumn ? 12 + labelWidth + 10 : second + labelWidth + 10;
+        const int right = twoColumns && i % 2 == 0 && !alone ? second - 8 : width - 12;
+        const int top = lengthAt->y + (twoColumns ? i / 2 : i) * 22;
         const auto labelShown = findPicture (shot, drawnText (label, 11.0f, false, palette::textDim, palette::panel, 22),
-                                             {left + (i % 2 == 0 ? 12 : second) - 2, top - 2, 120, 26});
+                                             {left + (leftColumn ? 12 : second) - 2, top - 2, 120, 26});
         EXPECT_TRUE (labelShown.has_value()) << "the label";
         juce::Image cell (juce::Image::RGB, right - x, 22, true);
         {
@@ -554,6 +565,72 @@ TEST_F (WindowTest, AFileTileWhoseSampleIsGoneSaysSoAndItsDockShowsItsFacts)
         const auto shown = cell.getClippedImage ({0, 0, drawn, 22});
         EXPECT_TRUE (findPicture (shot, shown, {left + x - 2, top - 2, drawn + 4, 26}).has_value())
             << "the value \"" << value << "\"";
+    }
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+/** Where typed text lands: the first click into the studio's search after the settings window
+    closed keeps its focus, and Ctrl+F reaches the search of the tab shown (the studio, the
+    Plugins tab, the library right after Ctrl+1). Each search is committed with Return, which
+    stores it among its tab's recent searches. */
+TEST_F (WindowTest, TypedTextReachesTheSearchAfterADialogAndWithCtrlFOnEveryTab)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (openTheStudio (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    juce::Thread::sleep (500);
+
+    // 1. A tile has the focus; settings opened and closed; then one click into the search and
+    //    the typed word.
+    x11.click (win(), {262 + 60, 200});
+    juce::Thread::sleep (500);
+    std::optional<X11Session::Window> settings;
+    for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+    {
+        x11.sendKey (win(), XK_comma, true);
+        settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_TRUE (settings.has_value()) << logLines (data).joinIntoString ("\n");
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
+    juce::Thread::sleep (500);
+    x11.click (win(), {190, 66});
+    juce::Thread::sleep (300);
+    x11.typeText (win(), "piano");
+    saveScreenshot (x11.capture (win()), "studio-search-after-settings");
+    x11.sendKey (win(), XK_Return, false);
+    EXPECT_TRUE (waitForSetting (data, "studio_recent_searches", "piano"))
+        << "the first click after the dialog: " << Library (data).setting ("studio_recent_searches");
+
+    // 2. Ctrl+F on each tab, the library right after Ctrl+1; Ctrl+A replaces what the field holds.
+    const struct
+    {
+        unsigned long tabKey;
+        const char* word;
+        const char* setting;
+        const char* stored;
+    } tabs[] = {
+        {XK_3, "drums", "studio_recent_searches", "drums\npiano"},
+        {XK_2, "rea", "plugin_recent_searches", "rea"},
+        {XK_1, "panda", "recent_searches", "panda"},
+    };
+    for (const auto& tab : tabs)
+    {
+        x11.sendKey (win(), tab.tabKey, true);
+        x11.sendKey (win(), XK_f, true);
+        juce::Thread::sleep (300);
+        x11.sendKey (win(), XK_a, true);
+        x11.typeText (win(), tab.word);
+        saveScreenshot (x11.capture (win()), juce::String ("studio-ctrl-f-") + tab.word);
+        x11.sendKey (win(), XK_Return, false);
+        EXPECT_TRUE (waitForSetting (data, tab.setting, tab.stored)) << tab.word << ": " << Library (data).setting (tab.setting);
     }
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }

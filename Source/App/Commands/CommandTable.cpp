@@ -1,5 +1,7 @@
 #include "App/Commands/CommandTable.h"
 
+#include "Core/Platform/FileBrowserLabel.h"
+
 #include <algorithm>
 
 namespace sarnik
@@ -34,7 +36,7 @@ std::vector<CommandEntry> buildTable()
         {nextProjectTab, "Next tab in project", "Navigation", {key ("ctrl + shift + cursor right"), key ("tab")}},
         {addProjects, "Add projects", "Project", {key ("ctrl + O")}},
         {favourite, "Favorite on / off", "Project", {key ("ctrl + D")}},
-        {showInFileManager, "Show in Explorer", "Project", {key ("ctrl + R")}},
+        {showInFileManager, revealInFileBrowserText(), "Project", {key ("ctrl + R")}},
         {openInWorkstation, "Open in DAW", "Project", {key ("ctrl + shift + O")}},
         {exportProject, "Export", "Project", {key ("ctrl + E")}},
         {readAgain, "Read this project again", "Project", {key ("ctrl + shift + R")}},
@@ -48,6 +50,17 @@ std::vector<CommandEntry> buildTable()
     };
 }
 } // namespace
+
+const std::vector<WindowKeyEntry>& windowKeyTable()
+{
+    static const std::vector<WindowKeyEntry> table{
+        {"Larger interface", "View", {{CommandKey::ctrl, "+"}}},
+        {"Smaller interface", "View", {{CommandKey::ctrl, "-"}}},
+        {"Interface at 100 %", "View", {{CommandKey::ctrl, "0"}}},
+        {"Quit Sarnik", "App", {{CommandKey::ctrl, "Q"}}},
+    };
+    return table;
+}
 
 const std::vector<CommandEntry>& commandTable()
 {

@@ -59,6 +59,19 @@ struct CommandEntry
     std::vector<CommandKey> defaultKeys;
 };
 
+/** A key the main window keeps for itself: listed beside the commands, never changed. */
+struct WindowKeyEntry
+{
+    /** English; shown translated. */
+    juce::String name;
+    /** One of commandSectionNames, untranslated. */
+    juce::String section;
+    std::vector<CommandKey> keys;
+};
+
+/** The window's own keys in display order: the interface size and quitting. */
+const std::vector<WindowKeyEntry>& windowKeyTable();
+
 /** All commands in display order; built once. */
 const std::vector<CommandEntry>& commandTable();
 /** The row of an id, or none. */

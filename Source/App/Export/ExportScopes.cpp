@@ -1,6 +1,8 @@
 #include "App/Export/ExportScopes.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/FlStudio/FlWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,7 +90,14 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
             folder = request.filterFolder;
     }
 
-    const auto& selection = request.projectKeys.isEmpty() ? request.tableSelection : request.projectKeys;
+    // Keys that cover every visible row are the library's own export, not a choice of rows:
+    // "Selected" then counts the rows selected in the table.
+    const std::set<juce::String> givenKeys (request.projectKeys.begin(), request.projectKeys.end());
+    const bool wholeList = !givenKeys.empty()
+                           && std::all_of (rows.visibleIndex().begin(), rows.visibleIndex().end(),
+                                           [&] (const auto index)
+                                           { return givenKeys.count (rows.loadedRows()[(size_t) index].key) != 0; });
+    const auto& selection = givenKeys.empty() || wholeList ? request.tableSelection : request.projectKeys;
     const std::set<juce::String> chosenKeys (selection.begin(), selection.end());
     // A path prefix instead of a file per row: the library may hold many thousands.
     const auto prefix = folderPrefix (folder);
@@ -118,7 +127,6 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
 
     ExportScopeSet set;
     set.folderName = folderName;
-    const size_t allCount = all.entries.size();
     const size_t selectedCount = selected.entries.size();
     if (!thisProject.entries.empty())
     {
@@ -145,7 +153,7 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
             return set.thisIndex >= 0 ? set.thisIndex : set.allIndex;
         return set.selectedIndex;
     };
-    if (!request.projectKeys.isEmpty() && selectedCount == allCount)
+    if (wholeList)
         set.defaultIndex = set.allIndex;
     else if (projectKey.isEmpty())
     {
@@ -215,10 +223,25 @@ juce::String exportProjectLine (const ProjectRowSet& rows, const std::vector<Exp
     return extra.isEmpty() ? row->name : row->name + ", " + extra;
 }
 
-std::vector<ExportOptionRow> buildExportOptionRows (int targetId, const SingleProjectFacts& facts, bool severalProjects)
+SingleProjectFacts singleProjectFacts (Project project)
+{
+    if (tempoChangesKnown (project))
+        dropUnchangingTempoRows (project);
+    SingleProjectFacts facts;
+    facts.hasTempoChanges = project.tempoAutomated || project.timeSigAutomated;
+    facts.tempoChangesKnown = tempoChangesKnown (project);
+    facts.tempoChangeCount = (int) project.tempoChanges.size();
+    facts.fitsFlStudio = checkFlTempoRange (project);
+    facts.sourceFormat = juce::String (project.sourceFormat);
+    return facts;
+}
+
+std::vector<ExportOptionRow> buildExportOptionRows (int targetId, const SingleProjectFacts& facts, bool severalProjects,
+                                                    bool startTempo)
 {
     const int target = (targetId >= 1 && targetId <= 5) ? targetId : 0;
-    const int tempoMode = !facts.hasTempoChanges ? 0 : (facts.tempoChangesKnown ? 1 : 2);
+    const int tempoMode = severalProjects ? (startTempo ? 1 : 0)
+                                          : !facts.hasTempoChanges ? 0 : (facts.tempoChangesKnown ? 1 : 2);
     const int count = facts.tempoChangesKnown ? facts.tempoChangeCount : -1;
     auto rows = exportOptionTexts (target, facts.sourceFormat, tempoMode, count, facts.fitsFlStudio, severalProjects);
     for (auto& row : rows)

@@ -8,6 +8,7 @@
 #include "App/Content/Library/ProjectRows.h"
 #include "Core/Export/Runs/ExportOptionTexts.h"
 #include "Core/Export/Runs/ExportScope.h"
+#include "Core/Model/Project.h"
 
 #include <juce_core/juce_core.h>
 
@@ -92,8 +93,15 @@ struct SingleProjectFacts
     juce::String sourceFormat;
 };
 
+/** The facts of the project as its export takes them: rows that change
+    nothing (a base tempo repeated, a marker of the song's own signature) are
+    no tempo change and are not counted. */
+SingleProjectFacts singleProjectFacts (Project project);
+
 /** The option rows of the target with the facts (several projects: none project's own). */
-std::vector<ExportOptionRow> buildExportOptionRows (int targetId, const SingleProjectFacts& facts, bool severalProjects);
+/** With several projects, startTempo is the panel's choice to export every one at its starting tempo. */
+std::vector<ExportOptionRow> buildExportOptionRows (int targetId, const SingleProjectFacts& facts, bool severalProjects,
+                                                    bool startTempo = false);
 
 /** What becomes of the prepared one-project workstation run when the target or the scope changes. */
 enum class PreparedRunAction

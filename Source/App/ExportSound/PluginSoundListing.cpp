@@ -105,13 +105,30 @@ void PluginSoundListing::showPluginSounds (const juce::String& key)
             hooks.setStatus ({});
         return;
     }
+    if (hooks.setNote)
+        hooks.setNote ({});
     if (hooks.setStatus)
         hooks.setStatus (TRANS ("Reading tracks..."));
     const auto devices = hooks.instrumentDeviceIds ? hooks.instrumentDeviceIds (key) : std::nullopt;
     if (!devices.has_value())
     {
+        // Which projects use the plugin holds for every plugin; only listening needs an instrument.
+        const auto rows = soundProjectRowsOf (hooks.projectEntries ? hooks.projectEntries (key)
+                                                                   : std::vector<SoundListProjectEntry>(),
+                                              {});
+        const auto note = TRANS ("Listening works with VST3 and CLAP instruments only.");
+        if (rows.empty())
+        {
+            if (hooks.setStatus)
+                hooks.setStatus (note);
+            return;
+        }
         if (hooks.setStatus)
-            hooks.setStatus (TRANS ("Listening works with VST3 and CLAP instruments only."));
+            hooks.setStatus ({});
+        if (hooks.setProjects)
+            hooks.setProjects (rows);
+        if (hooks.setNote)
+            hooks.setNote (note);
         return;
     }
     SoundListRead read;
@@ -149,20 +166,7 @@ void PluginSoundListing::applyPluginSounds (SoundListResult result)
         return;
     }
     projects = std::move (result.projects);
-    auto built = buildSoundProjectRows (projects);
-    std::vector<SoundProjectRow> rows;
-    for (const auto& entry : result.entries)
-    {
-        auto found = std::find_if (built.begin(), built.end(),
-                                   [&] (const SoundProjectRow& r) { return r.projectId == entry.projectId; });
-        SoundProjectRow row = found != built.end() ? *found : SoundProjectRow {};
-        row.projectId = entry.projectId;
-        row.title = entry.name;
-        row.sourceFormat = entry.dawKey;
-        row.dawName = dawDisplayName (entry.dawKey) + (entry.version.isNotEmpty() ? " " + entry.version : juce::String());
-        row.hasTracks = !row.tracks.empty();
-        rows.push_back (std::move (row));
-    }
+    auto rows = soundProjectRowsOf (result.entries, projects);
     if (rows.empty())
     {
         if (hooks.setStatus)
@@ -196,6 +200,9 @@ void PluginSoundListing::applyPluginSounds (SoundListResult result)
     }
     if (hooks.setStatus)
         hooks.setStatus ({});
+    // Projects that use the plugin without an instrument track to hear: say what listening needs.
+    if (hooks.setNote && std::none_of (rows.begin(), rows.end(), [] (const SoundProjectRow& r) { return r.hasTracks; }))
+        hooks.setNote (TRANS ("Listening works with VST3 and CLAP instruments only."));
     if (hooks.setProjects)
         hooks.setProjects (rows);
     if (hooks.queuePictures)
@@ -212,8 +219,29 @@ void PluginSoundListing::applyPluginSounds (SoundListResult result)
             }
 }
 
+std::vector<SoundProjectRow> soundProjectRowsOf (const std::vector<SoundListProjectEntry>& entries,
+                                                 const std::vector<PreviewProject>& projects)
+{
+    const auto built = buildSoundProjectRows (projects);
+    std::vector<SoundProjectRow> rows;
+    for (const auto& entry : entries)
+    {
+        auto found = std::find_if (built.begin(), built.end(),
+                                   [&] (const SoundProjectRow& r) { return r.projectId == entry.projectId; });
+        SoundProjectRow row = found != built.end() ? *found : SoundProjectRow {};
+        row.projectId = entry.projectId;
+        row.title = entry.name;
+        row.sourceFormat = entry.dawKey;
+        row.dawName = dawDisplayName (entry.dawKey) + (entry.version.isNotEmpty() ? " " + entry.version : juce::String());
+        row.hasTracks = !row.tracks.empty();
+        rows.push_back (std::move (row));
+    }
+    return rows;
+}
+
 void connectSoundList (PluginSoundListing::Hooks& hooks, PluginSoundList& list)
 {
+    hooks.setNote = [&list] (const juce::String& text) { list.setNote (text); };
     hooks.setProjects = [&list] (std::vector<SoundProjectRow> rows) { list.setProjects (std::move (rows)); };
     hooks.setStatus = [&list] (const juce::String& text) { list.setMessage (text); };
     hooks.setRendered = [&list] (std::int64_t trackId, bool rendered) { list.setReadyToDrag (trackId, rendered); };

@@ -1,7 +1,8 @@
 #pragma once
 
 // The plugins tab's list of one plugin's sounds: every library project that
-// plays the plugin as an instrument, with the tracks that hold it. The read
+// uses the plugin, with the tracks that play it as an instrument; a plugin that
+// is no VST3 or CLAP instrument lists its projects without tracks. The read
 // runs on a background job with its own connection and only its own copies;
 // its result is used on the message thread only while it is the newest
 // request and the owner still exists. The list, the tab's tables and the
@@ -69,6 +70,7 @@ public:
     {
         std::function<void (std::vector<SoundProjectRow>)> setProjects;
         std::function<void (const juce::String&)> setStatus;
+        std::function<void (const juce::String&)> setNote;
         std::function<void (std::int64_t trackId, bool rendered)> setRendered;
         /** Stops the whole-track render, the picture requests, the warm-up and the sheet's
             preview, and clears the list's preview items, in this order. */
@@ -107,7 +109,12 @@ private:
     std::shared_ptr<PluginSoundListing*> self;
 };
 
-/** Points the list's hooks (projects, status message, rendered rows) at the sound list. */
+/** The list's rows: one per project entry of the overview, in its order, with the tracks built
+    for that project from the read projects, or none. */
+std::vector<SoundProjectRow> soundProjectRowsOf (const std::vector<SoundListProjectEntry>& entries,
+                                                 const std::vector<PreviewProject>& projects);
+
+/** Points the list's hooks (projects, status message, note, rendered rows) at the sound list. */
 void connectSoundList (PluginSoundListing::Hooks& hooks, PluginSoundList& list);
 
 } // namespace sarnik

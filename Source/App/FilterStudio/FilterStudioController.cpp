@@ -175,6 +175,7 @@ void FilterStudioController::reloadStudio()
         waveformProbe->reset (++waveformGeneration);
     waveformPending = false;
     snapshot.reset();
+    tilesAwaitRest = similarAwaitsRest = false;
     plugins = {};
     pictureCache.clear();
     waveformCache.clear();
@@ -193,13 +194,13 @@ void FilterStudioController::reloadStudio()
         if (loader == nullptr)
         {
             std::weak_ptr<FilterStudioController*> owner = alive;
-            loader = std::make_unique<StudioLoader> (
-                library.databaseFile(),
-                [owner] (int gen, std::shared_ptr<StudioData> data, const juce::String& error)
-                {
-                    if (const auto self = owner.lock())
-                        (*self)->takeStudioData (gen, std::move (data), error);
-                });
+            const auto take = [owner] (int gen, std::shared_ptr<StudioData> data, const juce::String& error)
+            {
+                if (const auto self = owner.lock())
+                    (*self)->takeStudioData (gen, std::move (data), error);
+            };
+            // The pattern tiles show from the clip side while the rest is read.
+            loader = std::make_unique<StudioLoader> (library.databaseFile(), take, take);
         }
         loader->load (generation, grouped);
     }
@@ -211,19 +212,31 @@ void FilterStudioController::takeStudioData (std::int32_t gen, std::shared_ptr<S
 {
     if (gen != studioGeneration)
         return;
-    loadRunning = false;
+    if (error.isEmpty() && data != nullptr && data->part == StudioData::Part::later)
+    {
+        completeStudioData (std::move (data));
+        return;
+    }
+    loadRunning = error.isEmpty() && data != nullptr && !data->complete();
     if (auto* v = views())
         v->setLoading (false);
     if (tour)
         return;
     if (error.isNotEmpty() || data == nullptr)
     {
+        // The clip side of a load whose rest failed is dropped with it.
+        if (snapshot != nullptr && !snapshot->complete())
+        {
+            snapshot.reset();
+            notReady = true;
+        }
         logStudio (error);
         if (auto* v = views())
             v->showMessage (tr ("The filter studio could not be read. Details are in the log."));
         return;
     }
     snapshot = std::move (data);
+    tilesAwaitRest = false;
     shownGen = gen;
     rebuildStudioPluginFilter();
     if (snapshot->groupSameNotes != grouped)
@@ -240,6 +253,35 @@ void FilterStudioController::takeStudioData (std::int32_t gen, std::shared_ptr<S
                + juce::String ((juce::int64) snapshot->model.clips.size()) + " clips");
     if (onDataTaken)
         onDataTaken();
+}
+
+void FilterStudioController::completeStudioData (std::shared_ptr<StudioData> later)
+{
+    loadRunning = false;
+    if (tour || snapshot == nullptr || snapshot->complete())
+        return;
+    snapshot->takeLater (std::move (*later));
+    logStudio ("complete | ms " + juce::String ((juce::int64) std::llround (shell.nowMs() - loadStartMs)));
+    if (std::exchange (tilesAwaitRest, false))
+    {
+        if (auto* v = views())
+            v->setLoading (false);
+        runStudioSearch();
+        applyStudioFilters();
+    }
+    if (std::exchange (similarAwaitsRest, false) && selected > 0)
+        requestSimilarClips();
+}
+
+bool FilterStudioController::awaitRest()
+{
+    if (snapshot == nullptr || snapshot->complete() || (studioMode == 0 && searchTermsOf (searchText).empty()))
+        return false;
+    // Files and searches need the sample side; the tiles follow once it is there.
+    tilesAwaitRest = true;
+    if (auto* v = views())
+        v->setLoading (true);
+    return true;
 }
 
 void FilterStudioController::markLibraryChanged()
@@ -268,7 +310,7 @@ void FilterStudioController::applyStudioFilters()
             library.write ("filter_studio_filters", text);
         }
     }
-    if (notReady || searchFailed || snapshot == nullptr)
+    if (notReady || searchFailed || snapshot == nullptr || awaitRest())
         return;
     if (studioMode == 1)
         showStudioFiles (nullptr);
@@ -479,7 +521,7 @@ void FilterStudioController::requestStudioWaveforms()
         source.id = juce::String (id);
         source.cacheKey = row->sampleKey;
         source.entryPath = row->path;
-        source.plainFile = !row->external.empty();
+        source.plainFile = isPlainSampleFile (*row);
         if (waveformProbe->request (waveformGeneration, source))
             waveformPending = true;
     }
@@ -787,7 +829,7 @@ void FilterStudioController::onRecentSearchesCleared()
 
 void FilterStudioController::runStudioSearch()
 {
-    if (notReady || snapshot == nullptr)
+    if (notReady || snapshot == nullptr || awaitRest())
         return;
     searchFailed = false;
     const auto terms = searchTermsOf (searchText);
@@ -905,7 +947,7 @@ StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) co
     tile.id = group.representativeId;
     const auto at = snapshot->clipIndex.find (group.representativeId);
     const StudioClipRow* clip = at != snapshot->clipIndex.end() ? &snapshot->model.clips[at->second] : nullptr;
-    const std::string trackName = clip != nullptr ? clip->trackName : std::string();
+    const std::string trackName = clip != nullptr ? clip->trackName.str() : std::string();
     tile.title = !group.name.empty()   ? utf8 (group.name)
                  : !trackName.empty() ? t.unnamedTrack.replace ("TRACK", utf8 (trackName))
                                       : t.unnamedClip;
@@ -961,7 +1003,7 @@ StudioItem FilterStudioController::fileTile (std::size_t position) const
     tile.projectFilePath = utf8 (row.containerPath);
     tile.sampleKey = utf8 (row.sampleKey);
     tile.pathOrMember = utf8 (row.path);
-    tile.plainFile = row.external.empty() ? "false" : "true";
+    tile.plainFile = isPlainSampleFile (row) ? "true" : "false";
     tile.fileName = utf8 (row.fileName);
     return tile;
 }

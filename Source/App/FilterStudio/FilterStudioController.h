@@ -234,6 +234,9 @@ public:
     StudioDragFile dragStudioItem (std::int64_t key);
     /** The name a single saved item is offered under. */
     juce::String studioItemFileName (std::int64_t key) const;
+    /** What the tile of the clip shows as its title: its pattern's name, or its own, else its
+        track's with "(unnamed)". */
+    juce::String studioClipTitle (std::int64_t clipId) const;
     /** The similar list's play button: a sample entry (its key set) or a clip entry. */
     void onSimilarPlay (std::int64_t id, const juce::String& sampleKey);
     /** Plays a clip of the similar list, or stops it when it plays. */
@@ -297,6 +300,10 @@ private:
     void clearSelection();
     void emptyDock();
     void runStudioSearch();
+    /** Takes the rest of a snapshot handed over in two steps and shows what waited for it. */
+    void completeStudioData (std::shared_ptr<StudioData> later);
+    /** True, with the view loading, while the mode or the search needs the rest of the snapshot. */
+    bool awaitRest();
     void showStudioPatterns (struct StudioResultSet* into);
     void showStudioFiles (struct StudioResultSet* into);
     void showStudioBoth();
@@ -355,6 +362,9 @@ private:
     bool searchFailed = false;
     bool tour = false;
     bool projectSearchPrepared = false;
+    /** The tiles or the similar list wait for the rest of the snapshot. */
+    bool tilesAwaitRest = false;
+    bool similarAwaitsRest = false;
     std::int32_t studioGeneration = 0;
     std::int32_t shownGen = 0;
     void showDockHeading (const juce::String& text);
@@ -377,7 +387,7 @@ private:
     };
     TileTexts tileTexts;
     std::unique_ptr<SimilarityProbe> similarityProbe;
-    std::unique_ptr<SoundSimilarityProbe> soundProbe;
+    std::unique_ptr<StudioSoundProbe> soundProbe;
     std::int32_t soundSimilarGeneration = 0;
     bool soundRequestPending = false;
     std::unique_ptr<WaveformProbe> waveformProbe;

@@ -178,7 +178,7 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
         std::vector<SarnikStudioQueries::ClipPlaceRow> rows;
         const bool byFingerprint = grouped && group->members.size() >= 2 && clip.fingerprint.has_value();
         const auto error = SarnikStudioQueries::queryClipsBySampleOrFingerprint (
-            *db, byFingerprint ? *clip.fingerprint : std::string(), byFingerprint ? 0 : id, {}, rows);
+            *db, byFingerprint ? clip.fingerprint->str() : std::string(), byFingerprint ? 0 : id, {}, rows);
         if (error.isNotEmpty())
         {
             logStudio ("could not read occurrences | " + error);
@@ -262,7 +262,7 @@ void FilterStudioController::playStudioFile (const SarnikStudioQueries::StudioSa
     // Copies, so that the opener outlives a snapshot that is replaced while the file loads.
     shell.playSample (utf8 (row.sampleKey),
                       [file = juce::File::createFileWithoutCheckingPath (utf8 (row.containerPath)), entry = row.path,
-                       plain = !row.external.empty()] { return openProjectMedia (file, entry, plain); });
+                       plain = isPlainSampleFile (row)] { return openProjectMedia (file, entry, plain); });
 }
 
 void FilterStudioController::updateStudioPlayback()
@@ -312,11 +312,16 @@ void FilterStudioController::requestSimilarSounds()
         return;
     if (snapshot->soundFeatureIndex.count (row->sampleKey) == 0)
     {
-        v->setSimilarItems ({}, false, tr ("No sound features yet. Read the folder again to compute them."));
+        // Reading the folder again only helps a sample that was never analysed.
+        const auto reason = snapshot->soundFeatureReasons.find (row->sampleKey);
+        v->setSimilarItems ({}, false,
+                            reason != snapshot->soundFeatureReasons.end()
+                                ? soundFeatureReasonText (reason->second)
+                                : tr ("No sound features yet. Read the folder again to compute them."));
         return;
     }
     if (soundProbe == nullptr)
-        soundProbe = std::make_unique<SoundSimilarityProbe>();
+        soundProbe = std::make_unique<StudioSoundProbe>();
     soundProbe->reset (++soundSimilarGeneration);
     soundProbe->request (soundSimilarGeneration, row->sampleKey, snapshot->sharedSoundFeatures);
     soundRequestPending = true;
@@ -383,8 +388,15 @@ void FilterStudioController::requestSimilarClips()
     auto* v = views();
     if (selected <= 0 || snapshot == nullptr || v == nullptr)
         return;
+    if (!snapshot->complete())
+    {
+        similarAwaitsRest = true;
+        v->setSimilarItems ({}, true, {});
+        return;
+    }
     const auto found = snapshot->similarityIndex.find (selected);
-    if (found == snapshot->similarityIndex.end() || !snapshot->similarities[found->second].known)
+    if (found == snapshot->similarityIndex.end() || snapshot->sharedSimilarities == nullptr
+        || !(*snapshot->sharedSimilarities)[found->second].known)
     {
         v->setSimilarItems ({}, false, tr ("Similarities could not be calculated for this clip"));
         return;
@@ -635,12 +647,7 @@ StudioClipMidi FilterStudioController::studioClipMidi (std::int64_t id)
         if (const auto tempo = positiveNumber (data.tempo); tempo.known)
             result.tempo = tempo.value;
 
-    juce::String name;
-    if (snapshot != nullptr)
-        if (const auto at = snapshot->clipIndex.find (id); at != snapshot->clipIndex.end())
-            name = utf8 (snapshot->model.clips[at->second].name);
-    if (name.isEmpty())
-        name = tr ("Unnamed clip");
+    const auto name = studioClipTitle (id);
 
     // A clip stored without expressions has none; one whose expressions were not kept has unknown curves.
     auto expressions = KnownUsedExpressions::unknown (data.usedExpressionsReason);
@@ -663,7 +670,7 @@ UnpackedSample FilterStudioController::dragStudioFile (std::int64_t tileId, bool
     if (showStatus)
         status = [this] (const juce::String& text) { showDockHeading (text); };
     return shell.prepareSampleFile (juce::File (utf8 (row->containerPath)), row->sampleKey, row->path,
-                                    !row->external.empty(), status);
+                                    isPlainSampleFile (*row), status);
 }
 
 StudioDragFile FilterStudioController::dragStudioItem (std::int64_t key)
@@ -702,11 +709,22 @@ juce::String FilterStudioController::studioItemFileName (std::int64_t key) const
         const auto* row = fileRowOf (key);
         return row != nullptr ? utf8 (row->fileName) : juce::String();
     }
-    juce::String name;
-    if (snapshot != nullptr && !notReady)
-        if (const auto at = snapshot->clipIndex.find (key); at != snapshot->clipIndex.end())
-            name = utf8 (snapshot->model.clips[at->second].name);
-    return (name.isNotEmpty() ? name : tr ("Unnamed clip")) + ".mid";
+    return (notReady ? tr ("Unnamed clip") : studioClipTitle (key)) + ".mid";
+}
+
+juce::String FilterStudioController::studioClipTitle (std::int64_t clipId) const
+{
+    if (snapshot == nullptr)
+        return tr ("Unnamed clip");
+    const auto at = snapshot->clipIndex.find (clipId);
+    if (at == snapshot->clipIndex.end())
+        return tr ("Unnamed clip");
+    const auto& clip = snapshot->model.clips[at->second];
+    // A pattern's tile shows its group's name; any other clip its own.
+    for (const auto& group : snapshot->model.groups)
+        if (group.representativeId == clipId)
+            return clipDisplayName (group.name, clip.trackName);
+    return clipDisplayName (clip.name, clip.trackName);
 }
 
 void FilterStudioController::onSimilarPlay (std::int64_t id, const juce::String& sampleKey)

@@ -1,6 +1,7 @@
 #include "App/FilterStudio/StudioFilters.h"
 
 #include "App/FilterStudio/StudioTypes.h"
+#include "Core/Formats/JsonVar.h"
 
 #include <array>
 #include <cmath>
@@ -96,7 +97,8 @@ void studioFiltersFromJson (const juce::String& text, StudioFilters& filters, in
 {
     if (text.isEmpty())
         return;
-    const auto json = juce::JSON::parse (text);
+    // Read back from the library file: the framework's parser recurses without a limit.
+    const auto json = readJsonVar (text);
     auto* object = json.getDynamicObject();
     if (object == nullptr || !json.isObject())
     {

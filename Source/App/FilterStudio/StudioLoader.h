@@ -11,6 +11,11 @@
 // next one. The result callback is held by the worker's shared state and is
 // dropped when the loader goes, so a delivery posted just before can never
 // call into a destroyed owner.
+//
+// A loader given a second callback hands a load over in two steps inside its
+// one read transaction: the clip side (derived) as soon as it is read, so the
+// pattern tiles show while the rest is read, and then the rest (derived), or
+// the load's error.
 
 #include "App/FilterStudio/StudioSnapshot.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -34,7 +39,7 @@ public:
         error (empty on success); a failed load brings an empty StudioData. */
     using ResultCallback = std::function<void (int, std::shared_ptr<StudioData>, const juce::String&)>;
 
-    StudioLoader (const juce::File& databaseFile, ResultCallback onResult);
+    StudioLoader (const juce::File& databaseFile, ResultCallback onResult, ResultCallback onClipSide = {});
     /** Stops the running load, interrupting its statement until the thread has let go. */
     ~StudioLoader();
 
@@ -62,6 +67,9 @@ private:
     };
 
     std::optional<Result> run (const Request& request, const std::function<bool()>& stop);
+    /** The staged read: hands the clip side over and returns the rest. */
+    juce::String readInTwoSteps (const Request& request, const std::function<bool()>& stale, StudioData& later);
+    void postClipSide (std::int32_t generation, std::shared_ptr<StudioData> clipSide);
     void interruptReader();
     void closeReader();
 
@@ -72,6 +80,13 @@ private:
     bool readerOpen = false;
     std::atomic<std::int32_t> wantedGeneration{0};
     std::atomic<bool> exiting{false};
+    /** The clip-side callback, shared with its posted deliveries and dropped when the loader goes. */
+    struct ClipSideDelivery
+    {
+        std::mutex lock;
+        ResultCallback callback;
+    };
+    std::shared_ptr<ClipSideDelivery> clipSide;
     /** Last, so that it goes first and its thread no longer touches the reader. */
     LatestRequestWorker<Request, Result> worker;
 

@@ -15,35 +15,77 @@ namespace
 constexpr const char* clipTypeCalc = "clip-typ";
 constexpr const char* keyFitCalc = "tonart-passt";
 
+/** The calculations the groups ask about, as bits of a project's word. */
+enum CalcBit : std::uint32_t
+{
+    fingerprintBit = 1,
+    usedTicksBit = 2,
+    pitchRangeBit = 4,
+    clipKeyBit = 8,
+    keyFitBit = 16,
+    noteCountBit = 32,
+    clipTypeBit = 64
+};
+
+/** Per project the bits of its current calculations, looked up once per clip
+    instead of once per fact. */
+class ProjectCalcBits
+{
+public:
+    explicit ProjectCalcBits (const StudioModel& model)
+    {
+        const std::pair<const char*, CalcBit> names[] = {{fingerprintCalc, fingerprintBit}, {usedTicksCalc, usedTicksBit},
+                                                         {pitchRangeCalc, pitchRangeBit},   {clipKeyCalc, clipKeyBit},
+                                                         {keyFitCalc, keyFitBit},           {noteCountCalc, noteCountBit},
+                                                         {clipTypeCalc, clipTypeBit}};
+        bits.reserve (model.calcsByProject.size());
+        for (const auto& [project, calcs] : model.calcsByProject)
+        {
+            std::uint32_t word = 0;
+            for (const auto& [name, bit] : names)
+                if (calcs.count (name) > 0)
+                    word |= bit;
+            bits.emplace (project, word);
+        }
+    }
+
+    std::uint32_t of (std::int64_t project) const
+    {
+        const auto found = bits.find (project);
+        return found != bits.end() ? found->second : 0;
+    }
+
+private:
+    std::unordered_map<std::int64_t, std::uint32_t> bits;
+};
+
 /** The stored tempo as the state code of storedNumberState: 0 a positive number, 1 automated. */
 std::int32_t tempoState (const StudioClipRow& clip)
 {
     return storedNumberState (clip.tempo, clip.tempoAutomated).value;
 }
 
-BucketFact lengthOf (const StudioModel& model, const StudioClipRow& clip)
+BucketFact lengthOf (std::uint32_t calcs, const StudioClipRow& clip)
 {
-    if (!model.projectHasCalc (clip.projectId, usedTicksCalc))
+    if ((calcs & usedTicksBit) == 0)
         return BucketFact::unknown (notRecordedReason (usedTicksCalc));
     return usedLengthClass (clip.usedTicks, clip.timeSigNum, clip.timeSigDen, clip.timeSigAutomated);
 }
 
 /** The facts of a group's first clip. */
-void startFacts (const StudioModel& model, const StudioClipRow& clip, StudioClipGroup& group)
+void startFacts (std::uint32_t calcs, const StudioClipRow& clip, StudioClipGroup& group)
 {
-    group.length = lengthOf (model, clip);
-    group.pitchRange = model.projectHasCalc (clip.projectId, pitchRangeCalc)
-                           ? pitchRangeClass (clip.pitchLow, clip.pitchHigh)
-                           : BucketFact::unknown (notRecordedReason (pitchRangeCalc));
-    if (!model.projectHasCalc (clip.projectId, clipKeyCalc))
+    group.length = lengthOf (calcs, clip);
+    group.pitchRange = (calcs & pitchRangeBit) != 0 ? pitchRangeClass (clip.pitchLow, clip.pitchHigh)
+                                                    : BucketFact::unknown (notRecordedReason (pitchRangeCalc));
+    if ((calcs & clipKeyBit) == 0)
         group.key = KnownText::unknown (notRecordedReason (clipKeyCalc));
     else if (clip.key.has_value())
         group.key = KnownText::of (*clip.key, ValueOrigin::computed);
     else
         group.key = KnownText::unknown (clip.keyReason);
-    group.keyFit = model.projectHasCalc (clip.projectId, keyFitCalc)
-                       ? KnownInteger::unknown ("unknown")
-                       : KnownInteger::unknown (notRecordedReason (keyFitCalc));
+    group.keyFit = (calcs & keyFitBit) != 0 ? KnownInteger::unknown ("unknown")
+                                            : KnownInteger::unknown (notRecordedReason (keyFitCalc));
     if (tempoState (clip) == 0)
         group.tempo = positiveNumber (clip.tempo);
     else
@@ -54,7 +96,9 @@ void addMember (const StudioClipRow& clip, StudioClipGroup& group)
 {
     group.members.push_back (clip.id);
     group.projects.insert (clip.projectId);
-    group.applications.insert (clip.applicationName);
+    // Members of one group mostly share their application; its name is compared once.
+    if (group.applications.empty() || *group.applications.rbegin() != clip.applicationName.str())
+        group.applications.insert (clip.applicationName);
     group.projectCount = (std::int32_t)group.projects.size();
     if (clip.disabled)
         ++group.disabledCount;
@@ -65,8 +109,8 @@ void addMember (const StudioClipRow& clip, StudioClipGroup& group)
     }
 }
 
-/** Joins the facts of every member into the group's. */
-void mergeFacts (const StudioModel& model, const std::unordered_map<std::int64_t, const StudioClipRow*>& byId,
+/** Joins the facts of every member, given by their positions among the clips, into the group's. */
+void mergeFacts (const StudioModel& model, const ProjectCalcBits& calcBits, const std::vector<std::uint32_t>& members,
                  StudioClipGroup& group)
 {
     group.noNotes = true;
@@ -77,20 +121,20 @@ void mergeFacts (const StudioModel& model, const std::unordered_map<std::int64_t
     bool missingUseCalc = false;
     const StudioClipRow* first = nullptr;
 
-    for (const auto id : group.members)
+    for (const auto position : members)
     {
-        const auto& clip = *byId.at (id);
-        const auto project = clip.projectId;
-        if (!(model.projectHasCalc (project, noteCountCalc) && clip.noteCount == 0))
+        const auto& clip = model.clips[position];
+        const auto calcs = calcBits.of (clip.projectId);
+        if (!((calcs & noteCountBit) != 0 && clip.noteCount == 0))
             group.noNotes = false;
-        if (!model.projectHasCalc (project, clipTypeCalc))
+        if ((calcs & clipTypeBit) == 0)
             group.hasTypes = false;
         for (const auto& label : clip.labels)
             group.typeBits |= studioTypeBit (label.key);
-        if (model.projectHasCalc (project, keyFitCalc) && clip.keyFits.has_value())
+        if ((calcs & keyFitBit) != 0 && clip.keyFits.has_value())
             group.keyFit =
                 KnownInteger::of ((group.keyFit.known ? group.keyFit.value : 0) | *clip.keyFits, ValueOrigin::computed);
-        if (!model.projectHasCalc (project, usedTicksCalc))
+        if ((calcs & usedTicksBit) == 0)
             missingUseCalc = true;
 
         if (first == nullptr)
@@ -99,9 +143,9 @@ void mergeFacts (const StudioModel& model, const std::unordered_map<std::int64_t
             continue;
         }
 
-        if (model.projectHasCalc (project, usedTicksCalc))
+        if ((calcs & usedTicksBit) != 0)
         {
-            const auto length = lengthOf (model, clip);
+            const auto length = lengthOf (calcs, clip);
             if (!length.known)
                 group.length = length;
             else if (group.length.known &&
@@ -109,7 +153,7 @@ void mergeFacts (const StudioModel& model, const std::unordered_map<std::int64_t
                       clip.timeSigAutomated != first->timeSigAutomated))
                 group.length = BucketFact::unknown ("mixed");
         }
-        if (!model.projectHasCalc (project, pitchRangeCalc))
+        if ((calcs & pitchRangeBit) == 0)
             group.pitchRange = BucketFact::unknown (notRecordedReason (pitchRangeCalc));
 
         const auto state = tempoState (clip);
@@ -123,12 +167,12 @@ void mergeFacts (const StudioModel& model, const std::unordered_map<std::int64_t
                 group.tempo = KnownNumber::unknown ("mixed");
         }
 
-        if (model.projectHasCalc (project, clipKeyCalc) && clip.key.has_value())
+        if ((calcs & clipKeyBit) != 0 && clip.key.has_value())
         {
-            if (notedKey.has_value() && *notedKey != *clip.key)
+            if (notedKey.has_value() && *notedKey != clip.key->str())
                 mixedKey = true;
             else if (!notedKey.has_value())
-                notedKey = clip.key;
+                notedKey = clip.key->str();
         }
     }
 
@@ -174,15 +218,21 @@ std::set<std::int64_t> StudioModel::expandToGroups (const std::set<std::int64_t>
 void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
 {
     model.groups.clear();
-    std::unordered_map<std::string, std::size_t> byFingerprint;
-    for (const auto& clip : model.clips)
+    const ProjectCalcBits calcBits (model);
+    // Keyed by the clips' own texts, which stay while the groups are formed.
+    std::unordered_map<std::string_view, std::size_t> byFingerprint;
+    // The positions of each group's members among the clips.
+    std::vector<std::vector<std::uint32_t>> memberPositions;
+    for (std::size_t position = 0; position < model.clips.size(); ++position)
     {
-        const bool keyed =
-            groupSameNotes && clip.fingerprint.has_value() && model.projectHasCalc (clip.projectId, fingerprintCalc);
+        const auto& clip = model.clips[position];
+        const auto calcs = calcBits.of (clip.projectId);
+        const bool keyed = groupSameNotes && clip.fingerprint.has_value() && (calcs & fingerprintBit) != 0;
         if (keyed)
-            if (const auto found = byFingerprint.find (*clip.fingerprint); found != byFingerprint.end())
+            if (const auto found = byFingerprint.find (clip.fingerprint->str()); found != byFingerprint.end())
             {
                 addMember (clip, model.groups[found->second]);
+                memberPositions[found->second].push_back ((std::uint32_t) position);
                 continue;
             }
 
@@ -190,44 +240,46 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
         group.representativeId = clip.id;
         group.name = clip.name;
         group.kind = clip.contentKind;
-        startFacts (model, clip, group);
+        startFacts (calcs, clip, group);
         addMember (clip, group);
         if (keyed)
-            byFingerprint.emplace (*clip.fingerprint, model.groups.size());
+            byFingerprint.emplace (clip.fingerprint->str(), model.groups.size());
         model.groups.push_back (std::move (group));
+        memberPositions.push_back ({(std::uint32_t) position});
     }
+    model.groups.shrink_to_fit();
 
-    std::unordered_map<std::int64_t, const StudioClipRow*> byId;
-    byId.reserve (model.clips.size());
-    for (const auto& clip : model.clips)
-        byId.emplace (clip.id, &clip);
-    for (auto& group : model.groups)
-        mergeFacts (model, byId, group);
+    for (std::size_t g = 0; g < model.groups.size(); ++g)
+        mergeFacts (model, calcBits, memberPositions[g], model.groups[g]);
 }
 
-std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId,
-                                                const std::vector<SarnikStudioQueries::SimilarityRow>& rows,
+std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const SarnikStudioQueries::SimilarityRows& rows,
                                                 float threshold, const std::function<bool()>& stop)
 {
     std::vector<SimilarClipScore> hits;
-    const auto own =
-        std::find_if (rows.begin(), rows.end(), [clipId] (const auto& row) { return row.clipId == clipId; });
-    if (own == rows.end() || !own->known)
+    std::size_t own = 0;
+    while (own < rows.size() && rows.clipId (own) != clipId)
+        ++own;
+    if (own == rows.size() || !rows.known (own))
         return hits;
 
+    ClipFeatures ownFeatures, other;
+    rows.featuresOf (own, ownFeatures);
+    const bool ownUnsuitable = rows.unsuitable (own);
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         if (i % 64 == 0 && stop && stop())
             return hits;
 
-        const auto& row = rows[i];
-        if (&row == &*own || !row.known)
+        if (i == own || !rows.known (i))
             continue;
 
-        const float score = clipFeatureSimilarity (own->features, row.features, own->unsuitable, row.unsuitable);
+        rows.featuresOf (i, other);
+        const bool unsuitable = rows.unsuitable (i);
+        const float score = clipFeatureSimilarity (ownFeatures, other, ownUnsuitable, unsuitable);
         // A score that is not a number fails the comparison and is no hit.
         if (score >= threshold)
-            hits.push_back ({row.clipId, score, rhythmOnlyPair (own->unsuitable, row.unsuitable)});
+            hits.push_back ({rows.clipId (i), score, rhythmOnlyPair (ownUnsuitable, unsuitable)});
     }
 
     std::sort (hits.begin(), hits.end(),

@@ -106,8 +106,7 @@ struct SimilarClipScore
     first, equal scores by clip id. Nothing when the clip has no row or no
     features. The stop function (may be empty) is asked before every 64th row;
     when it answers true the hits found so far are returned unsorted. */
-std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId,
-                                                const std::vector<SarnikStudioQueries::SimilarityRow>& rows,
+std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const SarnikStudioQueries::SimilarityRows& rows,
                                                 float threshold, const std::function<bool()>& stop);
 
 } // namespace sarnik

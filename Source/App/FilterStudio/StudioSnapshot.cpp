@@ -2,10 +2,11 @@
 
 #include "App/FilterStudio/SampleShotKind.h"
 #include "Core/Analysis/Music/MusicalTime.h"
-#include "Core/Database/Queries/QueryRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 namespace sarnik
 {
@@ -33,59 +34,67 @@ void logStudioPhase (const char* name, double& lastMs)
     lastMs = nowMs();
 }
 
-juce::String readStudioDevices (SarnikDatabase& db, std::vector<StudioDeviceRow>& devices)
+bool isPlainSampleFile (const SarnikStudioQueries::StudioSampleRow& row)
 {
-    devices.clear();
-    QueryRows rows (db, "SELECT project_id,format,COALESCE(role,''),COALESCE(enabled,-1),name,plugin_id,vendor,"
-                        "file_name FROM project_devices");
-    while (rows.next())
-    {
-        StudioDeviceRow row;
-        row.projectId = rows.int64 (0);
-        row.device.format = rows.text (1);
-        if (auto role = rows.text (2); !role.empty())
-            row.device.role = std::move (role);
-        if (const auto enabled = rows.int64 (3); enabled >= 0)
-            row.device.enabled = enabled != 0;
-        row.device.name = rows.text (4);
-        row.device.pluginId = rows.text (5);
-        row.device.vendor = rows.text (6);
-        row.device.fileName = rows.text (7);
-        devices.push_back (std::move (row));
-    }
-    if (!rows.failed())
-        return {};
-    // A statement that never prepared carries the connection's reason alone.
-    return rows.row() == nullptr ? rows.error() : "could not read project devices | " + rows.error();
+    return row.external == "true";
 }
 
-juce::String readStudioSoundFeatures (SarnikDatabase& db, StudioData::SoundFeatureRows& features)
+juce::String readStudioSoundFeatures (SarnikDatabase& db, StudioData::SoundFeatureRows& features,
+                                      const std::function<bool()>& stop)
 {
     features.clear();
-    QueryRows rows (db, "SELECT DISTINCT sf.sample_key, sf.timbre, sf.image FROM sample_sound_features sf JOIN "
-                        "samples s ON s.sample_key = sf.sample_key JOIN projects p ON p.id = s.project_id LEFT JOIN "
-                        "user_project_data u ON u.project_uid = p.uid WHERE sf.timbre IS NOT NULL AND "
-                        "sf.calc_version = ?1 AND u.removed_at IS NULL");
-    rows.bind (currentCalcVersion (soundFeaturesCalc));
-    while (rows.next())
-    {
-        const auto timbre = parseTimbreFeatures (rows.text (1));
-        if (!timbre.has_value())
-            continue;
-        SarnikStudioQueries::SoundFeatureRow row;
-        row.sampleKey = rows.text (0);
-        row.features.timbre = *timbre;
-        // A damaged or missing image still leaves the timbre to compare.
-        parseImageFeatures (rows.text (2), row.features.image, row.features.envelope);
-        features.push_back (std::move (row));
-    }
-    return rows.error();
+    return SarnikStudioQueries::walkStudioSoundFeatures (db, stop,
+                              [&features] (std::string_view key, const SoundFeatureRecord& record)
+                              { features.push_back ({std::string (key), record}); });
 }
 
-juce::String readStudioSnapshotParts (SarnikDatabase& db, StudioData& data, const std::function<bool()>& stale)
+juce::String readStudioSoundFeatureFacts (SarnikDatabase& db, std::vector<SoundFeatureFact>& facts)
+{
+    facts.clear();
+    return SarnikStudioQueries::walkStudioSoundFeatures (db, {},
+                              [&facts] (std::string_view key, const SoundFeatureRecord& record)
+                              {
+                                  SoundFeatureFact fact{std::string (key), std::nullopt};
+                                  // The third envelope value is the audible span in seconds.
+                                  if (record.envelope.size() >= 3)
+                                      fact.audible = record.envelope[2];
+                                  facts.push_back (std::move (fact));
+                              });
+}
+
+StudioSoundFeatures::StudioSoundFeatures (juce::File databaseFile) : file (std::move (databaseFile)) {}
+
+StudioSoundFeatures::StudioSoundFeatures (Rows rows) : loaded (std::move (rows)) {}
+
+const StudioSoundFeatures::Rows* StudioSoundFeatures::rows (const std::function<bool()>& stop) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    if (loaded.has_value())
+        return &*loaded;
+    SarnikDatabase db;
+    if (!db.open (file, SarnikDatabase::readerConnection))
+    {
+        logStudio ("could not read sound features | " + db.lastError());
+        return nullptr;
+    }
+    Rows read;
+    auto error = db.exec ("BEGIN") ? readStudioSoundFeatures (db, read, stop) : db.lastError();
+    db.exec ("COMMIT");
+    if (error == "stopped")
+        return nullptr;
+    if (error.isNotEmpty())
+    {
+        logStudio ("could not read sound features | " + error);
+        return nullptr;
+    }
+    loaded = std::move (read);
+    return &*loaded;
+}
+
+juce::String readStudioClipParts (SarnikDatabase& db, StudioData& data, const std::function<bool()>& stale,
+                                  double& last)
 {
     using namespace SarnikStudioQueries;
-    double last = nowMs();
     const auto isStale = [&stale] { return stale != nullptr && stale(); };
 
     if (auto error = queryStudioClips (db, data.clips, data.projectCalcs); error.isNotEmpty())
@@ -94,7 +103,7 @@ juce::String readStudioSnapshotParts (SarnikDatabase& db, StudioData& data, cons
 
     if (isStale())
         return {};
-    if (auto error = readStudioDevices (db, data.devices); error.isNotEmpty())
+    if (auto error = queryStudioDevices (db, data.devices); error.isNotEmpty())
         return "could not read plugins | " + error;
     logStudioPhase ("plugins", last);
 
@@ -102,6 +111,14 @@ juce::String readStudioSnapshotParts (SarnikDatabase& db, StudioData& data, cons
         return {};
     if (auto error = queryProjectRows (db, data.projects, false); error.isNotEmpty())
         return "could not read project names | " + error;
+    return {};
+}
+
+juce::String readStudioLaterParts (SarnikDatabase& db, StudioData& data, const std::function<bool()>& stale,
+                                   double& last)
+{
+    using namespace SarnikStudioQueries;
+    const auto isStale = [&stale] { return stale != nullptr && stale(); };
 
     if (isStale())
         return {};
@@ -131,28 +148,87 @@ juce::String readStudioSnapshotParts (SarnikDatabase& db, StudioData& data, cons
 
     if (isStale())
         return {};
-    if (auto error = readStudioSoundFeatures (db, data.soundFeatures); error.isNotEmpty() && !isStale())
+    if (auto error = readStudioSoundFeatureFacts (db, data.soundFeatures); error.isNotEmpty() && !isStale())
     {
         logStudio ("could not read sound features | " + error);
         data.soundFeatures.clear();
     }
+    if (auto error = queryStudioSoundFeatureReasons (db, data.soundFeatureReasons); error.isNotEmpty() && !isStale())
+    {
+        logStudio ("could not read sound feature reasons | " + error);
+        data.soundFeatureReasons.clear();
+    }
+    data.sharedSoundFeatures = std::make_shared<const StudioSoundFeatures> (db.databaseFile);
     logStudioPhase ("sound features", last);
     return {};
 }
 
-juce::String readStudioSnapshot (SarnikDatabase& db, StudioData& data, const std::function<bool()>& stale)
+juce::String readStudioSnapshotParts (SarnikDatabase& db, StudioData& data, const std::function<bool()>& stale)
+{
+    double last = nowMs();
+    // Once stale, stays so without asking again: the two halves must not ask more often than one read.
+    bool wentStale = false;
+    const std::function<bool()> latched = [&] { return wentStale || (wentStale = stale != nullptr && stale()); };
+    if (auto error = readStudioClipParts (db, data, latched, last); error.isNotEmpty())
+        return error;
+    return readStudioLaterParts (db, data, latched, last);
+}
+
+juce::String readInOneTransaction (SarnikDatabase& db, const std::function<juce::String()>& reads)
 {
     const double start = nowMs();
     if (!db.exec ("BEGIN"))
         return "could not read clips | " + db.lastError();
 
-    const auto error = readStudioSnapshotParts (db, data, stale);
+    const auto error = reads();
     const bool ended = db.exec ("COMMIT") || db.exec ("COMMIT");
     logStudio ("snapshot | ms " + wholeMs (start));
 
     if (error.isNotEmpty())
         return error;
     return ended ? juce::String() : "could not end snapshot | " + db.lastError();
+}
+
+juce::String readStudioSnapshot (SarnikDatabase& db, StudioData& data, const std::function<bool()>& stale)
+{
+    return readInOneTransaction (db, [&] { return readStudioSnapshotParts (db, data, stale); });
+}
+
+void IdPositions::assign (std::vector<value_type> list)
+{
+    // Stable, so that of a repeated id the last one comes last and stays.
+    std::stable_sort (list.begin(), list.end(), [] (const value_type& a, const value_type& b) { return a.first < b.first; });
+    entries.clear();
+    for (auto& entry : list)
+        if (!entries.empty() && entries.back().first == entry.first)
+            entries.back() = entry;
+        else
+            entries.push_back (entry);
+    entries.shrink_to_fit();
+}
+
+IdPositions::const_iterator IdPositions::find (std::int64_t id) const noexcept
+{
+    const auto at = std::lower_bound (entries.begin(), entries.end(), id,
+                                      [] (const value_type& entry, std::int64_t wanted) { return entry.first < wanted; });
+    return at != entries.end() && at->first == id ? at : entries.end();
+}
+
+std::size_t IdPositions::at (std::int64_t id) const
+{
+    const auto found = find (id);
+    if (found == end())
+        throw std::out_of_range ("no such id");
+    return found->second;
+}
+
+std::size_t& IdPositions::operator[] (std::int64_t id)
+{
+    auto at = std::lower_bound (entries.begin(), entries.end(), id,
+                                [] (const value_type& entry, std::int64_t wanted) { return entry.first < wanted; });
+    if (at == entries.end() || at->first != id)
+        at = entries.insert (at, {id, 0});
+    return at->second;
 }
 
 void StudioData::mapProjects()
@@ -208,9 +284,8 @@ void StudioData::classifySamples()
         if (const auto found = soundFeatureIndex.find (sample.sampleKey); found != soundFeatureIndex.end())
         {
             facts.analysed = true;
-            // The third envelope value is the audible span in seconds.
-            if (const auto& envelope = soundFeatures[found->second].features.envelope; envelope.size() >= 3)
-                facts.audible = envelope[2];
+            if (const auto audible = soundFeatures[found->second].audible)
+                facts.audible = *audible;
         }
         auto verdict = sampleShotKind (facts);
         sample.shotKind = std::move (verdict.kind);
@@ -218,33 +293,52 @@ void StudioData::classifySamples()
     }
 }
 
-void StudioData::derive (bool groupSameNotesOption)
+std::vector<std::int64_t> StudioData::unsuitableClips() const
+{
+    std::vector<std::int64_t> ids;
+    for (const auto& clip : model.clips)
+        if (clip.keyReason == "ungeeignet")
+            ids.push_back (clip.id);
+    std::sort (ids.begin(), ids.end());
+    return ids;
+}
+
+void StudioData::deriveClips (bool groupSameNotesOption)
 {
     const double start = nowMs();
     mapProjects();
 
-    searchIndex = buildSearchIndex (items, std::move (sampleItems));
-    sampleItems.clear();
-
-    clipIndex.clear();
+    std::vector<IdPositions::value_type> positions;
+    positions.reserve (clips.size());
     for (std::size_t i = 0; i < clips.size(); ++i)
-        clipIndex[clips[i].id] = i;
+        positions.emplace_back (clips[i].id, i);
+    clipIndex.assign (std::move (positions));
 
     groupSameNotes = groupSameNotesOption;
     model.build (std::move (clips), projectCalcs, groupSameNotes);
     clips.clear();
+    countCoverage();
     double last = start;
     logStudioPhase ("model", last);
+}
 
-    for (auto& row : similarities)
-        if (const auto found = clipIndex.find (row.clipId); found != clipIndex.end())
-            row.unsuitable = model.clips[found->second].keyReason == "ungeeignet";
-    similarityIndex.clear();
+void StudioData::deriveLater (const std::vector<std::int64_t>& unsuitable)
+{
+    double last = nowMs();
+    searchIndex = buildSearchIndex (items, std::move (sampleItems));
+    sampleItems.clear();
+    // The index holds everything the search asks of the items.
+    std::vector<SarnikStudioQueries::SearchItem>().swap (items);
+
     for (std::size_t i = 0; i < similarities.size(); ++i)
-        similarityIndex[similarities[i].clipId] = i;
-    sharedSimilarities = std::make_shared<const SimilarityRows> (similarities);
-
-    countCoverage();
+        similarities.setUnsuitable (i, std::binary_search (unsuitable.begin(), unsuitable.end(), similarities.clipId (i)));
+    std::vector<IdPositions::value_type> positions;
+    positions.reserve (similarities.size());
+    for (std::size_t i = 0; i < similarities.size(); ++i)
+        positions.emplace_back (similarities.clipId (i), i);
+    similarityIndex.assign (std::move (positions));
+    sharedSimilarities = std::make_shared<const SimilarityRows> (std::move (similarities));
+    similarities.clear();
 
     sampleIndex.clear();
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -252,10 +346,32 @@ void StudioData::derive (bool groupSameNotesOption)
     soundFeatureIndex.clear();
     for (std::size_t i = 0; i < soundFeatures.size(); ++i)
         soundFeatureIndex[soundFeatures[i].sampleKey] = i;
+    if (sharedSoundFeatures == nullptr)
+        sharedSoundFeatures = std::make_shared<const StudioSoundFeatures> (StudioSoundFeatures::Rows());
 
     classifySamples();
-    sharedSoundFeatures = std::make_shared<const SoundFeatureRows> (soundFeatures);
     logStudioPhase ("derived", last);
+}
+
+void StudioData::derive (bool groupSameNotesOption)
+{
+    deriveClips (groupSameNotesOption);
+    deriveLater (unsuitableClips());
+}
+
+void StudioData::takeLater (StudioData&& later)
+{
+    searchIndex = std::move (later.searchIndex);
+    itemSampleKeys = std::move (later.itemSampleKeys);
+    similarityIndex = std::move (later.similarityIndex);
+    sharedSimilarities = std::move (later.sharedSimilarities);
+    samples = std::move (later.samples);
+    soundFeatures = std::move (later.soundFeatures);
+    soundFeatureReasons = std::move (later.soundFeatureReasons);
+    sampleIndex = std::move (later.sampleIndex);
+    soundFeatureIndex = std::move (later.soundFeatureIndex);
+    sharedSoundFeatures = std::move (later.sharedSoundFeatures);
+    part = Part::whole;
 }
 
 } // namespace sarnik

@@ -5,11 +5,15 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <string>
 
 namespace sarnik
 {
 
 /** The count in decimal with "," between groups of three digits ("1,204"). */
 juce::String formatCount (std::int64_t count);
+
+/** Why a sample has no sound features, from the reason the library stored for it. */
+juce::String soundFeatureReasonText (const std::string& reason);
 
 } // namespace sarnik

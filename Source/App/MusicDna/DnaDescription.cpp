@@ -1,6 +1,7 @@
 #include "App/MusicDna/DnaDescription.h"
 
 #include "App/MusicDna/DnaFilterTexts.h"
+#include "Core/Formats/JsonVar.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -241,7 +242,7 @@ DnaProjectNames requestProjectNames (const std::vector<DnaSongRow>& rows)
 
 std::optional<DnaDescription> parseDnaDescription (const std::string& body)
 {
-    const auto reply = juce::JSON::parse (dnaText (body));
+    const auto reply = readJsonVar (body.data(), body.size());
     DnaDescription description;
     description.headline = trimmedText (reply["headline"]);
     if (description.headline.isEmpty())

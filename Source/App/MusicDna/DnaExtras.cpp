@@ -1,11 +1,8 @@
 #include "App/MusicDna/DnaExtras.h"
 
 #include "App/MusicDna/DnaSongParts.h"
-#include "Core/Database/RowWriter.h"
-#include "Core/Formats/NumberText.h"
+#include "Core/Database/Queries/DnaExtraReads.h"
 #include "Core/Platform/MessageDispatch.h"
-
-#include <sqlite3.h>
 
 #include <unordered_map>
 
@@ -14,13 +11,6 @@ namespace sarnik
 
 namespace
 {
-std::string textOf (sqlite3_stmt* statement, int column)
-{
-    const auto* bytes = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
-    const auto length = (std::size_t) sqlite3_column_bytes (statement, column);
-    return bytes != nullptr ? std::string (bytes, length) : std::string();
-}
-
 std::int64_t leadingNumber (const std::string& text)
 {
     std::size_t i = 0;
@@ -46,32 +36,6 @@ std::optional<double> barsFromBeats (double beats, const std::string& timeSignat
     return beats / ((double) numerator * 4.0 / (double) denominator);
 }
 
-juce::String forEachRow (SarnikDatabase& db, const std::string& sql, const std::function<void (sqlite3_stmt*)>& row)
-{
-    SarnikDatabase::Statement statement (db, sql.c_str());
-    if (statement.stmt == nullptr)
-        return db.lastError();
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step (statement.stmt)) == SQLITE_ROW)
-        row (statement.stmt);
-    return result == SQLITE_DONE ? juce::String() : queryErrorText (statement.stmt);
-}
-
-std::optional<double> columnNumber (sqlite3_stmt* statement, int column)
-{
-    if (columnIsNull (statement, column))
-        return std::nullopt;
-    return parseNumberText (textOf (statement, column));
-}
-
-std::string idListText (const std::vector<std::int64_t>& ids)
-{
-    std::string text = "(";
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        text += (i > 0 ? "," : "") + std::to_string (ids[i]);
-    return text + ")";
-}
-
 juce::String computeDnaExtras (SarnikDatabase& db, const std::vector<DnaSongRow>& rows, std::vector<DnaSongExtras>& extras,
                                const std::function<bool()>& stopRequested)
 {
@@ -86,10 +50,9 @@ juce::String computeDnaExtras (SarnikDatabase& db, const std::vector<DnaSongRow>
         songOf.try_emplace (rows[i].projectId, i);
         ids.push_back (rows[i].projectId);
     }
-    const auto idList = idListText (ids);
-    const auto songIndex = [&songOf] (sqlite3_stmt* statement) -> std::optional<std::size_t>
+    const auto songIndex = [&songOf] (std::int64_t projectId) -> std::optional<std::size_t>
     {
-        const auto found = songOf.find (sqlite3_column_int64 (statement, 0));
+        const auto found = songOf.find (projectId);
         return found != songOf.end() ? std::optional<std::size_t> (found->second) : std::nullopt;
     };
     const auto stop = [&stopRequested] { return stopRequested && stopRequested(); };
@@ -102,21 +65,20 @@ juce::String computeDnaExtras (SarnikDatabase& db, const std::vector<DnaSongRow>
             bool seen = false, unsure = false;
         };
         std::vector<ClipEnd> ends (rows.size());
-        auto error = forEachRow (db, "SELECT project_id,time,duration,time_unit FROM clips WHERE placement='arrangement' AND project_id IN " + idList,
-                                 [&] (sqlite3_stmt* s)
-                                 {
-                                     const auto i = songIndex (s);
-                                     if (! i)
-                                         return;
-                                     auto& e = ends[*i];
-                                     e.seen = true;
-                                     const auto time = columnNumber (s, 1);
-                                     const auto duration = columnNumber (s, 2);
-                                     if (time && duration && *duration >= 0.0 && textOf (s, 3) == "beats")
-                                         e.end = std::max (e.end, *time + *duration);
-                                     else
-                                         e.unsure = true;
-                                 });
+        auto error = queryDnaClipSpans (db, ids,
+                                        [&] (std::int64_t projectId, std::optional<double> time,
+                                             std::optional<double> duration, const std::string& timeUnit)
+                                        {
+                                            const auto i = songIndex (projectId);
+                                            if (! i)
+                                                return;
+                                            auto& e = ends[*i];
+                                            e.seen = true;
+                                            if (time && duration && *duration >= 0.0 && timeUnit == "beats")
+                                                e.end = std::max (e.end, *time + *duration);
+                                            else
+                                                e.unsure = true;
+                                        });
         if (error.isNotEmpty() || stop())
             return error;
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -125,21 +87,20 @@ juce::String computeDnaExtras (SarnikDatabase& db, const std::vector<DnaSongRow>
 
         std::vector<std::vector<TimedMarker>> markers (rows.size());
         std::vector<int> untimed (rows.size(), 0);
-        error = forEachRow (db, "SELECT project_id,time,name FROM markers WHERE project_id IN " + idList,
-                            [&] (sqlite3_stmt* s)
-                            {
-                                const auto i = songIndex (s);
-                                if (! i)
-                                    return;
-                                extras[*i].hasMarkers = true;
-                                auto name = textOf (s, 2);
-                                if (const auto time = columnNumber (s, 1))
-                                    markers[*i].push_back ({*time, std::move (name)});
-                                else if (! songPartOfName (name).empty())
-                                    untimed[*i] = 2;
-                                else
-                                    untimed[*i] = std::max (untimed[*i], 1);
-                            });
+        error = queryDnaMarkers (db, ids,
+                                 [&] (std::int64_t projectId, std::optional<double> time, std::string name)
+                                 {
+                                     const auto i = songIndex (projectId);
+                                     if (! i)
+                                         return;
+                                     extras[*i].hasMarkers = true;
+                                     if (time)
+                                         markers[*i].push_back ({*time, std::move (name)});
+                                     else if (! songPartOfName (name).empty())
+                                         untimed[*i] = 2;
+                                     else
+                                         untimed[*i] = std::max (untimed[*i], 1);
+                                 });
         if (error.isNotEmpty() || stop())
             return error;
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -158,32 +119,30 @@ juce::String computeDnaExtras (SarnikDatabase& db, const std::vector<DnaSongRow>
             }
         }
 
-        error = forEachRow (db, "SELECT c.project_id,l.label FROM clip_labels l JOIN clips c ON c.id=l.clip_id WHERE c.project_id IN "
-                                    + idList + " GROUP BY c.project_id,l.label",
-                            [&] (sqlite3_stmt* s)
-                            {
-                                if (const auto i = songIndex (s))
-                                    extras[*i].instrumentTypes.insert (textOf (s, 1));
-                            });
+        error = queryDnaClipLabels (db, ids,
+                                    [&] (std::int64_t projectId, std::string label)
+                                    {
+                                        if (const auto i = songIndex (projectId))
+                                            extras[*i].instrumentTypes.insert (std::move (label));
+                                    });
         if (error.isNotEmpty() || stop())
             return error;
 
-        return forEachRow (db, "SELECT project_id,content_type FROM tracks WHERE project_id IN " + idList,
-                           [&] (sqlite3_stmt* s)
-                           {
-                               const auto i = songIndex (s);
-                               if (! i)
-                                   return;
-                               const auto type = textOf (s, 1);
-                               if (type.find ("tracks") != std::string::npos)
-                                   return;
-                               const bool notes = type.find ("notes") != std::string::npos;
-                               const bool audio = type.find ("audio") != std::string::npos;
-                               if (notes && ! audio)
-                                   ++extras[*i].noteTracks;
-                               else if (audio && ! notes)
-                                   ++extras[*i].audioTracks;
-                           });
+        return queryDnaTrackKinds (db, ids,
+                                   [&] (std::int64_t projectId, const std::string& type)
+                                   {
+                                       const auto i = songIndex (projectId);
+                                       if (! i)
+                                           return;
+                                       if (type.find ("tracks") != std::string::npos)
+                                           return;
+                                       const bool notes = type.find ("notes") != std::string::npos;
+                                       const bool audio = type.find ("audio") != std::string::npos;
+                                       if (notes && ! audio)
+                                           ++extras[*i].noteTracks;
+                                       else if (audio && ! notes)
+                                           ++extras[*i].audioTracks;
+                                   });
     });
 }
 

@@ -12,8 +12,6 @@
 #include <memory>
 #include <set>
 
-struct sqlite3_stmt;
-
 namespace sarnik
 {
 
@@ -34,10 +32,6 @@ juce::String computeDnaExtras (SarnikDatabase& db, const std::vector<DnaSongRow>
 
 /** Bars of a length in quarter notes under a NUM/DEN signature; none without a usable signature. */
 std::optional<double> barsFromBeats (double beats, const std::string& timeSignature);
-
-juce::String forEachRow (SarnikDatabase& db, const std::string& sql, const std::function<void (sqlite3_stmt*)>& row);
-std::optional<double> columnNumber (sqlite3_stmt* statement, int column);
-std::string idListText (const std::vector<std::int64_t>& ids);
 
 class DnaExtrasJob : public juce::Thread
 {

@@ -3,6 +3,7 @@
 #include "App/MusicDna/DnaExtraCards.h"
 #include "App/MusicDna/DnaFilterTexts.h"
 #include "App/MusicDna/DnaListCards.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ juce::String dnaNumberText (double value, int decimals)
         text = text.trimCharactersAtEnd ("0");
         text = text.trimCharactersAtEnd (".");
     }
-    return text;
+    return interfaceNumberOf (text);
 }
 
 juce::String dnaBpmText (double value)

@@ -6,6 +6,7 @@
 #include "Core/Update/Store/ProjectVersionGrouping.h"
 #include "Core/Update/Store/VersionGroupData.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -83,12 +84,47 @@ DnaVersionGroups buildVersionGroups (const std::vector<VersionFile>& records, co
     return groups;
 }
 
+std::vector<std::string> songNameWords (const std::string& name)
+{
+    auto words = nameWords (name);
+    // The counters a new version adds at the end: "Beat 2", "Song-01", "Tune v3", "Song (2)".
+    bool counted = false;
+    while (! words.empty())
+    {
+        const auto& last = words.back();
+        if (isAllDigits (last))
+            counted = true;
+        else if (! counted || (last != "v" && last != "ver" && last != "version"))
+            break;
+        words.pop_back();
+    }
+    return words;
+}
+
+namespace
+{
+bool songWordsMatch (const std::vector<std::string>& first, const std::vector<std::string>& second)
+{
+    if (first.empty() || second.empty())
+        return first.empty() && second.empty();
+    const auto& shorter = first.size() <= second.size() ? first : second;
+    const auto& longer = first.size() <= second.size() ? second : first;
+    return std::equal (shorter.begin(), shorter.end(), longer.begin());
+}
+} // namespace
+
+bool songNamesMatch (const std::string& a, const std::string& b)
+{
+    return songWordsMatch (songNameWords (a), songNameWords (b));
+}
+
 std::vector<std::string> assignSongKeys (const DnaLibrary& library, const DnaVersionGroups& groups,
                                          const std::set<std::string>& folderSongFolders)
 {
     const auto& projects = library.projects;
     std::vector<std::string> keys (projects.size());
-    std::map<std::string, std::set<std::string>> keysOfFolder;
+    // The folder-song projects keyed by content, by song folder.
+    std::map<std::string, std::vector<std::size_t>> keyedInFolder;
 
     for (std::size_t i = 0; i < projects.size(); ++i)
     {
@@ -100,27 +136,78 @@ std::vector<std::string> assignSongKeys (const DnaLibrary& library, const DnaVer
         else
             continue;
         if (isFolderSong (project, folderSongFolders))
-            keysOfFolder[songFolder (project)].insert (keys[i]);
+            keyedInFolder[songFolder (project)].push_back (i);
     }
 
+    std::map<std::string, std::vector<std::size_t>> pendingInFolder;
     for (std::size_t i = 0; i < projects.size(); ++i)
     {
         if (! keys[i].empty())
             continue;
-        const auto& project = projects[i];
-        if (isFolderSong (project, folderSongFolders))
-        {
-            const auto folder = songFolder (project);
-            const auto found = keysOfFolder.find (folder);
-            if (found != keysOfFolder.end() && found->second.size() == 1)
-                keys[i] = *found->second.begin();
-            else
-                keys[i] = "f" + folder;
-        }
+        if (isFolderSong (projects[i], folderSongFolders))
+            pendingInFolder[songFolder (projects[i])].push_back (i);
         else
+            keys[i] = "p" + projects[i].path;
+    }
+
+    // A folder holds the versions of one song only where their names say so: a project that the
+    // content could not place joins the one song of its folder whose names match its own, else
+    // the others of its folder whose names match. Matching names begin with the same word.
+    using Named = std::pair<std::size_t, std::vector<std::string>>;
+    const auto named = [&] (std::size_t i) { return Named {i, songNameWords (fileStemOfPath (projects[i].path))}; };
+    const auto firstWord = [] (const Named& n) { return n.second.empty() ? std::string() : n.second.front(); };
+    for (const auto& [folder, pending] : pendingInFolder)
+    {
+        std::map<std::string, std::vector<Named>> keyedByWord;
+        if (const auto keyed = keyedInFolder.find (folder); keyed != keyedInFolder.end())
+            for (const auto j : keyed->second)
+            {
+                auto n = named (j);
+                keyedByWord[firstWord (n)].push_back (std::move (n));
+            }
+
+        std::vector<Named> left;
+        for (const auto i : pending)
         {
-            keys[i] = "p" + project.path;
+            auto n = named (i);
+            std::set<std::string> matching;
+            if (const auto same = keyedByWord.find (firstWord (n)); same != keyedByWord.end())
+                for (const auto& other : same->second)
+                    if (songWordsMatch (n.second, other.second))
+                        matching.insert (keys[other.first]);
+            if (matching.size() == 1)
+                keys[i] = *matching.begin();
+            else
+                left.push_back (std::move (n));
         }
+
+        // The rest of the folder, joined by their names; positions into left.
+        std::vector<std::size_t> cluster (left.size());
+        for (std::size_t a = 0; a < left.size(); ++a)
+            cluster[a] = a;
+        const auto root = [&] (std::size_t x)
+        {
+            while (cluster[x] != x)
+                x = cluster[x] = cluster[cluster[x]];
+            return x;
+        };
+        std::map<std::string, std::vector<std::size_t>> leftByWord;
+        for (std::size_t a = 0; a < left.size(); ++a)
+            leftByWord[firstWord (left[a])].push_back (a);
+        for (const auto& [word, members] : leftByWord)
+            for (std::size_t b = 1; b < members.size(); ++b)
+                for (std::size_t a = 0; a < b; ++a)
+                    if (songWordsMatch (left[members[a]].second, left[members[b]].second))
+                    {
+                        const auto ra = root (members[a]), rb = root (members[b]);
+                        cluster[std::max (ra, rb)] = std::min (ra, rb);
+                    }
+
+        std::set<std::size_t> roots;
+        for (std::size_t a = 0; a < left.size(); ++a)
+            roots.insert (root (a));
+        for (std::size_t a = 0; a < left.size(); ++a)
+            keys[left[a].first] = roots.size() == 1 ? "f" + folder : "p" + projects[left[root (a)].first].path;
     }
     return keys;
 }

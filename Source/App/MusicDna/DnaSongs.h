@@ -39,6 +39,11 @@ std::vector<DnaSong> buildDnaSongs (const DnaLibrary& library, const DnaVersionG
 std::vector<std::string> assignSongKeys (const DnaLibrary& library, const DnaVersionGroups& groups,
                                          const std::set<std::string>& folderSongFolders);
 bool isFolderSong (const DnaProject& project, const std::set<std::string>& folderSongFolders);
+/** The lower-case words of a name without the counters at its end ("Beat 2" gives "beat"). */
+std::vector<std::string> songNameWords (const std::string& name);
+/** Two names of one song: the same words, or the words of one begin the other's ("Tune" and
+    "Tune export"); two names that are only counters match each other. */
+bool songNamesMatch (const std::string& a, const std::string& b);
 bool isFolderSongFormat (const std::string& sourceFormat);
 /** The folder of the project file; for a history copy, the folder above History. */
 std::string songFolder (const DnaProject& project);

@@ -1,5 +1,8 @@
 #include "App/MusicDna/DnaSummaryCache.h"
 
+#include "Core/Formats/JsonVar.h"
+#include "Core/Platform/WholeFile.h"
+
 namespace sarnik
 {
 
@@ -56,12 +59,11 @@ bool writeDnaSummaryCache (const juce::File& file, const CachedDnaSummary& summa
 
 std::optional<CachedDnaSummary> readDnaSummaryCache (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return std::nullopt;
     // A file of another program or a broken one is no description; a large one is not read.
-    if (file.getSize() > (juce::int64) dnaSummaryBodyCap)
+    juce::MemoryBlock bytes;
+    if (readWholeFile (file, bytes, dnaSummaryBodyCap).failure != WholeFileFailure::none)
         return std::nullopt;
-    const auto root = juce::JSON::parse (file.loadFileAsString());
+    const auto root = readJsonVar (static_cast<const char*> (bytes.getData()), bytes.getSize());
     if (! root.isObject())
         return std::nullopt;
     CachedDnaSummary summary;

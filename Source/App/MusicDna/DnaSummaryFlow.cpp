@@ -2,6 +2,7 @@
 
 #include "App/MusicDna/DnaFilterTexts.h"
 #include "App/Shell/UiLanguage.h"
+#include "Core/Formats/JsonVar.h"
 
 #include <juce_events/juce_events.h>
 
@@ -137,9 +138,10 @@ void DnaSummaryFlow::showPanel (std::shared_ptr<const DnaFigures> figures)
     if (shown != nullptr)
     {
         shown->setPayload (buildDnaFilterSummary (*figures));
-        shown->setNote (TRANS ("Google Gemini (paid access, not used for training) gets the cards and, only where you switch "
-                               "them on, what you write about yourself, sample names and project names (the folder or file "
-                               "name of each song). Never plugins, files, paths or the imported folders."));
+        shown->setNote (TRANS ("The cards go to the Sarnik server, which has Google Gemini (paid access, not used for "
+                               "training) write the text. Only where you switch them on, it also gets what you write about "
+                               "yourself, sample names and project names (the folder or file name of each song). Never "
+                               "plugins, files, paths or the imported folders."));
         shown->onChoicesChanged = [this, weakState]
         {
             if (! weakState.expired())
@@ -162,7 +164,8 @@ void DnaSummaryFlow::showPanel (std::shared_ptr<const DnaFigures> figures)
 
     DnaSummaryHost::Dialog dialog;
     dialog.title = TRANS ("Describe my music");
-    dialog.message = TRANS ("Gemini reads your Music DNA cards and writes a short text about your music.");
+    dialog.message = TRANS ("Sarnik sends your Music DNA cards to the Sarnik server, where Gemini writes a short text "
+                            "about your music.");
     dialog.confirm = TRANS ("Send");
     dialog.cancel = TRANS ("Cancel");
     dialog.width = dialogWidth;
@@ -302,7 +305,7 @@ void DnaSummaryFlow::onReply (int status, const std::string& body, const juce::v
     sender.reset();
     const auto key = dnaFilterKey (filter);
     pendingKey.clear();
-    const auto reply = juce::JSON::parse (dnaText (body));
+    const auto reply = readJsonVar (body.data(), body.size());
     parseDnaQuota (quotaState, reply);
     showQuota();
 
@@ -335,7 +338,13 @@ void DnaSummaryFlow::onReply (int status, const std::string& body, const juce::v
         noticeText = TRANS ("You have used today's 5 descriptions. The next one is possible from TIME.")
                          .replace ("TIME", timeOfDay ((now() / msPerDay + 1) * msPerDay));
     else if (status == 503)
-        noticeText = TRANS ("Too many descriptions were requested today. Please try again tomorrow.");
+    {
+        // Only the service's own answer carries the count; any other 503 is a server that is down.
+        DnaQuota answered;
+        parseDnaQuota (answered, reply);
+        noticeText = answered.known ? TRANS ("Too many descriptions were requested today. Please try again tomorrow.")
+                                    : TRANS ("The Sarnik server is not available at the moment. Please try again later.");
+    }
     else if (status == 0)
         noticeText = TRANS ("No connection to the Sarnik server. Please check your internet connection.");
     else
@@ -398,7 +407,7 @@ void DnaSummaryFlow::onQuotaReply (int status, const std::string& body, int gene
 {
     quotaSender.reset();
     if (status == 200)
-        applyQuotaReply (quotaState, juce::JSON::parse (dnaText (body)), generation, requestGeneration);
+        applyQuotaReply (quotaState, readJsonVar (body.data(), body.size()), generation, requestGeneration);
     showQuota();
 }
 

@@ -229,7 +229,12 @@ void MusicDnaController::saveDnaReport()
     if (shownFigures == nullptr)
         return;
     juce::String error;
-    const auto page = writeMusicDnaPage (host.downloads(), buildDnaOverview (*shownFigures), juce::Time::getCurrentTime(), error,
+    // A new account may have no Downloads folder yet; the diagnostic report makes it too.
+    const auto folder = host.downloads();
+    if (! folder.isDirectory())
+        if (const auto made = folder.createDirectory(); made.failed())
+            juce::Logger::writeToLog ("Music DNA | folder not made | " + made.getErrorMessage());
+    const auto page = writeMusicDnaPage (folder, buildDnaOverview (*shownFigures), juce::Time::getCurrentTime(), error,
                                          flow.summaryFor (currentFilter));
     MusicDnaHost::Message message;
     message.title = TRANS ("Export report");

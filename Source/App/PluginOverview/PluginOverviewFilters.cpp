@@ -1,5 +1,7 @@
 #include "App/PluginOverview/PluginOverviewFilters.h"
 
+#include "Core/Formats/JsonVar.h"
+
 namespace sarnik
 {
 
@@ -152,7 +154,8 @@ bool PluginOverviewFilters::fromText (const juce::String& text)
     const auto trimmed = text.trim();
     if (trimmed.isEmpty())
         return true;
-    const auto parsed = juce::JSON::parse (trimmed);
+    // Read back from the library file: the framework's parser recurses without a limit.
+    const auto parsed = readJsonVar (trimmed);
     if (parsed.isArray() || parsed.getDynamicObject() == nullptr)
     {
         juce::Logger::writeToLog ("Setting | plugin_overview_filters unreadable | " + trimmed.substring (0, 80));

@@ -342,9 +342,16 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
                         found != installedByPath.end())
                         matched.insert (found->second.begin(), found->second.end());
             std::set<std::string> collected, taken;
+            std::map<std::string, int> installedVendors, declaredKinds, declaredRoles;
             for (const auto e : matched)
             {
                 const auto& plugin = installed->entries[e];
+                if (!plugin.vendor.empty())
+                    ++installedVendors[plugin.vendor];
+                if (!plugin.declaredKind.empty())
+                    ++declaredKinds[plugin.declaredKind];
+                if (!plugin.declaredRole.empty())
+                    ++declaredRoles[plugin.declaredRole];
                 if (row.installState == 2)
                     collected.insert (plugin.format);
                 const juce::File file (utf8 (plugin.path));
@@ -361,6 +368,14 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
                 for (const auto& [id, label] : formatLabels)
                     if (collected.count (id) != 0)
                         row.installedFormats.push_back (label);
+            // Neither the projects nor the catalogue name a maker: the installed plugin's own does.
+            if (row.vendor.isEmpty() && !installedVendors.empty())
+                row.vendor = utf8 (mostCounted (installedVendors));
+            // Where the catalogue knows no kind, the installed plugin's own word is taken.
+            if (row.category.isEmpty())
+                row.category = utf8 (soleMostCounted (declaredKinds));
+            const auto role = soleMostCounted (declaredRoles);
+            row.installedRole = role == "instrument" ? 1 : role == "effect" ? 2 : 0;
         }
 
         // The newest date as projectDateOf picks it over the set: the first of the latest in id order.

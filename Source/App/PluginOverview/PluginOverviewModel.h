@@ -1,8 +1,9 @@
 #pragma once
 
 // The plugins tab's model: one row per plugin group of the library summary,
-// with its maker, kind, formats, counts, newest year, install state and the
-// projects that use it, and the device rows behind each group. Built whole on
+// with its maker, kind (from the catalogue, else as the installed plugin
+// declares it), formats, counts, newest year, install state and the projects
+// that use it, and the device rows behind each group. Built whole on
 // the count's thread from data read before; reads no database, touches no view.
 
 #include "App/PluginOverview/LibraryPluginSummary.h"
@@ -50,6 +51,8 @@ struct PluginOverviewRow
     bool installedTimeKnown = false;
     bool usedAsInstrument = false;
     bool usedAsEffect = false;
+    /** What the installed plugin says it is: 0 not known, 1 an instrument, 2 an effect. */
+    std::int32_t installedRole = 0;
     /** False when the key has a number suffix or shares an identity with another row. */
     bool distinct = true;
     std::vector<juce::String> similarNames;

@@ -27,6 +27,8 @@ public:
     virtual void setProjects (std::vector<SoundProjectRow> projects) = 0;
     /** Shows the text instead of the list; empty returns to the list. A text drops shown projects. */
     virtual void setMessage (const juce::String& text) = 0;
+    /** The line under the list; empty gives the note on what a render of an instrument holds. */
+    virtual void setNote (const juce::String& text) = 0;
     /** The read notes of a project's tracks; the rows are made again. */
     virtual void setTrackResult (std::int64_t projectId, const std::vector<TrackPreview>& updates) = 0;
     /** None: the row is idle; a value: busy at that progress 0..1. */

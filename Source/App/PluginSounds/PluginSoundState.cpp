@@ -308,12 +308,15 @@ void PluginSoundState::renderWholeTrackThroughPlugin (std::int64_t projectId, st
     renderCancel = std::make_shared<std::atomic<bool>> (false);
     renderingTrack = trackId;
     list.setReadyToDrag (trackId, false);
+    // What an earlier render of the row said is over once a new one starts.
+    showStatus (trackId, {});
     list.setPreviewState (trackId, 0.0);
 
     WholeTrackRequest request;
     request.owner = self;
     request.cancel = renderCancel;
     request.preview.cacheFolder = soundsFolder();
+    request.preview.dataFolder = services.dataFolder;
     request.preview.pluginFile = pluginFile;
     request.preview.project = *project;
     request.preview.item = *track;
@@ -394,6 +397,7 @@ void PluginSoundState::renderDone (const std::shared_ptr<std::atomic<bool>>& can
     renderedFiles[{ trackId, pluginId }] = result.file;
     if (result.cut)
         juce::Logger::writeToLog ("Plugin whole track | cut to the shown bars");
+    showStatus (trackId, {});
     list.setReadyToDrag (trackId, true);
 }
 

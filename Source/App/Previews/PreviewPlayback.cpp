@@ -1,5 +1,6 @@
 #include "App/Previews/PreviewPlayback.h"
 
+#include "App/Playback/PlayFailure.h"
 #include "App/Previews/PreviewCache.h"
 #include "Audio/NotePreviews.h"
 #include "Core/Database/Queries/TrackNoteReads.h"
@@ -81,6 +82,7 @@ struct PreviewPlayback::Shared
     PreviewDisplay* display = nullptr;
     juce::String prefix;
     bool loop = false;
+    juce::File dataFolder;
     juce::File cacheFolder;
     std::int64_t currentItem = 0;
     double onceLength = 0.0;
@@ -281,6 +283,7 @@ PreviewPlayback::PreviewPlayback (SamplePlayer& samplePlayer, const juce::File& 
     shared->player = &player;
     shared->prefix = keyPrefix;
     shared->loop = loops;
+    shared->dataFolder = dataFolder;
     shared->cacheFolder = previewCacheFolder (dataFolder);
 }
 
@@ -388,6 +391,7 @@ void PreviewPlayback::play (const juce::File& databaseFile, const PreviewProject
 
     PreviewRequest request;
     request.cacheFolder = s.cacheFolder;
+    request.dataFolder = s.dataFolder;
     request.pluginFile = pluginFile;
     request.project = project;
     request.item = item;
@@ -463,8 +467,10 @@ void PreviewPlayback::onPlayerFinished (PreviewDisplay* display)
         if (player.failedKey() == s.playerKey)
         {
             juce::Logger::writeToLog ("Preview | player failed | " + player.errorText());
+            // The render went well: what the player says (no output device, say) is what went wrong.
+            const auto report = playFailureReport (player.errorText());
             if (display != nullptr)
-                display->previewStatus (currentItem, juce::translate (notPreparedText), false);
+                display->previewStatus (currentItem, report ? report->problem : juce::translate (notPreparedText), false);
         }
         else
         {

@@ -4,6 +4,7 @@
 #include "Core/Export/PluginStates/TrackInstrumentState.h"
 #include "Core/Platform/FreeSpace.h"
 #include "Core/Plugins/ChildRunner.h"
+#include "Core/Plugins/PluginTableFacts.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -33,6 +34,45 @@ juce::String notPreparedMessage()
 juce::String noSoundMessage()
 {
     return juce::translate ("No sound came out. The plugin may be in demo mode, need a login, or lack content.");
+}
+
+juce::String notInstalledMessage()
+{
+    return juce::translate ("Plugin not installed");
+}
+
+juce::String effectMessage()
+{
+    return juce::translate ("This plugin is an effect. An effect cannot be played with notes.");
+}
+
+/** Why the render cannot start though the request names a plugin: its file is gone,
+    or the plugin tables know it as an effect. Empty when it may start. */
+juce::String refusalOf (const PreviewRequest& request, const char* what)
+{
+    const auto& file = request.pluginFile;
+    // A bundle folder without its binary is as good as no plugin.
+    if (file == juce::File() || ! file.exists() || (file.isDirectory() && ! pluginBinaryForKey (file).existsAsFile()))
+    {
+        juce::Logger::writeToLog (juce::String ("Preview | ") + what + " | plugin file missing | "
+                                  + file.getFullPathName());
+        return notInstalledMessage();
+    }
+    if (tablesKnowEffect (request.dataFolder, request.plugin.format, request.plugin.pluginId, file))
+    {
+        juce::Logger::writeToLog (juce::String ("Preview | ") + what + " | an effect, not rendered | "
+                                  + file.getFullPathName());
+        return effectMessage();
+    }
+    return {};
+}
+
+/** The child's own output in the log when its render went wrong. */
+void logChildOutput (const char* what, const ChildRunResult& run)
+{
+    if (const auto excerpt = outputExcerpt (run.output); ! excerpt.empty())
+        juce::Logger::writeToLog (juce::String ("Preview | ") + what + " | child output | "
+                                  + juce::String::fromUTF8 (excerpt.c_str()));
 }
 
 constexpr double silenceLevel = -90.0;
@@ -190,14 +230,19 @@ juce::StringArray renderModeArguments (const PreviewRequest& request, const juce
     return arguments;
 }
 
-juce::String renderOutcomeMessage (int outcome)
+juce::String renderOutcomeMessage (const ChildRunResult& run)
 {
-    switch (outcome)
+    switch (run.outcome)
     {
-        case (int) ChildRunOutcome::failed: return juce::translate ("The plugin could not be loaded");
-        case (int) ChildRunOutcome::crashed: return juce::translate ("The plugin crashed");
-        case (int) ChildRunOutcome::timedOut:
-            return juce::translate ("The plugin did not respond. It may need a login or a licence.");
+        case ChildRunOutcome::failed:
+            if (run.exitCode == renderNoSoundExitCode)
+                return noSoundMessage();
+            // The job ends with 0 only once its file is in place: the plugin ended it.
+            if (run.exitCode == 0)
+                return juce::translate ("The plugin quit before the sound was ready");
+            return juce::translate ("The plugin could not be loaded");
+        case ChildRunOutcome::crashed: return juce::translate ("The plugin crashed");
+        case ChildRunOutcome::timedOut: return juce::translate ("The plugin stopped responding and was ended");
         default: return notPreparedMessage();
     }
 }
@@ -298,6 +343,11 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
     result.cacheHit = result.file.existsAsFile();
     if (cancel.load() || result.cacheHit)
         return result;
+    if (const auto refusal = refusalOf (request, "render"); refusal.isNotEmpty())
+    {
+        result.error = refusal;
+        return result;
+    }
 
     TrackInstrumentState state;
     if (! request.defaultState)
@@ -354,7 +404,8 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
     }
     else if (run.outcome != ChildRunOutcome::cancelled)
     {
-        result.error = renderOutcomeMessage ((int) run.outcome);
+        result.error = renderOutcomeMessage (run);
+        logChildOutput ("render", run);
     }
     files.remove();
     return result;
@@ -369,6 +420,11 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
     result.cut = request.sequence.cut;
     if (cancel.load())
         return result;
+    if (const auto refusal = refusalOf (request, "whole track"); refusal.isNotEmpty())
+    {
+        result.error = refusal;
+        return result;
+    }
 
     TrackInstrumentState state;
     if (! request.defaultState)
@@ -437,7 +493,8 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
     }
     else if (run.outcome != ChildRunOutcome::cancelled)
     {
-        result.error = renderOutcomeMessage ((int) run.outcome);
+        result.error = renderOutcomeMessage (run);
+        logChildOutput ("whole track", run);
     }
     files.remove();
     return result;

@@ -5,6 +5,7 @@
 // two WAV operations on their results. The main process never loads a plugin.
 
 #include "App/Previews/PreviewRequest.h"
+#include "Core/Plugins/ChildRunner.h"
 
 #include <juce_core/juce_core.h>
 
@@ -63,8 +64,9 @@ juce::StringArray renderModeArguments (const PreviewRequest& request, const juce
 /** ".plist" for "au", ".clap-preset" for "clap", else ".vstpreset". */
 juce::String presetFileExtension (const ExportInstrumentChoice& plugin);
 
-/** The message for a runner outcome code that is neither done nor cancelled. */
-juce::String renderOutcomeMessage (int outcome);
+/** The message for a render that ended neither done nor cancelled: what the child's
+    outcome and exit code say happened. */
+juce::String renderOutcomeMessage (const ChildRunResult& run);
 
 /** The peak of the first two channels in dB; -120 for silence; none when unreadable. */
 std::optional<double> wavPeakLevel (const juce::File& wav);

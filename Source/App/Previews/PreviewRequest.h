@@ -34,6 +34,8 @@ struct PreviewRequest
 {
     /** `preview_cache` of the data folder. */
     juce::File cacheFolder;
+    /** The data folder, whose plugin tables tell an effect from an instrument; none: not asked. */
+    juce::File dataFolder;
     /** The installed plugin: a .vst3 or .clap file or bundle folder. */
     juce::File pluginFile;
     /** Empty in default-state mode. */

@@ -1,9 +1,11 @@
 #include "App/ProjectDetail/DetailTexts.h"
 
 #include "App/ProjectDetail/CalcTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Model/CalcVersions.h"
 
+#include <cmath>
 #include <limits>
 
 namespace sarnik
@@ -116,9 +118,14 @@ KnownCount clipStartTicks (const OptionalText& time, const OptionalText& timeUni
 
 juce::String beatsOrTicksText (std::int64_t ticks)
 {
-    if (ticks % ticksPerBeat != 0)
+    if (ticks % ticksPerBeat == 0)
+        return countText (ticks / ticksPerBeat, "COUNT beat", "COUNT beats");
+    // Ticks mean nothing to a musician: part of a beat reads as beats with two decimals,
+    // and only a rest too small for that as ticks.
+    const auto beats = (double) ticks / (double) ticksPerBeat;
+    if (std::abs (beats) < 0.005)
         return countText (ticks, "COUNT tick", "COUNT ticks");
-    return countText (ticks / ticksPerBeat, "COUNT beat", "COUNT beats");
+    return translatedWith ("COUNT beats", "COUNT", interfaceNumberText (beats, 2));
 }
 
 juce::String lengthText (const KnownCount& length, std::optional<std::int64_t> barLength)

@@ -18,7 +18,7 @@ void ProjectDetails::buildImportNotes (const std::string& findings)
     importNotes.clear();
 
     const auto parsed = parseJson (findings.data(), findings.size());
-    if (! parsed.value.has_value() || parsed.value->kind != JsonValue::kindArray)
+    if (! parsed.value.has_value() || parsed.value->kind() != JsonValue::kindArray)
     {
         const auto stored = juce::String::fromUTF8 (findings.data(), (int) findings.size());
         if (stored.trim() != "[]")
@@ -34,12 +34,12 @@ void ProjectDetails::buildImportNotes (const std::string& findings)
     };
     std::unordered_map<std::string, Counted> counted;
 
-    for (const auto& element : parsed.value->items)
+    for (const auto& element : parsed.value->items())
     {
-        const auto* codeText = jsonString (element.member ("code"));
-        if (codeText == nullptr || codeText->empty() || *codeText == "sampleverweis")
+        const auto codeText = jsonString (element.member ("code"));
+        if (! codeText.has_value() || codeText->empty() || *codeText == "sampleverweis")
             continue;
-        const auto& code = *codeText;
+        const std::string code (*codeText);
 
         const auto count = jsonInt (element.member ("count"));
         if (count.has_value() && *count == 0)
@@ -65,8 +65,8 @@ void ProjectDetails::buildImportNotes (const std::string& findings)
         }
         else
         {
-            const auto* detail = jsonString (element.member ("detail"));
-            row.detail = calcReasonText (detail != nullptr ? std::string_view (*detail) : std::string_view());
+            const auto detail = jsonString (element.member ("detail"));
+            row.detail = calcReasonText (detail.value_or (std::string_view()));
             // A reader's own German detail is for the log; the row says enough without it.
             if (looksUntranslated (row.detail))
                 row.detail.clear();

@@ -42,6 +42,15 @@ juce::String stemOf (const std::string& path)
 }
 } // namespace
 
+namespace
+{
+/** The part of such a device's uses is the name of an instrument of its own. */
+bool namesItsInstrument (const std::string& device)
+{
+    return device == "renoise_sampler";
+}
+} // namespace
+
 juce::String samplerKindText (const std::string& device)
 {
     struct Entry
@@ -127,10 +136,13 @@ void ProjectDetails::buildInstruments()
 {
     instrumentRows.clear();
 
-    std::map<std::pair<std::int64_t, std::string>, std::vector<Use>> groups;
+    // One instrument is one device kind on one track; a Renoise instrument is one of its own,
+    // named by its part, however many of them one track plays.
+    std::map<std::tuple<std::int64_t, std::string, std::string>, std::vector<Use>> groups;
     for (std::size_t i = 0; i < sampleRecords.size() && i < sampleRows.size(); ++i)
         for (const auto& use : sampleRecords[i].instrumentUses)
-            groups[{use.trackId, use.device}].push_back ({&use, i});
+            groups[{use.trackId, use.device, namesItsInstrument (use.device) ? use.part : std::string()}].push_back (
+                {&use, i});
 
     std::vector<std::vector<Use>*> ordered;
     for (auto& [key, uses] : groups)
@@ -172,6 +184,10 @@ void ProjectDetails::buildInstruments()
         else
             instrument.trackText = juce::translate ("Unnamed track");
         instrument.kindText = samplerKindText (first.device);
+        if (namesItsInstrument (first.device) && ! first.part.empty())
+            instrument.kindText = juce::translate (juce::CharPointer_UTF8 ("KIND \xe2\x80\x9cNAME\xe2\x80\x9d"))
+                                      .replace ("KIND", instrument.kindText)
+                                      .replace ("NAME", utf8 (first.part));
 
         struct Forming
         {

@@ -21,6 +21,32 @@ void setStatus (ClipRow& row, const char* label, const char* tooltip)
 }
 } // namespace
 
+juce::String instrumentNamesText (const std::vector<const ProjectDevice*>& instruments)
+{
+    // Each name once, in the order of the track, with how often it is there.
+    juce::StringArray names;
+    std::vector<int> counts;
+    for (const auto* device : instruments)
+    {
+        const auto name = utf8 (device->name);
+        const int at = names.indexOf (name);
+        if (at >= 0)
+            ++counts[(size_t) at];
+        else
+        {
+            names.add (name);
+            counts.push_back (1);
+        }
+    }
+    juce::StringArray shown;
+    for (int i = 0; i < names.size(); ++i)
+        shown.add (counts[(size_t) i] == 1 ? names[i]
+                                           : juce::translate (juce::String::fromUTF8 ("COUNT \xc3\x97 NAME"))
+                                                 .replace ("COUNT", juce::String (counts[(size_t) i]))
+                                                 .replace ("NAME", names[i]));
+    return shown.joinIntoString (", ");
+}
+
 void listeningStatus (const std::vector<DetailDevice>& devices, const InstalledPluginList* installed,
                       const std::string& sourceFormat, std::vector<ClipRow>& rows)
 {
@@ -38,10 +64,7 @@ void listeningStatus (const std::vector<DetailDevice>& devices, const InstalledP
 
         if (instruments.size() > 1)
         {
-            juce::StringArray names;
-            for (const auto* device : instruments)
-                names.add (utf8 (device->name));
-            row.instrumentName = names.joinIntoString (", ");
+            row.instrumentName = instrumentNamesText (instruments);
             row.listenLabel = juce::translate ("(Several)");
             row.listenTooltip = juce::translate ("This track has more than one instrument.");
         }

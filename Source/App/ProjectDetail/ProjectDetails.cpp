@@ -5,6 +5,7 @@
 
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
+#include "App/Shell/Workstations.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Model/CalcVersions.h"
@@ -152,7 +153,7 @@ void ProjectDetails::build (const ProjectDetailData& data)
     }
     header.sourceFormat = utf8 (data.sourceFormat);
     header.applicationName = utf8 (data.applicationName);
-    header.applicationVersion = utf8 (data.applicationVersion);
+    header.applicationVersion = workstationVersionText (header.sourceFormat, utf8 (data.applicationVersion));
     header.path = utf8 (data.path);
     if (counts.missingSampleCount > 0)
         header.missingSamplesText = juce::translate ("MISSING of TOTAL samples missing")

@@ -126,6 +126,10 @@ private:
     std::map<LayoutKey, NotesPicture> layouts;
 };
 
+/** The instruments of one track for the MIDI tab: each name once, in their order, a name
+    the track has several times with its count ("3 × Sampler"). */
+juce::String instrumentNamesText (const std::vector<const ProjectDevice*>& instruments);
+
 /** The listening status of every clip row from its track's instruments; the
     list is null before the installed plugins are known. */
 void listeningStatus (const std::vector<DetailDevice>& devices, const InstalledPluginList* installed,

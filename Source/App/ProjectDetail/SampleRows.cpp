@@ -6,6 +6,7 @@
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
 #include "App/ProjectDetail/ProjectDetails.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/KeyDisplay.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -44,12 +45,7 @@ bool usedNowhere (const DetailSample& sample)
 
 juce::String fixedNumberText (double value, int decimals)
 {
-    std::ostringstream out;
-    out.imbue (std::locale::classic());
-    out.setf (std::ios::fixed);
-    out.precision (decimals);
-    out << value;
-    return out.str();
+    return interfaceFixedText (value, decimals);
 }
 
 juce::String fileNameReasonText (const std::string& code)
@@ -130,7 +126,7 @@ DetailFact sampleLengthText (const KnownNumber& seconds)
     DetailFact fact;
     const auto x = seconds.value;
     if (x > 0 && x < 0.01)
-        fact.value = "<0.01 s";
+        fact.value = "<" + interfaceFixedText (0.01, 2) + " s";
     else
         fact.value = fixedNumberText (roundHalfAway (x * 100).value_or (0.0) / 100.0, 2) + " s";
     fact.tooltip = fact.value + "\n" + lengthSourceText (seconds.origin);

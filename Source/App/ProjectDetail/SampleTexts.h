@@ -32,7 +32,7 @@ juce::String originSourceText (std::int32_t origin);
 juce::String lengthSourceText (std::int32_t origin);
 juce::String matchMethodText (const std::string& code);
 juce::String instrumentUseText (const InstrumentSampleUse& use);
-/** C locale, fixed notation, exactly that many decimals. */
+/** Fixed notation with exactly that many decimals, in the interface language. */
 juce::String fixedNumberText (double value, int decimals);
 juce::String fileNameReasonText (const std::string& code);
 juce::String fileNameReasonTextOf (const juce::String& code);

@@ -1,5 +1,7 @@
 #include "App/ProjectView/HeadItems.h"
 
+#include "App/Shell/InterfaceNumbers.h"
+
 namespace sarnik
 {
 
@@ -10,12 +12,33 @@ ProjectHeadTexts headTextsOf (const ProjectHeader& header)
             header.path,          header.missingSamplesText, header.missingPluginsSummary};
 }
 
+juce::String headTempoText (const juce::String& tempo)
+{
+    // A tempo that varies reads "120 varies": the unit goes with the number, before the word.
+    const auto varies = TRANS ("VALUE varies");
+    const auto at = varies.indexOf ("VALUE");
+    juce::String value = tempo;
+    bool changing = false;
+    if (at >= 0)
+    {
+        const auto head = varies.substring (0, at);
+        const auto tail = varies.substring (at + 5);
+        if (tempo.length() > head.length() + tail.length() && tempo.startsWith (head) && tempo.endsWith (tail))
+        {
+            value = tempo.substring (head.length(), tempo.length() - tail.length());
+            changing = true;
+        }
+    }
+    const auto withUnit = TRANS ("VALUE BPM").replace ("VALUE", interfaceNumberOf (value));
+    return changing ? varies.replace ("VALUE", withUnit) : withUnit;
+}
+
 std::vector<HeadItem> buildHeadItems (const ProjectHeadTexts& texts, bool sampleFoldersSet)
 {
     using Kind = HeadItem::Kind;
     std::vector<HeadItem> items;
     if (texts[1].isNotEmpty())
-        items.push_back ({Kind::fact, TRANS ("VALUE BPM").replace ("VALUE", texts[1])});
+        items.push_back ({Kind::fact, headTempoText (texts[1])});
     if (texts[2].isNotEmpty())
         items.push_back ({Kind::fact, texts[2]});
     if (texts[4].isNotEmpty())

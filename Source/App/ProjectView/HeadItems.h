@@ -21,6 +21,10 @@ using ProjectHeadTexts = std::array<juce::String, 9>;
 
 ProjectHeadTexts headTextsOf (const ProjectHeader& header);
 
+/** The tempo pill of a tempo text ("120", "120 varies"): "120 BPM", "120 BPM varies", the
+    number as the interface language writes it. */
+juce::String headTempoText (const juce::String& tempo);
+
 struct HeadItem
 {
     enum class Kind

@@ -27,6 +27,14 @@ std::optional<StartTexts> failureStartTexts (const LibraryOutcome& outcome)
                    "then start Sarnik again. A security program may be blocking it.")};
     }
 
+    if (outcome.emptyLibraryKeptAs != juce::File())
+        return StartTexts{
+            fillPlaceholders (TRANS ("The library file was empty, so there was no library to open. Sarnik has kept "
+                                     "it as FILE."),
+                              {{"FILE", outcome.emptyLibraryKeptAs.getFullPathName()}}),
+            TRANS ("Start Sarnik again to begin a new library. To go on with an earlier copy of your library "
+                   "instead, put it in the data folder as sarnik.db first.")};
+
     return StartTexts{TRANS ("The database could not be opened. Details are in the log."), {}};
 }
 } // namespace sarnik

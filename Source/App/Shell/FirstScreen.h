@@ -1,6 +1,6 @@
 #pragma once
 
-// What the main content shows first when the library did not open: one of three
+// What the main content shows first when the library did not open: one of four
 // texts, in this order of precedence. With the library open it shows the list.
 
 #include <juce_core/juce_core.h>
@@ -17,6 +17,8 @@ struct LibraryOutcome
     /** Why the data folder could not be used; empty when it could. */
     juce::String folderProblem;
     juce::File dataFolder;
+    /** Where a library file of no bytes was put instead of being opened; none otherwise. */
+    juce::File emptyLibraryKeptAs;
 };
 
 struct StartTexts

@@ -12,6 +12,11 @@ bool isOpenableAddress (const juce::String& address)
            !address.containsAnyOf ("\r\n");
 }
 
+juce::String notOpenedText (const juce::String& place)
+{
+    return TRANS ("The system could not open it. You find it here: PLACE").replace ("PLACE", place);
+}
+
 LinuxPlatformShell::LinuxPlatformShell (juce::File dataFolder, std::shared_ptr<NativeChoosers> nativeChoosers,
                                         juce::String openerProgram)
     : folder (std::move (dataFolder)), choosers (std::move (nativeChoosers)), opener (std::move (openerProgram))

@@ -65,6 +65,10 @@ public:
 /** True for the address forms openUrl accepts. */
 bool isOpenableAddress (const juce::String& address);
 
+/** What the window says when the system did not open a file or an address for it: the place,
+    so that the user can open it there. */
+juce::String notOpenedText (const juce::String& place);
+
 /** The command line option with which a relaunched process waits for the old one. */
 inline constexpr const char* afterExitOfOption = "--after-exit-of";
 

@@ -30,7 +30,6 @@ void runPluginJobOption (int argc, char** argv)
     const std::vector<std::string> arguments (argv + 2, argv + argc);
     const int code = runPluginJob (argv[1], arguments);
     // Ended at once: a plugin's static clean-up must not turn a finished job into a crash.
-    std::fflush (nullptr);
-    _exit (code);
+    endPluginJob (code);
 }
 } // namespace sarnik

@@ -1,5 +1,7 @@
 #include "App/Shell/RunMarker.h"
 
+#include "Core/Platform/OwnerOnlyFiles.h"
+
 namespace sarnik
 {
 namespace
@@ -25,7 +27,7 @@ bool removeEntry (const juce::File& entry)
 RunMarker::RunMarker (const juce::File& dataFolder) : markerFile (dataFolder.getChildFile ("running"))
 {
     existed = markerFile.existsAsFile();
-    if (!existed && markerFile.create().failed())
+    if (!existed && (createOwnerOnlyFolder (dataFolder).failed() || markerFile.create().failed()))
     {
         log ("Start | run marker not written | " + markerFile.getFullPathName());
         existed = true;
@@ -44,7 +46,7 @@ juce::File resetMarkerFile (const juce::File& dataFolder)
 
 bool requestFactoryReset (const juce::File& dataFolder, juce::String& error)
 {
-    const bool folderReady = dataFolder.isDirectory() || dataFolder.createDirectory().wasOk();
+    const bool folderReady = createOwnerOnlyFolder (dataFolder).wasOk();
     if (folderReady && resetMarkerFile (dataFolder).replaceWithText ("RESET\r\n", false, false, "\r\n"))
         return true;
     error = "Could not start the reset. Nothing was deleted.";

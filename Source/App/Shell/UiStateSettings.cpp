@@ -79,10 +79,10 @@ std::set<juce::String> readExpandedFolders (const juce::String& text)
         return folders;
     const auto utf8 = text.toStdString();
     const auto parsed = parseJson (utf8.data(), utf8.size());
-    if (!parsed.value || parsed.value->kind != JsonValue::kindArray)
+    if (!parsed.value || parsed.value->kind() != JsonValue::kindArray)
         return folders;
-    for (const auto& element : parsed.value->items)
-        if (const auto* name = jsonString (&element))
+    for (const auto& element : parsed.value->items())
+        if (const auto name = jsonString (&element))
             folders.insert (juce::String::fromUTF8 (name->data(), (int) name->size()));
     return folders;
 }

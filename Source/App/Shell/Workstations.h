@@ -16,4 +16,8 @@ juce::uint32 dawColour (const juce::String& workstationId);
 
 /** Whether the badge of the id carries light text (on the dark badge colours). */
 bool dawBadgeHasLightText (const juce::String& workstationId);
+
+/** The stored version of a project as the user reads it. A Renoise song stores the number of
+    its file format, not of Renoise: that reads "file format 37". Others stay as stored. */
+juce::String workstationVersionText (const juce::String& workstationId, const juce::String& storedVersion);
 } // namespace sarnik

@@ -70,11 +70,13 @@ std::vector<ProductTourStep> productTourSteps()
                            "placed in the year you made them.",
                            "An optional text about your style is the only part that goes online, and only when you "
                            "ask for it.",
-                           TourScene::musicDnaTab, TourTarget::musicDnaTab));
+                           TourScene::studioExample, TourTarget::musicDnaTab));
+    // The tour has no example figures or plugins: these two point at their tabs over the studio's examples.
     steps.push_back (step ("Your plugins",
-                           "Every plugin your projects use, most used first. See which ones are missing on this "
-                           "computer. Click a track to hear its sound, then drag it out as audio.",
-                           "Plugins that are not installed here are marked as missing.", TourScene::pluginsTab,
+                           "Every plugin your projects use, most used first, with the projects that use it. See which "
+                           "ones are missing on this computer. For an instrument you can hear each track's sound and "
+                           "drag it out as audio.",
+                           "Plugins that are not installed here are marked as missing.", TourScene::studioExample,
                            TourTarget::pluginsTab));
     steps.push_back (step ("Settings", "Sound output, MIDI device and language live here.",
                            "You can start this tour again any time: Settings, General, Tour.",

@@ -18,9 +18,7 @@ enum class TourScene
     libraryExample,
     exampleProject,
     studioExample,
-    studioExampleSelected,
-    musicDnaTab,
-    pluginsTab
+    studioExampleSelected
 };
 
 /** The part of the main window a step points at. */

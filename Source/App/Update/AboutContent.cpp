@@ -6,49 +6,57 @@ namespace sarnik
 {
 namespace
 {
-void opened (const juce::String& what, const juce::String& error)
+/** The place when the open failed, logged; empty when it went through. */
+juce::String opened (const juce::String& what, const juce::String& error, const juce::String& place)
 {
-    if (error.isNotEmpty())
-        juce::Logger::writeToLog ("About | " + what + " not opened | " + error);
+    if (error.isEmpty())
+        return {};
+    juce::Logger::writeToLog ("About | " + what + " not opened | " + error);
+    return place.isNotEmpty() ? place : what;
 }
 } // namespace
 
 juce::String aboutVersionLine()
 {
-    return TRANS ("Version VERSION").replace ("VERSION", buildVersionText() + " (" + buildCommitText() + "+)");
+    if (!builtFromGitCheckout())
+        return TRANS ("Version VERSION, not built from a git checkout").replace ("VERSION", buildVersionText());
+    return TRANS ("Version VERSION").replace ("VERSION", buildVersionText() + " (" + buildCommitText() + ")");
 }
 
 juce::String aboutBuildLine()
 {
+    // The date is the commit's; a build from no checkout has none to show.
+    if (!builtFromGitCheckout())
+        return {};
     return TRANS ("Built DATE").replace ("DATE", buildDateText());
 }
 
-void openShippedDocument (PlatformShell& shell, const juce::File& folder, const juce::String& name,
-                          const juce::String& fallbackAddress)
+juce::String openShippedDocument (PlatformShell& shell, const juce::File& folder, const juce::String& name,
+                                  const juce::String& fallbackAddress)
 {
     const auto file = folder.getChildFile (name);
-    if (file.existsAsFile() && shell.openWithDefaultApp (file).isEmpty())
-        return;
-    opened (name, shell.openUrl (fallbackAddress));
+    const bool shipped = file.existsAsFile();
+    if (shipped && shell.openWithDefaultApp (file).isEmpty())
+        return {};
+    return opened (name, shell.openUrl (fallbackAddress), shipped ? file.getFullPathName() : fallbackAddress);
 }
 
-void openManual (PlatformShell& shell, const juce::File& folder, const ServiceAddresses& addresses)
+juce::String openManual (PlatformShell& shell, const juce::File& folder, const ServiceAddresses& addresses)
 {
-    openShippedDocument (shell, folder, "Sarnik_Manual.pdf", addresses.manual);
+    return openShippedDocument (shell, folder, "Sarnik_Manual.pdf", addresses.manual);
 }
 
-void openChangelog (PlatformShell& shell, const juce::File& folder, const ServiceAddresses& addresses,
-                    bool newerVersionKnown)
+juce::String openChangelog (PlatformShell& shell, const juce::File& folder, const ServiceAddresses& addresses,
+                            bool newerVersionKnown)
 {
     if (newerVersionKnown)
-        opened ("changelog", shell.openUrl (addresses.changelog));
-    else
-        openShippedDocument (shell, folder, "changelog.txt", addresses.changelog);
+        return opened ("changelog", shell.openUrl (addresses.changelog), addresses.changelog);
+    return openShippedDocument (shell, folder, "changelog.txt", addresses.changelog);
 }
 
-void openDownloadPage (PlatformShell& shell, const ServiceAddresses& addresses)
+juce::String openDownloadPage (PlatformShell& shell, const ServiceAddresses& addresses)
 {
-    opened ("download", shell.openUrl (addresses.download));
+    return opened ("download", shell.openUrl (addresses.download), addresses.download);
 }
 
 juce::File programFolder()

@@ -17,18 +17,21 @@ juce::String aboutVersionLine();
 /** "Built 2026-12-11". */
 juce::String aboutBuildLine();
 
+// Each open below gives the empty text when the system took the request, else the place the
+// user finds the document: the file beside the program when it is there, else the address.
+
 /** Opens the file of that name beside the program with its default application; when it is
     not there or does not open, the fallback address in the browser. */
-void openShippedDocument (PlatformShell& shell, const juce::File& programFolder, const juce::String& name,
-                          const juce::String& fallbackAddress);
+juce::String openShippedDocument (PlatformShell& shell, const juce::File& programFolder, const juce::String& name,
+                                  const juce::String& fallbackAddress);
 
 /** The manual beside the program, else the download folder's. */
-void openManual (PlatformShell& shell, const juce::File& programFolder, const ServiceAddresses& addresses);
+juce::String openManual (PlatformShell& shell, const juce::File& programFolder, const ServiceAddresses& addresses);
 /** The online changelog when a newer version is known, else the one beside the program first. */
-void openChangelog (PlatformShell& shell, const juce::File& programFolder, const ServiceAddresses& addresses,
-                    bool newerVersionKnown);
+juce::String openChangelog (PlatformShell& shell, const juce::File& programFolder, const ServiceAddresses& addresses,
+                            bool newerVersionKnown);
 /** The offered download in the browser. */
-void openDownloadPage (PlatformShell& shell, const ServiceAddresses& addresses);
+juce::String openDownloadPage (PlatformShell& shell, const ServiceAddresses& addresses);
 
 /** The folder of the running program. */
 juce::File programFolder();

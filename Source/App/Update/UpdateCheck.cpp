@@ -1,40 +1,11 @@
 #include "App/Update/UpdateCheck.h"
 
+#include "Core/Formats/JsonVar.h"
+
 namespace sarnik
 {
 namespace
 {
-/** The JSON reader recurses once per nesting level; an answer nested deeper than any
-    real one is refused before it is parsed. */
-bool nestsTooDeep (const juce::String& text, int limit)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return false;
-}
-
 /** The digits without leading zeros, so that numbers of any length compare as texts. */
 juce::String withoutLeadingZeros (const juce::String& digits)
 {
@@ -68,9 +39,8 @@ bool compareVersionTexts (const juce::String& a, const juce::String& b)
 UpdateCheckResult readUpdateAnswer (const juce::String& answerText, const juce::String& currentVersion)
 {
     UpdateCheckResult result;
-    if (nestsTooDeep (answerText, 64))
-        return result;
-    const auto answer = juce::JSON::parse (answerText);
+    // Read by the program's own reader: the framework's parser recurses without a limit.
+    const auto answer = readJsonVar (answerText);
     if (!answer.isObject() || !answer.hasProperty ("version") || !answer["version"].isString())
         return result;
     const auto version = answer["version"].toString().trim();

@@ -2,12 +2,14 @@
 
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/SchemaSteps.h"
+#include "Core/Model/WorkstationTable.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cwctype>
 #include <locale>
+#include <map>
 
 namespace sarnik
 {
@@ -70,6 +72,18 @@ void bindText (sqlite3_stmt* stmt, int index, const std::string& text)
     sqlite3_bind_text (stmt, index, text.data(), (int) text.size(), SQLITE_TRANSIENT);
 }
 
+/** The workstation's names a user may search for: the English one and, in another interface
+    language, its translation; empty for a key outside the workstation table. */
+juce::String workstationSearchText (const std::string& key)
+{
+    const auto* workstation = findWorkstation (key);
+    if (workstation == nullptr)
+        return {};
+    const juce::String english (workstation->displayName);
+    const auto shown = workstation->has (workstationFlag::untranslatedName) ? english : juce::translate (english);
+    return shown == english ? english : english + " " + shown;
+}
+
 juce::String writeProjectTable (SarnikDatabase& db, const char* name, const char* tokenizer,
                                 const std::vector<ProjectInfoRow>& rows)
 {
@@ -77,15 +91,20 @@ juce::String writeProjectTable (SarnikDatabase& db, const char* name, const char
     if (!db.exec (("DROP TABLE IF EXISTS " + table).toRawUTF8()))
         return db.lastError();
     const auto create = "CREATE VIRTUAL TABLE " + table +
-                        " USING fts5 (name, file, artist, genre, comment, folder, tokenize = '" + tokenizer + "')";
+                        " USING fts5 (name, file, artist, genre, comment, folder, daw, tokenize = '" + tokenizer + "')";
     if (!db.exec (create.toRawUTF8()))
         return db.lastError();
-    const auto insert = "INSERT INTO " + table + " (rowid,name,file,artist,genre,comment,folder) VALUES (?,?,?,?,?,?,?)";
+    const auto insert = "INSERT INTO " + table + " (rowid,name,file,artist,genre,comment,folder,daw) VALUES (?,?,?,?,?,?,?,?)";
     SarnikDatabase::Statement statement (db, insert.toRawUTF8());
     if (statement.stmt == nullptr)
         return db.lastError();
+    // The rows of a workstation share their names: looked up once per key.
+    std::map<std::string, juce::String> workstationNames;
     for (const auto& row : rows)
     {
+        auto named = workstationNames.find (row.sourceFormat);
+        if (named == workstationNames.end())
+            named = workstationNames.emplace (row.sourceFormat, workstationSearchText (row.sourceFormat)).first;
         statement.reset();
         sqlite3_bind_int64 (statement.stmt, 1, (sqlite3_int64) row.id);
         bindText (statement.stmt, 2, row.displayName);
@@ -94,6 +113,7 @@ juce::String writeProjectTable (SarnikDatabase& db, const char* name, const char
         bindText (statement.stmt, 5, row.genre);
         bindText (statement.stmt, 6, row.comment);
         bindText (statement.stmt, 7, row.folderName);
+        bindText (statement.stmt, 8, named->second);
         if (sqlite3_step (statement.stmt) != SQLITE_DONE)
             return queryErrorText (statement.stmt);
     }

@@ -56,8 +56,8 @@ juce::String ftsPrefixQuery (const juce::String& text);
 /** The whole text as one quoted FTS5 phrase without the prefix star. */
 juce::String ftsPhraseQuery (const juce::String& text);
 
-/** The project ids whose name, file, artist, genre, comment or folder match the text, in
-    row order. The tables must have been built on this connection; removed projects are
+/** The project ids whose name, file, artist, genre, comment, folder or workstation (its
+    name in English and in the interface language) match the text, in row order. The tables must have been built on this connection; removed projects are
     found too. */
 juce::String matchStudioProjects (SarnikDatabase& db, const juce::String& text, std::vector<std::int64_t>& projectIds);
 

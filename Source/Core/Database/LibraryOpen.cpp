@@ -12,6 +12,7 @@
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Database/SchemaLists.h"
 #include "Core/Database/SchemaUpgrade.h"
+#include "Core/Platform/OwnerOnlyFiles.h"
 
 #include <sqlite3.h>
 
@@ -105,7 +106,7 @@ bool SarnikDatabase::open (const juce::File& file, int mode)
     if (writer)
     {
         const auto folder = file.getParentDirectory();
-        if (! folder.isDirectory() && (folder.createDirectory().failed() || ! folder.isDirectory()))
+        if (createOwnerOnlyFolder (folder).failed())
         {
             lastErrorText = "Ordner nicht anlegbar: " + folder.getFullPathName();
             return false;
@@ -127,6 +128,12 @@ bool SarnikDatabase::open (const juce::File& file, int mode)
         return false;
     }
     connection = handle;
+
+    // The library holds the service token: the file is its owner's alone. Its
+    // write-ahead log and shared memory take the file's mode when SQLite makes them.
+    if (writer)
+        for (const auto* suffix : { "", "-wal", "-shm" })
+            restrictToOwner (juce::File (file.getFullPathName() + suffix));
 
     // The schema's trigram index needs the tokenizer on every connection that touches it.
     const auto tokenizerError = sarnik::registerFtsTokenizers (connection);

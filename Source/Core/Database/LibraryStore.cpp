@@ -3,14 +3,39 @@
 
 #include "Core/Database/LibraryStore.h"
 
+#include "Core/Platform/OwnerOnlyFiles.h"
+
 namespace sarnik
 {
 
 namespace
 {
+// Enough for every statement of a store and of the other library jobs.
+constexpr int keptWriterStatements = 256;
+// 32 MiB of 4 KiB pages.
+constexpr const char* walAutoCheckpointSql = "PRAGMA wal_autocheckpoint=8192";
+// 64 MiB: the indexes a store touches stay in memory instead of being read again.
+constexpr const char* writerCacheSql = "PRAGMA cache_size=-65536";
+
 juce::String withoutTrailingSeparators (const juce::String& path, const char* separators)
 {
     return path.trimCharactersAtEnd (separators);
+}
+
+/** Moves the database with its write-ahead log and shared memory, where they
+    exist, to a free name beside it; the new name of the database, or none when
+    a move failed (what moved stays moved, nothing is deleted). */
+std::optional<juce::File> moveLibraryAside (const juce::File& database, const juce::String& stem, juce::int64 nowMillis)
+{
+    const auto aside = database.getParentDirectory().getNonexistentChildFile (
+        stem + juce::Time (nowMillis).formatted ("%Y-%m-%d-%H%M%S"), ".db", false);
+    for (const auto* suffix : { "-wal", "-shm", "" })
+    {
+        const juce::File from (database.getFullPathName() + suffix);
+        if (from.existsAsFile() && ! from.moveFileTo (juce::File (aside.getFullPathName() + suffix)))
+            return std::nullopt;
+    }
+    return aside;
 }
 } // namespace
 
@@ -84,18 +109,28 @@ juce::String LibraryStore::open()
 
     dbFile = folder.getChildFile ("sarnik.db");
     openErrorText = {};
+    emptyFileAside = juce::File();
 
-    if (! folder.isDirectory())
-    {
-        const auto created = folder.createDirectory();
-        if (created.failed())
-            openErrorText = created.getErrorMessage();
-    }
+    if (const auto created = createOwnerOnlyFolder (folder); created.failed())
+        openErrorText = created.getErrorMessage();
     if (openErrorText.isEmpty() && ! folder.hasWriteAccess())
         openErrorText = "No write access";
 
     if (openErrorText.isNotEmpty())
         return "Datenordner nicht nutzbar: " + folder.getFullPathName() + " | " + openErrorText;
+
+    // SQLite takes a file of no bytes for a new library: the user would meet an
+    // empty library and the first-run tour without a word. The file is kept aside
+    // and the start says so; the next start begins a new library.
+    if (dbFile.existsAsFile() && dbFile.getSize() == 0)
+    {
+        const auto aside = moveLibraryAside (dbFile, "sarnik-leer-", juce::Time::currentTimeMillis());
+        if (! aside)
+            return "Bibliotheksdatei ist leer und laesst sich nicht beiseitelegen: " + dbFile.getFullPathName();
+        emptyFileAside = *aside;
+        return "Bibliotheksdatei war leer: " + dbFile.getFullPathName() + " | beiseitegelegt als "
+               + aside->getFullPathName();
+    }
 
     if (! writerConnection->open (dbFile, SarnikDatabase::writerConnection))
         return writerConnection->lastError();
@@ -107,6 +142,12 @@ juce::String LibraryStore::open()
         return error;
     }
 
+    // The writer runs the same statements for every project a read stores, and
+    // checkpoints a long WAL less often than SQLite would while jobs follow each
+    // other (the queue checkpoints once it has run dry).
+    writerConnection->keepStatements (keptWriterStatements);
+    writerConnection->exec (walAutoCheckpointSql);
+    writerConnection->exec (writerCacheSql);
     queue = std::make_unique<WriteQueue> (writerConnection,
                                           [reader = readerConnection] { return reader->openStatements.load(); });
     queue->start();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sarnik
 {
@@ -55,7 +56,9 @@ public:
     /** Creates the data folder if needed, opens the writer (which creates or upgrades the
         file), then the reader, then starts the writer thread. Returns the empty text on
         success (also when already open), else the reason; nothing stays open after a
-        failure. */
+        failure. A library file of no bytes is not opened: it is moved aside (see
+        emptyLibraryKeptAs) and the open fails with "Bibliotheksdatei war leer: ", the
+        file and " | beiseitegelegt als " and where it went. */
     juce::String open();
 
     /** Stops the writer thread (queued user data is still written), then closes the
@@ -78,6 +81,10 @@ public:
     /** Why the data folder is unusable ("No write access" or the framework's message); empty otherwise. */
     juce::String openError() const { return openErrorText; }
 
+    /** Where the last open put a library file of no bytes (with its "-wal" and "-shm"
+        beside it, when they existed) instead of opening it; none when it met no such file. */
+    juce::File emptyLibraryKeptAs() const { return emptyFileAside; }
+
     /** The writer connection, for reading what a failed open left (upgradeSpaceNeeded). */
     const SarnikDatabase& writer() const { return *writerConnection; }
 
@@ -92,6 +99,7 @@ private:
     const juce::File& folder;
     juce::File dbFile;
     juce::String openErrorText;
+    juce::File emptyFileAside;
     // Shared with the writer thread, which may outlive the holder (see the destructor).
     const std::shared_ptr<SarnikDatabase> writerConnection = std::make_shared<SarnikDatabase>();
     const std::shared_ptr<SarnikDatabase> readerConnection = std::make_shared<SarnikDatabase>();

@@ -4,8 +4,78 @@
 
 #include <sqlite3.h>
 
+#include <list>
+#include <string_view>
+#include <unordered_map>
+
 namespace sarnik
 {
+
+// Finished statements by their text, the most recently given back first.
+class SarnikDatabase::KeptStatements
+{
+public:
+    explicit KeptStatements (int count) : capacity ((std::size_t) juce::jmax (0, count)) {}
+    ~KeptStatements() { finaliseAll(); }
+
+    sqlite3_stmt* take (std::string_view text)
+    {
+        const auto found = index.find (text);
+        if (found == index.end())
+            return nullptr;
+        const auto entry = found->second;
+        index.erase (found);
+        auto* stmt = entry->stmt;
+        order.erase (entry);
+        return stmt;
+    }
+
+    void give (std::string text, sqlite3_stmt* stmt)
+    {
+        order.push_front ({ std::move (text), stmt });
+        index.emplace (std::string_view (order.front().text), order.begin());
+        while (order.size() > capacity)
+        {
+            auto last = std::prev (order.end());
+            const auto [first, end] = index.equal_range (std::string_view (last->text));
+            for (auto it = first; it != end; ++it)
+                if (it->second == last)
+                {
+                    index.erase (it);
+                    break;
+                }
+            sqlite3_finalize (last->stmt);
+            order.erase (last);
+        }
+    }
+
+    void finaliseAll()
+    {
+        for (auto& entry : order)
+            sqlite3_finalize (entry.stmt);
+        order.clear();
+        index.clear();
+    }
+
+    void resize (int count)
+    {
+        capacity = (std::size_t) juce::jmax (0, count);
+    }
+
+    int size() const { return (int) order.size(); }
+    std::size_t limit() const { return capacity; }
+
+private:
+    struct Entry
+    {
+        std::string text;
+        sqlite3_stmt* stmt = nullptr;
+    };
+
+    std::size_t capacity;
+    std::list<Entry> order;
+    std::unordered_multimap<std::string_view, std::list<Entry>::iterator> index;
+};
 
 namespace
 {
@@ -29,6 +99,16 @@ SarnikDatabase::Statement::Statement (SarnikDatabase& database, const char* sql)
         return;
     }
 
+    if (database.kept != nullptr && database.kept->limit() > 0 && sql != nullptr)
+    {
+        keptText = sql;
+        if ((stmt = database.kept->take (keptText)) != nullptr)
+        {
+            ++database.openStatements;
+            return;
+        }
+    }
+
     const int rc = sqlite3_prepare_v2 (database.connection, sql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK)
     {
@@ -49,11 +129,17 @@ SarnikDatabase::Statement::Statement (SarnikDatabase& database, const char* sql)
 
 SarnikDatabase::Statement::~Statement()
 {
-    if (stmt != nullptr)
+    if (stmt == nullptr)
+        return;
+    --db->openStatements;
+    if (keptText.empty() || db->kept == nullptr || db->connection == nullptr)
     {
         sqlite3_finalize (stmt);
-        --db->openStatements;
+        return;
     }
+    sqlite3_reset (stmt);
+    sqlite3_clear_bindings (stmt);
+    db->kept->give (std::move (keptText), stmt);
 }
 
 void SarnikDatabase::Statement::reset()
@@ -74,11 +160,32 @@ SarnikDatabase::~SarnikDatabase()
     close();
 }
 
+void SarnikDatabase::keepStatements (int count)
+{
+    if (kept == nullptr)
+        kept = std::make_unique<KeptStatements> (count);
+    if (count < kept->size())
+        kept->finaliseAll();
+    kept->resize (count);
+}
+
+int SarnikDatabase::keptStatements() const
+{
+    return kept != nullptr ? kept->size() : 0;
+}
+
+void SarnikDatabase::finaliseKept()
+{
+    if (kept != nullptr)
+        kept->finaliseAll();
+}
+
 void SarnikDatabase::close()
 {
     if (connection == nullptr)
         return;
 
+    finaliseKept();
     const int stillOpen = openStatements.load();
     const int rc = sqlite3_close_v2 (connection);
     if (rc != SQLITE_OK || stillOpen != 0)

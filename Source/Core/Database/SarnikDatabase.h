@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,8 +22,9 @@ namespace sarnik
     A connection is opened without SQLite's own mutex: it serves one thread at
     a time. Mode 0 is the writer (creates, upgrades and checks the file), mode
     1 a reader (accepts only a complete file at the current schema version).
-    There is no statement cache: every operation prepares its statements and
-    finalises them before it returns. */
+    Every operation prepares its statements and finalises them before it
+    returns, unless keepStatements has been called: then a finished statement
+    waits, reset and unbound, for the next Statement of the same text. */
 class SarnikDatabase
 {
 public:
@@ -39,11 +42,24 @@ public:
         SarnikDatabase* db = nullptr;
         sqlite3_stmt* stmt = nullptr;
 
+    private:
+        /** The text it was asked for, while the connection keeps statements. */
+        std::string keptText;
+
         JUCE_DECLARE_NON_COPYABLE (Statement)
     };
 
     SarnikDatabase();
     ~SarnikDatabase();
+
+    /** From now on keeps up to `count` finished statements for reuse (the least
+        recently used goes first); 0 finalises every statement as it ends. A
+        kept statement is not counted in openStatements: it is reset and holds
+        no read. For the writer, which prepares the same few statements for
+        every project it stores. */
+    void keepStatements (int count);
+    /** Statements waiting for reuse. */
+    int keptStatements() const;
 
     /** The modes of open: the one read-write connection, or one that only reads. */
     static constexpr int writerConnection = 0;
@@ -97,6 +113,10 @@ public:
     std::atomic<int> openStatements { 0 };
 
 private:
+    class KeptStatements;
+    std::unique_ptr<KeptStatements> kept;
+    void finaliseKept();
+
     JUCE_DECLARE_NON_COPYABLE (SarnikDatabase)
 };
 

@@ -8,6 +8,7 @@
 #include "Core/Database/SchemaUpgrade.h"
 
 #include "Core/Database/SchemaSteps.h"
+#include "Core/Platform/OwnerOnlyFiles.h"
 
 #include <sqlite3.h>
 
@@ -235,12 +236,14 @@ juce::String writeUpgradeBackup (SarnikDatabase& writer, const juce::File& backu
         return "Die Kopie gibt es schon: " + backupFile.getFullPathName();
 
     const auto folder = backupFile.getParentDirectory();
-    if (! folder.isDirectory() && (folder.createDirectory().failed() || ! folder.isDirectory()))
+    if (createOwnerOnlyFolder (folder).failed())
         return "Ordner nicht anlegbar: " + folder.getFullPathName();
 
     const juce::String sql = "VACUUM INTO '" + backupFile.getFullPathName().replace ("'", "''") + "'";
     if (! writer.exec (sql.toRawUTF8()))
         return writer.lastError();
+    // A copy of the library holds the service token like the library itself.
+    restrictToOwner (backupFile);
 
     juce::Logger::writeToLog ("Database | backup written | " + backupFile.getFullPathName() + " ("
                               + juce::String (backupFile.getSize() / 1048576) + " MB)");

@@ -1,7 +1,7 @@
 #include "Core/Database/UsageCounters.h"
 
 #include "Core/Database/RowWriter.h"
-#include "Core/Formats/JsonReader.h"
+#include "Core/Formats/JsonVar.h"
 #include "Core/Platform/WholeFile.h"
 
 #include <sqlite3.h>
@@ -50,50 +50,6 @@ std::map<juce::String, std::int32_t> positiveCounts (const juce::var& value)
 void addCount (std::int32_t& count, std::int64_t amount)
 {
     count = (std::int32_t) juce::jlimit<std::int64_t> (0, std::numeric_limits<std::int32_t>::max(), (std::int64_t) count + amount);
-}
-
-/** The tree as the framework's JSON values: integers wrap to their low 64 bits (and fit an int
-    when they can), fractions and exponents become doubles, a repeated key keeps its last value.
-    The framework's own parser overflows a signed integer on long digit runs. */
-juce::var varOf (const JsonValue& value)
-{
-    switch (value.kind)
-    {
-    case JsonValue::kindTrue:
-        return true;
-    case JsonValue::kindFalse:
-        return false;
-    case JsonValue::kindString:
-        return juce::String::fromUTF8 (value.text.data(), (int) value.text.size());
-    case JsonValue::kindNumber:
-    {
-        const bool negative = value.text.front() == '-';
-        const auto digits = value.text.substr (negative ? 1 : 0);
-        if (digits.find_first_of (".eE") != std::string::npos)
-            return jsonNumber (&value).value_or (0.0);
-        std::uint64_t magnitude = 0;
-        for (const char digit : digits)
-            magnitude = magnitude * 10 + (std::uint64_t) (digit - '0');
-        const auto wrapped = (std::int64_t) (negative ? (std::uint64_t) 0 - magnitude : magnitude);
-        return (magnitude >> 31) != 0 ? juce::var ((juce::int64) wrapped) : juce::var ((int) wrapped);
-    }
-    case JsonValue::kindArray:
-    {
-        juce::Array<juce::var> items;
-        for (const auto& item : value.items)
-            items.add (varOf (item));
-        return items;
-    }
-    case JsonValue::kindObject:
-    {
-        auto object = juce::DynamicObject::Ptr (new juce::DynamicObject());
-        for (const auto& member : value.members)
-            object->setProperty (juce::String::fromUTF8 (member.key.data(), (int) member.key.size()), varOf (member.value));
-        return object.get();
-    }
-    default:
-        return {};
-    }
 }
 
 juce::var countsObject (const std::map<juce::String, std::int32_t>& counts)
@@ -230,9 +186,7 @@ UsageCounters usageCountersFromText (const char* text, std::size_t length)
 {
     UsageCounters counters;
     // The program's strict reader bounds the depth; the framework's parser would recurse without a bound.
-    const auto checked = parseJson (text, length);
-    const bool isObject = checked.value.has_value() && checked.value->kind == JsonValue::kindObject;
-    const auto parsed = isObject ? varOf (*checked.value) : juce::var();
+    const auto parsed = readJsonVar (text, length);
     if (!parsed.isObject() || parsed.isArray())
     {
         log ("Usage | usage.json not readable, starting fresh");

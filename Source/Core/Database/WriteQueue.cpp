@@ -40,8 +40,19 @@ struct WriteQueue::Shared
     void run();
     juce::String runJob (const WriteJob& job, bool& busy);
     bool runJobWithRetry (const WriteJob& job);
+    /** The library-data job and those that join it in one transaction; how many succeeded. */
+    int runBatch (WriteJob first);
+    juce::String runInSavepoint (const WriteJob& job, bool& busy);
+    /** The next queued job when it may join a shared transaction. */
+    bool takeJoiningJob (WriteJob& job);
+    bool joiningJobWaits();
     void waitMillis (int milliseconds);
     void checkpointAfterJob();
+    bool jobsWaiting()
+    {
+        const juce::ScopedLock sl (lock);
+        return ! jobs.empty();
+    }
 
     bool threadShouldExit() const { return exitRequested.load(); }
 
@@ -240,16 +251,24 @@ void WriteQueue::Shared::run()
         if (taken && job.work)
         {
             idleSince = 0.0;
-            const bool ok = runJobWithRetry (job);
+            const auto kind = job.kind;
+            const bool statisticsRelevant = job.statisticsRelevant;
+            const int jobsRun = kind == WriteJob::libraryData ? runBatch (std::move (job))
+                                                              : (runJobWithRetry (job) ? 1 : 0);
 
             // Only a change that landed makes the statistics stale.
-            if (ok && (job.kind == WriteJob::libraryData || job.statisticsRelevant))
+            if (jobsRun > 0 && (kind == WriteJob::libraryData || statisticsRelevant))
                 statisticsDue = true;
 
-            checkpointAfterJob();
+            // A library-data job with more jobs waiting behind it leaves the checkpoint
+            // to the job that empties the queue; meanwhile SQLite checkpoints a long WAL
+            // on its own. Syncing both files after every project of a large read was
+            // most of the read's time. User data is checkpointed at once, as always.
+            if (kind == WriteJob::userData || ! jobsWaiting())
+                checkpointAfterJob();
 
             const juce::ScopedLock sl (lock);
-            --activeJobs;
+            activeJobs = 0;
             continue;
         }
 
@@ -315,6 +334,94 @@ juce::String WriteQueue::Shared::runJob (const WriteJob& job, bool& busy)
         writer.exec ("PRAGMA synchronous=NORMAL");
 
     return error;
+}
+
+bool WriteQueue::Shared::takeJoiningJob (WriteJob& job)
+{
+    const juce::ScopedLock sl (lock);
+    if (jobs.empty() || jobs.front().kind != WriteJob::libraryData || ! jobs.front().work || threadShouldExit())
+        return false;
+    job = std::move (jobs.front());
+    jobs.pop_front();
+    ++activeJobs;
+    return true;
+}
+
+juce::String WriteQueue::Shared::runInSavepoint (const WriteJob& job, bool& busy)
+{
+    busy = false;
+    if (! writer.exec ("SAVEPOINT job"))
+    {
+        busy = writer.lastFailureBusy;
+        return writer.lastError();
+    }
+    auto error = job.work (writer);
+    if (error.isNotEmpty())
+    {
+        busy = writer.lastFailureBusy;
+        writer.exec ("ROLLBACK TO job");
+    }
+    writer.exec ("RELEASE job");
+    return error;
+}
+
+bool WriteQueue::Shared::joiningJobWaits()
+{
+    const juce::ScopedLock sl (lock);
+    return ! jobs.empty() && jobs.front().kind == WriteJob::libraryData && jobs.front().work;
+}
+
+int WriteQueue::Shared::runBatch (WriteJob first)
+{
+    // A job alone, or one whose shared transaction cannot begin, runs as any job does.
+    if (! joiningJobWaits() || ! writer.exec ("PRAGMA synchronous=NORMAL") || ! writer.exec ("BEGIN IMMEDIATE"))
+        return runJobWithRetry (first) ? 1 : 0;
+
+    std::vector<WriteJob> batch;
+    batch.push_back (std::move (first));
+    std::vector<juce::String> errors;
+    bool alone = false;
+    {
+        const double started = juce::Time::getMillisecondCounterHiRes();
+        for (;;)
+        {
+            bool busy = false;
+            errors.push_back (runInSavepoint (batch.back(), busy));
+            if (busy)
+            {
+                alone = true;
+                break;
+            }
+            WriteJob next;
+            if ((int) batch.size() >= batchJobs
+                || juce::Time::getMillisecondCounterHiRes() - started >= batchMs || ! takeJoiningJob (next))
+                break;
+            batch.push_back (std::move (next));
+        }
+        if (! alone && ! writer.exec ("COMMIT"))
+            alone = true;
+        if (alone)
+            writer.exec ("ROLLBACK");
+    }
+
+    int succeeded = 0;
+    if (alone)
+    {
+        // Nothing of the shared transaction stayed: each job runs again on its own.
+        for (const auto& job : batch)
+            succeeded += runJobWithRetry (job) ? 1 : 0;
+        return succeeded;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i)
+    {
+        const auto& error = errors[i];
+        if (error.isNotEmpty())
+            log ("Writer | job failed | " + error);
+        else
+            ++succeeded;
+        postDone (batch[i].done, error.isEmpty(), error);
+    }
+    return succeeded;
 }
 
 bool WriteQueue::Shared::runJobWithRetry (const WriteJob& job)

@@ -36,11 +36,17 @@ struct WriteJob
 /** The writer thread: every change to the library database runs here.
 
     Jobs run one after the other in queue order, each in its own transaction
-    ("BEGIN IMMEDIATE"); a job that met a busy database is tried once more after
-    1 s. Each outcome is posted to the message thread in job order. After every
-    job a PASSIVE checkpoint runs, and a TRUNCATE checkpoint once the WAL file
-    has grown to 64 MiB while nothing waits and the message thread's reader holds
-    no statement. After 2 s without jobs the query statistics are refreshed when
+    ("BEGIN IMMEDIATE"), except that library-data jobs queued right behind each
+    other share one, each in a savepoint of its own (batchMs, batchJobs): a job's
+    error still undoes only its own writes, and a kill leaves each job's writes
+    whole or absent. A job that met a busy database is tried once more after 1 s;
+    a shared transaction that meets one, or whose commit fails, is undone and
+    its jobs run again one by one. Each outcome is posted to the message thread in job order. After every
+    user-data job, and after a library-data job that leaves the queue empty, a
+    PASSIVE checkpoint runs, and a TRUNCATE checkpoint once the WAL file has
+    grown to 64 MiB while nothing waits and the message thread's reader holds no
+    statement. While library-data jobs follow each other SQLite's own checkpoint
+    keeps the WAL short. After 2 s without jobs the query statistics are refreshed when
     a job made them due.
 
     At stop the queued user-data jobs are still carried out on the stopping
@@ -102,8 +108,8 @@ public:
     /** The time stop() waits for the thread (30 s by default). */
     void setStopTimeout (int milliseconds) { stopTimeoutMs = milliseconds; }
 
-    /** The PASSIVE checkpoint after each job and, when due, the TRUNCATE checkpoint; the
-        thread runs it after each job. Call it only while the thread does not run. */
+    /** The PASSIVE checkpoint and, when due, the TRUNCATE checkpoint; the thread runs
+        it after a job (see above). Call it only while the thread does not run. */
     void checkpointAfterJob();
 
     /** Posts done(ok, error) to the message thread; the call carries copies. */
@@ -117,6 +123,12 @@ public:
     static constexpr int releaseWaitMs = 1000;
     static constexpr juce::int64 truncateFromWalBytes = 67108864;
     static constexpr juce::int64 truncatePauseMs = 30000;
+    /** Library-data jobs queued one behind the other share one transaction, each
+        in a savepoint of its own, while the transaction is younger than this and
+        holds fewer jobs than batchJobs: a commit per small project wrote the same
+        index pages again and again. */
+    static constexpr double batchMs = 50.0;
+    static constexpr int batchJobs = 64;
 
 private:
     // Everything the thread touches; the thread holds it too, so that a thread that

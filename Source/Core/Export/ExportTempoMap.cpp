@@ -4,8 +4,11 @@
 #include "Core/Export/ExportTimeline.h"
 #include "Core/Formats/NumberText.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -24,6 +27,22 @@ std::optional<double> numberOf (const OptionalText& text)
     return text.has_value() ? parseNumberText (*text) : std::nullopt;
 }
 
+/** The order of the rows by time, stable; a missing or unreadable time counts
+    as 0. Each time is read once, and rows already in order are not sorted. */
+std::vector<std::size_t> timeOrder (const std::vector<TempoChangeRow>& rows)
+{
+    std::vector<double> keys;
+    keys.reserve (rows.size());
+    for (const auto& row : rows)
+        keys.push_back (numberOf (row.time).value_or (0.0));
+    std::vector<std::size_t> order (rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (! std::is_sorted (keys.begin(), keys.end()))
+        std::stable_sort (order.begin(), order.end(), [&keys] (std::size_t x, std::size_t y) { return keys[x] < keys[y]; });
+    return order;
+}
+
 enum class RampForm { timeLinear, beatLinear, unknown };
 
 RampForm formOf (const TempoChangeRow& start, const TempoChangeRow& end)
@@ -32,7 +51,8 @@ RampForm formOf (const TempoChangeRow& start, const TempoChangeRow& end)
         return RampForm::unknown;
     if (start.origin == "reaper")
         return RampForm::timeLinear;
-    if (start.origin == "ableton" || start.origin == "dawproject" || start.origin == "bitwig")
+    // FL Studio's tempo clips ramp over the song's ticks, so over beats.
+    if (start.origin == "ableton" || start.origin == "dawproject" || start.origin == "bitwig" || start.origin == "flstudio")
         return RampForm::beatLinear;
     return RampForm::unknown;
 }
@@ -64,7 +84,65 @@ void appendBetween (std::vector<TempoChangeRow>& points, const std::vector<Tempo
         points.push_back (rows[i]);
 }
 
-/** The ramp from h to j cut into 32 steps; false when its timing cannot be told. */
+/** The most pieces one ramp is cut into, however long or steep it is. */
+constexpr int maxRampPieces = 4096;
+
+/** The tempo of the source's ramp at step k of n. */
+double stepTempo (InputSeconds& seconds, double d, double c, double b, double a, RampForm form, double g0, double g1,
+                  int k, int n)
+{
+    if (k == 0)
+        return b;
+    if (k == n)
+        return a;
+    if (form == RampForm::timeLinear)
+        return b + (a - b) * (seconds.at (d + (c - d) * k / n) - g0) / (g1 - g0);
+    return b + (a - b) * k / (double) n;
+}
+
+/** How far, in seconds, the target's pieces drift from the source's ramp at
+    the worst cut, with the ramp cut into n equal pieces: each piece takes the
+    target's own form between the source's tempos at its ends. */
+double driftOfPieces (InputSeconds& seconds, double d, double c, double b, double a, RampForm form, double g0,
+                      double g1, int n)
+{
+    const bool sourceTimeLinear = form == RampForm::timeLinear;
+    double drift = 0.0, worst = 0.0;
+    auto low = d;
+    auto lowTempo = b;
+    for (int k = 1; k <= n; ++k)
+    {
+        const auto high = k == n ? c : d + (c - d) * k / n;
+        const auto highTempo = stepTempo (seconds, d, c, b, a, form, g0, g1, k, n);
+        drift += tempoSegmentSeconds (low, high, lowTempo, highTempo, true, ! sourceTimeLinear)
+                 - tempoSegmentSeconds (low, high, lowTempo, highTempo, true, sourceTimeLinear);
+        worst = std::max (worst, std::abs (drift));
+        low = high;
+        lowTempo = highTempo;
+    }
+    return std::isfinite (worst) ? worst : std::numeric_limits<double>::infinity();
+}
+
+/** The fewest equal pieces that keep every cut of the ramp within one tick of
+    the source's time (a tick at the ramp's fastest tempo); 1 when the
+    target's own ramp already does. */
+int piecesNeeded (InputSeconds& seconds, double d, double c, double b, double a, RampForm form, double g0, double g1)
+{
+    const auto tick = 60.0 / (960.0 * std::max (a, b));
+    int n = 1;
+    auto drift = driftOfPieces (seconds, d, c, b, a, form, g0, g1, n);
+    while (drift > tick && n < maxRampPieces)
+    {
+        // The drift shrinks with the square of the number of pieces.
+        const auto estimate = std::isfinite (drift) ? std::ceil (n * std::sqrt (drift / tick)) : 2.0 * n;
+        n = (int) std::min<double> (maxRampPieces, std::max<double> (n + 1, estimate));
+        drift = driftOfPieces (seconds, d, c, b, a, form, g0, g1, n);
+    }
+    return n;
+}
+
+/** The ramp from h to j cut into as many steps as its timing needs (none when
+    the target's own ramp keeps it); false when its timing cannot be told. */
 bool splitRamp (ExportTempoMap& map, InputSeconds& seconds, const TempoChangeRow& h, double d, double c, double b,
                 double a, RampForm form)
 {
@@ -73,11 +151,13 @@ bool splitRamp (ExportTempoMap& map, InputSeconds& seconds, const TempoChangeRow
     if (! std::isfinite (g0) || ! std::isfinite (g1) || ! (g0 < g1))
         return false;
     map.points.push_back (h);
-    for (int k = 1; k < 32; ++k)
+    const auto n = piecesNeeded (seconds, d, c, b, a, form, g0, g1);
+    if (n == 1)
+        return true;
+    for (int k = 1; k < n; ++k)
     {
-        const auto position = d + (c - d) * k / 32.0;
-        const auto tempo = form == RampForm::timeLinear ? b + (a - b) * (seconds.at (position) - g0) / (g1 - g0)
-                                                        : b + (a - b) * k / 32.0;
+        const auto position = d + (c - d) * k / n;
+        const auto tempo = stepTempo (seconds, d, c, b, a, form, g0, g1, k, n);
         if (! std::isfinite (position) || ! std::isfinite (tempo) || tempo <= 0.0)
         {
             map.problems.push_back ("Tempo ramp contains an invalid split point");
@@ -94,7 +174,92 @@ bool splitRamp (ExportTempoMap& map, InputSeconds& seconds, const TempoChangeRow
     map.splitForms.push_back (h.origin);
     return true;
 }
+
+/** The tick of a position in beats, halves away from zero. */
+std::int64_t tickOf (double beats)
+{
+    return std::llround (beats * 960.0);
+}
+
+/** How far, in seconds, the source's time strays from steps of constant tempo
+    between the cuts, at the worst step: measured in the middle of each step,
+    where a smooth curve strays furthest from its chord. */
+double driftOfSteps (const TempoMap& map, std::int64_t from, std::int64_t to, std::int64_t pieces)
+{
+    double worst = 0.0;
+    auto low = from;
+    auto lowSeconds = map.secondsAt ((double) from / 960.0);
+    for (std::int64_t k = 1; k <= pieces; ++k)
+    {
+        const auto high = from + (to - from) * k / pieces;
+        const auto highSeconds = map.secondsAt ((double) high / 960.0);
+        const auto middle = map.secondsAt ((double) (low + high) / 1920.0);
+        worst = std::max (worst, std::abs (middle - (lowSeconds + highSeconds) / 2.0));
+        low = high;
+        lowSeconds = highSeconds;
+    }
+    return std::isfinite (worst) ? worst : std::numeric_limits<double>::infinity();
+}
+
+/** The fewest equal steps, each at least a tick long, that keep a ramp from
+    tick from to tick to within a tick of the source. */
+std::int64_t stepsNeeded (const TempoMap& map, std::int64_t from, std::int64_t to, double fastestBpm)
+{
+    const auto tick = 60.0 / (960.0 * fastestBpm);
+    const auto most = std::min<std::int64_t> (maxRampPieces, to - from);
+    std::int64_t n = 1;
+    auto drift = driftOfSteps (map, from, to, n);
+    while (drift > tick && n < most)
+    {
+        // The drift shrinks with the square of the number of steps.
+        const auto estimate = std::isfinite (drift) ? std::ceil ((double) n * std::sqrt (drift / tick)) : 2.0 * (double) n;
+        n = (std::int64_t) std::min<double> ((double) most, std::max<double> ((double) n + 1, estimate));
+        drift = driftOfSteps (map, from, to, n);
+    }
+    return n;
+}
 } // namespace
+
+std::vector<TempoStep> tempoStepsOf (const std::vector<TempoChangeRow>& rows, double baseTempo, std::int64_t lastTick)
+{
+    const auto map = buildTempoMap (baseTempo, rows);
+    if (! map.isValid())
+        return {};
+    const auto& points = map.getPoints();
+    std::vector<std::int64_t> cuts;
+    cuts.reserve (points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const auto from = tickOf (points[i].beats);
+        if (from > lastTick)
+            break;
+        if (cuts.empty() || cuts.back() < from)
+            cuts.push_back (from);
+        if (points[i].form != "ramp" || i + 1 == points.size())
+            continue;
+        const auto to = std::min (tickOf (points[i + 1].beats), lastTick);
+        if (to - from < 2)
+            continue;
+        const auto n = stepsNeeded (map, from, to, std::max (points[i].bpm, points[i + 1].bpm));
+        for (std::int64_t k = 1; k < n; ++k)
+            cuts.push_back (from + (to - from) * k / n);
+    }
+
+    // Each step takes the source's own duration between its cuts; the last
+    // one the tempo of its first tick, after which nothing changes.
+    std::vector<TempoStep> steps;
+    steps.reserve (cuts.size());
+    for (std::size_t k = 0; k < cuts.size(); ++k)
+    {
+        const auto from = cuts[k];
+        const auto to = k + 1 < cuts.size() ? cuts[k + 1] : from + 1;
+        const auto seconds = map.secondsAt ((double) to / 960.0) - map.secondsAt ((double) from / 960.0);
+        const auto bpm = 60.0 * (double) (to - from) / 960.0 / seconds;
+        if (std::isfinite (bpm) && bpm > 0.0)
+            steps.push_back ({ from, bpm });
+    }
+    return steps;
+}
 
 std::string formatSplitPointNumber (double value)
 {
@@ -103,9 +268,99 @@ std::string formatSplitPointNumber (double value)
     return formatNumberPlain (value).value_or (std::string {});
 }
 
+bool tempoChangesKnown (const Project& project)
+{
+    return ! project.tempoChanges.empty() && project.tempoMapComplete;
+}
+
+std::vector<TempoChangeRow> changingTempoRows (const std::vector<TempoChangeRow>& rows, double baseTempo,
+                                               std::int32_t numerator, std::int32_t denominator)
+{
+    std::vector<const TempoChangeRow*> ordered;
+    ordered.reserve (rows.size());
+    for (const auto i : timeOrder (rows))
+        ordered.push_back (&rows[i]);
+
+    // NaN while unknown: it equals no tempo (a plain double keeps GCC from warning of an optional).
+    const auto unknown = std::numeric_limits<double>::quiet_NaN();
+    double tempo = baseTempo > 0.0 ? baseTempo : unknown;
+    bool rampOpen = false;
+    auto metre = numerator >= 1 && denominator >= 1 ? std::optional (std::pair (numerator, denominator)) : std::nullopt;
+    std::vector<TempoChangeRow> kept;
+    for (const auto* row : ordered)
+    {
+        if (isExactly (row->kind, "tempo"))
+        {
+            const auto bpm = numberOf (row->tempo);
+            const bool ramp = isExactly (row->form, "ramp");
+            if (bpm && *bpm == tempo && ! ramp && ! rampOpen && numberOf (row->time))
+                continue;
+            tempo = bpm.value_or (unknown);
+            rampOpen = ramp;
+        }
+        else if (isExactly (row->kind, "signature"))
+        {
+            const auto signature = std::pair (row->numerator, row->denominator);
+            if (metre && signature == *metre && numberOf (row->time))
+                continue;
+            if (row->numerator >= 1 && row->denominator >= 1)
+                metre = signature;
+        }
+        kept.push_back (*row);
+    }
+    return kept;
+}
+
+void dropUnchangingTempoRows (Project& project)
+{
+    const auto whole = [] (const OptionalText& text)
+    {
+        const auto value = numberOf (text);
+        return value && *value >= 1.0 && *value <= 2147483647.0 && std::floor (*value) == *value ? (std::int32_t) *value
+                                                                                                  : 0;
+    };
+    const auto kept = changingTempoRows (project.tempoChanges, numberOf (project.tempo).value_or (0.0),
+                                         whole (project.timeSigNum), whole (project.timeSigDen));
+    const auto holds = [] (const std::vector<TempoChangeRow>& rows, const char* kind)
+    { return std::any_of (rows.begin(), rows.end(), [kind] (const auto& row) { return isExactly (row.kind, kind); }); };
+    if (project.tempoAutomated && holds (project.tempoChanges, "tempo") && ! holds (kept, "tempo"))
+        project.tempoAutomated = false;
+    if (project.timeSigAutomated && holds (project.tempoChanges, "signature") && ! holds (kept, "signature"))
+        project.timeSigAutomated = false;
+    if (project.tempoAutomated || project.timeSigAutomated)
+        project.tempoChanges = std::move (kept);
+    else
+        project.tempoChanges.clear();
+}
+
+std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
+{
+    std::vector<std::string> notices;
+    if (const auto split = map.splitForms.size(); split == 1)
+        notices.push_back (juce::translate ("A tempo ramp was split into steps so it plays the same in the target DAW.")
+                               .toStdString());
+    else if (split > 1)
+        notices.push_back (juce::translate ("COUNT tempo ramps were split into steps so they play the same in the target "
+                                            "DAW.")
+                               .replace ("COUNT", juce::String ((juce::int64) split))
+                               .toStdString());
+    if (! map.unconvertedForms.empty())
+    {
+        juce::StringArray origins;
+        for (const auto& origin : map.unconvertedForms)
+            origins.add (juce::String::fromUTF8 (origin.c_str()));
+        notices.push_back (
+            juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ORIGINS).")
+                .replace ("ORIGINS", origins.joinIntoString (", "))
+                .toStdString());
+    }
+    return notices;
+}
+
 ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, double baseTempo, bool beatLinearTarget)
 {
     ExportTempoMap map;
+    map.points.reserve (rows.size());
     InputSeconds seconds (rows, baseTempo);
     std::size_t e = 0;
     while (e < rows.size())
@@ -160,8 +415,14 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
         e = j;
         // j is taken as an ordinary row next, unless it starts a ramp itself.
     }
-    std::stable_sort (map.points.begin(), map.points.end(), [] (const auto& x, const auto& y)
-                      { return numberOf (x.time).value_or (0.0) < numberOf (y.time).value_or (0.0); });
+    if (const auto order = timeOrder (map.points); ! std::is_sorted (order.begin(), order.end()))
+    {
+        std::vector<TempoChangeRow> sorted;
+        sorted.reserve (order.size());
+        for (const auto i : order)
+            sorted.push_back (std::move (map.points[i]));
+        map.points = std::move (sorted);
+    }
     return map;
 }
 

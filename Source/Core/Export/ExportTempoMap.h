@@ -1,8 +1,9 @@
 #pragma once
 
 // The shapes the workstation writers need of a timeline: the tempo rows for
-// one target (a ramp of the other kind cut into 32 steps that follow the
-// source's curve), and the group structure of the tracks.
+// one target (a ramp of the other kind cut into steps that follow the
+// source's curve, only as many as keep its timing within a tick), and the
+// group structure of the tracks.
 
 #include "Core/Model/Project.h"
 
@@ -19,7 +20,8 @@ struct ExportTempoMap
 {
     /** The rows to write, sorted by time (stable). */
     std::vector<TempoChangeRow> points;
-    /** The origin of the first row of every ramp that was cut into steps, one per ramp. */
+    /** The origin of the first row of every ramp that was cut into steps, one per ramp; a ramp
+        that the target's own kind plays within a tick of the source stays one ramp, unlisted. */
     std::vector<std::string> splitForms;
     /** Origins of ramps kept as ramps although their form is not known ("unknown" without any). */
     std::vector<std::string> unconvertedForms;
@@ -32,6 +34,44 @@ struct ExportTempoMap
     Never fails as a whole; every problem is one text of problems. */
 ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, double baseTempo,
                                     bool beatLinearTarget);
+
+/** One constant tempo from its tick on (960 ticks per beat). */
+struct TempoStep
+{
+    std::int64_t tick = 0;
+    double bpm = 0.0;
+};
+
+/** The course for a target that holds only constant tempos (a MIDI file): a
+    step at tick 0 and at every change, each ramp cut into steps. Every step
+    lasts exactly as long as the source between its ticks, and a ramp is cut
+    finely enough that inside a step the time never drifts more than a tick
+    (at the ramp's fastest tempo) from the source's. Steps after lastTick are
+    left out. Empty when the base tempo is not above 0. */
+std::vector<TempoStep> tempoStepsOf (const std::vector<TempoChangeRow>& rows, double baseTempo,
+                                     std::int64_t lastTick);
+
+/** The project's tempo and metre rows are its whole course: there are rows,
+    and the library recorded the course as complete. */
+bool tempoChangesKnown (const Project& project);
+
+/** The rows in time order (stable) without those that change nothing: a
+    signature row that repeats the signature in force, and a jump to the tempo
+    in force where no ramp leads to it. Tempos are compared only with a base
+    tempo above 0, signatures only with a base signature of at least 1/1. */
+std::vector<TempoChangeRow> changingTempoRows (const std::vector<TempoChangeRow>& rows, double baseTempo,
+                                               std::int32_t numerator, std::int32_t denominator);
+
+/** Leaves out the project's rows that change nothing (changingTempoRows with
+    its tempo and signature) and clears an automation flag whose rows all went
+    that way, so that a marker repeating the song's own time signature is no
+    change; with no flag left the rows go too. For known rows only. */
+void dropUnchangingTempoRows (Project& project);
+
+/** The writers' notices about the map's ramps, translated: one that counts the
+    ramps cut into steps, and one that names the origins of ramps kept although
+    their form is unknown; each only when it has something to say. */
+std::vector<std::string> tempoRampNotices (const ExportTempoMap& map);
 
 /** Plain decimal text without exponent; empty when the value is not finite. */
 std::string formatSplitPointNumber (double value);

@@ -4,6 +4,8 @@
 #include "Core/Export/ExportTimelineSteps.h"
 #include "Core/Formats/NumberText.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 #include <unordered_map>
 
@@ -184,7 +186,7 @@ void takeClip (ExportTimeline& timeline, ExportBuildState& state, std::size_t cl
         return omit (timeline, std::move (item), "Note analysis is missing", audioLocation);
 
     const ExportClipStep step {clip, project.clipAnalyses[clipIndex], trackIndex, *position, end,
-                               zeroLength, disabled, std::move (location)};
+                               zeroLength, disabled, std::move (location), clipIndex};
     addClipNotesAndCurves (timeline, state, step);
     addClipAudioSections (timeline, state, step);
 }
@@ -227,6 +229,9 @@ ExportTimeline buildFrom (const Project& project, bool acceptTempoChanges, bool 
             takeClip (timeline, state, i, trackById);
 
     takeMarkers (timeline, project);
+    timeline.title = project.title.value_or ("");
+    timeline.artist = project.artist.value_or ("");
+    timeline.comment = project.comment.value_or ("");
 
     // The report translates a notice of one as a whole and the others by their counted pattern.
     if (state.notesWithoutLength > 0)
@@ -244,6 +249,8 @@ ExportTimeline buildFrom (const Project& project, bool acceptTempoChanges, bool 
     {
         replaceControlChars (track.name);
         for (auto& section : track.midiSections)
+            replaceControlChars (section.name);
+        for (auto& section : track.audioSections)
             replaceControlChars (section.name);
     }
     for (auto& marker : timeline.markers)
@@ -328,6 +335,13 @@ bool isTickRepresentable (double beats)
         return false;
     const double ticks = std::round (beats * 960.0);
     return std::isfinite (ticks) && (beats == 0.0 || ticks != 0.0);
+}
+
+void omitUnwrittenCurves (const ExportTimeline& timeline, ExportOmissions& omissions)
+{
+    for (const auto& track : timeline.tracks)
+        if (! track.curveEvents.empty())
+            omissions.push_back ({track.name, TRANS ("MIDI controller curves were not exported").toStdString(), {}});
 }
 
 void replaceControlChars (std::string& text)

@@ -76,6 +76,48 @@ struct ExportAudioSection
     std::string extraPath;
     /** The clip is switched off. */
     bool disabled = false;
+    /** The clip's name and colour, empty when it has none. */
+    std::string name {};
+    std::string color {};
+    /** The clip's own linear gain and its pan (0 left to 1 right), where the source keeps them. */
+    std::optional<double> gain {};
+    std::optional<double> pan {};
+    /** The clip's index among the project's clips; -1 for a section made by the export itself. */
+    std::int64_t clip = -1;
+};
+
+/** A send of a track's signal to a return track or channel, besides its main output. */
+struct ExportSend
+{
+    /** The id of the track or channel that receives it. */
+    std::string destination;
+    /** Linear gain; absent when the source gives none. */
+    std::optional<double> volume;
+    /** 0 left to 1 right; absent when the source gives none. */
+    std::optional<double> pan;
+    /** Taken before the track's fader. */
+    bool preFader = false;
+    /** Switched on or off; absent when the source does not say. */
+    std::optional<bool> enabled;
+};
+
+struct ExportAutomationPoint
+{
+    /** Beats from the project start. */
+    double beat = 0.0;
+    /** Volume: linear gain; pan: 0 left to 1 right; mute: 1 muted, 0 sounding. */
+    double value = 0.0;
+    /** The value holds until the next point instead of moving towards it. */
+    bool hold = false;
+};
+
+/** The course of one mixer value of a track over the arrangement. */
+struct ExportAutomation
+{
+    /** "volume", "pan" or "mute". */
+    std::string parameter;
+    /** In time order. */
+    std::vector<ExportAutomationPoint> points;
 };
 
 struct ExportInstrumentSample
@@ -111,6 +153,11 @@ struct ExportTrack
     std::optional<double> volume;
     std::optional<double> pan;
     std::string destination;
+    /** "master" for the track that is the project's main output, "effect" for a
+        return track that only the sends of other tracks feed; empty for any other. */
+    std::string role {};
+    std::vector<ExportSend> sends {};
+    std::vector<ExportAutomation> automation {};
 };
 
 struct ExportTimeline
@@ -134,6 +181,10 @@ struct ExportTimeline
     std::vector<PluginStateRecord> pluginStates;
     /** Set by the project export's plugin-state transfer: the devices whose state was lost. */
     int32_t pluginsLost = 0;
+    /** The project's title, artist and comment; empty when it has none. */
+    std::string title;
+    std::string artist;
+    std::string comment;
 
     /** Seconds at a beat through the start tempo and the tempo changes; NaN when it cannot be told. */
     double secondsAtBeat (double beat) const;

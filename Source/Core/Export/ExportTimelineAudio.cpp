@@ -1,6 +1,7 @@
 // The audio sections of one arrangement clip: what audioClipPlacement says
-// plays where, turned into beats on the timeline, and the splitting of
-// container clips whose audio lies in several inner clips.
+// plays where, turned into beats on the timeline, the repeats of a container
+// that loops its one inner audio clip, and the splitting of container clips
+// whose audio lies in several inner clips.
 
 #include "Core/Analysis/Music/AudioPlacement.h"
 #include "Core/Analysis/Music/ClipInBeats.h"
@@ -8,9 +9,11 @@
 #include "Core/Export/ExportTimelineSteps.h"
 #include "Core/Formats/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace sarnik
 {
@@ -182,10 +185,82 @@ struct AudioClipRun
                 omit ("Audio position cannot be represented safely", location);
                 continue;
             }
-            sections.push_back ({start, end, fs, fe, content.filePath, {}, step.disabled});
+            ExportAudioSection written {start, end, fs, fe, content.filePath, {}, step.disabled};
+            written.name = step.clip.name.value_or ("");
+            written.color = step.clip.color.value_or ("");
+            written.clip = (std::int64_t) step.clipIndex;
+            sections.push_back (std::move (written));
         }
     }
 };
+
+/** Most repeats a looped container is written as; more cannot be meant as audio clips. */
+constexpr std::size_t maxLoopRepeats = 4096;
+
+bool inBeats (const OptionalText& unit)
+{
+    return ! unit || *unit == "beats";
+}
+
+/** One repeat of a looped container: a container without a loop that holds
+    the inner clip once, and its place after the container's start in beats. */
+struct LoopRepeat
+{
+    Clip clip;
+    double offset = 0.0;
+};
+
+/** A container with no contents of its own that loops its one inner audio
+    clip from the loop start, all in beats, the inner clip inside the loop:
+    one repeat per turn of the loop, the last one cut at the container's end.
+    None for any other clip, which the placement then judges as it is. */
+std::optional<std::vector<LoopRepeat>> loopRepeats (const Clip& clip)
+{
+    constexpr double slack = 1e-9;
+    if (! clip.contents.empty() || clip.innerClips.size() != 1 || ! hasAudioContent (clip.innerClips[0])
+        || ! clip.timeUnit || *clip.timeUnit != "beats" || ! inBeats (clip.contentTimeUnit) || clip.playStop)
+        return std::nullopt;
+    const auto& inner = clip.innerClips[0];
+    const auto loopStart = parseOptionalNumber (clip.loopStart);
+    const auto loopEnd = parseOptionalNumber (clip.loopEnd);
+    const auto length = parseOptionalNumber (clip.duration);
+    const auto time = parseOptionalNumber (clip.time);
+    const auto playStart = clip.playStart ? parseNumberText (*clip.playStart) : loopStart;
+    const auto innerTime = parseOptionalNumber (inner.time);
+    const auto innerLength = parseOptionalNumber (inner.duration);
+    if (! loopStart || ! loopEnd || ! length || ! time || ! playStart || ! innerTime || ! innerLength
+        || ! inBeats (inner.timeUnit) || ! (*loopStart >= 0.0) || ! (*loopEnd > *loopStart) || ! (*length > 0.0)
+        || std::abs (*playStart - *loopStart) > slack || ! (*innerLength > 0.0) || *innerTime < *loopStart - slack
+        || *innerTime + *innerLength > *loopEnd + slack)
+        return std::nullopt;
+    const double turn = *loopEnd - *loopStart;
+    if (! std::isfinite (turn) || ! std::isfinite (*length) || *length / turn > (double) maxLoopRepeats)
+        return std::nullopt;
+
+    std::vector<LoopRepeat> repeats;
+    const double lead = *innerTime - *loopStart;
+    for (std::size_t k = 0; (double) k * turn < *length - slack; ++k)
+    {
+        const double offset = (double) k * turn;
+        const double played = std::min (*innerLength, *length - offset - lead);
+        if (! (played > slack))
+            continue;
+        LoopRepeat repeat {clip, offset};
+        auto& once = repeat.clip;
+        once.loopStart.reset();
+        once.loopEnd.reset();
+        once.playStart.reset();
+        once.time = formatNumberText (*time + offset, true);
+        once.duration = formatNumberText (std::min (turn, *length - offset), true);
+        auto& innerCopy = once.innerClips.front();
+        innerCopy.time = formatNumberText (lead, true);
+        innerCopy.duration = formatNumberText (played, true);
+        if (! once.time || ! once.duration || ! innerCopy.time || ! innerCopy.duration)
+            return std::nullopt;
+        repeats.push_back (std::move (repeat));
+    }
+    return repeats;
+}
 
 /** The inner clip's time and length in beats, as far as they are known. */
 struct InnerTiming
@@ -209,7 +284,19 @@ InnerTiming innerTiming (const Clip& inner)
 
 void addClipAudioSections (ExportTimeline& timeline, ExportBuildState& state, const ExportClipStep& step)
 {
-    AudioClipRun {timeline, state, step}.run();
+    const auto repeats = loopRepeats (step.clip);
+    if (! repeats)
+        return AudioClipRun {timeline, state, step}.run();
+    for (const auto& repeat : *repeats)
+    {
+        const double position = step.position + repeat.offset;
+        if (! isTickRepresentable (position))
+            return AudioClipRun {timeline, state, step}.omit ("Audio position cannot be represented safely", step.location);
+        const ExportClipStep once {repeat.clip, step.analysis, step.trackIndex, position, -1.0, step.zeroLength,
+                                   step.disabled,
+                                   exportLocationLabel (timeline.tracks[step.trackIndex], step.trackIndex, position)};
+        AudioClipRun {timeline, state, once}.run();
+    }
 }
 
 std::string checkClipExportSupport (const std::string& reason)

@@ -39,6 +39,10 @@ std::optional<double> parseOptionalNumber (const OptionalText& text);
     vanishing: a positive value that rounds to 0 ticks is not representable. */
 bool isTickRepresentable (double beats);
 
+/** One omission for each track whose MIDI controller curves a writer cannot
+    carry: "MIDI controller curves were not exported", item the track's name. */
+void omitUnwrittenCurves (const ExportTimeline& timeline, ExportOmissions& omissions);
+
 /** Every byte below 32 but the tab becomes a space. */
 void replaceControlChars (std::string& text);
 

@@ -38,6 +38,8 @@ struct ExportClipStep
     bool zeroLength = false;
     bool disabled = false;
     std::string location;
+    /** The clip's index among the project's clips. */
+    std::size_t clipIndex = 0;
 };
 
 /** The clip's name, or "Clip". */

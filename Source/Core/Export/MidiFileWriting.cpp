@@ -1,6 +1,8 @@
 #include "Core/Export/MidiFileWriting.h"
 
 #include "Core/Export/ClipMidiFile.h"
+#include "Core/Export/ExportTempoMap.h"
+#include "Core/Formats/NumberText.h"
 
 #include "Core/Platform/SafeFileName.h"
 
@@ -43,17 +45,87 @@ juce::MidiMessage timeSignatureEvent (std::int32_t numerator, std::int32_t denom
     return juce::MidiMessage (bytes, (int) sizeof (bytes), 0.0);
 }
 
-/** Says so when the denominator the file holds is not the timeline's own. */
+/** A time signature from its tick on. */
+struct MetreAt
+{
+    std::int64_t tick = 0;
+    std::int32_t numerator = 0;
+    std::int32_t denominator = 0;
+};
+
+/** The starting signature at tick 0, then, when the metre changes, every
+    usable signature row in time order. */
+std::vector<MetreAt> metreCourse (const ExportTimeline& timeline)
+{
+    std::vector<MetreAt> course { { 0, timeline.numerator, timeline.denominator } };
+    if (! timeline.metreAutomated)
+        return course;
+    for (const auto& row : timeline.tempoChanges)
+    {
+        if (row.kind != "signature" || row.numerator < 1 || row.denominator < 1)
+            continue;
+        const auto beats = row.time ? parseNumberText (*row.time) : std::nullopt;
+        if (! beats || ! (*beats >= 0.0) || *beats * ticksPerQuarterNote > (double) maxMidiFileTick)
+            continue;
+        course.push_back ({ std::llround (*beats * ticksPerQuarterNote), row.numerator, row.denominator });
+    }
+    std::stable_sort (course.begin() + 1, course.end(),
+                      [] (const MetreAt& x, const MetreAt& y) { return x.tick < y.tick; });
+    return course;
+}
+
+/** The tempo steps the file holds: the changes when the tempo changes, else
+    the starting tempo alone; none without a usable tempo. */
+std::vector<TempoStep> tempoCourse (const ExportTimeline& timeline)
+{
+    if (! usableTempo (timeline.tempo))
+        return {};
+    if (! timeline.tempoAutomated)
+        return { { 0, timeline.tempo } };
+    return tempoStepsOf (timeline.tempoChanges, timeline.tempo, maxMidiFileTick);
+}
+
+/** The tempo and time-signature events of the file, in tick order; a step
+    whose tempo the file would write as the one before is left out. */
+juce::MidiMessageSequence tempoAndMetreEvents (const ExportTimeline& timeline)
+{
+    juce::MidiMessageSequence events;
+    std::int64_t lastMicroseconds = -1;
+    for (const auto& step : tempoCourse (timeline))
+    {
+        auto event = midiTempoEvent (step.bpm);
+        if (const auto microseconds = std::llround (event.getTempoSecondsPerQuarterNote() * 1e6);
+            microseconds != lastMicroseconds)
+        {
+            lastMicroseconds = microseconds;
+            event.setTimeStamp ((double) step.tick);
+            events.addEvent (event);
+        }
+    }
+    juce::MidiMessageSequence metres;
+    for (const auto& metre : metreCourse (timeline))
+        metres.addEvent (timeSignatureEvent (metre.numerator, metre.denominator), (double) metre.tick);
+    // One stable sort: at equal ticks a tempo stays ahead of a signature.
+    events.addSequence (metres, 0.0);
+    return events;
+}
+
+/** Says so when a denominator the file holds is not the timeline's own: the
+    first such signature of the course. */
 void addMetreNotice (const ExportTimeline& timeline, juce::StringArray& notices)
 {
-    const auto written = (std::int64_t) 1 << denominatorExponent (timeline.denominator);
-    if (written == timeline.denominator)
+    for (const auto& metre : metreCourse (timeline))
+    {
+        const auto written = (std::int64_t) 1 << denominatorExponent (metre.denominator);
+        if (written == metre.denominator)
+            continue;
+        notices.add (juce::translate ("The time signature NUMERATOR/DENOMINATOR was written as NUMERATOR/WRITTEN, "
+                                      "since a MIDI file holds only denominators that are powers of two.")
+                         .replace ("NUMERATOR", juce::String (metre.numerator))
+                         .replace ("DENOMINATOR", juce::String (metre.denominator))
+                         .replace ("WRITTEN", juce::String (written)));
         return;
-    notices.add (juce::translate ("The time signature NUMERATOR/DENOMINATOR was written as NUMERATOR/WRITTEN, "
-                                  "since a MIDI file holds only denominators that are powers of two.")
-                     .replace ("NUMERATOR", juce::String (timeline.numerator))
-                     .replace ("DENOMINATOR", juce::String (timeline.denominator))
-                     .replace ("WRITTEN", juce::String (written)));
+    }
 }
 
 bool validMetre (const ExportTimeline& timeline)
@@ -69,6 +141,16 @@ juce::String invalidMetreText()
 juce::String tempoNotice()
 {
     return juce::translate ("Tempo changes are not written to MIDI files; the starting tempo is used.");
+}
+
+/** The notice is due when the tempo changes but the file holds none of its
+    changes: the timeline has no tempo rows, or no tempo to start them from. */
+bool tempoLeftOut (const ExportTimeline& timeline)
+{
+    const auto& rows = timeline.tempoChanges;
+    return timeline.tempoAutomated
+           && (! usableTempo (timeline.tempo)
+               || std::none_of (rows.begin(), rows.end(), [] (const TempoChangeRow& row) { return row.kind == "tempo"; }));
 }
 
 /** The track has something to write: a note taken or any curve event. */
@@ -142,23 +224,17 @@ juce::String saveFileViaTemp (const ExportTimeline& timeline, const juce::File& 
 
     if (combined)
     {
-        juce::MidiMessageSequence tempoTrack;
-        if (usableTempo (timeline.tempo))
-            tempoTrack.addEvent (midiTempoEvent (timeline.tempo), 0.0);
-        tempoTrack.addEvent (timeSignatureEvent (timeline.numerator, timeline.denominator), 0.0);
-        tempoTrack.addEvent (juce::MidiMessage::endOfTrack(), 0.0);
+        auto tempoTrack = tempoAndMetreEvents (timeline);
+        tempoTrack.addEvent (juce::MidiMessage::endOfTrack(), tempoTrack.getEndTime());
         midi.addTrack (tempoTrack);
     }
     for (const auto& track : tracks)
     {
         int notes = 0;
         auto sequence = buildMidiFileData (track.get(), notes);
+        // Merged in one sort: added one by one, each event would walk back over every later note.
         if (! combined && tracks.size() == 1)
-        {
-            if (usableTempo (timeline.tempo))
-                sequence.addEvent (midiTempoEvent (timeline.tempo), 0.0);
-            sequence.addEvent (timeSignatureEvent (timeline.numerator, timeline.denominator), 0.0);
-        }
+            sequence.addSequence (tempoAndMetreEvents (timeline), 0.0);
         sequence.addEvent (juce::MidiMessage::endOfTrack(), sequence.getEndTime());
         midi.addTrack (sequence);
     }
@@ -225,7 +301,7 @@ TrackMidiResult writeTrackMidiFile (const ExportTimeline& timeline, std::size_t 
         return result;
     result.file = file;
     result.noteCount = notes;
-    if (timeline.tempoAutomated)
+    if (tempoLeftOut (timeline))
         result.notices.add (tempoNotice());
     addMetreNotice (timeline, result.notices);
     return result;
@@ -278,7 +354,7 @@ MidiTracksResult writeMidiTracks (const ExportTimeline& timeline, const juce::Fi
         else
             ++result.filesWritten;
     }
-    if (timeline.tempoAutomated)
+    if (tempoLeftOut (timeline))
         result.notices.add (tempoNotice());
     if (result.filesWritten > 0)
         addMetreNotice (timeline, result.notices);

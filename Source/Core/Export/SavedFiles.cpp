@@ -1,5 +1,7 @@
 #include "Core/Export/SavedFiles.h"
 
+#include "Core/Platform/WholeFile.h"
+
 #include <set>
 
 namespace sarnik
@@ -25,6 +27,47 @@ juce::String safeSaveFileName (const juce::String& text)
     if (plain.contains (device) || numbered)
         name = "_" + name;
     return name;
+}
+
+juce::String shortenFileName (const juce::String& name, int maxBytes)
+{
+    if ((int) name.getNumBytesAsUTF8() <= maxBytes)
+        return name;
+    juce::String kept;
+    int bytes = 0;
+    for (auto c : name)
+    {
+        const auto size = (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
+        if (bytes + size > maxBytes)
+            break;
+        kept += c;
+        bytes += size;
+    }
+    int end = kept.length();
+    while (end > 0 && (kept[end - 1] == ' ' || kept[end - 1] == '.'))
+        --end;
+    return kept.substring (0, end);
+}
+
+bool copyRegularFile (const juce::File& source, const juce::File& target)
+{
+    const auto in = openRegularFile (source);
+    if (in == nullptr)
+        return false;
+    const auto size = in->getTotalLength();
+    bool copied = false;
+    {
+        juce::FileOutputStream out (target);
+        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+        {
+            copied = out.writeFromInputStream (*in, size) == size;
+            out.flush();
+            copied = copied && out.getStatus().wasOk();
+        }
+    }
+    if (! copied)
+        target.deleteFile();
+    return copied;
 }
 
 SaveReport copyFilesToFolder (const std::vector<std::pair<juce::File, juce::String>>& files, const juce::File& folder)
@@ -56,7 +99,7 @@ SaveReport copyFilesToFolder (const std::vector<std::pair<juce::File, juce::Stri
         const auto target = folder.getChildFile (name);
         if (target.existsAsFile())
             target.deleteFile();
-        if (folder.isDirectory() && source.copyFileTo (target))
+        if (folder.isDirectory() && copyRegularFile (source, target))
         {
             taken.insert (name.toLowerCase());
             if (report.saved == 0)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Putting prepared files in front of the user: a name every file system takes,
-// and copies into a folder that never replace a file already there.
+// copies of regular files only, and copies into a folder that never replace a
+// file already there.
 
 #include <juce_core/juce_core.h>
 
@@ -32,10 +33,26 @@ struct SaveReport
     names get a "_" in front, and nothing left gives "Untitled". */
 juce::String safeSaveFileName (const juce::String& text);
 
+/** The most UTF-8 bytes of one file name that every file system the program
+    writes to takes (a Windows name counts UTF-16 units, never more). */
+inline constexpr int fileNameByteLimit = 255;
+
+/** The name cut after its last whole character that keeps it within maxBytes
+    UTF-8 bytes, without the blanks and dots the cut leaves at its end; the
+    name itself when it fits. May be empty. */
+juce::String shortenFileName (const juce::String& name, int maxBytes);
+
+/** Copies a regular file onto target, replacing it: exactly the bytes the
+    file held when it was opened, so a file that grows meanwhile cannot fill
+    the disk. A folder, FIFO, socket or device (or a link to one) is refused
+    without waiting on it, and the target is then left as it was. False on
+    any failure; a copy that fails midway leaves no target. */
+bool copyRegularFile (const juce::File& source, const juce::File& target);
+
 /** Copies each source under its wanted name (its own name when that is empty),
     made safe and numbered " 2", " 3"... past any name already in the folder
-    regardless of case. A missing source or a failed copy is counted and listed;
-    the others are still copied. */
+    regardless of case. A missing source, one that is not a regular file, or a
+    failed copy is counted and listed; the others are still copied. */
 SaveReport copyFilesToFolder (const std::vector<std::pair<juce::File, juce::String>>& files, const juce::File& folder);
 
 } // namespace sarnik

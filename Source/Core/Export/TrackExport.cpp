@@ -1,6 +1,7 @@
 #include "Core/Export/TrackExport.h"
 
 #include "Core/Database/Queries/ProjectLoader.h"
+#include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Formats/NumberText.h"
 
@@ -34,9 +35,11 @@ bool prepareTrackExport (SarnikDatabase& db, std::int64_t projectId, const std::
     if (projectHook)
         projectHook (project);
 
-    // A dragged track should leave with its starting values rather than not at all.
-    if ((project.tempoAutomated || project.timeSigAutomated)
-        && (! project.tempoMapComplete || project.tempoChanges.empty()))
+    // Known changes come along as the project exports take them; with unknown
+    // ones a dragged track should leave with its starting values rather than not at all.
+    if (tempoChangesKnown (project))
+        dropUnchangingTempoRows (project);
+    else if (project.tempoAutomated || project.timeSigAutomated)
     {
         project.tempoAutomated = false;
         project.timeSigAutomated = false;

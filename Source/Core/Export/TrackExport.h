@@ -1,8 +1,9 @@
 #pragma once
 
 // One stored track made ready for export on its own (a track dragged out of
-// the arrangement): the project loaded, unusable tempo changes and time
-// signatures replaced by the starting values, the timeline built and the
+// the arrangement): the project loaded, known tempo changes kept (those that
+// change nothing dropped), unknown ones and unusable time signatures replaced
+// by the starting values, the timeline built and the
 // dragged track found in it. Runs on the caller's thread.
 
 #include "Core/Export/ExportTimeline.h"

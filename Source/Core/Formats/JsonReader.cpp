@@ -3,8 +3,10 @@
 
 #include "Core/Formats/NumberText.h"
 
-#include <iterator>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace sarnik
 {
@@ -21,25 +23,58 @@ bool isDigit (char c)
     return c >= '0' && c <= '9';
 }
 
-class Parser
+/** Where decoded text goes: counted only while the text is checked, written as well while it is filled. */
+struct TextOut
+{
+    char* at = nullptr;
+    std::size_t size = 0;
+
+    void add (const char* bytes, std::size_t n)
+    {
+        if (at != nullptr)
+            std::memcpy (at + size, bytes, n);
+        size += n;
+    }
+
+    void add (char c) { add (&c, 1); }
+
+    void addCodePoint (std::uint32_t c)
+    {
+        char bytes[4];
+        std::size_t n = 0;
+        if (c < 0x80)
+        {
+            bytes[n++] = (char) c;
+        }
+        else if (c < 0x800)
+        {
+            bytes[n++] = (char) (0xC0 | (c >> 6));
+            bytes[n++] = (char) (0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            bytes[n++] = (char) (0xE0 | (c >> 12));
+            bytes[n++] = (char) (0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = (char) (0x80 | (c & 0x3F));
+        }
+        else
+        {
+            bytes[n++] = (char) (0xF0 | (c >> 18));
+            bytes[n++] = (char) (0x80 | ((c >> 12) & 0x3F));
+            bytes[n++] = (char) (0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = (char) (0x80 | (c & 0x3F));
+        }
+        add (bytes, n);
+    }
+};
+
+/** The lexical part both readings share: whitespace, words, numbers and strings. */
+class Scanner
 {
 public:
-    Parser (const char* text, std::size_t length)
-        : start (text), end (text + length), pos (text), itemScratch ((std::size_t) maxJsonDepth + 2),
-          memberScratch ((std::size_t) maxJsonDepth + 2)
-    {
-    }
+    Scanner (const char* text, std::size_t length) : start (text), end (text + length), pos (text) {}
 
-    JsonValue parseDocument()
-    {
-        auto value = parseValue (0);
-        skipWhitespace();
-        if (pos != end)
-            fail ("Zeichen nach dem Wert");
-        return value;
-    }
-
-private:
+protected:
     [[noreturn]] void fail (const char* message) const { failAt (message, pos); }
 
     [[noreturn]] void failAt (const char* message, const char* where) const
@@ -55,45 +90,6 @@ private:
             ++pos;
     }
 
-    JsonValue parseValue (int depth)
-    {
-        skipWhitespace();
-        if (atEnd())
-            fail ("Text endet vor dem Wert");
-
-        JsonValue value;
-        switch (*pos)
-        {
-            case '"':
-                value.kind = JsonValue::kindString;
-                value.text = parseString();
-                break;
-            case '[':
-                parseArray (depth + 1, value);
-                break;
-            case '{':
-                parseObject (depth + 1, value);
-                break;
-            case 't':
-                parseWord ("true");
-                value.kind = JsonValue::kindTrue;
-                break;
-            case 'f':
-                parseWord ("false");
-                value.kind = JsonValue::kindFalse;
-                break;
-            case 'n':
-                parseWord ("null");
-                value.kind = JsonValue::kindNull;
-                break;
-            default:
-                value.kind = JsonValue::kindNumber;
-                value.text = parseNumber();
-                break;
-        }
-        return value;
-    }
-
     void parseWord (std::string_view word)
     {
         for (char expected : word)
@@ -104,100 +100,14 @@ private:
         }
     }
 
-    void parseArray (int depth, JsonValue& value)
-    {
-        // Refused before descending: the recursion never goes past the limit.
-        if (depth > maxJsonDepth)
-            fail ("zu tief geschachtelt");
-
-        value.kind = JsonValue::kindArray;
-        ++pos;
-        skipWhitespace();
-        if (! atEnd() && *pos == ']')
-        {
-            ++pos;
-            return;
-        }
-
-        // Gathered per depth and moved over once, so that each array allocates
-        // its elements once instead of growing step by step.
-        auto& items = itemScratch[(std::size_t) depth];
-        items.clear();
-        for (;;)
-        {
-            items.push_back (parseValue (depth));
-            skipWhitespace();
-            if (! atEnd() && *pos == ',')
-            {
-                ++pos;
-                continue;
-            }
-            if (! atEnd() && *pos == ']')
-            {
-                ++pos;
-                value.items.assign (std::make_move_iterator (items.begin()), std::make_move_iterator (items.end()));
-                items.clear();
-                return;
-            }
-            fail ("Komma oder ] erwartet");
-        }
-    }
-
-    void parseObject (int depth, JsonValue& value)
-    {
-        if (depth > maxJsonDepth)
-            fail ("zu tief geschachtelt");
-
-        value.kind = JsonValue::kindObject;
-        ++pos;
-        skipWhitespace();
-        if (! atEnd() && *pos == '}')
-        {
-            ++pos;
-            return;
-        }
-
-        auto& members = memberScratch[(std::size_t) depth];
-        members.clear();
-        for (;;)
-        {
-            skipWhitespace();
-            if (atEnd() || *pos != '"')
-                fail ("Schluessel erwartet");
-
-            JsonMember member;
-            member.key = parseString();
-            skipWhitespace();
-            if (atEnd() || *pos != ':')
-                fail ("Doppelpunkt erwartet");
-            ++pos;
-            member.value = parseValue (depth);
-            members.push_back (std::move (member));
-
-            skipWhitespace();
-            if (! atEnd() && *pos == ',')
-            {
-                ++pos;
-                continue;
-            }
-            if (! atEnd() && *pos == '}')
-            {
-                ++pos;
-                value.members.assign (std::make_move_iterator (members.begin()), std::make_move_iterator (members.end()));
-                members.clear();
-                return;
-            }
-            fail ("Komma oder } erwartet");
-        }
-    }
-
     void skipDigits()
     {
         while (! atEnd() && isDigit (*pos))
             ++pos;
     }
 
-    std::string parseNumber()
+    /** The number's exact text, in place. */
+    std::string_view parseNumber()
     {
         const char* first = pos;
         if (*pos == '-')
@@ -230,7 +140,7 @@ private:
             skipDigits();
         }
 
-        return std::string (first, pos);
+        return std::string_view (first, (std::size_t) (pos - first));
     }
 
     std::uint32_t parseHex4()
@@ -249,7 +159,7 @@ private:
         return value;
     }
 
-    void parseUnicodeEscape (std::string& out)
+    void parseUnicodeEscape (TextOut& out)
     {
         const std::uint32_t first = parseHex4();
         if (first >= 0xDC00 && first <= 0xDFFF)
@@ -257,7 +167,7 @@ private:
 
         if (first < 0xD800 || first > 0xDBFF)
         {
-            appendUtf8 (out, first);
+            out.addCodePoint (first);
             return;
         }
 
@@ -269,10 +179,10 @@ private:
         if (second < 0xDC00 || second > 0xDFFF)
             fail ("einzelnes Ersatzzeichen");
 
-        appendUtf8 (out, 0x10000 + (first - 0xD800) * 0x400 + (second - 0xDC00));
+        out.addCodePoint (0x10000 + (first - 0xD800) * 0x400 + (second - 0xDC00));
     }
 
-    void parseEscape (std::string& out)
+    void parseEscape (TextOut& out)
     {
         ++pos; // the backslash
         if (atEnd())
@@ -284,22 +194,22 @@ private:
             case '"':
             case '\\':
             case '/':
-                out += c;
+                out.add (c);
                 break;
             case 'b':
-                out += '\b';
+                out.add ('\b');
                 break;
             case 'f':
-                out += '\f';
+                out.add ('\f');
                 break;
             case 'n':
-                out += '\n';
+                out.add ('\n');
                 break;
             case 'r':
-                out += '\r';
+                out.add ('\r');
                 break;
             case 't':
-                out += '\t';
+                out.add ('\t');
                 break;
             case 'u':
                 ++pos;
@@ -312,7 +222,7 @@ private:
     }
 
     /** A UTF-8 sequence starting at pos, copied unchanged once it is valid. */
-    void copyUtf8Sequence (std::string& out)
+    void copyUtf8Sequence (TextOut& out)
     {
         const auto lead = (unsigned char) *pos;
         std::size_t extra = 0;
@@ -356,14 +266,14 @@ private:
         if (value < minimum || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
             fail ("ungueltiges UTF-8");
 
-        out.append (pos, extra + 1);
+        out.add (pos, extra + 1);
         pos += extra + 1;
     }
 
-    std::string parseString()
+    /** Decodes the string at pos into `out` (counted only when it has no target). */
+    void parseString (TextOut& out)
     {
         ++pos; // the opening quote
-        std::string out;
 
         for (;;)
         {
@@ -374,7 +284,7 @@ private:
             if (c == '"')
             {
                 ++pos;
-                return out;
+                return;
             }
             if (c < 0x20)
                 fail ("Steuerzeichen im Text");
@@ -393,7 +303,7 @@ private:
                         break;
                     ++pos;
                 }
-                out.append (run, (std::size_t) (pos - run));
+                out.add (run, (std::size_t) (pos - run));
             }
         }
     }
@@ -401,18 +311,331 @@ private:
     const char* start;
     const char* end;
     const char* pos;
-    /** Per depth, the elements and members of the array or object being read. */
-    std::vector<std::vector<JsonValue>> itemScratch;
-    std::vector<std::vector<JsonMember>> memberScratch;
+};
+
+/** What the checking read found: the size of every array and object in the
+    order they open, and what the filled tree needs. */
+struct Census
+{
+    std::vector<std::uint32_t> containerSizes;
+    std::size_t values = 0;
+    std::size_t elements = 0;
+    std::size_t members = 0;
+    std::size_t textBytes = 0;
+};
+
+/** The first reading: the whole grammar with its errors, nothing built. */
+class Checker : private Scanner
+{
+public:
+    using Scanner::Scanner;
+
+    Census check()
+    {
+        checkValue (0);
+        skipWhitespace();
+        if (pos != end)
+            fail ("Zeichen nach dem Wert");
+        return std::move (census);
+    }
+
+private:
+    void checkValue (int depth)
+    {
+        skipWhitespace();
+        if (atEnd())
+            fail ("Text endet vor dem Wert");
+        if (++census.values > maxJsonValues)
+            fail ("zu viele Werte");
+
+        switch (*pos)
+        {
+            case '"':
+                checkString();
+                break;
+            case '[':
+                checkArray (depth + 1);
+                break;
+            case '{':
+                checkObject (depth + 1);
+                break;
+            case 't':
+                parseWord ("true");
+                break;
+            case 'f':
+                parseWord ("false");
+                break;
+            case 'n':
+                parseWord ("null");
+                break;
+            default:
+                census.textBytes += parseNumber().size();
+                break;
+        }
+    }
+
+    void checkString()
+    {
+        TextOut counted;
+        parseString (counted);
+        census.textBytes += counted.size;
+    }
+
+    void checkArray (int depth)
+    {
+        // Refused before descending: the recursion never goes past the limit.
+        if (depth > maxJsonDepth)
+            fail ("zu tief geschachtelt");
+
+        const auto slot = census.containerSizes.size();
+        census.containerSizes.push_back (0);
+        ++pos;
+        skipWhitespace();
+        if (! atEnd() && *pos == ']')
+        {
+            ++pos;
+            return;
+        }
+
+        std::uint32_t size = 0;
+        for (;;)
+        {
+            checkValue (depth);
+            ++size;
+            skipWhitespace();
+            if (! atEnd() && *pos == ',')
+            {
+                ++pos;
+                continue;
+            }
+            if (! atEnd() && *pos == ']')
+            {
+                ++pos;
+                census.containerSizes[slot] = size;
+                census.elements += size;
+                return;
+            }
+            fail ("Komma oder ] erwartet");
+        }
+    }
+
+    void checkObject (int depth)
+    {
+        if (depth > maxJsonDepth)
+            fail ("zu tief geschachtelt");
+
+        const auto slot = census.containerSizes.size();
+        census.containerSizes.push_back (0);
+        ++pos;
+        skipWhitespace();
+        if (! atEnd() && *pos == '}')
+        {
+            ++pos;
+            return;
+        }
+
+        std::uint32_t size = 0;
+        for (;;)
+        {
+            skipWhitespace();
+            if (atEnd() || *pos != '"')
+                fail ("Schluessel erwartet");
+
+            checkString();
+            skipWhitespace();
+            if (atEnd() || *pos != ':')
+                fail ("Doppelpunkt erwartet");
+            ++pos;
+            checkValue (depth);
+            ++size;
+
+            skipWhitespace();
+            if (! atEnd() && *pos == ',')
+            {
+                ++pos;
+                continue;
+            }
+            if (! atEnd() && *pos == '}')
+            {
+                ++pos;
+                census.containerSizes[slot] = size;
+                census.members += size;
+                return;
+            }
+            fail ("Komma oder } erwartet");
+        }
+    }
+
+    Census census;
 };
 } // namespace
+
+/** The second reading, over a text the first one accepted: every value goes
+    straight to its place in blocks of the sizes counted. */
+class JsonTreeFill : private Scanner
+{
+public:
+    JsonTreeFill (const char* text, std::size_t length, const Census& counted)
+        : Scanner (text, length), census (counted)
+    {
+    }
+
+    void fill (JsonDocument& document)
+    {
+        const auto valueBytes = census.elements * sizeof (JsonValue) + census.members * sizeof (JsonMember);
+        if (valueBytes > 0)
+            document.valueBlock = std::make_unique_for_overwrite<std::byte[]> (valueBytes);
+        if (census.textBytes > 0)
+            document.textBlock = std::make_unique_for_overwrite<char[]> (census.textBytes);
+        nextValue = document.valueBlock.get();
+        nextText = document.textBlock.get();
+        fillValue (document);
+    }
+
+private:
+    void fillValue (JsonValue& value)
+    {
+        skipWhitespace();
+        switch (*pos)
+        {
+            case '"':
+                value.valueKind = JsonValue::kindString;
+                fillText (value, fillString());
+                break;
+            case '[':
+                fillArray (value);
+                break;
+            case '{':
+                fillObject (value);
+                break;
+            case 't':
+                pos += 4;
+                value.valueKind = JsonValue::kindTrue;
+                break;
+            case 'f':
+                pos += 5;
+                value.valueKind = JsonValue::kindFalse;
+                break;
+            case 'n':
+                pos += 4;
+                value.valueKind = JsonValue::kindNull;
+                break;
+            default:
+            {
+                value.valueKind = JsonValue::kindNumber;
+                const auto number = parseNumber();
+                if (! number.empty())
+                    std::memcpy (nextText, number.data(), number.size());
+                fillText (value, std::string_view (nextText, number.size()));
+                nextText += number.size();
+                break;
+            }
+        }
+    }
+
+    static void fillText (JsonValue& value, std::string_view text)
+    {
+        value.count = (std::uint32_t) text.size();
+        value.data = text.empty() ? nullptr : text.data();
+    }
+
+    /** The decoded string at pos, written into the text block. */
+    std::string_view fillString()
+    {
+        TextOut out { nextText, 0 };
+        parseString (out);
+        const std::string_view text (nextText, out.size);
+        nextText += out.size;
+        return text;
+    }
+
+    void skipSeparator()
+    {
+        skipWhitespace();
+        ++pos; // the comma, or the closing bracket after the last element
+    }
+
+    void fillArray (JsonValue& value)
+    {
+        value.valueKind = JsonValue::kindArray;
+        const auto size = census.containerSizes[nextContainer++];
+        ++pos;
+        auto* items = reinterpret_cast<JsonValue*> (nextValue);
+        nextValue += size * sizeof (JsonValue);
+        value.count = size;
+        value.data = size > 0 ? items : nullptr;
+        if (size == 0)
+        {
+            skipSeparator();
+            return;
+        }
+        for (std::uint32_t i = 0; i < size; ++i)
+        {
+            auto* item = new (items + i) JsonValue();
+            fillValue (*item);
+            skipSeparator();
+        }
+    }
+
+    void fillObject (JsonValue& value)
+    {
+        value.valueKind = JsonValue::kindObject;
+        const auto size = census.containerSizes[nextContainer++];
+        ++pos;
+        auto* members = reinterpret_cast<JsonMember*> (nextValue);
+        nextValue += size * sizeof (JsonMember);
+        value.count = size;
+        value.data = size > 0 ? members : nullptr;
+        if (size == 0)
+        {
+            skipSeparator();
+            return;
+        }
+        for (std::uint32_t i = 0; i < size; ++i)
+        {
+            auto* member = new (members + i) JsonMember();
+            skipWhitespace();
+            member->key = fillString();
+            skipWhitespace();
+            ++pos; // the colon
+            fillValue (member->value);
+            skipSeparator();
+        }
+    }
+
+    const Census& census;
+    std::size_t nextContainer = 0;
+    std::byte* nextValue = nullptr;
+    char* nextText = nullptr;
+};
+
+std::string_view JsonValue::text() const noexcept
+{
+    if ((valueKind != kindNumber && valueKind != kindString) || count == 0)
+        return {};
+    return std::string_view (static_cast<const char*> (data), count);
+}
+
+std::span<const JsonValue> JsonValue::items() const noexcept
+{
+    if (valueKind != kindArray || count == 0)
+        return {};
+    return std::span<const JsonValue> (static_cast<const JsonValue*> (data), count);
+}
+
+std::span<const JsonMember> JsonValue::members() const noexcept
+{
+    if (valueKind != kindObject || count == 0)
+        return {};
+    return std::span<const JsonMember> (static_cast<const JsonMember*> (data), count);
+}
 
 const JsonValue* JsonValue::member (std::string_view key) const
 {
     const JsonValue* found = nullptr;
-    for (const auto& m : members)
+    for (const auto& m : members())
     {
-        if (std::string_view (m.key) != key)
+        if (m.key != key)
             continue;
         if (found != nullptr)
             return nullptr; // an ambiguous key counts as absent
@@ -421,16 +644,42 @@ const JsonValue* JsonValue::member (std::string_view key) const
     return found;
 }
 
+JsonDocument::JsonDocument (JsonDocument&& other) noexcept
+    : JsonValue (other), valueBlock (std::move (other.valueBlock)), textBlock (std::move (other.textBlock))
+{
+    other.JsonValue::operator= (JsonValue());
+}
+
+JsonDocument& JsonDocument::operator= (JsonDocument&& other) noexcept
+{
+    if (this != &other)
+    {
+        JsonValue::operator= (other);
+        valueBlock = std::move (other.valueBlock);
+        textBlock = std::move (other.textBlock);
+        other.JsonValue::operator= (JsonValue());
+    }
+    return *this;
+}
+
 JsonParseResult parseJson (const char* text, std::size_t length)
 {
     JsonParseResult result;
     if (text == nullptr)
         length = 0;
+    // Every count of the tree is 32 bits wide.
+    if (length > std::numeric_limits<std::uint32_t>::max())
+    {
+        result.error = "Text zu lang an Stelle 0";
+        return result;
+    }
 
     try
     {
-        Parser parser (text, length);
-        result.value = parser.parseDocument();
+        const auto census = Checker (text, length).check();
+        JsonDocument document;
+        JsonTreeFill (text, length, census).fill (document);
+        result.value = std::move (document);
     }
     catch (Failure& failure)
     {
@@ -442,19 +691,19 @@ JsonParseResult parseJson (const char* text, std::size_t length)
 
 std::optional<bool> jsonBool (const JsonValue* value)
 {
-    if (value != nullptr && value->kind == JsonValue::kindTrue)
+    if (value != nullptr && value->kind() == JsonValue::kindTrue)
         return true;
-    if (value != nullptr && value->kind == JsonValue::kindFalse)
+    if (value != nullptr && value->kind() == JsonValue::kindFalse)
         return false;
     return std::nullopt;
 }
 
 std::optional<std::int64_t> jsonInt (const JsonValue* value)
 {
-    if (value == nullptr || value->kind != JsonValue::kindNumber)
+    if (value == nullptr || value->kind() != JsonValue::kindNumber)
         return std::nullopt;
 
-    std::string_view digits (value->text);
+    auto digits = value->text();
     const bool negative = ! digits.empty() && digits.front() == '-';
     if (negative)
         digits.remove_prefix (1);
@@ -482,16 +731,16 @@ std::optional<std::int64_t> jsonInt (const JsonValue* value)
 
 std::optional<double> jsonNumber (const JsonValue* value)
 {
-    if (value == nullptr || value->kind != JsonValue::kindNumber)
+    if (value == nullptr || value->kind() != JsonValue::kindNumber)
         return std::nullopt;
-    return parseNumberText (value->text);
+    return parseNumberText (value->text());
 }
 
-const std::string* jsonString (const JsonValue* value)
+std::optional<std::string_view> jsonString (const JsonValue* value)
 {
-    if (value == nullptr || value->kind != JsonValue::kindString)
-        return nullptr;
-    return &value->text;
+    if (value == nullptr || value->kind() != JsonValue::kindString)
+        return std::nullopt;
+    return value->text();
 }
 
 } // namespace sarnik

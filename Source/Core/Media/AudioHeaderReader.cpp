@@ -127,7 +127,7 @@ AudioHeaderLookup lookupOrReadAudioHeader (const std::string& path, AudioHeaderC
     const auto text = juce::String::fromUTF8 (path.data(), (int) path.size());
     // "~" would be taken for the home folder: a project's path never means it.
     if (juce::File::isAbsolutePath (text) && ! text.startsWithChar ('~'))
-        entry.fileExists = juce::File (text).existsAsFile();
+        entry.fileExists = isRegularFile (juce::File (text));
 
     if (entry.fileExists)
     {

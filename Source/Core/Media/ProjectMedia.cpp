@@ -19,8 +19,8 @@ bool isReasonProjectFile (const juce::File& file)
 
 bool isTrackerModuleFile (const juce::File& file)
 {
-    static const char* const extensions[] = {".mod", ".stk", ".nst", ".m15",  ".s3m",  ".xm",   ".it",
-                                             ".mtm", ".mt2", ".med", ".mmd0", ".mmd1", ".mmd2", ".mmd3"};
+    static const char* const extensions[] = {".mod", ".stk", ".nst",  ".m15",  ".s3m",  ".xm",   ".it",  ".mtm",
+                                             ".mt2", ".med", ".mmd0", ".mmd1", ".mmd2", ".mmd3", ".mptm"};
     const auto extension = file.getFileExtension().toLowerCase();
     for (const auto* e : extensions)
         if (extension == e)

@@ -298,7 +298,9 @@ TrackerSampleHeaders readItSampleHeaders (const std::uint8_t* bytes, std::size_t
             headers.samples.push_back (sample);
             continue;
         }
-        sample.present = (flags & 1) != 0 && length > 0;
+        // The top bit of the conversion flags, unused by Impulse Tracker, marks
+        // a sample OpenMPT keeps in a file of its own: the pointer names that file.
+        sample.present = (flags & 1) != 0 && length > 0 && (convert & 0x80) == 0;
         sample.frames = length;
         sample.sixteenBit = (flags & 2) != 0;
         sample.stereo = (flags & 4) != 0;

@@ -41,7 +41,9 @@ inline constexpr const char* trackOutputCalc = "spur-ausgang";
 /** The calculation of a project's tempo course: not in the table, but required
     of the formats whose readers can give the course (see calcsForFormat). */
 inline constexpr const char* tempoCourseCalcName = "tempo-verlauf";
-inline constexpr std::int32_t tempoCourseCalcVersion = 3;
+/** 4: recorded for every format whose reader gives the course, and a metre
+    course that only repeats the starting signature is no change. */
+inline constexpr std::int32_t tempoCourseCalcVersion = 4;
 
 /** The one table, in its fixed order, built on first use and changed only by
     a RaisedCalcVersion; safe to read from any thread. Names are unique. */
@@ -99,8 +101,8 @@ bool isTrackLevelFormat (std::string_view format) noexcept;
     "spur-ausgang"), as the workstation table flags them. Exact, case-sensitive. */
 bool isTrackOutputFormat (std::string_view format) noexcept;
 
-/** True for the workstations whose readers can give the tempo course ("reaper",
-    "dawproject", "ableton", "bitwig"), as the workstation table flags them. */
+/** True for the workstations whose readers can give the tempo course, as the
+    workstation table flags them. */
 bool isTempoCourseFormat (std::string_view format) noexcept;
 
 /** Whether the calculation applies to projects of the source format. Names of

@@ -11,7 +11,7 @@ using namespace formatFlag;
 
 constexpr unsigned levelsAndOutputs = trackLevels | trackOutputs;
 
-constexpr const char* trackerExtensions = "mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3";
+constexpr const char* trackerExtensions = "mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3;mptm";
 
 // The order is the support list's. A Logic package and a GarageBand one are
 // one kind of folder, read by the one Logic reader.
@@ -29,33 +29,35 @@ constexpr std::array<Workstation, 26> rows {{
       { { { "cubase", "Cubase", "cpr", "", read },
           { "cubase-song", "Cubase-Song", "all;arr", "", read },
           { "pro24", "Pro-24", "sng", "", read } } } },
-    { "digitalperformer", "Digital Performer", "DG", 0xffe29bbd, 0,
+    { "digitalperformer", "Digital Performer", "DG", 0xffe29bbd, tempoCourse,
       { { { "digitalperformer", "Digital Performer", "perf;dpdoc;dp", "", read } } } },
     // Every ".cub" is a KCS song; an ".all" only when the probe says so, else it is Cubase's.
     { "kcs", "Dr. T's KCS", "KC", 0xffb5c23a, 0, { { { "kcs", "KCS", "all;cub", "", read | probed } } } },
-    { "flstudio", "FL Studio", "FL", 0xfff2b633, levelsAndOutputs,
+    { "flstudio", "FL Studio", "FL", 0xfff2b633, levelsAndOutputs | tempoCourse,
       { { { "flstudio", "FL Studio", "flp", "", read } } } },
-    { "garageband", "GarageBand", "GB", 0xffa8552a, lightBadgeText | levelsAndOutputs,
+    { "garageband", "GarageBand", "GB", 0xffa8552a, lightBadgeText | levelsAndOutputs | tempoCourse,
       { { { "garageband", "Logic Pro", "band", "", package | probed | read } } } },
-    { "logic", "Logic Pro", "LO", 0xff8e969f, levelsAndOutputs,
+    { "logic", "Logic Pro", "LO", 0xff8e969f, levelsAndOutputs | tempoCourse,
       { { { "logic", "Logic Pro", "logicx", "", package | probed | read },
           { "notator", "Notator", "son;pat", "", read } } } },
     // A LUNA session is a folder, but a plain ".luna" file is still taken as one.
-    { "luna", "LUNA", "LU", 0xff8fa8ff, 0, { { { "luna", "LUNA", "luna", "", package | read } } } },
+    { "luna", "LUNA", "LU", 0xff8fa8ff, tempoCourse, { { { "luna", "LUNA", "luna", "", package | read } } } },
     { "maschine", "Maschine", "MA", 0xffc9a0ff, trackLevels, { { { "maschine", "Maschine", "mxprj", "", read } } } },
     { "mixcraft", "Mixcraft", "MX", 0xff00c400, trackLevels, { { { "mixcraft", "Mixcraft", "mx8;mx9;mx10", "", read } } } },
     { "morningdaw", "MorningDAW", "MD", 0xffff9a76, 0, { { { "morningdaw", "MorningDAW", "mdproject", "", read } } } },
     { "mpc", "MPC", "MP", 0xffd8262e, lightBadgeText | levelsAndOutputs, { { { "mpc", "MPC", "xpj;xpa", "", read } } } },
     { "nuendo", "Nuendo", "NU", 0xff4f7a86, lightBadgeText | trackLevels,
       { { { "nuendo", "Cubase", "npr", "", read } } } },
+    // Sessions of Pro Tools 7 to 9 are found and reported like the later ones;
+    // the support list names them as not read.
     { "protools", "Pro Tools", "PT", 0xff9150ec, lightBadgeText | levelsAndOutputs,
-      { { { "protools", "Pro Tools", "ptx;ptxt" } } } },
+      { { { "protools", "Pro Tools", "ptx;ptxt" }, { "protools-old", "Pro Tools", "ptf", "", unlisted } } } },
     { "reaper", "REAPER", "RE", 0xff6cc234, levelsAndOutputs | tempoCourse,
       { { { "reaper", "REAPER", "rpp", "", read } } } },
     { "reason", "Reason", "RS", 0xffff5222, untranslatedName | trackLevels,
       { { { "reason", "Reason", "reason;reasonfree", "", read },
           { "reason-old", "Reason", "rns;rsndemo;reedemo", "", unlisted | read } } } },
-    { "renoise", "Renoise", "RN", 0xffd44b5e, levelsAndOutputs, { { { "renoise", "Renoise", "xrns", "", read } } } },
+    { "renoise", "Renoise", "RN", 0xffd44b5e, levelsAndOutputs | tempoCourse, { { { "renoise", "Renoise", "xrns", "", read } } } },
     { "studioone", "Studio One", "S1", 0xff3d63d6, lightBadgeText | levelsAndOutputs,
       { { { "studioone", "Studio One", "song" } } } },
     { "tracker", "Tracker", "TK", 0xff3fd0b0, 0, { { { "tracker", "Tracker-Modul", trackerExtensions, "", read } } } },
@@ -90,6 +92,17 @@ const Workstation* findWorkstation (std::string_view key) noexcept
         if (key == row.key)
             return &row;
     return nullptr;
+}
+
+bool workstationIsRead (std::string_view key) noexcept
+{
+    const auto* row = findWorkstation (key);
+    if (row == nullptr)
+        return false;
+    for (const auto& format : row->projectFormats())
+        if (format.has (formatFlag::read))
+            return true;
+    return false;
 }
 
 const ProjectFormat* findProjectFormat (std::string_view key) noexcept

@@ -109,6 +109,10 @@ std::span<const Workstation> workstationTable() noexcept;
 /** The row of a key (exact comparison); null for any other text. */
 const Workstation* findWorkstation (std::string_view key) noexcept;
 
+/** This build reads projects of the workstation: one of its formats is `read`. What the
+    program says it reads (the add dialog, the tour) asks this, as the dispatch does. */
+bool workstationIsRead (std::string_view key) noexcept;
+
 /** The format of a key (exact comparison); null for any other text. */
 const ProjectFormat* findProjectFormat (std::string_view key) noexcept;
 

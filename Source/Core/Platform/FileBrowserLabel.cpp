@@ -2,6 +2,17 @@
 
 namespace sarnik
 {
+const char* revealInFileBrowserText()
+{
+#if JUCE_WINDOWS
+    return "Show in Explorer";
+#elif JUCE_MAC
+    return "Show in Finder";
+#else
+    return "Show in folder";
+#endif
+}
+
 juce::String revealInFileBrowserLabel()
 {
 #if JUCE_WINDOWS

@@ -8,4 +8,6 @@ namespace sarnik
 {
 /** Translated: "Show in Explorer" on Windows, "Show in Finder" on macOS, "Show in folder" elsewhere. */
 juce::String revealInFileBrowserLabel();
+/** The same in English, for tables whose names are translated where they are shown. */
+const char* revealInFileBrowserText();
 } // namespace sarnik

@@ -1,13 +1,21 @@
 #include "Core/Platform/ProcessSpawn.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#if JUCE_LINUX
+ #include <sys/prctl.h>
+#endif
 
 extern char** environ;
 
@@ -15,7 +23,9 @@ namespace sarnik
 {
 namespace
 {
-int startChild (const juce::StringArray& argv, bool newSession, juce::String& error, bool newGroup = false)
+/** With an output descriptor the child reads /dev/null and writes into that descriptor. */
+int startChild (const juce::StringArray& argv, bool newSession, juce::String& error, bool newGroup = false,
+                int outputFd = -1)
 {
     if (argv.isEmpty() || argv[0].isEmpty())
     {
@@ -53,8 +63,19 @@ int startChild (const juce::StringArray& argv, bool newSession, juce::String& er
     sigaddset (&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault (&attributes, &defaults);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    if (outputFd >= 0)
+    {
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, outputFd, 1);
+        posix_spawn_file_actions_adddup2 (&actions, outputFd, 2);
+    }
+
     pid_t pid = -1;
-    const int rc = posix_spawnp (&pid, pointers[0], nullptr, &attributes, pointers.data(), environ);
+    const int rc = posix_spawnp (&pid, pointers[0], outputFd >= 0 ? &actions : nullptr, &attributes, pointers.data(),
+                                 environ);
+    posix_spawn_file_actions_destroy (&actions);
     posix_spawnattr_destroy (&attributes);
     if (rc != 0)
     {
@@ -116,26 +137,89 @@ int spawnAndWait (const juce::StringArray& argv, int timeoutMs)
 ChildProcess::~ChildProcess()
 {
     kill();
+    closeOutput();
 }
 
 bool ChildProcess::start (const juce::StringArray& argv, juce::String* error)
 {
     kill();
+    closeOutput();
     pid = -1;
     ended = false;
     code = -1;
     signalNumber = 0;
+    head.clear();
+    tail.clear();
+    written = 0;
     juce::String reason;
+    int ends[2] = { -1, -1 };
+    if (pipe2 (ends, O_CLOEXEC) != 0)
+    {
+        if (error != nullptr)
+            *error = "no pipe: " + juce::String (std::strerror (errno));
+        return false;
+    }
     // A group of its own, so that a kill also ends what the child started.
-    const int started = startChild (argv, false, reason, true);
+    const int started = startChild (argv, false, reason, true, ends[1]);
+    ::close (ends[1]);
     if (started < 0)
     {
+        ::close (ends[0]);
         if (error != nullptr)
             *error = reason;
         return false;
     }
+    fcntl (ends[0], F_SETFL, fcntl (ends[0], F_GETFL) | O_NONBLOCK);
+    outputPipe = ends[0];
     pid = started;
     return true;
+}
+
+void ChildProcess::drainOutput()
+{
+    if (outputPipe < 0)
+        return;
+    char buffer[65536];
+    for (;;)
+    {
+        const auto got = ::read (outputPipe, buffer, sizeof (buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+        {
+            // Every writer has gone.
+            closeOutput();
+            return;
+        }
+        if (got < 0)
+            return;
+        written += (std::uint64_t) got;
+        std::size_t used = 0;
+        if (head.size() < outputKeptAtEachEnd)
+        {
+            used = std::min ((std::size_t) got, outputKeptAtEachEnd - head.size());
+            head.append (buffer, used);
+        }
+        tail.append (buffer + used, (std::size_t) got - used);
+        if (tail.size() > 2 * outputKeptAtEachEnd)
+            tail.erase (0, tail.size() - outputKeptAtEachEnd);
+    }
+}
+
+void ChildProcess::closeOutput()
+{
+    if (outputPipe >= 0)
+        ::close (outputPipe);
+    outputPipe = -1;
+}
+
+std::string ChildProcess::output() const
+{
+    const auto kept = tail.size() > outputKeptAtEachEnd ? tail.substr (tail.size() - outputKeptAtEachEnd) : tail;
+    const auto left = written - head.size() - kept.size();
+    if (left == 0)
+        return head + kept;
+    return head + "\n[" + std::to_string (left) + " bytes left out]\n" + kept;
 }
 
 bool ChildProcess::collect (bool block)
@@ -168,16 +252,34 @@ bool ChildProcess::waitForEnd (int milliseconds)
 {
     if (pid <= 0)
         return false;
+    drainOutput();
     if (collect (false))
-        return true;
-    const auto start = juce::Time::getMillisecondCounter();
-    while ((int) (juce::Time::getMillisecondCounter() - start) < milliseconds)
     {
-        juce::Thread::sleep (juce::jmin (2, juce::jmax (1, milliseconds)));
-        if (collect (false))
-            return true;
+        drainOutput();
+        return true;
     }
-    return false;
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        const int left = milliseconds - (int) (juce::Time::getMillisecondCounter() - start);
+        if (left <= 0)
+            return false;
+        const int step = juce::jmin (2, left);
+        if (outputPipe >= 0)
+        {
+            // Woken as soon as the child writes, so that it never waits on a full pipe.
+            pollfd watched { outputPipe, POLLIN, 0 };
+            ::poll (&watched, 1, step);
+            drainOutput();
+        }
+        else
+            juce::Thread::sleep (step);
+        if (collect (false))
+        {
+            drainOutput();
+            return true;
+        }
+    }
 }
 
 void ChildProcess::kill()
@@ -186,11 +288,126 @@ void ChildProcess::kill()
         return;
     if (collect (false))
         return;
+    // What the child started may have left its group or session; it goes first, while
+    // it still hangs below the child.
+    endDescendants (pid);
     ::kill (-(pid_t) pid, SIGKILL);
     ::kill ((pid_t) pid, SIGKILL);
     collect (true);
+    drainOutput();
     // A kill is no exit of the child's own, whatever the status says.
     code = -1;
+}
+
+namespace
+{
+/** The parent of a process as /proc tells it; 0 when it cannot be read. */
+int parentOf (int pid)
+{
+    char path[40];
+    char digits[16];
+    int length = 0;
+    for (int value = pid; value > 0 && length < (int) sizeof (digits); value /= 10)
+        digits[length++] = (char) ('0' + value % 10);
+    std::memcpy (path, "/proc/", 6);
+    int at = 6;
+    while (length > 0)
+        path[at++] = digits[--length];
+    std::memcpy (path + at, "/stat", 6);
+    const int fd = ::open (path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[512];
+    const auto got = ::read (fd, text, sizeof (text) - 1);
+    ::close (fd);
+    if (got <= 0)
+        return 0;
+    text[got] = '\0';
+    // "pid (name) state ppid ...": the name may hold anything, so the last ")" ends it.
+    const char* close = nullptr;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (*c == ')')
+            close = c;
+    if (close == nullptr || close[1] != ' ' || close[2] == '\0' || close[3] != ' ')
+        return 0;
+    int parent = 0;
+    for (const char* c = close + 4; *c >= '0' && *c <= '9'; ++c)
+        parent = parent * 10 + (*c - '0');
+    return parent;
+}
+
+struct LinuxDirent
+{
+    unsigned long long inode;
+    long long offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+} // namespace
+
+void endDescendants (int root)
+{
+#if JUCE_LINUX
+    if (root <= 0)
+        return;
+    // Far more than a plugin starts; the rest would be found by the next call.
+    constexpr int most = 1024;
+    int found[most];
+    int count = 0;
+    const auto isBelow = [&] (int parent) {
+        if (parent == root)
+            return true;
+        for (int i = 0; i < count; ++i)
+            if (found[i] == parent)
+                return true;
+        return false;
+    };
+    // Rounds until a whole pass adds nobody: each one found is stopped at once, so
+    // that it can start nothing more while the search goes on.
+    for (bool added = true; added && count < most;)
+    {
+        added = false;
+        const int folder = ::open ("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            break;
+        alignas (8) char entries[4096];
+        for (;;)
+        {
+            const long got = ::syscall (SYS_getdents64, folder, entries, sizeof (entries));
+            if (got <= 0)
+                break;
+            for (long at = 0; at < got;)
+            {
+                const auto* entry = reinterpret_cast<const LinuxDirent*> (entries + at);
+                at += entry->length;
+                int pid = 0;
+                const char* c = entry->name;
+                for (; *c >= '0' && *c <= '9'; ++c)
+                    pid = pid * 10 + (*c - '0');
+                if (*c != '\0' || pid <= 0 || pid == root || isBelow (pid) || count >= most)
+                    continue;
+                if (! isBelow (parentOf (pid)))
+                    continue;
+                ::kill ((pid_t) pid, SIGSTOP);
+                found[count++] = pid;
+                added = true;
+            }
+        }
+        ::close (folder);
+    }
+    for (int i = 0; i < count; ++i)
+        ::kill ((pid_t) found[i], SIGKILL);
+#else
+    (void) root;
+#endif
+}
+
+void adoptOrphansBelow()
+{
+#if JUCE_LINUX
+    prctl (PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+#endif
 }
 
 bool processExists (int pid)

@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <string>
+
 namespace sarnik
 {
 /** Starts the program (looked up on PATH when it has no slash) with the arguments and
@@ -19,24 +22,31 @@ int spawnAndWait (const juce::StringArray& argv, int timeoutMs);
 
 /** A child started with an argument vector and watched without blocking. The
     framework's own child process on this system reads a death by signal as exit
-    code 0 and drops empty arguments; this one keeps both apart. A child still
-    running when its handle goes is killed and collected. */
+    code 0 and drops empty arguments; this one keeps both apart. The child reads
+    nothing and writes its standard output and error into a pipe that every wait
+    drains; of what it writes only the first and the last bytes are kept, so a
+    child that prints without end costs no memory and blocks on nothing. A child
+    still running when its handle goes is killed and collected. */
 class ChildProcess
 {
 public:
+    /** The bytes kept from each end of the child's output. */
+    static constexpr std::size_t outputKeptAtEachEnd = 8192;
+
     ChildProcess() = default;
     ~ChildProcess();
     ChildProcess (const ChildProcess&) = delete;
     ChildProcess& operator= (const ChildProcess&) = delete;
 
     /** Starts the program (PATH lookup without a slash) in a process group of its
-        own, standard streams inherited; false with the reason when it cannot start. */
+        own; false with the reason when it cannot start. */
     bool start (const juce::StringArray& argv, juce::String* error = nullptr);
 
     /** Waits up to the time (0: only looks) for the child to end; true once it has. */
     bool waitForEnd (int milliseconds);
 
-    /** Ends a running child and its process group by force and collects it. */
+    /** Ends a running child, its process group and every process below it by force
+        (also those that left the group), and collects it. */
     void kill();
 
     bool isRunning() const { return pid > 0 && ! ended; }
@@ -47,14 +57,34 @@ public:
     int endSignal() const { return signalNumber; }
     int processId() const { return pid; }
 
+    /** What the child wrote so far: all of it when short, else its head, a line
+        that tells how many bytes were left out, and its tail. Raw bytes. */
+    std::string output() const;
+    /** Every byte the child wrote so far, kept or not. */
+    std::uint64_t outputBytes() const { return written; }
+
 private:
     bool collect (bool block);
+    void drainOutput();
+    void closeOutput();
 
     int pid = -1;
     bool ended = false;
     int code = -1;
     int signalNumber = 0;
+    int outputPipe = -1;
+    std::string head, tail;
+    std::uint64_t written = 0;
 };
+
+/** Stops and then kills, by force, every process below the given one (children,
+    theirs, and so on, in whatever group or session), not the process itself.
+    Needs no memory of its own, so that a crash handler may call it. */
+void endDescendants (int pid);
+
+/** Makes this process the one that orphans below it are handed to, so that
+    endDescendants still reaches what a child started and left behind. */
+void adoptOrphansBelow();
 
 /** True while a process of that id exists. */
 bool processExists (int pid);

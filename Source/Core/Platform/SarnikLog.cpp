@@ -1,6 +1,7 @@
 #include "Core/Platform/SarnikLog.h"
 
 #include "Core/Platform/BuildInfo.h"
+#include "Core/Platform/OwnerOnlyFiles.h"
 
 namespace
 {
@@ -19,7 +20,8 @@ bool appendText (const juce::File& file, const juce::String& text)
 SarnikLog::SarnikLog (const juce::File& dataFolder)
     : logFile (dataFolder.getChildFile ("logs").getChildFile ("sarnik.log"))
 {
-    logFile.getParentDirectory().createDirectory();
+    // The log is often the first to make the data folder: it is made for the user alone.
+    sarnik::createOwnerOnlyFolder (logFile.getParentDirectory());
     logMessage ("Start | log open");
 }
 

@@ -3,6 +3,7 @@
 #include "Core/Formats/NumberText.h"
 #include "Core/Platform/ProcessSpawn.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Plugins/Vst3VendorReader.h"
 
 namespace sarnik
 {
@@ -20,6 +21,24 @@ ChildRunOutcome outcomeOfExit (int exitCode, const juce::File& outputFile)
     return outputFile.existsAsFile() ? ChildRunOutcome::done : ChildRunOutcome::failed;
 }
 } // namespace
+
+std::string outputExcerpt (const std::string& output, std::size_t bytes)
+{
+    // Whole characters from the end: the reason a job gives stands last.
+    auto start = output.size() > bytes ? output.size() - bytes : 0;
+    while (start < output.size() && (static_cast<unsigned char> (output[start]) & 0xC0) == 0x80)
+        ++start;
+    const auto text = output.substr (start);
+    juce::StringArray words;
+    words.addTokens (juce::String::fromUTF8 (cleanTableField (text).c_str()), " ", "");
+    words.removeEmptyStrings();
+    // Broken bytes come out as three-byte replacement characters: the bound holds for the result.
+    auto excerpt = words.joinIntoString (" ").toStdString();
+    auto cut = excerpt.size() > bytes ? excerpt.size() - bytes : 0;
+    while (cut < excerpt.size() && (static_cast<unsigned char> (excerpt[cut]) & 0xC0) == 0x80)
+        ++cut;
+    return excerpt.substr (cut);
+}
 
 std::optional<double> readProgressFile (const juce::File& progressFile)
 {
@@ -67,12 +86,14 @@ ChildRunResult runChildProcess (const juce::StringArray& arguments, const juce::
         {
             child.kill();
             result.outcome = ChildRunOutcome::cancelled;
+            result.output = child.output();
             return result;
         }
         if (now - start >= (std::uint32_t) timeLimitMs)
         {
             child.kill();
             result.outcome = cancelled() ? ChildRunOutcome::cancelled : ChildRunOutcome::timedOut;
+            result.output = child.output();
             return result;
         }
         if (child.waitForEnd (50))
@@ -80,6 +101,7 @@ ChildRunResult runChildProcess (const juce::StringArray& arguments, const juce::
     }
 
     report();
+    result.output = child.output();
     if (child.endSignal() != 0)
     {
         // A death by signal is a crash here; the framework's runner would read it as 0.

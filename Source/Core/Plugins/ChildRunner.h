@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace sarnik
 {
@@ -37,7 +38,14 @@ struct ChildRunResult
     int exitCode = -1;
     /** The signal that ended the child by itself; 0 otherwise. */
     int signal = 0;
+    /** What the child wrote on its standard output and error: the head and the tail of
+        it when long (the child never writes into this program's own streams). */
+    std::string output;
 };
+
+/** The last lines of a child's output, cleaned of control characters, at most the bytes;
+    empty when it wrote nothing but white space. For the log. */
+std::string outputExcerpt (const std::string& output, std::size_t bytes = 600);
 
 /** The value of a progress file: a number from 0 to 1 after trimming; none for a
     missing or empty file, text, or a number outside 0 to 1. */

@@ -3,8 +3,10 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/ProcessSpawn.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Plugins/Vst3VendorReader.h"
 
 #include <atomic>
+#include <list>
 #include <string_view>
 
 namespace sarnik
@@ -14,8 +16,10 @@ namespace
 /** A line per plugin of every installed file; far more than any computer holds. */
 constexpr std::size_t maxTableBytes = std::size_t (64) << 20;
 constexpr std::size_t maxAnswerBytes = std::size_t (16) << 20;
-constexpr int describeLimitMs = 15000;
-constexpr int pollMs = 30;
+constexpr int defaultDescribeLimitMs = 15000;
+constexpr int pollMs = 5;
+/** A reason quoted from a child's output never runs longer than this. */
+constexpr std::size_t maxReasonBytes = 300;
 
 std::vector<std::string> columnsOf (std::string_view line)
 {
@@ -58,6 +62,50 @@ std::string readText (const juce::File& file, std::size_t limit)
         return {};
     return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
+
+std::vector<std::string> wordsOf (const std::string& text)
+{
+    std::vector<std::string> words;
+    juce::StringArray parts;
+    parts.addTokens (juce::String::fromUTF8 (text.c_str()), " ", "");
+    parts.removeEmptyStrings();
+    for (const auto& part : parts)
+        words.push_back (part.toStdString());
+    return words;
+}
+
+/** What the describe job said when it described nothing: its last reason line. */
+std::string reasonInOutput (const std::string& output)
+{
+    const auto at = output.rfind (describeReasonPrefix);
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + std::string_view (describeReasonPrefix).size();
+    const auto end = output.find_first_of ("\r\n", start);
+    auto reason = cleanTableField (std::string_view (output).substr (start, end == std::string::npos ? std::string::npos
+                                                                                                     : end - start));
+    if (reason.size() > maxReasonBytes)
+        reason = juce::String::fromUTF8 (reason.c_str()).substring (0, (int) maxReasonBytes / 4).toStdString();
+    return reason;
+}
+
+/** The plugin line with its name and vendor cleaned; other lines as they are. */
+std::string cleanedLine (const std::vector<std::string>& columns)
+{
+    std::string line;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+    {
+        if (i > 0)
+            line += '\t';
+        const bool name = columns.size() == 6 && (i == 3 || i == 4);
+        auto value = name ? cleanTableField (columns[i]) : columns[i];
+        // A vendor that cleaning leaves empty is no vendor.
+        if (name && i == 4 && value.empty())
+            value = "-";
+        line += value;
+    }
+    return line;
+}
 } // namespace
 
 std::string fileStamp (const juce::File& file)
@@ -70,9 +118,10 @@ std::string fileStamp (const juce::File& file)
 class ClapDescriptorReader::Job : public juce::Thread
 {
 public:
-    Job (ClapDescriptorReader& owner, std::vector<juce::File> toDescribe, std::function<void()> done, juce::File program)
+    Job (ClapDescriptorReader& owner, std::vector<juce::File> toDescribe, std::function<void()> done, juce::File program,
+         int limitMs)
         : juce::Thread ("CLAP descriptors"), reader (owner), files (std::move (toDescribe)), completion (std::move (done)),
-          executable (std::move (program))
+          executable (std::move (program)), limit (limitMs)
     {
     }
 
@@ -85,62 +134,141 @@ public:
     {
         cancel.store (true);
         signalThreadShouldExit();
-        // The cancel flag kills a child the job waits for, so the thread ends within a
-        // poll; it is never deleted while it still runs.
+        // The cancel flag kills the children the job waits for, so the thread ends
+        // within a poll; it is never deleted while it still runs.
         if (! waitForThreadToExit (2000))
             waitForThreadToExit (-1);
     }
 
     void run() override
     {
-        for (const auto& file : files)
+        // Files are described several at once: one that hangs holds up only its own place.
+        std::list<Describing> running;
+        // A stop ends the children still running; their answer files go with them.
+        struct Leftovers
         {
-            if (threadShouldExit() || cancel.load())
+            std::list<Describing>& slots;
+            ~Leftovers()
+            {
+                for (auto& slot : slots)
+                {
+                    slot.child.kill();
+                    slot.answer.deleteFile();
+                }
+            }
+        } leftovers {running};
+        std::size_t next = 0;
+        while (! threadShouldExit() && ! cancel.load())
+        {
+            while (running.size() < (std::size_t) describedAtOnce && next < files.size())
+                start (running.emplace_back(), files[next++]);
+            if (running.empty())
                 return;
-            describe (file);
-            if (cancel.load())
-                return;
-            reader.save();
-            if (completion)
-                platform::postToMessageThread (completion);
+            for (auto at = running.begin(); at != running.end();)
+            {
+                if (cancel.load())
+                    return;
+                if (! isFinished (*at))
+                {
+                    ++at;
+                    continue;
+                }
+                finish (*at);
+                at = running.erase (at);
+                if (cancel.load())
+                    return;
+                reader.save();
+                if (completion)
+                    platform::postToMessageThread (completion);
+            }
+            if (! running.empty())
+                running.front().child.waitForEnd (pollMs);
         }
     }
 
 private:
-    void describe (const juce::File& file)
+    struct Describing
     {
-        const auto answerFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                    .getChildFile (juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
-                                                   + "-sarnik-clap-description");
-        answerFile.create();
+        juce::File file;
+        juce::File answer;
+        std::string stamp;
         ChildProcess child;
-        if (child.start ({executable.getFullPathName(), "--clap-describe", file.getFullPathName(), answerFile.getFullPathName()}))
+        bool started = false;
+        std::uint32_t startTime = 0;
+        bool timedOut = false;
+    };
+
+    void start (Describing& slot, const juce::File& file)
+    {
+        slot.file = file;
+        slot.stamp = fileStamp (file);
+        slot.answer = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile (juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
+                                         + "-sarnik-clap-description");
+        slot.answer.create();
+        slot.started = slot.child.start (
+            {executable.getFullPathName(), "--clap-describe", file.getFullPathName(), slot.answer.getFullPathName()});
+        slot.startTime = juce::Time::getMillisecondCounter();
+    }
+
+    bool isFinished (Describing& slot)
+    {
+        if (! slot.started || slot.child.waitForEnd (0))
+            return true;
+        if (juce::Time::getMillisecondCounter() - slot.startTime < (std::uint32_t) limit)
+            return false;
+        slot.child.kill();
+        slot.timedOut = true;
+        return true;
+    }
+
+    void finish (Describing& slot)
+    {
+        const auto path = slot.file.getFullPathName();
+        std::string reason;
+        if (! slot.started)
+            // This program could not start: nothing is known of the plugin, so nothing is kept.
+            juce::Logger::writeToLog ("Plugins | describe not started | " + path);
+        else if (slot.timedOut)
+            reason = "no answer within "
+                     + (limit % 1000 == 0 ? std::to_string (limit / 1000) + " s" : std::to_string (limit) + " ms");
+        else if (slot.child.endSignal() != 0)
+            reason = "ended by signal " + std::to_string (slot.child.endSignal());
+        else if (slot.child.exitCode() == 71)
+            reason = "crashed";
+        else if (slot.child.exitCode() != 0)
         {
-            const auto start = juce::Time::getMillisecondCounter();
-            bool ended = false;
-            while (! (ended = child.waitForEnd (0)))
+            reason = reasonInOutput (slot.child.output());
+            if (reason.empty())
+                reason = "ended with exit code " + std::to_string (slot.child.exitCode());
+        }
+        else
+        {
+            int described = 0;
+            const auto prefix = path.toStdString() + "\t" + slot.stamp + "\t";
+            for (const auto& line : textLines (readText (slot.answer, maxAnswerBytes)))
             {
-                if (cancel.load() || juce::Time::getMillisecondCounter() - start >= (std::uint32_t) describeLimitMs)
-                    break;
-                child.waitForEnd (pollMs);
-            }
-            if (! ended)
-                child.kill();
-            else if (child.endSignal() == 0 && child.exitCode() == 0)
-            {
-                const auto stamp = fileStamp (file);
-                const auto prefix = file.getFullPathName().toStdString() + "\t" + stamp + "\t";
-                for (const auto& line : textLines (readText (answerFile, maxAnswerBytes)))
+                const auto columns = columnsOf (prefix + line);
+                if (columns.size() == 6)
+                    ++described;
+                if (columns.size() == 6 || columns.size() == 5)
                     reader.addLine (prefix + line);
             }
+            if (described == 0)
+                reason = "no plugin in its answer";
         }
-        answerFile.deleteFile();
+        slot.answer.deleteFile();
+        if (reason.empty() || cancel.load())
+            return;
+        juce::Logger::writeToLog ("Plugins | describe failed | " + path + " | " + juce::String::fromUTF8 (reason.c_str()));
+        reader.storeFailure (slot.file, slot.stamp, reason);
     }
 
     ClapDescriptorReader& reader;
     const std::vector<juce::File> files;
     const std::function<void()> completion;
     const juce::File executable;
+    const int limit;
     std::atomic<bool> cancel {false};
 };
 
@@ -161,30 +289,105 @@ std::vector<ClapDescriptor> ClapDescriptorReader::descriptorsFor (const juce::Fi
     std::vector<ClapDescriptor> descriptors;
     if (stamp.empty())
         return descriptors;
+    std::vector<std::pair<std::string, std::vector<std::string>>> features;
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        for (const auto& line : stored)
+        {
+            const auto columns = columnsOf (line);
+            if ((columns.size() != 6 && columns.size() != 5) || columns[1] != stamp
+                || juce::File::createFileWithoutCheckingPath (columns[0]) != clapFile)
+                continue;
+            if (columns.size() == 5)
+            {
+                if (columns[2] == clapFeaturesMark)
+                    features.emplace_back (columns[3], wordsOf (columns[4]));
+                continue;
+            }
+            // Lines stored before names were cleaned are cleaned as they are read.
+            auto vendor = columns[4] == "-" ? std::string() : cleanTableField (columns[4]);
+            descriptors.push_back ({columns[2], cleanTableField (columns[3]), std::move (vendor), columns[5] == "1", {}});
+        }
+    }
+    for (auto& descriptor : descriptors)
+        for (const auto& [id, words] : features)
+            if (id == descriptor.id)
+                descriptor.features = words;
+    return descriptors;
+}
+
+std::string ClapDescriptorReader::failureFor (const juce::File& clapFile) const
+{
+    const auto stamp = fileStamp (clapFile);
+    if (stamp.empty())
+        return {};
     const std::lock_guard<std::mutex> hold (lock);
     for (const auto& line : stored)
     {
         const auto columns = columnsOf (line);
-        if (columns.size() != 6 || columns[1] != stamp || juce::File::createFileWithoutCheckingPath (columns[0]) != clapFile)
-            continue;
-        descriptors.push_back ({columns[2], columns[3], columns[4] == "-" ? std::string() : columns[4], columns[5] == "1"});
+        if (columns.size() == 4 && columns[2] == clapFailureMark && columns[1] == stamp
+            && juce::File::createFileWithoutCheckingPath (columns[0]) == clapFile)
+            return columns[3].empty() ? std::string ("failed") : columns[3];
     }
-    return descriptors;
+    return {};
+}
+
+bool ClapDescriptorReader::needsDescription (const juce::File& clapFile) const
+{
+    if (! failureFor (clapFile).empty())
+        return false;
+    const auto stamp = fileStamp (clapFile);
+    if (stamp.empty())
+        return true;
+    // A description of an older program has no features lines: it is made again once.
+    int plugins = 0, featured = 0;
+    const std::lock_guard<std::mutex> hold (lock);
+    for (const auto& line : stored)
+    {
+        const auto columns = columnsOf (line);
+        if (columns.size() < 5 || columns[1] != stamp || juce::File::createFileWithoutCheckingPath (columns[0]) != clapFile)
+            continue;
+        if (columns.size() == 6)
+            ++plugins;
+        else if (columns.size() == 5 && columns[2] == clapFeaturesMark)
+            ++featured;
+    }
+    return plugins == 0 || featured < plugins;
 }
 
 void ClapDescriptorReader::addLine (const std::string& line)
 {
     const auto columns = columnsOf (line);
-    if (columns.size() != 6)
+    const bool plugin = columns.size() == 6;
+    const bool features = columns.size() == 5 && columns[2] == clapFeaturesMark;
+    const bool failure = columns.size() == 4 && columns[2] == clapFailureMark;
+    if (! plugin && ! features && ! failure)
         return;
     const auto fileKey = columns[0] + "\t";
     const auto stampKey = fileKey + columns[1] + "\t";
-    const auto idKey = stampKey + columns[2] + "\t";
+    const auto idKey = stampKey + columns[2] + "\t" + (features ? columns[3] + "\t" : std::string());
+    const auto failureKey = stampKey + clapFailureMark + "\t";
+    const auto clean = cleanedLine (columns);
     const std::lock_guard<std::mutex> hold (lock);
     std::erase_if (stored, [&] (const std::string& old) {
-        return (startsWith (old, fileKey) && ! startsWith (old, stampKey)) || startsWith (old, idKey);
+        if (startsWith (old, fileKey) && ! startsWith (old, stampKey))
+            return true;
+        // A failure replaces whatever the stamp had; a description replaces the failure.
+        if (failure)
+            return startsWith (old, stampKey);
+        if (startsWith (old, failureKey))
+            return true;
+        return startsWith (old, idKey) && columnsOf (old).size() == columns.size();
     });
-    stored.push_back (line);
+    stored.push_back (clean);
+}
+
+void ClapDescriptorReader::storeFailure (const juce::File& clapFile, const std::string& stamp, const std::string& reason)
+{
+    const auto path = clapFile.getFullPathName().toStdString();
+    if (stamp.empty() || path.find_first_of ("\t\r\n") != std::string::npos)
+        return;
+    addLine (path + "\t" + stamp + "\t" + clapFailureMark + "\t" + cleanTableField (reason));
 }
 
 void ClapDescriptorReader::save() const
@@ -204,11 +407,12 @@ void ClapDescriptorReader::refresh (const std::vector<juce::File>& clapFiles, st
     stopJob();
     std::vector<juce::File> toDescribe;
     for (const auto& file : clapFiles)
-        if (descriptorsFor (file).empty())
+        if (needsDescription (file))
             toDescribe.push_back (file);
     if (toDescribe.empty())
         return;
-    job = std::make_unique<Job> (*this, std::move (toDescribe), std::move (completion), jobProgram);
+    job = std::make_unique<Job> (*this, std::move (toDescribe), std::move (completion), jobProgram,
+                                 describeLimitMs > 0 ? describeLimitMs : defaultDescribeLimitMs);
     job->startThread();
 }
 
@@ -228,6 +432,11 @@ bool ClapDescriptorReader::isJobRunning() const
 void ClapDescriptorReader::setJobProgram (const juce::File& program)
 {
     jobProgram = program;
+}
+
+void ClapDescriptorReader::setDescribeTimeLimit (int milliseconds)
+{
+    describeLimitMs = milliseconds;
 }
 
 std::vector<std::string> ClapDescriptorReader::lines() const

@@ -55,15 +55,19 @@ bool endsWithIgnoringAsciiCase (std::string_view text, std::string_view suffix)
 }
 } // namespace
 
-const InstalledPlugin* InstalledPluginList::find (const std::string& format, const std::string& pluginId,
-                                                  const std::string& name, const std::string& vendor) const
+namespace
+{
+template <typename Skip>
+const InstalledPlugin* findEntry (const std::vector<InstalledPlugin>& entries, const std::string& format,
+                                  const std::string& pluginId, const std::string& name, const std::string& vendor,
+                                  Skip&& skip)
 {
     const bool au = format == "au";
     if (!pluginId.empty())
         for (const auto& entry : entries)
         {
             const bool takesPart = au ? entry.instrumentKind == 1 : entry.instrumentKind != 2;
-            if (takesPart && entry.format == format && entry.pluginId == pluginId)
+            if (takesPart && entry.format == format && entry.pluginId == pluginId && !skip (entry))
                 return &entry;
         }
     if (au)
@@ -75,7 +79,7 @@ const InstalledPlugin* InstalledPluginList::find (const std::string& format, con
     std::vector<const InstalledPlugin*> candidates;
     for (const auto& entry : entries)
         if (entry.instrumentKind != 2 && entry.format == format && entry.nameKey == key
-            && (entry.pluginId.empty() || pluginId.empty()) && !vendorsDiffer (entry.vendor, vendor))
+            && (entry.pluginId.empty() || pluginId.empty()) && !vendorsDiffer (entry.vendor, vendor) && !skip (entry))
             candidates.push_back (&entry);
     if (candidates.empty())
         return nullptr;
@@ -91,6 +95,25 @@ const InstalledPlugin* InstalledPluginList::find (const std::string& format, con
             return nullptr;
     }
     return first;
+}
+} // namespace
+
+const InstalledPlugin* InstalledPluginList::find (const std::string& format, const std::string& pluginId,
+                                                  const std::string& name, const std::string& vendor) const
+{
+    return findEntry (entries, format, pluginId, name, vendor, [] (const InstalledPlugin&) { return false; });
+}
+
+const InstalledPlugin* InstalledPluginList::findExisting (const std::string& format, const std::string& pluginId,
+                                                          const std::string& name, const std::string& vendor) const
+{
+    return findEntry (entries, format, pluginId, name, vendor,
+                      [] (const InstalledPlugin& entry) { return !existsOnDisk (entry); });
+}
+
+bool InstalledPluginList::existsOnDisk (const InstalledPlugin& entry)
+{
+    return juce::File::isAbsolutePath (entry.path) && juce::File (entry.path).exists();
 }
 
 bool InstalledPluginList::isInstrument (const InstalledPlugin& entry, const std::string& kindText) const

@@ -44,6 +44,10 @@ struct InstalledPlugin
     std::string path;
     /** 0 not known, 1 instrument, 2 not an instrument. */
     std::int32_t instrumentKind = 0;
+    /** The catalogue kind the plugin declares of itself; empty when not known. */
+    std::string declaredKind;
+    /** "instrument" or "effect" as the plugin itself answered; empty when not known. */
+    std::string declaredRole;
 };
 
 /** One installed plugin under a loose name key. */
@@ -72,6 +76,11 @@ struct InstalledPluginList
     const InstalledPlugin* find (const std::string& format, const std::string& pluginId, const std::string& name,
                                  const std::string& vendor) const;
 
+    /** find among the entries whose file still exists: a copy deleted since the scan
+        gives way to another copy of the same plugin. */
+    const InstalledPlugin* findExisting (const std::string& format, const std::string& pluginId,
+                                         const std::string& name, const std::string& vendor) const;
+
     /** find for anything with format, pluginId, name and vendor members. */
     template <typename Reference>
     const InstalledPlugin* find (const Reference& reference) const
@@ -85,13 +94,20 @@ struct InstalledPluginList
         return find (reference) != nullptr;
     }
 
-    /** The found entry's file; an empty file when none. */
+    /** The found entry's file; when that file is gone since the scan, the file of another
+        copy of the plugin that is still there; an empty file when none. */
     template <typename Reference>
     juce::File fileOf (const Reference& reference) const
     {
         const auto* entry = find (reference);
+        if (entry != nullptr && ! existsOnDisk (*entry))
+            if (const auto* other = findExisting (reference.format, reference.pluginId, reference.name, reference.vendor))
+                entry = other;
         return entry != nullptr && juce::File::isAbsolutePath (entry->path) ? juce::File (entry->path) : juce::File();
     }
+
+    /** The entry's file or bundle folder exists. */
+    static bool existsOnDisk (const InstalledPlugin& entry);
 
     /** Whether the entry can serve as an instrument: what the Audio Units of its name
         say, else its own kind, else the plugin kind job's text ("midi" and "effect"

@@ -21,6 +21,10 @@ struct RenderNote
 
 inline constexpr std::size_t maxRenderNotes = 20000;
 
+/** A render job's exit code when the plugin put out values that are not finite
+    numbers: no sound, and no file. */
+inline constexpr int renderNoSoundExitCode = 4;
+
 /** One line per note ("start length key velocity", CR LF); false and nothing
     written for more than 20000 notes or any note out of range. */
 bool writeNotesFile (const juce::File& file, const std::vector<RenderNote>& notes);

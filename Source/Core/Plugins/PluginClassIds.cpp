@@ -164,8 +164,8 @@ bool clapIdFromJson (const std::uint8_t* bytes, std::size_t length, std::string&
     const auto parsed = parseJson (reinterpret_cast<const char*> (bytes + 12), (std::size_t) n);
     if (! parsed.value)
         return false;
-    const auto* id = jsonString (parsed.value->member ("clapId"));
-    if (id == nullptr || id->empty())
+    const auto id = jsonString (parsed.value->member ("clapId"));
+    if (! id.has_value() || id->empty())
         return false;
     clapId = *id;
     stateOffset = (std::size_t) n + 12;

@@ -73,6 +73,9 @@ std::vector<std::string> pluginSearchFolders (const platform::PluginFolderSystem
     };
     for (const auto& [root, key] : keys)
         system.readRegistryPluginFolders (root, key, folders);
+    // The CLAP convention for a host's extra folders; they come before the usual ones.
+    for (auto& folder : clapPathFolders (system))
+        folders.push_back (std::move (folder));
 
     if (!system.usesWindowsFolders())
     {
@@ -95,6 +98,26 @@ std::vector<std::string> pluginSearchFolders (const platform::PluginFolderSystem
     folders.push_back (joined (common, "VST2"));
     folders.push_back (joined (programs, "Steinberg/VSTPlugins"));
     return folders;
+}
+
+std::vector<std::string> clapPathFolders (const platform::PluginFolderSystem& system)
+{
+    std::vector<std::string> folders;
+    const auto value = system.environment ("CLAP_PATH");
+    if (!value)
+        return folders;
+    const char separator = system.usesWindowsFolders() ? ';' : ':';
+    std::size_t start = 0;
+    for (;;)
+    {
+        const auto cut = value->find (separator, start);
+        auto part = value->substr (start, cut == std::string::npos ? std::string::npos : cut - start);
+        if (!juce::String (part).trim().isEmpty())
+            folders.push_back (std::move (part));
+        if (cut == std::string::npos)
+            return folders;
+        start = cut + 1;
+    }
 }
 
 std::string pluginFileFormat (const juce::File& child, bool isFolder)

@@ -17,9 +17,14 @@
 namespace sarnik
 {
 
-/** The folders to search, in order: the registry's, then Windows' folders from the
-    environment (or the usual folders of another system). May hold duplicates. */
+/** The folders to search, in order: the registry's, the folders of CLAP_PATH, then
+    Windows' folders from the environment (or the usual folders of another system).
+    May hold duplicates. */
 std::vector<std::string> pluginSearchFolders (const platform::PluginFolderSystem& system);
+
+/** The folders that the environment variable CLAP_PATH names, in its order: separated by
+    ";" on Windows and by ":" elsewhere, empty parts left out. */
+std::vector<std::string> clapPathFolders (const platform::PluginFolderSystem& system);
 
 /** The plugin format of a child of a walked folder by its extension (any letter case):
     "vst2", "vst3", "clap", or empty for a child that is none. */

@@ -20,21 +20,21 @@ bool isHexDigit (char c)
 /** A string's text or a number's source text; empty for the other kinds. */
 std::string textOf (const JsonValue* value)
 {
-    if (value == nullptr || (value->kind != JsonValue::kindString && value->kind != JsonValue::kindNumber))
+    if (value == nullptr || (value->kind() != JsonValue::kindString && value->kind() != JsonValue::kindNumber))
         return {};
-    return value->text;
+    return std::string (value->text());
 }
 
 std::int32_t instrumentKindOf (const JsonValue* subCategories)
 {
-    if (subCategories == nullptr || subCategories->kind != JsonValue::kindArray || subCategories->items.empty())
+    if (subCategories == nullptr || subCategories->kind() != JsonValue::kindArray || subCategories->items().empty())
         return 0;
     bool instrument = false;
-    for (const auto& item : subCategories->items)
+    for (const auto& item : subCategories->items())
     {
-        if (item.kind != JsonValue::kindString)
+        if (item.kind() != JsonValue::kindString)
             return 0;
-        instrument = instrument || item.text == "Instrument";
+        instrument = instrument || item.text() == "Instrument";
     }
     return instrument ? 1 : 2;
 }
@@ -79,23 +79,23 @@ Vst3BundleInfo parseVst3ModuleInfo (std::string_view text)
         text.remove_prefix (3);
     const auto cleaned = dropTrailingCommas (text);
     const auto parsed = parseJson (cleaned.data(), cleaned.size());
-    if (!parsed.value.has_value() || parsed.value->kind != JsonValue::kindObject)
+    if (!parsed.value.has_value() || parsed.value->kind() != JsonValue::kindObject)
         return {};
     const auto& root = *parsed.value;
 
     Vst3BundleInfo info;
-    if (const auto* factory = root.member ("Factory Info"); factory != nullptr && factory->kind == JsonValue::kindObject)
+    if (const auto* factory = root.member ("Factory Info"); factory != nullptr && factory->kind() == JsonValue::kindObject)
         info.vendor = textOf (factory->member ("Vendor"));
 
     const auto* classes = root.member ("Classes");
-    if (classes == nullptr || classes->kind != JsonValue::kindArray)
+    if (classes == nullptr || classes->kind() != JsonValue::kindArray)
         return info;
-    for (const auto& item : classes->items)
+    for (const auto& item : classes->items())
     {
-        if (item.kind != JsonValue::kindObject)
+        if (item.kind() != JsonValue::kindObject)
             continue;
-        const auto* category = jsonString (item.member ("Category"));
-        if (category == nullptr || *category != "Audio Module Class")
+        const auto category = jsonString (item.member ("Category"));
+        if (!category.has_value() || *category != "Audio Module Class")
             continue;
         auto cid = textOf (item.member ("CID"));
         if (cid.size() != 32)

@@ -1,9 +1,11 @@
 #include "Core/Plugins/Vst3VendorReader.h"
 
+#include "Core/Formats/Utf8.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Plugins/PluginJobAnswers.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -33,13 +35,93 @@ bool hasLineBreakOrTab (std::string_view text)
 }
 } // namespace
 
+namespace
+{
+bool isBidiControl (juce::juce_wchar c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool isControl (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+/** Steps over a terminal control sequence that starts at the text: the introducer
+    (ESC, or its one-character C1 form), then what belongs to it. */
+juce::CharPointer_UTF8 afterControlSequence (juce::CharPointer_UTF8 text)
+{
+    auto c = text.getAndAdvance();
+    if (c == 0x1B)
+    {
+        if (text.isEmpty())
+            return text;
+        const auto next = *text;
+        if (next == '[')
+            c = 0x9B;
+        else if (next == ']' || next == 'P' || next == 'X' || next == '^' || next == '_')
+            c = 0x9D;
+        else
+        {
+            // Two characters: ESC and one of the 7-bit forms.
+            if (next >= 0x20 && next < 0x7F)
+                ++text;
+            return text;
+        }
+        ++text;
+    }
+    if (c == 0x9B)
+    {
+        // Parameters and intermediates, then one final character.
+        while (! text.isEmpty() && *text >= 0x20 && *text < 0x40)
+            ++text;
+        if (! text.isEmpty() && *text >= 0x40 && *text < 0x7F)
+            ++text;
+        return text;
+    }
+    if (c == 0x9D || c == 0x90 || c == 0x98 || c == 0x9E || c == 0x9F)
+    {
+        // A string up to BEL or the string terminator; never past a line's end.
+        while (! text.isEmpty() && *text != '\n' && *text != '\r')
+        {
+            const auto inside = text.getAndAdvance();
+            if (inside == 0x07 || inside == 0x9C)
+                break;
+            if (inside == 0x1B && ! text.isEmpty() && *text == '\\')
+            {
+                ++text;
+                break;
+            }
+        }
+    }
+    return text;
+}
+} // namespace
+
 std::string cleanTableField (std::string_view text)
 {
-    std::string clean (text);
-    for (auto& c : clean)
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    return juce::String::fromUTF8 (clean.data(), (int) clean.size()).trim().toStdString();
+    // Broken UTF-8 would swallow the bytes after it, and a zero byte end the text where it
+    // stands: the bytes are made well-formed first, a zero byte a control character like the others.
+    auto bytes = wellFormedUtf8 (text.data(), text.size());
+    std::replace (bytes.begin(), bytes.end(), '\0', ' ');
+    const auto decoded = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    juce::String clean;
+    clean.preallocateBytes (text.size());
+    for (auto at = decoded.getCharPointer(); ! at.isEmpty();)
+    {
+        const auto c = *at;
+        if (c == 0x1B || c == 0x9B || c == 0x9D || c == 0x90 || c == 0x98 || c == 0x9E || c == 0x9F)
+            at = afterControlSequence (at);
+        else
+        {
+            ++at;
+            // A name must not colour, move or reverse what a list or a log shows after it.
+            if (isBidiControl (c))
+                continue;
+            clean += isControl (c) ? juce::juce_wchar (' ') : c;
+        }
+    }
+    return clean.trim().toStdString();
 }
 
 namespace
@@ -83,7 +165,8 @@ public:
                 break;
             const auto path = plugin.getFullPathName();
             std::string known;
-            if (! reader.vendorFor (plugin, known) || ! reader.classIdFor (plugin, known))
+            if (! reader.vendorFor (plugin, known) || ! reader.classIdFor (plugin, known)
+                || ! reader.categoriesFor (plugin, known))
             {
                 const auto answer = runPluginJob ({program, "--vst3-vendor", path}, vendorJobLimitMs, &cancel);
                 if (cancel.load())
@@ -94,7 +177,10 @@ public:
                     auto classId = pluginJobAnswerValue (answer.text, "CLASSID:");
                     if (classId.empty())
                         classId = "?";
-                    reader.storeVendor (plugin, pluginJobAnswerValue (answer.text, "VENDOR:"), classId);
+                    auto categories = pluginJobAnswerValue (answer.text, "CATEGORIES:");
+                    if (categories.empty())
+                        categories = "?";
+                    reader.storeVendor (plugin, pluginJobAnswerValue (answer.text, "VENDOR:"), classId, categories);
                 }
             }
             if (! reader.kindFor (plugin, known))
@@ -180,7 +266,7 @@ Vst3VendorReader::Vst3VendorReader (const juce::File& tableFile)
         if (columns.size() < 2)
             continue;
         const auto column = [&columns] (size_t i) { return i < columns.size() ? std::string (columns[i]) : std::string(); };
-        entries[column (0)] = {column (1), column (2), column (3), column (4)};
+        entries[column (0)] = {column (1), column (2), column (3), column (4), column (5)};
     }
 }
 
@@ -254,6 +340,21 @@ std::string Vst3VendorReader::classIdOf (const juce::File& plugin) const
     return classIdFor (plugin, classId) && classId != "?" ? classId : std::string();
 }
 
+bool Vst3VendorReader::categoriesFor (const juce::File& plugin, std::string& categories) const
+{
+    Vst3VendorEntry entry;
+    if (!freshEntry (plugin, entry) || entry.categories.empty())
+        return false;
+    categories = entry.categories;
+    return true;
+}
+
+std::string Vst3VendorReader::categoriesOf (const juce::File& plugin) const
+{
+    std::string categories;
+    return categoriesFor (plugin, categories) && categories != "?" ? categories : std::string();
+}
+
 Vst3VendorReader::~Vst3VendorReader()
 {
     stopJob();
@@ -262,10 +363,11 @@ Vst3VendorReader::~Vst3VendorReader()
 bool Vst3VendorReader::isComplete (const juce::File& plugin) const
 {
     Vst3VendorEntry entry;
-    return freshEntry (plugin, entry) && ! entry.kind.empty() && ! entry.classId.empty();
+    return freshEntry (plugin, entry) && ! entry.kind.empty() && ! entry.classId.empty() && ! entry.categories.empty();
 }
 
-void Vst3VendorReader::storeVendor (const juce::File& plugin, std::string_view vendor, std::string_view classId)
+void Vst3VendorReader::storeVendor (const juce::File& plugin, std::string_view vendor, std::string_view classId,
+                                    std::string_view categories)
 {
     const auto path = plugin.getFullPathName().toStdString();
     if (hasLineBreakOrTab (path))
@@ -276,7 +378,7 @@ void Vst3VendorReader::storeVendor (const juce::File& plugin, std::string_view v
     const std::lock_guard<std::mutex> hold (lock);
     auto& entry = entries[path];
     const auto kind = entry.stamp == stamp ? entry.kind : std::string();
-    entry = {stamp, cleanTableField (vendor), kind, cleanTableField (classId)};
+    entry = {stamp, cleanTableField (vendor), kind, cleanTableField (classId), cleanTableField (categories)};
 }
 
 void Vst3VendorReader::storeKind (const juce::File& plugin, std::string_view kind)
@@ -297,7 +399,8 @@ void Vst3VendorReader::save() const
     {
         const std::lock_guard<std::mutex> hold (lock);
         for (const auto& [path, entry] : entries)
-            text += path + "\t" + entry.stamp + "\t" + entry.vendor + "\t" + entry.kind + "\t" + entry.classId + "\r\n";
+            text += path + "\t" + entry.stamp + "\t" + entry.vendor + "\t" + entry.kind + "\t" + entry.classId + "\t"
+                    + entry.categories + "\r\n";
     }
     if (table.getParentDirectory().createDirectory())
         replaceFileWithBytes (table, text.data(), text.size());

@@ -2,7 +2,7 @@
 
 // The table "vst3_vendors.tsv" in the data folder: what was learned about each
 // installed VST3 plugin by loading it in a child process (maker, kind, class
-// id), keyed by the plugin's path and a stamp of its binary, so that a plugin
+// id, and the sub-categories of that class in a sixth column), keyed by the plugin's path and a stamp of its binary, so that a plugin
 // is asked about only once until it changes. This holder reads the table and
 // answers lookups for plugins whose entry is still fresh; every access holds
 // its mutex, so one reader may be shared between threads. Its job asks the
@@ -31,6 +31,8 @@ struct Vst3VendorEntry
     std::string kind;
     /** 32 upper-case hex digits; "?" when the vendor job gave no class id. */
     std::string classId;
+    /** The class's sub-categories ("Fx|Reverb"); "?" when it names none; empty when not asked. */
+    std::string categories;
 };
 
 /** The stamp of the plugin's binary: its size and its modification time in milliseconds,
@@ -41,7 +43,10 @@ std::string bundleStamp (const juce::File& plugin);
     Windows and Contents/x86_64-linux/STEM.so elsewhere. */
 juce::File vst3BundleBinary (const juce::File& plugin);
 
-/** TAB, CR and LF each become a space; then white space is trimmed at both ends. */
+/** A name as the tables store it: terminal control sequences (ESC or C1 introduced)
+    are dropped whole, every other control character (TAB, CR and LF among them)
+    becomes a space, the bidirectional formatting characters are dropped; then
+    white space is trimmed at both ends. */
 std::string cleanTableField (std::string_view text);
 
 class Vst3VendorReader
@@ -61,18 +66,24 @@ public:
     bool kindFor (const juce::File& plugin, std::string& kind) const;
     /** True with the class id when the entry is fresh and holds one ("?" counts). */
     bool classIdFor (const juce::File& plugin, std::string& classId) const;
+    /** True with the sub-categories when the entry is fresh and holds them ("?" counts). */
+    bool categoriesFor (const juce::File& plugin, std::string& categories) const;
 
     std::string vendorOf (const juce::File& plugin) const;
     std::string kindOf (const juce::File& plugin) const;
     /** The class id; empty when there is none or it is "?". */
     std::string classIdOf (const juce::File& plugin) const;
+    /** The sub-categories; empty when there are none or they are not known. */
+    std::string categoriesOf (const juce::File& plugin) const;
 
-    /** Vendor, kind and class id all known and fresh. */
+    /** Vendor, kind, class id and sub-categories all known and fresh. */
     bool isComplete (const juce::File& plugin) const;
 
-    /** Stores vendor and class id for the plugin's current stamp; a kind stored for
-        that stamp stays. Nothing for a missing binary or a path with TAB, CR or LF. */
-    void storeVendor (const juce::File& plugin, std::string_view vendor, std::string_view classId);
+    /** Stores vendor, class id and sub-categories ("?" for none) for the plugin's current
+        stamp; a kind stored for that stamp stays. Nothing for a missing binary or a path
+        with TAB, CR or LF. */
+    void storeVendor (const juce::File& plugin, std::string_view vendor, std::string_view classId,
+                      std::string_view categories = "?");
     /** Sets the kind ("?" for an empty one) of an entry fresh for the current stamp. */
     void storeKind (const juce::File& plugin, std::string_view kind);
     /** Writes the table, one CR LF line per entry; a failure stays silent. */

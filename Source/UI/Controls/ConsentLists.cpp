@@ -1,6 +1,7 @@
 #include "UI/Controls/ConsentLists.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ juce::TextLayout layoutOf (const juce::String& text, float fontHeight, juce::Col
     attributed.setWordWrap (juce::AttributedString::byWord);
     attributed.append (text, uiFont (fontHeight, false), colour);
     juce::TextLayout layout;
-    layout.createLayout (attributed, juce::jmax (1.0f, width));
+    createWrappedLayout (layout, attributed, juce::jmax (1.0f, width));
     return layout;
 }
 

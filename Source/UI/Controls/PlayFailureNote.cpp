@@ -2,6 +2,7 @@
 
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ juce::TextLayout PlayFailureNote::layoutFor (float width) const
         attributed.append ("\n" + remedy, uiFont (12.0f, false), colour (textSoft));
     attributed.setWordWrap (juce::AttributedString::byWord);
     juce::TextLayout layout;
-    layout.createLayout (attributed, width);
+    createWrappedLayout (layout, attributed, width);
     return layout;
 }
 

@@ -57,7 +57,7 @@ void SarnikButton::setCompact (bool value)
 
 juce::Font SarnikButton::buttonFont() const
 {
-    return uiFont (compact ? 11.0f : 13.0f, selected || style == 0 || style == 3);
+    return fontForText (uiFont (compact ? 11.0f : 13.0f, selected || style == 0 || style == 3), getButtonText());
 }
 
 int SarnikButton::getIdealWidth() const

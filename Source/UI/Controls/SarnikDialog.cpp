@@ -1,6 +1,7 @@
 #include "UI/Controls/SarnikDialog.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 namespace sarnik
 {
@@ -17,7 +18,7 @@ int measuredHeight (const juce::String& text, const juce::Font& font, int maxWid
     attributed.setWordWrap (juce::AttributedString::byWord);
     attributed.append (text, font);
     juce::TextLayout textLayout;
-    textLayout.createLayout (attributed, (float)maxWidth);
+    createWrappedLayout (textLayout, attributed, (float)maxWidth);
     return (int)std::ceil (textLayout.getHeight());
 }
 } // namespace
@@ -210,11 +211,13 @@ void SarnikDialog::paint (juce::Graphics& g)
         title.setWordWrap (juce::AttributedString::byWord);
         title.setJustification (juce::Justification::centredLeft);
         title.append (description.title, uiFont (19.0f, true), colour (palette::text));
-        title.draw (g, layout.title.toFloat());
+        juce::TextLayout titleLayout;
+        createWrappedLayout (titleLayout, title, (float) layout.title.getWidth());
+        titleLayout.draw (g, layout.title.toFloat());
     }
     g.setColour (colour (textDim));
     g.setFont (uiFont (13.0f, false));
-    g.drawFittedText (description.message, layout.message, juce::Justification::topLeft, 6);
+    drawWrappedText (g, description.message, layout.message, juce::Justification::topLeft, 6);
     if (description.confirmWord.isNotEmpty())
     {
         g.setFont (uiFont (11.0f, false));

@@ -64,6 +64,8 @@ public:
     void inputAttemptWhenModal() override;
 
     bool confirmEnabled() const { return confirm.isEnabled(); }
+    /** What the dialog was shown with. */
+    const DialogSetup& setup() const { return description; }
     const dialogRules::Layout& boxLayout() const { return layout; }
     SarnikTextField& field() { return textField; }
     SarnikButton& confirmButton() { return confirm; }

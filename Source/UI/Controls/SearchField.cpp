@@ -1,6 +1,9 @@
 #include "UI/Controls/SearchField.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
+
+#include <cmath>
 
 namespace sarnik
 {
@@ -111,7 +114,42 @@ SearchField::SearchField (const juce::String& placeholder)
         editor.grabKeyboardFocus();
     };
     recentMenu.onClick = [this] { showRecentMenu(); };
+    help.onClick = [this] { showHelp(); };
     refresh();
+}
+
+namespace
+{
+/** The help text of a search field, wrapped to at most 340 px. */
+class HelpText : public juce::Component
+{
+public:
+    explicit HelpText (const juce::String& shownText) : text (shownText)
+    {
+        const auto font = fontForText (uiFont (12.0f, false), text);
+        juce::AttributedString s;
+        s.setWordWrap (juce::AttributedString::byWord);
+        s.append (text, font, juce::Colour (0xffb4b9c0));
+        const float widest = juce::jmin (340.0f, font.getStringWidthFloat (text) + 2.0f);
+        createWrappedLayout (layout, s, widest);
+        setSize ((int) std::ceil (juce::jmax (widest, layout.getWidth())) + 24, (int) std::ceil (layout.getHeight()) + 20);
+    }
+
+    void paint (juce::Graphics& g) override { layout.draw (g, getLocalBounds().reduced (12, 10).toFloat()); }
+
+private:
+    juce::String text;
+    juce::TextLayout layout;
+};
+} // namespace
+
+void SearchField::showHelp()
+{
+    if (helpText.isEmpty() || helpBox != nullptr)
+        return;
+    auto* top = getTopLevelComponent();
+    const auto target = top != nullptr ? top->getLocalArea (&help, help.getLocalBounds()) : help.getBounds();
+    helpBox = &juce::CallOutBox::launchAsynchronously (std::make_unique<HelpText> (helpText), target, top);
 }
 
 SearchField::~SearchField() = default;

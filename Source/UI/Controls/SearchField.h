@@ -59,6 +59,10 @@ public:
     void requestClearRecent();
     void commitText();
     void showRecentMenu();
+    /** The help text in a bubble at the "?" (a click on it); nothing without a help text. */
+    void showHelp();
+    /** The bubble of showHelp while it is open, else null. */
+    juce::CallOutBox* helpBubble() const { return helpBox.getComponent(); }
     /** The recent menu, with N the number of recent searches when it opens. */
     juce::PopupMenu buildRecentMenu() const;
     void handleRecentMenuResult (int result, int listSize);
@@ -86,6 +90,7 @@ private:
     juce::String placeholderText;
     juce::String helpText;
     juce::StringArray recent;
+    juce::Component::SafePointer<juce::CallOutBox> helpBox;
     juce::String tagName;
     SearchCommit commits;
     int leftIndent = 8;

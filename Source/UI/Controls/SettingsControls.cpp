@@ -3,6 +3,7 @@
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -178,18 +179,34 @@ int SettingRow::shownControlWidth() const
     return juce::jlimit (juce::jmin (controlWidth, button->getIdealWidth()), controlWidth, wanted);
 }
 
+int SettingRow::descriptionLines() const
+{
+    if (description.isEmpty())
+        return 0;
+    const int width = juce::jmax (0, getWidth() - shownControlWidth() - 6);
+    const auto font = fontForText (uiFont (11.0f, false), description);
+    return font.getStringWidthFloat (description) <= (float) width ? 1 : 2;
+}
+
 juce::Rectangle<int> SettingRow::titleArea() const
 {
-    const int y0 = description.isNotEmpty() ? (getHeight() - 38) / 2 : (getHeight() - 20) / 2;
+    const int lines = descriptionLines();
+    const int textHeight = lines == 0 ? 20 : lines == 1 ? 38 : 20 + 28;
+    const int y0 = juce::jmax (0, (getHeight() - textHeight) / 2);
     return {0, y0, juce::jmax (0, getWidth() - shownControlWidth() - 6), 20};
+}
+
+juce::Rectangle<int> SettingRow::descriptionArea() const
+{
+    const auto titleBox = titleArea();
+    const int lines = descriptionLines();
+    return {0, titleBox.getBottom(), titleBox.getWidth(), lines == 2 ? 28 : lines == 1 ? 18 : 0};
 }
 
 void SettingRow::paint (juce::Graphics& g)
 {
     const float alpha = isEnabled() ? 1.0f : disabledAlpha;
     const auto titleBox = titleArea();
-    const int w = titleBox.getWidth();
-    const int y0 = titleBox.getY();
     g.setColour (colour (text).withMultipliedAlpha (alpha));
     g.setFont (uiFont (13.0f, false));
     g.drawText (title, titleBox, juce::Justification::centredLeft, true);
@@ -197,7 +214,11 @@ void SettingRow::paint (juce::Graphics& g)
     {
         g.setColour (colour (textDim).withMultipliedAlpha (alpha));
         g.setFont (uiFont (11.0f, false));
-        g.drawText (description, 0, y0 + 20, w, 18, juce::Justification::centredLeft, true);
+        const auto box = descriptionArea();
+        if (descriptionLines() == 1)
+            g.drawText (description, box, juce::Justification::centredLeft, true);
+        else
+            drawWrappedText (g, description, box, juce::Justification::topLeft, 2);
     }
     if (separator)
     {

@@ -60,6 +60,10 @@ public:
     juce::Component* getControl() const { return control; }
     /** The box the title is drawn in (13 px) beside the control. */
     juce::Rectangle<int> titleArea() const;
+    /** The box of the description (11 px) below the title: one line, or two when one line
+        cannot hold it. */
+    juce::Rectangle<int> descriptionArea() const;
+    int descriptionLines() const;
     /** The control's width: as set, less what a button gives up for a long title. */
     int shownControlWidth() const;
 

@@ -18,7 +18,7 @@ ShortcutList::Row::Row (ShortcutList& owner, int rowIndex, const ShortcutRowData
     const bool pending = data.conflictColumn >= 0;
     for (int column = 0; column < 2; ++column)
     {
-        const bool make = column == data.conflictColumn || column < keyCount || (column == keyCount && !pending);
+        const bool make = column == data.conflictColumn || column < keyCount || (column == keyCount && !pending && !data.fixed);
         if (!make)
             continue;
         auto cap = std::make_unique<ShortcutKeyCap>();
@@ -48,6 +48,11 @@ ShortcutList::Row::Row (ShortcutList& owner, int rowIndex, const ShortcutRowData
                                l.onKeyRemoved (row, column);
                        });
         };
+        if (data.fixed)
+        {
+            cap->setInterceptsMouseClicks (false, false);
+            cap->setWantsKeyboardFocus (false);
+        }
         addAndMakeVisible (*cap);
         caps[column] = std::move (cap);
     }
@@ -85,7 +90,7 @@ ShortcutList::Row::Row (ShortcutList& owner, int rowIndex, const ShortcutRowData
     addChildComponent (reset);
     addChildComponent (replace);
     addChildComponent (cancel);
-    reset.setVisible (data.differsFromDefaults && !pending);
+    reset.setVisible (data.differsFromDefaults && !pending && !data.fixed);
     replace.setVisible (pending);
     cancel.setVisible (pending);
 }

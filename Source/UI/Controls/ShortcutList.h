@@ -30,6 +30,8 @@ struct ShortcutRowData
     /** 0 or 1 while a key is pending on this row, else -1. */
     int conflictColumn = -1;
     juce::String pendingKeyText;
+    /** A key the window keeps for itself: shown, never captured, removed or reset. */
+    bool fixed = false;
 
     bool isHeader() const { return sectionTitle.isNotEmpty(); }
 };

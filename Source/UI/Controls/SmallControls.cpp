@@ -22,6 +22,16 @@ SarnikTextField::SarnikTextField()
     setWantsKeyboardFocus (true);
 }
 
+bool SarnikTextField::keyPressed (const juce::KeyPress& key)
+{
+    // The framework types the character of a Ctrl key it has no use for ("1" for Ctrl+1),
+    // which would keep the tab keys and Ctrl+F from a window whose search has the focus.
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown() && !mods.isAltDown() && !isReadOnly())
+        return juce::TextEditorKeyMapper<juce::TextEditor>::invokeKeyFunction (*this, key);
+    return juce::TextEditor::keyPressed (key);
+}
+
 void SarnikTextField::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();

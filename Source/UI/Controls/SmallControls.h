@@ -23,6 +23,8 @@ public:
         draws it at the indent alone, under whatever the border leaves room for). */
     void paintOverChildren (juce::Graphics& g) override;
     void enablementChanged() override;
+    /** A Ctrl key that is no editing key goes on to the window's commands. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     juce::Colour hintColour { 0xff6a7078 };

@@ -1,6 +1,8 @@
 #include "UI/Controls/TourOverlay.h"
 
+#include "Core/Model/WorkstationTable.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -25,7 +27,7 @@ juce::TextLayout wrapped (const juce::String& text, const juce::Font& font, juce
     attributed.setLineSpacing (font.getHeight() * (spacing - 1.0f));
     attributed.append (text, font, colour);
     juce::TextLayout layout;
-    layout.createLayout (attributed, (float) juce::jmax (1, width));
+    createWrappedLayout (layout, attributed, (float) juce::jmax (1, width));
     return layout;
 }
 
@@ -96,14 +98,19 @@ struct CardMetrics
     int width = 0;
     int textWidth = 0;
     int height = 0;
+    /** The height the content asks for; above height when the overlay is too low for it. */
+    int contentHeight = 0;
+    bool showsDawList = false;
 };
 
-CardMetrics metricsOf (const TourStep& step, juce::Rectangle<int> overlay, bool withTarget)
+CardMetrics metricsAt (const TourStep& step, juce::Rectangle<int> overlay, bool withTarget, int width,
+                       bool dawListAllowed = true)
 {
     CardMetrics m;
+    m.showsDawList = step.showDawList && dawListAllowed;
     m.pad = withTarget ? 24 : 32;
     m.labelWidth = labelWidthOf (step);
-    m.width = juce::jmin (overlay.getWidth() - 32, m.labelWidth + (withTarget ? 370 : 470));
+    m.width = width;
     m.textWidth = m.width - 2 * m.pad;
     const int t = m.textWidth;
     int h = wrappedHeight (step.title, uiFont (19.0f, true), t, 1.3f)
@@ -112,17 +119,35 @@ CardMetrics metricsOf (const TourStep& step, juce::Rectangle<int> overlay, bool 
         h += wrappedHeight (step.note, uiFont (12.0f, false), t - 24, 1.5f) + 34;
     if (!step.bullets.empty())
         h += 28 * (int) step.bullets.size() + 16;
-    if (step.showDawList)
+    if (m.showsDawList)
         h += 26 * chipRowCount (t) + 38;
     h += withTarget ? 91 : 95;
+    m.contentHeight = h;
     m.height = juce::jmin (overlay.getHeight() - 32, h);
     return m;
+}
+
+CardMetrics metricsOf (const TourStep& step, juce::Rectangle<int> overlay, bool withTarget)
+{
+    const int widest = overlay.getWidth() - 32;
+    const auto usual = metricsAt (step, overlay, withTarget,
+                                  juce::jmin (widest, labelWidthOf (step) + (withTarget ? 370 : 470)));
+    if (usual.contentHeight <= usual.height)
+        return usual;
+    // Too low a window for the card: it widens as far as the window lets it, so its text
+    // takes fewer lines.
+    const auto wide = usual.width >= widest ? usual : metricsAt (step, overlay, withTarget, widest);
+    // Still too low: the workstation chips give way to the texts.
+    if (wide.contentHeight <= wide.height || !wide.showsDawList)
+        return wide;
+    return metricsAt (step, overlay, withTarget, widest, false);
 }
 } // namespace
 
 const std::vector<std::pair<juce::String, juce::String>>& TourOverlay::tourDawList()
 {
-    static const std::vector<std::pair<juce::String, juce::String>> list{
+    // The tour names what the add dialog marks as read: the workstation table's one statement.
+    static const std::vector<std::pair<juce::String, juce::String>> shown{
         {"acid", "ACID Pro"},
         {"sonar", "Cakewalk Sonar"},
         {"mixcraft", "Mixcraft"},
@@ -150,6 +175,14 @@ const std::vector<std::pair<juce::String, juce::String>>& TourOverlay::tourDawLi
         {"luna", "LUNA"},
         {"reason", "Reason"},
     };
+    static const auto list = []
+    {
+        std::vector<std::pair<juce::String, juce::String>> read;
+        for (const auto& entry : shown)
+            if (workstationIsRead (entry.first.toStdString()))
+                read.push_back (entry);
+        return read;
+    }();
     return list;
 }
 
@@ -239,6 +272,12 @@ juce::Point<int> TourOverlay::cardSize (const TourStep& step, juce::Rectangle<in
 {
     const auto m = metricsOf (step, overlay, withTarget);
     return {m.width, m.height};
+}
+
+bool TourOverlay::cardHoldsItsContent (const TourStep& step, juce::Rectangle<int> overlay, bool withTarget)
+{
+    const auto m = metricsOf (step, overlay, withTarget);
+    return m.contentHeight <= m.height;
 }
 
 void TourOverlay::layoutCard()
@@ -403,7 +442,7 @@ void TourOverlay::paint (juce::Graphics& g)
     }
 
     // 8. The supported workstations.
-    if (step.showDawList)
+    if (m.showsDawList)
     {
         g.setFont (uiFont (11.0f, false));
         g.setColour (juce::Colour (0xff6a7078));

@@ -66,7 +66,9 @@ public:
 
     /** The card's size for a step in an overlay of the size, with or without a target. */
     static juce::Point<int> cardSize (const TourStep& step, juce::Rectangle<int> overlay, bool withTarget);
-    /** The workstations the first step lists: (id, display name). */
+    /** Whether the card of that size holds the whole step (an overlay too low cuts it). */
+    static bool cardHoldsItsContent (const TourStep& step, juce::Rectangle<int> overlay, bool withTarget);
+    /** The workstations the first step lists, those this build reads: (id, display name). */
     static const std::vector<std::pair<juce::String, juce::String>>& tourDawList();
 
     void paint (juce::Graphics& g) override;

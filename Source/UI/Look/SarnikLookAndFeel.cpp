@@ -15,13 +15,93 @@ juce::Font uiFont (float height, bool bold)
         .withTypefaceStyle (bold ? "Bold" : "Regular");
 }
 
+namespace
+{
+constexpr const char* notoJapanese = "Noto Sans CJK JP";
+
+/** A regular and a bold face loaded from font collection files (.ttc), which the framework's
+    font list leaves out: Noto Sans CJK JP is the first face of Debian's Noto CJK files. */
+struct CollectionFaces
+{
+    juce::Typeface::Ptr regular, bold;
+};
+
+juce::Typeface::Ptr faceFrom (const juce::File& file, const juce::String& family)
+{
+    juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
+    if (mapped.getData() == nullptr || mapped.getSize() == 0)
+        return nullptr;
+    auto face = juce::Typeface::createSystemTypefaceFor (mapped.getData(), mapped.getSize());
+    return face != nullptr && face->getName() == family ? face : nullptr;
+}
+
+const CollectionFaces& notoCollection()
+{
+    static const CollectionFaces faces = []
+    {
+        CollectionFaces found;
+        const juce::File home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        for (const auto& folder : {juce::File ("/usr/share/fonts"), juce::File ("/usr/local/share/fonts"),
+                                   home.getChildFile (".local/share/fonts"), home.getChildFile (".fonts")})
+        {
+            if (!folder.isDirectory())
+                continue;
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "NotoSansCJK-*.ttc"))
+            {
+                const auto name = entry.getFile().getFileNameWithoutExtension();
+                if (found.regular == nullptr && name == "NotoSansCJK-Regular")
+                    found.regular = faceFrom (entry.getFile(), notoJapanese);
+                else if (found.bold == nullptr && name == "NotoSansCJK-Bold")
+                    found.bold = faceFrom (entry.getFile(), notoJapanese);
+            }
+            if (found.regular != nullptr)
+                break;
+        }
+        return found;
+    }();
+    return faces;
+}
+
+bool listsTypeface (const juce::String& name)
+{
+    static const auto installed = juce::Font::findAllTypefaceNames();
+    return installed.contains (name);
+}
+} // namespace
+
 juce::String japaneseTypefaceName()
 {
-    const auto installed = juce::Font::findAllTypefaceNames();
-    for (const auto* name : {"Yu Gothic UI", "VL PGothic", "VL Gothic", "Noto Sans CJK JP"})
-        if (installed.contains (name))
+    if (listsTypeface ("Yu Gothic UI"))
+        return "Yu Gothic UI";
+    if (listsTypeface (notoJapanese) || notoCollection().regular != nullptr)
+        return notoJapanese;
+    for (const auto* name : {"VL PGothic", "VL Gothic"})
+        if (listsTypeface (name))
             return name;
     return "Yu Gothic UI";
+}
+
+bool hasJapaneseLetters (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if ((c >= 0x3000 && c <= 0x30ff) || (c >= 0x3400 && c <= 0x4dbf) || (c >= 0x4e00 && c <= 0x9fff)
+            || (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xffef))
+            return true;
+    }
+    return false;
+}
+
+juce::Font fontForText (const juce::Font& font, const juce::String& text)
+{
+    if (!hasJapaneseLetters (text))
+        return font;
+    const auto japanese = japaneseTypefaceName();
+    if (auto* face = font.getTypefacePtr().get(); face != nullptr && face->getName() == japanese)
+        return font;
+    return juce::Font (japanese, font.getHeight(), font.getStyleFlags())
+        .withTypefaceStyle (font.isBold() ? "Bold" : "Regular");
 }
 
 SarnikLookAndFeel::SarnikLookAndFeel()
@@ -65,6 +145,47 @@ SarnikLookAndFeel::SarnikLookAndFeel()
     };
     for (const auto& [id, argb] : colours)
         setColour (id, juce::Colour (argb));
+}
+
+void SarnikLookAndFeel::setInterfaceTypeface (const juce::String& name)
+{
+    interfaceTypeface = name;
+    setDefaultSansSerifTypefaceName (name);
+    juce::Typeface::clearTypefaceCache();
+}
+
+juce::Typeface::Ptr SarnikLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    auto family = font.getTypefaceName();
+    if (family == juce::Font::getDefaultSansSerifFontName())
+        family = interfaceTypeface;
+    // Noto Sans CJK JP may come only as a font collection: its own faces, so that bold stays bold.
+    if (family == notoJapanese && !listsTypeface (notoJapanese))
+    {
+        const auto& noto = notoCollection();
+        const bool bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
+        if (auto face = bold && noto.bold != nullptr ? noto.bold : noto.regular)
+            return face;
+    }
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+juce::Font SarnikLookAndFeel::getPopupMenuFont()
+{
+    const auto font = juce::LookAndFeel_V4::getPopupMenuFont();
+    return menuItemText != nullptr ? fontForText (font, *menuItemText) : font;
+}
+
+void SarnikLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                           const juce::String& text, const juce::String& shortcutKeyText,
+                                           const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    // An item in another script (the language menu's "日本語") is drawn in a typeface that has it.
+    menuItemText = &text;
+    juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
+                                             text, shortcutKeyText, icon, textColour);
+    menuItemText = nullptr;
 }
 
 juce::Font SarnikLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
@@ -380,4 +501,22 @@ juce::String instrumentRoleIcon (const juce::String& roleName)
             return path;
     return {};
 }
+
+juce::String elideMiddle (const juce::String& text, const juce::Font& font, int width)
+{
+    if (font.getStringWidthFloat (text) <= (float) width)
+        return text;
+    const auto dots = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    int lo = 0, hi = text.length() / 2;
+    while (lo < hi)
+    {
+        const int k = (lo + hi + 1) / 2;
+        if (font.getStringWidthFloat (text.substring (0, k) + dots + text.substring (text.length() - k)) <= (float) width)
+            lo = k;
+        else
+            hi = k - 1;
+    }
+    return text.substring (0, lo) + dots + text.substring (text.length() - lo);
+}
+
 } // namespace sarnik

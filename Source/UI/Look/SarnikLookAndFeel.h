@@ -23,16 +23,40 @@ public:
 /** The default sans-serif typeface at a pixel height, "Bold" or "Regular". */
 juce::Font uiFont (float height, bool bold);
 
+/** The text shortened in its middle with "…" to fit the width: names that differ only at their
+    end stay apart. */
+juce::String elideMiddle (const juce::String& text, const juce::Font& font, int width);
+
 /** "Yu Gothic UI" where it is installed; elsewhere a Japanese typeface that stands in for
-    it, since a missing typeface draws no text at all. The window draws Japanese in it. */
+    it, since a missing typeface draws no text at all: one with a bold face first (Noto Sans
+    CJK JP, also from the font collections the framework does not list itself), else VL
+    Gothic. The window draws Japanese in it. */
 juce::String japaneseTypefaceName();
+
+/** Whether the text holds letters of the Japanese scripts (kana, the CJK ideographs and
+    their punctuation and full-width forms). */
+bool hasJapaneseLetters (const juce::String& text);
+
+/** The font for a text: a text with Japanese letters in an interface typeface that has none
+    gets the Japanese typeface at the same height and weight; any other text keeps the font. */
+juce::Font fontForText (const juce::Font& font, const juce::String& text);
 
 class SarnikLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     SarnikLookAndFeel();
 
+    /** The interface typeface (empty: the system's): the default sans-serif name, and the
+        faces of a font collection behind it where the framework cannot find them. */
+    void setInterfaceTypeface (const juce::String& name);
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+    juce::Font getPopupMenuFont() override;
+    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
     void drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
                                    juce::Image& cachedImage) override;
     void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override;
@@ -42,6 +66,11 @@ public:
 
     /** A table header's filter button. */
     static void drawFilterButton (juce::Graphics& g, juce::Rectangle<int> bounds, bool active, bool hovered);
+
+private:
+    juce::String interfaceTypeface;
+    /** The text of the menu item being drawn, for its font. */
+    const juce::String* menuItemText = nullptr;
 };
 
 /** The workstation badge: the id's colour, its two-letter text; nothing for an unknown id. */

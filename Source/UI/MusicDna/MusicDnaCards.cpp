@@ -2,6 +2,7 @@
 
 #include "App/Shell/Workstations.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -25,6 +26,20 @@ juce::Rectangle<int> take (juce::Rectangle<int>& area, int n)
 float textWidth (const juce::String& text, float height, bool bold)
 {
     return uiFont (height, bold).getStringWidthFloat (text);
+}
+
+/** A card without a long detail line. */
+constexpr int cardHeight = 73;
+
+/** The detail line wrapped at the width of a card's content. */
+juce::TextLayout detailLayout (const juce::String& text, int width)
+{
+    juce::AttributedString s;
+    s.setWordWrap (juce::AttributedString::byWord);
+    s.append (text, fontForText (uiFont (11.0f, false), text), soft);
+    juce::TextLayout layout;
+    createWrappedLayout (layout, s, (float) std::max (1, width));
+    return layout;
 }
 } // namespace
 
@@ -243,22 +258,39 @@ std::vector<juce::Rectangle<int>> MusicDnaCards::layoutCards (int width) const
     for (int group = 0; group < groups.size(); ++group)
     {
         y += 24;
-        int column = 0;
+        // A row is as high as its card with the longest detail line.
+        std::vector<size_t> row;
+        const auto placeRow = [&]
+        {
+            int height = cardHeight;
+            for (const auto i : row)
+                height = std::max (height, cardHeight + wrappedDetailHeight (cards[i].detailLine, cardWidth));
+            for (size_t k = 0; k < row.size(); ++k)
+                areas[row[k]] = {(cardWidth + 10) * (int) k, y, cardWidth, height};
+            y += height + 10;
+            row.clear();
+        };
         for (size_t i = 0; i < cards.size(); ++i)
         {
             if ((int) cards[i].group != group)
                 continue;
-            if (column == columns)
-            {
-                column = 0;
-                y += 83;
-            }
-            areas[i] = {(cardWidth + 10) * column, y, cardWidth, 73};
-            ++column;
+            row.push_back (i);
+            if ((int) row.size() == columns)
+                placeRow();
         }
-        y += 83;
+        placeRow();
     }
     return areas;
+}
+
+int MusicDnaCards::wrappedDetailHeight (const juce::String& detail, int cardWidth)
+{
+    if (detail.isEmpty())
+        return 0;
+    const juce::Rectangle<int> card (0, 0, cardWidth, cardHeight);
+    if (textWidth (detail, 11.0f, false) <= (float) detailArea (card).getWidth())
+        return 0;
+    return (int) std::ceil (detailLayout (detail, card.reduced (10, 8).getWidth()).getHeight()) + 2;
 }
 
 int MusicDnaCards::preferredHeight (int width) const
@@ -338,6 +370,12 @@ void MusicDnaCards::paintCard (juce::Graphics& g, juce::Rectangle<int> r, const 
     g.setFont (uiFont (11.0f, true));
     g.setColour (hover ? orange : faint);
     g.drawText (TRANS ("Details") + " \xe2\x80\xba", bottom, juce::Justification::centredRight, true);
+    // A detail line too long for the room beside "Details" gets the lines under the value.
+    if (wrappedDetailHeight (card.detailLine, r.getWidth()) > 0)
+    {
+        detailLayout (card.detailLine, content.getWidth()).draw (g, content.toFloat());
+        return;
+    }
     g.setFont (uiFont (11.0f, false));
     g.setColour (soft);
     g.drawText (card.detailLine, detailArea (r), juce::Justification::centredLeft, true);

@@ -42,6 +42,9 @@ public:
     static int columnsFor (int width);
     /** The card rectangles for a width; empty for cards outside every group. */
     std::vector<juce::Rectangle<int>> layoutCards (int width) const;
+    /** The height a card of the width adds for its detail line: 0 while the line fits beside
+        "Details", else the line wrapped to the card's width. */
+    static int wrappedDetailHeight (const juce::String& detail, int cardWidth);
     int cardAt (juce::Point<int> p) const;
 
     void paint (juce::Graphics& g) override;

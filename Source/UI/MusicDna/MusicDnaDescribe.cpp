@@ -191,7 +191,10 @@ struct MusicDnaDescribeView::Body : juce::Component
             copy.setBounds (0, table.getBottom() + 4, copy.getIdealWidth(), 24);
             last = copy.getBottom();
         }
-        const int noteHeight = wrappedHeight (note, uiFont (11.0f, false), a);
+        // Its first baseline stands an ascent below the top, as it is drawn.
+        const auto noteFont = uiFont (11.0f, false);
+        const int noteHeight = note.isEmpty() ? 0
+                                              : wrappedHeight (note, noteFont, a) + (int) std::ceil (noteFont.getAscent());
         noteArea = {0, last + 12, a, noteHeight};
         setSize (a, noteArea.getBottom() + 4);
         repaint();
@@ -436,6 +439,8 @@ void MusicDnaDescribeView::paint (juce::Graphics& g)
 }
 
 juce::Rectangle<int> MusicDnaDescribeView::chipsBounds() const { return body->chipsArea; }
+juce::Rectangle<int> MusicDnaDescribeView::noteBounds() const { return body->noteArea; }
+const juce::String& MusicDnaDescribeView::noteText() const { return body->note; }
 std::vector<juce::Rectangle<int>> MusicDnaDescribeView::chipBounds() const { return body->chipAreas; }
 std::vector<juce::Rectangle<int>> MusicDnaDescribeView::cardBounds() const
 {

@@ -46,6 +46,9 @@ public:
     juce::String aboutSideText() const;
     juce::String sendSideText() const { return sendSide; }
     juce::Rectangle<int> chipsBounds() const;
+    /** The footnote under the panel and the box it is drawn in, in the content's coordinates. */
+    juce::Rectangle<int> noteBounds() const;
+    const juce::String& noteText() const;
     std::vector<juce::Rectangle<int>> chipBounds() const;
     std::vector<juce::Rectangle<int>> cardBounds() const;
     juce::Rectangle<int> aboutHeader() const;

@@ -47,8 +47,9 @@ MusicDnaTab::MusicDnaTab()
     exportButton.setIcon (5);
     describeButton.setIcon (8);
     describeButton.setTooltip (TRANS (
-        "Gemini writes a short description of your music from the numbers on this page. Before anything is sent to "
-        "Gemini, a window shows exactly what goes out. You get 5 descriptions per day; the number on the button shows "
+        "The Sarnik server has Gemini write a short description of your music from the numbers on this page. Before "
+        "anything is sent to the server, a window shows exactly what goes out. You get 5 descriptions per day; the "
+        "number on the button shows "
         "how many are left today. Sarnik keeps only your latest description. It is shown again without using one while "
         "the filters and language stay the same."));
     exportButton.setTooltip (TRANS (

@@ -162,9 +162,11 @@ void drawNameCell (juce::Graphics& g, juce::Rectangle<int> bounds, const Project
         area.removeFromLeft (juce::jmin (area.getWidth(), 16));
     const auto text = row.folderLabel.isNotEmpty() ? row.name + "  " + row.folderLabel : row.name;
     const auto colour = !row.available ? missingRed : row.removed ? grey : row.isOlderVersion ? lightGrey : lightText;
+    // Cut in the middle: names that differ only at their end, or only by their folder, stay apart.
+    const auto nameFont = uiFont (12.0f, true);
     if (row.olderVersions <= 0)
     {
-        cellText (g, text, area, colour, 12.0f, true);
+        cellText (g, elideMiddle (text, nameFont, area.getWidth()), area, colour, 12.0f, true);
         return;
     }
     const auto badgeText = row.olderVersions == 1
@@ -174,7 +176,7 @@ void drawNameCell (juce::Graphics& g, juce::Rectangle<int> bounds, const Project
     const int nw = textWidth (text, 12.0f, true);
     const int p = bw + 12;
     const int g1 = juce::jlimit (0, juce::jmin (nw + 1, area.getWidth()), area.getWidth() - p - 8);
-    cellText (g, text, area.withWidth (g1), colour, 12.0f, true);
+    cellText (g, elideMiddle (text, nameFont, g1), area.withWidth (g1), colour, 12.0f, true);
     const int r = area.getWidth() - g1;
     const int d = juce::jmin (r - juce::jmin (r, 8), p) - p;
     const int left = area.getX() + g1 + juce::jmin (r, 8) + d / 2;

@@ -13,8 +13,8 @@ struct ColumnSetup
 };
 
 const ColumnSetup columns[] = {{"Master", 1, 150, 40},  {"Name", 2, 240, 120},   {"Samples", 11, 70, 40},
-                              {"MIDI", 12, 70, 40},    {"Key", 3, 80, 40},      {"Tempo", 4, 60, 40},
-                              {"Time", 5, 50, 36},     {"Edited", 6, 110, 60},  {"DAW", 7, 110, 50},
+                              {"MIDI", 12, 70, 40},    {"Key", 3, 80, 40},      {"Tempo", 4, 72, 40},
+                              {"Time sig.", 5, 84, 36}, {"Edited", 6, 124, 60}, {"DAW", 7, 110, 50},
                               {"Plugins", 10, 90, 60}, {"Version", 8, 70, 40},  {"Content", 9, 160, 60}};
 
 bool sortable (int id)

@@ -8,6 +8,7 @@
 #include "App/Commands/ShortcutMap.h"
 
 #include "Core/Database/AppConfig.h"
+#include "Core/Platform/FileBrowserLabel.h"
 #include "Support/OpenLibraryTest.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST (CommandTable, OrderAndDefaultKeysFollowTheTable)
         {13, 12, "Filter studio", "ctrl + 3"},
         {15, 14, "Previous tab in project", "ctrl + shift + cursor left|shift + tab"},
         {16, 15, "Next tab in project", "ctrl + shift + cursor right|tab"},
-        {19, 18, "Show in Explorer", "ctrl + R"},
+        {19, 18, revealInFileBrowserText(), "ctrl + R"},
         {24, 23, "Remove from library", "ctrl + backspace"},
         {28, 27, "Settings", "ctrl + ,"},
         {29, 28, "Show keyboard shortcuts", "ctrl + K"},

@@ -46,6 +46,11 @@ TEST (MainContentController, TheFirstScreenNamesWhyTheLibraryDidNotOpen)
          "Sarnik cannot use its data folder: /home/u/REASON (No write access)",
          "Please check that this folder can be created and written to, or create it yourself, then start Sarnik "
          "again. A security program may be blocking it."},
+        {{false, 0, {}, juce::File ("/d"), juce::File ("/d/sarnik-leer-2025-01-02-030405.db")},
+         "The library file was empty, so there was no library to open. Sarnik has kept it as "
+         "/d/sarnik-leer-2025-01-02-030405.db.",
+         "Start Sarnik again to begin a new library. To go on with an earlier copy of your library instead, put it "
+         "in the data folder as sarnik.db first."},
         {{false, 0, {}, {}}, "The database could not be opened. Details are in the log.", ""},
     };
     for (const auto& c : cases)

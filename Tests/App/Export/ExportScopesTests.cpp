@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace sarnik
 {
 namespace
@@ -54,6 +56,12 @@ TEST (ExportScopes, EachCallerGetsItsScopesAndDefault)
     };
     ExportScopeRequest library;
     library.projectKeys = { "k1", "k2", "k3" };
+    ExportScopeRequest libraryOneClicked = library;
+    libraryOneClicked.tableCurrentKey = "k2";
+    libraryOneClicked.tableSelection = { "k2" };
+    ExportScopeRequest libraryTwoSelected = library;
+    libraryTwoSelected.tableCurrentKey = "k3";
+    libraryTwoSelected.tableSelection = { "k3", "k1" };
     ExportScopeRequest emptyFolder;
     emptyFolder.folderPath = "/music/none";
     emptyFolder.tableSelection = { "k1" };
@@ -76,7 +84,11 @@ TEST (ExportScopes, EachCallerGetsItsScopesAndDefault)
     nothingFiltered.filterFolder = "/music/a";
 
     const Case cases[] = {
-        { "library menu with every row", library, "Selected=k1,k2,k3 | All projects=k1,k2,k3", "All projects" },
+        // The library's export hands every visible key: "Selected" is what the table selects.
+        { "library menu with every row", library, "All projects=k1,k2,k3", "All projects" },
+        { "library menu after one row was clicked", libraryOneClicked, "All projects=k1,k2,k3", "All projects" },
+        { "library menu with two rows selected", libraryTwoSelected, "Selected=k1,k3 | All projects=k1,k2,k3",
+          "All projects" },
         { "folder without projects", emptyFolder, "All projects=k1,k2,k3", "All projects" },
         { "key beside a selection", keyWithSelection, "This project=k1 | Selected=k2,k3 | All projects=k1,k2,k3",
           "This project" },
@@ -212,5 +224,65 @@ TEST (ExportScopes, OptionRowsFollowTheTempoFacts)
     EXPECT_EQ (tempoRow (4, known).title, "Tempo with 3 changes, time signature");
     EXPECT_EQ (tempoRow (4, known).kind, 1);
     EXPECT_EQ (buildExportOptionRows (9, known, false).size(), 5u);
+}
+
+TEST (ExportScopes, SeveralProjectsShowTheStartTempoChoice)
+{
+    const auto tempoRow = [] (bool startTempo) { return buildExportOptionRows (2, {}, true, startTempo)[4]; };
+    EXPECT_EQ (tempoRow (false).title, "Tempo: unknown tempo changes use the starting tempo");
+    EXPECT_EQ (tempoRow (true).title, "Tempo: start tempo only");
+    EXPECT_EQ (tempoRow (true).detail, "Every project gets its starting tempo; its tempo changes are left out.");
+}
+
+TEST (ExportScopes, RowsThatChangeNothingAreNoTempoChangesOfTheProject)
+{
+    const auto row = [] (const char* time, const char* kind, const char* tempo, int numerator = 0)
+    {
+        TempoChangeRow change;
+        change.time = std::string (time);
+        change.kind = std::string (kind);
+        if (tempo != nullptr)
+            change.tempo = std::string (tempo);
+        change.form = std::string ("jump");
+        change.numerator = numerator;
+        change.denominator = numerator > 0 ? 4 : 0;
+        change.origin = "reaper";
+        return change;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<TempoChangeRow> rows;
+        bool tempoAutomated;
+        bool metreAutomated;
+        bool hasChanges;
+        int count;
+    };
+    const std::vector<Case> cases {
+        // REAPER stores the start of its empty tempo envelope as two rows.
+        { "an empty REAPER tempo envelope", { row ("0", "tempo", "120"), row ("0", "signature", nullptr, 4) }, false, false,
+          false, 0 },
+        { "a 4/4 marker in a 4/4 song", { row ("16", "signature", nullptr, 4) }, false, true, false, 0 },
+        { "two real changes", { row ("0", "tempo", "120"), row ("8", "tempo", "140"), row ("12", "signature", nullptr, 3) },
+          true, true, true, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Project project;
+        project.sourceFormat = "reaper";
+        project.tempo = std::string ("120");
+        project.timeSigNum = std::string ("4");
+        project.timeSigDen = std::string ("4");
+        project.tempoChanges = c.rows;
+        project.tempoMapComplete = true;
+        project.tempoAutomated = c.tempoAutomated;
+        project.timeSigAutomated = c.metreAutomated;
+        const auto facts = singleProjectFacts (std::move (project));
+        EXPECT_EQ (facts.hasTempoChanges, c.hasChanges);
+        EXPECT_EQ (facts.tempoChangeCount, c.count);
+        EXPECT_EQ (buildExportOptionRows (2, facts, false)[4].title,
+                   c.hasChanges ? "Tempo with 2 changes, time signature" : "Tempo, time signature");
+    }
 }
 } // namespace sarnik

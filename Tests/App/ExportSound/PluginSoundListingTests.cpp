@@ -1,7 +1,8 @@
 // The plugin sound list's read and fill: only the newest request fills the
 // list, projects of two identities merge without a track twice, overview
-// projects without tracks keep a row, and tracks of plugins that are not
-// installed cannot be heard.
+// projects without tracks keep a row, tracks of plugins that are not
+// installed cannot be heard, and a plugin that is no VST3 or CLAP instrument
+// still lists the projects that use it.
 
 #include "App/ExportSound/PluginSoundListing.h"
 #include "App/PluginSounds/PluginSoundList.h"
@@ -57,6 +58,7 @@ struct ListingRig
             events.push_back ("rows " + std::to_string (rows.size()));
         };
         hooks.setStatus = [this] (const juce::String& text) { status = text; };
+        hooks.setNote = [this] (const juce::String& text) { note = text; };
         hooks.setRendered = [this] (std::int64_t trackId, bool) { rendered.push_back (trackId); };
         hooks.stopEverything = [this] { events.push_back ("stop"); };
         hooks.instrumentDeviceIds = [this] (const juce::String& key) -> std::optional<std::vector<std::int64_t>>
@@ -99,7 +101,7 @@ struct ListingRig
     std::int64_t renderedTrack = 0;
     juce::File renderFile;
     std::vector<SoundProjectRow> rows;
-    juce::String status;
+    juce::String status, note;
     std::vector<std::int64_t> rendered;
     std::vector<std::string> events;
     std::unique_ptr<PluginSoundListing> listing;
@@ -188,7 +190,7 @@ TEST (PluginSoundListing, onlyTheNewestRequestFillsTheListAndEveryStatusHasItsCa
         const char* status;
         std::size_t projectsKept;
     } cases[] = {
-        { "other", true, false, "Listening works with VST3 and CLAP instruments only.", 0 },
+        { "other", false, false, "Listening works with VST3 and CLAP instruments only.", 0 },
         { "synth", false, false, "None of these projects has a track Sarnik can play.", 2 },
         { "synth", true, true, "The track list could not be read. Details are in the log.", 0 },
     };
@@ -208,6 +210,50 @@ TEST (PluginSoundListing, onlyTheNewestRequestFillsTheListAndEveryStatusHasItsCa
     }
 }
 
+TEST (PluginSoundListing, aPluginThatIsNoVst3OrClapInstrumentListsTheProjectsThatUseIt)
+{
+    // An effect (no instrument device at all) and an AU instrument: both have no device the
+    // listening takes, and both are used by projects of the overview.
+    for (const char* key : { "zamcomp", "au:hive" })
+    {
+        SCOPED_TRACE (key);
+        ListingRig rig;
+        rig.entries = { { rig.projectB, "Song B", "reaper", "7.1" }, { rig.projectA, "Song A", "dawproject", "" } };
+        rig.listing->showPluginSounds (key);
+        rig.settle();
+        ASSERT_EQ (rig.rows.size(), 2u);
+        EXPECT_EQ (rig.rows[0].projectId, rig.projectB);
+        EXPECT_EQ (rig.rows[0].title, "Song B");
+        EXPECT_EQ (rig.rows[0].dawName, "REAPER 7.1");
+        EXPECT_EQ (rig.rows[1].title, "Song A");
+        for (const auto& row : rig.rows)
+        {
+            EXPECT_FALSE (row.hasTracks);
+            EXPECT_TRUE (row.tracks.empty());
+        }
+        EXPECT_TRUE (rig.status.isEmpty()) << rig.status;
+        EXPECT_EQ (rig.note, "Listening works with VST3 and CLAP instruments only.");
+        EXPECT_TRUE (rig.listing->readProjects().empty());
+        EXPECT_EQ (rig.events, (std::vector<std::string> { "stop", "rows 0", "rows 2" })) << "nothing to hear, warm or picture";
+
+        // The next plugin, an instrument that can be heard, has the usual note again.
+        rig.listing->showPluginSounds ("synth");
+        rig.settle();
+        EXPECT_TRUE (rig.note.isEmpty()) << rig.note;
+    }
+
+    // An instrument read whose projects hold none of its devices: the projects without a note
+    // that promises a sound.
+    ListingRig rig;
+    rig.entries = { { rig.projectB, "Song B", "reaper", "7.1" } };
+    rig.devices.clear();
+    rig.listing->showPluginSounds ("synth");
+    rig.settle();
+    ASSERT_EQ (rig.rows.size(), 1u);
+    EXPECT_FALSE (rig.rows[0].hasTracks);
+    EXPECT_EQ (rig.note, "Listening works with VST3 and CLAP instruments only.");
+}
+
 namespace
 {
 /** The sound list as the listing's hooks reach it. */
@@ -215,6 +261,7 @@ struct ListCalls : PluginSoundList
 {
     void setProjects (std::vector<SoundProjectRow> projects) override { calls.push_back ("projects " + juce::String ((int) projects.size())); }
     void setMessage (const juce::String& text) override { calls.push_back ("message " + text); }
+    void setNote (const juce::String& text) override { calls.push_back ("note " + text); }
     void setTrackResult (std::int64_t, const std::vector<TrackPreview>&) override { calls.push_back ("tracks"); }
     void setPreviewState (std::int64_t, std::optional<double>) override { calls.push_back ("state"); }
     void setReadyToDrag (std::int64_t trackId, bool ready) override
@@ -236,5 +283,7 @@ TEST (PluginSoundListing, theListsHooksAreTheSoundListsCalls)
     hooks.setStatus ("Reading tracks...");
     hooks.setProjects (std::vector<SoundProjectRow> (2));
     hooks.setRendered (7, true);
-    EXPECT_EQ (list.calls, (std::vector<juce::String> { "message Reading tracks...", "projects 2", "ready 7 on" }));
+    hooks.setNote ("Only this");
+    EXPECT_EQ (list.calls,
+               (std::vector<juce::String> { "message Reading tracks...", "projects 2", "ready 7 on", "note Only this" }));
 }

@@ -87,7 +87,7 @@ StudioSampleRow sample (const char* key, std::vector<std::int64_t> projects, std
     row.sampleKey = key;
     row.fileName = std::string (key) + ".wav";
     row.path = std::string ("C:\\Samples\\") + key + ".wav";
-    row.external = "C:\\Samples";
+    row.external = "true";
     row.projectIds = std::move (projects);
     row.projectCount = (std::int64_t) row.projectIds.size();
     row.clipCount = clips;

@@ -84,7 +84,7 @@ StudioSampleRow sample (const juce::File& file, const char* key, std::int64_t us
     row.sampleKey = key;
     row.fileName = file.getFileName().toStdString();
     row.path = file.getFullPathName().toStdString();
-    row.external = file.getParentDirectory().getFullPathName().toStdString();
+    row.external = "true";
     row.projectIds = {1};
     row.projectCount = 1;
     row.clipCount = uses;

@@ -121,7 +121,8 @@ juce::String hex (const std::vector<std::uint8_t>& bytes)
     return juce::String::toHexString (bytes.data(), (int) bytes.size(), 0);
 }
 
-/** Project 1 recorded everything: clip 10 "Riff" (4 notes, no expressions), clip 11 without a name,
+/** Project 1 recorded everything: clip 10 "Riff" (4 notes, no expressions), clip 11 without a name
+    on the track "Track",
     clip 12 with a damaged packet, clip 13 with no used length; project 2 (tempo automated) holds
     clip 20 "Pad" with 2 notes, project 3 clip 30 whose calculations are old. Two samples: a plain
     file and one inside an archive. */
@@ -169,7 +170,7 @@ struct FilesStudio
             rows.currentCalcOf (project, "klingende-noten");
             rows.currentCalcOf (project, "wie-benutzt");
         }
-        rows.sample (1, 1, "C:\\Samples\\kick.wav", "kick", std::nullopt, std::string ("C:\\Samples"));
+        rows.sample (1, 1, "C:\\Samples\\kick.wav", "kick", std::nullopt, std::string ("true"));
         rows.audio (901, 1, 10, 1, 1);
         rows.sample (2, 2, "Samples/Imported/pad.wav", "pad", std::string ("C:\\Music\\Drift.zip"));
         rows.audio (902, 2, 20, 2, 1);
@@ -224,7 +225,7 @@ TEST (FilterStudioFiles, aPatternIsWrittenFromItsStoredNotesOrRefusedWithTheReas
     };
     const Case cases[] = {
         {10, "Riff", 4, 3840, 120.0, true, ""},
-        {11, "Unnamed clip", 4, 3840, 120.0, true, ""},
+        {11, "Track (unnamed)", 4, 3840, 120.0, true, ""},
         {20, "Pad", 2, 1920, std::nullopt, false, ""},
         {12, nullptr, 0, 0, std::nullopt, false, "the stored sounding notes are damaged"},
         {13, nullptr, 0, 0, std::nullopt, false, "Used length is unknown"},
@@ -332,6 +333,37 @@ TEST (FilterStudioFiles, aDragCarriesThePatternsMidiFileOrTheTilesSampleWithItsC
     EXPECT_EQ (s.shell.prepared.size(), 4u);
 }
 
+TEST (FilterStudioFiles, inALoadOfTwoStepsThePatternsShowFirstAndTheFilesWaitForTheRest)
+{
+    FilesStudio s;
+    auto first = std::make_shared<StudioData>();
+    auto later = std::make_shared<StudioData>();
+    double last = 0.0;
+    ASSERT_EQ (readStudioClipParts (s.rows.db, *first, {}, last), "");
+    first->deriveClips (true);
+    first->part = StudioData::Part::clips;
+    ASSERT_EQ (readStudioLaterParts (s.rows.db, *later, {}, last), "");
+    later->deriveLater (first->unsuitableClips());
+    later->part = StudioData::Part::later;
+
+    s.controller.reloadStudio();
+    s.controller.takeStudioData (s.generation, first, {});
+    EXPECT_FALSE (s.views.loading);
+    EXPECT_FALSE (s.views.tiles.empty()) << "the pattern tiles show from the clip side";
+    s.controller.onFilterChanged (3, 1);
+    EXPECT_TRUE (s.views.loading) << "the files wait for the rest";
+    EXPECT_EQ (s.fileTile ("kick"), 0);
+
+    s.controller.takeStudioData (s.generation, later, {});
+    EXPECT_FALSE (s.views.loading);
+    ASSERT_NE (s.controller.data(), nullptr);
+    EXPECT_TRUE (s.controller.data()->complete());
+    const auto kick = s.fileTile ("kick");
+    EXPECT_NE (kick, 0);
+    ASSERT_FALSE (s.views.tiles.empty());
+    EXPECT_LT (s.views.tiles.front().id, 0) << "the files are shown once the rest is there";
+}
+
 TEST (FilterStudioFiles, itemsAreSavedAsStudioItemsOfferedUnderTheirNames)
 {
     FilesStudio s;
@@ -340,7 +372,8 @@ TEST (FilterStudioFiles, itemsAreSavedAsStudioItemsOfferedUnderTheirNames)
         std::int64_t key;
         const char* name;
     };
-    const Case cases[] = {{10, "Riff.mid"}, {11, "Unnamed clip.mid"}, {s.fileTile ("pad"), "pad.wav"}, {-100, ""}};
+    // A clip without a name is offered under what its tile shows: its track's name.
+    const Case cases[] = {{10, "Riff.mid"}, {11, "Track (unnamed).mid"}, {s.fileTile ("pad"), "pad.wav"}, {-100, ""}};
     for (const auto& c : cases)
         EXPECT_EQ (s.controller.studioItemFileName (c.key), c.name) << c.key;
 

@@ -103,7 +103,7 @@ TEST (SimilarClips, ProbeAnswersOnlyItsGeneration)
         int announced = 0;
         probe.setResultCallback ([&] { ++announced; });
 
-        auto rows = std::make_shared<std::vector<SimilarityRow>> (
+        auto rows = std::make_shared<const SarnikStudioQueries::SimilarityRows> (
             std::vector<SimilarityRow> { row (1, tune, beat), row (2, tune, beat), row (3, { -9, 4, 11 }, { 3.0f }) });
         probe.reset (7);
         probe.request (6, 1, rows); // an older generation: dropped

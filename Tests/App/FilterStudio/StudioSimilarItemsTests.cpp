@@ -3,9 +3,13 @@
 // rhythm, unrelated, a drum track in the same rhythm), and sox sounds whose
 // kinship is plain to the ear. The similarity features, the grouping and the
 // ranking are all the library's own, so a fault anywhere on that road shows.
+// The samples a tracker module holds are files inside the module, drawn,
+// played and dragged from there, and tell why they have no sound features.
 
 #include "App/FilterStudio/FilterStudioController.h"
 #include "App/FilterStudio/StudioSnapshot.h"
+#include "App/FilterStudio/StudioTexts.h"
+#include "App/ProjectDetail/SampleTexts.h"
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Media/AudioFileFixtures.h"
@@ -16,6 +20,7 @@
 #include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace
 {
@@ -37,6 +42,20 @@ struct ReaderLibrary final : LibraryPort
     juce::String read (const juce::String&) override { return {}; }
     void write (const juce::String&, const juce::String&) override {}
     SarnikDatabase* reader() override { return store.isOpen() ? &store.reader() : nullptr; }
+};
+
+/** Remembers how the studio asked for a sample: played through an opener, prepared as a file. */
+struct SampleShell final : StudioShell
+{
+    std::function<SampleStream()> opener;
+    std::optional<bool> preparedPlain;
+    void playSample (const juce::String&, std::function<SampleStream()> open) override { opener = std::move (open); }
+    UnpackedSample prepareSampleFile (const juce::File&, const std::string&, const std::string&, bool plainFile,
+                                      const std::function<void (const juce::String&)>&) override
+    {
+        preparedPlain = plainFile;
+        return {};
+    }
 };
 
 struct Note
@@ -223,7 +242,7 @@ protected:
     LibraryStore store{data.folder};
     TempFolder music;
     ReaderLibrary library{store};
-    StudioShell shell;
+    SampleShell shell;
     RecordingStudioViews views;
     FilterStudioController controller{library, shell};
 };
@@ -327,4 +346,64 @@ TEST_F (StudioSimilarItems, aSoundsDockRanksTheNearerToneFirstAndAShortToneIsAOn
     const auto noiseAt = at (noise);
     EXPECT_TRUE (noiseAt == (std::ptrdiff_t) keys.size() || noiseAt == (std::ptrdiff_t) keys.size() - 1)
         << "the noise is last or absent";
+}
+
+TEST_F (StudioSimilarItems, aSampleInsideAModuleIsDrawnPlayedAndDraggedFromItAndSaysWhyItHasNoSoundFeatures)
+{
+    const auto module = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("modules/test.mod");
+    if (!module.existsAsFile())
+    {
+        if (isContinuousIntegration())
+            FAIL() << "fixture missing: " << module.getFullPathName();
+        GTEST_SKIP() << "fixture missing";
+    }
+    ASSERT_TRUE (module.copyFileTo (music.file ("test.mod")));
+    readAndLoad ("{\"mode\": 1}");
+
+    std::vector<std::int64_t> inside;
+    for (std::int64_t id = -1; controller.fileRowOf (id) != nullptr; --id)
+        if (!isPlainSampleFile (*controller.fileRowOf (id)))
+            inside.push_back (id);
+    ASSERT_FALSE (inside.empty()) << "the module's samples";
+
+    ASSERT_TRUE (awaitList ([&] {
+        controller.collectStudioWaveforms();
+        return !controller.awaitingResults();
+    }));
+    const auto notThere = fileNameReasonText ("the file is not where the project says");
+    int drawn = 0;
+    for (const auto id : inside)
+        if (const auto* tile = views.tile (id))
+        {
+            EXPECT_NE (tile->pictureMessage, notThere) << tile->title;
+            EXPECT_EQ (tile->plainFile, "false") << tile->title;
+            drawn += tile->peaks.empty() ? 0 : 1;
+        }
+    EXPECT_GT (drawn, 0) << "a sample of the module shows its waveform";
+
+    // The first drawn one plays from the module and is dragged out of it.
+    std::int64_t chosen = 0;
+    for (const auto id : inside)
+        if (const auto* tile = views.tile (id); chosen == 0 && tile != nullptr && !tile->peaks.empty())
+            chosen = id;
+    ASSERT_NE (chosen, 0);
+    controller.onTileSelected (chosen, true);
+    ASSERT_TRUE (shell.opener != nullptr);
+    const auto played = shell.opener();
+    EXPECT_NE (played.stream, nullptr) << played.error;
+    EXPECT_EQ (controller.dragStudioItem (chosen).file, juce::File());
+    ASSERT_TRUE (shell.preparedPlain.has_value());
+    EXPECT_FALSE (*shell.preparedPlain);
+
+    // The module's rate is below what the sound analysis takes; reading again cannot change that.
+    const auto key = controller.fileRowOf (chosen)->sampleKey;
+    SarnikDatabase::Statement stored (store.reader(), "SELECT reason FROM sample_sound_features WHERE sample_key = ?1");
+    ASSERT_NE (stored.stmt, nullptr);
+    sqlite3_bind_text (stored.stmt, 1, key.c_str(), (int) key.size(), SQLITE_TRANSIENT);
+    ASSERT_EQ (sqlite3_step (stored.stmt), SQLITE_ROW) << "the library keeps a reason for " << key;
+    const std::string reason = reinterpret_cast<const char*> (sqlite3_column_text (stored.stmt, 0));
+    EXPECT_EQ (reason, "sample rate too low");
+    EXPECT_FALSE (views.similarBusy);
+    EXPECT_EQ (views.similarMessage, soundFeatureReasonText (reason));
+    EXPECT_EQ (views.similarMessage, "No sound features for this sample: its sample rate is too low");
 }

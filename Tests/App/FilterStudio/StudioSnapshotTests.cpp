@@ -90,7 +90,8 @@ TEST (StudioSnapshot, onlyTheSimilarityAndSoundFeatureReadsMayFailWithoutEndingI
     };
     const Case cases[] = {
         {"clip_similarity_features s", "", "Filter studio | could not read similarities | ", "similarities"},
-        {"FROM sample_sound_features", "", "Filter studio | could not read sound features | ", "sound features"},
+        {"sf.image FROM sample_sound_features", "", "Filter studio | could not read sound features | ", "sound features"},
+        {"sf.reason FROM sample_sound_features", "", "Filter studio | could not read sound feature reasons | ", "sound features"},
         {"FROM project_devices", "could not read plugins | could not read project devices | ", "", ""},
         {"FROM clip_labels", "could not read clips | ", "", ""},
         {"FROM sample_labels", "could not read audio | ", "", ""},
@@ -182,12 +183,13 @@ TEST (StudioSnapshot, deriveMapsFormatsIndexesSimilaritiesAndVerdicts)
     EXPECT_EQ (data.projectNames.size(), 5u);
     EXPECT_EQ (data.projectFormats[4], "reaper");
 
-    ASSERT_EQ (data.similarities.size(), 4u);
-    EXPECT_TRUE (data.similarities[0].unsuitable) << "its clip's key reason says so";
-    EXPECT_FALSE (data.similarities[1].unsuitable);
-    EXPECT_FALSE (data.similarities[2].known);
+    ASSERT_EQ (data.sharedSimilarities->size(), 4u);
+    const auto& similarities = *data.sharedSimilarities;
+    EXPECT_TRUE (similarities[0].unsuitable) << "its clip's key reason says so";
+    EXPECT_FALSE (similarities[1].unsuitable);
+    EXPECT_FALSE (similarities[2].known);
     EXPECT_EQ (data.similarityIndex.at (20), 1u);
-    EXPECT_EQ (data.sharedSimilarities->size(), 4u);
+    EXPECT_TRUE (data.similarities.empty()) << "moved, not copied, for the probes";
     EXPECT_EQ (data.model.clips.size(), 4u);
     EXPECT_TRUE (data.clips.empty()) << "moved into the model";
     EXPECT_EQ (data.clipIndex.at (30), 2u);
@@ -203,7 +205,12 @@ TEST (StudioSnapshot, deriveMapsFormatsIndexesSimilaritiesAndVerdicts)
     EXPECT_EQ (data.sampleIndex.count ("zzz"), 0u);
     EXPECT_EQ (data.soundFeatures.size(), 2u) << "the damaged timbre and the old version are left out";
     EXPECT_EQ (data.soundFeatureIndex.count ("b-pad"), 1u) << "a damaged image still enters";
-    EXPECT_EQ (data.sharedSoundFeatures->size(), 2u);
+    const auto* stored = data.sharedSoundFeatures->rows ({});
+    ASSERT_NE (stored, nullptr) << "read from the library file when first asked for";
+    ASSERT_EQ (stored->size(), 2u);
+    EXPECT_EQ ((*stored)[0].sampleKey, "a-tone");
+    EXPECT_EQ ((*stored)[1].sampleKey, "b-pad");
+    EXPECT_EQ (data.sharedSoundFeatures->rows ({}), stored) << "kept once read";
     EXPECT_EQ (data.samples[0].shotKind, "oneshot");
     EXPECT_EQ (data.samples[0].shotSource, "audible_length");
     EXPECT_EQ (data.samples[1].shotKind, "") << "analysed without an audible length";
@@ -289,6 +296,60 @@ TEST (StudioLoader, deliversOnlyTheNewestGenerationOnTheMessageThread)
     setup.settle (loader);
     ASSERT_EQ (setup.delivered.size(), 1u);
     EXPECT_FALSE (setup.delivered[0].data->groupSameNotes);
+}
+
+TEST (StudioLoader, aLoadInTwoStepsHandsOverTheClipSideFirstAndJoinsToTheWholeLoad)
+{
+    LoaderSetup setup;
+    auto& rows = setup.rows;
+    rows.clip (11, 1);
+    rows.notes (100, 1, 10);
+    rows.currentCalcOf (1, "aehnlichkeit-c");
+    rows.sql ("INSERT INTO clip_analysis (clip_id, note_count, pitch_reason, key_reason, fingerprint_reason, "
+              "used_reason) VALUES (10, 2, 'x', 'ungeeignet', 'x', 'x'), (11, 2, 'x', 'keine', 'x', 'x')");
+    rows.sql ("INSERT INTO clip_similarity_features (clip_id, melody, rhythm, chord) VALUES (10, '1,2', '1', ''), "
+              "(11, '3', '0.5', '2')");
+    rows.sample (1, 1, "C:\\Samples\\kick.wav", "kick");
+    rows.audio (900, 1, 11, 1, 1);
+    rows.sql ("INSERT INTO sample_sound_features (sample_key, calc_version, source_size, source_modified, reason) "
+              "VALUES ('kick', " + juce::String (currentCalcVersion (soundFeaturesCalc)) + ", 1, 1, 'inside the module')");
+
+    std::vector<Delivered> clipSide;
+    StudioLoader loader (rows.folder.file ("sarnik.db"), setup.callback(),
+                         [&clipSide] (int generation, std::shared_ptr<StudioData> data, const juce::String& error)
+                         { clipSide.push_back ({generation, std::move (data), error}); });
+    loader.load (3, true);
+    setup.settle (loader);
+    ASSERT_EQ (clipSide.size(), 1u);
+    ASSERT_EQ (setup.delivered.size(), 1u);
+    auto& first = *clipSide[0].data;
+    EXPECT_EQ (clipSide[0].generation, 3);
+    EXPECT_EQ (first.part, StudioData::Part::clips);
+    EXPECT_FALSE (first.complete());
+    EXPECT_EQ (first.model.clips.size(), 2u) << "the tiles can show from the clip side";
+    EXPECT_TRUE (first.similarityIndex.empty() && first.samples.empty()) << "the rest comes later";
+    EXPECT_EQ (setup.delivered[0].data->part, StudioData::Part::later);
+
+    first.takeLater (std::move (*setup.delivered[0].data));
+    StudioData whole;
+    ASSERT_EQ (readStudioSnapshot (rows.db, whole, {}), "");
+    whole.derive (true);
+    EXPECT_TRUE (first.complete());
+    EXPECT_EQ (first.clipIndex.size(), whole.clipIndex.size());
+    EXPECT_EQ (first.searchIndex.itemIds, whole.searchIndex.itemIds);
+    EXPECT_EQ (first.similarityIndex.at (11), whole.similarityIndex.at (11));
+    ASSERT_EQ (first.sharedSimilarities->size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ ((*first.sharedSimilarities)[i].unsuitable, (*whole.sharedSimilarities)[i].unsuitable) << i;
+        EXPECT_EQ ((*first.sharedSimilarities)[i].features.melody, (*whole.sharedSimilarities)[i].features.melody) << i;
+    }
+    EXPECT_TRUE (first.sharedSimilarities->unsuitable (0)) << "the clip side's key reason reaches the rest";
+    ASSERT_EQ (first.samples.size(), whole.samples.size());
+    EXPECT_EQ (first.samples[0].sampleKey, "kick");
+    EXPECT_EQ (first.soundFeatureReasons, whole.soundFeatureReasons);
+    EXPECT_EQ (first.soundFeatureReasons.count ("kick"), 1u) << "the dock says why a sample has no sound features";
+    EXPECT_EQ (first.projectsWithKnownTempo, whole.projectsWithKnownTempo);
 }
 
 TEST (StudioLoader, aResultPostedJustBeforeTheLoaderGoesIsNeverDelivered)

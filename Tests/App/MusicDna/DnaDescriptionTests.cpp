@@ -131,6 +131,9 @@ TEST (DnaDescription, repliesNeedTheirFormAndKnownNumbers)
     EXPECT_FALSE (parseDnaDescription (reply (3, 6)).has_value());
     EXPECT_FALSE (parseDnaDescription (reply (3, 3, " ")).has_value());
     EXPECT_FALSE (parseDnaDescription ("not json").has_value());
+    // A reply nested far beyond any real one is no reply, and never the end of the program.
+    EXPECT_FALSE (parseDnaDescription (std::string (300000, '[')).has_value());
+    EXPECT_FALSE (parseDnaDescription (std::string (200000, '{') + "\"headline\":\"x\"").has_value());
 
     const auto page = pageOf (R"({"count":"40 songs at 12","cards":[{"value":"55 % minor"}],"about_you":{"my_music":"since 1999"},)"
                               R"("project_names":["Track 77"]})");
@@ -199,6 +202,28 @@ TEST (DnaSummaryCache, filterKeysAndSavedDescriptions)
     EXPECT_FALSE (readDnaSummaryCache (file).has_value());
     file.replaceWithText ("{broken");
     EXPECT_FALSE (readDnaSummaryCache (file).has_value());
+}
+
+TEST (DnaSummaryCache, aDamagedFileIsIgnoredAndTheNextDescriptionReplacesIt)
+{
+    const sarnik::test::TempFolder folder;
+    const auto file = folder.file (dnaSummaryFileName);
+    const std::string damaged[] = {
+        std::string (300000, '['),
+        R"({"filter":"folder:|all","language":"en","headline":"Head","why":)" + std::string (300000, '[') + "]}",
+        std::string (dnaSummaryBodyCap + 1, ' '),
+    };
+    for (const auto& bytes : damaged)
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        EXPECT_FALSE (readDnaSummaryCache (file).has_value()) << bytes.substr (0, 40);
+        EXPECT_FALSE (cachedDnaSummaryFor (file, {}, "en").has_value());
+
+        const CachedDnaSummary saved {"folder:|all", "en", "overview", 0, {"Head", {"a", "b", "c"}, {"x", "y", "z"}}};
+        ASSERT_TRUE (writeDnaSummaryCache (file, saved));
+        ASSERT_TRUE (cachedDnaSummaryFor (file, {}, "en").has_value());
+        EXPECT_EQ (cachedDnaSummaryFor (file, {}, "en")->description.reasons, (juce::StringArray {"x", "y", "z"}));
+    }
 }
 
 TEST (DnaSummaryCache, theSendTableAndThePlainText)

@@ -1,5 +1,6 @@
 #include "App/MusicDna/DnaExtraCards.h"
 #include "App/MusicDna/DnaSongParts.h"
+#include "Core/Database/Queries/DnaExtraReads.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/DnaLibraryRows.h"
 

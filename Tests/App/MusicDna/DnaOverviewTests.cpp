@@ -1,5 +1,6 @@
 #include "App/MusicDna/DnaFilterTexts.h"
 #include "App/MusicDna/DnaListCards.h"
+#include "App/Shell/GermanInterface.h"
 #include "App/Shell/UiLanguage.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,13 @@ TEST (DnaOverview, numbersRoundHalvesToEvenAndDropTrailingZeros)
         EXPECT_EQ (dnaNumberText (value, decimals), text) << value << " with " << decimals;
     EXPECT_EQ (dnaBpmText (119.96), "120 BPM");
     EXPECT_EQ (dnaPercentText (42.5), "42 %");
+    {
+        // The cards' numbers follow the interface language.
+        test::GermanInterface german;
+        EXPECT_EQ (dnaNumberText (107.66, 1), "107,7");
+        EXPECT_EQ (dnaNumberText (1.53, 2), "1,53");
+        EXPECT_EQ (dnaNumberText (98.5, 0), "98");
+    }
     EXPECT_EQ (dnaPeriodLabel ({2015, 2018}), "2015 to 2018");
     EXPECT_EQ (dnaPeriodDashLabel ({2015, 2018}), "2015-2018");
     EXPECT_EQ (dnaPeriodDashLabel ({2020, 2020}), "2020");

@@ -1,10 +1,14 @@
 #include "App/MusicDna/DnaExtras.h"
+#include "App/MusicDna/DnaSongs.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <map>
+#include <set>
 #include <ctime>
 
 using namespace sarnik;
@@ -286,4 +290,90 @@ TEST_F (RealFixtures, extrasEqualSqlOverClipsMarkersLabelsAndTracks)
         }
     }
     EXPECT_GT (withMarkers, 0);
+}
+
+namespace
+{
+/** Stores a copy of a fixture under the name; false when the fixture is missing or not read. */
+bool storeCopy (sarnik::test::StoreLibrary& library, const juce::File& fixture, const juce::File& copy, juce::int64 modified)
+{
+    if (! fixture.existsAsFile() || ! copy.getParentDirectory().createDirectory() || ! fixture.copyFileTo (copy))
+        return false;
+    copy.setLastModificationTime (juce::Time (modified));
+    auto scan = scanProjectFile (copy, nullptr, nullptr, {});
+    if (scan.error.isNotEmpty())
+        return false;
+    Project project;
+    project.assign (std::move (scan.project));
+    ProjectWriter::Result result;
+    return library.store (project, result).isEmpty();
+}
+} // namespace
+
+/** The fixtures sorted into folders by their workstation, as a user who keeps files by type does:
+    every file there is a song of its own, named after its file; a renamed copy elsewhere is the
+    same song. */
+TEST (DnaSharedFolders, projectsOfOneFolderWhoseNamesDifferAreSongsOfTheirOwn)
+{
+    const juce::File fixtures (SARNIK_FIXTURES_DIR);
+    if (! fixtures.isDirectory())
+    {
+        if (std::getenv ("CI") != nullptr)
+            FAIL() << "fixtures missing";
+        GTEST_SKIP() << "fixtures missing";
+    }
+    sarnik::test::StoreLibrary library;
+    const auto root = library.temp.file ("music");
+    const auto start = juce::Time (2021, 3, 1, 12, 0).toMilliseconds();
+    const auto live8 = fixtures.getChildFile ("ableton/live8-patch-markers-auto.als");
+    // Plain names that share no word, each a file of its own kind's folder.
+    const char* names[] = {"Verse", "Bridge", "Outro", "Intro", "Hook", "Break", "Drop", "Chorus", "Coda", "Solo", "Fill", "Groove"};
+    std::map<std::string, std::string> stored; // name to its folder
+    int n = 0;
+    for (const auto& [folder, pattern] : std::vector<std::pair<const char*, const char*>> {{"cubase", "*.cpr"}, {"ableton", "*.als"}})
+        for (const auto& file : fixtures.getChildFile (folder).findChildFiles (juce::File::findFiles, false, pattern))
+        {
+            if (file == live8 || n >= (int) std::size (names))
+                continue;
+            const juce::String name (names[n]);
+            const auto copy = root.getChildFile (file.getFileExtension().substring (1)).getChildFile (name + file.getFileExtension());
+            if (storeCopy (library, file, copy, start + (juce::int64) n * day))
+                stored[name.toStdString()] = copy.getParentDirectory().getFileName().toStdString();
+            ++n;
+        }
+    // One set in that folder too, and a renamed copy of it elsewhere.
+    ASSERT_TRUE (storeCopy (library, live8, root.getChildFile ("als/Riffs.als"), start + 40 * day));
+    ASSERT_TRUE (storeCopy (library, live8, root.getChildFile ("elsewhere/Riffs renamed.als"), start + 41 * day));
+    ASSERT_GE (stored.size(), 5u);
+
+    SarnikDatabase reader;
+    ASSERT_TRUE (reader.open (library.temp.file ("library.db"), SarnikDatabase::readerConnection)) << reader.lastError();
+    DnaLibrary dna;
+    ASSERT_EQ (loadDnaLibrary (reader, dna, {}), "");
+    std::map<std::string, std::vector<std::string>> songs;
+    for (const auto& song : dna.songs)
+        for (const auto index : song.versions)
+            songs[song.name].push_back (fileStemOfPath (dna.projects[index].path));
+    juce::String listed;
+    for (const auto& [name, versions] : songs)
+    {
+        listed << name << ":";
+        for (const auto& version : versions)
+            listed << " " << version;
+        listed << "\n";
+    }
+    SCOPED_TRACE (listed.toStdString());
+
+    for (const auto& [name, folder] : stored)
+    {
+        EXPECT_EQ (songs[name], std::vector<std::string> {name}) << name << " in " << folder;
+    }
+    EXPECT_EQ (songs.count ("cpr"), 0u);
+    EXPECT_EQ (songs.count ("als"), 0u);
+    const auto riffs = std::find_if (songs.begin(), songs.end(), [] (const auto& s)
+                                     { return std::find (s.second.begin(), s.second.end(), "Riffs") != s.second.end(); });
+    ASSERT_NE (riffs, songs.end());
+    std::set<std::string> copies (riffs->second.begin(), riffs->second.end());
+    EXPECT_EQ (copies, (std::set<std::string> {"Riffs", "Riffs renamed"})) << "the renamed copy is the same song";
+    EXPECT_EQ (dna.songs.size(), stored.size() + 1);
 }

@@ -181,6 +181,75 @@ TEST (DnaSongs, versionsGroupByGroupThenContentThenFolder)
     EXPECT_EQ (keys[12], "g12");
 }
 
+TEST (DnaSongs, namesOfOneSongAreTheSameWordsOrBeginEachOtherBeyondTheirCounters)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool match;
+    } cases[] = {
+        {"Beat", "Beat 2", true},          {"Song-01", "Song-02", true},      {"Tune v3", "Tune", true},
+        {"Song (2)", "Song", true},        {"Tune", "Tune export", true},     {"Beat Project", "Beat", true},
+        {"NightBus", "night bus 4", true}, {"01", "02", true},                {"Alpha", "Beta", false},
+        {"Intro", "01", false},            {"Tune", "Tunes", false},          {"Tune export", "Tune remix", false},
+        {"Vocal", "v2", false},            {"cpr", "Alpha", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (songNamesMatch (c.a, c.b), c.match) << c.a << " / " << c.b;
+        EXPECT_EQ (songNamesMatch (c.b, c.a), c.match) << c.b << " / " << c.a;
+    }
+    EXPECT_EQ (songNameWords ("Song v2 3"), (std::vector<std::string> {"song"}));
+    EXPECT_EQ (songNameWords ("Vocal v"), (std::vector<std::string> {"vocal", "v"})) << "a v without a counter stays";
+}
+
+TEST (DnaSongs, aFolderJoinsOnlyProjectsWhoseNamesMatch)
+{
+    DnaLibrary library;
+    auto& p = library.projects;
+    // A Bitwig project compared by content, beside six Live sets that have nothing to compare.
+    p.push_back (makeProject (1, "/m/mixed/Tune.bwproject", "bitwig", 10));
+    p[0].noteCount = 120;
+    p[0].trackCount = 3;
+    const char* sets[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"};
+    for (std::int64_t i = 0; i < 6; ++i)
+    {
+        p.push_back (makeProject (2 + i, std::string ("/m/mixed/") + sets[i] + ".als", "ableton", 20 + i));
+        p.back().trackCount = 24;
+        p.back().noteCount = 0;
+    }
+    // Six different Cubase projects in a folder named after their extension.
+    const char* cubase[] = {"Verse", "Bridge", "Outro", "Intro", "Hook", "Break"};
+    for (std::int64_t i = 0; i < 6; ++i)
+        p.push_back (makeProject (10 + i, std::string ("/m/cpr/") + cubase[i] + ".cpr", "cubase", 10));
+    // Versions of one Cubase song in the same kind of folder, and a later Bitwig version.
+    p.push_back (makeProject (20, "/m/cpr2/Night.cpr", "cubase", 10));
+    p.push_back (makeProject (21, "/m/cpr2/Night-01.cpr", "cubase", 20));
+    p.push_back (makeProject (22, "/m/cpr2/Night-02.cpr", "cubase", 30));
+    p.push_back (makeProject (23, "/m/mixed/Tune 2.bwproject", "bitwig", 5));
+
+    DnaVersionGroups groups;
+    groups.compared = {1};
+    const auto songs = buildDnaSongs (library, groups);
+    const auto versionsOf = [&] (const char* name) -> std::size_t
+    {
+        const auto* song = songNamed (songs, name);
+        return song != nullptr ? song->versions.size() : 0;
+    };
+
+    EXPECT_EQ (versionsOf ("Tune"), 2u) << "the compared project and its later version";
+    EXPECT_EQ (songDawKey (*songNamed (songs, "Tune"), library), "bitwig");
+    for (const auto* name : sets)
+        EXPECT_EQ (versionsOf (name), 1u) << name;
+    for (const auto* name : cubase)
+        EXPECT_EQ (versionsOf (name), 1u) << name;
+    EXPECT_EQ (songNamed (songs, "cpr"), nullptr);
+    EXPECT_EQ (songNamed (songs, "mixed"), nullptr);
+    EXPECT_EQ (versionsOf ("cpr2"), 3u) << "the folder of one song's versions names it";
+    EXPECT_EQ (songs.size(), 1u + 6u + 6u + 1u);
+}
+
 TEST (DnaSongs, theSummaryCountsSongsPerDawYearAndFolder)
 {
     DnaLibrary library;

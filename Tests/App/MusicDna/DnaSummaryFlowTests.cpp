@@ -156,8 +156,10 @@ TEST_F (DnaSummaryFlowTest, repliesGiveTheirNoticesLogsAndSavedDescription)
         {"two paragraphs", 200, description ("Fine.", 2), 3, "The description was not reliable. Please try again.",
          "Music DNA | summary rejected | form", 3},
         {"used up", 429, "{}", 3, "You have used today's 5 descriptions. The next one is possible from ", "Music DNA | summary failed | 429"},
-        {"too many", 503, "{}", 3, "Too many descriptions were requested today. Please try again tomorrow.",
-         "Music DNA | summary failed | 503"},
+        {"too many", 503, R"({"left_today":3,"resets_at":"2099-01-01T00:00:00Z"})", 3,
+         "Too many descriptions were requested today. Please try again tomorrow.", "Music DNA | summary failed | 503", 3},
+        {"a server that is down", 503, "<html><body>503 Service Unavailable</body></html>", 3,
+         "The Sarnik server is not available at the moment. Please try again later.", "Music DNA | summary failed | 503"},
         {"server error", 500, "oops", 3, "Gemini did not answer. Please try again in a moment.", "Music DNA | summary failed | 500"},
         {"refused", 0, "", 3, "No connection to the Sarnik server. Please check your internet connection.",
          "Music DNA | summary failed | 0"},
@@ -280,6 +282,26 @@ TEST_F (DnaSummaryFlowTest, requestsCarryTheHeadersAndOnlyWhatWasAllowed)
     for (const auto* secret : {"/m/", "Serum", ".rpp"})
         EXPECT_EQ (named.body.find (secret), std::string::npos) << secret;
     ASSERT_TRUE (dispatcher->drainUntil ([this] { return ! flow->isSending(); }, 20000));
+}
+
+TEST_F (DnaSummaryFlowTest, repliesNestedFarTooDeepReadAsNoJson)
+{
+    // The quota is asked as soon as the dialog opens: no choice of the user stands before
+    // that reply. Both it and the description's reply come a million levels deep.
+    LoopbackHttpServer server;
+    server.setDefaultReply (reply (200, std::string (300000, '[')));
+    sarnik::test::LogCapture log;
+    makeFlow (server.address ("/sarnik/dna-summary"));
+    openDialog();
+    ASSERT_TRUE (server.waitForRequests (1));
+    host.dialog.onResult (true);
+    ASSERT_TRUE (dispatcher->drainUntil ([this] { return ! flow->isSending(); }, 20000));
+    ASSERT_FALSE (views.empty());
+    EXPECT_EQ (views.back().state, 3);
+    EXPECT_EQ (views.back().notice, "The description was not reliable. Please try again.");
+    EXPECT_EQ (log.countStartingWith ("Music DNA | summary rejected | form"), 1) << log.all().joinIntoString ("\n");
+    EXPECT_FALSE (flow->quota().known);
+    EXPECT_FALSE (rows.folder.file (dnaSummaryFileName).existsAsFile());
 }
 
 TEST_F (DnaSummaryFlowTest, aUsedUpQuotaBlocksSendingAndAsksAgainAfterTheReset)

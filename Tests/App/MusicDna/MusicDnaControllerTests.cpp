@@ -57,7 +57,7 @@ public:
         return box;
     }
     void showDialog (Message m, std::shared_ptr<MusicDnaUndatedBox>) override { dialogs.push_back (std::move (m)); }
-    juce::File downloads() override { return data.folder; }
+    juce::File downloads() override { return downloadsFolder != juce::File() ? downloadsFolder : data.folder; }
     bool openInBrowser (const juce::File&) override { return browserOpens; }
     void showInFolder (const juce::File& f) override { shownInFolder = f; }
 
@@ -91,6 +91,7 @@ public:
     std::shared_ptr<Box> box;
     std::vector<Message> dialogs;
     bool browserOpens = true;
+    juce::File downloadsFolder;
     juce::File shownInFolder;
     int changes = 0;
 };
@@ -189,4 +190,28 @@ TEST_F (ControllerTest, theYearsDialogAndTheReport)
     EXPECT_TRUE (dialogs[1].message.contains ("Sarnik Music DNA "));
     dialogs[1].onResult (true);
     EXPECT_TRUE (shownInFolder.existsAsFile());
+}
+
+TEST_F (ControllerTest, theReportMakesTheDownloadsFolderThatIsNotThereYet)
+{
+    make();
+    controller->showMainTab();
+    ASSERT_TRUE (waitForIdle());
+    downloadsFolder = data.file ("home/Downloads");
+    ASSERT_FALSE (downloadsFolder.exists());
+
+    browserOpens = false;
+    view.onExportReport();
+    ASSERT_EQ (dialogs.size(), 1u);
+    EXPECT_EQ (dialogs[0].confirm, "Show in folder") << dialogs[0].message;
+    const auto pages = downloadsFolder.findChildFiles (juce::File::findFiles, false, "Sarnik Music DNA *.html");
+    ASSERT_EQ (pages.size(), 1);
+    EXPECT_TRUE (pages[0].loadFileAsString().contains ("</html>"));
+
+    // A place that cannot become a folder still tells the user.
+    downloadsFolder = data.file ("taken");
+    ASSERT_TRUE (downloadsFolder.replaceWithText ("a file, not a folder"));
+    view.onExportReport();
+    ASSERT_EQ (dialogs.size(), 2u);
+    EXPECT_EQ (dialogs[1].message, "The report could not be saved. Details are in the log.");
 }

@@ -340,7 +340,7 @@ TEST (LookOutcomeText, NamesEveryRunWithoutAPicture)
         { ChildRunOutcome::crashed, 3, "The plugin crashed" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (lookOutcomeText ({ c.outcome, c.exitCode, 0 }), juce::String (c.text)) << (int) c.outcome;
+        EXPECT_EQ (lookOutcomeText ({ c.outcome, c.exitCode, 0, {} }), juce::String (c.text)) << (int) c.outcome;
 }
 
 } // namespace

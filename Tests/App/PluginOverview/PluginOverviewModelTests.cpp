@@ -5,6 +5,7 @@
 
 #include "App/PluginOverview/PluginCountTexts.h"
 #include "App/PluginOverview/PluginOverviewModel.h"
+#include "Core/Plugins/PluginIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST (LibraryPluginSummary, projectsGetTheirFactsByFormatDataAndScan)
     EXPECT_EQ (unscanned.deviceKeys, (std::vector<std::string> {"vst3:AA|", "vst2:1234|", "", "", "vst3:AA|", "", ""}));
 
     // With a scan the synth is installed, the reverb missing; a built-in-only project is complete.
-    auto installed = scannedList ({{"vst3", "vst3:AA", "synth", "Synth.vst3", "Maker", {}, "/p/Synth.vst3", 1}});
+    auto installed = scannedList ({{"vst3", "vst3:AA", "synth", "Synth.vst3", "Maker", {}, "/p/Synth.vst3", 1, {}, {}}});
     const auto scanned = projectPluginSummary (projects, devices.rows, data, &installed);
     const auto& first = scanned.perProject.at (1);
     EXPECT_TRUE (first.complete);
@@ -220,8 +221,8 @@ TEST (PluginOverviewModel, installStateFollowsTheCodesOfTheDevices)
         std::vector<InstalledPlugin> entries;
         for (const auto& format : c.installedFormats)
             entries.push_back ({format, {}, "thing", "Thing." + (format == "vst2" ? std::string ("dll") : format), "Maker",
-                                {}, "/p/Thing." + format, 1});
-        entries.push_back ({"vst2", {}, "other", "Other.dll", "", {}, "/p/Other.dll", 1});
+                                {}, "/p/Thing." + format, 1, {}, {}});
+        entries.push_back ({"vst2", {}, "other", "Other.dll", "", {}, "/p/Other.dll", 1, {}, {}});
         const auto installed = scannedList (entries);
         const auto model = modelOf (devices, projectsOf ({1, 2}), &installed);
         const auto* row = rowNamed (model, "Thing");
@@ -275,6 +276,74 @@ TEST (PluginOverviewModel, makerAndKindAreVotedWithTheCatalogue)
         EXPECT_EQ (model.rows[0].vendor, c.vendor);
         EXPECT_EQ (model.rows[0].category, c.category) << c.vendor;
     }
+}
+
+TEST (PluginOverviewModel, theInstalledPluginNamesTheMakerThatNoProjectAndNoCatalogueNames)
+{
+    // ZamComp is in no catalogue; the scan read its maker from the installed file.
+    const InstalledPlugin zam {"vst3", {}, "zamcomp", "ZamComp.vst3", "Damien Zammit", {}, "/usr/lib/vst3/ZamComp.vst3", 2};
+    const struct
+    {
+        const char* what;
+        const char* projectVendor;
+        bool scanned;
+        const char* vendor;
+        int installState;
+    } cases[] = {
+        {"only the scan knows it", "", true, "Damien Zammit", 1},
+        // Another maker is another plugin: the scanned one is not taken for it.
+        {"the projects name another maker", "Zam Plugins", true, "Zam Plugins", 3},
+        {"before a scan nobody knows it", "", false, "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        Devices devices;
+        devices.add (1, 1, "vst3", "ZamComp", {}, c.projectVendor, std::string ("audioFX"))
+            .add (2, 2, "vst3", "ZamComp", {}, c.projectVendor, std::string ("audioFX"));
+        const auto installed = scannedList ({zam});
+        const auto model = modelOf (devices, projectsOf ({1, 2}), c.scanned ? &installed : nullptr);
+        const auto* row = rowNamed (model, "ZamComp");
+        ASSERT_NE (row, nullptr) << c.what;
+        EXPECT_EQ (row->installState, c.installState) << c.what;
+        EXPECT_EQ (row->vendor, c.vendor) << c.what;
+    }
+}
+
+TEST (PluginOverviewModel, aPluginTheCatalogueDoesNotKnowTakesTheKindItDeclares)
+{
+    struct Case
+    {
+        const char* name;
+        const char* declaredKind;
+        const char* declaredRole;
+        const char* category;
+        int installedRole;
+    };
+    const Case cases[] = {
+        {"ZamVerb", "reverb", "effect", "reverb", 2},
+        // The catalogue's kind goes first; the plugin's own role is still taken.
+        {"Massive", "reverb", "instrument", "synthesizer", 1},
+        {"ZamComp", "", "", "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        Devices devices;
+        devices.add (1, 1, "vst3", c.name, {}, "", "instrument");
+        const std::string file = std::string ("/p/") + c.name + ".vst3";
+        InstalledPlugin entry {"vst3", {}, juce::String (c.name).toLowerCase().toStdString(), std::string (c.name) + ".vst3",
+                               "", {}, file, 0, c.declaredKind, c.declaredRole};
+        entry.nameKey = pluginBundleName (entry.name);
+        const auto installed = scannedList ({entry});
+        const auto model = modelOf (devices, projectsOf ({1}), &installed);
+        ASSERT_EQ (model.rows.size(), 1u) << c.name;
+        EXPECT_EQ (model.rows[0].installState, 1) << c.name;
+        EXPECT_EQ (model.rows[0].category, c.category) << c.name;
+        EXPECT_EQ (model.rows[0].installedRole, c.installedRole) << c.name;
+    }
+    // Without an installed plugin nothing is declared.
+    Devices alone;
+    alone.add (1, 1, "vst3", "ZamVerb", {}, "", "instrument");
+    EXPECT_EQ (modelOf (alone, projectsOf ({1})).rows[0].category, "");
 }
 
 TEST (PluginOverviewModel, separateMakersGiveDistinctRows)

@@ -26,6 +26,7 @@ struct SheetList : PluginSoundList
     }
     void setProjects (std::vector<SoundProjectRow>) override {}
     void setMessage (const juce::String&) override {}
+    void setNote (const juce::String&) override {}
     void setTrackResult (std::int64_t, const std::vector<TrackPreview>&) override {}
     void setReadyToDrag (std::int64_t, bool) override {}
     std::vector<std::string> events;

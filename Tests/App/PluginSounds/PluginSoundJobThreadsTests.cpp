@@ -23,6 +23,7 @@ struct QuietList : PluginSoundList
     void setPreviewState (std::int64_t, std::optional<double>) override { ++calls; }
     void setProjects (std::vector<SoundProjectRow>) override {}
     void setMessage (const juce::String&) override {}
+    void setNote (const juce::String&) override {}
     void setTrackResult (std::int64_t, const std::vector<TrackPreview>&) override {}
     void setReadyToDrag (std::int64_t, bool) override { ++calls; }
     int calls = 0;

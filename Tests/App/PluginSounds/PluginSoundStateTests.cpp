@@ -31,6 +31,7 @@ struct RecordingList : PluginSoundList
     }
     void setProjects (std::vector<SoundProjectRow>) override {}
     void setMessage (const juce::String&) override {}
+    void setNote (const juce::String&) override {}
     void setTrackResult (std::int64_t, const std::vector<TrackPreview>&) override {}
     void setReadyToDrag (std::int64_t trackId, bool ready) override
     {
@@ -288,6 +289,29 @@ TEST (WholeTrackRender, eachFailureShowsOnTheRowOrInTheDragDialog)
         EXPECT_EQ (rig.state->renderingTrackId(), 0) << c.what;
         EXPECT_EQ (rig.state->renderedFile (rig.t2, "vst3:00112233445566778899AABBCCDDEEFF"), juce::File()) << c.what;
     }
+}
+
+TEST (WholeTrackRender, aGoodRenderAfterAFailedOneLeavesOnlyReadyToDragOnTheRow)
+{
+    Rig rig;
+    const auto t = std::to_string (rig.t1);
+    const auto lastStatus = [&rig, &t] {
+        std::string status = "none";
+        for (const auto& event : rig.list.events)
+            if (event.rfind ("status " + t + " ", 0) == 0)
+                status = event.substr (("status " + t + " ").size());
+        return status;
+    };
+    rig.render.shared->error = "The plugin crashed";
+    rig.state->renderWholeTrackThroughPlugin (rig.projectId, rig.t1, nullptr);
+    ASSERT_TRUE (rig.settle (rig.t1));
+    EXPECT_EQ (lastStatus(), "The plugin crashed");
+
+    rig.render.shared->error.clear();
+    rig.state->renderWholeTrackThroughPlugin (rig.projectId, rig.t1, nullptr);
+    ASSERT_TRUE (rig.settle (rig.t1));
+    EXPECT_EQ (rig.list.events.back(), "ready " + t + " on");
+    EXPECT_EQ (lastStatus(), "") << "the failure of the render before is still shown beside Ready to drag";
 }
 
 TEST (WholeTrackRender, askingAgainForTheRenderingTrackChangesNothing)

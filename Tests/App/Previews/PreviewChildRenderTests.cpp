@@ -6,6 +6,8 @@
 
 #include "Core/Export/PluginStates/PluginStateFixtures.h"
 #include "Core/Formats/ContentHash.h"
+#include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/Vst3VendorReader.h"
 #include "Support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -203,14 +205,21 @@ TEST (PreviewChildRender, FailedRendersTable)
         const char* gain;
         juce::String message;
     };
+    const juce::String noSound = "No sound came out. The plugin may be in demo mode, need a login, or lack content.";
     const std::vector<Case> cases {
-        { "exit 0 without a WAV", "SineSynth.clap", juce::File ("/bin/true"), 0, nullptr, "The plugin could not be loaded" },
-        { "not an instrument", "Effects.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr, "The plugin could not be loaded" },
+        // The job ends with 0 only with its file in place: something else ended it.
+        { "exit 0 without a WAV", "SineSynth.clap", juce::File ("/bin/true"), 0, nullptr,
+          "The plugin quit before the sound was ready" },
+        { "the plugin exits with 0 while it plays", "ExitZero.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr,
+          "The plugin quit before the sound was ready" },
+        { "not an instrument, tables not asked", "Effects.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr,
+          "The plugin could not be loaded" },
         { "crash", "CrashInit.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr, "The plugin crashed" },
-        { "hang", "Hang.clap", juce::File (SARNIK_JOB_CHILD), 1500, nullptr,
-          "The plugin did not respond. It may need a login or a licence." },
-        { "silence", "SineSynth.clap", juce::File (SARNIK_JOB_CHILD), 0, "0",
-          "No sound came out. The plugin may be in demo mode, need a login, or lack content." },
+        { "hang", "Hang.clap", juce::File (SARNIK_JOB_CHILD), 1500, nullptr, "The plugin stopped responding and was ended" },
+        { "silence", "SineSynth.clap", juce::File (SARNIK_JOB_CHILD), 0, "0", noSound },
+        // Full-scale noise as 16 bits, and a 0 dB peak, if it were kept.
+        { "not a number", "NotANumber.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr, noSound },
+        { "infinite", "NotANumber.clap", juce::File (SARNIK_JOB_CHILD), 0, "inf", noSound },
     };
     for (const auto& c : cases)
     {
@@ -218,7 +227,7 @@ TEST (PreviewChildRender, FailedRendersTable)
         setPreviewTimeLimit (c.limitMs);
         std::optional<ScopedEnvironment> gain;
         if (c.gain != nullptr)
-            gain.emplace ("SARNIK_TEST_CLAP_GAIN", c.gain);
+            gain.emplace (c.plugin == "NotANumber.clap" ? "SARNIK_TEST_CLAP_BAD" : "SARNIK_TEST_CLAP_GAIN", c.gain);
         test::TempFolder temp;
         auto request = sineRequest (temp.file ("preview_cache"), c.plugin);
         request.loop = true;
@@ -266,6 +275,103 @@ TEST (PreviewChildRender, RefusedBeforeAnyChildStartsTable)
             EXPECT_EQ (fileNamesIn (request.cacheFolder), juce::StringArray()) << c.what;
         }
     }
+}
+
+TEST (PreviewChildRender, NoChildStartsForAPluginThatIsGoneOrAKnownEffect)
+{
+    JobChildProgram child;
+    test::TempFolder temp;
+    const auto data = temp.file ("data");
+    // The tables as the plugin jobs filled them: the CLAP module holds one effect, the VST3
+    // kind job said "effect".
+    const auto effects = plugins.getChildFile ("Effects.clap");
+    const auto vst3Effect = temp.file ("Reverb.vst3");
+    ASSERT_TRUE (vst3Effect.replaceWithText ("module"));
+    ASSERT_TRUE (data.createDirectory());
+    ASSERT_TRUE (data.getChildFile ("clap_descriptors.tsv")
+                     .replaceWithText (effects.getFullPathName() + "\t" + fileStamp (effects)
+                                       + "\torg.sarnik.test.effect\tEffect\tSarnik Tests\t0\r\n"));
+    ASSERT_TRUE (data.getChildFile ("vst3_vendors.tsv")
+                     .replaceWithText (vst3Effect.getFullPathName() + "\t" + bundleStamp (vst3Effect)
+                                       + "\tAcme\teffect\t0123456789ABCDEF0123456789ABCDEF\tFx|Reverb\r\n"));
+    const auto bundle = temp.file ("Empty.vst3");
+    ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux").createDirectory());
+    const juce::String notInstalled = "Plugin not installed";
+    const juce::String effect = "This plugin is an effect. An effect cannot be played with notes.";
+    struct Case
+    {
+        const char* what;
+        juce::File plugin;
+        ExportInstrumentChoice choice;
+        juce::String message;
+    };
+    const std::vector<Case> cases {
+        { "a CLAP file deleted since the scan", temp.file ("Gone.clap"), { "clap", "clap:org.x.gone", "Gone", "" },
+          notInstalled },
+        { "a VST3 bundle without its binary", bundle, { "vst3", "", "Empty", "" }, notInstalled },
+        { "a CLAP effect by its id", effects, { "clap", "clap:org.sarnik.test.effect", "Effect", "" }, effect },
+        { "a CLAP file of effects only, without an id", effects, { "clap", "", "Effect", "" }, effect },
+        { "a VST3 effect", vst3Effect, { "vst3", "", "Reverb", "" }, effect },
+    };
+    for (const auto& c : cases)
+    {
+        auto request = sineRequest (temp.file ("preview_cache"));
+        request.dataFolder = data;
+        request.pluginFile = c.plugin;
+        request.plugin = c.choice;
+        std::atomic<bool> cancel { false };
+        test::LogCapture log;
+        const auto preview = renderPreviewInChild (request, cancel, [] { FAIL() << "a child started"; });
+        EXPECT_EQ (preview.error, c.message) << c.what;
+        EXPECT_TRUE (log.all().joinIntoString ("\n").contains (c.plugin.getFullPathName())) << c.what << ": the log names the file";
+        const auto whole = renderWholeTrackInChild (request, temp.file ("out.wav"), cancel, {}, 600.0);
+        EXPECT_EQ (whole.error, c.message) << c.what;
+        EXPECT_FALSE (temp.file ("out.wav").exists()) << c.what;
+    }
+    // The instrument of the same tables renders.
+    auto sine = sineRequest (temp.file ("preview_cache"));
+    sine.dataFolder = data;
+    std::atomic<bool> cancel { false };
+    EXPECT_EQ (renderPreviewInChild (sine, cancel, {}).error, "");
+}
+
+TEST (PreviewChildRender, ZamEffectsThatAProjectListsAsInstrumentsAreNotPlayed)
+{
+    const juce::File vst3 ("/usr/lib/vst3"), clap ("/usr/lib/clap");
+    if (! clap.getChildFile ("ZamVerb.clap").existsAsFile())
+        GTEST_SKIP() << "zam-plugins is not installed";
+    JobChildProgram child;
+    test::TempFolder temp;
+    const auto data = temp.file ("data");
+    ASSERT_TRUE (data.createDirectory());
+    const std::vector<juce::File> bundles { vst3.getChildFile ("ZamVerb.vst3"), vst3.getChildFile ("ZamTube.vst3") };
+    const std::vector<juce::File> modules { clap.getChildFile ("ZamVerb.clap"), clap.getChildFile ("ZamTube.clap") };
+    {
+        // The tables as the program's own jobs fill them.
+        Vst3VendorReader vendors (data.getChildFile ("vst3_vendors.tsv"));
+        ClapDescriptorReader descriptors (data.getChildFile ("clap_descriptors.tsv"));
+        vendors.setJobProgram (juce::File (SARNIK_JOB_CHILD));
+        descriptors.setJobProgram (juce::File (SARNIK_JOB_CHILD));
+        vendors.refresh (bundles, {});
+        descriptors.refresh (modules, {});
+        for (int i = 0; i < 6000 && (vendors.isJobRunning() || descriptors.isJobRunning()); ++i)
+            juce::Thread::sleep (10);
+        ASSERT_FALSE (vendors.isJobRunning() || descriptors.isJobRunning());
+    }
+    for (std::size_t i = 0; i < bundles.size(); ++i)
+        for (const auto& [file, format] : { std::pair (bundles[i], "vst3"), std::pair (modules[i], "clap") })
+        {
+            auto request = sineRequest (temp.file ("preview_cache"));
+            request.dataFolder = data;
+            request.pluginFile = file;
+            const auto stem = file.getFileNameWithoutExtension().toStdString();
+            request.plugin = { format, std::string (format) == "clap" ? "clap:com.zamaudio." + stem : "", stem, "" };
+            std::atomic<bool> cancel { false };
+            const auto result = renderPreviewInChild (request, cancel, [] { FAIL() << "an effect was rendered"; });
+            EXPECT_EQ (result.error, "This plugin is an effect. An effect cannot be played with notes.")
+                << file.getFullPathName();
+            EXPECT_FALSE (result.file.exists());
+        }
 }
 
 TEST (PreviewChildRender, TwoRendersOfOneKeyLeaveOneCompleteFile)

@@ -308,7 +308,7 @@ TEST (PreviewPlaybackChild, aCrashAndAHangAreShownTheNextGoodPluginPlaysAndNothi
         const char* message;
     };
     for (const auto& c : { Case { "CrashInit.clap", 0, "The plugin crashed" },
-                           Case { "Hang.clap", 1500, "The plugin did not respond. It may need a login or a licence." } })
+                           Case { "Hang.clap", 1500, "The plugin stopped responding and was ended" } })
     {
         setPreviewTimeLimit (c.limitMs);
         w.rig.display.events.clear();

@@ -276,25 +276,40 @@ TEST (PreviewPlayback, aSeekBeforeTheRenderFinishedIsAppliedByTheFirstTick)
     EXPECT_NEAR (*rig.player.progress(), 0.25, 0.02);
 }
 
-TEST (PreviewPlayback, theTickReportsTheEndOrAFileThePlayerCannotRead)
+TEST (PreviewPlayback, theTickReportsTheEndOrWhatThePlayerSaysWentWrong)
 {
-    for (const bool readable : { true, false })
+    struct Case
+    {
+        const char* what;
+        bool garbage;
+        bool device;
+        std::string status;
+    };
+    // The render went well in every case: what went wrong is the player's.
+    const std::vector<Case> cases {
+        { "played to the end", false, true, " idle" },
+        { "a file the player cannot read", true, true, " idle This cannot play" },
+        { "no output device", false, false, " idle No audio output device is available" },
+    };
+    for (const auto& c : cases)
     {
         PreviewRig rig (exportSoundPreviewPrefix, false);
         const auto t = rig.withNotes;
-        rig.render.state->garbage = ! readable;
+        rig.render.state->garbage = c.garbage;
+        if (! c.device)
+            rig.audio.setup->deviceManager().closeAudioDevice();
         rig.play (t);
-        ASSERT_TRUE (rig.settle());
+        ASSERT_TRUE (rig.settle()) << c.what;
         letPlayerLoad (rig.player);
-        rig.audio.pump (60);
+        if (c.device)
+            rig.audio.pump (60);
         rig.player.timerCallback();
         rig.display.events.clear();
         rig.playback.onPlayerFinished (&rig.display);
-        EXPECT_EQ (rig.display.events,
-                   (Events { readable ? key (t, " idle") : key (t, " idle The preview could not be prepared") }));
+        EXPECT_EQ (rig.display.events, (Events { key (t, c.status.c_str()) })) << c.what;
         rig.display.events.clear();
         rig.playback.onPlayerFinished (&rig.display);
-        EXPECT_TRUE (rig.display.events.empty()) << "reported once";
+        EXPECT_TRUE (rig.display.events.empty()) << c.what << ": reported once";
     }
 }
 

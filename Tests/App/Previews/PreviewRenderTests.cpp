@@ -207,18 +207,34 @@ TEST (PreviewPeakLevel, PeakTable)
 
 TEST (PreviewRenderTexts, OutcomeMessageTable)
 {
-    const std::vector<std::pair<int, juce::String>> cases {
-        { 2, "The plugin could not be loaded" },
-        { 3, "The plugin crashed" },
-        { 4, "The plugin did not respond. It may need a login or a licence." },
-        { 0, "The preview could not be prepared" },
-        { 1, "The preview could not be prepared" },
-        { 5, "The preview could not be prepared" },
-        { 99, "The preview could not be prepared" },
-        { -1, "The preview could not be prepared" },
+    struct Case
+    {
+        int outcome;
+        int exitCode;
+        juce::String message;
     };
-    for (const auto& [outcome, message] : cases)
-        EXPECT_EQ (renderOutcomeMessage (outcome), message) << outcome;
+    const std::vector<Case> cases {
+        { 2, 1, "The plugin could not be loaded" },
+        { 2, 3, "The plugin could not be loaded" },
+        // A job ends with 0 only once its file is in place: the plugin ended it.
+        { 2, 0, "The plugin quit before the sound was ready" },
+        { 2, renderNoSoundExitCode, "No sound came out. The plugin may be in demo mode, need a login, or lack content." },
+        { 3, 71, "The plugin crashed" },
+        { 3, -1, "The plugin crashed" },
+        { 4, -1, "The plugin stopped responding and was ended" },
+        { 0, 0, "The preview could not be prepared" },
+        { 1, -1, "The preview could not be prepared" },
+        { 5, -1, "The preview could not be prepared" },
+        { 99, 0, "The preview could not be prepared" },
+        { -1, 0, "The preview could not be prepared" },
+    };
+    for (const auto& c : cases)
+    {
+        ChildRunResult run;
+        run.outcome = (ChildRunOutcome) c.outcome;
+        run.exitCode = c.exitCode;
+        EXPECT_EQ (renderOutcomeMessage (run), c.message) << c.outcome << " " << c.exitCode;
+    }
 }
 
 TEST (PreviewRenderTexts, PresetExtensionAndModeArgumentsTable)

@@ -488,6 +488,38 @@ TEST (DetailModel, theListeningStatusIsDecidedAfreshOnEveryRun)
     EXPECT_FALSE (rows[4].pluginPlayable);
 }
 
+TEST (DetailModel, aTrackOfManyInstrumentsNamesEachOnceWithItsCount)
+{
+    const auto named = [] (std::initializer_list<const char*> names)
+    {
+        std::vector<ProjectDevice> devices;
+        for (const auto* name : names)
+        {
+            ProjectDevice device;
+            device.name = name;
+            devices.push_back (device);
+        }
+        return devices;
+    };
+    const struct
+    {
+        std::vector<ProjectDevice> devices;
+        const char* text;
+    } cases[] = {
+        {named ({"Sampler"}), "Sampler"},
+        {named ({"Sampler", "Sampler", "Sampler", "Sampler"}), "4 × Sampler"},
+        {named ({"Sampler", "Operator", "Sampler"}), "2 × Sampler, Operator"},
+        {named ({"Synth", "Drum"}), "Synth, Drum"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<const ProjectDevice*> pointers;
+        for (const auto& device : c.devices)
+            pointers.push_back (&device);
+        EXPECT_EQ (instrumentNamesText (pointers), juce::String::fromUTF8 (c.text)) << c.text;
+    }
+}
+
 TEST (DetailModel, theSessionGridHoldsEveryClipOfAKnownScene)
 {
     auto data = baseData();

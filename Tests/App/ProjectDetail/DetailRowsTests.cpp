@@ -157,6 +157,31 @@ TEST (InstrumentRows, instrumentsAreOneKindOnOneTrackWithTheirSamplesMerged)
     EXPECT_EQ (details.instrumentsTab().caption, "Instruments (4)");
 }
 
+TEST (InstrumentRows, eachNamedRenoiseInstrumentIsAnInstrumentOfItsOwn)
+{
+    // Two named instruments on one track, one of them also on a second track, and one
+    // instrument without a name.
+    auto bass = sample (1, "bass.wav");
+    bass.instrumentUses = {use ("renoise_sampler", "Bass", 1, 1, 36, 48), use ("renoise_sampler", "Bass", 2, 4, 36, 48)};
+    auto lead = sample (2, "lead.wav");
+    lead.instrumentUses = {use ("renoise_sampler", "Lead", 1, 2)};
+    auto leadHigh = sample (3, "lead-high.wav");
+    leadHigh.instrumentUses = {use ("renoise_sampler", "Lead", 1, 3)};
+    auto unnamed = sample (4, "hit.wav");
+    unnamed.instrumentUses = {use ("renoise_sampler", "", 1, 5)};
+    const auto details = withSamples ({bass, lead, leadHigh, unnamed});
+    const auto& rows = details.instrumentRows;
+
+    std::vector<std::string> shown;
+    for (const auto& row : rows)
+        shown.push_back ((row.kindText + " | " + row.trackText + " | " + row.sampleCountText).toStdString());
+    EXPECT_EQ (shown, (std::vector<std::string> {"Renoise instrument \xe2\x80\x9c" "Bass\xe2\x80\x9d | Drums | 1 sample",
+                                                 "Renoise instrument \xe2\x80\x9c" "Lead\xe2\x80\x9d | Drums | 2 samples",
+                                                 "Renoise instrument \xe2\x80\x9c" "Bass\xe2\x80\x9d | Drums | 1 sample",
+                                                 "Renoise instrument | Drums | 1 sample"}));
+    EXPECT_EQ (details.instrumentsTab().caption, "Instruments (4)");
+}
+
 TEST (ImportNotes, findingsReadInWordsAndCountedOnesAreSummed)
 {
     struct Case
@@ -234,8 +259,8 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         EXPECT_FALSE (looksUntranslated (entry.text)) << entry.code << ": " << entry.text;
         losses += entry.loss ? 1 : 0;
     }
-    EXPECT_EQ (codes.size(), 497u);
-    EXPECT_EQ (losses, 361);
+    EXPECT_EQ (codes.size(), 500u);
+    EXPECT_EQ (losses, 364);
 
     // The codes that the readers of this program write into the findings.
     const char* written[] = {
@@ -254,11 +279,11 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         "session_audio_clipslot_id_fehlt", "session_midi_clipslot_id_fehlt", "spur_kurve_nicht_uebernommen",
         "spurart_unbekannt", "spurziel_kreis", "take_clips_ausgeschlossen", "taktart_kodierung_unbekannt",
         "taktart_nicht_lesbar", "taktart_wechsel_nicht_uebernommen", "tempo_nicht_lesbar", "track_ohne_id",
-        "vorhoerspur_ausgeschlossen", "audition_taktart_unbekannt", "fl_noten_ueber_grenze", "fl_arrangements_nicht_uebernommen", "fl_tempokurve_nicht_gelesen", "fl_tempokurve_vereinfacht", "szenentempo_nicht_uebernommen", "szenentaktart_nicht_uebernommen", "renoise_zeilen_gekappt",
+        "vorhoerspur_ausgeschlossen", "audition_taktart_unbekannt", "fl_noten_ueber_grenze", "fl_arrangements_nicht_uebernommen", "fl_automationsclips_nicht_uebernommen", "fl_markeraktion_im_namen", "fl_tempokurve_nicht_gelesen", "fl_tempokurve_vereinfacht", "szenentempo_nicht_uebernommen", "szenentaktart_nicht_uebernommen", "renoise_zeilen_gekappt",
         "renoise_anordnung_zu_gross",
         "goattracker_noten_gekappt", "sidplayer_noten_gekappt", "wrk_noten_gekappt", "kcs_noten_gekappt",
         "pro24_noten_gekappt", "notator_noten_gekappt", "goattracker_muster_unlesbar", "sidplayer_str_uneindeutig",
-        "reaper_tempokurven_linear", "cubase_spuren_ohne_teile",
+        "reaper_tempokurven_linear", "cubase_spuren_ohne_teile", "cubase_spuren_unlesbar",
         "sonar_audio_stueck_unsicher", "sonar_noten_ungueltig",
         "acid_audio_mehrdeutig", "mixcraft_noten_ungueltig"};
     for (const auto* code : written)

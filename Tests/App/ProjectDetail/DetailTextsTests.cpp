@@ -9,6 +9,8 @@
 #include "Core/Analysis/Music/NameKeyTempo.h"
 #include "Core/Analysis/Music/WrappedAudio.h"
 
+#include "App/Shell/GermanInterface.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -57,15 +59,20 @@ TEST (DetailTexts, lengthsReadInBarsBeatsAndTicks)
         const char* text;
     };
     const Case cases[] = {
-        {known (960), std::nullopt, "1 beat"},       {known (1000), std::nullopt, "1000 ticks"},
+        {known (960), std::nullopt, "1 beat"},       {known (1000), std::nullopt, "1.04 beats"},
         {known (3840), 3840, "1 bar"},               {known (4800), 3840, "1 bar + 1 beat"},
-        {known (480), 3840, "480 ticks"},            {known (1920), 3840, "2 beats"},
+        {known (480), 3840, "0.5 beats"},            {known (1920), 3840, "2 beats"},
+        {known (5040), 3840, "1 bar + 1.25 beats"},  {known (3844), 3840, "1 bar + 4 ticks"},
         {known (0), 3840, "0 bars"},                 {known (7681), 3840, "2 bars + 1 tick"},
         {known (-5), 3840, "unknown, negative length"}, {KnownCount::unknown ("why"), 3840, "unknown (why)"},
         {known (960), 0, "1 beat"},
     };
     for (const auto& c : cases)
         EXPECT_EQ (lengthText (c.length, c.bar), c.text) << c.length.value;
+
+    test::GermanInterface german;
+    EXPECT_EQ (lengthText (known (5040), 3840), juce::translate ("1 bar") + " + " +
+                                                   juce::translate ("COUNT beats").replace ("COUNT", "1,25"));
 }
 
 TEST (DetailTexts, unnamedClipsAreNamedByTheirBars)

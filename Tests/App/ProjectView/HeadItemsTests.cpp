@@ -2,6 +2,8 @@
 
 #include "App/ProjectView/HeadItems.h"
 
+#include "App/Shell/GermanInterface.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -46,6 +48,24 @@ TEST (HeadItems, eachItemOnlyWithItsText)
         SCOPED_TRACE (c.what);
         EXPECT_EQ (buildHeadItems (c.texts, c.folders), c.items);
     }
+}
+
+TEST (HeadItems, theTempoPillKeepsItsUnitWithTheNumber)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"120", "120 BPM"},
+        {"120.761", "120.761 BPM"},
+        {"160 varies", "160 BPM varies"},
+        {"99.5 varies", "99.5 BPM varies"},
+        {" varies", " varies BPM"}, // no number before the word: nothing to move
+    };
+    for (const auto& [tempo, shown] : cases)
+        EXPECT_EQ (headTempoText (tempo), shown) << tempo;
+
+    test::GermanInterface german;
+    EXPECT_EQ (headTempoText ("120.761"), "120,761 BPM");
+    EXPECT_EQ (headTempoText (juce::translate ("VALUE varies").replace ("VALUE", "160.5")),
+               juce::translate ("VALUE varies").replace ("VALUE", "160,5 BPM"));
 }
 
 TEST (HeadItems, locationIsTheFolderWithTheOneAboveIt)

@@ -26,8 +26,9 @@ TEST (ProductTour, ElevenStepsWithTheirScenesAndTargets)
         {"Take a project to another DAW", TourScene::libraryExample, TourTarget::exportButton, true},
         {"Filter studio", TourScene::studioExample, TourTarget::studioFilterPanel, false},
         {"Listen, then drag it out", TourScene::studioExampleSelected, TourTarget::studioDock, false},
-        {"Your Music DNA", TourScene::musicDnaTab, TourTarget::musicDnaTab, true},
-        {"Your plugins", TourScene::pluginsTab, TourTarget::pluginsTab, true},
+        // No example figures or plugins: the studio's examples stay while the card points at the tab.
+        {"Your Music DNA", TourScene::studioExample, TourTarget::musicDnaTab, true},
+        {"Your plugins", TourScene::studioExample, TourTarget::pluginsTab, true},
         {"Settings", TourScene::studioExample, TourTarget::settingsButton, true},
     };
     ASSERT_EQ (steps.size(), std::size (expected));
@@ -47,6 +48,7 @@ TEST (ProductTour, ElevenStepsWithTheirScenesAndTargets)
     EXPECT_EQ (steps[3].note, "+dub +techno  both words must appear\ndub -template  dub, but not template")
         << "one text on two lines, two spaces after each example";
     EXPECT_TRUE (steps[3].body.contains ("ware finds \"Warehouse\"."));
+    EXPECT_FALSE (steps[9].body.contains ("Click a track")) << "no track is shown to click";
 }
 
 TEST (ProductTour, TheTableTopIsItsHeaderAndThreeRows)

@@ -47,7 +47,9 @@ TEST (UpdateCheck, ReadUpdateAnswer)
         {R"({"version": "1.4.10", "notes": [1, 2]})", 1, "1.4.10"},
         {R"({"version": "1.4"})", 0, "1.4"},
         {R"({"version": "2"})", 1, "2"},
-        {R"({"version": " 1.5.0 	"})", 1, "1.5.0"},
+        {R"({"version": " 1.5.0 \t"})", 1, "1.5.0"},
+        // A raw tab inside a string is no JSON: the answer goes through the strict reader.
+        {R"({"version": " 1.5.0 	"})", 2, ""},
         {R"({"version": "1.5b"})", 2, ""},
         {R"({"version": "1..5"})", 2, ""},
         {R"({"version": ".1.5"})", 2, ""},

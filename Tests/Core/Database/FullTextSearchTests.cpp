@@ -37,7 +37,16 @@ struct SearchLibrary : StoredLibrary
         StoredProject c{3, "/music/Old/removed.als"};
         c.title = "Removed Dub";
         c.removedAt = 10;
-        for (const auto& p : {a, b, c})
+        StoredProject d{4, "/music/Beats/loop.rpp"};
+        d.title = "Loop";
+        d.format = "reaper";
+        StoredProject e{5, "/music/Songs/tune.xrns"};
+        e.title = "Tune";
+        e.format = "renoise";
+        StoredProject f{6, "/music/Songs/old.cwp"};
+        f.title = "Old";
+        f.format = "sonar";
+        for (const auto& p : {a, b, c, d, e, f})
             add (p);
         addDocument (1, "project", 1, "Midnight Groove");
         addDocument (1, "track", 11, "Bass Line");
@@ -162,6 +171,11 @@ TEST (FullTextSearch, ProjectSearchNeedsItsTablesAndFindsRemovedProjectsToo)
         std::vector<std::int64_t> expected;
     } cases[] = {
         {"dub", {2, 3}},             // trigram phrase: the title and the file name
+        {"reaper", {4}},             // the workstation's name, whatever the file is called
+        {"Renoise", {5}},
+        {"re", {3, 4, 5}},           // two letters: "Removed" and the start of two workstation names
+        {"ableton live", {1, 2, 3}},
+        {"cakewalk", {6}},
         {"du", {2, 3}},              // two letters: word prefix
         {"ware", {1}},               // inside the folder name "Warehouse Nights"
         {"cafe", {1}},               // the artist, without its accent
@@ -177,6 +191,18 @@ TEST (FullTextSearch, ProjectSearchNeedsItsTablesAndFindsRemovedProjectsToo)
     {
         ASSERT_EQ (matchStudioProjects (lib.db, c.text, ids), "") << c.text;
         EXPECT_EQ (sorted (ids), c.expected) << c.text;
+    }
+
+    // In another language the workstation is found by the name the window shows as well.
+    juce::LocalisedStrings::setCurrentMappings (
+        new juce::LocalisedStrings ("language: Test\ncountries: xx\n\"Cakewalk Sonar\" = \"Sonar von Cakewalk\"\n", false));
+    const auto rebuilt = rebuildStudioProjectIndex (lib.db);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    ASSERT_EQ (rebuilt, "");
+    for (const char* text : {"von cakewalk", "cakewalk sonar"})
+    {
+        ASSERT_EQ (matchStudioProjects (lib.db, text, ids), "") << text;
+        EXPECT_EQ (ids, std::vector<std::int64_t> ({6})) << text;
     }
 }
 

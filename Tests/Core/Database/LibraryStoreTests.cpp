@@ -1,11 +1,14 @@
-// The library holder: first start, unusable data folders, a newer file, opening
-// twice, closing with queued user data and a writer thread that outlives its stop;
+// The library holder: first start, unusable data folders, a newer file, an empty
+// library file, opening twice, closing with queued user data and a writer thread
+// that outlives its stop; the owner-only modes of the data folder and the library;
 // and where the data folder lies.
 
 #include "Core/Database/LibraryStore.h"
 
 #include "Core/Database/AppConfig.h"
+#include "Core/Database/SchemaUpgrade.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Platform/SarnikLog.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -62,6 +66,13 @@ int userVersionOf (const juce::File& file)
     }
     sqlite3_close_v2 (db);
     return version;
+}
+
+/** The permission bits of the file or folder; -1 when it is missing. */
+int modeOf (const juce::File& file)
+{
+    struct stat status {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 ? (int) (status.st_mode & 07777) : -1;
 }
 
 class LibraryStoreTest : public ::testing::Test
@@ -204,6 +215,82 @@ TEST_F (LibraryStoreTest, aLibraryFromANewerVersionIsRefusedAndNothingStaysOpen)
     EXPECT_EQ (store.writer().connection, nullptr);
     EXPECT_EQ (store.openError(), "");
     EXPECT_EQ (userVersionOf (file), 26);
+}
+
+TEST_F (LibraryStoreTest, anEmptyLibraryFileIsKeptAsideAndTheOpenSaysSo)
+{
+    const auto dataFolder = temp.file ("Sarnik");
+    ASSERT_TRUE (dataFolder.createDirectory().wasOk());
+    const auto database = dataFolder.getChildFile ("sarnik.db");
+    ASSERT_TRUE (database.create().wasOk());
+    const juce::File wal (database.getFullPathName() + "-wal");
+    ASSERT_TRUE (wal.replaceWithText ("pages of the log"));
+
+    LibraryStore store (dataFolder);
+    const auto result = store.open();
+    const auto aside = store.emptyLibraryKeptAs();
+    EXPECT_EQ (result, "Bibliotheksdatei war leer: " + database.getFullPathName() + " | beiseitegelegt als "
+                           + aside.getFullPathName());
+    EXPECT_FALSE (store.isOpen());
+    EXPECT_EQ (store.writer().connection, nullptr);
+    EXPECT_EQ (aside.getParentDirectory(), dataFolder);
+    EXPECT_TRUE (aside.getFileName().startsWith ("sarnik-leer-")) << aside.getFileName();
+    EXPECT_TRUE (aside.existsAsFile());
+    EXPECT_EQ (aside.getSize(), 0);
+    // Its log goes with it: left beside a new library it would be replayed into it.
+    EXPECT_EQ (juce::File (aside.getFullPathName() + "-wal").loadFileAsString(), "pages of the log");
+    EXPECT_FALSE (database.exists());
+    EXPECT_FALSE (wal.exists());
+
+    // The next start begins a new library and leaves what was kept aside.
+    LibraryStore next (dataFolder);
+    EXPECT_EQ (next.open(), "");
+    EXPECT_EQ (next.emptyLibraryKeptAs(), juce::File());
+    EXPECT_EQ (next.reader().userVersion(), currentSchemaVersion);
+    EXPECT_TRUE (aside.existsAsFile());
+}
+
+TEST_F (LibraryStoreTest, theDataFolderAndTheLibraryFilesAreTheOwnersAlone)
+{
+    // As at the program's start: the log makes the folder first, then the holder opens.
+    const auto parent = temp.file ("home/share");
+    const auto dataFolder = parent.getChildFile ("Sarnik");
+    {
+        SarnikLog logFile (dataFolder);
+        LibraryStore store (dataFolder);
+        ASSERT_EQ (store.open(), "");
+        const auto database = store.databaseFile();
+        for (const auto& folder : { temp.file ("home"), parent, dataFolder, dataFolder.getChildFile ("logs") })
+            EXPECT_EQ (modeOf (folder), 0700) << folder.getFullPathName();
+        for (const auto* suffix : { "", "-wal", "-shm" })
+            EXPECT_EQ (modeOf (juce::File (database.getFullPathName() + suffix)), 0600) << suffix;
+    }
+
+    // A copy made before an upgrade step holds what the library holds.
+    SarnikDatabase other;
+    ASSERT_TRUE (other.open (temp.file ("other/sarnik.db"), SarnikDatabase::writerConnection)) << other.lastError();
+    EXPECT_EQ (modeOf (temp.file ("other")), 0700);
+    const auto copy = sarnik::makeUpgradeBackupName (temp.file ("other/sarnik.db"), 3, 0);
+    ASSERT_EQ (sarnik::writeUpgradeBackup (other, copy), "");
+    EXPECT_EQ (modeOf (copy.getParentDirectory()), 0700);
+    EXPECT_EQ (modeOf (copy), 0600);
+
+    // A library that an older run left readable by others, its log and shared memory
+    // still beside it, is closed to them at the next open.
+    const auto database = dataFolder.getChildFile ("sarnik.db");
+    ASSERT_EQ (::chmod (database.getFullPathName().toRawUTF8(), 0644), 0);
+    sqlite3* older = nullptr;
+    ASSERT_EQ (sqlite3_open (database.getFullPathName().toRawUTF8(), &older), SQLITE_OK);
+    ASSERT_EQ (sqlite3_exec (older, "INSERT INTO app_config (key, value) VALUES ('a', 'b')", nullptr, nullptr, nullptr),
+               SQLITE_OK);
+    for (const auto* suffix : { "", "-wal", "-shm" })
+        ASSERT_EQ (modeOf (juce::File (database.getFullPathName() + suffix)), 0644) << suffix;
+    LibraryStore again (dataFolder);
+    ASSERT_EQ (again.open(), "");
+    for (const auto* suffix : { "", "-wal", "-shm" })
+        EXPECT_EQ (modeOf (juce::File (database.getFullPathName() + suffix)), 0600) << suffix;
+    again.close();
+    sqlite3_close (older);
 }
 
 TEST_F (LibraryStoreTest, openingAnOpenHolderKeepsItsQueueAndConnections)

@@ -1,6 +1,8 @@
 #include "Core/Database/SarnikDatabase.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using sarnik::SarnikDatabase;
 
@@ -9,4 +11,96 @@ TEST (SarnikDatabase, sqlPrefixCutsByCodePoints)
     const juce::String umlauts = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 70);
     EXPECT_EQ (SarnikDatabase::sqlPrefix (umlauts.toRawUTF8()).length(), 60);
     EXPECT_EQ (SarnikDatabase::sqlPrefix ("SELECT 1"), juce::String ("SELECT 1"));
+}
+
+namespace
+{
+/** A connection on a database in memory, as SarnikDatabase holds one. */
+struct MemoryDatabase
+{
+    MemoryDatabase() { sqlite3_open_v2 (":memory:", &db.connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr); }
+
+    sqlite3_stmt* selectBound (const char* sql, juce::int64 value, juce::int64& read)
+    {
+        SarnikDatabase::Statement statement (db, sql);
+        sqlite3_bind_int64 (statement.stmt, 1, value);
+        read = sqlite3_step (statement.stmt) == SQLITE_ROW && sqlite3_column_type (statement.stmt, 0) != SQLITE_NULL
+                   ? sqlite3_column_int64 (statement.stmt, 0)
+                   : -1;
+        return statement.stmt;
+    }
+
+    SarnikDatabase db;
+};
+} // namespace
+
+TEST (SarnikDatabase, aKeptStatementComesBackResetAndUnboundAndIsNotCountedOpenWhileItWaits)
+{
+    MemoryDatabase memory;
+    auto& db = memory.db;
+    db.keepStatements (4);
+
+    juce::int64 read = 0;
+    auto* first = memory.selectBound ("SELECT ?1", 7, read);
+    EXPECT_EQ (read, 7);
+    EXPECT_EQ (db.keptStatements(), 1);
+    EXPECT_EQ (db.openStatements.load(), 0) << "a waiting statement holds no read";
+
+    {
+        SarnikDatabase::Statement again (db, "SELECT ?1");
+        EXPECT_EQ (again.stmt, first) << "the same text takes the kept statement";
+        EXPECT_EQ (db.openStatements.load(), 1);
+        EXPECT_EQ (db.keptStatements(), 0);
+        ASSERT_EQ (sqlite3_step (again.stmt), SQLITE_ROW);
+        EXPECT_EQ (sqlite3_column_type (again.stmt, 0), SQLITE_NULL) << "its old binding is cleared";
+
+        SarnikDatabase::Statement twin (db, "SELECT ?1");
+        EXPECT_NE (twin.stmt, again.stmt) << "a text in use is prepared anew";
+        EXPECT_EQ (db.openStatements.load(), 2);
+    }
+    EXPECT_EQ (db.keptStatements(), 2);
+    EXPECT_EQ (db.openStatements.load(), 0);
+
+    // A stepped statement that was not run to its end waits reset: it keeps no read open.
+    {
+        SarnikDatabase::Statement rows (db, "SELECT 1 UNION ALL SELECT 2");
+        ASSERT_EQ (sqlite3_step (rows.stmt), SQLITE_ROW);
+    }
+    EXPECT_EQ (sqlite3_stmt_busy (sqlite3_next_stmt (db.connection, nullptr)), 0);
+    for (auto* stmt = sqlite3_next_stmt (db.connection, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt (db.connection, stmt))
+        EXPECT_EQ (sqlite3_stmt_busy (stmt), 0) << sqlite3_sql (stmt);
+
+    sarnik::test::LogCapture log;
+    db.close();
+    EXPECT_EQ (db.keptStatements(), 0);
+    EXPECT_EQ (log.countStartingWith ("Database | close_v2"), 0) << "kept statements are finalised before the close";
+}
+
+TEST (SarnikDatabase, theLeastRecentlyUsedKeptStatementGoesFirstAndWithoutKeepingEveryOneIsFinalised)
+{
+    MemoryDatabase memory;
+    auto& db = memory.db;
+    juce::int64 read = 0;
+
+    memory.selectBound ("SELECT ?1 + 0", 1, read);
+    EXPECT_EQ (db.keptStatements(), 0) << "nothing is kept unless asked";
+
+    db.keepStatements (2);
+    for (const auto* sql : { "SELECT ?1 + 1", "SELECT ?1 + 2", "SELECT ?1 + 3" })
+        memory.selectBound (sql, 1, read);
+    EXPECT_EQ (read, 4);
+    EXPECT_EQ (db.keptStatements(), 2);
+
+    // "+ 1" went first: taking it prepares it anew and leaves the two others waiting.
+    {
+        SarnikDatabase::Statement evicted (db, "SELECT ?1 + 1");
+        EXPECT_EQ (db.keptStatements(), 2);
+        SarnikDatabase::Statement kept (db, "SELECT ?1 + 3");
+        EXPECT_EQ (db.keptStatements(), 1);
+    }
+
+    db.keepStatements (0);
+    EXPECT_EQ (db.keptStatements(), 0);
+    memory.selectBound ("SELECT ?1 + 2", 1, read);
+    EXPECT_EQ (db.keptStatements(), 0);
 }

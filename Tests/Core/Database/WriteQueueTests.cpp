@@ -651,10 +651,13 @@ TEST_F (WriteQueueTest, threeIncompletePassiveCheckpointsLogOneLineAndTheRecover
 
     WriteQueue queue (file.shared, {});
     queue.start();
+    // One after the other, so that each job empties the queue and checkpoints.
     for (int i = 0; i < 3; ++i)
+    {
         queue.enqueue ([] (SarnikDatabase& db) { return insertRow (db, "x"); }, record ("x"), 0, false);
-    // The completion is posted before the job's checkpoints; the queue is idle only after them.
-    ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
+        // The completion is posted before the job's checkpoints; the queue is idle only after them.
+        ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
+    }
     EXPECT_EQ (dispatcher->drain(), 3);
 
     other.exec ("COMMIT");
@@ -665,4 +668,152 @@ TEST_F (WriteQueueTest, threeIncompletePassiveCheckpointsLogOneLineAndTheRecover
     EXPECT_EQ (log.countStartingWith ("Writer | wal_checkpoint(PASSIVE) complete again after "), 1);
     EXPECT_TRUE (log.all().contains ("Writer | wal_checkpoint(PASSIVE) complete again after 3 incomplete"));
     queue.stop();
+}
+
+TEST_F (WriteQueueTest, libraryJobsQueuedTogetherShareOneTransactionAndAFailedOneUndoesOnlyItsOwnRows)
+{
+    WalFile file;
+    RawConnection other (file.writer.databaseFile);
+    std::atomic<int> begins { 0 };
+    sqlite3_trace_v2 (file.writer.connection, SQLITE_TRACE_STMT, beginImmediateCount, &begins);
+    WriteQueue queue (file.shared, {});
+    queue.start();
+
+    // Held by a user-data job, so that the library jobs queue up behind it.
+    BlockingJob blocker;
+    queue.enqueue (blocker.work(), record ("blocker"), 1, false);
+    ASSERT_TRUE (waitFor ([&] { return blocker.started.load(); }));
+
+    juce::int64 seenByC = -1, seenElsewhereByC = -1;
+    queue.enqueue ([] (SarnikDatabase& db) { return insertRow (db, "a"); }, record ("a"), 0, false);
+    queue.enqueue (
+        [] (SarnikDatabase& db)
+        {
+            insertRow (db, "b");
+            return juce::String ("Zeile b passt nicht");
+        },
+        record ("b"), 0, false);
+    queue.enqueue (
+        [&] (SarnikDatabase& db)
+        {
+            seenByC = integerOn (db, "SELECT count(*) FROM t WHERE v IN ('a','b')");
+            seenElsewhereByC = other.integer ("SELECT count(*) FROM t WHERE v='a'");
+            return insertRow (db, "c");
+        },
+        record ("c"), 0, false);
+    blocker.release.signal();
+
+    ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
+    EXPECT_EQ (dispatcher->drain(), 4);
+    ASSERT_EQ (outcomes.size(), 4u);
+    const char* names[] = { "blocker", "a", "b", "c" };
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (outcomes[i].name, names[i]);
+        EXPECT_EQ (outcomes[i].ok, i != 2) << names[i];
+    }
+    EXPECT_EQ (outcomes[2].error, "Zeile b passt nicht");
+    EXPECT_EQ (log.countStartingWith ("Writer | job failed | Zeile b passt nicht"), 1);
+
+    EXPECT_EQ (begins.load(), 2) << "the blocker's transaction and one for a, b and c";
+    EXPECT_EQ (seenByC, 1) << "a's row in the shared transaction, b's undone";
+    EXPECT_EQ (seenElsewhereByC, 0) << "nothing committed before the last job of the transaction";
+    EXPECT_EQ (other.integer ("SELECT count(*) FROM t WHERE v='b'"), 0);
+    EXPECT_EQ (other.integer ("SELECT count(*) FROM t WHERE v IN ('a','c')"), 2);
+    queue.stop();
+    sqlite3_trace_v2 (file.writer.connection, 0, nullptr, nullptr);
+}
+
+TEST_F (WriteQueueTest, aBusyJobInASharedTransactionUndoesItAndEveryJobRunsAgainAlone)
+{
+    WalFile file;
+    RawConnection other (file.writer.databaseFile);
+    WriteQueue queue (file.shared, {});
+    queue.start();
+    BlockingJob blocker;
+    queue.enqueue (blocker.work(), record ("blocker"), 1, false);
+    ASSERT_TRUE (waitFor ([&] { return blocker.started.load(); }));
+
+    std::atomic<int> aRuns { 0 }, bRuns { 0 }, cRuns { 0 };
+    queue.enqueue (
+        [&] (SarnikDatabase& db)
+        {
+            ++aRuns;
+            return insertRow (db, "a");
+        },
+        record ("a"), 0, false);
+    queue.enqueue (
+        [&] (SarnikDatabase& db)
+        {
+            // Busy the first time only, as a connection that lost a lock race.
+            if (bRuns++ == 0)
+            {
+                db.lastFailureBusy = true;
+                return juce::String ("besetzt");
+            }
+            return insertRow (db, "b");
+        },
+        record ("b"), 0, false);
+    queue.enqueue (
+        [&] (SarnikDatabase& db)
+        {
+            ++cRuns;
+            return insertRow (db, "c");
+        },
+        record ("c"), 0, false);
+    blocker.release.signal();
+
+    ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
+    EXPECT_EQ (dispatcher->drain(), 4);
+    ASSERT_EQ (outcomes.size(), 4u);
+    for (const auto& outcome : outcomes)
+        EXPECT_TRUE (outcome.ok) << outcome.name << ": " << outcome.error;
+    EXPECT_EQ (aRuns.load(), 2) << "once shared, once alone";
+    EXPECT_EQ (bRuns.load(), 2);
+    EXPECT_EQ (cRuns.load(), 1) << "never reached the shared transaction";
+    for (const auto* value : { "a", "b", "c" })
+        EXPECT_EQ (other.integer (("SELECT count(*) FROM t WHERE v='" + std::string (value) + "'").c_str()), 1)
+            << value;
+    EXPECT_EQ (log.countStartingWith ("Writer | job failed | "), 0);
+    queue.stop();
+}
+
+TEST_F (WriteQueueTest, aPassiveCheckpointFollowsUserDataAndTheLibraryJobThatEmptiesTheQueue)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;
+        /** The blocker's checkpoint and those of the three jobs queued behind it. */
+        int incomplete;
+    };
+    const Case cases[] = { { "library data", 0, 2 }, { "user data", 1, 4 } };
+    for (const auto& c : cases)
+    {
+        log.clear();
+        WalFile file;
+        RawConnection other (file.writer.databaseFile);
+        // A read on the snapshot before the jobs keeps every checkpoint incomplete.
+        ASSERT_EQ (other.exec ("BEGIN"), SQLITE_OK);
+        ASSERT_EQ (other.integer ("SELECT count(*) FROM t"), 0);
+
+        WriteQueue queue (file.shared, {});
+        queue.start();
+        BlockingJob blocker;
+        queue.enqueue (blocker.work(), record ("blocker"), 1, false);
+        ASSERT_TRUE (waitFor ([&] { return blocker.started.load(); }));
+        for (int i = 0; i < 3; ++i)
+            queue.enqueue ([] (SarnikDatabase& db) { return insertRow (db, "x"); }, record ("x"), c.kind, false);
+        blocker.release.signal();
+        ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
+
+        other.exec ("COMMIT");
+        queue.enqueue ([] (SarnikDatabase& db) { return insertRow (db, "y"); }, record ("y"), 0, false);
+        ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
+        EXPECT_TRUE (log.all().contains ("Writer | wal_checkpoint(PASSIVE) complete again after "
+                                         + juce::String (c.incomplete) + " incomplete"))
+            << c.name << "\n" << log.all().joinIntoString ("\n");
+        queue.stop();
+        dispatcher->drain();
+    }
 }

@@ -1,15 +1,20 @@
 // The tempo rows a writer gets for its kind of ramp, and the group structure
-// of the exported tracks: ramps of the other kind become 32 steps on the
-// source's curve, what cannot be used is said in words, and groups nest only
-// where their members follow them as one block.
+// of the exported tracks: ramps of the other kind become steps on the
+// source's curve, only as many as keep their timing within a tick, what
+// cannot be used is said in words, and groups nest only where their members
+// follow them as one block.
 
 #include "Core/Export/ExportTempoMap.h"
+
+#include "Core/Analysis/Music/TempoMap.h"
 #include "Core/Export/ExportTimeline.h"
 #include "Core/Formats/NumberText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -50,16 +55,17 @@ TEST (ExportTempoMap, ATimeLinearRampForABeatLinearTargetFollowsTheClosedFormOfI
                                              tempoRow ("16", "140", "jump", "reaper") };
     const auto map = buildExportTempoMap (rows, 120.0, true);
 
-    ASSERT_EQ (map.points.size(), 33u);
+    const auto pieces = (int) map.points.size() - 1;
+    ASSERT_GT (pieces, 1);
     EXPECT_EQ (map.points.front().time, "0");
     EXPECT_EQ (map.points.front().form, "ramp");
     EXPECT_EQ (map.points.back().time, "16");
     EXPECT_EQ (map.splitForms, std::vector<std::string> { "reaper" });
     EXPECT_TRUE (map.problems.empty());
-    for (int k = 1; k < 32; ++k)
+    for (int k = 1; k < pieces; ++k)
     {
         const auto& step = map.points[static_cast<std::size_t> (k)];
-        const auto beat = 16.0 * k / 32.0;
+        const auto beat = 16.0 * k / pieces;
         SCOPED_TRACE (k);
         EXPECT_DOUBLE_EQ (number (step.time), beat);
         EXPECT_NEAR (number (step.tempo), std::sqrt (120.0 * 120.0 + (140.0 * 140.0 - 120.0 * 120.0) * beat / 16.0), 1e-6);
@@ -94,7 +100,6 @@ TEST (ExportTempoMap, ABeatLinearRampForATimeLinearTargetStepsEvenlyInBeats)
     const std::vector<TempoChangeRow> rows { tempoRow ("0", "120", "ramp", "ableton"), metreRow ("4", 3, 4),
                                              tempoRow ("16", "140", "jump", "ableton") };
     const auto map = buildExportTempoMap (rows, 120.0, false);
-    ASSERT_EQ (map.points.size(), 34u);
     EXPECT_EQ (map.splitForms, std::vector<std::string> { "ableton" });
     int steps = 0;
     for (const auto& row : map.points)
@@ -103,11 +108,14 @@ TEST (ExportTempoMap, ABeatLinearRampForATimeLinearTargetStepsEvenlyInBeats)
             ++steps;
             EXPECT_NEAR (number (row.tempo), 120.0 + 20.0 * number (row.time) / 16.0, 1e-9);
         }
-    EXPECT_EQ (steps, 31);
-    // The metre row between the ends is kept and sorted in after the step at its beat.
-    EXPECT_EQ (map.points[8].kind, "tempo");
-    EXPECT_EQ (map.points[9].time, "4");
-    EXPECT_EQ (map.points[9].kind, "signature");
+    EXPECT_GT (steps, 0);
+    ASSERT_EQ (map.points.size(), (std::size_t) steps + 3);
+    // The metre row between the ends is kept, in time order among the steps.
+    const auto metre = std::find_if (map.points.begin(), map.points.end(), [] (const auto& row) { return row.kind == "signature"; });
+    ASSERT_NE (metre, map.points.end());
+    EXPECT_EQ (metre->time, "4");
+    EXPECT_LE (number (std::prev (metre)->time), 4.0);
+    EXPECT_GT (number (std::next (metre)->time), 4.0);
 }
 
 TEST (ExportTempoMap, UnusableRampsAreSaidInWordsAndTheOtherRowsStay)
@@ -163,6 +171,127 @@ ExportTrack track (std::string id, std::string parent)
     t.id = std::move (id);
     t.parentId = std::move (parent);
     return t;
+}
+
+namespace
+{
+/** The rows as the target plays them: every ramp takes the target's own kind. */
+TempoMap asTargetPlaysThem (std::vector<TempoChangeRow> rows, double base, bool beatLinearTarget)
+{
+    for (auto& row : rows)
+        row.origin = beatLinearTarget ? "ableton" : "reaper";
+    return buildTempoMap (base, rows);
+}
+} // namespace
+
+TEST (ExportTempoMap, ARampIsCutOnlyAsFinelyAsItsTimingNeeds)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<TempoChangeRow> rows;
+        bool beatLinearTarget;
+        bool split;
+    };
+    const std::vector<Case> cases {
+        { "a steep ramp in beats for REAPER", { tempoRow ("0", "120", "ramp", "ableton"), tempoRow ("16", "60", "jump", "ableton") },
+          false, true },
+        { "a ramp in time for Live", { tempoRow ("0", "100", "ramp", "reaper"), tempoRow ("8", "140", "jump", "reaper") },
+          true, true },
+        { "a gentle ramp in beats for REAPER", { tempoRow ("0", "120", "ramp", "ableton"), tempoRow ("4", "121", "jump", "ableton") },
+          false, false },
+        { "a short ramp in time for Live", { tempoRow ("8", "90", "ramp", "reaper"), tempoRow ("8.25", "90.5", "jump", "reaper") },
+          true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto map = buildExportTempoMap (c.rows, 120.0, c.beatLinearTarget);
+        EXPECT_TRUE (map.problems.empty());
+        EXPECT_EQ (map.splitForms.size(), c.split ? 1u : 0u);
+        // Steps, when any, are fewer than a fixed cut into 32 would give.
+        EXPECT_EQ (map.points.size() > c.rows.size(), c.split);
+        EXPECT_LT (map.points.size(), c.rows.size() + 31);
+
+        // Every row, and so the ramp's end, plays within one tick (at the
+        // ramp's fastest tempo) of where the source plays it.
+        const auto source = buildTempoMap (120.0, c.rows);
+        const auto target = asTargetPlaysThem (map.points, 120.0, c.beatLinearTarget);
+        double fastest = 0.0;
+        for (const auto& row : c.rows)
+            fastest = std::max (fastest, number (row.tempo));
+        const auto tick = 60.0 / (960.0 * fastest);
+        for (const auto& row : map.points)
+            EXPECT_NEAR (target.secondsAt (number (row.time)), source.secondsAt (number (row.time)), tick) << *row.time;
+    }
+}
+
+TEST (ExportTempoMap, DenseAutomationInTheTargetsReachStaysOneRowPerPoint)
+{
+    // A thousand short ramps of a Live set's tempo automation, for REAPER:
+    // REAPER's own ramps keep each one within a tick, so none is cut.
+    std::vector<TempoChangeRow> rows;
+    for (int k = 0; k <= 1000; ++k)
+        rows.push_back (tempoRow (formatSplitPointNumber (k * 0.25), formatSplitPointNumber (120.0 + (k % 7) * 0.5),
+                                  k == 1000 ? "jump" : "ramp", "ableton"));
+    const auto map = buildExportTempoMap (rows, 120.0, false);
+    EXPECT_EQ (map.points.size(), rows.size());
+    EXPECT_TRUE (map.splitForms.empty());
+    EXPECT_TRUE (tempoRampNotices (map).empty());
+}
+
+TEST (ExportTempoMap, TheNoticesCountTheCutRampsOnce)
+{
+    struct Case
+    {
+        std::vector<std::string> splitForms;
+        std::vector<std::string> unconvertedForms;
+        std::vector<std::string> notices;
+    };
+    const std::vector<Case> cases {
+        { {}, {}, {} },
+        { { "reaper" }, {}, { "A tempo ramp was split into steps so it plays the same in the target DAW." } },
+        { { "reaper", "reaper", "ableton" }, { "ableton", "bitwig" },
+          { "3 tempo ramps were split into steps so they play the same in the target DAW.",
+            "A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ableton, bitwig)." } },
+    };
+    for (const auto& c : cases)
+    {
+        ExportTempoMap map;
+        map.splitForms = c.splitForms;
+        map.unconvertedForms = c.unconvertedForms;
+        EXPECT_EQ (tempoRampNotices (map), c.notices);
+    }
+}
+
+TEST (ExportTempoMap, RowsThatChangeNothingAreLeftOut)
+{
+    auto ramp = tempoRow ("4", "120", "ramp", "ableton");
+    struct Case
+    {
+        const char* name;
+        std::vector<TempoChangeRow> rows;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases {
+        { "the song's own signature and tempo at the start", { tempoRow ("0", "120", "jump", "reaper"), metreRow ("0", 4, 4) }, {} },
+        { "a 4/4 marker in 4/4", { metreRow ("16", 4, 4) }, {} },
+        { "a real change, then its repeat, then the way back",
+          { metreRow ("8", 3, 4), metreRow ("12", 3, 4), metreRow ("16", 4, 4) }, { "8", "16" } },
+        { "a jump to the tempo in force", { tempoRow ("8", "140", "jump", ""), tempoRow ("12", "140", "jump", "") }, { "8" } },
+        { "a ramp from the tempo in force and its end", { ramp, tempoRow ("8", "120", "jump", "ableton") }, { "4", "8" } },
+        { "rows out of order", { tempoRow ("8", "120", "jump", ""), tempoRow ("4", "100", "jump", "") }, { "4", "8" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::string> kept;
+        for (const auto& row : changingTempoRows (c.rows, 120.0, 4, 4))
+            kept.push_back (row.time.value_or ("?"));
+        EXPECT_EQ (kept, c.kept);
+    }
+    // Without a base to compare with, every row counts.
+    EXPECT_EQ (changingTempoRows ({ tempoRow ("0", "120", "jump", ""), metreRow ("0", 4, 4) }, 0.0, 0, 0).size(), 2u);
 }
 
 TEST (ExportTrackTree, GroupsNestOnlyWhereTheirMembersFollowThemAsOneBlock)

@@ -269,6 +269,53 @@ TEST (ExportTimelineAudio, ContainersSplitIntoTheInnerClipsInsideTheirWindow)
     EXPECT_EQ (project.clips[0].innerClips.size(), 3u);
 }
 
+TEST (ExportTimelineAudio, AContainerLoopingItsInnerClipPlaysItOncePerTurn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* innerTime;
+        const char* innerLength;
+        OptionalText playStart;
+        std::vector<std::pair<double, double>> beats;
+        std::vector<double> fileEnds;
+    };
+    // Four beats at 120 BPM are two seconds of the file; the last turn is cut at the container's end.
+    const std::vector<Case> cases {
+        {"the whole loop", "0", "4", std::nullopt, {{8, 12}, {12, 16}, {16, 18}}, {2, 2, 1}},
+        {"late in the loop", "1", "2", std::string ("0"), {{9, 11}, {13, 15}, {17, 18}}, {1, 1, 0.5}},
+        {"across the loop end", "2", "4", std::nullopt, {}, {}},
+        {"played from inside the loop", "0", "4", std::string ("1"), {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto project = loopsProject();
+        auto looped = container ("8", "10", c.playStart, {innerAudio (c.innerTime, c.innerLength, "/s/loop.wav")});
+        looped.loopStart = "0";
+        looped.loopEnd = "4";
+        addClip (project, looped, {});
+        const auto timeline = buildDefault (project);
+        const auto& sections = timeline.tracks[0].audioSections;
+        if (c.beats.empty())
+        {
+            EXPECT_EQ (reasonsOf (timeline), (std::vector<std::string> {"Audio in an inner clip cannot be resolved safely"}));
+            EXPECT_TRUE (sections.empty());
+            continue;
+        }
+        EXPECT_TRUE (timeline.omissions.empty()) << timeline.omissions[0].reason;
+        ASSERT_EQ (sections.size(), c.beats.size());
+        for (std::size_t i = 0; i < sections.size(); ++i)
+        {
+            EXPECT_DOUBLE_EQ (sections[i].start, c.beats[i].first);
+            EXPECT_DOUBLE_EQ (sections[i].end, c.beats[i].second);
+            EXPECT_DOUBLE_EQ (sections[i].sampleStart, 0.0);
+            EXPECT_DOUBLE_EQ (sections[i].sampleEnd, c.fileEnds[i]);
+            EXPECT_EQ (sections[i].samplePath, "/s/loop.wav");
+        }
+    }
+}
+
 TEST (ExportTimelineAudio, AClipInSecondsPlaysItsInnerClipWhereTheInnerClipLies)
 {
     auto project = loopsProject();

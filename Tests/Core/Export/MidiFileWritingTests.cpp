@@ -5,11 +5,13 @@
 
 #include "Core/Export/MidiFileWriting.h"
 
+#include "Core/Formats/NumberText.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <set>
@@ -315,6 +317,168 @@ TEST (MidiFileWriting, readersFindTheTimeSignatureAndItsClocks)
     const juce::StringArray expected {"1 960", "2 60 90", "150.0", "6 8 24 8", "2 64 30"};
     EXPECT_EQ (juce::StringArray::fromLines (output), expected)
         << output;
+}
+
+namespace
+{
+TempoChangeRow tempoRow (const char* beat, const char* bpm, const char* form, const char* origin)
+{
+    TempoChangeRow row;
+    row.time = beat;
+    row.kind = "tempo";
+    row.tempo = bpm;
+    row.form = form;
+    row.origin = origin;
+    return row;
+}
+
+TempoChangeRow metreRow (const char* beat, std::int32_t numerator, std::int32_t denominator)
+{
+    TempoChangeRow row;
+    row.time = beat;
+    row.kind = "signature";
+    row.numerator = numerator;
+    row.denominator = denominator;
+    return row;
+}
+
+/** The tempo and time-signature events of a file's first track, read back. */
+struct ReadCourse
+{
+    /** Tick and microseconds per quarter note. */
+    std::vector<std::pair<double, double>> tempos;
+    /** Tick, numerator and denominator. */
+    std::vector<std::tuple<double, int, int>> metres;
+
+    /** Seconds at a tick, summed over the file's own tempo events. */
+    double secondsAt (double tick) const
+    {
+        double seconds = 0.0, from = 0.0, microseconds = 500000.0;
+        for (const auto& [at, value] : tempos)
+        {
+            if (at >= tick)
+                break;
+            seconds += (at - from) / 960.0 * microseconds / 1e6;
+            from = at;
+            microseconds = value;
+        }
+        return seconds + (tick - from) / 960.0 * microseconds / 1e6;
+    }
+};
+
+ReadCourse courseIn (const juce::File& file)
+{
+    ReadCourse course;
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    if (! in.openedOk() || ! midi.readFrom (in) || midi.getNumTracks() < 1)
+        return course;
+    for (const auto* holder : *midi.getTrack (0))
+    {
+        const auto& m = holder->message;
+        if (m.isTempoMetaEvent())
+            course.tempos.emplace_back (m.getTimeStamp(), std::round (m.getTempoSecondsPerQuarterNote() * 1e6));
+        int numerator = 0, denominator = 0;
+        if (m.isTimeSignatureMetaEvent())
+        {
+            m.getTimeSignatureInfo (numerator, denominator);
+            course.metres.emplace_back (m.getTimeStamp(), numerator, denominator);
+        }
+    }
+    return course;
+}
+} // namespace
+
+TEST (MidiFileWriting, theFilesCarryTheTempoCourseWithEveryPositionWithinATickOfItsSeconds)
+{
+    // The seconds at each beat in closed form: a tempo linear in beats from
+    // B to A over L beats reaches beat b after 60 L ln (1 + (A - B) b / (B L)) / (A - B);
+    // one linear in time from B to A lasts 120 L / (A + B) seconds and reaches b at
+    // t with B t + (A - B) t^2 / (2 T) = 60 b.
+    const auto beatLinear = [] (double b, double from, double to, double length)
+    { return 60.0 * length * std::log (1.0 + (to - from) * b / (from * length)) / (to - from); };
+    const auto timeLinear = [] (double b, double from, double to, double length)
+    {
+        const auto total = 120.0 * length / (from + to);
+        const auto k = (to - from) / total;
+        return (-from + std::sqrt (from * from + 2.0 * k * 60.0 * b)) / k;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<TempoChangeRow> rows;
+        std::function<double (double)> seconds;
+        double fastest;
+        std::size_t fewestTempos;
+    };
+    const Case cases[] = {
+        { "jumps", { tempoRow ("0", "120", "jump", "flstudio"), tempoRow ("8", "90", "jump", "flstudio") },
+          [] (double b) { return b <= 8 ? b / 2.0 : 4.0 + (b - 8) * 60.0 / 90.0; }, 120.0, 2 },
+        { "a ramp linear in beats, then the tempo it reached",
+          { tempoRow ("0", "60", "ramp", "ableton"), tempoRow ("16", "180", "jump", "ableton") },
+          [&] (double b) { return b <= 16 ? beatLinear (b, 60, 180, 16) : beatLinear (16, 60, 180, 16) + (b - 16) / 3.0; },
+          180.0, 3 },
+        { "a ramp linear in time after a jump",
+          { tempoRow ("0", "100", "jump", "reaper"), tempoRow ("4", "120", "ramp", "reaper"),
+            tempoRow ("20", "140", "jump", "reaper") },
+          [&] (double b)
+          {
+              return b <= 4 ? b * 0.6
+                            : 2.4 + (b <= 20 ? timeLinear (b - 4, 120, 140, 16)
+                                             : timeLinear (16, 120, 140, 16) + (b - 20) * 60.0 / 140.0);
+          },
+          140.0, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto t = timeline ({ track ("Bass", { note (0, 1), note (30, 1) }) }, parseNumberText (*c.rows[0].tempo).value());
+        t.tempoAutomated = true;
+        t.tempoChanges = c.rows;
+        TempFolder temp;
+        const auto written = writeMidiTracks (t, temp.folder, true, {});
+        ASSERT_EQ (written.error, "");
+        EXPECT_TRUE (written.notices.isEmpty()) << written.notices.joinIntoString ("\n");
+        const auto single = writeTrackMidiFile (t, 0, temp.file ("drag"));
+        ASSERT_EQ (single.error, "");
+        EXPECT_TRUE (single.notices.isEmpty()) << single.notices.joinIntoString ("\n");
+        // The tempo track of the combined file, and the one track of a file of its own.
+        for (const auto& file : { temp.file ("MIDI tracks/All MIDI tracks.mid"), single.file })
+        {
+            SCOPED_TRACE (file.getFileName());
+            const auto course = courseIn (file);
+            ASSERT_GE (course.tempos.size(), c.fewestTempos);
+            EXPECT_EQ (course.tempos.front().first, 0.0);
+            const auto tick = 60.0 / (960.0 * c.fastest);
+            for (double beat = 0.0; beat <= 32.0; beat += 1.0 / 16.0)
+                ASSERT_NEAR (course.secondsAt (beat * 960.0), c.seconds (beat), tick) << "beat " << beat;
+        }
+    }
+}
+
+TEST (MidiFileWriting, theFilesCarryEveryTimeSignatureOfTheCourseAndNameADenominatorTheyRound)
+{
+    auto t = timeline ({ track ("Bass", { note (0, 1) }) }, 120.0, 4, 4);
+    t.metreAutomated = true;
+    // Out of order, with rows that cannot be placed.
+    t.tempoChanges = { metreRow ("11", 7, 6), metreRow ("8", 3, 4), metreRow ("-1", 5, 4), metreRow ("9", 0, 4) };
+    TempFolder temp;
+    const auto written = writeMidiTracks (t, temp.folder, true, {});
+    ASSERT_EQ (written.error, "");
+    const auto single = writeTrackMidiFile (t, 0, temp.file ("drag"));
+    ASSERT_EQ (single.error, "");
+    const juce::StringArray rounded (
+        "The time signature 7/6 was written as 7/8, since a MIDI file holds only denominators that are powers of two.");
+    EXPECT_EQ (written.notices, rounded);
+    EXPECT_EQ (single.notices, rounded);
+    const std::vector<std::tuple<double, int, int>> expected { { 0.0, 4, 4 }, { 7680.0, 3, 4 }, { 10560.0, 7, 8 } };
+    for (const auto& file : { temp.file ("MIDI tracks/All MIDI tracks.mid"), single.file })
+    {
+        const auto course = courseIn (file);
+        EXPECT_EQ (course.metres, expected) << file.getFileName();
+        ASSERT_EQ (course.tempos.size(), 1u) << file.getFileName();
+        EXPECT_EQ (course.tempos[0], std::make_pair (0.0, 500000.0)) << file.getFileName();
+    }
 }
 
 TEST (MidiFileWriting, writeTrackMidiFileRefusesOrWritesNothingWithReasons)

@@ -1,6 +1,7 @@
 // Safe file names and copies into a folder that never replace what is there.
 
 #include "Core/Export/SavedFiles.h"
+#include "Support/IrregularFiles.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,5 +90,59 @@ TEST (SavedFiles, ADestinationThatCannotTakeTheFileFailsAndKeepsWhatIsThere)
     EXPECT_EQ (report.failures[0].first, "Snare.wav");
     EXPECT_EQ (report.firstFile, folder.getChildFile ("Kick.wav"));
     EXPECT_EQ (folder.getChildFile ("Snare.wav/inside.txt").loadFileAsString(), "kept");
+}
+TEST (SavedFiles, LongNamesAreCutAfterWholeCharacters)
+{
+    const auto umlaut = juce::String::fromUTF8 ("\xc3\xa4");
+    const struct
+    {
+        juce::String in;
+        int bytes;
+        juce::String out;
+    } cases[] = {
+        {"Song", 10, "Song"},
+        {"Song", 4, "Song"},
+        {"Songs", 4, "Song"},
+        {"Song . x", 6, "Song"},
+        {juce::String::repeatedString (umlaut, 10), 5, juce::String::repeatedString (umlaut, 2)},
+        {"a" + juce::String::repeatedString (umlaut, 10), 4, "a" + umlaut},
+        {juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9 keys"), 3, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto cut = shortenFileName (c.in, c.bytes);
+        EXPECT_EQ (cut, c.out) << c.in << " in " << c.bytes;
+        EXPECT_LE ((int) cut.getNumBytesAsUTF8(), c.bytes);
+    }
+}
+
+TEST (SavedFiles, OnlyRegularFilesAreCopiedAndNothingIsLeftOfARefusal)
+{
+    test::TempFolder temp;
+    const test::IrregularFiles irregular (temp.file ("in"));
+    const auto kick = temp.file ("in/Kick.wav");
+    ASSERT_TRUE (kick.replaceWithText ("kick"));
+    const auto folder = temp.file ("out");
+    ASSERT_TRUE (folder.createDirectory());
+
+    std::vector<std::pair<juce::File, juce::String>> files;
+    for (const auto& file : irregular.all())
+        files.push_back ({file, {}});
+    files.push_back ({temp.file ("in"), "folder.wav"});
+    files.push_back ({kick, {}});
+    SaveReport report;
+    ASSERT_TRUE (test::runBounded ([&] { report = copyFilesToFolder (files, folder); }, {irregular.fifo}));
+    EXPECT_EQ (report.saved, 1);
+    EXPECT_EQ (report.failed, 4);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+    EXPECT_EQ (folder.getChildFile ("Kick.wav").loadFileAsString(), "kick");
+
+    // The copy replaces what the target held, byte for byte.
+    const auto target = temp.file ("copy.wav");
+    ASSERT_TRUE (target.replaceWithText ("a much longer text that was there before"));
+    EXPECT_TRUE (copyRegularFile (kick, target));
+    EXPECT_EQ (target.loadFileAsString(), "kick");
+    EXPECT_FALSE (copyRegularFile (irregular.device, target));
+    EXPECT_EQ (target.loadFileAsString(), "kick");
 }
 } // namespace sarnik

@@ -103,18 +103,32 @@ TEST (TrackMidiExport, aTrackThatGivesNoFileSaysWhy)
     EXPECT_FALSE (data.file ("tracks/uid").exists()) << "nothing is written for a track that gives no file";
 }
 
-TEST (TrackMidiExport, theWritersNoticeGoesToTheLog)
+TEST (TrackMidiExport, theWritersNoticeGoesToTheLogAndTheTempoChangesIntoTheFile)
 {
     StoreLibrary library;
-    const auto stored = library.store (storedSong (true));
+    auto song = storedSong (true);
+    song.timeSigNum = std::string ("3");
+    song.timeSigDen = std::string ("6");
+    const auto stored = library.store (song);
     TempFolder data;
     LogCapture log;
     juce::String error;
     const auto file = exportTrackMidiFile (library.db, stored.projectId, "uid", "t1", data.file ("tracks"), error);
     EXPECT_EQ (error, "");
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (log.countStartingWith (
-                   "Track | MIDI file | Tempo changes are not written to MIDI files; the starting tempo is used."),
-               1)
+    EXPECT_EQ (log.countStartingWith ("Track | MIDI file | The time signature 3/6 was written as 3/8"), 1)
         << log.all().joinIntoString ("\n");
+    EXPECT_EQ (log.countStartingWith ("Track | MIDI file | Tempo changes are not written"), 0)
+        << log.all().joinIntoString ("\n");
+
+    // 120 BPM from the start, 90 from beat 8.
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    ASSERT_TRUE (in.openedOk() && midi.readFrom (in));
+    std::vector<std::pair<double, int>> tempos;
+    for (const auto* event : *midi.getTrack (0))
+        if (event->message.isTempoMetaEvent())
+            tempos.emplace_back (event->message.getTimeStamp(),
+                                 (int) std::lround (event->message.getTempoSecondsPerQuarterNote() * 1e6));
+    EXPECT_EQ (tempos, (std::vector<std::pair<double, int>> { { 0.0, 500000 }, { 7680.0, 666667 } }));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -45,10 +46,10 @@ const std::vector<Read>& allReads()
         {"u64be", 8, [] (ByteCursor& c) { return c.u64be(); }},
         {"s64le", 8, [] (ByteCursor& c) { return (std::uint64_t) c.s64le(); }},
         {"s64be", 8, [] (ByteCursor& c) { return (std::uint64_t) c.s64be(); }},
-        {"f32le", 4, [] (ByteCursor& c) { return (std::uint64_t) c.f32le(); }},
-        {"f32be", 4, [] (ByteCursor& c) { return (std::uint64_t) c.f32be(); }},
-        {"f64le", 8, [] (ByteCursor& c) { return (std::uint64_t) c.f64le(); }},
-        {"f64be", 8, [] (ByteCursor& c) { return (std::uint64_t) c.f64be(); }},
+        {"f32le", 4, [] (ByteCursor& c) { return std::bit_cast<std::uint64_t> ((double) c.f32le()); }},
+        {"f32be", 4, [] (ByteCursor& c) { return std::bit_cast<std::uint64_t> ((double) c.f32be()); }},
+        {"f64le", 8, [] (ByteCursor& c) { return std::bit_cast<std::uint64_t> ((double) c.f64le()); }},
+        {"f64be", 8, [] (ByteCursor& c) { return std::bit_cast<std::uint64_t> ((double) c.f64be()); }},
         {"uintLe 5", 5, [] (ByteCursor& c) { return c.uintLe (5); }},
         {"uintBe 7", 7, [] (ByteCursor& c) { return c.uintBe (7); }},
         {"fourCC", 4, [] (ByteCursor& c) { return (std::uint64_t) c.fourCC().size(); }},

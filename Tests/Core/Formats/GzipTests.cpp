@@ -3,6 +3,7 @@
 #include "Support/AddressSpaceCap.h"
 #include "Support/DeflateStreams.h"
 #include "Support/TestSupport.h"
+#include "Support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -379,7 +380,7 @@ TEST (Gzip, largeMembersGiveZlibsCrcOfTheWholeContent)
     }
 }
 
-#if ! defined(__SANITIZE_ADDRESS__)
+#if ! SARNIK_ADDRESS_SANITIZER
 namespace
 {
 int unpackUnderCap (const Bytes& gz, const std::string& expectedError)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdlib>
+
 using sarnik::JsonParseResult;
 using sarnik::JsonValue;
 
@@ -13,20 +18,50 @@ JsonParseResult parse (const std::string& text)
 }
 
 /** The one value of a text that must parse. */
-JsonValue value (const std::string& text)
+sarnik::JsonDocument value (const std::string& text)
 {
     auto result = parse (text);
     EXPECT_TRUE (result.value.has_value()) << text << ": " << result.error;
     EXPECT_TRUE (result.error.empty()) << text;
-    return result.value.value_or (JsonValue {});
+    return result.value.has_value() ? std::move (*result.value) : sarnik::JsonDocument {};
 }
 
-std::string repeated (const std::string& piece, int times)
+std::string repeated (const std::string& piece, std::size_t times)
 {
     std::string text;
-    for (int i = 0; i < times; ++i)
+    text.reserve (piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
         text += piece;
     return text;
+}
+
+/** An array of that many zeros. */
+std::string zeros (std::size_t count)
+{
+    auto text = "[" + repeated ("0,", count);
+    text.back() = ']';
+    return text;
+}
+
+/** The peak resident memory of this process so far, in bytes. */
+std::int64_t peakResidentBytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (std::int64_t) usage.ru_maxrss * 1024;
+}
+
+/** Reads the array of zeros and says, as an exit code, whether every element came
+    back while the peak memory grew by less than the bound. */
+int readZerosWithinPeak (std::size_t count, std::int64_t bound)
+{
+    const auto text = zeros (count);
+    const auto before = peakResidentBytes();
+    const auto result = parse (text);
+    const auto grown = peakResidentBytes() - before;
+    if (! result.value || result.value->items().size() != count || result.value->items().back().text() != "0")
+        return 1;
+    return grown < bound ? 0 : 2;
 }
 } // namespace
 
@@ -117,8 +152,8 @@ TEST (JsonReader, takesTwoHundredFiftySixLevelsAndRefusesTheNextAtItsBracket)
 
     const auto deepest = value (arrays (256));
     int levels = 0;
-    for (const auto* v = &deepest; v != nullptr && v->kind == JsonValue::kindArray;
-         v = v->items.empty() ? nullptr : &v->items[0])
+    for (const JsonValue* v = &deepest; v != nullptr && v->kind() == JsonValue::kindArray;
+         v = v->items().empty() ? nullptr : &v->items()[0])
         ++levels;
     EXPECT_EQ (levels, 256);
 
@@ -138,64 +173,64 @@ TEST (JsonReader, readsEveryKindAndKeepsNumbersAsTheirText)
 {
     const auto doc = value (" {\"n\": null, \"t\": true, \"f\": false, \"s\": \"x\", \"a\": [], \"o\": {},"
                             " \"nums\": [0, -0, -0.50e+3, 1E5, 2.000, 123456789012345678901234567890, 1e400]} ");
-    ASSERT_EQ (doc.kind, JsonValue::kindObject);
-    ASSERT_EQ (doc.members.size(), 7u);
+    ASSERT_EQ (doc.kind(), JsonValue::kindObject);
+    ASSERT_EQ (doc.members().size(), 7u);
 
     const char* const keys[] = { "n", "t", "f", "s", "a", "o", "nums" };
     const std::int32_t kinds[] = { 0, 1, 2, 4, 5, 6, 5 };
     for (std::size_t i = 0; i < 7; ++i)
     {
-        EXPECT_EQ (doc.members[i].key, keys[i]);
-        EXPECT_EQ (doc.members[i].value.kind, kinds[i]) << keys[i];
+        EXPECT_EQ (doc.members()[i].key, keys[i]);
+        EXPECT_EQ (doc.members()[i].value.kind(), kinds[i]) << keys[i];
     }
 
     const char* const numberTexts[] = { "0", "-0", "-0.50e+3", "1E5", "2.000", "123456789012345678901234567890", "1e400" };
-    const auto& nums = doc.members[6].value.items;
+    const auto& nums = doc.members()[6].value.items();
     ASSERT_EQ (nums.size(), 7u);
     for (std::size_t i = 0; i < nums.size(); ++i)
     {
-        EXPECT_EQ (nums[i].kind, JsonValue::kindNumber);
-        EXPECT_EQ (nums[i].text, numberTexts[i]);
+        EXPECT_EQ (nums[i].kind(), JsonValue::kindNumber);
+        EXPECT_EQ (nums[i].text(), numberTexts[i]);
     }
 
-    EXPECT_TRUE (doc.members[0].value.text.empty());
-    EXPECT_TRUE (doc.members[1].value.text.empty());
-    EXPECT_EQ (value (" 1 ").text, "1");
-    EXPECT_EQ (value ("[ 1 , [ ] , { } ]").items.size(), 3u);
+    EXPECT_TRUE (doc.members()[0].value.text().empty());
+    EXPECT_TRUE (doc.members()[1].value.text().empty());
+    EXPECT_EQ (value (" 1 ").text(), "1");
+    EXPECT_EQ (value ("[ 1 , [ ] , { } ]").items().size(), 3u);
 }
 
 TEST (JsonReader, siblingsAtTheSameDepthKeepTheirOwnElements)
 {
     // Arrays and objects side by side and one inside the other: each keeps exactly its own elements.
     const auto doc = value ("[[1,2],[3,[4,5],{\"a\":[6],\"b\":{\"c\":7,\"d\":[]}}],{\"e\":{\"f\":[8,[9]]},\"g\":0},[]]");
-    ASSERT_EQ (doc.items.size(), 4u);
-    const auto& first = doc.items[0];
-    ASSERT_EQ (first.items.size(), 2u);
-    EXPECT_EQ (first.items[1].text, "2");
-    const auto& second = doc.items[1];
-    ASSERT_EQ (second.items.size(), 3u);
-    EXPECT_EQ (second.items[0].text, "3");
-    ASSERT_EQ (second.items[1].items.size(), 2u);
-    EXPECT_EQ (second.items[1].items[1].text, "5");
-    const auto& object = second.items[2];
-    ASSERT_EQ (object.members.size(), 2u);
-    ASSERT_EQ (object.member ("a")->items.size(), 1u);
-    EXPECT_EQ (object.member ("a")->items[0].text, "6");
-    ASSERT_EQ (object.member ("b")->members.size(), 2u);
-    EXPECT_EQ (object.member ("b")->member ("c")->text, "7");
-    EXPECT_EQ (object.member ("b")->member ("d")->kind, JsonValue::kindArray);
-    EXPECT_TRUE (object.member ("b")->member ("d")->items.empty());
-    const auto& third = doc.items[2];
-    ASSERT_EQ (third.members.size(), 2u);
+    ASSERT_EQ (doc.items().size(), 4u);
+    const auto& first = doc.items()[0];
+    ASSERT_EQ (first.items().size(), 2u);
+    EXPECT_EQ (first.items()[1].text(), "2");
+    const auto& second = doc.items()[1];
+    ASSERT_EQ (second.items().size(), 3u);
+    EXPECT_EQ (second.items()[0].text(), "3");
+    ASSERT_EQ (second.items()[1].items().size(), 2u);
+    EXPECT_EQ (second.items()[1].items()[1].text(), "5");
+    const auto& object = second.items()[2];
+    ASSERT_EQ (object.members().size(), 2u);
+    ASSERT_EQ (object.member ("a")->items().size(), 1u);
+    EXPECT_EQ (object.member ("a")->items()[0].text(), "6");
+    ASSERT_EQ (object.member ("b")->members().size(), 2u);
+    EXPECT_EQ (object.member ("b")->member ("c")->text(), "7");
+    EXPECT_EQ (object.member ("b")->member ("d")->kind(), JsonValue::kindArray);
+    EXPECT_TRUE (object.member ("b")->member ("d")->items().empty());
+    const auto& third = doc.items()[2];
+    ASSERT_EQ (third.members().size(), 2u);
     const auto* f = third.member ("e")->member ("f");
-    ASSERT_EQ (f->items.size(), 2u);
-    ASSERT_EQ (f->items[1].items.size(), 1u);
-    EXPECT_EQ (f->items[1].items[0].text, "9");
-    EXPECT_EQ (third.member ("g")->text, "0");
-    EXPECT_TRUE (doc.items[3].items.empty());
+    ASSERT_EQ (f->items().size(), 2u);
+    ASSERT_EQ (f->items()[1].items().size(), 1u);
+    EXPECT_EQ (f->items()[1].items()[0].text(), "9");
+    EXPECT_EQ (third.member ("g")->text(), "0");
+    EXPECT_TRUE (doc.items()[3].items().empty());
 
     // Plain runs of a text broken by escapes and UTF-8 come out whole.
-    EXPECT_EQ (value ("\"ab\\ncd\\u00e9" "ef\xc3\xa9" "gh\\\"\"").text, "ab\ncd\xc3\xa9" "ef\xc3\xa9" "gh\"");
+    EXPECT_EQ (value ("\"ab\\ncd\\u00e9" "ef\xc3\xa9" "gh\\\"\"").text(), "ab\ncd\xc3\xa9" "ef\xc3\xa9" "gh\"");
 }
 
 TEST (JsonReader, decodesStringEscapesIntoUtf8)
@@ -218,28 +253,28 @@ TEST (JsonReader, decodesStringEscapesIntoUtf8)
     for (const auto& c : cases)
     {
         const auto v = value (c.json);
-        EXPECT_EQ (v.kind, JsonValue::kindString) << c.json;
-        EXPECT_EQ (v.text, c.text) << c.json;
+        EXPECT_EQ (v.kind(), JsonValue::kindString) << c.json;
+        EXPECT_EQ (v.text(), c.text) << c.json;
     }
 
     const auto keyed = value ("{\"\\u00e4\\u0000\":1}");
-    ASSERT_EQ (keyed.members.size(), 1u);
-    EXPECT_EQ (keyed.members[0].key, std::string ("\xC3\xA4\0", 3));
+    ASSERT_EQ (keyed.members().size(), 1u);
+    EXPECT_EQ (keyed.members()[0].key, std::string ("\xC3\xA4\0", 3));
     EXPECT_NE (keyed.member (std::string_view ("\xC3\xA4\0", 3)), nullptr);
 }
 
 TEST (JsonReader, keepsDuplicateKeysAndMemberRefusesThem)
 {
     const auto doc = value ("{\"a\": 1, \"b\": \"x\", \"a\": 2, \"A\": 3}");
-    ASSERT_EQ (doc.members.size(), 4u);
-    EXPECT_EQ (doc.members[0].key, "a");
-    EXPECT_EQ (doc.members[0].value.text, "1");
-    EXPECT_EQ (doc.members[2].key, "a");
-    EXPECT_EQ (doc.members[2].value.text, "2");
+    ASSERT_EQ (doc.members().size(), 4u);
+    EXPECT_EQ (doc.members()[0].key, "a");
+    EXPECT_EQ (doc.members()[0].value.text(), "1");
+    EXPECT_EQ (doc.members()[2].key, "a");
+    EXPECT_EQ (doc.members()[2].value.text(), "2");
 
     EXPECT_EQ (doc.member ("a"), nullptr); // twice: counts as absent
     ASSERT_NE (doc.member ("b"), nullptr);
-    EXPECT_EQ (doc.member ("b"), &doc.members[1].value);
+    EXPECT_EQ (doc.member ("b"), &doc.members()[1].value);
     EXPECT_EQ (sarnik::jsonInt (doc.member ("A")), 3);
     EXPECT_EQ (doc.member ("c"), nullptr);
 
@@ -252,7 +287,7 @@ TEST (JsonReader, accessorsTakeOnlyTheirOwnKind)
     const auto doc = value ("[true, false, null, \"5\", 5, -0.50e+3, 1e400, 1e-400, "
                             "9223372036854775807, -9223372036854775808, 9223372036854775808, -9223372036854775809,"
                             " 1.0, 1e3, -0, 99999999999999999999]");
-    const auto& v = doc.items;
+    const auto& v = doc.items();
     ASSERT_EQ (v.size(), 16u);
 
     EXPECT_EQ (sarnik::jsonBool (&v[0]), true);
@@ -261,11 +296,11 @@ TEST (JsonReader, accessorsTakeOnlyTheirOwnKind)
     EXPECT_FALSE (sarnik::jsonBool (&v[3]).has_value());
     EXPECT_FALSE (sarnik::jsonBool (nullptr).has_value());
 
-    ASSERT_NE (sarnik::jsonString (&v[3]), nullptr);
+    ASSERT_TRUE (sarnik::jsonString (&v[3]).has_value());
     EXPECT_EQ (*sarnik::jsonString (&v[3]), "5");
-    EXPECT_EQ (sarnik::jsonString (&v[4]), nullptr);
-    EXPECT_EQ (sarnik::jsonString (&v[2]), nullptr);
-    EXPECT_EQ (sarnik::jsonString (nullptr), nullptr);
+    EXPECT_FALSE (sarnik::jsonString (&v[4]).has_value());
+    EXPECT_FALSE (sarnik::jsonString (&v[2]).has_value());
+    EXPECT_FALSE (sarnik::jsonString (nullptr).has_value());
 
     struct IntCase
     {
@@ -287,7 +322,7 @@ TEST (JsonReader, accessorsTakeOnlyTheirOwnKind)
         { 15, std::nullopt },
     };
     for (const auto& c : ints)
-        EXPECT_EQ (sarnik::jsonInt (&v[c.index]), c.expected) << v[c.index].text;
+        EXPECT_EQ (sarnik::jsonInt (&v[c.index]), c.expected) << v[c.index].text();
     EXPECT_FALSE (sarnik::jsonInt (nullptr).has_value());
 
     EXPECT_EQ (sarnik::jsonNumber (&v[4]), 5.0);
@@ -298,4 +333,29 @@ TEST (JsonReader, accessorsTakeOnlyTheirOwnKind)
     EXPECT_FALSE (sarnik::jsonNumber (&v[3]).has_value());
     EXPECT_FALSE (sarnik::jsonNumber (&v[0]).has_value());
     EXPECT_FALSE (sarnik::jsonNumber (nullptr).has_value());
+}
+
+TEST (JsonReaderDeathTest, twentyMillionElementsReadWithinABoundedAllocation)
+{
+    // 40 MB of text, as an unused array of a 41 KB gzip project holds it: at 16 bytes a
+    // value the tree takes some 340 MB, where an object per element took gigabytes.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (readZerosWithinPeak (20000000, std::int64_t (600) << 20)), ::testing::ExitedWithCode (0), "");
+}
+
+TEST (JsonReader, aTextOfMoreValuesThanTheBudgetIsRefusedAtTheFirstValuePastIt)
+{
+    // The root and maxJsonValues - 1 elements are read; one element more is refused
+    // while the text is counted, before any of the tree is built.
+    auto text = zeros (sarnik::maxJsonValues - 1);
+    {
+        const auto full = parse (text);
+        ASSERT_TRUE (full.value.has_value()) << full.error;
+        EXPECT_EQ (full.value->items().size(), sarnik::maxJsonValues - 1);
+    }
+    text.back() = ',';
+    text += "0]";
+    const auto past = parse (text);
+    EXPECT_FALSE (past.value.has_value());
+    EXPECT_EQ (past.error, "zu viele Werte an Stelle " + std::to_string (text.size() - 2));
 }

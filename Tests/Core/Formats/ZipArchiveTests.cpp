@@ -3,6 +3,7 @@
 #include "Support/AddressSpaceCap.h"
 #include "Support/DeflateStreams.h"
 #include "Support/TestSupport.h"
+#include "Support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -616,7 +617,7 @@ TEST (ZipArchive, entryOfExactlyTheLimitIsUnpacked)
     EXPECT_EQ (result.bytes->size(), size);
 }
 
-#if ! defined(__SANITIZE_ADDRESS__)
+#if ! SARNIK_ADDRESS_SANITIZER
 namespace
 {
 int extractUnderCap (const Bytes& zip, const std::string& name, const std::string& expectedError)

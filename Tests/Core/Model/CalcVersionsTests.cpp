@@ -75,7 +75,10 @@ TEST (CalcVersions, formatRulesPickTheirFormatsExactly)
         {"spur-ausgang", "renoise", true},
         {"spur-ausgang", "sonar", false},
         {"tempo-verlauf", "bitwig", true},
+        {"tempo-verlauf", "renoise", true},
+        {"tempo-verlauf", "logic", true},
         {"tempo-verlauf", "cubase", false},
+        {"tempo-verlauf", "tracker", false},
         // Every other name applies everywhere, also one the table does not know.
         {"notenzahl", "", true},
         {"cubase-audio", "reaper", true},
@@ -123,7 +126,7 @@ TEST (CalcVersions, theCalculationsOfAFormatFollowTheTableAndAddTheTempoCourse)
         EXPECT_FALSE (contains (nuendo, name)) << name;
 
     const auto reaper = calcsForFormat ("reaper");
-    EXPECT_EQ (reaper.back(), (CalcVersion{"tempo-verlauf", 3}));
+    EXPECT_EQ (reaper.back(), (CalcVersion{"tempo-verlauf", 4}));
     EXPECT_EQ (reaper.size(), 54u + 2u + 1u);
 
     // A format no rule names: the 54 calculations of all formats, in table order.
@@ -138,10 +141,11 @@ TEST (CalcVersions, theCalculationsOfAFormatFollowTheTableAndAddTheTempoCourse)
             inTableOrder.push_back (entry);
     EXPECT_EQ (unnamed, inTableOrder);
 
-    // Logic also takes track levels and outputs over.
+    // Logic also takes track levels and outputs over, and its tempo course.
     const auto logic = calcsForFormat ("logic");
     EXPECT_TRUE (contains (logic, "logic-panorama"));
-    EXPECT_EQ (logic.size(), 54u + 3u);
+    EXPECT_EQ (logic.back(), (CalcVersion{"tempo-verlauf", 4}));
+    EXPECT_EQ (logic.size(), 54u + 3u + 1u);
 }
 
 TEST (CalcVersions, aRaisedVersionIsTheTablesWhileItLastsAndIsRecordedOnce)

@@ -42,7 +42,7 @@ TEST (ImportFindings, escapeWritesTheShortFormsAndLowercaseCodes)
     const auto literal = jsonEscape (allBytes);
     const auto parsed = sarnik::parseJson (literal.data(), literal.size());
     ASSERT_TRUE (parsed.value.has_value()) << parsed.error;
-    ASSERT_NE (sarnik::jsonString (&*parsed.value), nullptr);
+    ASSERT_TRUE (sarnik::jsonString (&*parsed.value).has_value());
     EXPECT_EQ (*sarnik::jsonString (&*parsed.value), allBytes);
 }
 
@@ -67,7 +67,7 @@ TEST (ImportFindings, appendedFindingsShareOneArrayInOrder)
 
     const auto parsed = sarnik::parseJson (json.data(), json.size());
     ASSERT_TRUE (parsed.value.has_value()) << parsed.error;
-    EXPECT_EQ (parsed.value->items.size(), 4u);
+    EXPECT_EQ (parsed.value->items().size(), 4u);
 }
 
 TEST (ImportFindings, recordsGoInFrontOfTheExistingText)

@@ -100,7 +100,7 @@ TEST (WorkstationTable, extensionsAreLowerCaseAndBelongToOneFormatUnlessDeclared
     EXPECT_EQ (owners["sng"].size(), 2u);
     const auto all = projectExtensions();
     EXPECT_EQ (all.size(), owners.size());
-    EXPECT_EQ (all.size(), 59u);
+    EXPECT_EQ (all.size(), 61u);
 
     for (const auto* notOne : { "", "ALS", ".als", "als.bak", "str", "wav" })
         EXPECT_FALSE (isProjectExtension (notOne)) << notOne;
@@ -116,7 +116,9 @@ TEST (WorkstationTable, theSupportListNamesTheExtensionsOfTheListedFormatsWithTh
         { "c64", ".mus .str .sng .sid" },
         { "reason", ".reason .reasonfree" },
         { "logic", ".logicx .son .pat" },
-        { "tracker", ".mod .stk .nst .m15 .s3m .xm .it .mtm .mt2 .med .mmd0 .mmd1 .mmd2 .mmd3" },
+        { "tracker", ".mod .stk .nst .m15 .s3m .xm .it .mtm .mt2 .med .mmd0 .mmd1 .mmd2 .mmd3 .mptm" },
+        // Pro Tools 7 to 9 sessions are found, but the list names the ones of the later versions.
+        { "protools", ".ptx .ptxt" },
     };
     for (const auto& [key, text] : cases)
         EXPECT_EQ (listedExtensionsText (*findWorkstation (key)), text) << key;

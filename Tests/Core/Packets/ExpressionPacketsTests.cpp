@@ -2,6 +2,7 @@
 
 #include "Core/Packets/NotesPacket.h"
 #include "Support/AddressSpaceCap.h"
+#include "Support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -987,7 +988,7 @@ TEST (UsedExpressionsPacket, everyCutIsRefused)
 }
 
 //==============================================================================
-#if ! defined(__SANITIZE_ADDRESS__)
+#if ! SARNIK_ADDRESS_SANITIZER
 namespace
 {
 int decodeClaimsUnderCap()

@@ -1,5 +1,6 @@
 #include "Core/Packets/NotesPacket.h"
 #include "Support/AddressSpaceCap.h"
+#include "Support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -610,7 +611,7 @@ TEST (NotesPacketSounding, packetErrorsPassUnchanged)
 }
 
 //==============================================================================
-#if ! defined(__SANITIZE_ADDRESS__)
+#if ! SARNIK_ADDRESS_SANITIZER
 namespace
 {
 int decodeClaimsUnderCap()

@@ -23,16 +23,55 @@ struct TempFolder
 };
 } // namespace
 
-TEST (SarnikLog, buildInfoNamesVersionCommitAndDate)
+namespace
 {
-    EXPECT_EQ (sarnik::buildInfoText(), juce::String ("1.4.2 (c3cdb187+, 2026-12-11)"));
+// What git says about the tree the tests were built from; empty when it says nothing.
+juce::String askGit (const juce::StringArray& arguments)
+{
+    juce::StringArray command {"git", "-C", juce::File (SARNIK_TESTS_DIR).getParentDirectory().getFullPathName()};
+    command.addArray (arguments);
+    juce::ChildProcess git;
+    if (!git.start (command, juce::ChildProcess::wantStdOut))
+        return {};
+    const auto said = git.readAllProcessOutput();
+    return git.getExitCode() == 0 ? said.trimEnd() : juce::String();
+}
+} // namespace
+
+TEST (SarnikLog, TheVersionLineNamesTheCheckedOutCommitAndItsDate)
+{
+    const auto line = SarnikLog::headerLine (juce::Time::getCurrentTime());
+    const auto commit = askGit ({"rev-parse", "--short=8", "HEAD"});
+    if (commit.isEmpty())
+    {
+        EXPECT_TRUE (line.startsWith ("---- Sarnik 1.4.2 (not built from a git checkout) | ")) << line;
+        return;
+    }
+    // The build may be older than the checkout (built, then committed): it names the commit it
+    // was built from, which is HEAD or one before it, with that commit's date.
+    const juce::String start ("---- Sarnik 1.4.2 (");
+    ASSERT_TRUE (line.startsWith (start)) << line;
+    const auto inside = line.fromFirstOccurrenceOf (start, false, false).upToFirstOccurrenceOf (")", false, false);
+    auto built = inside.upToFirstOccurrenceOf (", ", false, false);
+    const auto plus = built.endsWithChar ('+');
+    built = built.trimCharactersAtEnd ("+");
+    const auto date = inside.fromFirstOccurrenceOf (", ", false, false);
+    ASSERT_EQ (built.length(), 8) << line;
+    EXPECT_EQ (askGit ({"cat-file", "-t", built}), "commit") << line;
+    EXPECT_EQ (askGit ({"log", "-1", "--format=%cs", built}), date) << line;
+    const auto full = askGit ({"rev-parse", built + "^{commit}"});
+    EXPECT_TRUE (full.isNotEmpty() && askGit ({"merge-base", built, "HEAD"}) == full) << line << " is no commit of HEAD";
+    // A clean tree built at HEAD never carries the plus.
+    const auto clean = askGit ({"--no-optional-locks", "status", "--porcelain"}).isEmpty();
+    if (built == commit && clean)
+        EXPECT_FALSE (plus) << line;
 }
 
 TEST (SarnikLog, headerAndMessageLinesHaveTheirTimeForms)
 {
     const juce::Time evening (2026, 11, 17, 21, 5, 7, 0, true);
     EXPECT_TRUE (SarnikLog::headerLine (evening).endsWith (" | 17 Dec 2026 9:05:07pm"));
-    EXPECT_TRUE (SarnikLog::headerLine (evening).startsWith ("---- Sarnik 1.4.2 (c3cdb187+, 2026-12-11) | "));
+    EXPECT_TRUE (SarnikLog::headerLine (evening).startsWith ("---- Sarnik " + sarnik::buildInfoText() + " | "));
 
     const juce::Time morning (2026, 11, 17, 9, 5, 7, 0, true);
     EXPECT_EQ (SarnikLog::messageLines (morning, "Start | log open"), juce::String ("9:05:07 Start | log open\r\n"));

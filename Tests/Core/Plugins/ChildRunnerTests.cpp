@@ -1,9 +1,14 @@
 #include "Core/Plugins/ChildRunner.h"
 
+#include "Core/Platform/ProcessSpawn.h"
+
 #include "Support/ShellScripts.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <thread>
@@ -107,6 +112,68 @@ TEST (ChildRunner, aHangingChildIsKilledWithWhatItStarted)
     for (int i = 0; i < 200 && sarnik::test::processRuns (sleeper); ++i)
         juce::Thread::sleep (10);
     EXPECT_FALSE (sarnik::test::processRuns (sleeper));
+}
+
+TEST (ChildRunner, whatTheChildStartedInASessionOfItsOwnEndsWithIt)
+{
+    TempFolder temp;
+    const auto output = temp.file ("out.wav");
+    for (const bool cancelled : {false, true})
+    {
+        const auto pidFile = temp.file (cancelled ? "cancelled.pid" : "timed-out.pid");
+        const auto script = shellScript (temp.file ("child.sh"), "setsid sleep 30 & echo $! > \"" + pidFile.getFullPathName()
+                                                                     + "\"; wait");
+        std::atomic<bool> cancel {false};
+        std::thread stopper ([&cancel, cancelled] {
+            juce::Thread::sleep (300);
+            cancel.store (cancelled);
+        });
+        const auto result = run (script, output, cancelled ? 20000 : 300, &cancel);
+        stopper.join();
+        EXPECT_EQ (result.outcome, cancelled ? ChildRunOutcome::cancelled : ChildRunOutcome::timedOut);
+        const int sleeper = pidFile.loadFileAsString().trim().getIntValue();
+        ASSERT_GT (sleeper, 0) << cancelled;
+        // Neither its process group nor its session is the child's any more.
+        for (int i = 0; i < 200 && sarnik::test::processRuns (sleeper); ++i)
+            juce::Thread::sleep (10);
+        EXPECT_FALSE (sarnik::test::processRuns (sleeper)) << cancelled;
+        if (sarnik::test::processRuns (sleeper))
+            ::kill (sleeper, SIGKILL);
+    }
+}
+
+TEST (ChildRunner, theChildWritesIntoABoundedLogOfItsOwn)
+{
+    TempFolder temp;
+    const auto output = temp.file ("out.wav");
+    const auto script = shellScript (temp.file ("child.sh"), "head -c 3000000 /dev/urandom; head -c 3000000 /dev/urandom >&2\n"
+                                                             "printf '\\nlast words\\n' >&2; echo x > \"$1\"");
+    // What reaches this process's own streams while the child runs.
+    const auto ours = temp.file ("ours.txt");
+    std::fflush (nullptr);
+    const int saved[2] = {::dup (1), ::dup (2)};
+    const int file = ::open (ours.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2 (file, 1);
+    ::dup2 (file, 2);
+    const auto result = run (script, output);
+    std::fflush (nullptr);
+    ::dup2 (saved[0], 1);
+    ::dup2 (saved[1], 2);
+    for (const int fd : {saved[0], saved[1], file})
+        ::close (fd);
+
+    EXPECT_EQ (result.outcome, ChildRunOutcome::done);
+    EXPECT_EQ (ours.getSize(), 0) << "the child's bytes went into the program's own streams";
+    EXPECT_LE (result.output.size(), 2 * sarnik::ChildProcess::outputKeptAtEachEnd + 64);
+    EXPECT_NE (result.output.find ("bytes left out"), std::string::npos);
+    EXPECT_EQ (result.output.substr (result.output.size() - 11), "last words\n") << "the tail is kept";
+    // For the log: the end of it, on one line, without what would drive a terminal.
+    const auto excerpt = sarnik::outputExcerpt (result.output);
+    EXPECT_LE (excerpt.size(), 600u);
+    EXPECT_TRUE (juce::String::fromUTF8 (excerpt.c_str()).endsWith ("last words")) << excerpt;
+    EXPECT_EQ (excerpt.find_first_of ("\x1b\r\n\x07"), std::string::npos);
+    EXPECT_EQ (sarnik::outputExcerpt ("a\x1b[31mb\x07\r\nlast words\n"), "ab last words");
+    EXPECT_EQ (sarnik::outputExcerpt (" \r\n\t"), "");
 }
 
 TEST (ChildRunner, theCancelFlagEndsTheChild)

@@ -117,7 +117,8 @@ TEST (ClapDescriptorReader, theJobStoresOnlyAnswersOfChildrenThatSucceeded)
                                       "echo \"$2\" >> \"" + runs.getFullPathName() + "\"\n"
                                       "[ \"$1\" = --clap-describe ] || exit 1\n"
                                       "case \"$3\" in *sarnik-clap-description) ;; *) exit 1 ;; esac\n"
-                                      "printf 'com.x.a\\tA\\tX\\t1\\r\\ncom.x.b\\tB\\t-\\t0\\r\\n' > \"$3\"\n"
+                                      "printf 'com.x.a\\tA\\tX\\t1\\r\\n!features\\tcom.x.a\\tinstrument\\r\\n"
+                                      "com.x.b\\tB\\t-\\t0\\r\\n!features\\tcom.x.b\\taudio-effect reverb\\r\\n' > \"$3\"\n"
                                       "case \"$2\" in *Refused*) exit 1 ;; *Crashes*) kill -SEGV $$ ;; esac");
 
     ClapDescriptorReader reader (table);
@@ -128,19 +129,136 @@ TEST (ClapDescriptorReader, theJobStoresOnlyAnswersOfChildrenThatSucceeded)
     waitForJob (reader);
     EXPECT_EQ (scope.queue->drain(), 3) << "one callback per file";
     EXPECT_EQ (rebuilt, 3);
-    EXPECT_EQ (idsOf (reader.descriptorsFor (good)), (std::vector<std::string> {"com.x.a", "com.x.b"}));
-    EXPECT_TRUE (reader.descriptorsFor (refused).empty()) << "an exit code of 1 stores nothing";
+    const auto described = reader.descriptorsFor (good);
+    EXPECT_EQ (idsOf (described), (std::vector<std::string> {"com.x.a", "com.x.b"}));
+    ASSERT_EQ (described.size(), 2u);
+    EXPECT_EQ (described[1].features, (std::vector<std::string> {"audio-effect", "reverb"}));
+    EXPECT_TRUE (reader.descriptorsFor (refused).empty()) << "an exit code of 1 stores no plugin";
     EXPECT_TRUE (reader.descriptorsFor (crashes).empty());
-    EXPECT_EQ (lineCount (table), 2) << "saved after each file";
+    EXPECT_EQ (reader.failureFor (refused), "ended with exit code 1");
+    EXPECT_EQ (reader.failureFor (crashes), "ended by signal 11");
+    EXPECT_EQ (lineCount (table), 6) << "saved after each file: four lines of the good one, a failure each";
 
-    // Files with fresh lines start nothing; the refused one is described again.
-    reader.refresh ({good}, [&rebuilt] { ++rebuilt; });
+    // Files with fresh lines and files that failed as they are start nothing.
+    reader.refresh ({good, refused, crashes}, [&rebuilt] { ++rebuilt; });
     EXPECT_FALSE (reader.isJobRunning());
+    EXPECT_EQ (lineCount (runs), 3);
+    // A failed file that changed is described again.
+    ASSERT_TRUE (refused.replaceWithText ("refused, rebuilt"));
+    EXPECT_EQ (reader.failureFor (refused), "");
     reader.refresh ({good, refused}, {});
     waitForJob (reader);
     EXPECT_EQ (lineCount (runs), 4);
+    EXPECT_EQ (reader.failureFor (refused), "ended with exit code 1");
     EXPECT_EQ (scope.queue->drain(), 0);
     EXPECT_EQ (rebuilt, 3);
+}
+
+TEST (ClapDescriptorReader, aFailureIsLoggedWithItsFileAndReasonAndKeptUntilTheFileChanges)
+{
+    TempFolder temp;
+    QueueScope scope;
+    const auto table = temp.file ("data/clap_descriptors.tsv");
+    const std::vector<std::pair<const char*, const char*>> cases {
+        // The reason the job gives on its last line of error output.
+        {"Says.clap", "the plugin factory reports 4294967280 plugins"},
+        {"Crashes.clap", "crashed"},
+        {"Hangs.clap", "no answer within 700 ms"},
+        {"Silent.clap", "no plugin in its answer"},
+    };
+    std::vector<juce::File> files;
+    for (const auto& [name, reason] : cases)
+    {
+        files.push_back (temp.file (name));
+        ASSERT_TRUE (files.back().replaceWithText (name));
+    }
+    const auto runs = temp.file ("runs.log");
+    const auto program = shellScript (temp.file ("sarnik.sh"),
+                                      "echo \"$2\" >> \"" + runs.getFullPathName() + "\"\n"
+                                      "case \"$2\" in\n"
+                                      "  *Says*) printf 'noise\\nCLAP describe | the plugin factory reports 4294967280 plugins\\n' >&2; exit 1 ;;\n"
+                                      "  *Crashes*) exit 71 ;;\n"
+                                      "  *Hangs*) exec sleep 30 ;;\n"
+                                      "esac\nexit 0");
+    ClapDescriptorReader reader (table);
+    reader.setJobProgram (program);
+    reader.setDescribeTimeLimit (700);
+    sarnik::test::LogCapture log;
+    reader.refresh (files, {});
+    waitForJob (reader);
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        EXPECT_EQ (reader.failureFor (files[i]), cases[i].second) << cases[i].first;
+        EXPECT_TRUE (log.contains ("Plugins | describe failed | " + files[i].getFullPathName() + " | " + cases[i].second))
+            << cases[i].first;
+        EXPECT_TRUE (reader.descriptorsFor (files[i]).empty());
+    }
+    // Remembered in the table: a hang costs its time once, not at every refresh.
+    ClapDescriptorReader saved (table);
+    saved.setJobProgram (program);
+    saved.refresh (files, {});
+    EXPECT_FALSE (saved.isJobRunning());
+    EXPECT_EQ (lineCount (runs), 4);
+    EXPECT_EQ (saved.failureFor (files[2]), "no answer within 700 ms");
+}
+
+TEST (ClapDescriptorReader, severalFilesAreDescribedAtOnce)
+{
+    TempFolder temp;
+    QueueScope scope;
+    std::vector<juce::File> files;
+    for (const char* name : {"A.clap", "B.clap", "C.clap", "D.clap"})
+    {
+        files.push_back (temp.file (name));
+        ASSERT_TRUE (files.back().replaceWithText (name));
+    }
+    // Each child answers only once all four have started: one at a time, the first would
+    // wait until its time is up.
+    const auto started = temp.file ("started");
+    ASSERT_TRUE (started.createDirectory());
+    const auto program = shellScript (
+        temp.file ("sarnik.sh"),
+        "touch \"" + started.getFullPathName() + "/$(basename \"$2\")\"\n"
+        "while [ $(ls \"" + started.getFullPathName() + "\" | wc -l) -lt 4 ]; do sleep 0.02; done\n"
+        "printf 'com.x.%s\\tX\\t-\\t1\\r\\n!features\\tcom.x.%s\\tinstrument\\r\\n' \"$(basename \"$2\")\" \"$(basename \"$2\")\" > \"$3\"");
+    ClapDescriptorReader reader (temp.file ("clap_descriptors.tsv"));
+    reader.setJobProgram (program);
+    reader.setDescribeTimeLimit (5000);
+    reader.refresh (files, {});
+    waitForJob (reader);
+    for (const auto& file : files)
+    {
+        EXPECT_EQ (reader.failureFor (file), "") << file.getFileName();
+        EXPECT_EQ (idsOf (reader.descriptorsFor (file)), (std::vector<std::string> {"com.x." + file.getFileName().toStdString()}));
+    }
+}
+
+TEST (ClapDescriptorReader, namesAreStoredAndGivenCleaned)
+{
+    TempFolder temp;
+    const auto plugin = temp.file ("Odd.clap");
+    ASSERT_TRUE (plugin.replaceWithText ("odd"));
+    const auto stamp = fileStamp (plugin);
+    // A terminal's colour and title, a bell, and U+202E that turns what follows around.
+    const std::string raw = lineOf (plugin, stamp, "org.x.odd\tOdd\x1b[31mRed\x1b[0m\x07 Synth\t\xe2\x80\xaeskoobkcaB\x1b]0;title\x07 Tests\t1");
+    const auto table = temp.file ("clap_descriptors.tsv");
+    // Stored so by an earlier program: cleaned as it is read.
+    ASSERT_TRUE (sarnik::test::writeBytes (table, raw + "\r\n"));
+    ClapDescriptorReader earlier (table);
+    ClapDescriptorReader fresh (temp.file ("fresh.tsv"));
+    fresh.addLine (raw);
+    for (const auto* reader : {&earlier, &fresh})
+    {
+        const auto descriptors = reader->descriptorsFor (plugin);
+        ASSERT_EQ (descriptors.size(), 1u);
+        EXPECT_EQ (descriptors[0].name, "OddRed  Synth");
+        EXPECT_EQ (descriptors[0].vendor, "skoobkcaB Tests");
+        EXPECT_EQ (descriptors[0].id, "org.x.odd");
+    }
+    EXPECT_EQ (fresh.lines(), (std::vector<std::string> {lineOf (plugin, stamp, "org.x.odd\tOddRed  Synth\tskoobkcaB Tests\t1")}));
+    // A vendor of nothing but what cleaning drops is no vendor.
+    fresh.addLine (lineOf (plugin, stamp, "org.x.two\tTwo\t\x1b[0m\t0"));
+    EXPECT_EQ (fresh.descriptorsFor (plugin).back().vendor, "");
 }
 
 TEST (ClapDescriptorReader, aStopEndsTheChildTheJobWaitsFor)
@@ -150,7 +268,9 @@ TEST (ClapDescriptorReader, aStopEndsTheChildTheJobWaitsFor)
     const auto plugin = temp.file ("Hangs.clap");
     ASSERT_TRUE (plugin.replaceWithText ("hangs"));
     const auto started = temp.file ("started");
-    const auto program = shellScript (temp.file ("sarnik.sh"), "printf 'com.x.a\\tA\\tX\\t1\\r\\n' > \"$3\"\necho $$ > \""
+    const auto answerPath = temp.file ("answer path");
+    const auto program = shellScript (temp.file ("sarnik.sh"), "printf 'com.x.a\\tA\\tX\\t1\\r\\n' > \"$3\"\necho \"$3\" > \""
+                                                                   + answerPath.getFullPathName() + "\"\necho $$ > \""
                                                                    + started.getFullPathName() + "\"\nexec sleep 30");
     ClapDescriptorReader reader (temp.file ("clap_descriptors.tsv"));
     reader.setJobProgram (program);
@@ -165,4 +285,7 @@ TEST (ClapDescriptorReader, aStopEndsTheChildTheJobWaitsFor)
     EXPECT_FALSE (sarnik::test::processRuns (child));
     EXPECT_TRUE (reader.descriptorsFor (plugin).empty());
     EXPECT_EQ (scope.queue->drain(), 0);
+    const juce::File answer (answerPath.loadFileAsString().trim());
+    EXPECT_TRUE (juce::File::isAbsolutePath (answer.getFullPathName()));
+    EXPECT_FALSE (answer.exists()) << "the answer file of the stopped child is left behind";
 }

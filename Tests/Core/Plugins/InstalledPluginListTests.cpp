@@ -5,6 +5,7 @@
 #include "Core/Plugins/InstalledPluginList.h"
 #include "Core/Database/Queries/ExportInstrumentChoice.h"
 #include "Support/InstalledEntries.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +161,32 @@ TEST (InstalledPluginList, displayNamesAndSimilarNames)
     };
     for (const auto& c : cases)
         EXPECT_EQ (similarInstalledNames (list, c.name, c.vendor), c.similar) << c.name << " " << c.vendor;
+}
+
+TEST (InstalledPluginList, aCopyDeletedSinceTheScanGivesWayToAnotherCopy)
+{
+    sarnik::test::TempFolder temp;
+    const auto user = temp.file ("home/.vst3/ZamVerb.vst3");
+    const auto system = temp.file ("usr/lib/vst3/ZamVerb.vst3");
+    ASSERT_TRUE (user.createDirectory());
+    ASSERT_TRUE (system.createDirectory());
+    const auto other = temp.file ("usr/lib/vst3/Other.vst3");
+    for (const auto& id : {std::string(), idA})
+    {
+        // The user's copy comes first in the scan, as its folder does.
+        const auto list = listOf ({
+            installedEntry ("vst3", id, "ZamVerb.vst3", "", user.getFullPathName().toStdString()),
+            installedEntry ("vst3", id.empty() ? id : idB, "Other.vst3", "", other.getFullPathName().toStdString()),
+            installedEntry ("vst3", id, "ZamVerb.vst3", "", system.getFullPathName().toStdString()),
+        });
+        const ExportInstrumentChoice verb {"vst3", id, "ZamVerb", ""};
+        ASSERT_TRUE (user.createDirectory());
+        EXPECT_EQ (list.fileOf (verb), user) << id;
+        ASSERT_TRUE (user.deleteRecursively());
+        EXPECT_TRUE (list.isInstalled (verb)) << id;
+        EXPECT_EQ (list.fileOf (verb), system) << id << ": the system's copy is still there";
+        ASSERT_TRUE (system.deleteRecursively());
+        EXPECT_EQ (list.fileOf (verb), user) << id << ": with no copy left, the list's own answer";
+        ASSERT_TRUE (system.createDirectory());
+    }
 }

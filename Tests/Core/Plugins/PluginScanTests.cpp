@@ -290,6 +290,48 @@ TEST (PluginScan, searchFoldersComeInTheirOrder)
         EXPECT_TRUE (juce::File::isAbsolutePath (folder)) << folder;
 }
 
+TEST (PluginScan, theFoldersOfClapPathComeBeforeTheUsualOnes)
+{
+    struct Case
+    {
+        bool windows;
+        const char* value;
+        std::vector<std::string> folders;
+    };
+    const std::vector<Case> cases {
+        {false, "/opt/clap:/home/a/my clap", {"/opt/clap", "/home/a/my clap"}},
+        {false, ":/opt/clap::", {"/opt/clap"}},
+        {false, "", {}},
+        {true, "D:/CLAP;E:/More CLAP", {"D:/CLAP", "E:/More CLAP"}},
+    };
+    for (const auto& c : cases)
+    {
+        FakeFolders system;
+        system.windows = c.windows;
+        system.env["CLAP_PATH"] = c.value;
+        system.registry["HKLM\\SOFTWARE\\VST"] = {"R:/Vst"};
+        system.other = {"/usr/lib/clap"};
+        EXPECT_EQ (clapPathFolders (system), c.folders) << c.value;
+        const auto all = pluginSearchFolders (system);
+        auto expected = std::vector<std::string> {"R:/Vst"};
+        expected.insert (expected.end(), c.folders.begin(), c.folders.end());
+        ASSERT_GE (all.size(), expected.size() + 1) << c.value;
+        EXPECT_EQ (std::vector<std::string> (all.begin(), all.begin() + (std::ptrdiff_t) expected.size()), expected) << c.value;
+    }
+    FakeFolders unset;
+    EXPECT_TRUE (clapPathFolders (unset).empty());
+
+    // A plugin in a folder that only CLAP_PATH names is found.
+    TempFolder temp;
+    const auto own = temp.file ("own clap");
+    ASSERT_TRUE (own.createDirectory());
+    ASSERT_TRUE (own.getChildFile ("Mine.clap").replaceWithText ("module"));
+    FakeFolders system;
+    system.env["CLAP_PATH"] = path (own);
+    const auto list = scanInstalledPlugins (pluginSearchFolders (system));
+    EXPECT_EQ (namesAndFormats (list), (std::multiset<std::pair<std::string, std::string>> {{"Mine.clap", "clap"}}));
+}
+
 TEST (PluginScan, theVst3TableFillsMissingIdsOfFreshPluginsOnly)
 {
     TempFolder temp;

@@ -155,7 +155,7 @@ TEST (Vst3VendorTable, savedTableReadsBackInPathOrder)
     const auto line = [] (const juce::File& plugin, const std::string& rest) {
         return plugin.getFullPathName().toStdString() + "\t" + bundleStamp (plugin) + "\t" + rest + "\r\n";
     };
-    EXPECT_EQ (text, line (a, "\t\t?") + line (b, "Bee\teffect\t" + std::string (classId)));
+    EXPECT_EQ (text, line (a, "\t\t?\t?") + line (b, "Bee\teffect\t" + std::string (classId) + "\t?"));
 
     Vst3VendorReader again (table);
     EXPECT_EQ (again.vendorOf (b), "Bee");
@@ -165,6 +165,64 @@ TEST (Vst3VendorTable, savedTableReadsBackInPathOrder)
     EXPECT_TRUE (again.vendorFor (a, vendor));
     EXPECT_EQ (vendor, "");
     EXPECT_FALSE (again.isComplete (a)) << "its kind was never asked";
+}
+
+TEST (Vst3VendorTable, theSubCategoriesAreASixthColumnThatOlderLinesLack)
+{
+    TempFolder temp;
+    const auto table = temp.file ("data/vst3_vendors.tsv");
+    const auto reverb = linuxBundle (temp.folder, "Reverb");
+    const auto older = linuxBundle (temp.folder, "Older", "older binary");
+    const auto prefix = [] (const juce::File& plugin) {
+        return plugin.getFullPathName() + "\t" + juce::String (bundleStamp (plugin)) + "\t";
+    };
+    // The second line as a program before the sixth column wrote it.
+    ASSERT_TRUE (sarnik::test::writeBytes (table, prefix (reverb) + "Acme\teffect\t" + classId + "\tFx|Reverb\r\n" + prefix (older)
+                                                      + "Acme\teffect\t" + classId + "\r\n"));
+    Vst3VendorReader reader (table);
+    EXPECT_EQ (reader.categoriesOf (reverb), "Fx|Reverb");
+    EXPECT_TRUE (reader.isComplete (reverb));
+    EXPECT_EQ (reader.categoriesOf (older), "");
+    EXPECT_EQ (reader.kindOf (older), "effect");
+    EXPECT_FALSE (reader.isComplete (older)) << "asked once more, for its sub-categories";
+
+    // The vendor job's answer carries them; a class that names none is stored as "?".
+    reader.setJobProgram (shellScript (temp.file ("sarnik.sh"),
+                                       "eval answer=\\${$#}\n[ \"$1\" = --vst3-vendor ] && printf 'VENDOR:Acme\\r\\nCLASSID:"
+                                           + juce::String (classId) + "\\r\\nCATEGORIES:Fx|Dynamics\\r\\n' > \"$answer\""));
+    reader.refresh ({reverb, older}, {});
+    waitForJob (reader);
+    EXPECT_EQ (reader.categoriesOf (older), "Fx|Dynamics");
+    EXPECT_TRUE (reader.isComplete (older));
+    reader.storeVendor (reverb, "Acme", classId, "?");
+    EXPECT_EQ (reader.categoriesOf (reverb), "");
+    std::string categories;
+    EXPECT_TRUE (reader.categoriesFor (reverb, categories));
+    EXPECT_EQ (categories, "?") << "none named is known too";
+    EXPECT_TRUE (reader.isComplete (reverb));
+}
+
+TEST (Vst3VendorTable, namesAreCleanedOfWhatWouldDriveATerminalOrTurnText)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {" Acme\tAudio\r\n", "Acme Audio"},
+        {"Red\x1b[1;31mText\x1b[0m", "RedText"},
+        {"Title\x1b]0;owned\x07 Tail", "Title Tail"},
+        {"Title\x1b]2;owned\x1b\\ Tail", "Title Tail"},
+        {"Bell\x07Here", "Bell Here"},
+        {"\xe2\x80\xaeskoobkcaB", "skoobkcaB"},
+        {"a\xe2\x81\xa6" "b\xe2\x81\xa9" "c\xe2\x80\x8f", "abc"},
+        {"C1\xc2\x9b" "31mcsi", "C1csi"},
+        {"Key\x1b" "cReset", "KeyReset"},
+        {"Stra\xc3\x9f" "e \xe9\x9f\xb3", "Stra\xc3\x9f" "e \xe9\x9f\xb3"},
+        {"Open\x1b]0;never ended\nNext", "Open Next"},
+        {"\x1b[", ""},
+        {std::string ("Zero\0Byte", 9), "Zero Byte"},
+        // A lead byte without its continuation takes nothing after it along.
+        {"Broken\xf0\nlast", "Broken\xef\xbf\xbd last"},
+    };
+    for (const auto& [raw, clean] : cases)
+        EXPECT_EQ (sarnik::cleanTableField (raw), clean) << raw;
 }
 
 TEST (Vst3VendorTable, twentyPluginsGiveThreeSavesAndASecondRefreshStartsNothing)

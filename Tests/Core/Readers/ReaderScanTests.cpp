@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace sarnik
 {
 namespace
@@ -56,6 +59,43 @@ TEST (ReaderScan, DigitalPerformerRenoiseAndTrackerProjectsAreReadOnce)
     EXPECT_EQ (second.unchanged, projects) << test::ScanHarness::messages (second);
     EXPECT_EQ (second.failed, 0);
     EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM projects"), projects);
+}
+
+// Every project file of a workstation the program knows is found, and either
+// read or reported: an OpenMPT module (".mptm", here a module of the Impulse
+// Tracker form it extends) is read, Pro Tools sessions of every kind are
+// reported as not readable yet.
+TEST (ReaderScan, EveryProjectFileOfAKnownWorkstationIsReadOrReported)
+{
+    test::TempFolder music;
+    const auto root = music.folder;
+    const std::vector<std::vector<test::ItCell>> rows (16, std::vector<test::ItCell> (2));
+    ASSERT_TRUE (test::writeText (root.getChildFile ("Modules/Tune.mptm"),
+                                  test::itFile (2, { rows }, { 0 }, { { "Kick", std::string (100, '\x10'), 64, 44100 } }, {},
+                                                false)));
+    int modules = 1;
+    const auto fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("modules/test.mptm");
+    if (fixture.existsAsFile() && fixture.copyFileTo (root.getChildFile ("Modules/test.mptm")))
+        ++modules;
+    for (const auto* name : { "Sessions/Old.ptf", "Sessions/New.ptx" })
+        ASSERT_TRUE (test::writeText (root.getChildFile (name), "session bytes"));
+    test::ageFiles (root);
+
+    test::ScanHarness harness;
+    const auto read = harness.read (root);
+    EXPECT_EQ (read.found, modules + 2) << test::ScanHarness::messages (read);
+    EXPECT_EQ (read.read, modules) << test::ScanHarness::messages (read);
+    EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM projects WHERE source_format = 'tracker'"), modules);
+    std::map<std::string, std::string> messages;
+    for (const auto& entry : read.rootEntries)
+        messages[entry.name.toStdString()] = entry.message.toStdString();
+    for (const auto* name : { "Sessions/Old.ptf", "Sessions/New.ptx" })
+        EXPECT_EQ (messages[name], "Format noch nicht lesbar: Pro Tools") << name;
+    EXPECT_EQ (read.failed, 2) << test::ScanHarness::messages (read);
+    std::set<std::string> failedExtensions;
+    for (const auto& failure : read.failures)
+        failedExtensions.insert (failure.extension.toStdString());
+    EXPECT_EQ (failedExtensions, (std::set<std::string> { ".ptf", ".ptx" }));
 }
 
 } // namespace

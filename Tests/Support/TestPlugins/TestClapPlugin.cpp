@@ -4,7 +4,12 @@
 // one whose instrument shows an X11 window (300 x 200: a red square top left, a
 // green ramp along the bottom, a background whose blue follows the gain). That
 // window draws only from the host's timer, once the X connection registered
-// with the host has delivered an expose event.
+// with the host has delivered an expose event. The hostile kinds are sine
+// instruments that misbehave while they play (put out values that are no
+// numbers, exit with 0, print bytes without end, leave a process of their own
+// behind), or while they are described (overflow their stack, report an
+// absurd number of plugins, carry names made to fool a terminal), and an
+// effect with a window.
 
 #include "PluginJobs/ClapInterface.h"
 
@@ -13,10 +18,12 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,10 +43,21 @@ using namespace sarnik::clap;
 #define KIND_NO_ENTRY 10
 #define KIND_INIT_FALSE 11
 #define KIND_WINDOW 12
+#define KIND_NOT_A_NUMBER 13
+#define KIND_EXIT_ZERO 14
+#define KIND_CHATTER 15
+#define KIND_FORKS 16
+#define KIND_DEEP_INIT 17
+#define KIND_ABSURD_COUNT 18
+#define KIND_ODD_NAMES 19
+#define KIND_WINDOW_EFFECT 20
 
-#if TEST_CLAP_KIND == KIND_WINDOW
+#if TEST_CLAP_KIND == KIND_WINDOW || TEST_CLAP_KIND == KIND_WINDOW_EFFECT
+#define TEST_CLAP_HAS_WINDOW 1
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#else
+#define TEST_CLAP_HAS_WINDOW 0
 #endif
 
 namespace
@@ -47,6 +65,7 @@ namespace
 const char* const instrumentFeatures[] = {"instrument", "synthesizer", nullptr};
 const char* const effectFeatures[] = {"audio-effect", nullptr};
 const char* const mixedFeatures[] = {"instrument", "audio-effect", nullptr};
+const char* const reverbFeatures[] = {"audio-effect", "stereo", "reverb", nullptr};
 
 struct Kind
 {
@@ -84,12 +103,85 @@ const Kind kinds[] = {
 const Kind kinds[] = {
     {{version, "org.sarnik.test.window", "Window", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 2, 0.5f},
 };
+#elif TEST_CLAP_KIND == KIND_WINDOW_EFFECT
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.windowfx", "Window Effect", "Sarnik Tests", "", "", "", "1.0", "", reverbFeatures}, 0, 2, 0.5f},
+};
+#elif TEST_CLAP_KIND == KIND_ODD_NAMES
+// An escape sequence that colours, a bell, an OSC title, and U+202E that turns what follows around.
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.odd", "Odd\x1b[31mRed\x1b[0m\x07 Synth", "\xe2\x80\xaeskoobkcaB\x1b]0;title\x07 Tests", "", "",
+      "", "1.0", "", instrumentFeatures}, 0, 2, 0.5f},
+};
 #else
 const Kind kinds[] = {
     {{version, "org.sarnik.test.sine", "Test Sine", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 2, 0.5f},
 };
 #endif
 constexpr std::uint32_t kindCount = sizeof (kinds) / sizeof (kinds[0]);
+
+#if TEST_CLAP_KIND == KIND_DEEP_INIT
+// Deep enough to overflow any stack: a plugin whose start recurses without end.
+int recurse (int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char> (depth);
+    return recurse (depth + 1) + frame[0];
+}
+#endif
+
+#if TEST_CLAP_KIND == KIND_CHATTER
+/** Random bytes, control characters among them, on both standard streams. */
+void chatter (std::size_t bytes)
+{
+    static std::uint32_t seed = 12345;
+    char buffer[4096];
+    for (std::size_t done = 0; done < bytes; done += sizeof (buffer))
+    {
+        for (auto& c : buffer)
+        {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char> (seed >> 16);
+        }
+        [[maybe_unused]] const auto a = ::write (1, buffer, sizeof (buffer));
+        [[maybe_unused]] const auto b = ::write (2, buffer, sizeof (buffer));
+    }
+}
+#endif
+
+#if TEST_CLAP_KIND == KIND_FORKS
+/** A process in a session of its own that would wait for a minute; its id goes to the
+    file SARNIK_TEST_CLAP_PIDFILE names. After the fork only calls that are safe in a
+    copy of a process with threads are made. */
+void leaveProcessBehind()
+{
+    const char* file = std::getenv ("SARNIK_TEST_CLAP_PIDFILE");
+    const pid_t pid = fork();
+    if (pid != 0)
+        return;
+    setsid();
+    if (file != nullptr)
+    {
+        char digits[24];
+        int length = 0;
+        for (auto value = static_cast<unsigned long> (getpid()); value > 0 && length < 20; value /= 10)
+            digits[length++] = static_cast<char> ('0' + value % 10);
+        char text[24];
+        for (int i = 0; i < length; ++i)
+            text[i] = digits[length - 1 - i];
+        text[length++] = '\n';
+        const int fd = ::open (file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0)
+        {
+            [[maybe_unused]] const auto written = ::write (fd, text, static_cast<std::size_t> (length));
+            ::close (fd);
+        }
+    }
+    alarm (60);
+    for (;;)
+        pause();
+}
+#endif
 
 SarnikTestProbe probe;
 
@@ -107,7 +199,7 @@ struct Plugin
     float gain = 1.0f;
     double rate = 44100.0;
     Voice voice;
-#if TEST_CLAP_KIND == KIND_WINDOW
+#if TEST_CLAP_HAS_WINDOW
     Display* display = nullptr;
     Window window = 0;
     bool exposed = false;
@@ -192,6 +284,9 @@ void pluginDestroy (const clap_plugin* plugin)
 
 bool pluginActivate (const clap_plugin* plugin, double rate, std::uint32_t, std::uint32_t maxFrames)
 {
+#if TEST_CLAP_KIND == KIND_FORKS
+    leaveProcessBehind();
+#endif
     ++probe.activations;
     probe.maxFrames = maxFrames;
     self (plugin)->rate = rate;
@@ -220,6 +315,12 @@ std::int32_t pluginProcess (const clap_plugin* plugin, const clap_process* proce
 {
     auto* p = self (plugin);
     ++probe.processCalls;
+#if TEST_CLAP_KIND == KIND_EXIT_ZERO
+    if (probe.processCalls == 20)
+        std::exit (0);
+#elif TEST_CLAP_KIND == KIND_CHATTER
+    chatter (64 * 1024);
+#endif
     const auto count = process->in_events->size (process->in_events);
     // Both kept at once: the host's events must stay valid together.
     std::vector<const clap_event_header*> held;
@@ -252,6 +353,12 @@ std::int32_t pluginProcess (const clap_plugin* plugin, const clap_process* proce
             const double frequency = 440.0 * std::pow (2.0, (p->voice.key - 69) / 12.0);
             value = static_cast<float> (p->kind->amplitude * p->gain * std::sin (p->voice.phase));
             p->voice.phase += 2.0 * M_PI * frequency / p->rate;
+#if TEST_CLAP_KIND == KIND_NOT_A_NUMBER
+            // "inf" in the environment: infinite; else not a number.
+            const char* bad = std::getenv ("SARNIK_TEST_CLAP_BAD");
+            if (frame % 64 == 0)
+                value = bad != nullptr && std::strcmp (bad, "inf") == 0 ? INFINITY : NAN;
+#endif
         }
         for (std::uint32_t c = 0; c < out.channel_count; ++c)
             out.data32[c][frame] = value;
@@ -263,7 +370,7 @@ std::int32_t pluginProcess (const clap_plugin* plugin, const clap_process* proce
     return CLAP_PROCESS_CONTINUE;
 }
 
-#if TEST_CLAP_KIND == KIND_WINDOW
+#if TEST_CLAP_HAS_WINDOW
 constexpr int windowWidth = 300;
 constexpr int windowHeight = 200;
 
@@ -406,7 +513,7 @@ const void* pluginExtension (const clap_plugin*, const char* id)
         return &audioPorts;
     if (std::strcmp (id, "clap.state") == 0)
         return &state;
-#if TEST_CLAP_KIND == KIND_WINDOW
+#if TEST_CLAP_HAS_WINDOW
     if (std::strcmp (id, "clap.gui") == 0)
         return &gui;
     if (std::strcmp (id, "clap.timer-support") == 0)
@@ -424,12 +531,21 @@ void pluginOnMainThread (const clap_plugin*)
 
 std::uint32_t factoryCount (const clap_plugin_factory*)
 {
+#if TEST_CLAP_KIND == KIND_ABSURD_COUNT
+    return 0xFFFFFFF0u;
+#else
     return kindCount;
+#endif
 }
 
 const clap_plugin_descriptor* factoryDescriptor (const clap_plugin_factory*, std::uint32_t index)
 {
+#if TEST_CLAP_KIND == KIND_ABSURD_COUNT
+    // The same plugin at every index: a host that believes the count lists it for ever.
+    return &kinds[index % kindCount].descriptor;
+#else
     return index < kindCount ? &kinds[index].descriptor : nullptr;
+#endif
 }
 
 const clap_plugin* factoryCreate (const clap_plugin_factory*, const clap_host* host, const char* id)
@@ -464,6 +580,10 @@ bool entryInit (const char*)
     raise (SIGKILL);
 #elif TEST_CLAP_KIND == KIND_INIT_FALSE
     return false;
+#elif TEST_CLAP_KIND == KIND_DEEP_INIT
+    return recurse (0) != 0;
+#elif TEST_CLAP_KIND == KIND_CHATTER
+    chatter (1024 * 1024);
 #endif
     return true;
 }

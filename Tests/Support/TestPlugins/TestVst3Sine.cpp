@@ -4,13 +4,15 @@
 // (SARNIK_TEST_VST3_FAULT: "crash", "abort" or "hang" while it is created,
 // "editor-crash" while its editor is created, "editor-flat" for an editor of one
 // colour, "editor-grows" for an editor that widens itself to 480 soon after it
-// was made). The editor is 400 x 300: a red square top left, a grey ramp along the
+// was made). With SARNIK_TEST_VST3_MADE naming a file, every instance made adds a
+// line to it. The editor is 400 x 300: a red square top left, a grey ramp along the
 // bottom and a background whose blue follows the gain.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -91,6 +93,12 @@ public:
     TestSine() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     {
         faultIfAsked();
+        if (const char* made = std::getenv ("SARNIK_TEST_VST3_MADE"))
+            if (FILE* file = std::fopen (made, "a"))
+            {
+                std::fputs ("made\n", file);
+                std::fclose (file);
+            }
         if (const char* value = std::getenv ("SARNIK_TEST_VST3_GAIN"))
             gain = static_cast<float> (std::atof (value));
     }

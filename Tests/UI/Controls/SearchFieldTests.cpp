@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace sarnik
 {
 namespace
@@ -90,6 +95,34 @@ TEST (SearchField, EscapeClearsOrLeavesTheSimilarSearch)
     EXPECT_TRUE (cleared);
 }
 
+TEST (SearchField, CtrlKeysThatEditNothingGoOnToTheWindowsCommands)
+{
+    SearchField field ("Search");
+    field.setBounds (0, 0, 300, 32);
+    auto& editor = field.textEditor();
+    field.setText ("rea");
+    editor.moveCaretToEnd (false);
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const struct
+    {
+        juce::KeyPress key;
+        bool used;
+        const char* text;
+    } cases[] = {
+        {juce::KeyPress ('1', ctrl, '1'), false, "rea"}, // the library tab
+        {juce::KeyPress ('f', ctrl, 'f'), false, "rea"}, // the search command
+        {juce::KeyPress ('k', ctrl, 'k'), false, "rea"},
+        {juce::KeyPress ('1', 0, '1'), true, "rea1"},
+        {juce::KeyPress ('a', ctrl, 'a'), true, "rea1"}, // editing keys stay the field's
+        {juce::KeyPress (juce::KeyPress::backspaceKey, ctrl, 0), true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (editor.keyPressed (c.key), c.used) << c.key.getTextDescription();
+        EXPECT_EQ (editor.getText(), c.text) << c.key.getTextDescription();
+    }
+}
+
 TEST (SearchField, TheButtonsMoveWithTheTextAndTheHelp)
 {
     SearchField field ("Search");
@@ -106,6 +139,31 @@ TEST (SearchField, TheButtonsMoveWithTheTextAndTheHelp)
     field.setSimilarTag ("Bass");
     EXPECT_TRUE (field.tag().isVisible());
     EXPECT_EQ (field.textEditor().getBorder().getLeft(), field.tag().getWidth() + 10);
+}
+
+TEST (SearchField, TheQuestionMarkOpensItsHelpOnce)
+{
+    juce::Component window;
+    window.setSize (600, 400);
+    SearchField field ("Search");
+    window.addAndMakeVisible (field);
+    field.setBounds (10, 10, 300, 32);
+    field.helpButton().onClick();
+    EXPECT_EQ (field.helpBubble(), nullptr) << "no help text: nothing to show";
+
+    field.setHelpText ("Words search names, folders and workstations.");
+    field.helpButton().onClick();
+    auto* bubble = field.helpBubble();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_EQ (bubble->getParentComponent(), &window);
+    EXPECT_TRUE (bubble->getBounds().intersects (window.getLocalArea (&field, field.helpButton().getBounds()).expanded (20)))
+        << "at the question mark";
+    field.helpButton().onClick();
+    EXPECT_EQ (field.helpBubble(), bubble) << "a second click opens no second bubble";
+    bubble->dismiss();
+    for (int i = 0; i < 100 && field.helpBubble() != nullptr; ++i)
+        juce::dispatchNextMessageOnSystemQueue (true);
+    EXPECT_EQ (field.helpBubble(), nullptr) << "dismissed, it is gone";
 }
 
 TEST (SearchField, TheEmptyHintStartsWhereTypedTextStarts)

@@ -4,7 +4,11 @@
 
 #include "UI/Controls/TourOverlay.h"
 
+#include "Core/Model/WorkstationTable.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace juce
 {
@@ -205,9 +209,28 @@ TEST (TourOverlay, TheCardGrowsWithItsContentAndIsCutToALowWindow)
     const int withChips = TourOverlay::cardSize (chips, bounds, false).y;
     EXPECT_GE (withChips, plain.y + 26 * 2 + 38);
     EXPECT_EQ ((withChips - plain.y - 38) % 26, 0);
-    EXPECT_EQ (TourOverlay::tourDawList().size(), 26u);
     EXPECT_EQ (TourOverlay::tourDawList().front().first, "acid");
     EXPECT_EQ (TourOverlay::tourDawList().back().second, "Reason");
+    // It names exactly the workstations this build reads, as the add dialog marks them.
+    std::set<juce::String> listed, read;
+    for (const auto& [key, name] : TourOverlay::tourDawList())
+        listed.insert (key);
+    for (const auto& workstation : workstationTable())
+        if (workstationIsRead (workstation.key))
+            read.insert (workstation.key);
+    EXPECT_EQ (listed, read);
+    EXPECT_EQ (listed.count ("protools"), 0u) << "no reader in this build";
+    EXPECT_EQ (listed.count ("garageband"), 1u);
+
+    // The smallest window: the card widens first and then leaves the workstation chips out,
+    // so that its texts stay inside it.
+    const juce::Rectangle<int> smallest (0, 0, 640, 400);
+    auto crowded = stepWith (none, 3);
+    crowded.showDawList = true;
+    EXPECT_TRUE (TourOverlay::cardHoldsItsContent (crowded, bounds, false));
+    EXPECT_EQ (TourOverlay::cardSize (crowded, smallest, false).x, 640 - 32);
+    EXPECT_TRUE (TourOverlay::cardHoldsItsContent (crowded, smallest, false));
+    EXPECT_LT (TourOverlay::cardSize (crowded, smallest, false).y, withChips);
 
     // A window too low for the card: the card is its height less 32, the buttons stay on its bottom row.
     TourOverlay overlay;

@@ -6,6 +6,7 @@
 #include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/MusicDna/MusicDnaUndated.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,35 @@ TEST (MusicDnaCardsLayout, columnsFollowTheWidthAndGroupsWrap)
     cards.setCards ({}, {});
     EXPECT_EQ (cards.selectedIndex(), -1);
     EXPECT_EQ (cards.preferredHeight (800), 0);
+}
+
+TEST (MusicDnaCardsLayout, aLongDetailLineIsWrappedInsideItsCard)
+{
+    // Three columns at the smallest window: a sentence too long for the room beside
+    // "Details" makes its row higher, by the lines it takes at the card's width.
+    auto longDetail = cardIn (0);
+    longDetail.detailLine = "Detected from clip, track and folder names and from the notes. A missing type does not "
+                            "mean it is not used.";
+    auto shortDetail = cardIn (0);
+    shortDetail.detailLine = "Median of 41 songs";
+    MusicDnaCards cards;
+    cards.setCards ({shortDetail, longDetail, cardIn (0), shortDetail}, {"Your sound"});
+    const int width = 600;
+    const auto areas = cards.layoutCards (width);
+    const int cardWidth = areas[0].getWidth();
+    EXPECT_EQ (MusicDnaCards::wrappedDetailHeight (shortDetail.detailLine, cardWidth), 0);
+    const int extra = MusicDnaCards::wrappedDetailHeight (longDetail.detailLine, cardWidth);
+
+    juce::AttributedString text;
+    text.setWordWrap (juce::AttributedString::byWord);
+    text.append (longDetail.detailLine, uiFont (11.0f, false));
+    juce::TextLayout lines;
+    lines.createLayout (text, (float) cardWidth - 20.0f);
+    EXPECT_GE (lines.getNumLines(), 3);
+    EXPECT_GE ((float) extra, lines.getHeight()) << "every line of the sentence inside the card";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (areas[(size_t) i].getHeight(), 73 + extra) << "the row of the long line, card " << i;
+    EXPECT_EQ (areas[3], juce::Rectangle<int> (0, 24 + 73 + extra + 10, cardWidth, 73)) << "the next row as before";
 }
 
 TEST (MusicDnaBarsLayout, heightsAndColours)
@@ -532,6 +562,22 @@ TEST (MusicDnaDescribeBox, choicesLayoutAndSendTable)
 
     panel.setPayload ({"Songs of 2020", {"Ableton Live", juce::String::repeatedString ("x", 300)}});
     EXPECT_GT (panel.getHeight(), 300);
+
+    // The privacy footnote, drawn from its box's top with its first baseline an ascent below,
+    // ends inside its box, and the box inside the scrolled content.
+    for (const int width : {420, 640})
+    {
+        panel.setSize (width, 300);
+        panel.setNote ("Only the text you choose is sent to Gemini, and only when you ask for it. Song names, "
+                       "project names and sample names stay on this computer unless you switch them on above.");
+        const auto box = panel.noteBounds();
+        const auto font = uiFont (11.0f, false);
+        juce::GlyphArrangement glyphs;
+        glyphs.addJustifiedText (font, panel.noteText(), (float) box.getX(), (float) box.getY() + font.getAscent(),
+                                 (float) box.getWidth(), juce::Justification::left);
+        EXPECT_LE (glyphs.getBoundingBox (0, -1, true).getBottom(), (float) box.getBottom() + 0.5f) << width;
+        EXPECT_LE (box.getBottom(), panel.content().getHeight()) << width;
+    }
     ASSERT_EQ (panel.chipBounds().size(), 2u);
     EXPECT_EQ (panel.chipBounds()[1].getX(), 10) << "a chip wider than the content takes a line of its own";
     EXPECT_GT (panel.chipBounds()[1].getRight(), panel.content().getWidth() - 10);

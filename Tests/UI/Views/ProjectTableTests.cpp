@@ -3,6 +3,7 @@
 // empty text, the row background, and the master cell's preview picture with
 // its seeks.
 
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ProjectCells.h"
 #include "UI/Views/ProjectTable.h"
 #include "Support/Pixels.h"
@@ -115,6 +116,35 @@ TEST (ProjectCells, RowsAndCellsPaintTheirColours)
     EXPECT_EQ (masterButtonArea ({0, 0, 20, 32}).getWidth(), 20);
     EXPECT_DOUBLE_EQ (fractionAcross ({10, 0, 101, 10}, 60), 0.5);
     EXPECT_DOUBLE_EQ (fractionAcross ({10, 0, 1, 10}, 60), 0.0);
+}
+
+TEST (ProjectCells, NamesThatDifferOnlyAtTheirEndStayApartInANarrowCell)
+{
+    const auto drawn = [] (const juce::String& name, int olderVersions)
+    {
+        ProjectRow row;
+        row.name = name;
+        row.available = true;
+        row.olderVersions = olderVersions;
+        juce::Image image (juce::Image::ARGB, 180, 32, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff17191c));
+        drawNameCell (g, {0, 0, 180, 32}, row);
+        return image;
+    };
+    const auto differ = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int pixels = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                pixels += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return pixels;
+    };
+    const juce::String stem = "Projekt Studioaufnahme Sommer 2019 Endmischung Fassung ";
+    for (const int versions : {0, 2})
+        EXPECT_GT (differ (drawn (stem + "A", versions), drawn (stem + "F", versions)), 10)
+            << "the end of the name shows, " << versions << " older versions";
+    EXPECT_EQ (elideMiddle (stem + "A", uiFont (12.0f, true), 120).getLastCharacter(), 'A');
 }
 
 namespace

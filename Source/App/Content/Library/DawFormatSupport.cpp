@@ -44,7 +44,7 @@ const std::vector<Row>& rows()
           {2, "Audition 1.5, 3.0, 5, 8 to 10 and 23"}}},
         {"bitwig", nullptr, "Muted notes can appear as sounding.",
          {{0, "Bitwig Studio 2.2 to 6"}, {2, "Bitwig Studio 1 to 2.1"}}},
-        {"sonar", nullptr,
+        {"sonar", "Cakewalk Sonar, Cakewalk",
          "Only the first tempo is read. Tempo changes are noted, not read. Linked clip copies in .wrk files are opened "
          "as separate clips.",
          {{0, "Sonar and Cakewalk, file versions 12, 13, 16, 18, 22, 23, 26 and 32"},
@@ -181,7 +181,7 @@ const std::array<DawFormatSupport, dawFormatCount>& dawFormatSupport()
             entry.key = workstation.key;
             entry.name = said != rows().end() && said->name != nullptr ? said->name : workstation.displayName;
             entry.extensions = juce::String (listedExtensionsText (workstation));
-            entry.readToday = readsAnyExtension (entry.extensions);
+            entry.readToday = workstationIsRead (workstation.key);
             entry.note = entry.readToday && said != rows().end() ? juce::String (said->note) : juce::String();
             if (entry.readToday && said != rows().end())
                 for (const auto& line : said->versions)

@@ -5,8 +5,8 @@
 // name and listed extensions, and the versions with their support level and a
 // note on what is not taken over. The rows of formats whose
 // reader this build does not have yet say so instead of their version lines;
-// that is read from the reader table when the table is first built, so the
-// statement grows with every reader that joins the program.
+// that is the workstation table's mark of the formats this build reads (which
+// its test holds to the reader table), the one statement the tour shows too.
 
 #include <juce_core/juce_core.h>
 

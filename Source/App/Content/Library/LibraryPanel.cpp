@@ -203,22 +203,8 @@ void LibraryTabController::rebuildLibraryPanel()
     const auto& order = projects.orderIndex();
     const auto& owner = ownersOfRows (folders);
 
-    std::map<juce::String, int> perDaw;
     int onDisk = 0;
-    for (const auto& row : loaded)
-        if (row.available)
-        {
-            ++onDisk;
-            if (dawBadgeText (row.format).isNotEmpty())
-                ++perDaw[row.format];
-        }
-    std::vector<DawFilterEntry> entries;
-    for (const auto& [key, count] : perDaw)
-        entries.push_back ({key, count, workstations.count (key) > 0});
-    std::stable_sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.count > b.count; });
-    // With fewer than two workstations there is nothing to filter: the bar hides.
-    if (entries.size() < 2)
-        entries.clear();
+    auto entries = dawChipEntries (onDisk);
 
     // The rows the workstation filter keeps, in sort order.
     std::vector<std::int32_t> kept;
@@ -279,6 +265,14 @@ void LibraryTabController::rebuildLibraryPanel()
         content.folders.push_back (std::move (entry));
     }
 
+    if (!keptFailures.empty())
+    {
+        const FolderOwners owners (folders);
+        for (const auto& failure : keptFailures)
+            if (const auto at = folderIndex.find (owners.ownerOf (failure.path)); at != folderIndex.end())
+                content.folders[at->second].failedFiles.emplace_back (failure.path, importErrorText (failure.message));
+    }
+
     for (const auto index : kept)
     {
         const auto& row = loaded[(size_t) index];
@@ -304,7 +298,7 @@ void LibraryTabController::rebuildLibraryPanel()
                 if (&other != &f && !other.rows.empty() && liesInside (other.path, f.path))
                     nestedRows = true;
             const bool special = f.missing || isProjectPackage (juce::File (f.path));
-            const bool keep = !f.rows.empty() || nestedRows || f.busy || special ||
+            const bool keep = !f.rows.empty() || nestedRows || f.busy || special || !f.failedFiles.empty() ||
                               (currentSection == LibrarySection::folder && comparable (f.path) == comparable (currentFolder));
             if (keep)
                 keptFolders.push_back (f);
@@ -318,7 +312,7 @@ void LibraryTabController::rebuildLibraryPanel()
             if (&other != &f && liesInside (other.path, f.path))
                 inner = true;
         const bool special = f.missing || isProjectPackage (juce::File (f.path));
-        f.showAsProject = f.rows.size() == 1 && !special && !inner;
+        f.showAsProject = f.rows.size() == 1 && !special && !inner && f.failedFiles.empty();
     }
 
     std::stable_sort (content.recent.begin(), content.recent.end(), newestOpenedFirst);
@@ -344,6 +338,51 @@ void LibraryTabController::rebuildLibraryPanel()
         v->setTreeContent (std::move (content));
         v->setDawFilterEntries (std::move (entries), onDisk);
     }
+}
+
+std::vector<DawFilterEntry> LibraryTabController::dawChipEntries (int& total) const
+{
+    const auto& loaded = projects.loadedRows();
+    std::map<juce::String, int> perDaw, found;
+    for (const auto& row : loaded)
+        if (row.available && dawBadgeText (row.format).isNotEmpty())
+            ++perDaw[row.format];
+    // During a search the chips count what it found; they keep the library's order, so
+    // that they do not move under the pointer while the user types.
+    const bool searching = projects.hasFilter();
+    total = 0;
+    if (searching)
+    {
+        for (const auto index : projects.visibleIndex())
+            if (const auto& row = loaded[(size_t) index]; row.available)
+            {
+                ++total;
+                if (dawBadgeText (row.format).isNotEmpty())
+                    ++found[row.format];
+            }
+    }
+    else
+        for (const auto& row : loaded)
+            total += row.available ? 1 : 0;
+    std::vector<DawFilterEntry> entries;
+    for (const auto& [key, count] : perDaw)
+        entries.push_back ({key, count, workstations.count (key) > 0});
+    std::stable_sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.count > b.count; });
+    if (searching)
+        for (auto& entry : entries)
+            entry.count = found[entry.key];
+    // With fewer than two workstations there is nothing to filter: the bar hides.
+    if (entries.size() < 2)
+        entries.clear();
+    return entries;
+}
+
+void LibraryTabController::refreshDawChips()
+{
+    int total = 0;
+    auto entries = dawChipEntries (total);
+    if (auto* v = views())
+        v->setDawFilterEntries (std::move (entries), total);
 }
 
 std::vector<ProjectRow> LibraryTabController::projectsInScope()

@@ -24,7 +24,7 @@ std::vector<PluginFilterChoice>
         if (const auto vendor = vendorForSameName.find (key); vendor != vendorForSameName.end() && !vendor->second.empty())
             choice.label << " - " << juce::String::fromUTF8 (vendor->second.c_str());
         choice.projects = (std::int32_t) std::count_if (projectIds.begin(), projectIds.end(),
-                                                        [&projects] (std::int64_t id) { return projects.count (id) > 0; });
+                                                        [&inGroup = projects] (std::int64_t id) { return inGroup.count (id) > 0; });
         if (formatsText)
         {
             const auto found = formats.find (key);

@@ -24,6 +24,7 @@ LibraryOutcome StoreLibraryPort::outcome()
     result.upgradeSpaceNeeded = impl->store.writer().upgradeSpaceNeeded;
     result.folderProblem = impl->store.openError();
     result.dataFolder = impl->store.dataFolder();
+    result.emptyLibraryKeptAs = impl->store.emptyLibraryKeptAs();
     return result;
 }
 

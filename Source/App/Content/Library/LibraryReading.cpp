@@ -6,6 +6,7 @@
 
 #include "App/Shell/QuitProtocol.h"
 #include "App/Shell/UiLanguage.h"
+#include "Core/Database/ImportFailures.h"
 #include "Core/Database/ImportFolders.h"
 #include "Core/Platform/BuildInfo.h"
 #include "Core/Readers/Common/PackageProbes.h"
@@ -251,29 +252,66 @@ void LibraryTabController::recordScanResult (const FolderScan::Progress& progres
     fillProblems (row, progress);
     row.run.state = progress.readFailed ? ImportRow::notRead : progress.cancelled ? ImportRow::stopped : ImportRow::done;
 
+    recordRead (row.run);
+}
+
+void LibraryTabController::recordRead (const ImportRun& run)
+{
     // Only a read that went through to its end stamps the folder as read: a stopped read
     // leaves projects of the folder unread, and the folder must still look unread.
-    const auto folder = row.run.folder;
-    if (row.run.state == ImportRow::done && folder.isDirectory() && !isProjectPackage (folder))
+    const bool wholeFolder = run.state == ImportRow::done && run.folder.isDirectory() && !isProjectPackage (run.folder);
+    const auto path = wholeFolder ? run.folder.getFullPathName() : juce::String();
+
+    // What the read could not read stays with its folder until the folder is read again.
+    ReadFailures read;
+    read.wholeFolder = path;
+    const auto now = juce::Time::currentTimeMillis();
+    for (const auto& file : run.files)
     {
-        std::weak_ptr<bool> weak = alive;
-        const auto path = folder.getFullPathName();
-        const bool queued = library.enqueueUserData (
-            [path] (SarnikDatabase& db) { return touchImportFolder (db, path, juce::Time::currentTimeMillis()); },
-            [this, weak] (bool ok, const juce::String& error)
-            {
-                if (!ok)
-                {
-                    log ("Scan | scanned folder could not be recorded | " + error);
-                    return;
-                }
-                const auto still = weak.lock();
-                if (still != nullptr && *still)
-                    rebuildLibraryPanel();
-            });
-        if (!queued)
-            log ("Scan | scanned folder could not be recorded | no writer");
+        if (file.path.isEmpty() || !juce::File::isAbsolutePath (file.path))
+            continue;
+        if (file.state == FolderScan::EntryState::failed)
+            read.failed.push_back ({file.path, file.message, now});
+        else
+            read.seen.push_back (file.path);
     }
+    if (path.isEmpty() && read.seen.empty() && read.failed.empty())
+        return;
+
+    std::weak_ptr<bool> weak = alive;
+    const bool queued = library.enqueueUserData (
+        [path, read, now] (SarnikDatabase& db)
+        {
+            if (path.isNotEmpty())
+                if (auto error = touchImportFolder (db, path, now); error.isNotEmpty())
+                    return error;
+            return recordReadFailures (db, read);
+        },
+        [this, weak] (bool ok, const juce::String& error)
+        {
+            if (!ok)
+            {
+                log ("Scan | scanned folder could not be recorded | " + error);
+                return;
+            }
+            const auto still = weak.lock();
+            if (still == nullptr || !*still)
+                return;
+            readImportFailures();
+            rebuildLibraryPanel();
+        });
+    if (!queued)
+        log ("Scan | scanned folder could not be recorded | no writer");
+}
+
+void LibraryTabController::readImportFailures()
+{
+    keptFailures.clear();
+    auto* db = reader();
+    if (db == nullptr)
+        return;
+    if (const auto error = listImportFailures (*db, keptFailures); error.isNotEmpty())
+        log ("Project list | failed files not readable | " + error);
 }
 
 ImportProgress LibraryTabController::makeImportStatus (const FolderScan::Progress& progress) const
@@ -434,6 +472,7 @@ void LibraryTabController::showLibraryUpdateProgress (bool finished)
         return;
     const bool update = scanThread != nullptr && isLibraryUpdateRunning();
     v->setImportCanPause (scanThread != nullptr ? update : v->chipStatus() != 0);
+    v->setImportSupportAddress (library.read (supportMailAddressKey).trim());
     v->setImportUpdateText (update ? libraryUpdateNote (v->chipText()) : juce::String());
     refreshImportDawCounts();
     v->setImportFolders (importFolders(), readingStopped);
@@ -475,12 +514,16 @@ void LibraryTabController::stopScanAtQuit()
 
 void LibraryTabController::openImportMail()
 {
+    const auto address = library.read (supportMailAddressKey).trim();
+    if (address.isEmpty())
+        return;
     std::vector<ImportRun> runs;
     for (const auto& row : rows)
         runs.push_back (row.run);
     const auto mail = importProblemReport (runs, buildInfoText(), juce::SystemStats::getOperatingSystemName(),
                                            currentUiLanguage(),
-                                           juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName());
+                                           juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName(),
+                                           address);
     if (shell.openUrl (mail.toString (true)).isNotEmpty())
         log ("Import mail | could not open the mail program");
 }

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace sarnik
@@ -28,6 +29,8 @@ struct ProjectTreeFolder
     /** The projects whose nearest import folder this is. */
     std::vector<ProjectRow> rows;
     bool showAsProject = false;
+    /** The files the last read of the folder could not read: path and the user's text. */
+    std::vector<std::pair<juce::String, juce::String>> failedFiles;
 };
 
 /** One file (or, with header set, one folder heading) of the import log. */

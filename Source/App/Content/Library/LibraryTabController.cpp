@@ -134,6 +134,7 @@ bool LibraryTabController::loadProjectList()
         removedJustRead = std::move (removed);
     }
 
+    readImportFailures();
     rebuildLibraryPanel();
     removedJustRead.reset();
     refreshVersionGroups();
@@ -166,8 +167,7 @@ void LibraryTabController::countsChanged (int columnId)
         projects.sortBy (sortColumnId, sortAscending);
     if (auto* v = views(); v != nullptr && !showingRemoved)
     {
-        foldedRows = buildVersionRows (projectsInScope(), versions.groups(), versions.openGroups(), v->tableCurrentKey());
-        v->setTableCounts (foldedRows);
+        v->setTableCounts (foldRows (v->tableCurrentKey()));
     }
 }
 
@@ -252,6 +252,7 @@ void LibraryTabController::searchLibrary (const juce::String& text)
         updateProjectListEmptyText();
     else
         showRemovedProjects();
+    refreshDawChips();
     if (auto* v = views())
         if (v->isDetailVisible())
             v->setDetailOpen (false);
@@ -280,11 +281,19 @@ void LibraryTabController::refreshVersionGroups (const juce::String& key)
     auto* v = views();
     if (v == nullptr)
         return;
-    foldedRows = buildVersionRows (projectsInScope(), versions.groups(), versions.openGroups(),
-                                   key.isNotEmpty() ? key : v->tableCurrentKey());
-    v->setTableRows (foldedRows);
+    v->setTableRows (foldRows (key.isNotEmpty() ? key : v->tableCurrentKey()));
     if (key.isNotEmpty())
         v->selectTableProject (key);
+}
+
+std::vector<ProjectRow> LibraryTabController::foldRows (const juce::String& currentKey)
+{
+    auto rows = buildVersionRows (projectsInScope(), versions.groups(), versions.openGroups(), currentKey);
+    foldedRows.clear();
+    foldedRows.reserve (rows.size());
+    for (const auto& row : rows)
+        foldedRows.push_back ({row.key, row.versionGroup, row.isOlderVersion});
+    return rows;
 }
 
 void LibraryTabController::toggleVersionGroup (juce::int64 group, bool expand)
@@ -294,7 +303,7 @@ void LibraryTabController::toggleVersionGroup (juce::int64 group, bool expand)
     if (!expand)
     {
         const auto current = views() != nullptr ? views()->tableCurrentKey() : juce::String();
-        const ProjectRow* head = nullptr;
+        const FoldedRow* head = nullptr;
         bool currentIsOlder = false;
         for (const auto& row : foldedRows)
             if (row.versionGroup == group)

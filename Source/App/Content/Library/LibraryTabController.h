@@ -21,6 +21,7 @@
 #include "App/Content/Library/VersionGrouping.h"
 #include "App/Shell/PlatformShell.h"
 #include "App/Shell/UiStateSettings.h"
+#include "Core/Database/ImportFailures.h"
 #include "Core/Database/ImportFolders.h"
 #include "Core/Update/Scan/FolderScan.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
@@ -283,7 +284,15 @@ private:
     std::set<std::int64_t> presentIds() const;
     /** New counts in the rows: sorted again when the table is sorted by them, and shown. */
     void countsChanged (int columnId);
+    /** The workstation chips and the bar's total: the library's, or during a search what it
+        found, in the library's order. */
+    std::vector<DawFilterEntry> dawChipEntries (int& total) const;
+    void refreshDawChips();
     void recordScanResult (const FolderScan::Progress& progress);
+    /** Stamps a folder read to its end as read, and writes what the read could not read
+        over what the earlier reads of its files kept; one writer job. */
+    void recordRead (const ImportRun& run);
+    void readImportFailures();
     void showScanProgress (const FolderScan::Progress& progress);
     void endOfReading();
     void reopenImportDialogIfProblems();
@@ -319,8 +328,17 @@ private:
     /** The removed projects the load has just read, for the panel it rebuilds next. */
     std::optional<std::vector<ProjectRecord>> removedJustRead;
     juce::String rowOwnersStamp;
-    // The table's rows as last folded, for the group of the current row.
-    std::vector<ProjectRow> foldedRows;
+    // What the table's rows as last folded say of their version groups, for the group of
+    // the current row; the rows themselves go to the table.
+    struct FoldedRow
+    {
+        juce::String key;
+        std::int64_t versionGroup = 0;
+        bool isOlderVersion = false;
+    };
+    std::vector<FoldedRow> foldedRows;
+    /** Folds the rows in scope, keeps their version facts and hands the rows back. */
+    std::vector<ProjectRow> foldRows (const juce::String& currentKey);
     VersionGrouping versions{[this]
                              {
                                  if (!showingRemoved)
@@ -346,6 +364,8 @@ private:
     bool readingStopped = false;
     bool reading = false;
     juce::String lastSlowFile;
+    /** The files the last reads of their folders could not read, ordered by path. */
+    std::vector<ImportFailure> keptFailures;
 
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };

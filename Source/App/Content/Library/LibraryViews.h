@@ -74,6 +74,8 @@ public:
     virtual void setImportProgress (ImportProgress progress) = 0;
     virtual void setImportDawCounts (std::optional<std::map<juce::String, int>> counts) = 0;
     virtual void setImportUpdateText (const juce::String& text) = 0;
+    /** Where the import problem mail goes; empty: the dialog offers none. */
+    virtual void setImportSupportAddress (const juce::String& address) { juce::ignoreUnused (address); }
     virtual bool takeImportCloseRequest() = 0;
     virtual void setImportDropHover (bool hover, bool refused) = 0;
 

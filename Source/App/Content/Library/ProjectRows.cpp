@@ -1,6 +1,8 @@
 #include "App/Content/Library/ProjectRows.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/KeyDisplay.h"
+#include "App/Shell/Workstations.h"
 #include "Core/Formats/NumberText.h"
 
 #include <algorithm>
@@ -40,18 +42,6 @@ std::optional<double> numberOf (const juce::String& text)
     return parseNumberText (bytesOf (text));
 }
 
-/** "%d.%m.%Y %H:%M" in local time, without the framework's formatter (one per row). */
-juce::String localDate (std::int64_t ms)
-{
-    const auto seconds = (std::time_t) (ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-    std::tm local{};
-    if (localtime_r (&seconds, &local) == nullptr)
-        return juce::Time ((juce::int64) ms).formatted ("%d.%m.%Y %H:%M");
-    char text[64];
-    std::snprintf (text, sizeof (text), "%02d.%02d.%04d %02d:%02d", local.tm_mday, local.tm_mon + 1,
-                   local.tm_year + 1900, local.tm_hour, local.tm_min);
-    return juce::String (text);
-}
 
 enum : std::uint8_t
 {
@@ -128,11 +118,17 @@ NaturalText naturalTextOf (const juce::String& text)
     }
 }
 
-int compareNaturalText (const NaturalText& a, const NaturalText& b)
+namespace
 {
-    static const NaturalText::Char end{};
-    NaturalChars s1 = a.chars.empty() ? &end : a.chars.data();
-    NaturalChars s2 = b.chars.empty() ? &end : b.chars.data();
+const NaturalText::Char endOfText{};
+
+NaturalChars charsOf (const NaturalText& text)
+{
+    return text.chars.empty() ? &endOfText : text.chars.data();
+}
+
+int compareNaturalChars (NaturalChars s1, NaturalChars s2)
+{
     for (bool firstLoop = true;; firstLoop = false)
     {
         const bool space1 = (s1->classes & spaceClass) != 0;
@@ -173,6 +169,12 @@ int compareNaturalText (const NaturalText& a, const NaturalText& b)
             return 1;
         return c1.code < c2.code ? -1 : 1;
     }
+}
+} // namespace
+
+int compareNaturalText (const NaturalText& a, const NaturalText& b)
+{
+    return compareNaturalChars (charsOf (a), charsOf (b));
 }
 
 namespace
@@ -334,12 +336,15 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
     const auto varies = TRANS ("VALUE varies");
     const auto notKnown = TRANS ("Plugin count is not known");
     const auto noPluginData = TRANS ("No plugin data for this format");
+    const InterfaceDates dates;
 
     for (const auto& r : records)
     {
         ProjectRow row;
         ProjectSortKey key;
-        row.pluginCountText = enDash;
+        // A format that keeps no plugins shows no count at all, so that the dash means "not
+        // known yet" and a number what was counted.
+        row.pluginCountText = formatHasPluginData (r.sourceFormat) ? enDash : juce::String();
         row.pluginTip = formatHasPluginData (r.sourceFormat) ? notKnown : noPluginData;
 
         const auto name = r.displayName.isNotEmpty() ? r.displayName
@@ -356,7 +361,7 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         row.path = r.path;
         if (r.tempo.isNotEmpty())
         {
-            const auto rounded = juce::String (roundNumberText (bytesOf (r.tempo)));
+            const auto rounded = interfaceNumberOf (juce::String (roundNumberText (bytesOf (r.tempo))));
             row.tempoText = r.tempoAutomated ? varies.replace ("VALUE", rounded) : rounded;
         }
         else
@@ -369,10 +374,11 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         else
             row.timeSigText = unknown;
         row.removed = r.removedAt != 0;
-        row.dateText = localDate (row.removed ? r.removedAt : r.sourceModified);
+        row.dateText = dates.dateAndTime (row.removed ? r.removedAt : r.sourceModified);
         row.dateTip = row.removed ? removedTip : fileSystemTip;
         row.applicationText = r.applicationName.isNotEmpty() ? r.applicationName : unknown;
-        row.versionText = r.applicationVersion.isNotEmpty() ? r.applicationVersion : unknown;
+        row.versionText = r.applicationVersion.isNotEmpty() ? workstationVersionText (r.sourceFormat, r.applicationVersion)
+                                                            : unknown;
         if (r.declaredKey.isNotEmpty())
         {
             row.keyText = keyDisplayText (r.declaredKey + " *");
@@ -488,7 +494,7 @@ void ProjectRowSet::setPluginCounts (std::map<std::int64_t, ProjectPluginCount> 
         auto& row = rows[i];
         auto& key = keys[i];
         row.pluginCountKnown = false;
-        row.pluginCountText = enDash;
+        row.pluginCountText = formatHasPluginData (row.format) ? enDash : juce::String();
         row.pluginMissingText = {};
         row.pluginTip = formatHasPluginData (row.format) ? notKnown : noData;
         key.pluginCountKnown = false;
@@ -527,6 +533,37 @@ void ProjectRowSet::applyMidiCounts()
 
 void ProjectRowSet::sortBy (int columnId, bool forwards)
 {
+    if (columnId == projectColumns::name)
+    {
+        // The name and path pointers sit beside the index, so that a comparison reads only
+        // the two texts and not the two sort keys.
+        struct Entry
+        {
+            NaturalChars name;
+            const char* path;
+            std::int32_t index;
+        };
+        std::vector<Entry> entries;
+        entries.reserve (order.size());
+        for (const auto index : order)
+        {
+            const auto& k = keys[(size_t) index];
+            entries.push_back ({charsOf (k.foldedName), k.path.toRawUTF8(), index});
+        }
+        std::sort (entries.begin(), entries.end(), [forwards] (const Entry& a, const Entry& b)
+        {
+            int c = compareNaturalChars (a.name, b.name);
+            if (!forwards)
+                c = -c;
+            if (c == 0)
+                c = std::strcmp (a.path, b.path);
+            return c < 0;
+        });
+        for (size_t i = 0; i < entries.size(); ++i)
+            order[i] = entries[i].index;
+        rebuildVisible();
+        return;
+    }
     const auto less = [&] (std::int32_t x, std::int32_t y)
     {
         const auto& a = keys[(size_t) x];

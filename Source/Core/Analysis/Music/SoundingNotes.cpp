@@ -20,7 +20,7 @@ namespace
 
 const std::string beats = "beats";
 
-std::string quoted (std::string_view text)
+std::string inQuotes (std::string_view text)
 {
     return "\"" + std::string (text) + "\"";
 }
@@ -769,7 +769,7 @@ std::int64_t readTicks (const std::string* text, std::string_view name)
     const auto ticks = beatsToTicks (*text);
 
     if (! ticks.known)
-        throw Stop ("fehler: " + std::string (name) + " " + quoted (*text) + " ist keine endliche Zahl");
+        throw Stop ("fehler: " + std::string (name) + " " + inQuotes (*text) + " ist keine endliche Zahl");
 
     return ticks.value;
 }
@@ -817,7 +817,7 @@ std::int32_t parseTransposition (const std::string* text)
 {
     const std::string written = text != nullptr ? *text : std::string();
     const auto refuse = [&written]
-    { return Stop ("nicht_unterstuetzt: Transponierung " + quoted (written) + " ist keine ganze Zahl"); };
+    { return Stop ("nicht_unterstuetzt: Transponierung " + inQuotes (written) + " ist keine ganze Zahl"); };
 
     std::string_view whole (written);
     const auto point = whole.find ('.');

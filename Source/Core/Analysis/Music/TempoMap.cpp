@@ -29,6 +29,8 @@ double orNoPosition (double value) noexcept
     return std::isnan (value) ? noPosition() : value;
 }
 
+enum Shape : std::uint8_t { jumpShape = 0, beatRampShape = 1, timeRampShape = 2 };
+
 /** Segment k runs from point k to point k + 1; the last one has no end and is
     always constant. Only the start point decides the shape. */
 struct Segment
@@ -42,7 +44,7 @@ struct Segment
     bool last = true;
 };
 
-Segment segmentAt (const std::vector<TempoPoint>& points, std::size_t k)
+Segment segmentAt (const std::vector<TempoPoint>& points, const std::vector<std::uint8_t>& shapes, std::size_t k)
 {
     Segment segment;
     const auto& start = points[k];
@@ -56,11 +58,54 @@ Segment segmentAt (const std::vector<TempoPoint>& points, std::size_t k)
         segment.endBeats = end.beats;
         segment.endBpm = end.bpm;
         segment.last = false;
-        segment.ramp = start.form == "ramp";
-        segment.timeLinear = segment.ramp && start.origin == "reaper";
+        segment.ramp = shapes[k] != jumpShape;
+        segment.timeLinear = shapes[k] == timeRampShape;
     }
 
     return segment;
+}
+
+/** Seconds from the segment's start to b, which lies above its start and not
+    beyond its end; NaN where a time-linear ramp cannot be solved. */
+double secondsInto (const Segment& segment, double b)
+{
+    const auto c = segment.startBeats;
+    const auto g = segment.startBpm;
+    const auto d = b - c;
+
+    if (segment.timeLinear)
+    {
+        const auto f = segment.endBeats;
+        const auto h = segment.endBpm;
+        const auto duration = (f - c) * 120.0 / (h + g);
+        const auto v = (h - g) / duration * 120.0 * d + g * g;
+
+        if (v < 0.0)
+            return noPosition();
+
+        return d * 120.0 / (std::sqrt (v) + g);
+    }
+
+    if (segment.ramp)
+    {
+        // The tempo reached at b is g + rise.
+        const auto rise = d / (segment.endBeats - c) * (segment.endBpm - g);
+
+        if (std::abs (rise) < flatRampLimit)
+            return d * 60.0 / g;
+
+        return std::log1p (rise / g) * d * 60.0 / rise;
+    }
+
+    return d * 60.0 / g;
+}
+
+/** The index of the last point at or before x; the points start at 0 and x is not below it. */
+std::size_t pointAtOrBefore (const std::vector<TempoPoint>& points, double x)
+{
+    const auto after = std::upper_bound (points.begin(), points.end(), x,
+                                         [] (double value, const TempoPoint& point) { return value < point.beats; });
+    return after == points.begin() ? 0 : static_cast<std::size_t> (after - points.begin()) - 1;
 }
 
 } // namespace
@@ -126,8 +171,34 @@ TempoMap buildTempoMap (double baseBpm, const std::vector<TempoChangeRow>& chang
 
     std::sort (map.points.begin(), map.points.end(),
                [] (const TempoPoint& a, const TempoPoint& b) { return a.beats < b.beats; });
+    map.measure();
     map.valid = true;
     return map;
+}
+
+void TempoMap::measure()
+{
+    const auto n = points.size();
+    shapes.assign (n, jumpShape);
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        if (points[k].form == "ramp")
+            shapes[k] = points[k].origin == "reaper" ? timeRampShape : beatRampShape;
+
+    // Summed in the order and with the formulas of a walk from the start, so
+    // that a look-up gives the very same number the walk gave.
+    secondsAtPoint.assign (n, 0.0);
+    secondsAtSegmentEnd.assign (n, std::numeric_limits<double>::infinity());
+    double sum = 0.0;
+    double end = 0.0;
+    for (std::size_t k = 0; k + 1 < n; ++k)
+    {
+        const auto segment = segmentAt (points, shapes, k);
+        sum += secondsInto (segment, segment.endBeats);
+        secondsAtPoint[k + 1] = sum;
+        end += tempoSegmentSeconds (segment.startBeats, segment.endBeats, segment.startBpm, segment.endBpm,
+                                    segment.ramp, segment.timeLinear);
+        secondsAtSegmentEnd[k] = end;
+    }
 }
 
 double TempoMap::secondsAt (double x) const
@@ -135,52 +206,13 @@ double TempoMap::secondsAt (double x) const
     if (! valid || ! std::isfinite (x) || x < 0.0)
         return noPosition();
 
-    double sum = 0.0;
+    const auto k = pointAtOrBefore (points, x);
+    const auto atPoint = secondsAtPoint[k];
 
-    for (std::size_t k = 0; k < points.size(); ++k)
-    {
-        const auto segment = segmentAt (points, k);
-        const auto c = segment.startBeats;
-        const auto g = segment.startBpm;
-        const auto b = segment.last ? x : std::min (x, segment.endBeats);
+    if (! (x > points[k].beats))
+        return orNoPosition (atPoint);
 
-        if (! (b > c))
-            continue;
-
-        const auto d = b - c;
-
-        if (segment.timeLinear)
-        {
-            const auto f = segment.endBeats;
-            const auto h = segment.endBpm;
-            const auto duration = (f - c) * 120.0 / (h + g);
-            const auto v = (h - g) / duration * 120.0 * d + g * g;
-
-            if (v < 0.0)
-                return noPosition();
-
-            sum += d * 120.0 / (std::sqrt (v) + g);
-        }
-        else if (segment.ramp)
-        {
-            // The tempo reached at b is g + rise.
-            const auto rise = d / (segment.endBeats - c) * (segment.endBpm - g);
-
-            if (std::abs (rise) < flatRampLimit)
-                sum += d * 60.0 / g;
-            else
-                sum += std::log1p (rise / g) * d * 60.0 / rise;
-        }
-        else
-        {
-            sum += d * 60.0 / g;
-        }
-
-        if (b >= x)
-            break;
-    }
-
-    return orNoPosition (sum);
+    return orNoPosition (atPoint + secondsInto (segmentAt (points, shapes, k), x));
 }
 
 double TempoMap::beatsAt (double x) const
@@ -188,38 +220,33 @@ double TempoMap::beatsAt (double x) const
     if (! valid || ! std::isfinite (x) || x < 0.0)
         return noPosition();
 
-    double a = 0.0;
+    // The first segment whose end is not before x holds it; the last one ends at infinity.
+    const auto found = std::lower_bound (secondsAtSegmentEnd.begin(), secondsAtSegmentEnd.end(), x);
 
-    for (std::size_t k = 0; k < points.size(); ++k)
+    if (found == secondsAtSegmentEnd.end())
+        return noPosition();
+
+    const auto k = static_cast<std::size_t> (found - secondsAtSegmentEnd.begin());
+    const auto segment = segmentAt (points, shapes, k);
+    const auto c = segment.startBeats;
+    const auto f = segment.endBeats;
+    const auto g = segment.startBpm;
+    const auto h = segment.endBpm;
+    const auto a = k == 0 ? 0.0 : secondsAtSegmentEnd[k - 1];
+    const auto s = x - a;
+
+    if (segment.ramp && ! (std::abs (h - g) < flatRampLimit))
     {
-        const auto segment = segmentAt (points, k);
-        const auto c = segment.startBeats;
-        const auto f = segment.endBeats;
-        const auto g = segment.startBpm;
-        const auto h = segment.endBpm;
-        const auto duration = segment.last ? std::numeric_limits<double>::infinity()
-                                           : tempoSegmentSeconds (c, f, g, h, segment.ramp, segment.timeLinear);
+        const auto duration = tempoSegmentSeconds (c, f, g, h, segment.ramp, segment.timeLinear);
 
-        if (x <= a + duration)
-        {
-            const auto s = x - a;
+        if (segment.timeLinear)
+            return orNoPosition (c + ((h - g) / duration * 0.5 * s * s + s * g) / 60.0);
 
-            if (segment.ramp && ! (std::abs (h - g) < flatRampLimit))
-            {
-                if (segment.timeLinear)
-                    return orNoPosition (c + ((h - g) / duration * 0.5 * s * s + s * g) / 60.0);
-
-                const auto slope = (h - g) / (f - c);
-                return orNoPosition (c + g / slope * std::expm1 (slope * s / 60.0));
-            }
-
-            return orNoPosition (c + s * g / 60.0);
-        }
-
-        a += duration;
+        const auto slope = (h - g) / (f - c);
+        return orNoPosition (c + g / slope * std::expm1 (slope * s / 60.0));
     }
 
-    return noPosition();
+    return orNoPosition (c + s * g / 60.0);
 }
 
 std::vector<double> TempoMap::gridBeats (double from, double to) const
@@ -231,14 +258,17 @@ std::vector<double> TempoMap::gridBeats (double from, double to) const
 
     std::size_t wholeBeats = 0;
 
-    for (std::size_t k = 0; k < points.size(); ++k)
+    // Points before the one at or before from add nothing: neither they nor their segments reach into the range.
+    const auto first = from > 0.0 ? pointAtOrBefore (points, from) : 0;
+
+    for (std::size_t k = first; k < points.size() && points[k].beats < to; ++k)
     {
         const auto& point = points[k];
 
-        if (from < point.beats && point.beats < to)
+        if (from < point.beats)
             grid.push_back (point.beats);
 
-        if (point.form != "ramp" || k + 1 == points.size())
+        if (shapes[k] == jumpShape)
             continue;
 
         const auto low = std::max (point.beats, from);

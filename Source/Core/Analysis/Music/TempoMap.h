@@ -6,12 +6,15 @@
 // beats, except those that came from REAPER, which are linear in time.
 //
 // A map is built once and then only read, so any thread may share a built
-// one. Nothing throws: unusable input gives an invalid map, skipped changes or
-// NaN positions, which callers treat as "no position".
+// one. It keeps the seconds at every point, so that a look-up is a binary
+// search and one segment, however many points the map has. Nothing throws:
+// unusable input gives an invalid map, skipped changes or NaN positions,
+// which callers treat as "no position".
 
 #include "Core/Model/Project.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,7 +66,16 @@ public:
 private:
     friend TempoMap buildTempoMap (double baseBpm, const std::vector<TempoChangeRow>& changes);
 
+    /** Fills the look-up tables below from the sorted points. */
+    void measure();
+
     std::vector<TempoPoint> points;
+    /** Per point: how its segment goes (jump, a ramp linear in beats, or in time). */
+    std::vector<std::uint8_t> shapes;
+    /** Per point: the seconds at it, summed segment by segment as secondsAt sums them. */
+    std::vector<double> secondsAtPoint;
+    /** Per point: the seconds at the end of its segment as beatsAt measures them; infinite for the last. */
+    std::vector<double> secondsAtSegmentEnd;
     bool valid = false;
 };
 

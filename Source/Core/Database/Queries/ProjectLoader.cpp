@@ -34,7 +34,7 @@ juce::String readProjectRow (SarnikDatabase& db, std::int64_t projectId, Project
 {
     QueryRows row (db, "SELECT path, title, tempo, tempo_automated, time_sig_num, time_sig_den, time_sig_automated, "
                        "source_format, source_checksum, application_version, source_size, source_modified, "
-                       "(SELECT COUNT(*) FROM project_devices d WHERE d.project_id = p.id) "
+                       "(SELECT COUNT(*) FROM project_devices d WHERE d.project_id = p.id), import_findings "
                        "FROM projects p WHERE p.id = ?1");
     row.bind (projectId);
     if (! row.next())
@@ -53,6 +53,7 @@ juce::String readProjectRow (SarnikDatabase& db, std::int64_t projectId, Project
     project.sourceSize = row.int64 (10);
     project.sourceModified = row.int64 (11);
     project.deviceCount = row.int32 (12);
+    project.importFindings = row.text (13);
     return {};
 }
 
@@ -75,7 +76,7 @@ juce::String readDevices (SarnikDatabase& db, std::int64_t projectId, Project& p
 
 juce::String readTracks (SarnikDatabase& db, std::int64_t projectId, Project& project)
 {
-    QueryRows rows (db, "SELECT t.daw_id, p.daw_id, t.name, t.muted, t.content_type, t.volume, t.pan, t.destination "
+    QueryRows rows (db, "SELECT t.daw_id, p.daw_id, t.name, t.muted, t.content_type, t.volume, t.pan, t.destination, t.color "
                         "FROM tracks t LEFT JOIN tracks p ON p.id = t.parent_track_id WHERE t.project_id = ?1 "
                         "ORDER BY t.position");
     rows.bind (projectId);
@@ -90,6 +91,7 @@ juce::String readTracks (SarnikDatabase& db, std::int64_t projectId, Project& pr
         track.volume = rows.optionalText (5);
         track.pan = rows.optionalText (6);
         track.destination = rows.optionalText (7);
+        track.color = rows.optionalText (8);
         project.tracks.push_back (std::move (track));
     }
     return rows.error();
@@ -213,7 +215,7 @@ juce::String loadClips (SarnikDatabase& db, std::int64_t projectId, const char* 
                             "c.play_start, c.play_stop, c.loop_start, c.loop_end, c.time_unit, c.content_time_unit, "
                             "c.fade_time_unit, c.fade_in_time, c.fade_out_time, c.enable, c.unsupported, "
                             "ca.used_notes, ca.used_notes_reason, ca.used_expressions, ca.used_expressions_reason, "
-                            "sc.position, sc.name FROM clips c JOIN tracks t ON t.id = c.track_id "
+                            "sc.position, sc.name, c.color FROM clips c JOIN tracks t ON t.id = c.track_id "
                             "LEFT JOIN clip_analysis ca ON ca.clip_id = c.id LEFT JOIN scenes sc ON sc.id = c.scene_id "
                             "WHERE c.project_id = ?1 AND c.placement IN (?2, 'inner') ORDER BY c.id");
         rows.bind (projectId).bindText (placement);
@@ -234,6 +236,7 @@ juce::String loadClips (SarnikDatabase& db, std::int64_t projectId, const char* 
             int column = 4;
             for (auto* text : texts)
                 *text = rows.optionalText (column++);
+            clip.color = rows.optionalText (24);
 
             int level = 0;
             if (rows.isNull (1))

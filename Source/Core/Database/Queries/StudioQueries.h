@@ -14,13 +14,16 @@
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Sound/SoundFeatures.h"
 #include "Core/Analysis/Sound/SoundSimilarity.h"
+#include "Core/Database/Queries/SharedText.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Model/CalcVersions.h"
 #include "Core/Model/ClipFeatures.h"
 #include "Core/Model/ListOutcome.h"
+#include "Core/Model/ProjectDevice.h"
 #include "Core/Model/ValueOrigin.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,36 +43,38 @@ struct StudioTypeTag
     bool operator== (const StudioTypeTag&) const = default;
 };
 
-/** One outer clip of a present project with its analysis values. */
+/** One outer clip of a present project with its analysis values. A library
+    holds many clips of few distinct texts, so the texts and lists are shared
+    between the rows of one read. */
 struct StudioClipRow
 {
     std::int64_t id = 0;
     std::int64_t projectId = 0;
-    std::string name;
-    std::string trackName;
+    SharedText name;
+    SharedText trackName;
     /** "notes" when a contents row has no sample, "audio" when all of at
         least one do, "" without contents. */
-    std::string contentKind;
-    std::string applicationName;
+    SharedText contentKind;
+    SharedText applicationName;
     /** One entry per contents row that names a sample. */
-    std::vector<std::int64_t> sampleIds;
+    Shared<std::vector<std::int64_t>> sampleIds;
     std::optional<std::int64_t> usedTicks;
     std::optional<std::int32_t> pitchLow;
     std::optional<std::int32_t> pitchHigh;
-    std::optional<std::string> key;
-    std::optional<std::string> fingerprint;
-    std::string keyReason;
+    std::optional<SharedText> key;
+    std::optional<SharedText> fingerprint;
+    SharedText keyReason;
     /** Bit k: the major key on pitch class k; bit 12 + k: the minor one. */
     std::optional<std::int64_t> keyFits;
     std::optional<std::int64_t> noteCount;
-    std::string timeSigNum;
-    std::string timeSigDen;
-    std::string tempo;
+    SharedText timeSigNum;
+    SharedText timeSigDen;
+    SharedText tempo;
     bool timeSigAutomated = false;
     bool tempoAutomated = false;
     /** The stored enable text is exactly "false" or "0". */
     bool disabled = false;
-    std::vector<StudioTypeTag> labels;
+    Shared<std::vector<StudioTypeTag>> labels;
 };
 
 /** The calculations one present project recorded, with their versions. */
@@ -93,6 +98,47 @@ struct SimilarityRow
     std::string reason;
 };
 
+/** The similarity rows of a snapshot held as columns: the sequences of all
+    rows lie end to end in three arrays, so a million rows make a few large
+    allocations instead of three small ones each. Rows keep their order. */
+class SimilarityRows
+{
+public:
+    SimilarityRows() = default;
+    SimilarityRows (const std::vector<SimilarityRow>& rows);
+
+    void push_back (const SimilarityRow& row);
+    /** Appends a row whose sequences are given apart. */
+    void add (std::int64_t clipId, bool known, const std::vector<std::int8_t>& melody,
+              const std::vector<float>& rhythm, const std::vector<std::int8_t>& chord, SharedText reason);
+    void clear();
+    /** Gives back what the growth of the arrays left unused. */
+    void shrinkToFit();
+
+    std::size_t size() const noexcept { return ids.size(); }
+    bool empty() const noexcept { return ids.empty(); }
+
+    /** A copy of row i with its sequences. */
+    SimilarityRow operator[] (std::size_t i) const;
+    std::int64_t clipId (std::size_t i) const noexcept { return ids[i]; }
+    bool known (std::size_t i) const noexcept { return (flags[i] & knownFlag) != 0; }
+    bool unsuitable (std::size_t i) const noexcept { return (flags[i] & unsuitableFlag) != 0; }
+    void setUnsuitable (std::size_t i, bool on) noexcept;
+    const std::string& reason (std::size_t i) const noexcept { return reasons[i]; }
+    /** The sequences of row i into features, whose storage is reused. */
+    void featuresOf (std::size_t i, ClipFeatures& features) const;
+
+private:
+    static constexpr std::uint8_t knownFlag = 1, unsuitableFlag = 2;
+    std::vector<std::int64_t> ids;
+    std::vector<std::uint8_t> flags;
+    std::vector<SharedText> reasons;
+    /** Where the sequences of each row end in the arrays below. */
+    std::vector<std::uint32_t> melodyEnds, rhythmEnds, chordEnds;
+    std::vector<std::int8_t> melodies, chords;
+    std::vector<float> rhythms;
+};
+
 /** Added to an instrument_samples id to give its search item id, so that
     instrument items never meet clip ids. */
 inline constexpr std::int64_t instrumentItemOffset = std::int64_t (1) << 48;
@@ -110,7 +156,8 @@ using SampleItems = std::unordered_map<std::int64_t, std::vector<std::int64_t>>;
 using ItemSampleKeys = std::unordered_map<std::int64_t, std::vector<std::string>>;
 
 /** One sample key that an outer clip or an instrument of a present project
-    plays, with the facts of the first samples row of the key. */
+    plays, with the facts of the first samples row of the key. Texts that many
+    rows hold alike (projects, folders, reasons, labels) are shared. */
 struct StudioSampleRow
 {
     /** The smallest samples id among the key's uses, and its project. */
@@ -121,13 +168,13 @@ struct StudioSampleRow
     std::int64_t projectCount = 0;
     std::int64_t instrumentCount = 0;
     std::string sampleKey;
-    std::string projectUid;
+    SharedText projectUid;
     /** The project file, or the archive that holds the sample. */
-    std::string containerPath;
+    SharedText containerPath;
     /** The stored path, or its part inside the archive. */
     std::string path;
     /** Empty for a sample inside an archive. */
-    std::string external;
+    SharedText external;
     std::string fileName;
     std::vector<std::int64_t> projectIds;
     std::optional<double> headerDuration;
@@ -135,18 +182,18 @@ struct StudioSampleRow
     std::optional<ValueOrigin> headerOrigin;
     std::optional<ValueOrigin> tempoOrigin;
     std::optional<ValueOrigin> keyOrigin;
-    std::optional<std::string> keyFromName;
+    std::optional<SharedText> keyFromName;
     /** Why the value beside is missing; empty when it is there. */
-    std::string headerReason;
-    std::string tempoReason;
-    std::string keyReason;
+    SharedText headerReason;
+    SharedText tempoReason;
+    SharedText keyReason;
     ListOutcome<Key> soundKeyFits = ListOutcome<Key>::failed ("nicht gerechnet");
-    std::vector<StudioTypeTag> labels;
+    Shared<std::vector<StudioTypeTag>> labels;
     /** The project recorded "sample-typ" at its current version. */
     bool sampleTypeCurrent = false;
     /** The one-shot or loop verdict and what decided it; the studio fills them. */
-    std::string shotKind;
-    std::string shotSource;
+    SharedText shotKind;
+    SharedText shotSource;
 };
 
 /** The decoded sound features of one sample key, as the similar-sound search reads them. */
@@ -165,7 +212,7 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
 
 /** One row per outer clip of a present project whose "aehnlichkeit-c" is
     current, in clip id order; a clip without stored features has known false. */
-juce::String queryClipSimilarities (SarnikDatabase& db, std::vector<SimilarityRow>& rows);
+juce::String queryClipSimilarities (SarnikDatabase& db, SimilarityRows& rows);
 
 /** The common table expressions climb and inner_outer: each inner clip that
     holds a sample with its first ancestor that is not inner. The reads that
@@ -184,5 +231,26 @@ juce::String queryStudioSamples (SarnikDatabase& db, std::vector<StudioSampleRow
 /** Per item of sampleItems, the keys of the samples it plays (a key twice when
     two of its samples rows share it). */
 juce::String querySampleKeys (SarnikDatabase& db, const SampleItems& sampleItems, ItemSampleKeys& itemSampleKeys);
+
+/** One device of a project. */
+struct StudioDeviceRow
+{
+    std::int64_t projectId = 0;
+    ProjectDevice device;
+};
+
+/** Every project device row. A failed step reads "could not read project devices | " and the statement's error. */
+juce::String queryStudioDevices (SarnikDatabase& db, std::vector<StudioDeviceRow>& devices);
+
+/** Hands each stored sound feature row of the samples of present projects at the current version
+    of their calculation whose timbre decodes to eachRow, by sample key, as the key and its
+    record; the key's text holds only during the call. The stop function (may be empty) is asked
+    every few hundred rows; once it answers true the walk ends with the error "stopped". */
+juce::String walkStudioSoundFeatures (SarnikDatabase& db, const std::function<bool()>& stop,
+                                      const std::function<void (std::string_view, const SoundFeatureRecord&)>& eachRow);
+
+/** The stored reasons of the samples of present projects whose sound features at the current
+    version of their calculation could not be computed. */
+juce::String queryStudioSoundFeatureReasons (SarnikDatabase& db, std::unordered_map<std::string, std::string>& reasons);
 
 } // namespace sarnik::SarnikStudioQueries

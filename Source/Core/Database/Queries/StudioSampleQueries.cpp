@@ -7,8 +7,10 @@
 #include "Core/Database/Queries/SoundKeyColumns.h"
 #include "Core/Database/Queries/StudioQueries.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 
 namespace sarnik::SarnikStudioQueries
@@ -35,6 +37,16 @@ juce::String currentCalcsByProject (SarnikDatabase& db, std::map<std::int64_t, s
     return rows.error();
 }
 
+struct TagListOrder
+{
+    bool operator() (const std::vector<StudioTypeTag>& a, const std::vector<StudioTypeTag>& b) const
+    {
+        return std::lexicographical_compare (a.begin(), a.end(), b.begin(), b.end(),
+                                             [] (const StudioTypeTag& x, const StudioTypeTag& y)
+                                             { return std::tie (x.key, x.source) < std::tie (y.key, y.source); });
+    }
+};
+
 std::vector<std::int64_t> idList (const std::string& text)
 {
     std::vector<std::int64_t> ids;
@@ -52,11 +64,17 @@ std::vector<std::int64_t> idList (const std::string& text)
     return ids;
 }
 
+std::string_view viewOf (const QueryRows& rows, int column)
+{
+    const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (rows.row(), column));
+    return text == nullptr ? std::string_view() : std::string_view (text, (std::size_t) sqlite3_column_bytes (rows.row(), column));
+}
+
 /** A file fact of the sample's project: the stored value when its calculation is
     current, else the stored reason when current, else the not-recorded reason. */
 void readFact (const QueryRows& rows, int column, int reasonColumn, const std::set<std::string>& current,
                const char* calc, std::optional<double>& value, std::optional<ValueOrigin>& origin, ValueOrigin source,
-               std::string& reason)
+               SharedText& reason, SharedTextPool& texts)
 {
     const bool recorded = current.count (calc) > 0;
     if (recorded && !rows.isNull (column))
@@ -65,7 +83,7 @@ void readFact (const QueryRows& rows, int column, int reasonColumn, const std::s
         origin = source;
         return;
     }
-    reason = recorded ? rows.text (reasonColumn) : notRecordedReason (calc);
+    reason = recorded ? texts.get (viewOf (rows, reasonColumn)) : texts.get (notRecordedReason (calc));
 }
 } // namespace
 
@@ -172,6 +190,7 @@ juce::String queryStudioSamples (SarnikDatabase& db, std::vector<StudioSampleRow
         "sa.sample_id=s.id LEFT JOIN sample_key_fits kf ON kf.sample_key=g.sample_key AND kf.calc_version=?1 "
         "ORDER BY s.sample_key";
 
+    SharedTextPool texts;
     {
         static const std::set<std::string> none;
         QueryRows query (db, sql.c_str());
@@ -182,29 +201,33 @@ juce::String queryStudioSamples (SarnikDatabase& db, std::vector<StudioSampleRow
             row.id = query.int64 (0);
             row.projectId = query.int64 (1);
             row.sampleKey = query.text (2);
-            row.projectUid = query.text (3);
-            row.containerPath = query.text (4);
+            row.projectUid = texts.get (viewOf (query, 3));
+            row.containerPath = texts.get (viewOf (query, 4));
             row.path = query.text (5);
-            row.external = query.text (6);
+            row.external = texts.get (viewOf (query, 6));
             row.fileName = query.text (7);
 
             const auto found = current.find (row.projectId);
             const auto& calcs = found != current.end() ? found->second : none;
             readFact (query, 8, 11, calcs, audioHeaderCalc, row.headerDuration, row.headerOrigin, ValueOrigin::file,
-                      row.headerReason);
+                      row.headerReason, texts);
             readFact (query, 9, 12, calcs, "tempo-aus-dateiname", row.tempoFromName, row.tempoOrigin,
-                      ValueOrigin::filename, row.tempoReason);
+                      ValueOrigin::filename, row.tempoReason, texts);
             if (calcs.count ("tonart-aus-dateiname") > 0)
             {
-                row.keyFromName = query.optionalText (10);
-                if (row.keyFromName.has_value())
+                if (!query.isNull (10))
+                {
+                    row.keyFromName = texts.get (viewOf (query, 10));
                     row.keyOrigin = ValueOrigin::filename;
+                }
                 else
-                    row.keyReason = query.text (13);
+                {
+                    row.keyReason = texts.get (viewOf (query, 13));
+                }
             }
             else
             {
-                row.keyReason = notRecordedReason ("tonart-aus-dateiname");
+                row.keyReason = texts.get (notRecordedReason ("tonart-aus-dateiname"));
             }
 
             row.clipCount = query.int64 (14);
@@ -216,12 +239,13 @@ juce::String queryStudioSamples (SarnikDatabase& db, std::vector<StudioSampleRow
 
             if (const auto archive = query.text (20); !archive.empty())
             {
-                row.containerPath = archive;
                 row.path = pathInsideArchive (row.path, archive);
-                row.external.clear();
+                row.containerPath = texts.get (archive);
+                row.external = {};
             }
             rows.push_back (std::move (row));
         }
+        rows.shrink_to_fit();
         if (query.failed())
             return query.error();
     }
@@ -230,10 +254,25 @@ juce::String queryStudioSamples (SarnikDatabase& db, std::vector<StudioSampleRow
     for (std::size_t i = 0; i < rows.size(); ++i)
         position.emplace (rows[i].id, i);
 
+    // The labels of each row in the order they come, then one shared list per distinct list.
+    std::vector<std::pair<std::size_t, StudioTypeTag>> tags;
     QueryRows labels (db, "SELECT sample_id,label,source FROM sample_labels");
     while (labels.next())
         if (const auto found = position.find (labels.int64 (0)); found != position.end())
-            rows[found->second].labels.push_back ({labels.text (1), labels.text (2)});
+            tags.push_back ({found->second, {labels.text (1), labels.text (2)}});
+    std::stable_sort (tags.begin(), tags.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::map<std::vector<StudioTypeTag>, Shared<std::vector<StudioTypeTag>>, TagListOrder> lists;
+    for (std::size_t i = 0; i < tags.size();)
+    {
+        std::vector<StudioTypeTag> list;
+        const auto at = tags[i].first;
+        for (; i < tags.size() && tags[i].first == at; ++i)
+            list.push_back (std::move (tags[i].second));
+        auto shared = lists.find (list);
+        if (shared == lists.end())
+            shared = lists.emplace (list, Shared<std::vector<StudioTypeTag>> (list)).first;
+        rows[at].labels = shared->second;
+    }
     return labels.error();
 }
 

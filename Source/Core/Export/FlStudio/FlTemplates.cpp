@@ -12,6 +12,12 @@ namespace
 constexpr std::uint32_t grey = 0x00565148;
 constexpr int playlistTracks = 500;
 constexpr int inserts = 18;
+// The channel rack's filter groups (0xE7, in this order) and the group each
+// kind of channel joins (0x91): FL files always name a channel's group.
+constexpr const char* filterGroups[] = {"Audio", "Automation", "Unsorted"};
+constexpr std::uint32_t audioGroup = 0;
+constexpr std::uint32_t automationGroup = 1;
+constexpr std::uint32_t unsortedGroup = 2;
 
 FlEventEntry text8 (std::uint8_t id, const char* text)
 {
@@ -52,6 +58,7 @@ void samplerChannel (FlEventList& out, std::uint32_t number)
     out.push_back (levels());
     out.push_back (makeFlValueEvent (0x68, 0));
     out.push_back (makeFlValueEvent (0x80, grey));
+    out.push_back (makeFlValueEvent (0x91, unsortedGroup));
 }
 
 void synthChannel (FlEventList& out, std::uint32_t number)
@@ -65,6 +72,7 @@ void synthChannel (FlEventList& out, std::uint32_t number)
     out.push_back (levels());
     out.push_back (makeFlValueEvent (0x68, 0));
     out.push_back (makeFlValueEvent (0x80, grey));
+    out.push_back (makeFlValueEvent (0x91, unsortedGroup));
 }
 
 void audioChannel (FlEventList& out, std::uint32_t number)
@@ -76,6 +84,7 @@ void audioChannel (FlEventList& out, std::uint32_t number)
     out.push_back (levels());
     out.push_back (makeFlValueEvent (0x68, 0));
     out.push_back (makeFlValueEvent (0x80, grey));
+    out.push_back (makeFlValueEvent (0x91, audioGroup));
 }
 
 void tempoChannel (FlEventList& out, std::uint32_t number)
@@ -99,6 +108,7 @@ void tempoChannel (FlEventList& out, std::uint32_t number)
     data.resize (data.size() + 4, 0);
     out.push_back (makeFlDataEvent (0xEA, std::move (data)));
     out.push_back (makeFlValueEvent (0x80, grey));
+    out.push_back (makeFlValueEvent (0x91, automationGroup));
 }
 
 /** The link of the tempo clip on channel 1 to the project tempo. */
@@ -130,6 +140,8 @@ FlEventList templateEvents (Donor donor)
     out.push_back (makeFlValueEvent (0x11, 4));
     out.push_back (makeFlValueEvent (0x12, 4));
     out.push_back (makeFlDataEvent (0xED, FlBytes (16, 0)));
+    for (const auto* group : filterGroups)
+        out.push_back (text16 (0xE7, group));
     out.push_back (makeFlDataEvent (0xD8, {}));
     for (int i = 0; i < 3; ++i)
         out.push_back (makeFlDataEvent (0xE2, {}));
@@ -160,6 +172,8 @@ FlEventList templateEvents (Donor donor)
         out.push_back (makeFlDataEvent (0xEE, std::move (payload)));
         out.push_back (makeFlValueEvent (0x2B, 0));
     }
+    // The arrangement open in the playlist: the one of the 0x63 above.
+    out.push_back (makeFlValueEvent (0x64, 0));
 
     FlBytes params;
     for (int insert = 0; insert < inserts; ++insert)

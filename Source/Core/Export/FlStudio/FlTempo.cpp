@@ -294,7 +294,7 @@ bool checkFlTempoRange (const Project& project)
 {
     if (! project.tempoAutomated)
         return true;
-    if (! project.tempoMapComplete || ! project.tempo.has_value() || project.tracks.size() >= 500)
+    if (! tempoChangesKnown (project) || ! project.tempo.has_value() || project.tracks.size() >= 500)
         return false;
     const auto tempo = parseNumberText (*project.tempo);
     if (! tempo.has_value() || ! isFlTempoChangeInRange (*tempo))

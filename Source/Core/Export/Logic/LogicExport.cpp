@@ -12,6 +12,8 @@
 #include "Core/Export/Logic/LogicTemplates.h"
 #include "Core/Export/Logic/LogicTimeline.h"
 
+#include <algorithm>
+
 namespace sarnik
 {
 namespace
@@ -53,6 +55,38 @@ bool writeLogicTracks (Templates& t, const LogicExportPlan& plan, LogicExportRes
         result.omissions.push_back ({ "MIDI regions", "Logic export: MIDI regions beyond the limit of Logic were left out", {} });
     writeLogicAudioRegions (t.base, t.regions, plan, result);
     return true;
+}
+
+/** The package's facts: the project's tempo (the song's own when the project has none), the
+    track count of the finished ProjectData (where stacks count as tracks), the project signature,
+    and the placed audio files. */
+LogicMetaData logicMetaDataOf (const LogicTemplateBlocks& base, const ExportTimeline& timeline,
+                               const LogicExportPlan& plan)
+{
+    LogicMetaData facts;
+    for (const auto& block : base.blocks)
+    {
+        if (block.tag != "gnoS")
+            continue;
+        // Payload offsets of the song tempo and of the track count.
+        if (block.payload.size() >= 114)
+            facts.beatsPerMinute = leU32At (block.payload, 110) / 10000.0;
+        if (block.payload.size() >= 212)
+            facts.tracks = leU16At (block.payload, 210);
+        break;
+    }
+    // A tempo change at the start plays instead of the project tempo, but the project keeps its own.
+    if (timeline.tempo > 0.0)
+        facts.beatsPerMinute = timeline.tempo;
+    facts.numerator = timeline.numerator;
+    facts.denominator = timeline.denominator;
+    for (const auto& region : plan.audioRegions)
+    {
+        const auto name = "Audio Files/" + region.fileName;
+        if (std::find (facts.audioFiles.begin(), facts.audioFiles.end(), name) == facts.audioFiles.end())
+            facts.audioFiles.push_back (name);
+    }
+    return facts;
 }
 
 bool writeBytes (const juce::File& file, const LogicBytes& bytes)
@@ -110,7 +144,8 @@ LogicExportResult writeLogicExport (const ExportTimeline& timeline, const juce::
     const auto alternative = package.getChildFile ("Alternatives").getChildFile ("000");
     const auto bytes = writeLogicProjectData (t.base);
     if (bytes.empty() || ! writeBytes (alternative.getChildFile ("ProjectData"), bytes)
-        || ! writeBytes (alternative.getChildFile ("MetaData.plist"), logicMetaDataPlist()))
+        || ! writeBytes (alternative.getChildFile ("MetaData.plist"),
+                         logicMetaDataPlist (logicMetaDataOf (t.base, timeline, plan))))
         result.error = "The Logic project data could not be written";
     reportLogicPluginOmissions (timeline, handled, result);
     return result;

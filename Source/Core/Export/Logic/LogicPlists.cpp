@@ -38,16 +38,19 @@ Value displayData()
 }
 } // namespace
 
-std::vector<std::uint8_t> logicMetaDataPlist()
+std::vector<std::uint8_t> logicMetaDataPlist (const LogicMetaData& facts)
 {
+    std::vector<Value> audioFiles;
+    for (const auto& name : facts.audioFiles)
+        audioFiles.push_back (text (name));
     return encode (dictionary ({
-        { "AudioFiles", array() },
-        { "BeatsPerMinute", real (120.0) },
+        { "AudioFiles", array (std::move (audioFiles)) },
+        { "BeatsPerMinute", real (facts.beatsPerMinute) },
         { "FrameRateIndex", integer (1) },
         { "HasARAPlugins", boolean (false) },
         { "HasGrid", boolean (false) },
         { "ImpulsResponsesFiles", array() },
-        { "NumberOfTracks", integer (2) },
+        { "NumberOfTracks", integer (facts.tracks) },
         { "PlaybackFiles", array() },
         { "QuicksamplerFiles", array() },
         { "SampleRate", integer (44100) },
@@ -55,8 +58,8 @@ std::vector<std::uint8_t> logicMetaDataPlist()
         { "SignatureKey", integer (7) },
         { "SongGenderKey", text ("major") },
         { "SongKey", text ("C") },
-        { "SongSignatureDenominator", integer (4) },
-        { "SongSignatureNumerator", integer (4) },
+        { "SongSignatureDenominator", integer (facts.denominator) },
+        { "SongSignatureNumerator", integer (facts.numerator) },
         { "SurroundFormatIndex", integer (5) },
         { "SurroundModeIndex", integer (0) },
         { "UltrabeatFiles", array() },

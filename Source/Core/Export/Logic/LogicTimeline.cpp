@@ -1,6 +1,7 @@
 #include "Core/Export/Logic/LogicTimeline.h"
 
 #include "Core/Export/Logic/LogicByteStores.h"
+#include "Core/Analysis/Music/TempoMap.h"
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/Logic/LogicMarkers.h"
 #include "Core/Formats/NumberText.h"
@@ -200,6 +201,41 @@ std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std
     return points;
 }
 
+namespace
+{
+/** The most steps one ramp becomes in Logic. */
+constexpr int maxLogicRampSteps = 32;
+
+/** How far, in seconds, n equal steps that each hold their tempo drift from a
+    ramp linear in beats at the worst step. */
+double logicStepDrift (double beats, double from, double to, int n)
+{
+    double drift = 0.0, worst = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto low = from + (to - from) * i / n;
+        const auto high = from + (to - from) * (i + 1) / n;
+        drift += beats / n * 60.0 / low - tempoSegmentSeconds (0.0, beats / n, low, high, true, false);
+        worst = std::max (worst, std::abs (drift));
+    }
+    return worst;
+}
+
+/** The fewest steps, at most 32, that keep a ramp within a tick (at its fastest tempo) of its own timing. */
+int logicRampSteps (double beats, double from, double to)
+{
+    const auto tick = 60.0 / (960.0 * std::max (from, to));
+    const auto once = logicStepDrift (beats, from, to, 1);
+    if (! std::isfinite (once))
+        return maxLogicRampSteps;
+    // Holding a tempo drifts about in proportion to the step's length.
+    auto n = (int) std::clamp (std::ceil (once / tick), 1.0, (double) maxLogicRampSteps);
+    while (n < maxLogicRampSteps && logicStepDrift (beats, from, to, n) > tick)
+        ++n;
+    return n;
+}
+} // namespace
+
 void interpolateLogicTempoRamp (std::vector<LogicTempoPoint>& points, std::uint64_t tick, double value)
 {
     const auto last = points.back();
@@ -207,10 +243,11 @@ void interpolateLogicTempoRamp (std::vector<LogicTempoPoint>& points, std::uint6
     const auto to = (std::uint32_t) tick;
     if (to <= from)
         return;
-    for (int i = 1; i < 32; ++i)
+    const auto steps = logicRampSteps ((to - from) / 960.0, last.tempo, value);
+    for (int i = 1; i < steps; ++i)
     {
-        const auto step = (std::uint32_t) std::llround (double (to - from) * i / 32.0);
-        points.push_back ({ std::uint32_t (from + step), last.tempo + (value - last.tempo) * i / 32.0 });
+        const auto step = (std::uint32_t) std::llround (double (to - from) * i / steps);
+        points.push_back ({ std::uint32_t (from + step), last.tempo + (value - last.tempo) * i / steps });
     }
 }
 

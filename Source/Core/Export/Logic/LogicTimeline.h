@@ -44,6 +44,8 @@ struct LogicTimelineResult
 /** The tempo points of the start tempo and the changes; `refused` counts the changes not used. */
 std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std::vector<TempoChangeRow>& changes,
                                                     std::int32_t& refused);
+/** The steps of a ramp in beats from the last point to the tick: as many as keep
+    its timing within a tick, at most 32 (none when one step already does). */
 void interpolateLogicTempoRamp (std::vector<LogicTempoPoint>& points, std::uint64_t tick, double value);
 LogicBytes encodeLogicTempoEvents (const std::vector<LogicTempoPoint>& points, std::int32_t& dropped);
 std::vector<LogicSignatureChange> collectLogicSignatureChanges (const std::vector<TempoChangeRow>& changes,

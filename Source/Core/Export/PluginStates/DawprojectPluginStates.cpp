@@ -198,6 +198,7 @@ void readDawprojectPluginState (const XmlNode& channel, const std::string& track
         record.format = std::string (format);
         record.stateKind = record.format;
         record.name = attributeOrEmpty (device, "deviceName");
+        record.vendor = attributeOrEmpty (device, "deviceVendor");
         const auto deviceId = attributeOrEmpty (device, "deviceID");
         record.pluginId = deviceId;
         const auto role = attributeOrEmpty (device, "deviceRole");

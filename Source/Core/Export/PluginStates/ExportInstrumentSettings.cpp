@@ -1,5 +1,6 @@
 #include "Core/Export/PluginStates/ExportInstrumentSettings.h"
 
+#include "Core/Formats/JsonVar.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Plugins/PresetFiles.h"
 
@@ -36,7 +37,8 @@ bool exportInstrumentChoiceFits (const ExportInstrumentChoice& choice, const juc
 
 ExportInstrumentChoice readExportInstrumentChoice (AppConfig& settings, const juce::String& family)
 {
-    const auto value = juce::JSON::parse (settings.read (exportInstrumentChoiceKey (family)));
+    // Read back from the library file: the framework's parser recurses without a limit.
+    const auto value = readJsonVar (settings.read (exportInstrumentChoiceKey (family)));
     if (! value.isObject())
         return {};
     ExportInstrumentChoice choice;

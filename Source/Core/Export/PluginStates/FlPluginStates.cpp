@@ -51,26 +51,6 @@ bool unwrapFlStateRecord (std::span<const std::uint8_t> state, std::span<const s
     return true;
 }
 
-const char* kindFormat (std::uint32_t kind)
-{
-    switch (kind)
-    {
-    case 0:
-    case 4:
-        return "vst2";
-    case 7:
-    case 8:
-        return "vst3";
-    case 9:
-    case 10:
-        return "au";
-    case 12:
-        return "clap";
-    default:
-        return nullptr;
-    }
-}
-
 bool startsWithFruity (const std::string& text)
 {
     static constexpr char word[] = "fruity";
@@ -82,45 +62,7 @@ bool startsWithFruity (const std::string& text)
     return true;
 }
 
-void appendHex (std::string& out, std::uint64_t value, int digits)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        out.push_back (hex[(value >> shift) & 0xF]);
-}
 } // namespace
-
-bool readFlPluginRecords (std::span<const std::uint8_t> payload, FlPluginRecords& records)
-{
-    records.clear();
-    if (payload.size() < 4)
-        return false;
-    std::size_t at = 4;
-    while (payload.size() - at >= 12)
-    {
-        const auto id = le32At (payload, at);
-        const auto length = readU64LE (payload.data() + at + 4);
-        at += 12;
-        if (length > payload.size() - at)
-            return false;
-        records[id] = payload.subspan (at, (std::size_t)length);
-        at += (std::size_t)length;
-    }
-    return at == payload.size();
-}
-
-std::string flVst3ClassId (std::span<const std::uint8_t> guid)
-{
-    std::string text;
-    if (guid.size() != 16)
-        return text;
-    appendHex (text, le32 (guid.data()), 8);
-    appendHex (text, (std::uint32_t)guid[4] | ((std::uint32_t)guid[5] << 8), 4);
-    appendHex (text, (std::uint32_t)guid[6] | ((std::uint32_t)guid[7] << 8), 4);
-    for (std::size_t i = 8; i < 16; ++i)
-        appendHex (text, guid[i], 2);
-    return text;
-}
 
 bool isFruityPlugin (const ProjectDevice& device)
 {
@@ -303,7 +245,7 @@ void flChannelState (const ProjectDevice& device, const FlpEvents& events, const
         recordOf (records, stateRecord).empty())
         return finish (pluginStateReason::missing);
     const auto kindBytes = recordOf (records, kindRecord);
-    const char* format = kindBytes.size() < 4 ? nullptr : kindFormat (le32 (kindBytes.data()));
+    const char* format = kindBytes.size() < 4 ? nullptr : flWrapperKindFormat (le32 (kindBytes.data()));
     if (format == nullptr)
         return finish (pluginStateReason::formatUnsupported);
     if (device.format != "unknown" && device.format != format)

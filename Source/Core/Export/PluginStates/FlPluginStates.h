@@ -7,6 +7,7 @@
 
 #include "Core/Export/PluginStateRecord.h"
 #include "Core/Model/ProjectDevice.h"
+#include "Core/Readers/FlStudio/FlChannelDevices.h"
 #include "Core/Readers/FlStudio/FlpEventStream.h"
 
 #include <cstddef>
@@ -19,9 +20,6 @@
 namespace sarnik
 {
 
-/** The wrapper's records by id; a later record of an id replaces an earlier one. */
-using FlPluginRecords = std::map<std::uint32_t, std::span<const std::uint8_t>>;
-
 /** One record per channel device, in device order; empty when the bytes are
     no project or the devices do not pair with their start events. */
 std::vector<PluginStateRecord> flPluginStates (const std::uint8_t* bytes, std::size_t length);
@@ -30,14 +28,6 @@ std::vector<PluginStateRecord> flPluginStates (const std::uint8_t* bytes, std::s
     after the channel's start event. */
 void flChannelState (const ProjectDevice& device, const FlpEvents& events, const std::uint8_t* bytes,
                      std::size_t length, std::size_t startEvent, PluginStateRecord& record);
-
-/** Splits a plugin-data payload (4 bytes not read, then id, 64-bit length and
-    bytes, all little-endian) that the records fill exactly. */
-bool readFlPluginRecords (std::span<const std::uint8_t> payload, FlPluginRecords& records);
-
-/** The class id text of a 16-byte GUID as FL stores it (three little-endian
-    numbers, then eight bytes). */
-std::string flVst3ClassId (std::span<const std::uint8_t> guid);
 
 /** One of FL Studio's own plugins by its name or its file name. */
 bool isFruityPlugin (const ProjectDevice& device);

@@ -2,6 +2,7 @@
 
 #include "Core/Export/EmptyVst3State.h"
 #include "Core/Export/PluginStates/PluginStateTakers.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Plugins/PluginStateCodecs.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Plugins/StockDevices.h"
@@ -44,6 +45,21 @@ std::uint32_t bigEndianAt (const std::vector<std::uint8_t>& bytes, std::size_t a
 std::string rolePrefix (const PluginStateRecord& record, const char* kind)
 {
     return std::string (kind) + (record.role == "instrument" ? "i: " : ": ");
+}
+
+/** The display name REAPER shows: the kind, the name and the maker in parentheses when known. */
+std::string displayName (const PluginStateRecord& record, const char* kind)
+{
+    const auto vendorPart = record.vendor.empty() ? std::string() : " (" + record.vendor + ")";
+    return rolePrefix (record, kind) + record.name + vendorPart;
+}
+
+/** The plugin's file name without its folders, which REAPER looks the plugin up by. */
+std::string fileNameOf (const PluginStateRecord& record)
+{
+    const auto& path = record.fileName;
+    const auto slash = path.find_last_of ("/\\");
+    return slash == std::string::npos ? path : path.substr (slash + 1);
 }
 
 void appendPins (std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t magic)
@@ -143,6 +159,23 @@ void reaperVst2ParameterState (std::uint32_t vst2Id, const std::vector<std::uint
     appendTail (out);
 }
 
+std::uint32_t reaperVst3Uid (std::string_view classId)
+{
+    std::uint32_t words[2] = {0, 0};
+    for (std::size_t i = 0; i < 16 && i < classId.size(); ++i)
+    {
+        const auto digit = hexDigitValue (classId[i]);
+        if (digit < 0)
+            return 0;
+        words[i / 8] = (words[i / 8] << 4) | (std::uint32_t) digit;
+    }
+    // "VST" and a four-letter id: the VST3 form of a VST2 plugin, which REAPER
+    // knows by that id; any other class by its first word.
+    if ((words[0] >> 8) == 0x565354u)
+        return (words[0] << 24) | (words[1] >> 8);
+    return words[0];
+}
+
 bool reaperVst2Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 {
     std::uint32_t id = 0;
@@ -169,8 +202,8 @@ bool reaperVst2Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
         bytes.insert (bytes.end(), opaque.begin(), opaque.end());
         appendTail (bytes);
     }
-    chunk.header = "<VST " + reaperQuote (rolePrefix (record, "VST") + record.name) + " \"\" 0 \"\" " +
-                   std::to_string (id) + " \"\"";
+    chunk.header = "<VST " + reaperQuote (displayName (record, "VST")) + " " + reaperQuote (fileNameOf (record)) +
+                   " 0 \"\" " + std::to_string (id) + " \"\"";
     chunk.stateBytes = std::move (bytes);
     return true;
 }
@@ -202,8 +235,12 @@ bool reaperVst3Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
     bytes.insert (bytes.end(), preset.controllerState.begin(), preset.controllerState.end());
     appendTail (bytes);
 
-    chunk.header =
-        "<VST " + reaperQuote (rolePrefix (record, "VST3") + record.name) + " \"\" 0 \"\" 0{" + classId + "} \"\"";
+    // A VST3 bundle is named after its plugin when the source does not say otherwise.
+    auto file = fileNameOf (record);
+    if (file.empty() && ! record.name.empty())
+        file = record.name + ".vst3";
+    chunk.header = "<VST " + reaperQuote (displayName (record, "VST3")) + " " + reaperQuote (file) + " 0 \"\" " +
+                   std::to_string (reaperVst3Uid (classId)) + "{" + classId + "} \"\"";
     chunk.stateBytes = std::move (bytes);
     return true;
 }
@@ -223,8 +260,7 @@ bool reaperAuChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
     appendU32LE (bytes, 1);
     appendTail (bytes);
 
-    const auto vendorPart = record.vendor.empty() ? std::string() : " (" + record.vendor + ")";
-    chunk.header = "<AU " + reaperQuote (rolePrefix (record, "AU") + record.name + vendorPart) + " " +
+    chunk.header = "<AU " + reaperQuote (displayName (record, "AU")) + " " +
                    reaperQuote (record.name) + " \"\" " + std::to_string (type) + " " + std::to_string (subtype) + " " +
                    std::to_string (manufacturer);
     chunk.stateBytes = std::move (bytes);

@@ -39,6 +39,10 @@ bool reaperClapChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 /** Only REAPER's own ReaSynth. */
 bool reaperStockChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk);
 
+/** The number REAPER writes before a VST3 class id: the VST2 id that a class id of the form "VST" and
+    four letters holds, else the class id's first 32 bits; 0 for a class id that is not hexadecimal. */
+std::uint32_t reaperVst3Uid (std::string_view classId);
+
 /** The text between quotes REAPER reads back whole: double quotes, else single, else
     backquotes (its own backquotes turned into single quotes); line breaks become blanks. */
 std::string reaperQuote (std::string_view text);

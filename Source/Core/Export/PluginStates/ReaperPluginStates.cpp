@@ -251,7 +251,8 @@ void readVst2 (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
     std::vector<std::uint32_t> values;
     std::vector<std::uint8_t> chunk;
     std::uint32_t program = 0;
-    if (readReaperVst2Parameters (decoded, values))
+    // REAPER's own plugins keep their values in their own ranges; others in 0 to 1.
+    if (readReaperVst2Parameters (decoded, values, record.vendor == "Cockos"))
     {
         if (!writeFxpParams (id, 1, "", values, state))
         {
@@ -332,6 +333,17 @@ std::string reaperFxName (const ReaperNode& block)
     if (name.size() > 1 && open != std::string::npos && name.back() == ')')
         name = name.substr (0, open);
     return name;
+}
+
+std::string reaperFxVendor (const ReaperNode& block)
+{
+    if (block.tokens.empty())
+        return {};
+    const auto text = block.tokens[0];
+    const auto open = text.rfind (" (");
+    if (text.size() < 4 || text.back() != ')' || open == std::string_view::npos)
+        return {};
+    return std::string (text.substr (open + 2, text.size() - open - 3));
 }
 
 std::optional<std::string> reaperVst3ClassId (const ReaperNode& block)
@@ -417,7 +429,8 @@ bool readReaperVst2Chunk (const std::vector<std::uint8_t>& bytes, std::vector<st
     return true;
 }
 
-bool readReaperVst2Parameters (const std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& values)
+bool readReaperVst2Parameters (const std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& values,
+                               bool ownRanges)
 {
     Cursor cursor{bytes};
     std::uint32_t first = 0, magic = 0, size = 0;
@@ -436,7 +449,7 @@ bool readReaperVst2Parameters (const std::vector<std::uint8_t>& bytes, std::vect
         cursor.word (pattern);
         float value = 0.0f;
         std::memcpy (&value, &pattern, sizeof value);
-        if (!std::isfinite (value) || value < 0.0f || value > 1.0f)
+        if (!std::isfinite (value) || (!ownRanges && (value < 0.0f || value > 1.0f)))
             return false;
         read.push_back (pattern);
     }
@@ -512,6 +525,9 @@ void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey
             record.format = "builtin";
         }
         record.name = reaperFxName (child);
+        record.vendor = reaperFxVendor (child);
+        if (name == "VST" && child.tokens.size() >= 2)
+            record.fileName = std::string (child.tokens[1]);
         if (!child.tokens.empty())
             record.role = isReaperInstrument (child) ? "instrument" : "audioFX";
         if (last != nullptr && last->name == "BYPASS" && !last->tokens.empty())

@@ -35,6 +35,9 @@ bool decodeReaperStateLines (const ReaperNode& node, std::vector<std::uint8_t>& 
 /** The plugin's name of a block's first token, without the kind word and the maker. */
 std::string reaperFxName (const ReaperNode& block);
 
+/** The maker in parentheses at the end of a block's first token; empty when it names none. */
+std::string reaperFxVendor (const ReaperNode& block);
+
 /** The 32 upper-case hex digits between the braces of the one token that holds them. */
 std::optional<std::string> reaperVst3ClassId (const ReaperNode& block);
 
@@ -45,8 +48,10 @@ bool readReaperVst3Chunk (const std::vector<std::uint8_t>& bytes, std::vector<st
                           std::vector<std::uint8_t>& controller);
 bool readReaperVst2Chunk (const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& chunk,
                           std::uint32_t& currentProgram);
-/** The parameter values as their 32-bit float patterns. */
-bool readReaperVst2Parameters (const std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& values);
+/** The parameter values as their 32-bit float patterns: finite, and within 0 to 1
+    unless the plugin keeps them in ranges of its own (REAPER's own plugins do). */
+bool readReaperVst2Parameters (const std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& values,
+                               bool ownRanges);
 bool readReaperAuChunk (const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& plist);
 
 /** "au:" + the class id of the property list's type, subtype and manufacturer. */

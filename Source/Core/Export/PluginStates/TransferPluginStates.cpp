@@ -1,6 +1,6 @@
 #include "Core/Export/PluginStates/TransferPluginStates.h"
 
-#include "Core/Export/PluginStateTransfer.h"
+#include "Core/Plugins/PluginStateTransfer.h"
 #include "Core/Export/PluginStates/AbletonPluginStates.h"
 #include "Core/Export/PluginStates/AuditionPluginStates.h"
 #include "Core/Export/PluginStates/BitwigPluginStates.h"
@@ -64,26 +64,35 @@ std::vector<PluginStateRecord> unitRecords (const std::string& format, const std
 // that was imported.
 std::optional<std::vector<PluginStateRecord>> recordsFromFile (const Project& project)
 {
+    std::optional<std::vector<PluginStateRecord>> records;
+    readUnchangedSource (project, [&] (const std::uint8_t* bytes, std::size_t size)
+                         { records = unitRecords (project.sourceFormat, bytes, size); });
+    return records;
+}
+} // namespace
+
+bool readUnchangedSource (const Project& project, const std::function<void (const std::uint8_t*, std::size_t)>& read)
+{
     const auto path = juce::String::fromUTF8 (project.path.data(), (int)project.path.size());
     if (!juce::File::isAbsolutePath (path))
-        return std::nullopt;
+        return false;
     const juce::File file (path);
     // A FIFO or device under the project's name would never end.
     if (!isRegularFile (file))
-        return std::nullopt;
+        return false;
 
-    // A mapping, not a copy: the pages are read as the hash and the unit reach them.
+    // A mapping, not a copy: the pages are read as the hash and the reader reach them.
     const juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
     const auto* bytes = static_cast<const std::uint8_t*> (mapped.getData());
     const auto size = mapped.getSize();
     if (bytes == nullptr && file.getSize() != 0)
-        return std::nullopt;
+        return false;
 
     if (project.sourceChecksum.empty() || sha256Hex (bytes, size) != project.sourceChecksum)
-        return std::nullopt;
-    return unitRecords (project.sourceFormat, bytes, size);
+        return false;
+    read (bytes, size);
+    return true;
 }
-} // namespace
 
 bool transferPluginStates (const Project& project, ExportTimeline& timeline)
 {

@@ -9,8 +9,17 @@
 #include "Core/Export/ExportTimeline.h"
 #include "Core/Model/Project.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
 namespace sarnik
 {
+
+/** Hands the bytes of the project's source file to read, mapped read-only, when
+    it is a regular file whose checksum is the stored one; false (read not
+    called) otherwise. */
+bool readUnchangedSource (const Project& project, const std::function<void (const std::uint8_t*, std::size_t)>& read);
 
 /** Fills the timeline's pluginStates from the project's source path, format
     and checksum. True also when the format carries no plugin states (the list

@@ -2,7 +2,10 @@
 
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/Runs/BulkReports.h"
+#include "Core/Export/Runs/ExportWorkFolder.h"
 #include "Core/Export/Runs/ProjectExport.h"
+
+#include <optional>
 
 namespace sarnik
 {
@@ -26,14 +29,16 @@ juce::String publishBulkFolder (const juce::File& temporary, const juce::File& t
     juce::String error;
     for (int attempt = 0; attempt < folderAttempts; ++attempt)
     {
-        const auto candidate = target.getNonexistentChildFile ("Sarnik Export", {}, true);
+        const auto candidate = freeChildName (target, "Sarnik Export", folderAttempts);
+        if (candidate == juce::File())
+            return TRANS ("The export folder could not be published");
         error = publishExportFolder (temporary, candidate);
         if (error.isEmpty())
         {
             published = candidate;
             return {};
         }
-        if (! candidate.exists())
+        if (! isNameTaken (candidate))
             break;
     }
     return error;
@@ -82,8 +87,10 @@ void BulkExportRun::finish (Progress ending)
 
 void BulkExportRun::run()
 {
-    const auto temporary =
-        targetReady (targetFolder) ? createFreeFolder (targetFolder, "Sarnik Export.partial", folderAttempts) : juce::File();
+    std::optional<ExportWorkFolder> work;
+    if (targetReady (targetFolder))
+        work.emplace (targetFolder, folderAttempts);
+    const auto temporary = work ? work->folder() : juce::File();
     if (temporary == juce::File())
     {
         const juce::String message = TRANS ("The temporary folder could not be created");
@@ -159,6 +166,7 @@ void BulkExportRun::run()
 
     auto ending = progressSnapshot();
     ending.cancelled = threadShouldExit();
+    work->release();
     if (ending.cancelled || failure.isNotEmpty())
     {
         // Nothing of a stopped run, and no empty folder of a library that did not open, is left.

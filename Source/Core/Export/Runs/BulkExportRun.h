@@ -4,7 +4,7 @@
 // "Sarnik Export.partial" folder in the target folder, writes each chosen
 // project's files into it, adds "Sarnik export report.txt" and publishes the
 // folder as "Sarnik Export" (or a free numbered name). A stopped run leaves
-// nothing behind. A run that cannot make its folder, open the library, write
+// nothing behind, and the folder of a killed one goes at the next run. A run that cannot make its folder, open the library, write
 // its report or publish ends failed with the problem's text; the files it
 // wrote are kept when only the report or the move failed.
 

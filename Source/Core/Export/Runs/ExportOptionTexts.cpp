@@ -1,6 +1,6 @@
 #include "Core/Export/Runs/ExportOptionTexts.h"
 
-#include "Core/Export/PluginStateTransfer.h"
+#include "Core/Plugins/PluginStateTransfer.h"
 
 namespace sarnik
 {
@@ -19,6 +19,9 @@ ExportOptionRow row (std::int32_t kind, const char* title, const char* detail = 
 
 ExportOptionRow tempoRow (int targetId, int tempoMode, int count, bool fitsFlStudio, bool several)
 {
+    if (several && tempoMode == 1)
+        return row (1, "Tempo: start tempo only",
+                    "Every project gets its starting tempo; its tempo changes are left out.");
     if (several)
         return row (1, "Tempo: unknown tempo changes use the starting tempo",
                     "Known tempo changes come along. Projects whose tempo changes Sarnik cannot read get their starting "

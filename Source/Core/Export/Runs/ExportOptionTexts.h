@@ -37,7 +37,8 @@ bool formatCarriesVolumeAndPan (const juce::String& sourceFormat);
     3 Logic Pro, 4 FL Studio, 5 DAWproject). tempoMode: 0 no tempo changes,
     1 known changes (tempoChangeCount of them, or -1), 2 changes that cannot be
     read precisely. With several projects the source and tempo facts are none
-    project's own. */
+    project's own, and tempoMode 1 means that every project is exported at its
+    starting tempo. */
 std::vector<ExportOptionRow> exportOptionTexts (int targetId, const juce::String& sourceFormat, int tempoMode,
                                                 int tempoChangeCount, bool fitsFlStudio, bool severalProjects);
 

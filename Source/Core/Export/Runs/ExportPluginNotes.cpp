@@ -1,7 +1,7 @@
 #include "Core/Export/Runs/ExportPluginNotes.h"
 
 #include "Core/Export/ExportTempoMap.h"
-#include "Core/Export/PluginStateTransfer.h"
+#include "Core/Plugins/PluginStateTransfer.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,9 @@
 #include "Core/Export/Runs/ExportSamples.h"
 
+#include "Core/Export/SavedFiles.h"
+#include "Core/Formats/ContentHash.h"
 #include "Core/Platform/SafeFileName.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <utility>
 
@@ -22,7 +25,10 @@ std::string pathOf (const juce::File& file)
 class CopyList
 {
 public:
-    explicit CopyList (juce::File folder) : samples (std::move (folder)) {}
+    CopyList (juce::File folder, ExportSampleOrigins* originsToFill)
+        : samples (std::move (folder)), origins (originsToFill)
+    {
+    }
 
     /** The path the timeline should play instead of source, or empty when the copy failed. */
     std::string copyOf (const juce::File& source, bool& copiedNow)
@@ -36,15 +42,18 @@ public:
         const auto name = safeFileName (source.getFileNameWithoutExtension().toStdString(), "sample");
         const auto target = samples.getNonexistentChildFile (juce::String::fromUTF8 (name.c_str()),
                                                              source.getFileExtension(), true);
-        if (! source.copyFileTo (target))
+        if (! copyRegularFile (source, target))
             return {};
         copies.emplace_back (source, target);
+        if (origins != nullptr)
+            (*origins)[pathOf (target)] = pathOf (source);
         copiedNow = true;
         return pathOf (target);
     }
 
 private:
     juce::File samples;
+    ExportSampleOrigins* origins;
     std::vector<std::pair<juce::File, juce::File>> copies;
 };
 
@@ -55,11 +64,36 @@ int copyTotal (const ExportTimeline& timeline, bool includeInstrumentSamples)
         total += (int) track.audioSections.size() + (includeInstrumentSamples ? (int) track.instrumentSamples.size() : 0);
     return total;
 }
+
+/** Why the file cannot be copied before a byte of it is read; null when it can. */
+const char* unusableReason (const juce::File& source, const char* missing)
+{
+    if (! source.existsAsFile())
+        return missing;
+    return isRegularFile (source) ? nullptr : "The sample is not a regular file";
+}
+
+/** The file's path inside the export folder when path names its place in the final folder. */
+std::string temporaryPathOf (const std::string& path, const juce::File& exportFolder, const juce::File& finalFolder)
+{
+    const auto file = exportSampleFile (path);
+    if (finalFolder == juce::File() || ! file.isAChildOf (finalFolder))
+        return path;
+    return pathOf (exportFolder.getChildFile (file.getRelativePathFrom (finalFolder)));
+}
 } // namespace
 
 juce::File exportSamplesFolder (const juce::File& exportFolder)
 {
     return exportFolder.getChildFile ("Samples");
+}
+
+juce::File exportUnpackFolder (const juce::File& dataFolder, const std::string& projectPath)
+{
+    if (dataFolder == juce::File())
+        return {};
+    return dataFolder.getChildFile ("samples")
+        .getChildFile ("project-" + juce::String (sha256Hex (projectPath.data(), projectPath.size()).substr (0, 16)));
 }
 
 juce::File exportSampleFile (const std::string& path)
@@ -72,7 +106,7 @@ juce::File exportSampleFile (const std::string& path)
 
 bool collectExportSamples (ExportTimeline& timeline, const juce::File& exportFolder, bool includeInstrumentSamples,
                            const std::function<bool()>& shouldCancel, const std::function<void()>& notify,
-                           const ExportStepProgress& progress)
+                           const ExportStepProgress& progress, ExportSampleOrigins* origins)
 {
     const int total = copyTotal (timeline, includeInstrumentSamples);
     int done = 0;
@@ -92,7 +126,7 @@ bool collectExportSamples (ExportTimeline& timeline, const juce::File& exportFol
         return false;
     }
 
-    CopyList copies (samples);
+    CopyList copies (samples, origins);
     for (auto& track : timeline.tracks)
     {
         std::vector<ExportAudioSection> kept;
@@ -102,10 +136,9 @@ bool collectExportSamples (ExportTimeline& timeline, const juce::File& exportFol
                 return true;
             ++done;
             const auto source = exportSampleFile (section.samplePath);
-            if (! source.existsAsFile())
+            if (const auto* reason = unusableReason (source, "The sample file is missing or its path is not absolute"))
             {
-                timeline.omissions.push_back (
-                    { section.samplePath, translated ("The sample file is missing or its path is not absolute"), {} });
+                timeline.omissions.push_back ({ section.samplePath, translated (reason), {} });
                 report();
                 continue;
             }
@@ -139,14 +172,12 @@ bool collectExportSamples (ExportTimeline& timeline, const juce::File& exportFol
                 return true;
             ++done;
             const auto source = exportSampleFile (sample.path);
+            const auto* unusable = unusableReason (source, "Instrument sample file is missing");
             bool copiedNow = false;
-            auto copy = source.existsAsFile() ? copies.copyOf (source, copiedNow) : std::string();
+            auto copy = unusable == nullptr ? copies.copyOf (source, copiedNow) : std::string();
             if (copy.empty())
-            {
-                const char* reason = source.existsAsFile() ? "The sample could not be copied"
-                                                           : "Instrument sample file is missing";
-                timeline.omissions.push_back ({ sample.path, translated (reason), {} });
-            }
+                timeline.omissions.push_back (
+                    { sample.path, translated (unusable != nullptr ? unusable : "The sample could not be copied"), {} });
             else
             {
                 keptSamples.push_back (sample);
@@ -181,6 +212,63 @@ void deleteUnreferencedCopies (const ExportTimeline& timeline, const juce::File&
     for (const auto& file : files)
         if (file.isAChildOf (folder) && ! isFileStillReferenced (timeline, file))
             file.deleteFile();
+}
+
+std::string exportSampleOrigin (const ExportSampleOrigins& origins, const std::string& path)
+{
+    auto origin = path;
+    // Each step made a new file from an earlier one, so the chain ends; the bound only guards a bad map.
+    for (std::size_t step = 0; step <= origins.size(); ++step)
+    {
+        const auto found = origins.find (origin);
+        if (found == origins.end())
+            break;
+        origin = found->second;
+    }
+    return origin;
+}
+
+void keepWrittenSamples (const ExportTimeline& written, const ExportOmissions& before, ExportOmissions& omissions,
+                         const juce::File& exportFolder, const juce::File& finalFolder,
+                         const ExportSampleOrigins& origins)
+{
+    // A file the writer left out as often as it is played is in no written clip.
+    std::map<std::string, int> plays;
+    for (const auto& track : written.tracks)
+    {
+        for (const auto& section : track.audioSections)
+            ++plays[section.samplePath];
+        for (const auto& sample : track.instrumentSamples)
+            ++plays[sample.path];
+    }
+    std::map<std::string, int> refusals;
+    for (const auto& omission : omissions)
+        ++refusals[temporaryPathOf (omission.item, exportFolder, finalFolder)];
+    for (const auto& omission : before)
+        --refusals[temporaryPathOf (omission.item, exportFolder, finalFolder)];
+
+    const auto samples = exportSamplesFolder (exportFolder);
+    std::map<std::string, bool> kept;
+    if (samples.isDirectory())
+        for (const auto& file : samples.findChildFiles (juce::File::findFiles, true, "*"))
+        {
+            const auto path = pathOf (file);
+            const auto played = plays.find (path);
+            const bool stays = played != plays.end() && played->second > refusals[path];
+            if (! stays)
+                file.deleteFile();
+            kept[path] = stays;
+        }
+
+    for (auto& omission : omissions)
+    {
+        const auto path = temporaryPathOf (omission.item, exportFolder, finalFolder);
+        const auto file = exportSampleFile (path);
+        if (const auto stays = kept.find (path); stays != kept.end() && stays->second && finalFolder != juce::File())
+            omission.item = pathOf (finalFolder.getChildFile (file.getRelativePathFrom (exportFolder)));
+        else if (origins.count (path) > 0)
+            omission.item = exportSampleOrigin (origins, path);
+    }
 }
 
 } // namespace sarnik

@@ -1,15 +1,20 @@
 #include "Core/Export/Runs/ProjectExport.h"
 
 #include "Core/Database/Queries/ProjectLoader.h"
+#include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/FlStudio/FlSourceOmissions.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
+#include "Core/Export/Mixing/SourceMixing.h"
 #include "Core/Export/Logic/LogicExport.h"
-#include "Core/Export/PluginStateTransfer.h"
+#include "Core/Plugins/PluginStateTransfer.h"
 #include "Core/Export/PluginStates/ExportInstrumentSettings.h"
 #include "Core/Export/PluginStates/TransferPluginStates.h"
 #include "Core/Export/Runs/ExportPluginNotes.h"
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ExportSamples.h"
+#include "Core/Export/Runs/ExportWorkFolder.h"
+#include "Core/Export/SavedFiles.h"
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
 #include "Core/Export/Writers/Dawproject/DawprojectExport.h"
@@ -19,10 +24,13 @@
 #include "Core/Model/WorkstationTable.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SafeFileName.h"
+#include "Core/Platform/WholeFile.h"
 #include "Core/Plugins/StockDevices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #if JUCE_WINDOWS
  #include <direct.h>
@@ -37,8 +45,10 @@ namespace sarnik
 namespace
 {
 constexpr int temporaryFolderAttempts = 10000;
-const char* const temporaryFolderName = "Sarnik Export.partial";
 const char* const reportFileName = "Export report.txt";
+/** Bytes kept free in every file name made from a project name, for a number
+    in brackets and the temporary names the writers give their files. */
+constexpr int writerNameRoom = 48;
 
 std::string translatedText (const char* english)
 {
@@ -91,6 +101,32 @@ void addExportInstrument (ExportTimeline& timeline, const DawExportRequest& requ
                                                                          choice.pluginId));
 }
 
+/** What the timeline holds of the mixer that the FL Studio and Logic Pro
+    writers do not carry: one omission each, so the report names it. */
+void omitUnwrittenMixing (const ExportTimeline& timeline, ExportOmissions& omissions)
+{
+    for (const auto& track : timeline.tracks)
+    {
+        for (std::size_t i = 0; i < track.sends.size(); ++i)
+            omissions.push_back ({track.name, translatedText ("Send was not exported"), {}});
+        for (const auto& automation : track.automation)
+            if (! automation.points.empty())
+                omissions.push_back ({track.name,
+                                      automation.parameter == "volume" ? translatedText ("Volume automation was not exported")
+                                      : automation.parameter == "pan"  ? translatedText ("Pan automation was not exported")
+                                                                       : translatedText ("Mute automation was not exported"),
+                                      {}});
+        for (const auto& section : track.audioSections)
+        {
+            const auto& item = section.name.empty() ? section.samplePath : section.name;
+            if (section.gain && std::abs (*section.gain - 1.0) > 1e-9)
+                omissions.push_back ({item, translatedText ("Clip gain was not exported"), {}});
+            if (section.pan && std::abs (*section.pan - 0.5) > 1e-9)
+                omissions.push_back ({item, translatedText ("Clip pan was not exported"), {}});
+        }
+    }
+}
+
 ProjectWriteResult flProjectWriteResult (FlExportResult written)
 {
     ProjectWriteResult result;
@@ -135,14 +171,28 @@ struct TempoDecision
 
 TempoDecision settleTempo (Project& project, int tempoMode)
 {
+    if (tempoChangesKnown (project))
+    {
+        // The rows are the whole course: the timeline may take them as known.
+        project.tempoMapComplete = true;
+        dropUnchangingTempoRows (project);
+    }
     const bool changes = project.tempoAutomated || project.timeSigAutomated;
-    const bool unknown = changes && project.tempoChanges.empty();
+    const bool known = tempoChangesKnown (project);
     const auto tempo = parseOptionalNumber (project.tempo);
     const bool missing = ! tempo || ! (*tempo > 0.0);
+    // Changes need a readable tempo and, for a metre that changes, a signature to start from; the
+    // fallbacks are only for a fixed tempo and metre.
+    const bool metreUnusable = project.timeSigAutomated
+                               && (! isUsableSignaturePart (project.timeSigNum) || ! isUsableSignaturePart (project.timeSigDen));
+    const bool unknown = changes && (! known || metreUnusable || missing);
 
     TempoDecision decision;
     if (unknown && tempoMode == 0)
-        decision.error = TRANS ("Tempo changes are not known. Choose the starting tempo to export a partial arrangement.");
+        decision.error = known ? TRANS ("The tempo or time signature that the changes start from is missing or "
+                                        "invalid. Choose the starting tempo to export a partial arrangement.")
+                               : TRANS ("Tempo changes are not known. Choose the starting tempo to export a partial "
+                                        "arrangement.");
     decision.startTempo = tempoMode != 0 && (unknown || (changes && (tempoMode == 1 || missing)));
     decision.assumed = decision.startTempo || (missing && ! changes);
     if (decision.startTempo)
@@ -171,6 +221,70 @@ juce::String numberOrEmpty (std::int64_t value)
 void appendNotice (ExportTimeline& timeline, const juce::String& notice)
 {
     timeline.notices.push_back (notice.toStdString());
+}
+
+/** The tempos a target's own project holds; DAWproject holds any tempo above 0. */
+struct TempoRange
+{
+    double lowest = 0.0;
+    double highest = 0.0;
+};
+
+std::optional<TempoRange> targetTempoRange (ExportFormat format)
+{
+    switch (format)
+    {
+    case ExportFormat::abletonLiveSet: return TempoRange { 20.0, 999.0 };
+    case ExportFormat::reaperProject: return TempoRange { 1.0, 960.0 };
+    case ExportFormat::logicProProject: return TempoRange { 5.0, 990.0 };
+    case ExportFormat::flStudioProject: return TempoRange { 10.0, 522.0 };
+    case ExportFormat::dawProject:
+    default: return std::nullopt;
+    }
+}
+
+juce::String tempoText (double bpm)
+{
+    return juce::String (formatNumberPlain (bpm).value_or (std::string()));
+}
+
+/** The tempo and the tempo changes moved into the target's range, each kind
+    with one notice: a tempo the target cannot hold is written at its nearest
+    limit, and everything is placed on that tempo. */
+void fitTempoToTarget (ExportTimeline& timeline, ExportFormat format)
+{
+    const auto range = targetTempoRange (format);
+    if (! range)
+        return;
+    const auto clamp = [&range] (double bpm) { return std::clamp (bpm, range->lowest, range->highest); };
+    const auto withRange = [&] (juce::String text)
+    {
+        return text.replace ("TARGET", juce::translate (exportFormatName (format)))
+            .replace ("LOW", tempoText (range->lowest))
+            .replace ("HIGH", tempoText (range->highest));
+    };
+    if (timeline.tempo > 0.0 && clamp (timeline.tempo) != timeline.tempo)
+    {
+        const auto written = clamp (timeline.tempo);
+        appendNotice (timeline, withRange (TRANS ("The tempo of TEMPO BPM lies outside the range of TARGET (LOW to HIGH "
+                                                  "BPM); LIMIT BPM was written"))
+                                    .replace ("TEMPO", tempoText (timeline.tempo))
+                                    .replace ("LIMIT", tempoText (written)));
+        timeline.tempo = written;
+    }
+    int moved = 0;
+    for (auto& row : timeline.tempoChanges)
+    {
+        const auto bpm = row.kind == "tempo" ? parseOptionalNumber (row.tempo) : std::nullopt;
+        if (! bpm || ! (*bpm > 0.0) || clamp (*bpm) == *bpm)
+            continue;
+        row.tempo = formatNumberPlain (clamp (*bpm));
+        ++moved;
+    }
+    if (moved > 0)
+        appendNotice (timeline, withRange (TRANS ("Tempo changes outside the range of TARGET (LOW to HIGH BPM) were "
+                                                  "written at the nearest limit: COUNT"))
+                                    .replace ("COUNT", juce::String (moved)));
 }
 
 /** The notices the export adds before the writer runs, in their fixed order. */
@@ -236,8 +350,8 @@ bool livePathsReachable (const ExportTimeline& timeline, const juce::File& folde
     return true;
 }
 
-/** A sample unpacked from the project lies only in the export's own folder,
-    whose absolute path is gone once the folder is published. */
+/** A sample unpacked from the project lies only in the folder it was
+    unpacked into, which the exported project cannot name. */
 bool playsFileInside (const ExportTimeline& timeline, const juce::File& folder)
 {
     for (const auto& track : timeline.tracks)
@@ -255,10 +369,82 @@ void takeCounts (DawExportResult& result, const ProjectWriteResult& written)
     result.writtenItems = written.notesWritten + written.audioClipsWritten + written.pluginsWritten;
 }
 
+/** Unpacks the audio stored inside the project file into root, so that it
+    plays from files of its own, and notes each file's place in the project. */
+void unpackEmbeddedAudio (Project& project, const juce::File& root, const std::function<bool()>& shouldCancel,
+                          ExportSampleOrigins& origins)
+{
+    std::vector<std::string> before;
+    const std::function<void (const std::vector<Clip>&, std::vector<std::string>&)> paths =
+        [&paths] (const std::vector<Clip>& clips, std::vector<std::string>& into)
+    {
+        for (const auto& clip : clips)
+        {
+            for (const auto& content : clip.contents)
+                into.push_back (content.filePath);
+            paths (clip.innerClips, into);
+        }
+    };
+    paths (project.clips, before);
+    unpackProjectSamples (project.clips, juce::File (juce::String::fromUTF8 (project.path.c_str())), root, shouldCancel);
+    std::vector<std::string> after;
+    paths (project.clips, after);
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
+        if (after[i] != before[i])
+            origins[after[i]] = before[i];
+}
+
+/** Leaves out every section that plays a file which is there but not a
+    regular file: a device or a FIFO never ends or blocks whoever opens it. */
+void dropIrregularSamples (ExportTimeline& timeline)
+{
+    const auto reason = translatedText ("The sample is not a regular file");
+    const auto irregular = [] (const std::string& path)
+    {
+        const auto file = exportSampleFile (path);
+        return file.existsAsFile() && ! isRegularFile (file);
+    };
+    for (auto& track : timeline.tracks)
+    {
+        std::vector<ExportAudioSection> kept;
+        for (auto& section : track.audioSections)
+            if (irregular (section.samplePath))
+                timeline.omissions.push_back ({section.samplePath, reason, {}});
+            else
+                kept.push_back (std::move (section));
+        track.audioSections = std::move (kept);
+        std::vector<ExportInstrumentSample> keptSamples;
+        for (auto& sample : track.instrumentSamples)
+            if (irregular (sample.path))
+                timeline.omissions.push_back ({sample.path, reason, {}});
+            else
+                keptSamples.push_back (std::move (sample));
+        track.instrumentSamples = std::move (keptSamples);
+    }
+}
+
+/** Without copied samples a Live set, a REAPER project and an FL Studio
+    project name their samples where they lie; audio unpacked from the
+    project lies only in Sarnik's own folder, so it is left out. */
+void dropUnpackedAudio (ExportTimeline& timeline, const juce::File& root, const ExportSampleOrigins& origins)
+{
+    const auto reason = translatedText ("The sample is stored inside the project; it is exported only with copied samples");
+    for (auto& track : timeline.tracks)
+    {
+        std::vector<ExportAudioSection> kept;
+        for (auto& section : track.audioSections)
+            if (exportSampleFile (section.samplePath).isAChildOf (root))
+                timeline.omissions.push_back ({exportSampleOrigin (origins, section.samplePath), reason, {}});
+            else
+                kept.push_back (std::move (section));
+        track.audioSections = std::move (kept);
+    }
+}
+
 /** Calls the format's writer and takes over its counts, omissions and notices. */
 void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, ExportTimeline& timeline,
                        const DawExportRequest& request, const juce::File& projectFile, const juce::File& temporary,
-                       const juce::File& finalFolder)
+                       const juce::File& finalFolder, const juce::File& unpacked)
 {
     ProjectWriteResult written;
     switch ((ExportFormat) request.format)
@@ -277,6 +463,7 @@ void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, Expo
         break;
     case ExportFormat::logicProProject:
         written = logicProjectWriteResult (timeline, projectFile);
+        omitUnwrittenMixing (timeline, written.omissions);
         exportSamplesFolder (temporary).deleteRecursively();
         result.writtenItems = written.notesWritten + written.audioClipsWritten;
         result.itemsOmitted = (int) written.omissions.size() + written.itemsOmitted;
@@ -287,6 +474,7 @@ void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, Expo
         break;
     case ExportFormat::flStudioProject:
         written = flProjectWriteResult (writeFlExport (timeline, projectFile, finalFolder));
+        omitUnwrittenMixing (timeline, written.omissions);
         takeCounts (result, written);
         result.pluginsOmitted = timeline.pluginsLost + written.pluginsOmitted;
         result.itemsOmitted = (int) written.omissions.size();
@@ -294,9 +482,9 @@ void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, Expo
     case ExportFormat::dawProject:
     default:
         // Without copies the archive names its samples by absolute path, which
-        // a sample unpacked into this folder does not keep: those travel inside.
+        // a sample unpacked from the project may not keep: those travel inside.
         written = writeDawprojectExport (timeline, projectFile,
-                                         ! request.copySamples && ! playsFileInside (timeline, temporary));
+                                         ! request.copySamples && ! playsFileInside (timeline, unpacked));
         takeCounts (result, written);
         result.pluginsOmitted = written.pluginsOmitted;
         result.itemsOmitted = written.itemsOmitted + written.pluginsOmitted;
@@ -354,8 +542,13 @@ DawExportInstrument dawExportInstrument (ExportInstrumentChoice choice)
 
 juce::String exportFolderName (const juce::String& projectName, ExportFormat format)
 {
-    return juce::String::fromUTF8 (safeFileName (projectName.toStdString(), "Project").c_str()) + " - "
-           + juce::translate (exportFormatName (format));
+    const auto formatPart = " - " + juce::translate (exportFormatName (format));
+    const auto room = fileNameByteLimit - writerNameRoom
+                      - (int) (formatPart + exportFormatExtension (format)).getNumBytesAsUTF8();
+    auto stem = shortenFileName (juce::String::fromUTF8 (safeFileName (projectName.toStdString(), "Project").c_str()), room);
+    if (stem.isEmpty())
+        stem = "Project";
+    return stem + formatPart;
 }
 
 bool createNewFolder (const juce::File& folder)
@@ -369,10 +562,11 @@ bool createNewFolder (const juce::File& folder)
 
 juce::File createFreeFolder (const juce::File& parent, const juce::String& name, int attempts)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt)
+    // Each name is tried once: one taken meanwhile, or held by a dangling link, passes to the next.
+    for (int number = 1; number <= attempts; ++number)
     {
-        const auto candidate = parent.getNonexistentChildFile (name, {}, true);
-        if (createNewFolder (candidate))
+        const auto candidate = parent.getChildFile (number == 1 ? name : name + "(" + juce::String (number) + ")");
+        if (! isNameTaken (candidate) && createNewFolder (candidate))
             return candidate;
         if (! parent.isDirectory())
             break;
@@ -435,17 +629,21 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     }
 
     juce::File temporary;
+    std::optional<ExportWorkFolder> work;
     if (result.error.isEmpty())
     {
         // The target folder is the user's: it may be made, never removed.
         request.targetFolder.createDirectory();
-        temporary = createFreeFolder (request.targetFolder, temporaryFolderName, temporaryFolderAttempts);
+        work.emplace (request.targetFolder, temporaryFolderAttempts);
+        temporary = work->folder();
         if (temporary == juce::File())
             fail (TRANS ("The temporary folder could not be created"));
     }
-    if (result.error.isEmpty())
-        unpackProjectSamples (project.clips, juce::File (juce::String::fromUTF8 (project.path.c_str())),
-                              exportSamplesFolder (temporary), shouldCancel);
+    // Unpacked audio goes where the other exports keep theirs, never into the published folder.
+    const auto unpacked = exportUnpackFolder (request.dataFolder, project.path);
+    ExportSampleOrigins origins;
+    if (result.error.isEmpty() && unpacked != juce::File())
+        unpackEmbeddedAudio (project, unpacked, shouldCancel, origins);
 
     const auto tempo = settleTempo (project, request.tempoMode);
     fail (tempo.error);
@@ -462,10 +660,15 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
 
     ExportTimeline timeline;
     if (running())
+    {
         timeline = buildExportTimeline (project, project.tempoAutomated || project.timeSigAutomated, true, false, false);
+        for (auto& omission : flSourceOmissions (project))
+            timeline.omissions.push_back (std::move (omission));
+    }
     if (running())
     {
         transferPluginStatesForExport (project, timeline);
+        transferMixingForExport (project, timeline);
         addExportInstrument (timeline, request);
     }
     for (auto& record : timeline.pluginStates)
@@ -473,16 +676,26 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     appendExportNotices (timeline, project, request, fourFour, tempo);
     if (tempo.startTempo)
         dropTempoDependentAudio (timeline);
+    dropIrregularSamples (timeline);
+    const bool copying = request.copySamples && format != ExportFormat::dawProject && format != ExportFormat::logicProProject;
+    if (! copying && unpacked != juce::File() && format != ExportFormat::dawProject && format != ExportFormat::logicProProject)
+        dropUnpackedAudio (timeline, unpacked, origins);
+    if (running() && timeline.ok)
+        fitTempoToTarget (timeline, format);
     // Only a built timeline can be refused; a cancelled export has none.
     if (running() && ! timeline.ok)
         fail (TRANS ("The arrangement could not be exported safely"));
 
     const auto folderName = exportFolderName (request.projectName, format);
     const auto projectFile = temporary.getChildFile (folderName + exportFormatExtension (format));
-    const auto finalFolder = request.targetFolder.getNonexistentChildFile (folderName, {}, true);
+    const auto finalFolder = freeChildName (request.targetFolder, folderName, temporaryFolderAttempts);
+    if (const auto fullName = juce::String::fromUTF8 (safeFileName (request.projectName.toStdString(), "Project").c_str());
+        ! folderName.startsWith (fullName + " - "))
+        appendNotice (timeline, TRANS ("The project name is too long for a file name; the files are named NAME")
+                                    .replace ("NAME", folderName));
 
     state.step = 1;
-    if (running() && request.copySamples && format != ExportFormat::dawProject && format != ExportFormat::logicProProject)
+    if (running() && copying)
     {
         result.cancelled = collectExportSamples (timeline, temporary, format == ExportFormat::flStudioProject, shouldCancel,
                                                  notify, [&] (int done, int total)
@@ -490,7 +703,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
                                                      state.samplesDone = done;
                                                      state.samplesTotal = total;
                                                      report();
-                                                 });
+                                                 }, &origins);
     }
     else
         report();
@@ -506,7 +719,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
                                                         state.sectionsTotal = total;
                                                         report();
                                                     },
-                                                    renderer);
+                                                    renderer, &origins);
         result.cancelled = result.cancelled || rendered.cancelled;
         if (rendered.rendered > 0)
             appendNotice (timeline, TRANS ("Stretched audio was rendered to new WAV files at the project tempo"));
@@ -523,7 +736,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         report();
         if (format == ExportFormat::abletonLiveSet)
             applyLiveTimeSignature (timeline);
-        writeProjectFile (result, omissions, timeline, request, projectFile, temporary, finalFolder);
+        writeProjectFile (result, omissions, timeline, request, projectFile, temporary, finalFolder, unpacked);
+        keepWrittenSamples (timeline, timeline.omissions, omissions, temporary, finalFolder, origins);
     }
     if (result.error.isEmpty())
     {
@@ -552,6 +766,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     }
     if (running())
     {
+        work->release();
         if (const auto error = publishExportFolder (temporary, finalFolder); error.isNotEmpty())
             fail (error);
         else
@@ -560,6 +775,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
 
     state.step = 4;
     report();
+    if (work)
+        work->release();
     if (temporary != juce::File() && temporary.isDirectory())
         temporary.deleteRecursively();
     result.withGaps = hasGaps (result, omissions, tempo.assumed, timeline);

@@ -5,7 +5,10 @@
 // rendered samples and "Export report.txt". Everything is built in a
 // temporary "Sarnik Export.partial" folder that the export creates itself and
 // either moves onto the final name in one step or deletes, so the target never
-// shows half an export and nothing the export did not make is ever removed.
+// shows half an export and nothing the export did not make is ever removed;
+// the folder of a run that was killed goes at the next run (ExportWorkFolder).
+// Audio stored inside the project is unpacked into the data folder's sample
+// cache, and the published folder holds only the samples a written clip plays.
 // Runs wholly on the caller's thread and touches no user interface.
 
 #include "Core/Database/SarnikDatabase.h"
@@ -37,7 +40,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
 DawExportInstrument dawExportInstrument (ExportInstrumentChoice choice);
 
 /** The folder's name for an export: the safe project name ("Project" when
-    none), " - " and the translated format name. */
+    none), cut by whole characters so that every file name made from it fits
+    a file system, " - " and the translated format name. */
 juce::String exportFolderName (const juce::String& projectName, ExportFormat format);
 
 /** Creates the folder only when nothing exists at its path yet, so that a
@@ -46,8 +50,8 @@ juce::String exportFolderName (const juce::String& projectName, ExportFormat for
 bool createNewFolder (const juce::File& folder);
 
 /** Creates a fresh folder under the first free name for name in parent
-    (name, name(2), name(3)...), trying at most attempts names; an unset file
-    when none could be made. */
+    (name, name(2), name(3)...; a name held by a link is taken), trying at most
+    attempts names; an unset file when none could be made. */
 juce::File createFreeFolder (const juce::File& parent, const juce::String& name, int attempts);
 
 /** Moves the finished folder onto target, which must not exist: the name is

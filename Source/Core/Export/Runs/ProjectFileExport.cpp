@@ -4,14 +4,17 @@
 #include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/ClipMidiFile.h"
+#include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/MidiFileWriting.h"
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ProjectExport.h"
+#include "Core/Export/SavedFiles.h"
 #include "Core/Media/SampleUnpacking.h"
 #include "Core/Platform/SafeFileName.h"
 #include "Core/Update/Store/MasterFileSearch.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace sarnik
@@ -54,6 +57,26 @@ SampleSource sourceOf (const juce::File& projectFile, const DetailSample& sample
     return source;
 }
 
+/** The report's text for why a clip has no MIDI file: the stored reasons of
+    the analysis are codes of their own, and the report speaks English. */
+juce::String clipFileProblem (const std::string& reason)
+{
+    const juce::String code = utf8 (reason);
+    if (code == "nicht_unterstuetzt: Clip ohne duration und ohne playStop")
+        return "The clip length cannot be determined";
+    if (code.startsWith ("nicht_unterstuetzt:"))
+        return "The clip's timing is not supported";
+    if (code == "keine Analysezeile" || (code.startsWith ("Rechenweg ") && code.endsWith (" nicht vermerkt")))
+        return "The clip has not been analysed";
+    if (code == "keine_noten")
+        return "The clip has no notes";
+    if (code.startsWith ("zu viele Noten"))
+        return "The clip has too many notes";
+    if (code.startsWith ("fehler") || code.containsIgnoreCase ("nicht lesbar"))
+        return "The clip's notes could not be read";
+    return code;
+}
+
 /** The tempo of the clip files: only a plain positive tempo that is not automated. */
 std::optional<double> clipFileTempo (const ProjectDetailData& data)
 {
@@ -86,7 +109,7 @@ struct ProjectContext
 };
 
 void exportTracks (SarnikDatabase& db, const ProjectContext& context, const BulkExportOptions& options,
-                   const juce::File& folder, const std::function<bool()>& shouldCancel,
+                   const juce::File& folder, const juce::File& dataFolder, const std::function<bool()>& shouldCancel,
                    const StretchedSectionRenderer& audioTracks)
 {
     Project project;
@@ -98,7 +121,12 @@ void exportTracks (SarnikDatabase& db, const ProjectContext& context, const Bulk
         return;
     }
     const juce::File projectFile (utf8 (project.path));
-    unpackProjectSamples (project.clips, projectFile, folder.getChildFile ("Samples"), shouldCancel);
+    // Unpacked where the clips export keeps its own, never into the published folder.
+    if (const auto unpacked = exportUnpackFolder (dataFolder, project.path); unpacked != juce::File())
+        unpackProjectSamples (project.clips, projectFile, unpacked, shouldCancel);
+    // Known tempo changes are written; those that change nothing are none.
+    if (tempoChangesKnown (project))
+        dropUnchangingTempoRows (project);
     const auto timeline = buildExportTimeline (project, true, true, true, false);
     auto& tally = context.tally;
     if (timeline.ok && options.midi)
@@ -109,15 +137,26 @@ void exportTracks (SarnikDatabase& db, const ProjectContext& context, const Bulk
             context.problem ("MIDI tracks", message);
         if (written.error.isNotEmpty())
             context.problem ("MIDI tracks", written.error);
+        else if (written.filesWritten == 0 && written.notices.isEmpty() && ! shouldCancel())
+            context.problem ("MIDI tracks", "The project has no notes to write as MIDI tracks");
     }
-    if (timeline.ok && options.audioTracks && audioTracks)
+    if (timeline.ok && options.audioTracks)
     {
-        const auto written = audioTracks (timeline, folder, context.file.toStdString(), shouldCancel);
-        tally.audioTrackFiles += written.written;
-        for (const auto& message : written.messages)
-            context.problem ("Audio tracks", message);
-        if (written.error.isNotEmpty())
-            context.problem ("Audio tracks", written.error);
+        const bool anyAudio = std::any_of (timeline.tracks.begin(), timeline.tracks.end(),
+                                           [] (const ExportTrack& track) { return ! track.audioSections.empty(); });
+        if (! anyAudio)
+            context.problem ("Audio tracks", "The project has no audio to write as audio tracks");
+        else if (! audioTracks)
+            context.problem ("Audio tracks", "Audio tracks cannot be rendered in this run");
+        else
+        {
+            const auto written = audioTracks (timeline, folder, context.file.toStdString(), shouldCancel);
+            tally.audioTrackFiles += written.written;
+            for (const auto& message : written.messages)
+                context.problem ("Audio tracks", message);
+            if (written.error.isNotEmpty())
+                context.problem ("Audio tracks", written.error);
+        }
     }
     for (const auto& omission : timeline.omissions)
         context.problem (utf8 (omission.item), utf8 (omission.reason));
@@ -137,7 +176,7 @@ bool exportClips (const ProjectContext& context, const ProjectDetailData& data, 
         const auto fileName = safeName (prefix + clipName, "clip") + ".mid";
         if (! clip.usedTicks.known || ! clip.usedNotes.ok)
         {
-            context.problem (fileName, utf8 (clip.usedTicks.known ? clip.usedNotes.reason : clip.usedTicks.reason));
+            context.problem (fileName, clipFileProblem (clip.usedTicks.known ? clip.usedNotes.reason : clip.usedTicks.reason));
             continue;
         }
         ClipMidiFileResult written;
@@ -178,6 +217,14 @@ bool exportSamples (const ProjectContext& context, const ProjectDetailData& data
         if (shouldCancel())
             return false;
         const auto sampleName = safeName (utf8 (sample.fileName), "sample");
+        if (sample.missing)
+        {
+            // A missing file is no member of the project, whatever its stored path looks like.
+            context.problem (sampleName, "The sample file is missing or its path is not absolute");
+            if (progress)
+                progress (++handled, total);
+            continue;
+        }
         const auto source = sourceOf (projectFile, sample);
         const auto unpacked = unpackProjectSample (dataFolder.getChildFile ("samples"), source.file, sample.sampleKey,
                                                    source.path, source.plainFile, replaceFileIn);
@@ -198,7 +245,7 @@ bool exportSamples (const ProjectContext& context, const ProjectDetailData& data
 TempFileWriter copyFileWriter (const juce::File& source)
 {
     return [source] (const juce::File& temporary)
-    { return source.copyFileTo (temporary) ? juce::String() : juce::String ("The file could not be copied"); };
+    { return copyRegularFile (source, temporary) ? juce::String() : juce::String ("The file could not be copied"); };
 }
 
 TempFileWriter textFileWriter (const juce::String& text)
@@ -257,7 +304,7 @@ void exportProjectFiles (SarnikDatabase& db, const ExportScopeEntry& entry, cons
     {
         if (options.masters && ! shouldCancel())
             exportMasterFiles (entry, projectFile, name, folder, prefix, tally);
-        return exportTracks (db, context, options, folder, shouldCancel, audioTracks);
+        return exportTracks (db, context, options, folder, dataFolder, shouldCancel, audioTracks);
     }
 
     if (options.midi && ! exportClips (context, data, prefix, folder, shouldCancel))

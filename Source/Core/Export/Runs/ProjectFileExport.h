@@ -3,8 +3,11 @@
 // The plain files of one stored project for the MIDI and audio export: MIDI
 // tracks or MIDI clips, audio tracks as WAV files, its samples and its master
 // file, written into the run's temporary export folder. Nothing here is fatal:
-// what cannot be written becomes a problem of the tally and the export goes on.
-// Every file is published through copyFileViaTemp. Runs on the caller's thread.
+// what cannot be written, and a track kind the project has nothing for,
+// becomes a problem of the tally and the export goes on. Every file is
+// published through copyFileViaTemp; audio stored inside a project is
+// unpacked into the data folder's "samples", never into the export. Runs on
+// the caller's thread.
 
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/Runs/BulkExportTally.h"
@@ -34,7 +37,7 @@ struct BulkExportOptions
 
 using ExportStatusCallback = std::function<void (const juce::String&)>;
 
-/** Copies source onto the temporary file; "The file could not be copied". */
+/** Copies the regular file source onto the temporary file; "The file could not be copied". */
 TempFileWriter copyFileWriter (const juce::File& source);
 
 /** Writes the text as UTF-8 without byte-order mark, lines ended by CR LF;

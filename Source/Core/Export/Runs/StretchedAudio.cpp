@@ -90,7 +90,8 @@ ExportTimeline stretchedSectionTimeline (const ExportTimeline& timeline, const E
 
 StretchRenderResult renderStretchedAudio (ExportTimeline& timeline, const juce::File& exportFolder,
                                           const std::string& projectFile, const std::function<bool()>& shouldCancel,
-                                          const ExportStepProgress& progress, const StretchedSectionRenderer& renderer)
+                                          const ExportStepProgress& progress, const StretchedSectionRenderer& renderer,
+                                          ExportSampleOrigins* origins)
 {
     StretchRenderResult result;
     const int total = stretchedTotal (timeline);
@@ -128,6 +129,8 @@ StretchRenderResult renderStretchedAudio (ExportTimeline& timeline, const juce::
                 replacedSources.push_back (exportSampleFile (section.samplePath));
                 auto plain = section;
                 plain.samplePath = target.getFullPathName().toStdString();
+                if (origins != nullptr)
+                    (*origins)[plain.samplePath] = section.samplePath;
                 plain.sampleStart = 0.0;
                 plain.sampleEnd = timelineSeconds (section, timeline.tempo);
                 kept.push_back (std::move (plain));

@@ -57,9 +57,11 @@ ExportTimeline stretchedSectionTimeline (const ExportTimeline& timeline, const E
     cannot be rendered is left out with the renderer's error, its first message,
     or "Stretched audio could not be rendered". Copies in the samples folder that
     only rendered sections played are deleted afterwards. On a cancel the track
-    being worked on keeps its old list and the result says cancelled. */
+    being worked on keeps its old list and the result says cancelled. origins
+    (may be null) learns the file each rendered file was made from. */
 StretchRenderResult renderStretchedAudio (ExportTimeline& timeline, const juce::File& exportFolder,
                                           const std::string& projectFile, const std::function<bool()>& shouldCancel,
-                                          const ExportStepProgress& progress, const StretchedSectionRenderer& renderer);
+                                          const ExportStepProgress& progress, const StretchedSectionRenderer& renderer,
+                                          ExportSampleOrigins* origins = nullptr);
 
 } // namespace sarnik

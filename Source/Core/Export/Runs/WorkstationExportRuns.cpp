@@ -159,7 +159,7 @@ void BatchRun::run()
         request.dataFolder = dataFolder;
         request.format = (std::int32_t) format;
         request.copySamples = copySamples;
-        request.tempoMode = 2;
+        request.tempoMode = startTempo ? 1 : 2;
         request.instrument = dawExportInstrument (instrument);
         const auto result = exportProjectToDaw (
             db, request, [this] { return threadShouldExit(); }, [] {},

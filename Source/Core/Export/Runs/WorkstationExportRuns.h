@@ -75,6 +75,10 @@ public:
     void watchProgress (ProgressWatcher watcher) { progressWatcher = std::move (watcher); }
     /** Set before the thread starts; the volume's own free space by default. */
     void probeFreeSpace (FreeSpaceProbe probe) { freeSpace = std::move (probe); }
+    /** Set before the thread starts: every project at its starting tempo; off by
+        default, when known tempo changes come along and only unknown ones fall
+        back to the starting tempo. */
+    void useStartTempo (bool on) { startTempo = on; }
 
     void run() override;
 
@@ -92,6 +96,7 @@ private:
     const sarnik::StretchedSectionRenderer renderer;
     ProgressWatcher progressWatcher;
     FreeSpaceProbe freeSpace;
+    bool startTempo = false;
     juce::CriticalSection lock;
     sarnik::BatchExportState state;
 

@@ -175,6 +175,7 @@ std::string convertAbletonSessionAudio (const XmlNode* liveSet, const std::vecto
     if (sceneCount < 0)
         return "both scene paths are present";
     const auto n = (std::size_t)sceneCount;
+    const bool slotsCarryIds = abletonSlotsCarryIds (liveSet);
 
     XmlNode* scenes = nullptr;
     for (auto& child : project.children)
@@ -206,15 +207,13 @@ std::string convertAbletonSessionAudio (const XmlNode* liveSet, const std::vecto
         {
             const auto& slot = *slots[p];
             const auto label = "Session audio track " + decimal (k) + " slot " + decimal (p);
-            if (const auto* id = findAttribute (slot, "Id"); id != nullptr && !id->empty())
+            const auto* id = findAttribute (slot, "Id");
+            const bool withoutId = id == nullptr || id->empty();
+            if (!withoutId)
             {
                 if (std::find (seenIds.begin(), seenIds.end(), *id) != seenIds.end())
                     return label + ": duplicate ID " + *id;
                 seenIds.push_back (*id);
-            }
-            else
-            {
-                ++tally.missingClipSlotIds;
             }
 
             auto& scene = scenes->children[targets[p]];
@@ -234,6 +233,8 @@ std::string convertAbletonSessionAudio (const XmlNode* liveSet, const std::vecto
             const auto clips = xmlChildrenNamed (value, "AudioClip");
             if (clips.size() > 1)
                 return label + ": " + decimal (clips.size()) + " AudioClips";
+            if (withoutId && slotsCarryIds && clips.size() == 1)
+                ++tally.missingClipSlotIds;
 
             if (clips.size() == 1)
             {

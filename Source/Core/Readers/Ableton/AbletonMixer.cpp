@@ -1,5 +1,6 @@
 #include "Core/Readers/Ableton/AbletonMixer.h"
 
+#include "Core/Formats/AbletonColours.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
@@ -12,15 +13,6 @@ namespace sarnik
 {
 namespace
 {
-constexpr std::array<const char*, 70> palette{
-    "#ff94a6", "#ffa529", "#cc9927", "#f7f47c", "#bffb00", "#1aff2f", "#25ffa8", "#5cffe8", "#8bc5ff", "#5480e4",
-    "#92a7ff", "#d86ce4", "#e553a0", "#ffffff", "#ff3636", "#f66c03", "#99724b", "#fff034", "#87ff67", "#3dc300",
-    "#00bfaf", "#19e9ff", "#10a4ee", "#007dc0", "#886ce4", "#b677c6", "#ff39d4", "#d0d0d0", "#e2675a", "#ffa374",
-    "#d3ad71", "#edffae", "#d2e498", "#bad074", "#9bc48d", "#d4fde1", "#cdf1f8", "#b9c1e3", "#cdbbe4", "#ae98e5",
-    "#e5dce1", "#a9a9a9", "#c6928b", "#b78256", "#99836a", "#bfba69", "#a6be00", "#7db04d", "#88c2ba", "#9bb3c4",
-    "#85a5c2", "#8393cc", "#a595b5", "#bf9fbe", "#bc7196", "#7b7b7b", "#af3333", "#a95131", "#724f41", "#dbc300",
-    "#85961f", "#539f31", "#0a9c8e", "#236384", "#1a2f96", "#2f52a2", "#624bad", "#a34bad", "#cc2e6e", "#3c3c3c"};
-
 /** A whole decimal text ("-" then digits, nothing else) within 32 bits. */
 std::optional<std::int32_t> parseInt32Text (std::string_view text)
 {
@@ -46,9 +38,9 @@ std::optional<std::string> plainNumber (double value)
 std::string abletonColourFromIndex (std::string_view indexText)
 {
     const auto index = parseInt32Text (indexText);
-    if (!index.has_value() || *index < 0 || *index >= (std::int32_t)palette.size())
+    if (!index.has_value())
         return {};
-    return palette[(std::size_t)*index];
+    return abletonPaletteColour (*index);
 }
 
 std::string abletonColour (const XmlNode& element)

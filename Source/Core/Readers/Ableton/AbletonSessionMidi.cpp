@@ -19,6 +19,16 @@ int abletonSceneCount (const XmlNode* liveSet)
     return (int)(a + b);
 }
 
+bool abletonSlotsCarryIds (const XmlNode* liveSet)
+{
+    for (const auto* track : xmlChildrenNamed (xmlFirstChild (liveSet, "Tracks"), ""))
+        for (const auto* slot :
+             xmlChildrenNamed (xmlChildAtPath (track, {"DeviceChain", "MainSequencer", "ClipSlotList"}), "ClipSlot"))
+            if (const auto* id = findAttribute (*slot, "Id"); id != nullptr && !id->empty())
+                return true;
+    return false;
+}
+
 const XmlNode* xmlUniqueChild (const XmlNode& node, std::string_view name, const std::string& label, std::string& error)
 {
     const auto found = xmlChildrenNamed (&node, name);
@@ -65,6 +75,7 @@ std::string convertAbletonSessionMidi (const XmlNode& root, XmlNode& project, st
                std::to_string (documentScenes.size()) + " target scenes";
 
     AbletonClipTally tally;
+    const bool slotsCarryIds = abletonSlotsCarryIds (liveSet);
     std::uint64_t trackIndex = 0;
     for (const auto* track : xmlChildrenNamed (xmlFirstChild (liveSet, "Tracks"), ""))
     {
@@ -86,15 +97,13 @@ std::string convertAbletonSessionMidi (const XmlNode& root, XmlNode& project, st
         {
             const auto& slot = *slots[s];
             const auto label = "Session MIDI track " + std::to_string (t) + " slot " + std::to_string (s);
-            if (const auto* id = findAttribute (slot, "Id"); id != nullptr && !id->empty())
+            const auto* id = findAttribute (slot, "Id");
+            const bool withoutId = id == nullptr || id->empty();
+            if (!withoutId)
             {
                 if (std::find (seenIds.begin(), seenIds.end(), *id) != seenIds.end())
                     return label + ": duplicate ID " + *id;
                 seenIds.push_back (*id);
-            }
-            else
-            {
-                ++tally.slotsWithoutId;
             }
 
             XmlNode* lanes = nullptr;
@@ -120,6 +129,9 @@ std::string convertAbletonSessionMidi (const XmlNode& root, XmlNode& project, st
             const auto clips = xmlChildrenNamed (value, "MidiClip");
             if (clips.size() > 1)
                 return label + ": " + std::to_string (clips.size()) + " MidiClips";
+            // Only a clip in a set whose slots carry Ids makes a missing one worth a note.
+            if (withoutId && slotsCarryIds && clips.size() == 1)
+                ++tally.slotsWithoutId;
             if (clips.size() == 1)
             {
                 const auto notesId = "als_session_notes_" + std::to_string (t) + "_" + std::to_string (s);

@@ -20,6 +20,11 @@ namespace sarnik
     lists hold scenes. */
 int abletonSceneCount (const XmlNode* liveSet);
 
+/** Whether the set's clip slots carry Ids at all: Live writes them from
+    version 10 on, so that before it a slot without one is the format, not a
+    fault. True when any ClipSlot of a track's ClipSlotList has a non-empty Id. */
+bool abletonSlotsCarryIds (const XmlNode* liveSet);
+
 /** The only child with that name; null, with `error` set to label + ": " + the
     number of such children + " " + name + " nodes", otherwise. */
 const XmlNode* xmlUniqueChild (const XmlNode& node, std::string_view name, const std::string& label,

@@ -5,13 +5,21 @@
 #include "Core/Readers/Ableton/AbletonMixer.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace sarnik
 {
 namespace
 {
 const std::string noGroup = "-1";
+
+std::string routedName (const std::map<std::string, std::string>& names, const std::string& liveId)
+{
+    const auto found = names.find (liveId);
+    return found != names.end() ? found->second : std::string();
+}
 
 /** The node of a record with its members nested in. Iterative: group depth is
     not bounded by the set. */
@@ -82,8 +90,39 @@ const XmlNode* findAbletonMainTrack (const XmlNode& liveSet)
     return xmlFirstChild (&liveSet, "MainTrack");
 }
 
+std::map<std::string, std::string> abletonRoutedTrackNames (const std::vector<const XmlNode*>& trackElements)
+{
+    constexpr std::string_view kinds[] = {"AudioIn/Track.", "AudioOut/Track.", "MidiIn/Track.", "MidiOut/Track."};
+    std::map<std::string, std::string> names;
+    std::vector<const XmlNode*> pending (trackElements.rbegin(), trackElements.rend());
+    while (!pending.empty())
+    {
+        const auto* node = pending.back();
+        pending.pop_back();
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.push_back (&*child);
+
+        const auto* target = findValueAttribute (xmlFirstChild (node, "Target"));
+        const auto* shown = findValueAttribute (xmlFirstChild (node, "UpperDisplayString"));
+        if (target == nullptr || shown == nullptr || shown->empty())
+            continue;
+        const std::string_view text (*target);
+        for (const auto kind : kinds)
+        {
+            if (!text.starts_with (kind))
+                continue;
+            const auto rest = text.substr (kind.size());
+            const auto digits = rest.substr (0, rest.find ('/'));
+            if (!digits.empty() && std::all_of (digits.begin(), digits.end(), [] (char c) { return c >= '0' && c <= '9'; }))
+                names.emplace (std::string (digits), *shown);
+            break;
+        }
+    }
+    return names;
+}
+
 XmlNode makeAbletonTrackNode (const std::string& id, const XmlNode& track, const std::string& contentType,
-                              std::uint64_t orderNumber, const std::string& destination)
+                              std::uint64_t orderNumber, const std::string& destination, const std::string& routedName)
 {
     std::string name;
     const auto userName = xmlValueAttribute (xmlChildAtPath (&track, {"Name", "UserName"}));
@@ -95,6 +134,12 @@ XmlNode makeAbletonTrackNode (const std::string& id, const XmlNode& track, const
     {
         // Live 8 writes no EffectiveName; a name the user gave is its UserName.
         name = userName;
+    }
+    else if (!routedName.empty())
+    {
+        // Nor the name it shows for a track without one ("7-offline rack"),
+        // but the choosers that route to or from the track hold it.
+        name = routedName;
     }
     else if (track.name != "ReturnTrack")
     {
@@ -131,6 +176,7 @@ std::string readAbletonTrackRecords (const std::vector<const XmlNode*>& trackEle
         if (const auto* id = findAttribute (*trackElements[i], "Id"))
             indexById.emplace (*id, (std::uint64_t)i);
 
+    const auto routedNames = abletonRoutedTrackNames (trackElements);
     std::map<std::string, std::uint64_t> seen;
     for (std::size_t i = 0; i < trackElements.size(); ++i)
     {
@@ -155,7 +201,8 @@ std::string readAbletonTrackRecords (const std::vector<const XmlNode*>& trackEle
         const auto orderNumber = allRecognised ? (std::uint64_t)i + 1 : 0;
         records.push_back ({*id,
                             *groupId,
-                            makeAbletonTrackNode (abletonTrackId (i), element, contentType, orderNumber, destination),
+                            makeAbletonTrackNode (abletonTrackId (i), element, contentType, orderNumber, destination,
+                                                  routedName (routedNames, *id)),
                             {}});
     }
     return {};

@@ -9,6 +9,7 @@
 #include "Core/Formats/XmlNode.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,17 @@ std::string readAbletonTrackRecords (const std::vector<const XmlNode*>& trackEle
 std::string assembleAbletonTrackTree (std::vector<AbletonTrackRecord>& records, std::vector<XmlNode>& topLevel);
 
 /** The "Track" element of one Live track; orderNumber 0 means none and an
-    empty destination means none. */
+    empty destination means none. The routed name, when not empty, names a
+    track that has neither an EffectiveName nor a user name. */
 XmlNode makeAbletonTrackNode (const std::string& id, const XmlNode& track, const std::string& contentType,
-                              std::uint64_t orderNumber, const std::string& destination);
+                              std::uint64_t orderNumber, const std::string& destination,
+                              const std::string& routedName = {});
+
+/** By Live track Id, the name the routing choosers inside the tracks show for
+    the track they route to or from (the UpperDisplayString beside a Target of
+    "AudioIn/Track.", "AudioOut/Track.", "MidiIn/Track." or "MidiOut/Track."
+    and the Id); the first one found counts. */
+std::map<std::string, std::string> abletonRoutedTrackNames (const std::vector<const XmlNode*>& trackElements);
 
 /** The LiveSet's first "MasterTrack", else its first "MainTrack", else null. */
 const XmlNode* findAbletonMainTrack (const XmlNode& liveSet);

@@ -1,6 +1,7 @@
 #include "Core/Readers/Common/FileReferences.h"
 
 #include "Core/Platform/PathRules.h"
+#include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 
 #include <juce_core/juce_core.h>
@@ -42,10 +43,10 @@ bool isNativeAbsolute (const std::string& path)
     return platform::isAbsolutePath (fromUtf8 (path), platform::currentPathStyle());
 }
 
-/** A file (not a folder) exists at a path that is absolute on this system. */
+/** A regular file (not a folder, FIFO or device) exists at a path that is absolute on this system. */
 bool fileExistsAt (const std::string& path)
 {
-    return isNativeAbsolute (path) && juce::File (fromUtf8 (path)).existsAsFile();
+    return isNativeAbsolute (path) && isRegularFile (juce::File (fromUtf8 (path)));
 }
 
 void rewriteFileElements (XmlNode& node, const std::map<std::string, std::string>& resolvedPaths)

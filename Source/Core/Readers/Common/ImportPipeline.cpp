@@ -2,13 +2,16 @@
 
 #include "Core/Analysis/Music/ImportAnalysis.h"
 #include "Core/Document/DawProjectCheck.h"
+#include "Core/Platform/FileTimes.h"
 #include "Core/Formats/ContentHash.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -115,6 +118,69 @@ std::string budgetFailure (const XmlNode& document, const ImportBudget& budget)
     return {};
 }
 
+/** A signature part as a number; none when absent or unreadable. */
+std::optional<double> signaturePart (const std::string* text)
+{
+    return text != nullptr ? parseNumberText (*text) : std::nullopt;
+}
+
+/** Every point of every metre curve below the node repeats the signature:
+    a curve of the arrangement, or one aimed at a TimeSignature by its id. Sets
+    found when it meets a curve. */
+bool metreCurvesRepeat (const DawNode& node, const std::set<std::string>& metreIds, double numerator,
+                        double denominator, bool& found)
+{
+    for (const auto& child : node.children)
+    {
+        const std::string_view name = child.name;
+        bool curve = name == "TimeSignatureAutomation";
+        if (! curve && name == "Points" && ! child.children.empty() && child.children.front().name == "Target")
+            if (const auto* parameter = findAttribute (child.children.front(), "parameter"))
+                curve = metreIds.count (*parameter) > 0;
+        if (! curve)
+        {
+            if (! metreCurvesRepeat (child, metreIds, numerator, denominator, found))
+                return false;
+            continue;
+        }
+        found = true;
+        for (const auto& point : child.children)
+        {
+            if (point.name == "Target")
+                continue;
+            if (point.name != "TimeSignaturePoint" || signaturePart (findAttribute (point, "numerator")) != numerator
+                || signaturePart (findAttribute (point, "denominator")) != denominator)
+                return false;
+        }
+    }
+    return true;
+}
+
+/** A metre course whose every point repeats the starting signature changes
+    nothing (Live 10 and later save one in every set): it is no automation.
+    Only a course the check kept whole is judged. */
+void dropUnchangingMetreCourse (DawNode& projectNode)
+{
+    auto& leftOut = projectNode.leftOut;
+    const auto entry = std::find (leftOut.begin(), leftOut.end(), "Taktart-Automation");
+    if (entry == leftOut.end())
+        return;
+    const auto* transport = findChild (projectNode, "Transport");
+    const auto* signature = transport != nullptr ? findChild (*transport, "TimeSignature") : nullptr;
+    const auto numerator = signature != nullptr ? signaturePart (findAttribute (*signature, "numerator")) : std::nullopt;
+    const auto denominator = signature != nullptr ? signaturePart (findAttribute (*signature, "denominator")) : std::nullopt;
+    if (! numerator || ! denominator)
+        return;
+    std::set<std::string> metreIds;
+    for (const auto& child : transport->children)
+        if (child.name == "TimeSignature")
+            if (const auto* id = findAttribute (child, "id"))
+                metreIds.insert (*id);
+    bool found = false;
+    if (metreCurvesRepeat (projectNode, metreIds, *numerator, *denominator, found) && found)
+        leftOut.erase (entry);
+}
+
 /** The tempo map is trusted only when nothing of the tempo or metre course was lost. */
 void applyTempoRule (Project& project, bool complete)
 {
@@ -203,7 +269,7 @@ bool ImportFamily::readSource (const juce::File& file, juce::MemoryBlock& bytes,
 {
     if (! readFileInto (file, bytes, result))
         return false;
-    modifiedMs = file.getLastModificationTime().toMilliseconds();
+    modifiedMs = platform::modificationTimeMs (file);
     return true;
 }
 
@@ -294,9 +360,11 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
         return;
     }
 
+    const bool complete = check.complete && converted.tempoTrusted;
+    if (complete)
+        dropUnchangingMetreCourse (*check.project);
     auto& project = result.project;
     project = readDawProject (*check.project, check.metadata.has_value() ? &*check.metadata : nullptr, facts);
-    const bool complete = check.complete && converted.tempoTrusted;
     WorkerPool::discard (std::move (check));
 
     applyTempoRule (project, complete);

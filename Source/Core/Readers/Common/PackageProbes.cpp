@@ -4,6 +4,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 
 #include "Core/Formats/BinaryPlist.h"
+#include "Core/Platform/FileTimes.h"
 #include "Core/Formats/JsonReader.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/SidecarFiles.h"
@@ -160,7 +161,8 @@ private:
 
 std::int64_t modifiedMillis (const juce::File& file)
 {
-    return file.getLastModificationTime().toMilliseconds();
+    // To the millisecond, as the import stores it, so a file is compared with itself.
+    return platform::modificationTimeMs (file);
 }
 
 /** Adds a companion file to the facts: the later time, the summed size. */
@@ -296,9 +298,9 @@ LunaPackageInfo probeLunaPackage (const juce::File& package)
         if (! parsed.value)
             continue;
         const auto* uid = parsed.value->member ("uid");
-        if (uid == nullptr || (uid->kind != JsonValue::kindString && uid->kind != JsonValue::kindNumber))
+        if (uid == nullptr || (uid->kind() != JsonValue::kindString && uid->kind() != JsonValue::kindNumber))
             continue;
-        if (uid->text != database.getFileNameWithoutExtension().toStdString())
+        if (uid->text() != database.getFileNameWithoutExtension().toStdString())
             continue;
         if (match)
         {

@@ -165,6 +165,17 @@ struct CubaseBus
     std::optional<double> pan;
 };
 
+/** A track whose reading stopped inside it: passed over with all it had
+    added, so that the tracks after it are still read. */
+struct CubaseUnreadTrack
+{
+    std::string className;
+    /** The name of its list, empty when that could not be read either. */
+    std::string name;
+    /** The failure that stopped it. */
+    std::string reason;
+};
+
 /** Where a plugin's stored state lies in the file. */
 struct CubasePluginStateRef
 {
@@ -196,6 +207,7 @@ struct CubaseArchive
     /** Whole bars, -999 to 999. */
     std::optional<std::int32_t> barOffset;
     bool rootIncomplete = false;
+    std::vector<CubaseUnreadTrack> unreadTracks;
     /** Objects passed over by class name, and finding codes. */
     std::map<std::string, std::int64_t> counts;
 };

@@ -2,6 +2,7 @@
 
 #include "Core/Analysis/Music/WrappedAudio.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Formats/Utf8.h"
 #include "Core/Readers/Common/ConversionFindings.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Core/Readers/Cubase/CubaseExpressions.h"
@@ -18,6 +19,36 @@ namespace sarnik
 namespace
 {
 const char* tempoUnknownDetail = "The project tempo is unknown because the tempo track or its setting could not be read";
+
+/** At most `limit` bytes of the text, cut between whole characters: the file's names are as long as it likes. */
+std::string shortened (const std::string& text, std::size_t limit)
+{
+    std::size_t end = 0;
+    while (end < text.size())
+    {
+        const auto step = std::max<std::size_t> (utf8SequenceAt (text.data(), text.size(), end), 1);
+        if (end + step > limit)
+            return text.substr (0, end) + "...";
+        end += step;
+    }
+    return text;
+}
+
+/** The tracks passed over, for the log: name and failure of the first few. */
+std::string unreadTracksDetail (const std::vector<CubaseUnreadTrack>& tracks)
+{
+    constexpr std::size_t named = 8;
+    auto detail = std::to_string (tracks.size()) + " Spuren nicht lesbar:";
+    for (std::size_t i = 0; i < tracks.size() && i < named; ++i)
+    {
+        const auto& track = tracks[i];
+        detail += (i == 0 ? " " : "; ") + shortened (track.name.empty() ? track.className : track.name, 64) + " ("
+                  + shortened (track.reason, 160) + ")";
+    }
+    if (tracks.size() > named)
+        detail += "; ...";
+    return detail;
+}
 
 /** Number texts of the values notes repeat (velocities, grid times, lengths):
     each distinct value is written once. Bounded, so that a file of all
@@ -463,6 +494,9 @@ private:
         counted ("cubase_audio_dateiname_unbekannt", counters.audioWithoutFile, " Audioclips ohne Dateinamen");
         counted ("cubase_linear_ohne_tempo", counters.linearWithoutTempo, " Audioclips ohne umrechenbaren Anfang");
         counted ("cubase_midi_linear_nicht_uebernommen", counters.timeBaseParts, " MIDI-Teile auf linearen Spuren");
+        if (! archive.unreadTracks.empty())
+            findings.push_back (makeImportFinding ("cubase_spuren_unlesbar", unreadTracksDetail (archive.unreadTracks),
+                                                   (std::int64_t) archive.unreadTracks.size()));
         if (archive.rootIncomplete)
             findings.push_back (makeImportFinding ("cubase_wurzel_nicht_lesbar", "Rest der Projektwurzel nicht lesbar", std::nullopt));
         for (const auto& [key, count] : archive.counts)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 
 namespace sarnik
 {
@@ -41,6 +42,84 @@ std::uint64_t keyOf (const CubaseArchiveReader& reader, const CubaseObjectHead& 
 void count (CubaseArchiveReader& reader, const std::string& className)
 {
     ++reader.archive.counts[className];
+}
+
+/** A failure that ends the parse also inside a track: nesting past the
+    limit, and a tempo or signature track that does not read (the whole
+    project's timing rests on them). */
+struct ParseEnding : cubase::Failure
+{
+    using cubase::Failure::Failure;
+};
+
+template <typename Read>
+void endingTheParse (Read&& read)
+{
+    try
+    {
+        read();
+    }
+    catch (const ParseEnding&)
+    {
+        throw;
+    }
+    catch (const cubase::Failure& failure)
+    {
+        throw ParseEnding (failure.what());
+    }
+}
+
+/** The name text of the track's list, for saying which track was passed over; empty when it does not read. */
+std::string trackNameAt (CubaseArchiveReader& reader, const CubaseObjectHead& head)
+{
+    try
+    {
+        CubaseLimitScope scope (reader, head.end);
+        auto offset = head.start + 26;
+        const auto inner = reader.readObjectHead (offset);
+        auto at = inner.start;
+        return reader.readArchiveText (at);
+    }
+    catch (const cubase::Failure&)
+    {
+        return {};
+    }
+}
+
+/** A track whose reading stops inside it costs that track only: what it had
+    added is taken back and the list goes on after its end, which its head
+    gives. Classes and shared parts it defined stay known to later objects. */
+void readContentTrack (CubaseArchiveReader& reader, const CubaseObjectHead& head)
+{
+    auto& archive = reader.archive;
+    const auto tracks = archive.tracks.size();
+    const auto folders = archive.folders.size();
+    const auto groupIds = reader.folderGroupIds.size();
+    const auto markers = archive.markers.size();
+    const auto unreadMarkers = archive.unreadMarkers;
+    const auto deviceMutes = reader.deviceTrackMutes.size();
+    const auto unread = archive.unreadTracks.size();
+    const auto counts = archive.counts;
+    try
+    {
+        readCubaseTracks (reader, head);
+    }
+    catch (const ParseEnding&)
+    {
+        throw;
+    }
+    catch (const cubase::Failure& failure)
+    {
+        archive.tracks.resize (tracks);
+        archive.folders.resize (folders);
+        reader.folderGroupIds.resize (groupIds);
+        archive.markers.resize (markers);
+        archive.unreadMarkers = unreadMarkers;
+        reader.deviceTrackMutes.resize (deviceMutes);
+        archive.unreadTracks.resize (unread);
+        archive.counts = counts;
+        archive.unreadTracks.push_back ({ head.className, trackNameAt (reader, head), failure.what() });
+    }
 }
 
 /** The 8 bytes of the double 1.0 that a linear time base stores. */
@@ -246,11 +325,11 @@ void dispatchCubaseObject (CubaseArchiveReader& reader, const CubaseObjectHead& 
     const auto& name = head.className;
     reader.objectClasses[keyOf (reader, head)] = name;
     if (name == "MTempoTrackEvent" || name == "TTempoTrack")
-        readCubaseTempoTrack (reader, head);
+        endingTheParse ([&] { readCubaseTempoTrack (reader, head); });
     else if (name == "MSignatureTrackEvent")
-        readCubaseSignatureTrack (reader, head, 16);
+        endingTheParse ([&] { readCubaseSignatureTrack (reader, head, 16); });
     else if (name == "TSignatureTrack")
-        readCubaseSignatureTrack (reader, head, 8);
+        endingTheParse ([&] { readCubaseSignatureTrack (reader, head, 8); });
     else if (name == "MMarkerEvent" || name == "MRangeMarkerEvent")
     {
         if (reader.markerTrackMode)
@@ -291,7 +370,7 @@ void dispatchCubaseObject (CubaseArchiveReader& reader, const CubaseObjectHead& 
     {
         if (holdsContent (name))
         {
-            readCubaseTracks (reader, head);
+            readContentTrack (reader, head);
             return;
         }
         // Tracks of other kinds (chord, arranger, video, ruler, VCA and the
@@ -378,7 +457,7 @@ void readCubaseTracks (CubaseArchiveReader& reader, const CubaseObjectHead& head
         CubaseArchiveReader& reader;
     } depth (reader);
     if (reader.trackDepth > maxTrackDepth)
-        reader.failAt (head.start, ": track nesting is too deep");
+        throw ParseEnding ("Archive byte " + std::to_string (head.start) + ": track nesting is too deep");
 
     if (inner.className == "MTrackList" && head.className == "MAudioTrackFolder")
     {

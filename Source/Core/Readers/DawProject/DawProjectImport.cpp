@@ -8,6 +8,7 @@
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Formats/ZipArchive.h"
 #include "Core/Platform/PathRules.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <algorithm>
 #include <memory>
@@ -107,15 +108,15 @@ void enterKinds (const Clip& clip, std::map<std::string, AudioFileKind>& kinds)
 }
 
 /** A file counts as missing when its path belongs to another system, or is
-    absolute here and names nothing. Relative paths are left to the header
-    reasons. */
+    absolute here and names no regular file (a device or a FIFO is no
+    sample). Relative paths are left to the header reasons. */
 bool isMissingExternal (const std::string& path)
 {
     const auto text = fromUtf8 (path);
     const auto style = platform::currentPathStyle();
     if (platform::isForeignAbsolutePath (text, style))
         return true;
-    return platform::isAbsolutePath (text, style) && ! juce::File (text).exists();
+    return platform::isAbsolutePath (text, style) && ! isRegularFile (juce::File (text));
 }
 
 void recordMissingSamples (const Clip& clip, std::uint64_t outerIndex, const FileResolver& resolver, Project& project)

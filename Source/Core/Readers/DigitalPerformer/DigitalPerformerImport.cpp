@@ -62,7 +62,7 @@ public:
     /** Every soundbite's file, beside the project and in its folders. */
     void findSamples (ConvertedImport& converted, ImportInput& input) override
     {
-        std::vector<ResolvedAudioFile> resolved;
+        std::vector<FoundSoundbite> resolved;
         resolved.reserve (audioReferences.size());
         for (const auto& reference : audioReferences)
         {

@@ -19,14 +19,14 @@ XmlNode* findLanes (XmlNode& document)
     return nullptr;
 }
 
-bool tryIn (const juce::File& folder, const std::string& fileName, ScanContext* context, ResolvedAudioFile& result)
+bool tryIn (const juce::File& folder, const std::string& fileName, ScanContext* context, FoundSoundbite& result)
 {
     const auto candidate = findFileIgnoringCase (folder, "Audio Files/" + fileName, context);
     return candidate != juce::File() && tryAudioFile (candidate, result);
 }
 } // namespace
 
-bool tryAudioFile (const juce::File& candidate, ResolvedAudioFile& result)
+bool tryAudioFile (const juce::File& candidate, FoundSoundbite& result)
 {
     if (! isRegularFile (candidate))
         return false;
@@ -38,10 +38,10 @@ bool tryAudioFile (const juce::File& candidate, ResolvedAudioFile& result)
     return true;
 }
 
-ResolvedAudioFile findSoundbiteFile (const DigitalPerformerAudioReference& reference, const juce::File& projectFile,
+FoundSoundbite findSoundbiteFile (const DigitalPerformerAudioReference& reference, const juce::File& projectFile,
                                      ScanContext* context)
 {
-    ResolvedAudioFile result;
+    FoundSoundbite result;
     if (! isPlainFileName (reference.fileName))
         return result;
     const auto folder = projectFile.getParentDirectory();
@@ -53,7 +53,7 @@ ResolvedAudioFile findSoundbiteFile (const DigitalPerformerAudioReference& refer
 }
 
 std::string convertDigitalPerformerAudio (const std::vector<DigitalPerformerAudioReference>& references,
-                                          const std::vector<ResolvedAudioFile>& resolved, XmlNode& document,
+                                          const std::vector<FoundSoundbite>& resolved, XmlNode& document,
                                           std::vector<ImportFinding>& findings)
 {
     if (references.size() != resolved.size())

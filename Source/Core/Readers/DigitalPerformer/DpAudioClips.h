@@ -22,7 +22,7 @@ namespace sarnik
 
 class ScanContext;
 
-struct ResolvedAudioFile
+struct FoundSoundbite
 {
     /** Full path of the found file; empty when none was found. */
     std::string path;
@@ -34,16 +34,16 @@ struct ResolvedAudioFile
     Windows and macOS match without regard to case are matched so here too,
     after the exact name; a file name that is not one plain name is never
     looked up. */
-ResolvedAudioFile findSoundbiteFile (const DigitalPerformerAudioReference& reference, const juce::File& projectFile,
+FoundSoundbite findSoundbiteFile (const DigitalPerformerAudioReference& reference, const juce::File& projectFile,
                                      ScanContext* context);
 
 /** Fills the result when the candidate is a regular file whose audio header reads. */
-bool tryAudioFile (const juce::File& candidate, ResolvedAudioFile& result);
+bool tryAudioFile (const juce::File& candidate, FoundSoundbite& result);
 
 /** Adds the Audio elements of the found files to the clips; the one error is
     "Digital Performer audio references and resolutions differ". */
 std::string convertDigitalPerformerAudio (const std::vector<DigitalPerformerAudioReference>& references,
-                                          const std::vector<ResolvedAudioFile>& resolved, XmlNode& document,
+                                          const std::vector<FoundSoundbite>& resolved, XmlNode& document,
                                           std::vector<ImportFinding>& findings);
 
 } // namespace sarnik

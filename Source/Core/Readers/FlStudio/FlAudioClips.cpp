@@ -181,6 +181,7 @@ std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::in
     ReasonCounts silent;
     ReasonCounts offsets;
     ReasonCounts dropped;
+    std::int64_t automationClips = 0;
     std::map<std::string, AudioHeaderLookup> asked;
     // Many items play the same channel: its candidates are worked out once.
     std::map<std::int32_t, std::vector<std::string>> candidatesOf;
@@ -196,7 +197,12 @@ std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::in
         const auto& channel = project.channels[(std::size_t)item.channel];
         if (channel.sampleFile.empty())
         {
-            ++dropped["Kanal ohne Sample, meist ein Automationsclip"];
+            // A tempo clip's points are the tempo course; any other automation clip is left out.
+            const auto& tempo = project.tempoChannels;
+            if (channel.type != 5)
+                ++dropped["Kanal ohne Sample, meist ein Automationsclip"];
+            else if (std::find (tempo.begin(), tempo.end(), item.channel) == tempo.end())
+                ++automationClips;
             continue;
         }
         auto time = flBeatsText (item.position, ppq);
@@ -286,6 +292,9 @@ std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::in
     for (const auto& [reason, count] : dropped)
         findings.push_back (
             {"playlist_eintrag_nicht_uebernommen", reason + ": " + std::to_string (count) + " Eintraege", count});
+    if (automationClips > 0)
+        findings.push_back ({"fl_automationsclips_nicht_uebernommen",
+                             std::to_string (automationClips) + " Automationsclips", automationClips});
     return clips;
 }
 

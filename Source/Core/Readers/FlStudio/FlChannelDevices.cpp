@@ -20,6 +20,11 @@ constexpr std::int64_t automationChannel = 5;
 constexpr std::uint8_t slotEvent = 212;
 constexpr std::uint8_t pluginDataEvent = 213;
 constexpr std::uint8_t mixerEvent = 236;
+// The wrapper's records that name its plugin.
+constexpr std::uint32_t kindRecord = 50;
+constexpr std::uint32_t identityRecord = 52;
+constexpr std::uint32_t nameRecord = 54;
+constexpr std::uint32_t clapIdRecord = 58;
 
 bool inside (const FlpEvent& event, std::size_t length)
 {
@@ -49,6 +54,56 @@ bool endsInDigitOneToNine (std::string_view text)
     return !text.empty() && text.back() >= '1' && text.back() <= '9';
 }
 
+std::span<const std::uint8_t> recordOf (const FlPluginRecords& records, std::uint32_t id)
+{
+    const auto found = records.find (id);
+    return found == records.end() ? std::span<const std::uint8_t>() : found->second;
+}
+
+/** A record's text without the zero bytes that pad it. */
+std::string recordText (std::span<const std::uint8_t> record)
+{
+    while (!record.empty() && record.back() == 0)
+        record = record.first (record.size() - 1);
+    return std::string (record.begin(), record.end());
+}
+
+void appendHex (std::string& out, std::uint64_t value, int digits)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out.push_back (hex[(value >> shift) & 0xF]);
+}
+
+/** A wrapped plugin that no text names, by the wrapper's own records: its
+    kind, its name and, for VST3 and CLAP, its id. False when the data are no
+    record list or their kind is none the wrapper hosts. */
+bool identifyByRecords (const std::uint8_t* data, std::size_t size, ProjectDevice& device)
+{
+    FlPluginRecords records;
+    if (data == nullptr || !readFlPluginRecords (std::span<const std::uint8_t> (data, size), records))
+        return false;
+    const auto kind = recordOf (records, kindRecord);
+    const char* format = kind.size() < 4 ? nullptr : flWrapperKindFormat (ByteCursor (kind.data(), 4).u32le());
+    if (format == nullptr)
+        return false;
+    device.format = format;
+    if (auto name = recordText (recordOf (records, nameRecord)); !name.empty())
+        device.name = std::move (name);
+    if (device.format == "vst3")
+    {
+        if (const auto classId = flVst3ClassId (recordOf (records, identityRecord)); !classId.empty())
+            device.pluginId = "vst3:" + classId;
+    }
+    else if (device.format == "clap")
+    {
+        const auto id = recordText (recordOf (records, clapIdRecord));
+        if (!id.empty() && id.size() <= 255)
+            device.pluginId = "clap:" + id;
+    }
+    return true;
+}
+
 /** From the event after `from`, the first event with the id; none at a
     channel, plugin name or mixer event, or at the end. */
 const FlpEvent* followingEvent (const FlpEvents& events, std::size_t from, std::uint8_t id)
@@ -64,6 +119,58 @@ const FlpEvent* followingEvent (const FlpEvents& events, std::size_t from, std::
     return nullptr;
 }
 } // namespace
+
+bool readFlPluginRecords (std::span<const std::uint8_t> payload, FlPluginRecords& records)
+{
+    records.clear();
+    ByteCursor cursor (payload);
+    if (!cursor.skip (4))
+        return false;
+    while (cursor.fits (1, 12))
+    {
+        const auto id = cursor.u32le();
+        const auto length = cursor.u64le();
+        if (!cursor.fits (length))
+            return false;
+        records[id] = payload.subspan (cursor.position(), (std::size_t)length);
+        cursor.skip (length);
+    }
+    return cursor.remaining() == 0;
+}
+
+const char* flWrapperKindFormat (std::uint32_t kind)
+{
+    switch (kind)
+    {
+    case 0:
+    case 4:
+        return "vst2";
+    case 7:
+    case 8:
+        return "vst3";
+    case 9:
+    case 10:
+        return "au";
+    case 12:
+        return "clap";
+    default:
+        return nullptr;
+    }
+}
+
+std::string flVst3ClassId (std::span<const std::uint8_t> guid)
+{
+    std::string text;
+    if (guid.size() != 16)
+        return text;
+    ByteCursor fields (guid);
+    appendHex (text, fields.u32le(), 8);
+    appendHex (text, fields.u16le(), 4);
+    appendHex (text, fields.u16le(), 4);
+    for (std::size_t i = 8; i < 16; ++i)
+        appendHex (text, guid[i], 2);
+    return text;
+}
 
 std::string flEventText (const FlpEvents& events, const FlpEvent& event, const std::uint8_t* bytes, std::size_t length)
 {
@@ -232,6 +339,10 @@ ProjectDevice flWrapperPluginIdentity (const FlpEvents& events, const std::uint8
         device.vendor = data != nullptr ? flWrapperRecordVendor (bytes + data->offset, data->size) : std::string();
         if (device.vendor.empty())
             device.vendor = flWrapperVendor (texts);
+        // Written without a path or a telling text (as Sarnik writes it), the
+        // plugin is named by the wrapper's records alone.
+        if (device.fileName.empty() && device.format == "unknown" && data != nullptr)
+            identifyByRecords (bytes + data->offset, data->size, device);
     }
     else
     {

@@ -4,13 +4,16 @@
 // of each channel (an empty name is FL's own sampler) and the effect in each
 // mixer slot. A plugin hosted through "Fruity Wrapper" is identified by the
 // readable texts of its data block: its path, name, format, maker and, for
-// CLAP plugins, its id. FL Studio's own plugins become "builtin" devices.
+// CLAP plugins, its id; when no text tells, by the wrapper's own records (its
+// kind, name and id). FL Studio's own plugins become "builtin" devices.
 
 #include "Core/Model/ProjectDevice.h"
 #include "Core/Readers/FlStudio/FlpEventStream.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,21 @@ std::string flWrapperVendor (const std::vector<FlWrapperText>& texts);
     56 holds the maker's name. Empty when the block is not such a list or has
     no maker. */
 std::string flWrapperRecordVendor (const std::uint8_t* data, std::size_t size);
+
+/** The wrapper's records by id; a later record of an id replaces an earlier one. */
+using FlPluginRecords = std::map<std::uint32_t, std::span<const std::uint8_t>>;
+
+/** Splits a plugin-data payload (4 bytes not read, then id, 64-bit length and
+    bytes, all little-endian) that the records fill exactly. */
+bool readFlPluginRecords (std::span<const std::uint8_t> payload, FlPluginRecords& records);
+
+/** The plugin format of the wrapper's kind (record 50): "vst2", "vst3", "au",
+    "clap"; null for a kind the wrapper does not host. */
+const char* flWrapperKindFormat (std::uint32_t kind);
+
+/** The class id text of a 16-byte GUID as FL stores it (three little-endian
+    numbers, then eight bytes). */
+std::string flVst3ClassId (std::span<const std::uint8_t> guid);
 
 /** The text of an event, 8-bit or UTF-16 as the file's version writes it;
     empty when it cannot be read or lies outside the bytes. */

@@ -82,8 +82,12 @@ std::vector<XmlNode> convertFlMarkers (const FlpProject& project, std::int32_t p
             return {};
         }
         XmlAttributes attributes{{"time", std::move (*time)}};
-        if (!marker.name.empty())
-            attributes.emplace_back ("name", marker.name);
+        // A marker's action has no place in a song's markers: its name says it.
+        auto name = marker.name;
+        if (const auto* action = flMarkerActionName (marker.action))
+            name = name.empty() ? std::string (action) : name + " (" + action + ")";
+        if (!name.empty())
+            attributes.emplace_back ("name", std::move (name));
         markers.push_back (makeXmlNode ("Marker", std::move (attributes), {}));
     }
     return markers;
@@ -104,14 +108,16 @@ std::optional<XmlNode> convertFlSignatureMarkers (const FlpProject& project, std
     {
         const auto& marker = *signatures[i];
         auto time = flBeatsText (marker.position, ppq);
+        // A time-signature marker stores its denominator itself (a power of two up to 16).
+        const auto denominator = marker.denominatorValue.value_or (0);
         const bool known = marker.numerator.has_value() && *marker.numerator >= 1 && *marker.numerator <= 99 &&
-                           marker.denominatorValue == 4;
+                           denominator >= 1 && denominator <= 16 && (denominator & (denominator - 1)) == 0;
         if (!known || !time.has_value() || (i > 0 && signatures[i - 1]->position == marker.position))
             return makeXmlNode ("TimeSignatureAutomation", {}, {});
         points.push_back (makeXmlNode ("TimeSignaturePoint",
                                        {{"time", std::move (*time)},
                                         {"numerator", std::to_string (*marker.numerator)},
-                                        {"denominator", "4"}},
+                                        {"denominator", std::to_string (denominator)}},
                                        {}));
     }
     return makeXmlNode ("TimeSignatureAutomation", {{"timeUnit", "beats"}}, std::move (points));

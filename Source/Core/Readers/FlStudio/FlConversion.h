@@ -73,14 +73,16 @@ XmlNode convertFlTransport (const FlpProject& project);
 /** The channel tracks, then the mixer inserts. */
 std::vector<XmlNode> convertFlTracks (const FlpProject& project, const std::vector<FlAudioClip>& audioClips);
 
-/** One "Marker" per plain marker (time-signature markers give metre changes,
-    not markers); none and the error text set when a time has no text. */
+/** One "Marker" per plain marker and per marker of an action, whose name then
+    names the action (time-signature markers give metre changes, not markers);
+    none and the error text set when a time has no text. */
 std::vector<XmlNode> convertFlMarkers (const FlpProject& project, std::int32_t ppq, std::string& error);
 
 /** The metre changes of the time-signature markers, in time order, or none
-    when there is no such marker. A marker whose metre is not known for sure
-    (only the denominator 4 is stored the same way by every version), or two
-    at one time, leave the element empty: then no change is taken over. */
+    when there is no such marker. A marker whose metre cannot be read (a
+    numerator outside 1 to 99, a denominator that is no power of two up to
+    16), or two at one time, leave the element empty: then no change is taken
+    over. */
 std::optional<XmlNode> convertFlSignatureMarkers (const FlpProject& project, std::int32_t ppq);
 
 /** "MetaData" with the song's title, artist, genre and comments that are not empty; none when all are. */

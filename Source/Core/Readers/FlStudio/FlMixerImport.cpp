@@ -60,6 +60,9 @@ void addFlChannelMix (XmlNode& track, const FlpChannel& channel, const FlpProjec
                                ? automatedChannels->count (channel.index) != 0
                                : std::find (project.automatedChannels.begin(), project.automatedChannels.end(),
                                             channel.index) != project.automatedChannels.end();
+    // The switch is no level that automation moves: it is written whenever the channel has one.
+    if (isSoundChannel (channel) && channel.enabled.has_value())
+        children.push_back (makeXmlNode ("Mute", {{"value", *channel.enabled ? "false" : "true"}}, {}));
     if (isSoundChannel (channel) && !project.automationLinksIncomplete && !automated)
     {
         if (channel.pan.has_value())

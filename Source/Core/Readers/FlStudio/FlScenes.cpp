@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 namespace sarnik
 {
@@ -149,10 +150,13 @@ std::vector<XmlNode> convertFlScenes (const FlpProject& project, std::int32_t pp
 {
     FlBeatsTexts ownBeats (ppq);
     auto& times = beats != nullptr ? *beats : ownBeats;
+    std::unordered_set<std::int32_t> placed;
+    for (const auto& item : project.patternItems)
+        placed.insert (item.pattern);
     std::vector<XmlNode> scenes;
     for (const auto& pattern : project.patterns)
     {
-        if (pattern.notes.empty())
+        if (pattern.notes.empty() || placed.count (pattern.number) != 0)
             continue;
         if (budget != nullptr && !budget->take (pattern.notes.size()))
         {

@@ -60,8 +60,10 @@ struct FlNoteBudget
 /** The most notes one FL conversion writes into its document. */
 constexpr std::size_t flMaxDocumentNotes = 1000000;
 
-/** One scene per pattern with notes; on failure none and the error text set.
-    With a budget, a pattern whose notes no longer fit makes no scene. */
+/** One scene per pattern with notes that the playlist does not place (a
+    placed pattern is in the arrangement already; as a scene too, its notes
+    would count twice); on failure none and the error text set. With a
+    budget, a pattern whose notes no longer fit makes no scene. */
 std::vector<XmlNode> convertFlScenes (const FlpProject& project, std::int32_t ppq, std::string& error,
                                       FlNoteBudget* budget = nullptr, FlBeatsTexts* beats = nullptr);
 

@@ -28,6 +28,7 @@ std::optional<std::size_t> insertOfIndex (std::uint32_t index, std::optional<std
 
 struct ChannelFlags
 {
+    bool enabled = false;
     bool levels = false;
     bool byteInsert = false;
     bool wordInsert = false;
@@ -182,7 +183,12 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
             continue;
         auto& target = project.channels[channel];
         auto& flag = flags[channel];
-        if (event.id == 0xDB && event.size == 24 && !flag.levels)
+        if (event.id == 0x00 && event.size == 1 && !flag.enabled)
+        {
+            target.enabled = event.value != 0;
+            flag.enabled = true;
+        }
+        else if (event.id == 0xDB && event.size == 24 && !flag.levels)
         {
             ByteCursor levels (payload, event.size);
             const auto pan = levels.u32le();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The second walk of the FL project reader: each channel's pan, volume and
+// The second walk of the FL project reader: each channel's switch, pan, volume and
 // mixer insert, the mixer inserts with their names, routes (0xEB) and levels
 // (the 12-byte parameter records of the first 0xE1), and which channel and
 // insert levels automation changes, so that the mixer import writes no fixed

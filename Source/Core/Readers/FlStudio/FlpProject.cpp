@@ -1,5 +1,7 @@
 #include "Core/Readers/FlStudio/FlpProject.h"
 
+#include <iterator>
+
 namespace sarnik
 {
 
@@ -22,6 +24,12 @@ FlpPattern& findOrAddFlpPattern (std::int32_t number, FlpProject& project)
     auto& added = project.patterns.emplace_back();
     added.number = number;
     return added;
+}
+
+const char* flMarkerActionName (std::uint32_t action)
+{
+    static const char* const names[] = {"Start", "Loop", "Marker loop", "Skip", "Pause", "Punch in", "Punch out"};
+    return action >= 1 && action <= std::size (names) ? names[action - 1] : nullptr;
 }
 
 } // namespace sarnik

@@ -31,6 +31,8 @@ struct FlpChannel
     std::optional<std::int32_t> pan;
     /** The mixer insert the channel plays into. */
     std::optional<std::int32_t> insert;
+    /** The channel's switch (event 0x00): false when it is turned off. */
+    std::optional<bool> enabled;
     /** An automation clip's points (its first 0xEA); none when it has none
         or they cannot be read. */
     std::optional<std::vector<FlAutomationPoint>> automationPoints;
@@ -101,7 +103,14 @@ struct FlpMarker
     bool signature = false;
     std::optional<std::int32_t> numerator;
     std::optional<std::int32_t> denominatorValue;
+    /** The action the marker starts (flMarkerActionName); 0 for a plain marker. */
+    std::uint32_t action = 0;
 };
+
+/** The English name of an FL marker action (the top byte of its position,
+    1 to 7: start, loop, marker loop, skip, pause, punch in, punch out); null
+    for any other. */
+const char* flMarkerActionName (std::uint32_t action);
 
 struct FlpInsert
 {

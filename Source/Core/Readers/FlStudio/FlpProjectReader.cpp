@@ -84,6 +84,7 @@ struct Walk
     ReasonTally signatures;
     ReasonTally playlistItems;
     ReasonTally markerKinds;
+    ReasonTally markerActions;
 
     std::string text (const FlpEvent& event)
     {
@@ -129,9 +130,13 @@ struct Walk
         return arrangement.has_value() && chosenArrangement.has_value() && *arrangement != *chosenArrangement;
     }
 
-    /** In a file with arrangements, the markers before the first one are a
-        pattern's (FL 20 keeps a pattern's time markers after its 0x41). */
-    bool beforeArrangements() const { return chosenArrangement.has_value() && !arrangement.has_value(); }
+    /** In a file with arrangements, a marker before the first one while a
+        pattern is open is that pattern's (FL 20 keeps a pattern's time markers
+        after its 0x41); any other marker is the song's. */
+    bool patternMarker() const
+    {
+        return chosenArrangement.has_value() && !arrangement.has_value() && pattern.has_value();
+    }
 
     /** What the walk has built, each about one element of the document and
         some hundred bytes on the way there. */
@@ -150,7 +155,7 @@ struct Walk
             marker.reset();
             return;
         }
-        if (event.id == 0x94 && beforeArrangements())
+        if (event.id == 0x94 && patternMarker())
         {
             marker.reset();
             return;
@@ -263,19 +268,26 @@ struct Walk
         switch (id)
         {
         case 0x94:
-            // Bit 27 marks a time-signature marker: it gives a metre change,
-            // which the conversion takes apart from the plain markers.
-            if (value < 0x1000000 || (value >> 24) == 8)
+        {
+            // The top byte is the marker's kind: 0 a plain marker, 1 to 7 an
+            // action (kept as a marker that names it), 8 (bit 27) a
+            // time-signature marker, which gives a metre change.
+            const auto kind = value >> 24;
+            const auto* action = flMarkerActionName (kind);
+            if (kind == 0 || kind == 8 || action != nullptr)
             {
                 marker = project.markers.size();
-                project.markers.push_back ({value & 0xFFFFFF, {}, (value >> 24) == 8, {}, {}});
+                project.markers.push_back ({value & 0xFFFFFF, {}, kind == 8, {}, {}, action != nullptr ? kind : 0});
+                if (action != nullptr)
+                    tallyReason (markerActions, action);
             }
             else
             {
-                tallyReason (markerKinds, "Art " + std::to_string (value >> 24));
+                tallyReason (markerKinds, "Art " + std::to_string (kind));
                 marker.reset();
             }
             return true;
+        }
         case 0x21:
         case 0x22:
             if (marker.has_value() && project.markers[*marker].signature)
@@ -516,8 +528,11 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
                   " Kanaele. Ohne Instrument gibt es im Zielformat keinen Platz fuer sie.");
     if (walk.mismatches > 0)
     {
-        for (auto& channel : project.channels)
-            channel.type.reset();
+        // While every number names one channel, each channel's type (in its own
+        // block) is its own: only a number named twice leaves them in doubt.
+        if (!placeOf.has_value())
+            for (auto& channel : project.channels)
+                channel.type.reset();
         addCount (findings, "kanalnummern_nicht_fortlaufend", walk.mismatches,
                   " von " + std::to_string (channelCount) + " Kanaelen tragen nicht ihre eigene Nummer; "
                       + (placeOf.has_value() ? "Noten und Clips folgen der Nummer" : "die Reihenfolge gilt, der Wert nicht"));
@@ -541,6 +556,7 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
     addTally (findings, "playlist_groesse_nach_signatur", walk.signatures, " Listen");
     addTally (findings, "playlist_eintrag_nicht_uebernommen", walk.playlistItems, " Eintraege");
     addTally (findings, "marker_art_nicht_uebernommen", walk.markerKinds, " Marker");
+    addTally (findings, "fl_markeraktion_im_namen", walk.markerActions, " Marker");
 
     readFlpChannelAndMixerData (events, bytes, length, project);
     if (placeOf.has_value())

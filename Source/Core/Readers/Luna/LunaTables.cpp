@@ -44,16 +44,32 @@ const char* const tempoSql = "SELECT tick, time, tempo FROM tempo_map ORDER BY r
 const char* const signaturesSql = "SELECT tick, numerator, denominator FROM time_signatures ORDER BY rowid";
 const char* const markersSql = "SELECT location, name FROM markers ORDER BY rowid";
 const char* const busesSql = "SELECT rowid, name, type FROM buses ORDER BY rowid";
-// The chunk is fetched only when it is within the limit; its length and type come first.
+// The chunk is fetched only when it is within the limit; its type and length come first,
+// read without loading a blob, so that a large one is only measured.
 const char* const effectsSql = "SELECT fk_track, fk_bus, plugin_id, plugin_name, type, enabled, plugin_power, "
-                               "typeof(chunk_data), length(CAST(chunk_data AS BLOB)), "
-                               "CASE WHEN length(CAST(chunk_data AS BLOB)) <= 33554432 THEN chunk_data END "
+                               "typeof(chunk_data), "
+                               "CASE WHEN typeof(chunk_data) = 'blob' THEN length(chunk_data) END, "
+                               "CASE WHEN typeof(chunk_data) = 'blob' AND length(chunk_data) <= 33554432 "
+                               "THEN chunk_data END "
                                "FROM effects ORDER BY rowid";
 const char* const outputsSql = "SELECT rowid, fk_track, type FROM outputs ORDER BY rowid";
 const char* const controlsSql = "SELECT fk_output, type, value FROM controls ORDER BY rowid";
 
 /** Most bytes of one audio descriptor file. */
 constexpr std::size_t maxDescriptorBytes = 1024 * 1024;
+
+/** Most bytes of one text or blob SQLite hands over: the largest chunk that is
+    read. A larger chunk is only measured (its type and length need no loading)
+    and is left out by itself; a larger text fails the read. */
+constexpr int maxValueBytes = (int) maxLunaChunkBytes;
+
+/** The virtual machine's steps between two calls of the progress handler. */
+constexpr int stepsPerProgressCall = 1000;
+
+/** What the table and type checks read ahead of a table: real stored rows only,
+    no view or virtual table, and no column computed at each read. */
+const char* const tableKindSql = "SELECT type FROM pragma_table_list (?1) WHERE schema = 'main'";
+const char* const computedColumnsSql = "SELECT count(*) FROM pragma_table_xinfo (?1) WHERE hidden = 2";
 
 /** The text with every byte that starts no well-formed UTF-8 sequence as U+FFFD. */
 std::string wellFormed (const unsigned char* text, int size)
@@ -79,10 +95,12 @@ std::string wellFormed (const unsigned char* text, int size)
     return out;
 }
 
+class SessionDatabase;
+
 class Row
 {
 public:
-    explicit Row (sqlite3_stmt* s) : statement (s) {}
+    Row (sqlite3_stmt* s, SessionDatabase& d) : statement (s), database (d) {}
 
     bool isNull (int column) const { return sqlite3_column_type (statement, column) == SQLITE_NULL; }
 
@@ -95,11 +113,8 @@ public:
         return integer (column);
     }
 
-    std::string text (int column) const
-    {
-        const auto* value = sqlite3_column_text (statement, column);
-        return wellFormed (value, sqlite3_column_bytes (statement, column));
-    }
+    /** The column's text, counted against the session's budget of bytes. */
+    std::string text (int column) const;
 
     std::optional<std::string> optionalText (int column) const
     {
@@ -109,6 +124,7 @@ public:
     }
 
     sqlite3_stmt* statement;
+    SessionDatabase& database;
 };
 
 class SessionDatabase
@@ -129,37 +145,124 @@ public:
             return "LUNA database not readable: " + std::string (db != nullptr ? sqlite3_errmsg (db) : "no memory");
         // Damage shows as an error, never as trust in a broken page.
         sqlite3_exec (db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+        // Nothing is written beside the session, not even a sort; no value is larger
+        // than the limit; and every statement runs within the budget of steps and
+        // ends when the library update is stopped.
+        sqlite3_exec (db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        sqlite3_limit (db, SQLITE_LIMIT_LENGTH, maxValueBytes);
+        sqlite3_progress_handler (db, stepsPerProgressCall, &SessionDatabase::onProgress, this);
         return {};
     }
 
-    /** Runs the query and hands each row on; the error text names the table. */
+    /** Counts bytes taken into the session; false once they pass the budget. */
+    bool charge (std::size_t bytes)
+    {
+        takenBytes += bytes;
+        return takenBytes <= maxLunaSessionBytes;
+    }
+
+    bool stopped() const { return interruption == Interruption::stopped; }
+
+    /** Runs the query over the table and hands each row on; the error text names the table. */
     std::string each (const char* table, const char* sql, const std::function<void (const Row&)>& take)
     {
+        if (auto problem = tableProblem (table); ! problem.empty())
+            return problem;
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2 (db, sql, -1, &statement, nullptr) != SQLITE_OK)
         {
-            const std::string message = sqlite3_errmsg (db);
             sqlite3_finalize (statement);
-            if (sqlite3_errcode (db) == SQLITE_CORRUPT || sqlite3_errcode (db) == SQLITE_NOTADB)
-                return "LUNA database not readable: " + message;
-            return "LUNA table not readable: " + std::string (table) + " (" + message + ")";
+            return failure (table, true);
         }
         const std::unique_ptr<sqlite3_stmt, int (*) (sqlite3_stmt*)> owner (statement, sqlite3_finalize);
-        const Row row (statement);
+        const Row row (statement, *this);
         for (;;)
         {
             const auto step = sqlite3_step (statement);
             if (step == SQLITE_DONE)
                 return {};
             if (step != SQLITE_ROW)
-                return "LUNA database not readable: " + std::string (sqlite3_errmsg (db));
+                return failure (table, false);
             if (++rows > maxLunaRows)
-                return "LUNA table too large: " + std::string (table);
+                return tooLarge (table);
             take (row);
+            if (takenBytes > maxLunaSessionBytes)
+                return tooLarge (table);
         }
     }
 
 private:
+    enum class Interruption
+    {
+        none,
+        budget,
+        stopped
+    };
+
+    static int onProgress (void* context)
+    {
+        auto& self = *static_cast<SessionDatabase*> (context);
+        if (juce::Thread::currentThreadShouldExit())
+            self.interruption = Interruption::stopped;
+        else if (++self.progressCalls > maxLunaSteps / stepsPerProgressCall)
+            self.interruption = Interruption::budget;
+        return self.interruption == Interruption::none ? 0 : 1;
+    }
+
+    static std::string tooLarge (const char* table) { return "LUNA table too large: " + std::string (table); }
+
+    /** The text of a statement that failed: an interruption first, then damage, then the table itself. */
+    std::string failure (const char* table, bool preparing) const
+    {
+        if (interruption == Interruption::stopped)
+            return "LUNA read stopped";
+        if (interruption == Interruption::budget)
+            return tooLarge (table);
+        const std::string message = sqlite3_errmsg (db);
+        const auto code = sqlite3_errcode (db);
+        if (! preparing || code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            return "LUNA database not readable: " + message;
+        return "LUNA table not readable: " + std::string (table) + " (" + message + ")";
+    }
+
+    /** Why the rows of the table are not read: anything but a table of stored rows.
+        A missing table is left to the query, which names it. */
+    std::string tableProblem (const char* table)
+    {
+        const auto ask = [&] (const char* sql, std::string& answer)
+        {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2 (db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            {
+                sqlite3_finalize (statement);
+                return false;
+            }
+            const std::unique_ptr<sqlite3_stmt, int (*) (sqlite3_stmt*)> owner (statement, sqlite3_finalize);
+            sqlite3_bind_text (statement, 1, table, -1, SQLITE_STATIC);
+            const auto step = sqlite3_step (statement);
+            answer.clear();
+            if (step == SQLITE_ROW)
+            {
+                const auto* text = sqlite3_column_text (statement, 0);
+                answer = text != nullptr ? (const char*) text : "";
+                return true;
+            }
+            return step == SQLITE_DONE;
+        };
+        std::string kind, computed;
+        if (! ask (tableKindSql, kind))
+            return failure (table, true);
+        if (kind.empty())
+            return {};
+        if (kind != "table")
+            return "LUNA table not readable: " + std::string (table) + " (a " + kind + ", not a table)";
+        if (! ask (computedColumnsSql, computed))
+            return failure (table, true);
+        if (computed != "0")
+            return "LUNA table not readable: " + std::string (table) + " (columns computed at each read)";
+        return {};
+    }
+
     static std::string uriPath (const std::string& path)
     {
         static const char* hex = "0123456789ABCDEF";
@@ -180,7 +283,25 @@ private:
 
     sqlite3* db = nullptr;
     std::int64_t rows = 0;
+    std::size_t takenBytes = 0;
+    std::int64_t progressCalls = 0;
+    Interruption interruption = Interruption::none;
 };
+
+std::string Row::text (int column) const
+{
+    const auto* value = sqlite3_column_text (statement, column);
+    auto text = wellFormed (value, sqlite3_column_bytes (statement, column));
+    database.charge (text.size());
+    return text;
+}
+
+/** A copy of a text the session holds already, counted like a text read. */
+std::string copied (SessionDatabase& database, const std::string& text)
+{
+    database.charge (text.size());
+    return text;
+}
 
 /** The rowid a link column names; none for NULL. */
 std::optional<std::int64_t> linkAt (const Row& row, int column)
@@ -210,7 +331,7 @@ void readAudioDescriptors (const juce::File& package, LunaSession& session)
         const auto parsed = read.failure == WholeFileFailure::none
                                 ? parseJson ((const char*) bytes.getData(), bytes.getSize())
                                 : JsonParseResult();
-        if (! parsed.value || parsed.value->kind != JsonValue::kindObject)
+        if (! parsed.value || parsed.value->kind() != JsonValue::kindObject)
         {
             ++unreadable;
             continue;
@@ -218,9 +339,9 @@ void readAudioDescriptors (const juce::File& package, LunaSession& session)
         const auto& json = *parsed.value;
         LunaAudioDescriptor descriptor;
         descriptor.stem = file.getFileNameWithoutExtension().toStdString();
-        if (const auto* name = jsonString (json.member ("name")))
+        if (const auto name = jsonString (json.member ("name")))
             descriptor.name = *name;
-        if (const auto* format = jsonString (json.member ("format")))
+        if (const auto format = jsonString (json.member ("format")))
             descriptor.format = *format;
         descriptor.sampleRate = jsonInt (json.member ("sample_rate")).value_or (0);
         descriptor.bytesPerSample = jsonInt (json.member ("bytes_per_sample")).value_or (0);
@@ -255,11 +376,11 @@ std::string readEffects (SessionDatabase& database, const std::map<std::int64_t,
             const auto* uid = linked (trackUids, track);
             if (uid == nullptr)
                 return;
-            effect.trackUid = *uid;
+            effect.trackUid = copied (database, *uid);
         }
         if (const auto* bus = linked (buses, linkAt (row, 1)))
         {
-            effect.busName = bus->name;
+            effect.busName = copied (database, bus->name);
             effect.busType = bus->type;
         }
         effect.pluginId = row.text (2);
@@ -278,7 +399,7 @@ std::string readEffects (SessionDatabase& database, const std::map<std::int64_t,
         {
             const auto* data = static_cast<const std::uint8_t*> (sqlite3_column_blob (row.statement, 9));
             const auto size = sqlite3_column_bytes (row.statement, 9);
-            if (data != nullptr && size > 0)
+            if (data != nullptr && size > 0 && database.charge ((std::size_t) size))
                 effect.chunk.assign (data, data + size);
         }
         else if (kind != "null")
@@ -305,7 +426,7 @@ std::string readTables (SessionDatabase& database, LunaSession& session)
         track.name = row.text (2);
         track.trackType = row.integer (3);
         track.ord = row.integer (4);
-        trackUids[row.integer (0)] = track.uid;
+        trackUids[row.integer (0)] = copied (database, track.uid);
         trackIndex[row.integer (0)] = session.tracks.size();
         session.tracks.push_back (std::move (track));
     });
@@ -315,11 +436,11 @@ std::string readTables (SessionDatabase& database, LunaSession& session)
     std::map<std::int64_t, std::string> playlistUids;
     error = database.each ("playlists", playlistsSql, [&] (const Row& row) {
         const auto uid = row.text (1);
-        playlistUids[row.integer (0)] = uid;
+        playlistUids[row.integer (0)] = copied (database, uid);
         // The first playlist that names a track is the track's.
         if (const auto* index = linked (trackIndex, linkAt (row, 2)))
             if (auto& track = session.tracks[*index]; track.playlistUid.empty())
-                track.playlistUid = uid;
+                track.playlistUid = copied (database, uid);
     });
     if (! error.empty())
         return error;
@@ -331,7 +452,7 @@ std::string readTables (SessionDatabase& database, LunaSession& session)
             return;
         LunaClip clip;
         clip.uid = row.text (1);
-        clip.playlistUid = *playlist;
+        clip.playlistUid = copied (database, *playlist);
         clip.name = row.text (3);
         clip.sourceUid = row.text (4);
         clip.start = row.integer (5);
@@ -341,7 +462,7 @@ std::string readTables (SessionDatabase& database, LunaSession& session)
         clip.sourceStop = row.integer (9);
         clip.midiSourceStart = row.integer (10);
         clip.mute = row.integer (11);
-        clipUids[row.integer (0)] = clip.uid;
+        clipUids[row.integer (0)] = copied (database, clip.uid);
         session.clips.push_back (std::move (clip));
     });
     if (! error.empty())
@@ -351,7 +472,7 @@ std::string readTables (SessionDatabase& database, LunaSession& session)
         const auto* clip = linked (clipUids, linkAt (row, 1));
         if (clip == nullptr || (! row.isNull (4) && row.integer (4) == 0))
             return;
-        session.midi.push_back ({ *clip, row.integer (2), row.integer (3), row.integer (0) });
+        session.midi.push_back ({ copied (database, *clip), row.integer (2), row.integer (3), row.integer (0) });
     });
     if (! error.empty())
         return error;
@@ -380,7 +501,7 @@ std::string readTables (SessionDatabase& database, LunaSession& session)
         if (uid == nullptr || row.isNull (2) || row.integer (2) != -1)
             return;
         outputIndex[row.integer (0)] = session.outputs.size();
-        session.outputs.push_back ({ *uid, std::nullopt, std::nullopt, std::nullopt });
+        session.outputs.push_back ({ copied (database, *uid), std::nullopt, std::nullopt, std::nullopt });
     });
     if (! error.empty())
         return error;
@@ -404,7 +525,8 @@ std::string readTables (SessionDatabase& database, LunaSession& session)
 
     if (const auto effectsError = readEffects (database, trackUids, session); ! effectsError.empty())
     {
-        if (effectsError.rfind ("LUNA table too large", 0) == 0)
+        // A read past its budget or stopped ends here; only damage of the table itself is passed over.
+        if (effectsError.rfind ("LUNA table too large", 0) == 0 || database.stopped())
             return effectsError;
         session.effects.clear();
         session.effectsUnreadable = true;

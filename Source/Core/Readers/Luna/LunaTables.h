@@ -24,6 +24,14 @@ constexpr std::int64_t maxLunaChunkBytes = 32 * 1024 * 1024;
 /** The most rows the tables of one session may hold together. */
 constexpr std::int64_t maxLunaRows = 4000000;
 
+/** The most bytes of texts and chunks one session may take into memory, copies
+    included: a name that many rows repeat counts each time. */
+constexpr std::size_t maxLunaSessionBytes = 512 * 1024 * 1024;
+
+/** The most steps of SQLite's virtual machine one session's read may take,
+    some ten times what the most rows need; a read past them fails as too large. */
+constexpr std::int64_t maxLunaSteps = 1000000000;
+
 /** Reads the database and then its "-wal" file, when there is one, into
     `bytes`, together at most wholeFileLimit bytes; `databaseSize` gets the
     database's share. Empty text on success, else "Datei nicht lesbar: " or
@@ -44,7 +52,11 @@ std::string lunaDatabaseHeadProblem (const void* bytes, std::size_t size);
     package's "audio" folder. A probe problem, a database SQLite cannot open or
     a table it cannot read leaves `read` false with the error ("LUNA
     database ...", "LUNA table ..."); effects that cannot be read only set
-    `effectsUnreadable`. */
+    `effectsUnreadable`. Only tables of stored rows are read: a view, a virtual
+    table or a table with columns computed at each read is not readable. A read
+    past maxLunaRows, maxLunaSessionBytes or maxLunaSteps fails with "LUNA table
+    too large: " and the table; one whose thread is asked to exit (the library
+    update's Stop) fails with "LUNA read stopped". */
 LunaSession readLunaSessionTables (const LunaPackageInfo& probe, const juce::File& package);
 
 } // namespace sarnik

@@ -16,10 +16,12 @@ const JsonValue* member (const JsonValue& object, const char* key)
     return object.member (key);
 }
 
-const std::vector<JsonValue>* arrayMember (const JsonValue& object, const char* key)
+std::optional<std::span<const JsonValue>> arrayMember (const JsonValue& object, const char* key)
 {
     const auto* value = object.member (key);
-    return value != nullptr && value->kind == JsonValue::kindArray ? &value->items : nullptr;
+    if (value == nullptr || value->kind() != JsonValue::kindArray)
+        return std::nullopt;
+    return value->items();
 }
 
 std::optional<double> finite (const JsonValue* value)
@@ -58,8 +60,8 @@ std::string textOrEmpty (const JsonValue& object, const char* key, std::size_t l
 MorningDawTrackMix readTrackMix (const JsonValue& song, std::int64_t slot, std::int64_t& unreadable)
 {
     MorningDawTrackMix mix;
-    const auto* list = arrayMember (song, "track_mix");
-    if (list == nullptr || slot < 0 || (std::uint64_t) slot >= list->size())
+    const auto list = arrayMember (song, "track_mix");
+    if (! list || slot < 0 || (std::uint64_t) slot >= list->size())
         return mix;
     const auto& element = (*list)[(std::size_t) slot];
     if (const auto* gain = member (element, "gain"))
@@ -88,11 +90,11 @@ MorningDawTrackMix readTrackMix (const JsonValue& song, std::int64_t slot, std::
 
 std::string trackName (const JsonValue& song, std::int64_t slot)
 {
-    const auto* list = arrayMember (song, "track_mix");
-    if (list == nullptr || slot < 0 || (std::uint64_t) slot >= list->size())
+    const auto list = arrayMember (song, "track_mix");
+    if (! list || slot < 0 || (std::uint64_t) slot >= list->size())
         return {};
-    const auto* name = jsonString (member ((*list)[(std::size_t) slot], "name"));
-    return name != nullptr ? *name : std::string();
+    const auto name = jsonString (member ((*list)[(std::size_t) slot], "name"));
+    return name.has_value() ? std::string (*name) : std::string();
 }
 
 std::string auId (const std::string& text)
@@ -125,16 +127,16 @@ std::string auId (const std::string& text)
 
 std::optional<MorningDawDevice> readDevice (const JsonValue& value)
 {
-    const auto* name = jsonString (member (value, "name"));
+    const auto name = jsonString (member (value, "name"));
     const auto kind = jsonInt (member (value, "kind"));
-    if (name == nullptr || name->empty() || ! kind)
+    if (! name || name->empty() || ! kind)
         return std::nullopt;
     MorningDawDevice device;
     device.name = *name;
-    const auto* clap = jsonString (member (value, "clap_id"));
-    if (clap != nullptr && ! clap->empty())
+    const auto clap = jsonString (member (value, "clap_id"));
+    if (clap.has_value() && ! clap->empty())
     {
-        const auto& id = *clap;
+        const std::string id (*clap);
         if (id.rfind ("vst3:", 0) == 0)
         {
             device.format = "vst3";
@@ -150,11 +152,11 @@ std::optional<MorningDawDevice> readDevice (const JsonValue& value)
             device.format = "clap";
             device.pluginId = "clap:" + id;
         }
-        if (const auto* pluginName = jsonString (member (value, "plugin_name")); pluginName != nullptr && ! pluginName->empty())
+        if (const auto pluginName = jsonString (member (value, "plugin_name")); pluginName.has_value() && ! pluginName->empty())
             device.name = *pluginName;
-        if (const auto* vendor = jsonString (member (value, "plugin_vendor")))
+        if (const auto vendor = jsonString (member (value, "plugin_vendor")))
             device.vendor = *vendor;
-        if (const auto* state = jsonString (member (value, "clap_state")))
+        if (const auto state = jsonString (member (value, "clap_state")))
             device.state = *state;
     }
     else
@@ -168,11 +170,11 @@ std::optional<MorningDawDevice> readDevice (const JsonValue& value)
 void readEffectChain (const JsonValue* chain, std::int64_t track, std::vector<MorningDawDevice>& devices,
                       std::int64_t& unreadable)
 {
-    if (chain == nullptr || chain->kind != JsonValue::kindArray)
+    if (chain == nullptr || chain->kind() != JsonValue::kindArray)
         return;
-    for (std::size_t j = 0; j < chain->items.size(); ++j)
+    for (std::size_t j = 0; j < chain->items().size(); ++j)
     {
-        auto device = readDevice (chain->items[j]);
+        auto device = readDevice (chain->items()[j]);
         if (! device)
         {
             ++unreadable;
@@ -181,7 +183,7 @@ void readEffectChain (const JsonValue* chain, std::int64_t track, std::vector<Mo
         device->track = track;
         device->role = "audioFX";
         device->slot = (std::int32_t) std::min<std::size_t> (j, 0x7FFFFFFF);
-        if (const auto on = jsonInt (member (chain->items[j], "on")))
+        if (const auto on = jsonInt (member (chain->items()[j], "on")))
             device->enabled = *on != 0;
         devices.push_back (std::move (*device));
     }
@@ -189,11 +191,11 @@ void readEffectChain (const JsonValue* chain, std::int64_t track, std::vector<Mo
 
 void readDevices (const JsonValue& song, std::vector<MorningDawDevice>& devices, std::int64_t& unreadable)
 {
-    const auto* instruments = arrayMember (song, "instruments");
-    const auto* assignments = arrayMember (song, "track_inst");
-    if (instruments != nullptr && assignments != nullptr)
+    const auto instruments = arrayMember (song, "instruments");
+    const auto assignments = arrayMember (song, "track_inst");
+    if (instruments.has_value() && assignments.has_value())
     {
-        const auto* on = arrayMember (song, "track_instrument_dev");
+        const auto on = arrayMember (song, "track_instrument_dev");
         for (std::size_t i = 0; i < assignments->size(); ++i)
         {
             const auto b = jsonInt (&(*assignments)[i]);
@@ -207,13 +209,13 @@ void readDevices (const JsonValue& song, std::vector<MorningDawDevice>& devices,
             }
             device->track = (std::int64_t) i;
             device->role = "instrument";
-            if (on != nullptr && on->size() > i)
+            if (on.has_value() && on->size() > i)
                 if (const auto value = jsonInt (member ((*on)[i], "on")))
                     device->enabled = *value != 0;
             devices.push_back (std::move (*device));
         }
     }
-    if (const auto* chains = arrayMember (song, "track_dsp"))
+    if (const auto chains = arrayMember (song, "track_dsp"))
         for (std::size_t i = 0; i < chains->size(); ++i)
             readEffectChain (&(*chains)[i], (std::int64_t) i, devices, unreadable);
     readEffectChain (member (song, "master_dsp"), -1, devices, unreadable);
@@ -279,9 +281,9 @@ std::optional<MorningDawAudioClip> readAudioClip (const JsonValue& value, std::s
 
 void readAudio (const JsonValue& song, std::optional<std::size_t> trackLimit, MorningDawSong& result)
 {
-    const auto* assets = arrayMember (song, "audio_assets");
-    const auto* clips = arrayMember (song, "audio_clips");
-    if (assets == nullptr || clips == nullptr)
+    const auto assets = arrayMember (song, "audio_assets");
+    const auto clips = arrayMember (song, "audio_clips");
+    if (! assets || ! clips)
     {
         if (member (song, "audio_assets") != nullptr || member (song, "audio_clips") != nullptr)
             ++result.unreadableParts;
@@ -290,9 +292,9 @@ void readAudio (const JsonValue& song, std::optional<std::size_t> trackLimit, Mo
     for (const auto& asset : *assets)
     {
         MorningDawAudioAsset entry;
-        if (const auto* path = jsonString (member (asset, "path")))
+        if (const auto path = jsonString (member (asset, "path")))
             entry.path = *path;
-        if (const auto* factory = jsonString (member (asset, "factory")))
+        if (const auto factory = jsonString (member (asset, "factory")))
             entry.factory = *factory;
         result.audioAssets.push_back (std::move (entry));
     }
@@ -311,8 +313,8 @@ void readAudio (const JsonValue& song, std::optional<std::size_t> trackLimit, Mo
 
 void readMarkers (const JsonValue& song, MorningDawSong& result)
 {
-    const auto* markers = arrayMember (song, "markers");
-    if (markers == nullptr)
+    const auto markers = arrayMember (song, "markers");
+    if (! markers)
         return;
     for (const auto& value : *markers)
     {
@@ -322,8 +324,8 @@ void readMarkers (const JsonValue& song, MorningDawSong& result)
             ++result.unreadableParts;
             continue;
         }
-        const auto* name = jsonString (member (value, "name"));
-        result.markers.push_back ({ *start, name != nullptr ? *name : std::string() });
+        const auto name = jsonString (member (value, "name"));
+        result.markers.push_back ({ *start, name.has_value() ? std::string (*name) : std::string() });
     }
     std::stable_sort (result.markers.begin(), result.markers.end(),
                       [] (const MorningDawMarker& a, const MorningDawMarker& b) { return a.start < b.start; });
@@ -337,8 +339,8 @@ std::optional<std::string> morningDawMemberText (const JsonValue& object, const 
     const auto* value = object.member (key);
     if (value == nullptr)
         return std::nullopt;
-    const auto* text = jsonString (value);
-    if (text == nullptr || text->size() > limit)
+    const auto text = jsonString (value);
+    if (! text || text->size() > limit)
     {
         invalid = true;
         return std::nullopt;
@@ -353,7 +355,7 @@ std::optional<std::string> morningDawMemberText (const JsonValue& object, const 
             return std::nullopt;
         }
     }
-    return *text;
+    return std::string (*text);
 }
 
 std::optional<std::string> readMorningDawColor (const JsonValue& object, const char* key, std::int64_t& unreadable)
@@ -412,7 +414,7 @@ MorningDawSong readMorningDawSong (const JsonValue& song)
     applyMorningDawStudioPatterns (song, arrangement, clips, state);
 
     std::optional<std::size_t> trackLimit;
-    if (const auto* ids = arrayMember (song, "track_ids"))
+    if (const auto ids = arrayMember (song, "track_ids"))
         trackLimit = ids->size();
     readAudio (song, trackLimit, result);
     readMarkers (song, result);
@@ -467,8 +469,8 @@ MorningDawParse parseMorningDawProject (const void* bytes, std::size_t length)
     project.version = *jsonInt (root->member ("version"));
     if (const auto active = jsonInt (root->member ("active_song")); active && *active >= 0)
         project.activeSong = *active;
-    if (const auto* songs = root->member ("songs"); songs != nullptr && songs->kind == JsonValue::kindArray)
-        for (const auto& song : songs->items)
+    if (const auto* songs = root->member ("songs"); songs != nullptr && songs->kind() == JsonValue::kindArray)
+        for (const auto& song : songs->items())
             project.songs.push_back (readMorningDawSong (song));
     parse.project = std::move (project);
     return parse;

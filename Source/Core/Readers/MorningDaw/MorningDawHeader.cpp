@@ -5,14 +5,14 @@
 namespace sarnik
 {
 
-std::optional<JsonValue> readMorningDawHeader (const void* bytes, std::size_t length)
+std::optional<JsonDocument> readMorningDawHeader (const void* bytes, std::size_t length)
 {
     auto parsed = parseJson (static_cast<const char*> (bytes), length);
-    if (! parsed.value.has_value() || parsed.value->kind != JsonValue::kindObject)
+    if (! parsed.value.has_value() || parsed.value->kind() != JsonValue::kindObject)
         return std::nullopt;
 
-    const auto* format = jsonString (parsed.value->member ("format"));
-    if (format == nullptr || *format != "mdproject")
+    const auto format = jsonString (parsed.value->member ("format"));
+    if (! format.has_value() || *format != "mdproject")
         return std::nullopt;
 
     if (! jsonInt (parsed.value->member ("version")).has_value())

@@ -18,7 +18,7 @@ namespace sarnik
 /** The parsed root object when the whole text is JSON whose member "format"
     (present exactly once) is the string "mdproject" and whose member "version"
     is an integer; none otherwise, also for every parse error. */
-std::optional<JsonValue> readMorningDawHeader (const void* bytes, std::size_t length);
+std::optional<JsonDocument> readMorningDawHeader (const void* bytes, std::size_t length);
 
 /** True when readMorningDawHeader accepts the bytes; the parsed tree is not kept. */
 bool isMorningDawProject (const void* bytes, std::size_t length);

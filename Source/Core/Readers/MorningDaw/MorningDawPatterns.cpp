@@ -17,10 +17,12 @@ namespace
 {
 constexpr double rowLimit = 1000000000.0;
 
-const std::vector<JsonValue>* arrayMember (const JsonValue& object, const char* key)
+std::optional<std::span<const JsonValue>> arrayMember (const JsonValue& object, const char* key)
 {
     const auto* value = object.member (key);
-    return value != nullptr && value->kind == JsonValue::kindArray ? &value->items : nullptr;
+    if (value == nullptr || value->kind() != JsonValue::kindArray)
+        return std::nullopt;
+    return value->items();
 }
 
 struct PatternCell
@@ -50,26 +52,26 @@ enum class EntryOutcome
 
 EntryOutcome readNoteEntry (const JsonValue& entry, const JsonValue& cell, std::int64_t row, MorningDawNote& note)
 {
-    if (entry.kind != JsonValue::kindArray || entry.items.size() < 4)
+    if (entry.kind() != JsonValue::kindArray || entry.items().size() < 4)
         return EntryOutcome::invalid;
-    const auto column = jsonInt (&entry.items[0]);
+    const auto column = jsonInt (&entry.items()[0]);
     if (! column || *column < 0 || *column > 15)
         return EntryOutcome::invalid;
     const auto* pitchValue = cell.member (morningDawNoteKey ((int) *column));
     if (pitchValue == nullptr)
         return EntryOutcome::skipped;
     const auto pitch = jsonInt (pitchValue);
-    const auto offset = jsonNumber (&entry.items[1]);
-    const auto length = jsonNumber (&entry.items[2]);
-    const auto velocity = jsonInt (&entry.items[3]);
+    const auto offset = jsonNumber (&entry.items()[1]);
+    const auto length = jsonNumber (&entry.items()[2]);
+    const auto velocity = jsonInt (&entry.items()[3]);
     if (! pitch || ! offset || ! length || ! velocity)
         return EntryOutcome::invalid;
     if (*pitch < 2 || *pitch > 129 || ! (*offset >= 0.0) || ! (*offset < 65536.0) || ! (*length > 0.0) || ! std::isfinite (*length)
         || *velocity < 0 || *velocity > 127)
         return EntryOutcome::invalid;
-    if (entry.items.size() > 4)
+    if (entry.items().size() > 4)
     {
-        const auto flag = jsonInt (&entry.items[4]);
+        const auto flag = jsonInt (&entry.items()[4]);
         if (! flag || (*flag != 0 && *flag != 1))
             return EntryOutcome::invalid;
         if (*flag == 1)
@@ -94,12 +96,12 @@ std::optional<PatternCell> readCell (const JsonValue& value)
     const auto* timing = value.member ("tm");
     if (timing == nullptr)
         return cell;
-    if (timing->kind != JsonValue::kindArray)
+    if (timing->kind() != JsonValue::kindArray)
     {
         cell.invalidNotes = 1;
         return cell;
     }
-    for (const auto& entry : timing->items)
+    for (const auto& entry : timing->items())
     {
         MorningDawNote note;
         switch (readNoteEntry (entry, value, *row, note))
@@ -124,9 +126,9 @@ std::optional<StudioPattern> readStudioPattern (const JsonValue& value, const st
                                                 MorningDawSongState& state)
 {
     const auto rows = jsonInt (value.member ("rows"));
-    const auto* patternTracks = arrayMember (value, "track_ids");
-    const auto* cells = arrayMember (value, "cells");
-    if (! rows || *rows <= 0 || patternTracks == nullptr || patternTracks->empty() || cells == nullptr)
+    const auto patternTracks = arrayMember (value, "track_ids");
+    const auto cells = arrayMember (value, "cells");
+    if (! rows || *rows <= 0 || ! patternTracks || patternTracks->empty() || ! cells)
         return std::nullopt;
     const auto trackId = jsonInt (&patternTracks->front());
     if (! trackId || *trackId < 0)
@@ -164,12 +166,12 @@ std::vector<MorningDawArrangementClip> readMorningDawArrangementClips (const Jso
     const auto* value = song.member ("arr_clips");
     if (value == nullptr)
         return clips;
-    if (value->kind != JsonValue::kindArray)
+    if (value->kind() != JsonValue::kindArray)
     {
         ++unreadable;
         return clips;
     }
-    for (const auto& element : value->items)
+    for (const auto& element : value->items())
     {
         const auto track = jsonInt (element.member ("t"));
         const auto start = jsonNumber (element.member ("start"));
@@ -221,9 +223,9 @@ std::vector<MorningDawArrangementClip> readMorningDawArrangementClips (const Jso
 void readMorningDawPatternOrder (const JsonValue& song, const std::vector<MorningDawArrangementClip>& clips,
                                  MorningDawClipMap& map, MorningDawSongState& state)
 {
-    const auto* patterns = arrayMember (song, "patterns");
-    const auto* order = arrayMember (song, "order");
-    if (patterns == nullptr || order == nullptr)
+    const auto patterns = arrayMember (song, "patterns");
+    const auto order = arrayMember (song, "order");
+    if (! patterns || ! order)
     {
         if (song.member ("patterns") != nullptr || song.member ("order") != nullptr)
             ++state.unreadableParts;
@@ -299,10 +301,10 @@ void readMorningDawPatternOrder (const JsonValue& song, const std::vector<Mornin
             ReadPattern cells;
             if (const auto* cellValues = pattern.member ("cells"))
             {
-                if (cellValues->kind != JsonValue::kindArray)
+                if (cellValues->kind() != JsonValue::kindArray)
                     ++cells.unreadable;
                 else
-                    for (const auto& value : cellValues->items)
+                    for (const auto& value : cellValues->items())
                     {
                         auto cell = readCell (value);
                         if (! cell || cell->row >= *rows)
@@ -353,15 +355,15 @@ void applyMorningDawStudioPatterns (const JsonValue& song, const std::vector<Mor
 {
     std::map<std::int64_t, std::optional<StudioPattern>> patterns;
     const auto* value = song.member ("studio_patterns");
-    if (value != nullptr && value->kind != JsonValue::kindArray)
+    if (value != nullptr && value->kind() != JsonValue::kindArray)
         ++state.unreadableParts;
-    if (value != nullptr && value->kind == JsonValue::kindArray)
+    if (value != nullptr && value->kind() == JsonValue::kindArray)
     {
         std::vector<std::int64_t> trackIds;
-        if (const auto* ids = arrayMember (song, "track_ids"))
+        if (const auto ids = arrayMember (song, "track_ids"))
             for (const auto& id : *ids)
                 trackIds.push_back (jsonInt (&id).value_or (-1));
-        for (const auto& element : value->items)
+        for (const auto& element : value->items())
         {
             const auto id = jsonInt (element.member ("id"));
             if (! id)

@@ -15,12 +15,12 @@ namespace
 {
 bool isArray (const JsonValue* value)
 {
-    return value != nullptr && value->kind == JsonValue::kindArray;
+    return value != nullptr && value->kind() == JsonValue::kindArray;
 }
 
 bool isObject (const JsonValue* value)
 {
-    return value != nullptr && value->kind == JsonValue::kindObject;
+    return value != nullptr && value->kind() == JsonValue::kindObject;
 }
 
 const JsonValue* memberOf (const JsonValue* value, std::string_view key)
@@ -35,9 +35,9 @@ std::array<const JsonValue*, count> membersOf (const JsonValue& value, const std
 {
     std::array<const JsonValue*, count> found {};
     std::array<int, count> seen {};
-    for (const auto& m : value.members)
+    for (const auto& m : value.members())
         for (std::size_t k = 0; k < count; ++k)
-            if (std::string_view (m.key) == keys[k])
+            if (m.key == keys[k])
             {
                 ++seen[k];
                 found[k] = &m.value;
@@ -50,23 +50,23 @@ std::array<const JsonValue*, count> membersOf (const JsonValue& value, const std
 }
 
 /** Names saved by older tools may be in the Windows code page rather than UTF-8. */
-std::string nameText (const std::string& bytes)
+std::string nameText (std::string_view bytes)
 {
-    return isWellFormedUtf8 (bytes) ? bytes : cp1252ToUtf8 (bytes.data(), bytes.size());
+    return isWellFormedUtf8 (bytes.data(), bytes.size()) ? std::string (bytes) : cp1252ToUtf8 (bytes.data(), bytes.size());
 }
 
 std::string stringOrEmpty (const JsonValue* value)
 {
-    const auto* text = jsonString (value);
-    return text != nullptr ? nameText (*text) : std::string();
+    const auto text = jsonString (value);
+    return text.has_value() ? nameText (*text) : std::string();
 }
 
 std::optional<Mpc3Clip> readClip (const JsonValue& entry)
 {
-    const auto* key = jsonString (entry.member ("key"));
+    const auto key = jsonString (entry.member ("key"));
     const auto* value = entry.member ("value");
     const auto* events = memberOf (memberOf (value, "eventList"), "events");
-    if (entry.kind != JsonValue::kindObject || key == nullptr || !isObject (value) ||
+    if (entry.kind() != JsonValue::kindObject || !key.has_value() || !isObject (value) ||
         !isObject (value->member ("eventList")) || !isArray (events))
         return std::nullopt;
     Mpc3Clip clip;
@@ -76,11 +76,11 @@ std::optional<Mpc3Clip> readClip (const JsonValue& entry)
     clip.loopStartPulses = jsonInt (value->member ("loopStartPulses"));
     clip.loopEndPulses = jsonInt (value->member ("loopEndPulses"));
     clip.loop = jsonBool (value->member ("loop"));
-    clip.noteEvents.reserve (events->items.size());
+    clip.noteEvents.reserve (events->items().size());
     // Every note is looked at: its members are found in one pass each.
     static constexpr std::array<std::string_view, 5> eventKeys {"note", "audio", "automation", "time", "muted"};
     static constexpr std::array<std::string_view, 5> noteKeys {"note", "length", "velocity", "probability", "ratchet"};
-    for (const auto& event : events->items)
+    for (const auto& event : events->items())
     {
         const auto members = membersOf (event, eventKeys);
         const auto* note = members[0];
@@ -102,7 +102,7 @@ std::optional<Mpc3Clip> readClip (const JsonValue& entry)
             Mpc3NoteEvent read;
             read.time = jsonInt (members[3]);
             read.muted = jsonBool (members[4]);
-            if (note->kind == JsonValue::kindObject)
+            if (note->kind() == JsonValue::kindObject)
             {
                 const auto fields = membersOf (*note, noteKeys);
                 read.note = jsonInt (fields[0]);
@@ -125,7 +125,7 @@ std::vector<Mpc3Clip> readClipList (const JsonValue* value, std::int64_t& unread
         ++unreadable;
         return clips;
     }
-    for (const auto& entry : value->items)
+    for (const auto& entry : value->items())
     {
         if (auto clip = readClip (entry))
             clips.push_back (std::move (*clip));
@@ -153,13 +153,13 @@ Mpc3Sequence readSequence (const JsonValue& element, std::int64_t& unreadable)
     sequence.hasLengthPulses = value->member ("lengthPulses") != nullptr;
     const auto* signatures = memberOf (value->member ("timeSignatureTrack"), "timeSignatures");
     if (isObject (value->member ("timeSignatureTrack")) && isArray (signatures))
-        for (const auto& item : signatures->items)
+        for (const auto& item : signatures->items())
             sequence.timeSignatures.push_back ({jsonInt (item.member ("beatsPerBar")),
                                                 jsonInt (item.member ("beatLength")),
                                                 jsonInt (item.member ("barStart"))});
     const auto* maps = value->member ("trackClipMaps");
     if (isArray (maps))
-        for (const auto& map : maps->items)
+        for (const auto& map : maps->items())
             sequence.trackClipMaps.push_back (readClipList (&map, unreadable));
     else
         ++unreadable;
@@ -168,7 +168,7 @@ Mpc3Sequence readSequence (const JsonValue& element, std::int64_t& unreadable)
 
 bool hasContent (const JsonValue* value)
 {
-    return value != nullptr && (!value->items.empty() || !value->members.empty());
+    return value != nullptr && (!value->items().empty() || !value->members().empty());
 }
 
 std::optional<Mpc3DrumProgram> readDrumProgram (const JsonValue& track)
@@ -186,13 +186,13 @@ std::optional<Mpc3DrumProgram> readDrumProgram (const JsonValue& track)
     const bool hasPadNotes = isObject (padMap) && isObject (noteForPad);
     const auto addSample = [] (Mpc3DrumInstrument& instrument, const JsonValue* layer)
     {
-        const auto* file = jsonString (memberOf (layer, "sampleFile"));
-        if (isObject (layer) && file != nullptr && !file->empty())
-            instrument.sampleFiles.push_back (*file);
+        const auto file = jsonString (memberOf (layer, "sampleFile"));
+        if (isObject (layer) && file.has_value() && !file->empty())
+            instrument.sampleFiles.emplace_back (*file);
     };
-    for (std::size_t i = 0; i < instruments->items.size(); ++i)
+    for (std::size_t i = 0; i < instruments->items().size(); ++i)
     {
-        const auto& element = instruments->items[i];
+        const auto& element = instruments->items()[i];
         const auto slot = "value" + std::to_string (i);
         result.padNotes.push_back (hasPadNotes ? jsonInt (noteForPad->member (slot)) : std::nullopt);
         Mpc3DrumInstrument instrument;
@@ -200,12 +200,12 @@ std::optional<Mpc3DrumProgram> readDrumProgram (const JsonValue& track)
         instrument.highNote = jsonInt (element.member ("highNote"));
         if (const auto* layersv = element.member ("layersv"); isArray (layersv))
         {
-            for (const auto& layer : layersv->items)
+            for (const auto& layer : layersv->items())
                 addSample (instrument, &layer);
         }
         else if (const auto* layers = element.member ("layers"); isObject (layers))
         {
-            for (std::size_t k = 0; k < layers->members.size(); ++k)
+            for (std::size_t k = 0; k < layers->members().size(); ++k)
             {
                 const auto* layer = layers->member ("value" + std::to_string (k));
                 if (layer == nullptr)
@@ -227,7 +227,7 @@ void readData (const JsonValue& data, Mpc3ProjectData& project)
     if (const auto* sequences = data.member ("sequences"); isArray (sequences))
     {
         // Sequences are read side by side, each with its own count of unreadable parts.
-        const auto& items = sequences->items;
+        const auto items = sequences->items();
         std::vector<Mpc3Sequence> read (items.size());
         std::vector<std::int64_t> unreadable (items.size(), 0);
         WorkerPool::forEachShare (items.size(), ShareSize::midiTracks,
@@ -250,9 +250,9 @@ void readData (const JsonValue& data, Mpc3ProjectData& project)
         if (!isArray (matrix))
             ++project.unreadableParts;
         else
-            for (const auto& element : matrix->items)
+            for (const auto& element : matrix->items())
             {
-                if (element.kind == JsonValue::kindArray)
+                if (element.kind() == JsonValue::kindArray)
                     project.matrixRows.push_back ({{}, std::nullopt, readClipList (&element, project.unreadableParts)});
                 else if (isObject (&element) && isArray (element.member ("clips")))
                     project.matrixRows.push_back ({stringOrEmpty (element.member ("name")),
@@ -264,9 +264,9 @@ void readData (const JsonValue& data, Mpc3ProjectData& project)
     }
 
     if (const auto* tracks = data.member ("tracks"); isArray (tracks))
-        for (const auto& track : tracks->items)
+        for (const auto& track : tracks->items())
         {
-            if (const auto* name = jsonString (track.member ("name")))
+            if (const auto name = jsonString (track.member ("name")))
                 project.trackNames.push_back (nameText (*name));
             if (isObject (&track) && (hasContent (track.member ("arrangementClipMap")) ||
                                       hasContent (track.member ("sharedClipMap"))))
@@ -278,16 +278,16 @@ void readData (const JsonValue& data, Mpc3ProjectData& project)
     readMpc3InputInserts (data, project);
 
     if (const auto* songs = data.member ("songs"); isArray (songs))
-        for (const auto& song : songs->items)
-            if (const auto* items = song.member ("items"); isArray (items) && !items->items.empty())
+        for (const auto& song : songs->items())
+            if (const auto* items = song.member ("items"); isArray (items) && !items->items().empty())
                 ++project.songsWithItems;
 
     if (const auto* samples = data.member ("samples"); isArray (samples))
     {
         project.samplePaths.emplace();
-        for (const auto& sample : samples->items)
-            if (const auto* path = jsonString (sample.member ("path")))
-                project.samplePaths->push_back (*path);
+        for (const auto& sample : samples->items())
+            if (const auto path = jsonString (sample.member ("path")))
+                project.samplePaths->emplace_back (*path);
     }
 }
 } // namespace
@@ -335,8 +335,6 @@ Mpc3ProjectRead parseMpc3Project (const void* bytes, std::size_t length)
     project.applicationVersion = nameText (lines[1]);
     readData (*data, project);
     result.data = std::move (project);
-    // The tree is freed on a helper: its many small nodes take as long to free as to read.
-    WorkerPool::discard (std::move (*parsed.value));
     return result;
 }
 

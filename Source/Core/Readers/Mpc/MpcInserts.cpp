@@ -31,13 +31,13 @@ std::optional<std::int64_t> insertNumber (const std::string& name)
 const JsonValue* objectMember (const JsonValue* value, std::string_view key)
 {
     const auto* member = value != nullptr ? value->member (key) : nullptr;
-    return member != nullptr && member->kind == JsonValue::kindObject ? member : nullptr;
+    return member != nullptr && member->kind() == JsonValue::kindObject ? member : nullptr;
 }
 
 const JsonValue* arrayMember (const JsonValue* value, std::string_view key)
 {
     const auto* member = value != nullptr ? value->member (key) : nullptr;
-    return member != nullptr && member->kind == JsonValue::kindArray ? member : nullptr;
+    return member != nullptr && member->kind() == JsonValue::kindArray ? member : nullptr;
 }
 } // namespace
 
@@ -94,13 +94,13 @@ std::optional<std::string> normaliseUid (const std::string& text)
 void readMpc3TrackInserts (const JsonValue& track, Mpc3ProjectData& project)
 {
     const auto* program = objectMember (&track, "program");
-    if (track.kind != JsonValue::kindObject || program == nullptr)
+    if (track.kind() != JsonValue::kindObject || program == nullptr)
         return;
     // Effects on single pads are only counted: every element counts, whatever it holds.
     if (const auto* instruments = arrayMember (objectMember (program, "drum"), "instruments"))
-        for (const auto& instrument : instruments->items)
+        for (const auto& instrument : instruments->items())
             if (const auto* effects = arrayMember (objectMember (objectMember (&instrument, "mixable"), "inserts"), "effects"))
-                project.padEffectCount += (std::int64_t) effects->items.size();
+                project.padEffectCount += (std::int64_t) effects->items().size();
     const auto programType = jsonInt (program->member ("type"));
     const bool onChannel = programType.has_value() && *programType >= 7 && *programType <= 9;
     readMpc3InsertChain (program, jsonText (track.member ("name")), jsonText (program->member ("name")), programType,
@@ -119,14 +119,14 @@ void readMpc3InsertChain (const JsonValue* strip, const std::string& trackName, 
 {
     const auto* chain = objectMember (objectMember (strip, "mixable"), "inserts");
     const auto* effects = arrayMember (chain, "effects");
-    if (strip == nullptr || strip->kind != JsonValue::kindObject || effects == nullptr || effects->items.empty())
+    if (strip == nullptr || strip->kind() != JsonValue::kindObject || effects == nullptr || effects->items().empty())
         return;
     const auto chainSwitch = jsonBool (chain->member ("insertsEnabled"));
     MpcInsertChain read {trackName, stripName, programType, onChannel, {}};
-    for (const auto& effect : effects->items)
+    for (const auto& effect : effects->items())
     {
         const auto* description = objectMember (objectMember (&effect, "plugin"), "description");
-        if (effect.kind != JsonValue::kindObject || description == nullptr)
+        if (effect.kind() != JsonValue::kindObject || description == nullptr)
             continue;
         MpcInsert insert;
         // The index is already counted from 0 here.
@@ -154,8 +154,8 @@ MpcPluginDescription readMpc3PluginDescription (const JsonValue& description)
 
 std::string jsonText (const JsonValue* value)
 {
-    const auto* text = jsonString (value);
-    return text != nullptr ? *text : std::string();
+    const auto text = jsonString (value);
+    return text.has_value() ? std::string (*text) : std::string();
 }
 
 std::optional<std::string> jsonUid (const JsonValue* value)

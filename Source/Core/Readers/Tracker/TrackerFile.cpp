@@ -9,6 +9,7 @@
 
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Tracker/TrackerFileHeaders.h"
+#include "Core/Readers/Tracker/TrackerRecognition.h"
 
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
@@ -407,7 +408,7 @@ std::optional<TrackerModule> loadTrackerModule (const void* bytes, std::size_t s
         library.set_repeat_count (0);
 
         TrackerModule module;
-        module.type = library.get_metadata ("type");
+        module.type = trackerReadType (library.get_metadata ("type"));
         module.tracker = library.get_metadata ("tracker");
         module.title = library.get_metadata ("title");
         module.title.erase (module.title.find_last_not_of (" \t\r\n") + 1);
@@ -569,7 +570,7 @@ std::optional<TrackerSamplePcm> readTrackerSamplePcm (const void* bytes, std::si
         auto& library = *opened.module;
         if (number < 1 || number > library.get_num_samples())
             return std::nullopt;
-        const auto type = library.get_metadata ("type");
+        const auto type = trackerReadType (library.get_metadata ("type"));
         const auto headers = readTrackerFileHeaders (bytes, size, type, library.get_num_channels(), library.get_num_patterns());
         const auto synth = trackerSynthSamples (headers, library.get_num_instruments());
         if (! hasTrackerPcm (headers, number, synth))

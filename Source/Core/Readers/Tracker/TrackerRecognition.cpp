@@ -17,6 +17,11 @@ bool isTrackerExtension (const std::string& extension)
     return listsExtension (findProjectFormat ("tracker")->extensions, extension);
 }
 
+std::string trackerReadType (const std::string& libraryType)
+{
+    return libraryType == "mptm" ? std::string ("it") : libraryType;
+}
+
 std::size_t trackerProbeSize()
 {
     return 2048;

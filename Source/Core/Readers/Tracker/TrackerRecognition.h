@@ -1,7 +1,7 @@
 #pragma once
 
 // Which files are tracker modules, and which modules the library takes: the
-// 14 extensions, libopenmpt's header probe over a file's head, and the gate
+// 15 extensions, libopenmpt's header probe over a file's head, and the gate
 // that loads a module and accepts only the 8 types the converter is built for.
 
 #include "Core/Readers/Tracker/TrackerModule.h"
@@ -15,8 +15,13 @@ namespace sarnik
 {
 
 /** One of the tracker format's extensions in the workstation table (mod, stk, nst,
-    m15, s3m, xm, it, mtm, med, mmd0 to mmd3, mt2), as given (lower case, without the dot). */
+    m15, s3m, xm, it, mtm, med, mmd0 to mmd3, mt2, mptm), as given (lower case, without the dot). */
 bool isTrackerExtension (const std::string& extension);
+
+/** The module type the reader takes libopenmpt's "type" as: OpenMPT's own
+    modules ("mptm") are Impulse Tracker modules with additions, whose headers
+    and samples are those of "it". Any other type stays as it is. */
+std::string trackerReadType (const std::string& libraryType);
 
 /** The head bytes the probe wants (libopenmpt's recommendation, 2048). */
 std::size_t trackerProbeSize();

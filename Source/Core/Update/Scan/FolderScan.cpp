@@ -10,6 +10,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Core/Update/Scan/ProjectDiscovery.h"
+#include "Core/Update/Scan/ReadAhead.h"
 #include "Core/Update/Scan/ReReadDecision.h"
 #include "Core/Update/Store/ProjectStore.h"
 #include "Core/Update/Store/SampleKeyFits.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -28,6 +30,10 @@ namespace
 {
 // The scan thread looks at its exit request this often while it waits for a store.
 constexpr int storeWaitPollMs = 10;
+
+// Bytes of project files that reads ahead, and the stores waiting for the
+// writer, may hold at once (a single larger one always may).
+constexpr juce::int64 readAheadBytes = juce::int64 (64) << 20;
 
 void log (const juce::String& line)
 {
@@ -103,6 +109,10 @@ struct FolderScan::Reply
     std::atomic<bool> done { false };
     std::atomic<bool> ok { false };
     std::atomic<bool> abandoned { false };
+    /** A stop came before the writer began the store: it writes nothing. */
+    std::atomic<bool> withdrawn { false };
+    /** Set by the store when it found itself withdrawn. */
+    std::atomic<bool> skipped { false };
     // Wakes the waiting scan as soon as the answer is in; it still looks at
     // its exit request every storeWaitPollMs.
     juce::WaitableEvent answered;
@@ -139,7 +149,24 @@ bool FolderScan::start()
 void FolderScan::cancel()
 {
     cancelled = true;
+    withdrawLaterStores();
     signalThreadShouldExit();
+}
+
+void FolderScan::withdrawLaterStores()
+{
+    // At once, before the writer may reach them: the scan thread notices the stop
+    // only at its next look.
+    const juce::ScopedLock lock (storesLock);
+    bool current = true;
+    for (const auto& reply : handedOver)
+    {
+        if (reply->done)
+            continue;
+        if (! current)
+            reply->withdrawn = true;
+        current = false;
+    }
 }
 
 bool FolderScan::stopForQuit (int timeoutMs)
@@ -149,6 +176,7 @@ bool FolderScan::stopForQuit (int timeoutMs)
         const juce::ScopedLock gate (queueGate);
         quitting = true;
     }
+    withdrawLaterStores();
     signalThreadShouldExit();
     return waitForThreadToExit (timeoutMs);
 }
@@ -296,12 +324,20 @@ struct FolderScan::Run
     std::unique_ptr<SampleFolderIndex> sampleIndex;
     SampleChoiceTable choiceTable;
     std::unique_ptr<SampleWork> sampleWork;
-    ScanContext context;
 };
 
 struct FolderScan::Candidate
 {
     juce::String path;
+    ReReadDecision::Action action = ReReadDecision::Action::read;
+    bool needsRead = false;
+    bool readStarted = false;
+    /** The probed size: what a read ahead may hold in memory. */
+    juce::int64 sizeBytes = 0;
+    bool back = false;
+    juce::int64 storedId = 0;
+    std::shared_ptr<Project> project;
+    std::shared_ptr<Reply> reply;
     juce::File file;
     juce::String label;
     /** The high-resolution counter when its handling began. */
@@ -462,14 +498,106 @@ void FolderScan::reportWalkProblems (Run& run)
 
 void FolderScan::readCandidates (Run& run)
 {
-    for (const auto& path : run.candidates)
+    // The projects of a walk are read ahead on the pool while the writer
+    // stores the ones before; a file list or a single file as well.
+    ReadAhead ahead (ReadAhead::usefulDepth(), readAheadBytes);
+    std::deque<Candidate> decided;
+    std::deque<Candidate> storing;
+    std::size_t next = 0;
+    // The writer stores several projects in one transaction: enough wait for it
+    // that it never runs dry while their answers come back.
+    const auto maxStoring = std::max<std::size_t> (1, ReadAhead::usefulDepth()) * 4;
+    juce::int64 storingBytes = 0;
+
+    const auto startReads = [&]
     {
-        if (stopRequested() || ! handleCandidate (run, path))
+        for (auto& candidate : decided)
+        {
+            if (! candidate.needsRead || candidate.readStarted)
+                continue;
+            if (! ahead.hasRoom (candidate.sizeBytes))
+                return;
+            // The index is walked once, before reads share it.
+            if (run.sampleIndex != nullptr)
+                run.sampleIndex->build();
+            candidate.readStarted = true;
+            ahead.start (
+                [this, &run, file = candidate.file, uid = candidate.storedUid] (ScanContext& context)
+                { return projectReader (file, run.sampleIndex.get(), &run.choiceTable, uid, &context); },
+                candidate.sizeBytes);
+        }
+    };
+
+    bool leave = false;
+    while (! leave && ! stopRequested())
+    {
+        // Decided ahead as far as reads may run ahead.
+        while (next < run.candidates.size() && decided.size() < 2 * ReadAhead::usefulDepth())
+            decided.push_back (decideCandidate (run, run.candidates[next++]));
+        startReads();
+
+        // The stores that have answered, in order: their sample work.
+        while (! leave && ! storing.empty() && storing.front().reply->done)
+        {
+            auto stored = std::move (storing.front());
+            storing.pop_front();
+            storingBytes -= stored.sizeBytes;
+            leave = finishStore (run, stored) == Step::leaveLoop;
+        }
+        if (leave || stopRequested())
             break;
+
+        const bool roomToStore = storing.empty()
+                                 || (storing.size() < maxStoring && storingBytes < readAheadBytes);
+        if (! decided.empty() && roomToStore)
+        {
+            auto candidate = std::move (decided.front());
+            decided.pop_front();
+            if (candidate.action != ReReadDecision::Action::read)
+            {
+                skipWithoutReading (run, candidate);
+                continue;
+            }
+            if (! candidate.readStarted)
+            {
+                candidate.readStarted = true;
+                ahead.start (
+                    [this, &run, file = candidate.file, uid = candidate.storedUid] (ScanContext& context)
+                    { return projectReader (file, run.sampleIndex.get(), &run.choiceTable, uid, &context); },
+                    candidate.sizeBytes);
+            }
+            setPhase (candidate.path, ScanPhase::reading, 0, 0);
+            auto result = ahead.take();
+            auto step = readProject (run, candidate, result);
+            if (step == Step::goOn)
+                step = storeProject (run, candidate, result);
+            if (step == Step::goOn)
+            {
+                storingBytes += candidate.sizeBytes;
+                storing.push_back (std::move (candidate));
+            }
+            leave = step == Step::leaveLoop;
+            continue;
+        }
+        if (storing.empty())
+            break;
+        storing.front().reply->answered.wait (storeWaitPollMs);
     }
+
+    // Reads not taken are dropped; a file whose read had begun keeps an entry, as
+    // one not read when the read ended first.
+    const auto began = ahead.dropAll();
+    std::size_t read = 0;
+    for (const auto& candidate : decided)
+        if (candidate.readStarted && read < began.size() && began[read++])
+            addRootEntry (*tally, { candidate.label, EntryState::reading, {} });
+    // The oldest store still goes on as the current project; the later ones that
+    // the writer has not begun yet write nothing.
+    for (std::size_t i = 0; i < storing.size(); ++i)
+        abandonStore (storing[i], i > 0);
 }
 
-bool FolderScan::handleCandidate (Run& run, const juce::String& path)
+FolderScan::Candidate FolderScan::decideCandidate (Run& run, const juce::String& path)
 {
     Candidate candidate;
     candidate.path = path;
@@ -478,60 +606,48 @@ bool FolderScan::handleCandidate (Run& run, const juce::String& path)
     run.seen.insert (pathText);
     candidate.startedMs = juce::Time::getMillisecondCounterHiRes();
     candidate.readStartedMs = juce::Time::currentTimeMillis();
-    setPhase (path, ScanPhase::reading, 0, 0);
 
     const auto probe = probeProjectPackage (candidate.file);
+    candidate.sizeBytes = probe.sizeBytes;
     candidate.label = run.mode == DiscoveryMode::list         ? path
                       : run.mode == DiscoveryMode::singleFile ? candidate.file.getFileName()
                                                               : candidate.file.getRelativePathFrom (folder);
     const auto decision
         = decideReRead (run.scopeMap, pathText, probe.modifiedMs, probe.sizeBytes, forceRead, includeRemoved);
+    candidate.action = decision.action;
+    candidate.back = decision.back;
+    candidate.storedId = decision.state != nullptr ? decision.state->id : 0;
     candidate.known = decision.state != nullptr;
     candidate.storedUid = candidate.known ? decision.state->uid : juce::String();
     candidate.restore = decision.restore;
-
-    ScanResult result;
-    auto step = skipWithoutReading (run, candidate, decision);
-    if (step == Step::goOn)
-        step = readProject (run, candidate, result);
-    if (step == Step::goOn)
-        step = storeProject (run, candidate, result);
-    if (step == Step::goOn)
-        step = doSampleWork (run, candidate);
-    if (step == Step::goOn)
-        markRead (candidate);
-    return step != Step::leaveLoop;
+    candidate.needsRead = decision.action == ReReadDecision::Action::read;
+    return candidate;
 }
 
-FolderScan::Step FolderScan::skipWithoutReading (Run& run, Candidate& candidate, const ReReadDecision& decision)
+void FolderScan::skipWithoutReading (Run& run, Candidate& candidate)
 {
     auto& t = *tally;
-    if (decision.action == ReReadDecision::Action::skipRemoved)
+    setPhase (candidate.path, ScanPhase::reading, 0, 0);
+    if (candidate.action == ReReadDecision::Action::skipRemoved)
     {
         ++t.removedSkipped;
         addRootEntry (t, { candidate.label, EntryState::skipped, removedSkippedMessage });
-        return Step::nextFile;
+        return;
     }
 
-    if (decision.action == ReReadDecision::Action::skipUnchanged)
-    {
-        ++t.unchanged;
-        const auto index = addRootEntry (t, { candidate.label, EntryState::skipped, {} });
-        if (decision.restore)
-            run.restoreList.emplace_back (candidate.storedUid, index);
-        if (decision.back)
-            run.backList.push_back (decision.state->id);
-        return Step::nextFile;
-    }
-    return Step::goOn;
+    ++t.unchanged;
+    const auto index = addRootEntry (t, { candidate.label, EntryState::skipped, {} });
+    if (candidate.restore)
+        run.restoreList.emplace_back (candidate.storedUid, index);
+    if (candidate.back)
+        run.backList.push_back (candidate.storedId);
 }
 
 FolderScan::Step FolderScan::readProject (Run& run, Candidate& candidate, ScanResult& result)
 {
+    juce::ignoreUnused (run);
     auto& t = *tally;
     candidate.index = addRootEntry (t, { candidate.label, EntryState::reading, {} });
-    result = projectReader (candidate.file, run.sampleIndex.get(), &run.choiceTable, candidate.storedUid,
-                            &run.context);
 
     if (quitting)
         return Step::leaveLoop;
@@ -556,27 +672,41 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
     setPhase (candidate.path, ScanPhase::saving, 0, 0);
     const auto counts = projectContentCounts (result.project);
     candidate.appText = applicationText (result.project);
-    auto project = std::make_shared<Project> (std::move (result.project));
+    candidate.project = std::make_shared<Project> (std::move (result.project));
     candidate.stored = std::make_shared<ProjectWriter::Result>();
-    const auto reply = std::make_shared<Reply>();
+    candidate.reply = std::make_shared<Reply>();
 
     if (quitting)
         return Step::leaveLoop;
 
     const auto shared = tally;
+    const auto project = candidate.project;
     const auto stored = candidate.stored;
+    const auto reply = candidate.reply;
     const auto readStartedMs = candidate.readStartedMs;
     const auto startMs = run.startMs;
     const auto path = candidate.path;
     const auto index = candidate.index;
     const auto appText = candidate.appText;
     const auto known = candidate.known;
-    const bool handedOver = queueWrite (
-        [project, stored, readStartedMs] (SarnikDatabase& db)
-        { return storeScannedProject (db, *project, *stored, readStartedMs); },
+    const bool queued = queueWrite (
+        [project, stored, readStartedMs, reply] (SarnikDatabase& db)
+        {
+            reply->skipped = reply->withdrawn.load();
+            return reply->skipped ? juce::String() : storeScannedProject (db, *project, *stored, readStartedMs);
+        },
         [shared, reply, path, startMs, index, counts, appText, known] (bool ok, const juce::String& error)
         {
             auto& tallied = *shared;
+            if (ok && reply->skipped)
+            {
+                // Withdrawn by a stop: its entry stays as not read.
+                reply->done = true;
+                reply->answered.signal();
+                --tallied.pendingStores;
+                logSummary (tallied, startMs);
+                return;
+            }
             if (ok)
             {
                 ++tallied.read;
@@ -602,22 +732,39 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
             logSummary (tallied, startMs);
         },
         WriteJob::libraryData);
-    if (! handedOver)
+    if (! queued)
         return Step::leaveLoop;
+    const juce::ScopedLock lock (storesLock);
+    handedOver.push_back (reply);
+    return Step::goOn;
+}
 
-    while (! reply->done && ! threadShouldExit())
-        reply->answered.wait (storeWaitPollMs);
-    // Its rows are written (or refused): the model is freed off the scan thread.
-    WorkerPool::discard (std::move (project));
-
-    if (threadShouldExit())
+FolderScan::Step FolderScan::finishStore (Run& run, Candidate& candidate)
+{
     {
-        reply->abandoned = true;
-        if (reply->done && reply->ok)
-            setRootResult (*tally, index, EntryState::read, appText);
-        return Step::leaveLoop;
+        const juce::ScopedLock lock (storesLock);
+        if (! handedOver.empty() && handedOver.front() == candidate.reply)
+            handedOver.pop_front();
     }
-    return reply->ok ? Step::goOn : Step::nextFile;
+    // Its rows are written (or refused): the model is freed off the scan thread.
+    WorkerPool::discard (std::move (candidate.project));
+    if (! candidate.reply->ok)
+        return Step::nextFile;
+    auto step = doSampleWork (run, candidate);
+    if (step == Step::goOn)
+        markRead (candidate);
+    return step;
+}
+
+void FolderScan::abandonStore (Candidate& candidate, bool withdraw)
+{
+    auto& reply = *candidate.reply;
+    if (withdraw)
+        reply.withdrawn = true;
+    reply.abandoned = true;
+    if (reply.done && reply.ok)
+        setRootResult (*tally, candidate.index, EntryState::read, candidate.appText);
+    WorkerPool::discard (std::move (candidate.project));
 }
 
 FolderScan::Step FolderScan::doSampleWork (Run& run, Candidate& candidate)

@@ -3,8 +3,8 @@
 // One library read on its own thread ("FolderScan"): it walks an import folder
 // (or takes one project file or package, or a list of project files), decides
 // per file whether it must be read again, reads the changed ones through the
-// scan dispatcher, hands each read project to the writer thread as one job and
-// waits for that job, does the sample work of every stored project (waveforms,
+// scan dispatcher, hands each read project to the writer thread as one job,
+// does, once that job has answered, the sample work of every stored project (waveforms,
 // sound features and keys of its samples, its master file), and at the end
 // marks projects missing, back or restored and cleans up sample rows. The scan
 // itself writes nothing: every write is a job on the WriteQueue. The run is a
@@ -14,9 +14,19 @@
 // jobs, which run on the message thread and may outlive the thread body; the
 // message thread polls snapshots (Progress).
 //
+// The projects are read ahead on the worker pool (ReadAhead) and handed to the
+// writer in the order of the files without waiting for each store; once a
+// store has answered, the thread does that project's sample work.
+//
 // Invariants:
-// - At most one store job of a read is in flight; the thread waits for its
-//   answer, looking at its exit request every 10 ms, before it reads the next file.
+// - Files are handled, and their entries made, in the order of the sorted
+//   candidates; stores are queued and answered in that order.
+// - A stop keeps the oldest store handed over as the current project; the later
+//   ones that the writer has not begun write nothing, and the reads ahead are
+//   dropped.
+// - The reads ahead and the stores awaiting their answers are bounded in number
+//   and in file bytes; the thread looks at its exit request at least every
+//   10 ms while it waits for an answer.
 // - Once stopForQuit has returned, the thread never touches the write queue
 //   again, whether it has ended or not: every hand-over and the setting of the
 //   quitting flag share one lock. The owner may then close the library and let
@@ -32,6 +42,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -255,11 +266,17 @@ private:
         leaveLoop
     };
 
-    /** The steps of one candidate, in their order; false leaves the loop. */
-    bool handleCandidate (Run& run, const juce::String& path);
-    Step skipWithoutReading (Run& run, Candidate& candidate, const ReReadDecision& decision);
+    /** The steps of one candidate, in their order. */
+    Candidate decideCandidate (Run& run, const juce::String& path);
+    void skipWithoutReading (Run& run, Candidate& candidate);
     Step readProject (Run& run, Candidate& candidate, ScanResult& result);
+    /** Hands the store over without waiting for it. */
     Step storeProject (Run& run, Candidate& candidate, ScanResult& result);
+    /** Once the store has answered: the sample work and the entry of a stored project. */
+    Step finishStore (Run& run, Candidate& candidate);
+    /** A store the read stops waiting for: its entry is set once it succeeded; a
+        withdrawn one writes nothing unless the writer has begun it. */
+    void abandonStore (Candidate& candidate, bool withdraw);
     Step doSampleWork (Run& run, Candidate& candidate);
     void markRead (const Candidate& candidate);
 
@@ -289,10 +306,16 @@ private:
     std::function<void()> handOverHook;
     std::function<void()> decodeHook;
 
+    /** Marks every store handed over but the oldest unanswered one as withdrawn. */
+    void withdrawLaterStores();
+
     std::atomic<bool> cancelled { false };
     std::atomic<bool> quitting { false };
     // Held for every hand-over to the queue and for the setting of quitting.
     juce::CriticalSection queueGate;
+    // The answers of the stores handed over and not yet finished, oldest first.
+    juce::CriticalSection storesLock;
+    std::deque<std::shared_ptr<Reply>> handedOver;
 
     mutable juce::CriticalSection progressLock;
     juce::String currentName;

@@ -503,7 +503,7 @@ juce::StringArray importReportFailures (const std::vector<ImportRun>& runs, cons
 }
 
 juce::URL importMailRequest (const juce::String& subject, const juce::StringArray& header,
-                             const juce::StringArray& failures, int count)
+                             const juce::StringArray& failures, int count, const juce::String& address)
 {
     count = juce::jlimit (0, failures.size(), count);
     auto lines = header;
@@ -513,20 +513,20 @@ juce::URL importMailRequest (const juce::String& subject, const juce::StringArra
         lines.add ("... and " + juce::String (failures.size() - count)
                    + " more. Use \"Copy\" in the import window and paste the list.");
 
-    return juce::URL ("mailto:" + supportMailAddress)
+    return juce::URL ("mailto:" + address)
         .withParameter ("subject", subject)
         .withParameter ("body", joinLines (lines));
 }
 
 bool importMailFits (const juce::String& subject, const juce::StringArray& header, const juce::StringArray& failures,
-                     int count)
+                     int count, const juce::String& address)
 {
-    return importMailRequest (subject, header, failures, count).toString (true).length() <= importMailLimit;
+    return importMailRequest (subject, header, failures, count, address).toString (true).length() <= importMailLimit;
 }
 
 juce::URL importProblemReport (const std::vector<ImportRun>& runs, const juce::String& version,
                                const juce::String& system, const juce::String& language,
-                               const juce::String& homeFolder)
+                               const juce::String& homeFolder, const juce::String& address)
 {
     const auto failed = countFailedFiles (runs);
     const auto subject = failed > 0 ? "Sarnik import: " + juce::String (failed) + " could not be read"
@@ -535,12 +535,12 @@ juce::URL importProblemReport (const std::vector<ImportRun>& runs, const juce::S
     const auto failures = importReportFailures (runs, homeFolder);
 
     int count = 0;
-    while (count < failures.size() && importMailFits (subject, header, failures, count + 1))
+    while (count < failures.size() && importMailFits (subject, header, failures, count + 1, address))
         ++count;
     // The line of what was left out can make a shorter list longer than the limit.
-    while (count > 0 && ! importMailFits (subject, header, failures, count))
+    while (count > 0 && ! importMailFits (subject, header, failures, count, address))
         --count;
-    return importMailRequest (subject, header, failures, count);
+    return importMailRequest (subject, header, failures, count, address);
 }
 
 juce::String lowerSlashPath (const juce::String& path)

@@ -22,8 +22,9 @@
 namespace sarnik
 {
 
-/** The address the import problem mail goes to. */
-inline const juce::String supportMailAddress = "support@example.invalid";
+/** The setting with the address the import problem mail goes to: a setting of the
+    deployment, empty unless it sets one; without it the import window offers no mail. */
+inline constexpr const char* supportMailAddressKey = "support_mail_address";
 
 /** One file row of a read as the import window keeps it. */
 struct ImportRunFile
@@ -81,7 +82,7 @@ bool looksUntranslated (const juce::String& text);
     in 1800 characters, with a closing line that counts the rest. */
 juce::URL importProblemReport (const std::vector<ImportRun>& runs, const juce::String& version,
                                const juce::String& system, const juce::String& language,
-                               const juce::String& homeFolder);
+                               const juce::String& homeFolder, const juce::String& address);
 
 /** The six header lines of the mail (the last one empty). */
 juce::StringArray importReportHeader (const std::vector<ImportRun>& runs, const juce::String& version,
@@ -92,11 +93,11 @@ juce::StringArray importReportFailures (const std::vector<ImportRun>& runs, cons
 
 /** The mailto request with the first count failure lines (and the line of what was left out). */
 juce::URL importMailRequest (const juce::String& subject, const juce::StringArray& header,
-                             const juce::StringArray& failures, int count);
+                             const juce::StringArray& failures, int count, const juce::String& address);
 
 /** The request with count failure lines stays within the mail length limit. */
 bool importMailFits (const juce::String& subject, const juce::StringArray& header, const juce::StringArray& failures,
-                     int count);
+                     int count, const juce::String& address);
 
 /** The longest request the mail programs are given, in characters. */
 constexpr int importMailLimit = 1800;

@@ -106,6 +106,17 @@ bool mayHaveChangedUnseen (const KnownProjectState& state)
     return state.importedAt > 0 && state.sourceModified > state.importedAt - timeStepMs (state.sourceModified);
 }
 
+bool sameFileTime (const KnownProjectState& state, juce::int64 probeModified)
+{
+    if (probeModified == state.sourceModified)
+        return true;
+    // Earlier reads took file times in whole seconds. Such a time, with the file's own time
+    // inside that second, is the same time, once a read after that second trusted it.
+    const auto stored = state.sourceModified;
+    return stored > 0 && stored % 1000 == 0 && probeModified > stored && probeModified - stored < 1000
+           && state.importedAt >= stored + 1000;
+}
+
 ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pathText, juce::int64 probeModified,
                              juce::int64 probeSize, bool forceReRead, bool restoreRemoved)
 {
@@ -124,7 +135,7 @@ ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pa
     }
     decision.restore = state.removed;
 
-    if (probeModified == state.sourceModified && probeSize == state.sourceSize && !mayHaveChangedUnseen (state)
+    if (sameFileTime (state, probeModified) && probeSize == state.sourceSize && !mayHaveChangedUnseen (state)
         && state.calcsCurrent && !forceReRead)
     {
         decision.action = ReReadDecision::Action::skipUnchanged;

@@ -91,6 +91,11 @@ struct ReReadDecision
     bool back = false;
 };
 
+/** The file's modification time (to the millisecond) is the stored one: equal, or a time
+    an earlier version stored in whole seconds with the file's time inside that second,
+    when the read that stored it came after that second. */
+bool sameFileTime (const KnownProjectState& state, juce::int64 probeModified);
+
 /** The stored modification time lies within the file system's time step
     (a second for a time of whole seconds, a millisecond otherwise) before the
     stored import time, or after it: the file may have been written again while

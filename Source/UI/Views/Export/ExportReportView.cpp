@@ -130,12 +130,15 @@ void ExportReportView::setReport (ExportReportSummary given)
     subtitle.setVisible (summary.lead.isEmpty());
     text.setVisible (withText && summary.projects.empty());
     copy.setVisible (withText);
-    openText.setVisible (true);
     list.setProjects (summary.projects);
     list.setVisible (!summary.projects.empty());
+    // Without a report (a failed export has none) there is nothing to open: the buttons go, as "Copy" does.
     const bool reportExists = isFile (summary.reportFile);
-    openText.setEnabled (reportExists);
-    openPage.setEnabled (reportExists);
+    for (auto* button : { &openText, &openPage })
+    {
+        button->setVisible (reportExists);
+        button->setEnabled (reportExists);
+    }
     showFolder.setEnabled (isFolder (summary.outputFolder));
     folder.setText (summary.outputFolder, juce::dontSendNotification);
     resized();

@@ -111,7 +111,7 @@ std::vector<int> ExportWindow::listedSections() const
     std::vector<int> sections { 0, 1 };
     if (instrumentShown)
         sections.push_back (2);
-    if (hasOpenTempoChanges())
+    if (hasOpenTempoChanges() || offersBulkStartTempo())
         sections.push_back (3);
     sections.push_back (4);
     sections.push_back (6);

@@ -99,6 +99,8 @@ public:
     bool isFinished() const { return finished; }
     bool isIdle() const { return !running && !finished; }
     bool hasOpenTempoChanges() const { return hasTempoChanges && !tempoChangesKnown; }
+    /** Several projects to project files: each may go at its starting tempo instead. */
+    bool offersBulkStartTempo() const { return targetId != 0 && projectCount >= 2; }
     bool isProjectFileTarget() const { return targetId != 0; }
     bool isInstrumentShown() const { return instrumentShown; }
     std::vector<int> listedSections() const;

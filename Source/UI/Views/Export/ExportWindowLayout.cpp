@@ -166,7 +166,7 @@ void ExportWindow::resized()
         const int s = shownSections[i];
         auto& badge = steps[i];
         badge.number = (int) i + 1;
-        badge.warning = s == 3;
+        badge.warning = s == 3 && !offersBulkStartTempo();
         badge.setVisible (idle);
         badge.repaint();
         if (s == 6)
@@ -286,6 +286,15 @@ void ExportWindow::paintStartTempoLabels (juce::Graphics& g)
         return;
     g.setFont (uiFont (11.0f, false));
     g.setColour (juce::Colour (0xffe6e8ea));
+    if (offersBulkStartTempo())
+    {
+        g.drawText (TRANS ("Export every project with the start tempo"), tempoLabelRect,
+                    juce::Justification::centredLeft, true);
+        g.setColour (juce::Colour (0xff8b9099));
+        g.drawText (TRANS ("Otherwise known tempo changes come along, and unknown ones use the starting tempo."),
+                    tempoHintRect, juce::Justification::centredLeft, true);
+        return;
+    }
     g.drawText (TRANS ("Export with the start tempo"), tempoLabelRect, juce::Justification::centredLeft, true);
     g.setColour (juce::Colour (hasOpenTempoChanges() && !startTempo.isOn() ? 0xffecd23c : 0xff8b9099));
     g.drawText (TRANS ("Unknown tempo changes require this choice."), tempoHintRect, juce::Justification::centredLeft,

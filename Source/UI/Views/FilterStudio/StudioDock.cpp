@@ -323,16 +323,30 @@ void StudioDock::resized()
         J = juce::jmax (J, textWidth (factLabelText (label), 11.0f));
     for (const auto& label : labels)
         J = juce::jmax (J, textWidth (factLabelText (label), 11.0f));
-    const int rowsOfGrid = (labels.size() + 1) / 2;
-    grid = {12, y, juce::jmax (0, W - 24), rowsOfGrid * 22};
     const int L = 12 + (W - 40) / 2 + 16;
+    // Two facts a row while each value fits its half; one a row when a value would be cut.
+    bool twoColumns = true;
+    for (int i = 0; i < labels.size() && twoColumns; ++i)
+    {
+        const bool alone = i % 2 == 0 && i == labels.size() - 1;
+        const int left = i % 2 == 0 ? 12 + J + 10 : L + J + 10;
+        const int right = i % 2 == 0 && !alone ? L - 8 : W - 12;
+        twoColumns = factValueWidth (labels[i]) <= right - left;
+    }
+    const int rowsOfGrid = twoColumns ? (labels.size() + 1) / 2 : labels.size();
+    grid = {12, y, juce::jmax (0, W - 24), rowsOfGrid * 22};
     for (int i = 0; i < labels.size(); ++i)
     {
-        const int top = y + (i / 2) * 22;
+        const int top = y + (twoColumns ? i / 2 : i) * 22;
         Cell cell;
         cell.name = labels[i];
         cell.label = factLabelText (cell.name);
-        if (i % 2 == 0)
+        if (!twoColumns)
+        {
+            cell.labelRect = {12, top, J, 22};
+            cell.valueRect = {12 + J + 10, top, juce::jmax (0, grid.getRight() - (12 + J + 10)), 22};
+        }
+        else if (i % 2 == 0)
         {
             const bool alone = i == labels.size() - 1;
             const int right = alone ? grid.getRight() : L - 8;
@@ -406,35 +420,54 @@ std::vector<StudioLabel> StudioDock::fixedLabels() const
 
 // Painting ---------------------------------------------------------------------
 
+int StudioDock::factValueWidth (const juce::String& name) const
+{
+    const StudioTypeLabelList* icons = nullptr;
+    const auto value = factValue (name, icons);
+    if (icons == nullptr || icons->empty())
+        return textWidth (value, 11.0f);
+    int width = 0;
+    for (size_t i = 0; i < icons->size(); ++i)
+        width += textWidth (i == 0 ? (*icons)[i].second : ", " + (*icons)[i].second, 11.0f) + 17;
+    return width;
+}
+
+juce::String StudioDock::factValue (const juce::String& name, const StudioTypeLabelList*& icons) const
+{
+    icons = nullptr;
+    juce::String value;
+    if (name == "Length")
+        value = shown.length;
+    else if (name == "Notes")
+        value = shown.notes;
+    else if (name == "Key")
+        value = shown.key;
+    else if (name == "Tempo")
+        value = shown.tempo;
+    else if (name == "Instrument")
+    {
+        value = shown.instrumentTypes;
+        icons = &shown.instrumentTypeLabels;
+    }
+    else if (name == "Role")
+    {
+        value = shown.roles;
+        icons = &shown.roleLabels;
+    }
+    else if (name == "Contains")
+        value = shown.drumParts;
+    else if (name == "Form")
+        value = shown.shotText;
+    return value;
+}
+
 void StudioDock::paintFact (juce::Graphics& g, const Cell& cell) const
 {
     g.setFont (uiFont (11.0f, false));
     g.setColour (juce::Colour (palette::textDim));
     g.drawText (cell.label, cell.labelRect, juce::Justification::centredLeft, true);
     const StudioTypeLabelList* icons = nullptr;
-    juce::String value;
-    if (cell.name == "Length")
-        value = shown.length;
-    else if (cell.name == "Notes")
-        value = shown.notes;
-    else if (cell.name == "Key")
-        value = shown.key;
-    else if (cell.name == "Tempo")
-        value = shown.tempo;
-    else if (cell.name == "Instrument")
-    {
-        value = shown.instrumentTypes;
-        icons = &shown.instrumentTypeLabels;
-    }
-    else if (cell.name == "Role")
-    {
-        value = shown.roles;
-        icons = &shown.roleLabels;
-    }
-    else if (cell.name == "Contains")
-        value = shown.drumParts;
-    else if (cell.name == "Form")
-        value = shown.shotText;
+    const auto value = factValue (cell.name, icons);
     g.setColour (juce::Colour (palette::text));
     if (icons == nullptr || icons->empty())
     {

@@ -144,6 +144,9 @@ private:
     /** Each visible row: the project index and the place index (-1 for the project row). */
     std::vector<std::pair<int, int>> projectRowsShown() const;
     void paintFact (juce::Graphics& g, const Cell& cell) const;
+    /** The shown value of a fact, with its icon labels where it has them. */
+    juce::String factValue (const juce::String& name, const StudioTypeLabelList*& icons) const;
+    int factValueWidth (const juce::String& name) const;
     bool isSimilarPlaying (const StudioSimilarClip& item) const;
 
     StudioDetails shown;

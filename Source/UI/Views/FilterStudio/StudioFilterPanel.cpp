@@ -1,5 +1,6 @@
 #include "UI/Views/FilterStudio/StudioFilterPanel.h"
 
+#include "Core/Formats/JsonVar.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -19,7 +20,8 @@ juce::String titleOf (int kind)
         case 0: return TRANS ("Length");
         case 1: return TRANS ("Pitch");
         case 2: return TRANS ("Tempo");
-        case 3: return TRANS ("Key");
+        // The choices count the items whose notes fit a key, not the key detected for them.
+        case 3: return TRANS ("Fits key");
         case 4: return TRANS ("DAW");
         case 5: return TRANS ("Only in 2+ projects");
         case 6: return TRANS ("Hide unnamed clips");
@@ -254,7 +256,8 @@ juce::String StudioFilterPanel::uiStateText() const
 
 void StudioFilterPanel::restoreState (const juce::String& text)
 {
-    const auto json = juce::JSON::parse (text);
+    // Read back from the library file: the framework's parser recurses without a limit.
+    const auto json = readJsonVar (text);
     if (! json.isObject())
         return;
     const auto isInt = [] (const juce::var& v) { return v.isInt() || v.isInt64(); };

@@ -2,6 +2,7 @@
 
 #include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ juce::TextLayout wrappedText (const juce::String& text, const juce::Font& font, 
     s.setJustification (juce::Justification::topLeft);
     s.append (text, font, colour);
     juce::TextLayout layout;
-    layout.createLayout (s, (float) juce::jmax (1, width));
+    createWrappedLayout (layout, s, (float) juce::jmax (1, width));
     return layout;
 }
 
@@ -315,6 +316,15 @@ juce::String ImportDialog::statusText() const
     return updated ? TRANS ("The project library was updated.") : TRANS ("The project library is up to date.");
 }
 
+void ImportDialog::setSupportAddress (const juce::String& address)
+{
+    if (address == supportAddress)
+        return;
+    supportAddress = address;
+    resized();
+    repaint();
+}
+
 int ImportDialog::unreadableCount() const
 {
     int count = 0;
@@ -339,9 +349,9 @@ juce::String ImportDialog::supportBody() const
     if (unreadableCount() > 0)
         return TRANS ("Send them to me and I will add support. One or two small projects go by email.") + " " +
                TRANS ("Larger projects can go through a file-transfer service to ADDRESS.")
-                   .replace ("ADDRESS", supportMailAddress) +
+                   .replace ("ADDRESS", supportAddress) +
                " " + TRANS ("The email lists the names of the failed files.");
-    return TRANS ("Please write to ADDRESS and I will look into it.").replace ("ADDRESS", supportMailAddress);
+    return TRANS ("Please write to ADDRESS and I will look into it.").replace ("ADDRESS", supportAddress);
 }
 
 int ImportDialog::supportBoxHeight() const
@@ -354,7 +364,7 @@ int ImportDialog::supportBoxHeight() const
     s.append (supportHeadline() + " ", uiFont (11.0f, true), juce::Colour (0xffe6e8ea));
     s.append (supportBody(), uiFont (11.0f, false), juce::Colour (0xffb4b9c0));
     juce::TextLayout layout;
-    layout.createLayout (s, (float) width);
+    createWrappedLayout (layout, s, (float) width);
     return juce::jmax (heightOf (layout), SarnikButton::heightFor (false)) + 20;
 }
 
@@ -512,7 +522,7 @@ ImportDialog::DoneLayout ImportDialog::doneLayout() const
     const int summary = removedSum > 0 ? 76 : 56;
     const int B = SarnikButton::heightFor (false);
     int room = juce::jmax (0, cardBounds().getHeight() - 40 - headerHeight() - B - summary - 32);
-    if (unreadableCount() > 0 || failedFolder)
+    if ((unreadableCount() > 0 || failedFolder) && supportAddress.isNotEmpty())
     {
         l.supportBoxHeight = supportBoxHeight();
         if (l.supportBoxHeight < 1 || room < l.supportBoxHeight + 16)

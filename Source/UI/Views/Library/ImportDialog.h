@@ -47,6 +47,8 @@ public:
     void setProgress (ImportProgress progress);
     void setShowTooltips (bool on);
     void setDragState (bool dragging, bool refused);
+    /** Where the support mail goes; without one the dialog offers no mail. */
+    void setSupportAddress (const juce::String& address);
     bool takeCloseRequest();
 
     juce::String statusText() const;
@@ -138,6 +140,7 @@ private:
     juce::Rectangle<int> stripArea;
     juce::File currentFolder;
     SarnikButton showDaws, showUpdate, choose, stop, close, copy, email;
+    juce::String supportAddress;
 };
 
 // The drawing of the card in the reading and done phases.

@@ -5,6 +5,7 @@
 #include "App/Shell/Workstations.h"
 #include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 #include "UI/Views/Library/ImportDialog.h"
 
 #include <algorithm>
@@ -265,7 +266,7 @@ void drawSupportBox (juce::Graphics& g, const ImportDialog& dialog, const Import
         s.append (dialog.supportHeadline() + " ", uiFont (11.0f, true), juce::Colour (text));
         s.append (dialog.supportBody(), uiFont (11.0f, false), juce::Colour (lightGrey));
         juce::TextLayout tl;
-        tl.createLayout (s, (float) juce::jmax (1, textArea.getWidth()));
+        createWrappedLayout (tl, s, (float) juce::jmax (1, textArea.getWidth()));
         const float y = textArea.getY() + juce::jmax (0.0f, (textArea.getHeight() - tl.getHeight()) / 2.0f);
         tl.draw (g, {(float) textArea.getX(), y, (float) textArea.getWidth(), tl.getHeight()});
     }

@@ -1,7 +1,9 @@
 #include "UI/Views/Library/ImportLogList.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Platform/FileBrowserLabel.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -18,7 +20,7 @@ juce::TextLayout wrapped (const juce::String& text, int width)
     s.setWordWrap (juce::AttributedString::byWord);
     s.append (text, uiFont (11.0f, false), juce::Colour (0xffb4b9c0));
     juce::TextLayout layout;
-    layout.createLayout (s, (float) juce::jmax (1, width));
+    createWrappedLayout (layout, s, (float) juce::jmax (1, width));
     return layout;
 }
 
@@ -42,7 +44,7 @@ juce::String logRowStatusText (const ImportLogRow& row)
     case ImportLogRow::read:
         if (row.hasDuration)
             return row.detail + (row.detail.isNotEmpty() ? " " : "") +
-                   TRANS ("SECONDS s").replace ("SECONDS", juce::String (row.duration / 1000.0, 1));
+                   TRANS ("SECONDS s").replace ("SECONDS", interfaceFixedText (row.duration / 1000.0, 1));
         return row.detail == putBack ? TRANS (putBack) : row.detail;
     case ImportLogRow::skipped:
         if (row.detail == putBack)

@@ -23,23 +23,6 @@ double ease (double v)
 const char* const tabLabels[] = {"All", "With errors", "Without errors"};
 } // namespace
 
-juce::String elideMiddle (const juce::String& text, const juce::Font& font, int width)
-{
-    if (font.getStringWidthFloat (text) <= (float) width)
-        return text;
-    const auto dots = juce::String::charToString ((juce::juce_wchar) 0x2026);
-    int lo = 0, hi = text.length() / 2;
-    while (lo < hi)
-    {
-        const int k = (lo + hi + 1) / 2;
-        if (font.getStringWidthFloat (text.substring (0, k) + dots + text.substring (text.length() - k)) <= (float) width)
-            lo = k;
-        else
-            hi = k - 1;
-    }
-    return text.substring (0, lo) + dots + text.substring (text.length() - lo);
-}
-
 DropHintFrame dropHintFrame (juce::uint32 t)
 {
     if (t >= 7800)

@@ -7,6 +7,7 @@
 // hint animation of a folder dropping into a tray.
 
 #include "App/Content/Library/LibraryRecords.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Library/ImportLogList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,8 +18,6 @@ namespace sarnik
 {
 using ImportClock = std::function<juce::uint32()>;
 
-/** The text shortened in its middle with "…" to fit the width. */
-juce::String elideMiddle (const juce::String& text, const juce::Font& font, int width);
 
 /** The drop area's animation at a time since its start: folder offset and alpha, border mix. */
 struct DropHintFrame

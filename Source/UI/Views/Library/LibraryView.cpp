@@ -1,6 +1,7 @@
 #include "UI/Views/Library/LibraryView.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ juce::TextLayout layoutOf (const juce::String& text, float size, juce::Colour co
     s.setJustification (juce::Justification::topLeft);
     s.append (text, uiFont (size, false), colour);
     juce::TextLayout layout;
-    layout.createLayout (s, (float) juce::jmax (1, width));
+    createWrappedLayout (layout, s, (float) juce::jmax (1, width));
     return layout;
 }
 

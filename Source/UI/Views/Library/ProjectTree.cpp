@@ -1,5 +1,6 @@
 #include "UI/Views/Library/ProjectTree.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/Workstations.h"
 #include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -12,7 +13,7 @@ namespace
 {
 constexpr juce::uint32 background = 0xff1a1d21, highlight = 0xff2a1f10, accent = 0xffff8c00, hover = 0x09ffffff,
                        guide = 0xff333840, headerText = 0xffe6e8ea, rowText = 0xffb4b9c0, dim = 0xff6a7078,
-                       ghostFill = 0xff212429, ghostLine = 0xff454b56;
+                       ghostFill = 0xff212429, ghostLine = 0xff454b56, failedRed = 0xffe04040;
 
 bool isMovable (const juce::String& key)
 {
@@ -78,6 +79,21 @@ juce::String missingFolderStatus (const juce::String& path)
     return TRANS ("folder missing");
 }
 
+juce::String failedFilesNote (const std::vector<std::pair<juce::String, juce::String>>& files)
+{
+    if (files.empty())
+        return {};
+    constexpr size_t listed = 8;
+    juce::StringArray lines;
+    lines.add (files.size() == 1 ? TRANS ("1 project could not be read.")
+                                 : TRANS ("COUNT projects could not be read.").replace ("COUNT", juce::String ((int) files.size())));
+    for (size_t i = 0; i < files.size() && i < listed; ++i)
+        lines.add (lastComponent (files[i].first) + ": " + files[i].second);
+    if (files.size() > listed)
+        lines.add (TRANS ("and COUNT more").replace ("COUNT", juce::String ((int) (files.size() - listed))));
+    return lines.joinIntoString ("\n");
+}
+
 ProjectTree::ProjectTree()
 {
     setTitle (TRANS ("All projects"));
@@ -128,7 +144,7 @@ void ProjectTree::addFolderItems (const ProjectTreeFolder& f)
     if (f.busy)
         note = f.progressText;
     else if (f.readTime != 0)
-        note = TRANS ("read DATE").replace ("DATE", juce::Time ((juce::int64) f.readTime).formatted ("%d.%m.%Y"));
+        note = TRANS ("read DATE").replace ("DATE", InterfaceDates().date (f.readTime));
     if (f.showAsProject && f.rows.size() == 1)
     {
         addProjectRow (f.rows[0], f.depth + 1, note, f.path);
@@ -143,6 +159,8 @@ void ProjectTree::addFolderItems (const ProjectTreeFolder& f)
     item.expanded = f.expanded;
     item.groupKey = f.path;
     item.folderNote = note;
+    item.failedCount = (int) f.failedFiles.size();
+    item.failedNote = failedFilesNote (f.failedFiles);
     rows.push_back (std::move (item));
     if (f.expanded)
         for (const auto& row : f.rows)
@@ -459,7 +477,10 @@ int ProjectTree::itemAt (juce::Point<int> point, bool hintsCount) const
 
 juce::Rectangle<int> ProjectTree::countBounds (const ProjectTreeItem& item) const
 {
-    const int count = juce::jmax (42, (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (item.countText)) + 2);
+    const auto font = uiFont (10.0f, false);
+    int count = juce::jmax (42, (int) std::ceil (font.getStringWidthFloat (item.countText)) + 2);
+    if (item.failedCount > 0)
+        count += (int) std::ceil (font.getStringWidthFloat (juce::String (item.failedCount))) + 18;
     const int inset = item.isGroup && isMovable (item.groupKey)                                 ? 22
                       : item.isProject() && item.projectKey.isNotEmpty() && item.countText.isNotEmpty() ? 26
                                                                                                 : 10;
@@ -543,7 +564,10 @@ juce::String ProjectTree::getTooltip()
     if (index < 0 || !rows[(size_t) index].isFolder)
         return {};
     const auto& item = rows[(size_t) index];
-    return item.folderNote.isNotEmpty() ? item.folderNote + "\n" + item.groupKey : item.groupKey;
+    auto tip = item.folderNote.isNotEmpty() ? item.folderNote + "\n" + item.groupKey : item.groupKey;
+    if (item.failedNote.isNotEmpty())
+        tip << "\n\n" << item.failedNote;
+    return tip;
 }
 
 bool ProjectTree::isMovableHeader (const ProjectTreeItem& item) const
@@ -865,6 +889,8 @@ void ProjectTree::paintRow (juce::Graphics& g, const ProjectTreeItem& item, int 
     }
     else if (item.isHint)
         g.drawFittedText (name, label, juce::Justification::centredLeft, 2, 1.0f);
+    else if (item.isProject())
+        g.drawFittedText (elideMiddle (name, font, label.getWidth()), label, juce::Justification::centredLeft, 1, 0.9f);
     else
         g.drawFittedText (item.isGroup ? name.toUpperCase() : name, label, juce::Justification::centredLeft, 1, 0.9f);
 
@@ -941,6 +967,24 @@ void ProjectTree::paintRow (juce::Graphics& g, const ProjectTreeItem& item, int 
         g.setFont (uiFont (10.0f, false));
         g.setColour (juce::Colour (dim));
         g.drawFittedText (item.countText, countBounds (item), juce::Justification::centredRight, 1, 0.9f);
+    }
+    if (item.failedCount > 0)
+    {
+        // The folder's unreadable files in red, left of its count: a cross and their number.
+        const auto count = countBounds (item);
+        const auto used = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (item.countText));
+        const auto text = juce::String (item.failedCount);
+        const int w = (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (text)) + 12;
+        const int right = count.getRight() - used - 6;
+        if (right - w >= count.getX())
+        {
+            const float x = (float) (right - w), y = (float) cy - 3.5f;
+            g.setColour (juce::Colour (failedRed));
+            g.drawLine (x, y, x + 7.0f, y + 7.0f, 1.4f);
+            g.drawLine (x, y + 7.0f, x + 7.0f, y, 1.4f);
+            g.setFont (uiFont (10.0f, false));
+            g.drawText (text, right - w + 10, count.getY(), w - 10, count.getHeight(), juce::Justification::centredLeft, false);
+        }
     }
 }
 

@@ -41,12 +41,19 @@ struct ProjectTreeItem
     bool inFolder = false;
     juce::String folderNote;
     juce::String format;
+    /** A folder's files that its last read could not read, and their lines for the tooltip. */
+    int failedCount = 0;
+    juce::String failedNote;
 
     bool isProject() const { return !isGroup && !isFolder && !isHint; }
 };
 
 /** The icon of a group ("all", "recent", "favorites", "folders", "removed") in a 16 px box. */
 juce::Path groupIconPath (const juce::String& groupKey);
+
+/** The tooltip lines of a folder's files that could not be read: a heading, at most eight
+    files with their reasons and how many more there are. */
+juce::String failedFilesNote (const std::vector<std::pair<juce::String, juce::String>>& files);
 
 /** The status of a missing folder: "drive missing" or "folder missing". */
 juce::String missingFolderStatus (const juce::String& path);

@@ -1,6 +1,7 @@
 #include "UI/Views/Library/ReadingProgress.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@ int wrappedHeight (const juce::String& text, const juce::Font& font, int width)
     s.setWordWrap (juce::AttributedString::byWord);
     s.append (text, font);
     juce::TextLayout layout;
-    layout.createLayout (s, (float) juce::jmax (1, width));
+    createWrappedLayout (layout, s, (float) juce::jmax (1, width));
     return (int) std::ceil (layout.getHeight());
 }
 } // namespace
@@ -243,7 +244,7 @@ int LibraryUpdateBox::layoutContent (juce::Graphics* g) const
             s.setWordWrap (juce::AttributedString::byWord);
             s.append (text, font, juce::Colour (colour));
             juce::TextLayout layout;
-            layout.createLayout (s, 308.0f);
+            createWrappedLayout (layout, s, 308.0f);
             layout.draw (*g, {16.0f, (float) y, 308.0f, (float) height});
         }
         y += height + 10;

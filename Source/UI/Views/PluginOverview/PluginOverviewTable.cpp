@@ -5,6 +5,9 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ProjectCells.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace sarnik
 {
 using namespace palette;
@@ -243,8 +246,18 @@ void PluginOverviewTable::sortRows (std::vector<PluginOverviewRow>& toSort) cons
 {
     const int column = header != nullptr ? header->getSortColumnId() : projectsColumn;
     const bool ascending = header == nullptr || header->isSortedForwards();
-    std::stable_sort (toSort.begin(), toSort.end(), [column, ascending] (const auto& a, const auto& b)
-                      { return sortsBefore (a, b, column, ascending); });
+    // The order is found on indices and the rows moved once: a row is large, and a merge sort
+    // moves each one many times.
+    std::vector<std::int32_t> order (toSort.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = (std::int32_t) i;
+    std::stable_sort (order.begin(), order.end(), [&toSort, column, ascending] (std::int32_t a, std::int32_t b)
+                      { return sortsBefore (toSort[(size_t) a], toSort[(size_t) b], column, ascending); });
+    std::vector<PluginOverviewRow> sorted;
+    sorted.reserve (toSort.size());
+    for (const auto index : order)
+        sorted.push_back (std::move (toSort[(size_t) index]));
+    toSort = std::move (sorted);
 }
 
 bool PluginOverviewTable::sortsBefore (const PluginOverviewRow& a, const PluginOverviewRow& b, int columnId,

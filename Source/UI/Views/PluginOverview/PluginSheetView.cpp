@@ -140,6 +140,11 @@ juce::String PluginSheetView::infoLineText (const PluginOverviewRow& row)
 
 juce::String PluginSheetView::roleText (const PluginOverviewRow& row)
 {
+    // What the installed plugin says it is goes before how a project used it.
+    if (row.installedRole == 1)
+        return TRANS ("Instrument");
+    if (row.installedRole == 2)
+        return TRANS ("Effect");
     return row.usedAsInstrument ? TRANS ("Instrument") : row.usedAsEffect ? TRANS ("Effect") : juce::String();
 }
 
@@ -147,9 +152,15 @@ juce::String PluginSheetView::typeText (const PluginOverviewRow& row)
 {
     const auto role = roleText (row);
     const auto category = pluginCategoryName (row.category);
-    if (role.isNotEmpty() && category.isNotEmpty())
-        return role + " " + juce::String::fromUTF8 ("\xc2\xb7") + " " + category;
-    return role;
+    if (role.isEmpty() || category.isEmpty())
+        return role;
+    // The kind of a known plugin holds over a role a project file gave it the wrong way round.
+    const auto& kinds = pluginCategories();
+    const auto kind = std::find_if (kinds.begin(), kinds.end(), [&] (const auto& k) { return k.first == row.category; });
+    const bool shownAsInstrument = row.installedRole != 0 ? row.installedRole == 1 : row.usedAsInstrument;
+    if (kind != kinds.end() && kind->second != shownAsInstrument)
+        return category;
+    return role + " " + juce::String::fromUTF8 ("\xc2\xb7") + " " + category;
 }
 
 void PluginSheetView::refreshControls()

@@ -637,6 +637,17 @@ void PluginSoundListView::setMessage (const juce::String& text)
         onContentChanged();
 }
 
+void PluginSoundListView::setNote (const juce::String& text)
+{
+    noteText = text;
+    repaint();
+}
+
+juce::String PluginSoundListView::noteShown() const
+{
+    return noteText.isNotEmpty() ? noteText : TRANS ("Instrument only, without the track's effects.");
+}
+
 void PluginSoundListView::setTrackResult (std::int64_t projectId, const std::vector<TrackPreview>& updates)
 {
     for (auto& project : projects)
@@ -794,7 +805,9 @@ void PluginSoundListView::resized()
     scroll.setBounds (panelArea.getX() + 1, panelArea.getY() + 45, std::max (0, panelArea.getWidth() - 2),
                       std::max (0, panelArea.getHeight() - s - 2));
     scroll.setVisible (!shown.empty());
-    useInNewProject.setVisible (!projects.empty());
+    // Projects that only use the plugin as an effect have no sound to take along.
+    useInNewProject.setVisible (std::any_of (projects.begin(), projects.end(),
+                                             [] (const SoundProjectRow& p) { return !p.tracks.empty(); }));
     const int bw = std::min (useInNewProject.getIdealWidth(), w / 2);
     const int bh = SarnikButton::heightFor (true);
     useInNewProject.setBounds (x + w - bw, barTop + (b - bh) / 2, bw, bh);
@@ -841,8 +854,7 @@ void PluginSoundListView::paint (juce::Graphics& g)
                     juce::Justification::centredTop, true);
     }
     juce::AttributedString note;
-    note.append (TRANS ("Instrument only, without the track's effects."), uiFont (11.0f, false),
-                 juce::Colour (0xff8b9099));
+    note.append (noteShown(), uiFont (11.0f, false), juce::Colour (0xff8b9099));
     juce::TextLayout layout;
     layout.createLayout (note, (float)std::max (40, footerArea.getWidth()));
     layout.draw (g, juce::Rectangle<int> (footerArea.getX(), footerArea.getY() + (footerArea.getHeight() - 16) / 2,

@@ -70,6 +70,7 @@ public:
     // What the owner and the sound controllers call.
     void setProjects (std::vector<SoundProjectRow> projects) override;
     void setMessage (const juce::String& text) override;
+    void setNote (const juce::String& text) override;
     void setTrackResult (std::int64_t projectId, const std::vector<TrackPreview>& updates) override;
     void setPreviewState (std::int64_t trackId, std::optional<double> progress) override;
     void setReadyToDrag (std::int64_t trackId, bool ready) override;
@@ -127,6 +128,8 @@ public:
     std::int64_t hoveredProject() const { return hovered; }
     void setHoveredProject (std::int64_t projectId) { hovered = projectId; }
     const juce::String& message() const { return messageText; }
+    /** The line under the list as drawn. */
+    juce::String noteShown() const;
     std::int64_t activeKey() const { return previewKey; }
     bool isPreviewActive() const { return previewActive; }
     double activeProgress() const { return progress; }
@@ -190,6 +193,7 @@ private:
     bool previewActive = false;
     double progress = 0.0;
     juce::String messageText;
+    juce::String noteText;
     std::map<std::int64_t, juce::String> statusTexts;
     std::map<std::int64_t, double> previewLengths;
     std::map<std::int64_t, double> renderProgress;

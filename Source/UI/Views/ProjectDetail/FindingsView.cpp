@@ -142,6 +142,9 @@ void FindingsView::reselect()
 
 juce::String FindingsView::summaryText() const
 {
+    // With no notes at all there is nothing for "these" to speak of: the empty table says it.
+    if (findings.shownRows().empty())
+        return {};
     const int count = findings.leftOutCount();
     if (count == 1)
         return TRANS ("1 of these means something was actually left out; it is marked. The rest say what Sarnik did not "

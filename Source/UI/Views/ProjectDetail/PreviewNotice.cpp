@@ -2,6 +2,7 @@
 
 #include "App/ProjectView/PreviewControls.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -29,7 +30,7 @@ juce::TextLayout laidOut (const juce::String& text, const juce::Font& font, juce
     s.setWordWrap (juce::AttributedString::byWord);
     s.append (text, font, colour);
     juce::TextLayout layout;
-    layout.createLayout (s, width);
+    createWrappedLayout (layout, s, width);
     return layout;
 }
 

@@ -2,6 +2,7 @@
 
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ int layoutHeight (const juce::AttributedString& text, int width)
     if (text.getText().isEmpty())
         return 0;
     juce::TextLayout layout;
-    layout.createLayout (text, (float) width);
+    createWrappedLayout (layout, text, (float) width);
     return (int) std::ceil (layout.getHeight());
 }
 

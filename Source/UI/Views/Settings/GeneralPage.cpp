@@ -205,10 +205,13 @@ void GeneralPage::createDiagnosticReport()
     if (zip.existsAsFile())
     {
         log ("Diagnostic report | written | " + zip.getFullPathName());
+        auto message = TRANS ("Saved to: PATH").replace ("PATH", zip.getFullPathName());
         if (const auto revealError = shell.revealInFileBrowser (zip); revealError.isNotEmpty())
+        {
             log ("Diagnostic report | not shown | " + revealError);
-        showNotice (this, TRANS ("Diagnostic report"),
-                    TRANS ("Saved to: PATH").replace ("PATH", zip.getFullPathName()));
+            message << "\n\n" << TRANS ("The system could not show the folder.");
+        }
+        showNotice (this, TRANS ("Diagnostic report"), message);
         return;
     }
     log ("Diagnostic report | failed | " + error);

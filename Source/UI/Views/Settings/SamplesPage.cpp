@@ -3,6 +3,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 namespace sarnik
 {
@@ -185,6 +186,15 @@ void SamplesPage::resized()
     searchRow.setBounds (take (area, 48));
 }
 
+juce::String SamplesPage::explanationLines() const
+{
+    // Japanese has no spaces to break at: its breaks are put in first.
+    return breakLines (TRANS ("A sample counts as found only if exactly one file in these folders has its name "
+                              "(and its size, if the project stores it). If several match, the folder from the "
+                              "old path decides. Otherwise it stays missing."),
+                       uiFont (12.0f, false), (float) explanationArea().getWidth());
+}
+
 void SamplesPage::paint (juce::Graphics& g)
 {
     g.fillAll (colour (panel));
@@ -204,14 +214,12 @@ void SamplesPage::paint (juce::Graphics& g)
         g.setColour (colour (textSoft));
         g.setFont (uiFont (12.0f, false));
         // Wrapped at the box's width from its top-left corner, never squeezed.
-        const auto inside = explanationBox.reduced (12);
+        const auto inside = explanationArea();
+        const auto text = explanationLines();
         juce::GlyphArrangement glyphs;
-        glyphs.addJustifiedText (g.getCurrentFont(),
-                                 TRANS ("A sample counts as found only if exactly one file in these folders has its name "
-                                        "(and its size, if the project stores it). If several match, the folder from the "
-                                        "old path decides. Otherwise it stays missing."),
-                                 (float) inside.getX(), (float) inside.getY() + g.getCurrentFont().getAscent(),
-                                 (float) inside.getWidth(), juce::Justification::left);
+        glyphs.addJustifiedText (g.getCurrentFont(), text, (float) inside.getX(),
+                                 (float) inside.getY() + g.getCurrentFont().getAscent(), (float) inside.getWidth(),
+                                 juce::Justification::left);
         g.saveState();
         g.reduceClipRegion (inside);
         glyphs.draw (g);

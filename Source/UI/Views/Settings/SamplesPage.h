@@ -63,6 +63,10 @@ public:
     SarnikButton& searchButton() { return search; }
     const juce::String& projectsText() const { return projects; }
     bool isChooserOpen() const { return chooserOpen; }
+    /** The explanation under the folders as its box draws it, with its line breaks, and the
+        room it is drawn in. */
+    juce::String explanationLines() const;
+    juce::Rectangle<int> explanationArea() const { return explanationBox.reduced (12); }
 
     /** "Add folder...": opens the folder chooser unless one is open. */
     void chooseFolders();

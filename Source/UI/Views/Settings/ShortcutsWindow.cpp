@@ -14,13 +14,17 @@ ShortcutsWindow::Body::Body (ShortcutMap& shortcutMap, std::function<void()> cha
     : onChanged (std::move (changedCallback)), map (shortcutMap), resetSectionItself (TRANS ("Reset section"), 1),
       resetAllItself (TRANS ("Reset all"), 1), done (TRANS ("Done"), 0)
 {
+    // The counts are of the rows listed: the commands and the window's own keys.
     juce::StringArray items{TRANS ("All")};
-    juce::StringArray hints{juce::String ((int) commandTable().size())};
+    juce::StringArray hints{juce::String ((int) (commandTable().size() + windowKeyTable().size()))};
     for (const auto& section : commandSectionNames())
     {
         items.add (TRANS (section));
-        hints.add (juce::String ((int) std::count_if (commandTable().begin(), commandTable().end(),
-                                                       [&] (const CommandEntry& entry) { return entry.section == section; })));
+        const auto commands = std::count_if (commandTable().begin(), commandTable().end(),
+                                             [&] (const CommandEntry& entry) { return entry.section == section; });
+        const auto windowKeys = std::count_if (windowKeyTable().begin(), windowKeyTable().end(),
+                                               [&] (const WindowKeyEntry& entry) { return entry.section == section; });
+        hints.add (juce::String ((int) (commands + windowKeys)));
     }
     sidebar.setItems (items);
     sidebar.setHints (hints);
@@ -83,39 +87,68 @@ void ShortcutsWindow::Body::rebuildRows()
     const auto searchText = search.getText().trim();
     std::vector<ShortcutRowData> rows;
     commands.clear();
-    juce::String lastHeader;
-    for (const auto& command : commandTable())
+    const auto shown = [&searchText] (const ShortcutRowData& row)
     {
-        if (selected > 0 && command.section != commandSectionNames()[selected - 1])
+        return searchText.isEmpty() || row.name.containsIgnoreCase (searchText)
+               || row.keyTexts.joinIntoString (" ").containsIgnoreCase (searchText);
+    };
+    for (int s = 0; s < commandSectionNames().size(); ++s)
+    {
+        const auto& section = commandSectionNames()[s];
+        if (selected > 0 && s != selected - 1)
             continue;
-        ShortcutRowData row;
-        for (const auto& key : map.keysOf (command.id))
+        std::vector<std::pair<ShortcutRowData, int>> sectionRows;
+        for (const auto& command : commandTable())
         {
-            row.keyTexts.add (keyCapText (key));
-            row.customKeys.push_back (!isDefaultKey (command.id, key));
+            if (command.section != section)
+                continue;
+            ShortcutRowData row;
+            for (const auto& key : map.keysOf (command.id))
+            {
+                row.keyTexts.add (keyCapText (key));
+                row.customKeys.push_back (!isDefaultKey (command.id, key));
+            }
+            row.differsFromDefaults = map.differsFromDefaults (command.id);
+            row.name = TRANS (command.name);
+            if (!shown (row))
+                continue;
+            if (pending.command == command.id)
+            {
+                const auto* holder = commandById (pending.holder);
+                row.conflictText = TRANS ("Used by NAME").replace ("NAME", holder != nullptr ? TRANS (holder->name) : juce::String());
+                row.conflictColumn = pending.column;
+                row.pendingKeyText = keyCapText (pending.key);
+            }
+            sectionRows.emplace_back (std::move (row), command.id);
         }
-        row.differsFromDefaults = map.differsFromDefaults (command.id);
-        row.name = TRANS (command.name);
-        if (searchText.isNotEmpty() && !row.name.containsIgnoreCase (searchText)
-            && !row.keyTexts.joinIntoString (" ").containsIgnoreCase (searchText))
+        // The window's own keys work everywhere; they are listed, not changed.
+        for (const auto& entry : windowKeyTable())
+        {
+            if (entry.section != section)
+                continue;
+            ShortcutRowData row;
+            for (const auto& key : entry.keys)
+                row.keyTexts.add (keyCapText (key));
+            row.customKeys.assign (entry.keys.size(), false);
+            row.name = TRANS (entry.name);
+            row.fixed = true;
+            if (shown (row))
+                sectionRows.emplace_back (std::move (row), 0);
+        }
+        if (sectionRows.empty())
             continue;
-        if (pending.command == command.id)
+        if (selected == 0)
         {
-            const auto* holder = commandById (pending.holder);
-            row.conflictText = TRANS ("Used by NAME").replace ("NAME", holder != nullptr ? TRANS (holder->name) : juce::String());
-            row.conflictColumn = pending.column;
-            row.pendingKeyText = keyCapText (pending.key);
-        }
-        if (selected == 0 && command.section != lastHeader)
-        {
-            lastHeader = command.section;
             ShortcutRowData header;
-            header.sectionTitle = TRANS (command.section);
+            header.sectionTitle = TRANS (section);
             rows.push_back (header);
             commands.push_back (0);
         }
-        rows.push_back (row);
-        commands.push_back (command.id);
+        for (auto& [row, id] : sectionRows)
+        {
+            rows.push_back (std::move (row));
+            commands.push_back (id);
+        }
     }
     shortcutList.setRows (rows);
 }

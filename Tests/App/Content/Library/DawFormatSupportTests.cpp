@@ -4,6 +4,7 @@
 #include "App/Content/Library/DawNames.h"
 
 #include "App/Shell/Workstations.h"
+#include "Core/Model/WorkstationTable.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,11 @@ TEST (DawFormatSupport, TheTableSaysWhatThisBuildReads)
     }
     EXPECT_EQ (findDawFormat ("ableton")->versions.size(), 4u);
     EXPECT_FALSE (readsAnyExtension (".logicx .ptx .song")) << "a package test needs a package";
+    // Read or not is the workstation table's mark, also for a format found only as a package.
+    for (const auto& row : dawFormatSupport())
+        EXPECT_EQ (row.readToday, workstationIsRead (row.key.toStdString())) << row.key;
+    EXPECT_TRUE (findDawFormat ("garageband")->readToday);
+    EXPECT_EQ (findDawFormat ("garageband")->versions.front().text, "GarageBand 10.3 and 10.4");
     for (const auto& row : dawFormatSupport())
     {
         if (row.readToday)

@@ -178,6 +178,7 @@ public:
     }
     void setImportDawCounts (std::optional<std::map<juce::String, int>> counts) override { dawCounts = std::move (counts); }
     void setImportUpdateText (const juce::String& text) override { updateText = text; }
+    void setImportSupportAddress (const juce::String& address) override { supportAddress = address; }
     bool takeImportCloseRequest() override { return std::exchange (closeRequested, false); }
     void setImportDropHover (bool h, bool r) override
     {
@@ -208,7 +209,7 @@ public:
     int chipDone = 0, chipTotal = 0, chipStatusValue = 0;
     std::vector<ProjectRow> tableRows;
     int countFills = 0;
-    juce::String emptyText, selectedKey, treeKey, search, updateText;
+    juce::String emptyText, selectedKey, treeKey, search, updateText, supportAddress;
     ProjectTreeContent tree;
     juce::StringArray groupOrder, recent, messages;
     std::vector<DawFilterEntry> dawEntries;

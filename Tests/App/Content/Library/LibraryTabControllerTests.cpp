@@ -502,3 +502,124 @@ TEST (LibraryTabController, AFolderReadAgainSaysWhatItFoundEvenWhenNothingChange
     }
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (LibraryTabController, TheWorkstationChipsCountWhatTheSearchFound)
+{
+    Tab t;
+    t.add (1, "/m/a.als", "Alpha");
+    t.add (2, "/m/b.als", "Beta");
+    t.add (3, "/m/c.rpp", "Gamma", "reaper");
+    t.add (4, "/m/d.rpp", "Delta", "reaper");
+    t.add (5, "/m/e.rpp", "Epsilon", "reaper");
+    ASSERT_TRUE (t.controller.loadProjectList());
+
+    const struct
+    {
+        const char* text;
+        std::vector<const char*> names;
+        int reaper, ableton, total;
+    } cases[] = {
+        {"", {"Alpha", "Beta", "Delta", "Epsilon", "Gamma"}, 3, 2, 5},
+        {"reaper", {"Delta", "Epsilon", "Gamma"}, 3, 0, 3},      // the workstation's name finds its projects
+        {"alpha", {"Alpha"}, 0, 1, 1},
+        {"xylophone", {}, 0, 0, 0},
+        {"ableton live", {"Alpha", "Beta"}, 0, 2, 2},
+        {"", {"Alpha", "Beta", "Delta", "Epsilon", "Gamma"}, 3, 2, 5},
+    };
+    for (const auto& c : cases)
+    {
+        t.views.search = c.text;
+        t.controller.searchLibrary (c.text);
+        juce::StringArray expected;
+        for (const auto* name : c.names)
+            expected.add (name);
+        EXPECT_EQ (test::namesOf (t.views.tableRows), expected) << c.text;
+        // The chips keep the library's order while their numbers follow the search.
+        ASSERT_EQ (t.views.dawEntries.size(), 2u) << c.text;
+        EXPECT_EQ (t.views.dawEntries[0], (DawFilterEntry{"reaper", c.reaper, false})) << c.text;
+        EXPECT_EQ (t.views.dawEntries[1], (DawFilterEntry{"ableton", c.ableton, false})) << c.text;
+        EXPECT_EQ (t.views.dawTotal, c.total) << c.text;
+    }
+}
+
+TEST (LibraryTabController, AFolderKeepsTheFilesItCouldNotReadUntilItIsReadAgain)
+{
+    test::TempFolder music;
+    const auto folder = music.file ("Songs");
+    folder.createDirectory();
+    const auto failuresOf = [&] (const test::RecordingViews& views)
+    {
+        std::vector<std::pair<juce::String, juce::String>> found;
+        for (const auto& f : views.tree.folders)
+            if (f.path == folder.getFullPathName())
+                found = f.failedFiles;
+        return found;
+    };
+    using Files = std::vector<std::pair<juce::String, juce::String>>;
+    const auto path = [&] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+
+    const auto notTracker = juce::String::fromUTF8 ("Tracker-Datei nicht lesbar: Kein Tracker-Stück");
+
+    Tab t;
+    t.views.dialogVisible = true;
+    t.controller.addImportFolders ({folder});
+    t.scans.last->finish (1, 2,
+                          {{"a.xm", FolderScan::EntryState::failed, notTracker},
+                           {"b.als", FolderScan::EntryState::read, "Ableton Live 11", 5, true},
+                           {"Old/c.als", FolderScan::EntryState::failed, "Unbekannte Endung: c.xyz"}});
+    t.controller.pollFolderScan();
+    // Shown where the library shows the folder, in the user's words, after the dialog closed
+    // (in the order of their paths).
+    EXPECT_EQ (failuresOf (t.views), (Files{{path ("Old/c.als"), "unknown file ending: c.xyz"},
+                                            {path ("a.xm"), "Tracker file not readable: not a tracker module"}}));
+
+    // A restart still shows them: they are kept in the library with the reader's own text.
+    std::vector<ImportFailure> kept;
+    ASSERT_EQ (listImportFailures (t.stored.db, kept), "");
+    ASSERT_EQ (kept.size(), 2u);
+    EXPECT_EQ (kept[1].message, notTracker) << "the stored code stays";
+    test::RecordingViews fresh;
+    LibraryTabController again{t.library, t.shell, [] { return 0.0; }, t.scans.factory()};
+    again.setViews (&fresh);
+    ASSERT_TRUE (again.loadProjectList());
+    EXPECT_EQ (failuresOf (fresh).size(), 2u);
+    again.setViews (nullptr);
+
+    // A read of one file replaces only what it saw.
+    t.controller.startFolderScan ({}, true, false, {path ("a.xm")}, {});
+    t.scans.last->finish (0, 1, {{path ("a.xm"), FolderScan::EntryState::failed, "Kein lesbares XML: Zeile 3"}});
+    t.controller.pollFolderScan();
+    EXPECT_EQ (failuresOf (t.views), (Files{{path ("Old/c.als"), "unknown file ending: c.xyz"},
+                                            {path ("a.xm"), "the file holds no readable XML: Zeile 3"}}));
+
+    // The next read of the folder to its end starts afresh.
+    t.controller.startFolderScan (folder, false, true, {}, {});
+    t.scans.last->finish (1, 0, {{"a.xm", FolderScan::EntryState::read, "Tracker", 5, true}});
+    t.controller.pollFolderScan();
+    EXPECT_TRUE (failuresOf (t.views).empty());
+    ASSERT_EQ (listImportFailures (t.stored.db, kept), "");
+    EXPECT_TRUE (kept.empty());
+}
+
+TEST (LibraryTabController, TheImportMailGoesOnlyToASupportAddressThatIsSet)
+{
+    Tab t;
+    t.views.dialogVisible = true;
+    t.controller.startFolderScan (juce::File ("/music/a"), false, true, {}, {});
+    t.scans.last->finish (0, 1, {{"x.als", FolderScan::EntryState::failed, "Lesefehler: kaputt"}});
+    t.controller.pollFolderScan();
+    EXPECT_EQ (t.views.supportAddress, "") << "no address: the dialog offers no mail";
+    t.controller.openImportMail();
+    EXPECT_TRUE (t.shell.calls.empty());
+
+    t.library.values[supportMailAddressKey] = "help@sarnik.test";
+    t.controller.openImportDialog();
+    EXPECT_EQ (t.views.supportAddress, "help@sarnik.test");
+    t.controller.openImportMail();
+    ASSERT_EQ (t.shell.calls.size(), 1u);
+    EXPECT_EQ (t.shell.calls[0].what, "url");
+    EXPECT_TRUE (t.shell.calls[0].argument.startsWith ("mailto:help@sarnik.test"));
+}
+} // namespace sarnik

@@ -6,6 +6,8 @@
 
 #include "App/Shell/UiLanguage.h"
 
+#include "App/Shell/GermanInterface.h"
+
 #include <gtest/gtest.h>
 
 namespace sarnik
@@ -86,6 +88,14 @@ TEST (ProjectRows, EachRecordBecomesItsTexts)
          "Plugin count is not known"},
         {"plugin note, format without", [] (ProjectRecord& r) { r.sourceFormat = "acid"; },
          [] (const ProjectRow& r) { return r.pluginTip; }, "No plugin data for this format"},
+        {"a Renoise song names its file format", [] (ProjectRecord& r)
+         { r.sourceFormat = "renoise"; r.applicationName = "Renoise"; r.applicationVersion = "37"; },
+         [] (const ProjectRow& r) { return r.applicationText + " " + r.versionText; }, "Renoise file format 37"},
+        {"another workstation's number stays", [] (ProjectRecord& r) { r.applicationName = "X"; r.applicationVersion = "37"; },
+         [] (const ProjectRow& r) { return r.applicationText + " " + r.versionText; }, "X 37"},
+        {"the date in the interface language",
+         [] (ProjectRecord& r) { r.sourceModified = juce::Time (2026, 11, 29, 14, 5, 0, 0, true).toMilliseconds(); },
+         [] (const ProjectRow& r) { return r.dateText; }, "29 Dec 2026 14:05"},
     };
     for (const auto& c : cases)
     {
@@ -95,9 +105,21 @@ TEST (ProjectRows, EachRecordBecomesItsTexts)
         set.load ({r});
         ASSERT_EQ (set.size(), 1) << c.what;
         EXPECT_EQ (c.field (set.loadedRows()[0]), juce::String (c.expected)) << c.what;
-        EXPECT_EQ (set.loadedRows()[0].pluginCountText, dash) << c.what;
+        // A dash until counted; a format that keeps no plugins shows no count at all.
+        EXPECT_EQ (set.loadedRows()[0].pluginCountText, formatHasPluginData (r.sourceFormat) ? dash : juce::String())
+            << c.what;
         EXPECT_EQ (set.loadedRows()[0].midiCountText, dash) << c.what;
     }
+
+    // German: the date and the tempo in its own writing.
+    test::GermanInterface german;
+    auto r = record (1, "/music/Live/Song.als");
+    r.sourceModified = juce::Time (2026, 11, 29, 14, 5, 0, 0, true).toMilliseconds();
+    r.tempo = "120.761";
+    ProjectRowSet set;
+    set.load ({r});
+    EXPECT_EQ (set.loadedRows()[0].dateText, "29. Dez 2026 14:05");
+    EXPECT_EQ (set.loadedRows()[0].tempoText, "120,761");
 }
 
 TEST (ProjectRows, RowsOfTheSameNameAreToldApartByTheirFolders)
@@ -228,6 +250,27 @@ TEST (ProjectRows, EveryColumnSortsWithTheRowsThatLackItsValueLast)
                    juce::String (test.backwards))
             << "column " << test.column << " backwards";
     }
+}
+
+TEST (ProjectRows, NamesEqualWithoutCaseGoInPathOrderInBothDirections)
+{
+    auto lower = record (1, "/m/c.als");
+    lower.title = "song";
+    auto title = record (2, "/m/a.als");
+    title.title = "Song";
+    auto upper = record (3, "/m/b.als");
+    upper.title = "SONG";
+    auto other = record (4, "/m/0.als");
+    other.title = "Alpha";
+    auto gone = record (5, "/m/d.als");
+    gone.title = "song";
+    gone.available = false;
+    ProjectRowSet set;
+    set.load ({lower, title, upper, other, gone});
+    set.sortBy (projectColumns::name, true);
+    EXPECT_EQ (keysOf (set.sortedRows()).joinIntoString (" ").removeCharacters ("uid-"), "4 2 3 1 5");
+    set.sortBy (projectColumns::name, false);
+    EXPECT_EQ (keysOf (set.sortedRows()).joinIntoString (" ").removeCharacters ("uid-"), "2 3 1 5 4");
 }
 
 TEST (ProjectRows, KeysShowInTheInterfaceLanguageAndSortAsStored)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -377,4 +378,147 @@ TEST (TempoMapTest, GridBeatsStaysBoundedOnHugeRamps)
     // Beyond 2^53 whole beats no longer step; this must end.
     const auto far = buildTempoMap (120.0, { tempoChange ("1e17", "120", std::string ("ramp")), tempoChange ("2e17", "60") });
     EXPECT_EQ (far.gridBeats (0.0, inf), (std::vector<double> { 1e17, 2e17 }));
+}
+
+namespace
+{
+/** The plain walk from the start that the map's look-ups must agree with, bit for bit. */
+struct WalkedSegment
+{
+    double c, f, g, h;
+    bool ramp, timeLinear, last;
+};
+
+WalkedSegment walkedSegment (const std::vector<TempoPoint>& points, std::size_t k)
+{
+    const auto& start = points[k];
+    if (k + 1 == points.size())
+        return { start.beats, inf, start.bpm, start.bpm, false, false, true };
+    const auto& end = points[k + 1];
+    const bool ramp = start.form == "ramp";
+    return { start.beats, end.beats, start.bpm, end.bpm, ramp, ramp && start.origin == "reaper", false };
+}
+
+double walkedSecondsAt (const std::vector<TempoPoint>& points, double x)
+{
+    double sum = 0.0;
+    for (std::size_t k = 0; k < points.size(); ++k)
+    {
+        const auto s = walkedSegment (points, k);
+        const auto b = s.last ? x : std::min (x, s.f);
+        if (! (b > s.c))
+            continue;
+        const auto d = b - s.c;
+        if (s.timeLinear)
+        {
+            const auto v = (s.h - s.g) / ((s.f - s.c) * 120.0 / (s.h + s.g)) * 120.0 * d + s.g * s.g;
+            if (v < 0.0)
+                return notANumber;
+            sum += d * 120.0 / (std::sqrt (v) + s.g);
+        }
+        else if (s.ramp)
+        {
+            const auto rise = d / (s.f - s.c) * (s.h - s.g);
+            sum += std::abs (rise) < 1e-12 ? d * 60.0 / s.g : std::log1p (rise / s.g) * d * 60.0 / rise;
+        }
+        else
+            sum += d * 60.0 / s.g;
+        if (b >= x)
+            break;
+    }
+    return sum;
+}
+
+double walkedBeatsAt (const std::vector<TempoPoint>& points, double x)
+{
+    double a = 0.0;
+    for (std::size_t k = 0; k < points.size(); ++k)
+    {
+        const auto s = walkedSegment (points, k);
+        const auto duration = s.last ? inf : tempoSegmentSeconds (s.c, s.f, s.g, s.h, s.ramp, s.timeLinear);
+        if (x <= a + duration)
+        {
+            const auto t = x - a;
+            if (s.ramp && ! (std::abs (s.h - s.g) < 1e-12))
+            {
+                if (s.timeLinear)
+                    return s.c + ((s.h - s.g) / duration * 0.5 * t * t + t * s.g) / 60.0;
+                const auto slope = (s.h - s.g) / (s.f - s.c);
+                return s.c + s.g / slope * std::expm1 (slope * t / 60.0);
+            }
+            return s.c + t * s.g / 60.0;
+        }
+        a += duration;
+    }
+    return notANumber;
+}
+
+std::vector<double> walkedGridBeats (const std::vector<TempoPoint>& points, double from, double to)
+{
+    std::vector<double> grid;
+    for (std::size_t k = 0; k < points.size(); ++k)
+    {
+        if (from < points[k].beats && points[k].beats < to)
+            grid.push_back (points[k].beats);
+        if (points[k].form != "ramp" || k + 1 == points.size())
+            continue;
+        const auto high = std::min (points[k + 1].beats, to);
+        for (auto w = std::floor (std::max (points[k].beats, from)) + 1.0; w < high; w += 1.0)
+            grid.push_back (w);
+    }
+    std::sort (grid.begin(), grid.end());
+    grid.erase (std::unique (grid.begin(), grid.end()), grid.end());
+    return grid;
+}
+
+bool sameNumber (double a, double b)
+{
+    return std::bit_cast<std::uint64_t> (a) == std::bit_cast<std::uint64_t> (b) || (std::isnan (a) && std::isnan (b));
+}
+} // namespace
+
+TEST (TempoMapTest, LookUpsGiveExactlyWhatAWalkFromTheStartGives)
+{
+    // The map keeps the seconds at each point and searches; a dense map must
+    // still answer as if every segment were summed from the start.
+    std::mt19937_64 random (0x7E3Bu);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    const char* forms[] = { "jump", "ramp", "ramp", "" };
+    const char* origins[] = { "", "reaper", "ableton" };
+
+    for (int mapIndex = 0; mapIndex < 60; ++mapIndex)
+    {
+        SCOPED_TRACE (mapIndex);
+        std::vector<TempoChangeRow> changes;
+        double position = 0.0;
+        const auto count = 1 + (int) (random() % 300);
+        for (int i = 0; i < count; ++i)
+        {
+            position += random() % 8 == 0 ? 0.0 : unit (random) * 4.0;
+            changes.push_back (tempoChange (numberText (position), numberText (30.0 + unit (random) * 300.0),
+                                            std::string (forms[random() % 4]), origins[random() % 3]));
+        }
+        const auto map = buildTempoMap (60.0 + unit (random) * 100.0, changes);
+        ASSERT_TRUE (map.isValid());
+        const auto& points = map.getPoints();
+
+        std::vector<double> positions = { 0.0, position, position + 50.0 };
+        for (const auto& point : points)
+            positions.push_back (point.beats);
+        for (int i = 0; i < 200; ++i)
+            positions.push_back (unit (random) * (position + 50.0));
+        for (const auto x : positions)
+        {
+            const auto seconds = map.secondsAt (x);
+            ASSERT_TRUE (sameNumber (seconds, walkedSecondsAt (points, x))) << x << ": " << seconds;
+            ASSERT_TRUE (sameNumber (map.beatsAt (seconds), walkedBeatsAt (points, seconds))) << seconds;
+        }
+        for (int i = 0; i < 20; ++i)
+        {
+            auto from = unit (random) * position, to = unit (random) * position;
+            if (from > to)
+                std::swap (from, to);
+            ASSERT_EQ (map.gridBeats (from, to), walkedGridBeats (points, from, to)) << from << " to " << to;
+        }
+    }
 }

@@ -125,7 +125,7 @@ TEST (StudioClipQueries, similaritiesAreListedOnlyWhileTheirCalculationIsCurrent
     rows.currentCalcOf (1, "aehnlichkeit-c");
     rows.calc (2, "aehnlichkeit-c", currentCalcVersion ("aehnlichkeit-c") + 1);
 
-    std::vector<SimilarityRow> similar;
+    SimilarityRows similar;
     ASSERT_EQ (queryClipSimilarities (rows.db, similar), "");
     ASSERT_EQ (similar.size(), 3u) << "project 2 recorded another version";
     EXPECT_TRUE (similar[0].known);
@@ -501,7 +501,7 @@ TEST (StudioQueriesOracle, theRowsOfEveryStoredProjectEqualTheSchemasAnswer)
     for (const auto& c : clips)
         actual.push_back (std::to_string (c.id) + "|" + std::to_string (c.projectId) + "|" + c.name + "|" +
                           c.trackName + "|" + (c.contentKind.empty() ? "-" : c.contentKind) + "|" +
-                          joined (c.sampleIds) + "|" + optionalNumber (c.noteCount) + "|" + optionalText (c.key) + "|" +
+                          joined (c.sampleIds.get()) + "|" + optionalNumber (c.noteCount) + "|" + optionalText (c.key) + "|" +
                           optionalText (c.fingerprint) + "|" + optionalNumber (c.usedTicks) + "|" +
                           (c.disabled ? "1" : "0") + "|" + std::to_string (c.labels.size()));
     const auto expectedClips = oracleRows (
@@ -530,12 +530,15 @@ TEST (StudioQueriesOracle, theRowsOfEveryStoredProjectEqualTheSchemasAnswer)
     EXPECT_EQ (actual, expected);
 
     // Similarities: the clips of projects whose calculation is at the table's version.
-    std::vector<SimilarityRow> similar;
+    SimilarityRows similar;
     ASSERT_EQ (queryClipSimilarities (db, similar), "");
     actual.clear();
-    for (const auto& row : similar)
+    for (std::size_t i = 0; i < similar.size(); ++i)
+    {
+        const auto row = similar[i];
         actual.push_back (std::to_string (row.clipId) + "|" + (row.known ? "1" : "0") + "|" +
                           std::to_string (row.features.melody.size()));
+    }
     expected = oracleRows (
         db, "SELECT c.id, s.melody IS NOT NULL, CASE WHEN s.melody IS NULL OR s.melody = '' THEN 0 ELSE "
             "length(s.melody) - length(replace(s.melody, ',', '')) + 1 END FROM clips c LEFT JOIN "

@@ -3,6 +3,9 @@
 
 #include "FlWriterTestSupport.h"
 
+#include "Core/Export/PluginStates/FlPluginStates.h"
+#include "Core/Readers/FlStudio/FlChannelDevices.h"
+
 #include <cmath>
 #include <limits>
 
@@ -143,6 +146,69 @@ TEST (FlInstrumentChannels, PluginInstrumentsAreWrappedOrReportedOnce)
     }
     EXPECT_EQ (result.pluginsOmitted, (std::uint32_t)expected.size());
     EXPECT_TRUE (result.notices.empty());
+}
+
+TEST (FlInstrumentChannels, WrappedPluginsReadBackAsTheirDevicesAndStates)
+{
+    // Wrapper data without a path or a telling text, as written here: the
+    // reader knows the plugin by the wrapper's own records.
+    auto timeline = flPlan();
+    timeline.tracks = {flTrack ("Synth", "s", {flNote (0, 1, 60)}), flTrack ("Pad", "p", {flNote (0, 1, 62)}),
+                       flTrack ("Keys", "k", {flNote (0, 1, 64)}), flTrack ("Chosen", "c", {flNote (0, 1, 65)})};
+    const std::string vst3Id = std::string ("vst3:") + classIdText;
+    auto chosen = flRecord ("c", "vst3", "instrument", "Picked", {}, vst3Id);
+    chosen.isExportInstrument = true;
+    // An instrument ('aumu') of the subtype 'Syn1' by the maker 'Acme'.
+    const std::string plist = "<?xml version=\"1.0\"?><plist><dict><key>type</key><integer>1635085685</integer>"
+                              "<key>subtype</key><integer>1400466993</integer><key>manufacturer</key>"
+                              "<integer>1097100645</integer></dict></plist>\n";
+    const std::vector<std::uint8_t> auState (plist.begin(), plist.end());
+    timeline.pluginStates = {
+        flRecord ("s", "vst3", "instrument", "Vst3 Synth", vstPreset (classIdText, {9, 8, 7}), vst3Id),
+        flRecord ("p", "clap", "instrument", "Clap Pad", clapPreset ("com.example.pad", {5, 4}), "clap:com.example.pad"),
+        flRecord ("k", "au", "instrument", "Au Keys", auState), chosen,
+        flRecord ("s", "vst3", "audioFX", "Vst3 Fx", vstPreset (classIdText, {3}), vst3Id)};
+    const auto written = writeFlStudioProject (timeline, flTemplateSet(), 0.0);
+    ASSERT_EQ (written.error, "");
+    EXPECT_EQ (written.pluginsIncluded, 5u);
+    const auto& bytes = written.bytes;
+    const auto events = readFlpEventStream (bytes.data(), bytes.size());
+    ASSERT_TRUE (events.events.has_value()) << events.error;
+
+    const struct
+    {
+        const char* name;
+        const char* format;
+        std::string pluginId;
+        const char* role;
+    } expected[] = {
+        {"Vst3 Synth", "vst3", vst3Id, "instrument"}, {"Clap Pad", "clap", "clap:com.example.pad", "instrument"},
+        {"Au Keys", "au", "", "instrument"},           {"Picked", "vst3", vst3Id, "instrument"},
+        {"Vst3 Fx", "vst3", vst3Id, "audioFX"},
+    };
+    const auto devices = flChannelDevices (*events.events, bytes.data(), bytes.size());
+    ASSERT_EQ (devices.size(), std::size (expected));
+    for (std::size_t i = 0; i < devices.size(); ++i)
+    {
+        EXPECT_EQ (devices[i].name, expected[i].name) << i;
+        EXPECT_EQ (devices[i].format, expected[i].format) << expected[i].name;
+        EXPECT_EQ (devices[i].pluginId, expected[i].pluginId) << expected[i].name;
+        EXPECT_EQ (devices[i].role.value_or (""), expected[i].role) << expected[i].name;
+    }
+
+    // The states the export carried come back for the instruments; the chosen one has none.
+    const auto states = flPluginStates (bytes.data(), bytes.size());
+    ASSERT_EQ (states.size(), std::size (expected));
+    Vst3State vst3;
+    ASSERT_TRUE (readVstPresetFile (states[0].state.data(), states[0].state.size(), vst3)) << states[0].omission;
+    EXPECT_EQ (normalizeVst3ClassIdText (vst3.classId), classIdText);
+    EXPECT_EQ (vst3.componentState, (std::vector<std::uint8_t>{9, 8, 7}));
+    EXPECT_EQ (states[1].omission, "");
+    EXPECT_EQ (states[1].state, clapPreset ("com.example.pad", {5, 4}));
+    EXPECT_EQ (states[2].omission, "");
+    EXPECT_EQ (states[2].state, auState);
+    EXPECT_EQ (states[3].omission, "Plugin settings are missing");
+    EXPECT_EQ (states[4].omission, "Plugin is not on a single track");
 }
 
 TEST (FlInstrumentChannels, AudioUnitInstrumentsGiveTheNoticeOnce)

@@ -424,9 +424,15 @@ TEST (FlTempo, ProjectsAreCheckedAheadForFlStudio)
     project.tempoChanges.push_back (tempoRow ("8", "200"));
     EXPECT_FALSE (checkFlTempoRange (project));
     project.tempoChanges.pop_back();
-    project.tempoMapComplete = false;
-    EXPECT_FALSE (checkFlTempoRange (project));
+    // Rows the library did not record as the whole course are not known, whatever the format.
+    for (const char* format : {"reaper", "flstudio", "renoise", "cubase"})
+    {
+        project.sourceFormat = format;
+        project.tempoMapComplete = false;
+        EXPECT_FALSE (checkFlTempoRange (project)) << format;
+    }
     project.tempoMapComplete = true;
+    EXPECT_TRUE (checkFlTempoRange (project));
     project.tempo = "58";
     EXPECT_FALSE (checkFlTempoRange (project));
     project.tempo = "120";

@@ -8,10 +8,12 @@
 
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportWriterTestSupport.h"
+#include "Core/Export/FlStudio/FlSourceOmissions.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Readers/FlStudio/FlRawWalk.h"
+#include "Core/Readers/FlStudio/FlpTestStreams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +36,9 @@ FlBytes readBytes (const juce::File& file)
     return FlBytes (data, data + block.getSize());
 }
 
-/** The end of the written playlist in beats: the library lays a project's
-    scenes out after it, with a marker each, so a reread holds them there. */
+/** The end of the written playlist in beats: the library would lay a
+    project's scenes out after it, with a marker each (the writer places every
+    pattern, so a reread has none). */
 double arrangementEnd (const FlBytes& bytes)
 {
     const auto items = walkFl25Events (bytes).items;
@@ -229,6 +232,113 @@ TEST (FlStudioExport, AWrittenProjectReadsBackWithItsContent)
     {
         EXPECT_DOUBLE_EQ (walk.tempoPoints[i].beatsSincePrevious, expected[i].beatsSincePrevious) << i;
         EXPECT_DOUBLE_EQ (walk.tempoPoints[i].value, expected[i].value) << i;
+    }
+}
+
+TEST (FlStudioExport, EveryChannelNamesItsFilterGroupAndTheFileItsOpenArrangement)
+{
+    TempFolder folder;
+    const auto loop = folder.file ("Samples/loop.wav");
+    ASSERT_TRUE (writeSineWav (loop, 44100, 1, 44100));
+    auto full = flPlan();
+    auto drums = flTrack ("Drums", "d", {flNote (0, 1, 36), flNote (1, 1, 38)});
+    drums.instrumentSamples = {flSample (loop.getFullPathName().toStdString(), 36, 36)};
+    auto audio = flTrack ("Loop", "a");
+    audio.contentType = "audio";
+    audio.audioSections = {{0.0, 4.0, 0.0, 1.0, loop.getFullPathName().toStdString(), "", false}};
+    auto synth = flTrack ("Synth", "s", {flNote (0, 1, 60)});
+    auto chosen = flRecord ("s", "vst3", "instrument", "Chosen", {}, std::string ("vst3:") + classIdText);
+    chosen.isExportInstrument = true;
+    full.pluginStates = {chosen};
+    full.tracks = {drums, audio, synth};
+    full.tempoAutomated = true;
+    full.tempoChanges = {tempoAt ("8", "90")};
+    const struct
+    {
+        const char* name;
+        ExportTimeline timeline;
+        std::vector<int> types;
+    } cases[] = {
+        {"no tracks: the template's own channel", flPlan(), {0}},
+        {"samplers, generators, plugins, audio and the tempo", full, {0, 2, 2, 4, 5}},
+    };
+    for (const auto& test : cases)
+    {
+        const auto target = folder.file ("groups.flp");
+        const auto result = writeFlExport (test.timeline, target, folder.folder);
+        ASSERT_EQ (result.error, "") << test.name;
+        std::vector<std::string> groups;
+        std::vector<std::uint32_t> arrangements, open;
+        // Per channel (0x40 up to the next one or the arrangements) its type and its groups.
+        std::vector<std::pair<int, std::vector<std::uint32_t>>> channels;
+        bool inChannels = true;
+        for (const auto& event : rawEvents (readBytes (target)))
+            if (event.id == 0xE7)
+                groups.push_back (event.text());
+            else if (event.id == 0x63)
+            {
+                arrangements.push_back (event.value);
+                inChannels = false;
+            }
+            else if (event.id == 0x64)
+                open.push_back (event.value);
+            else if (event.id == 0x40)
+                channels.push_back ({-1, {}});
+            else if (event.id == 0x15 && inChannels && ! channels.empty() && channels.back().first < 0)
+                channels.back().first = (int)event.value;
+            else if (event.id == 0x91 && inChannels && ! channels.empty())
+                channels.back().second.push_back (event.value);
+        std::vector<int> types;
+        for (const auto& [type, channelGroups] : channels)
+        {
+            types.push_back (type);
+            ASSERT_EQ (channelGroups.size(), 1u) << test.name << ", type " << type;
+            ASSERT_LT (channelGroups[0], groups.size()) << test.name;
+            EXPECT_EQ (groups[channelGroups[0]], type == 4 ? "Audio" : type == 5 ? "Automation" : "Unsorted")
+                << test.name << ", type " << type;
+        }
+        std::sort (types.begin(), types.end());
+        EXPECT_EQ (types, test.types) << test.name;
+        ASSERT_EQ (open.size(), 1u) << test.name;
+        EXPECT_NE (std::find (arrangements.begin(), arrangements.end(), open[0]), arrangements.end()) << test.name;
+    }
+}
+
+TEST (FlStudioExport, AReadBackHoldsEveryWrittenNoteOnce)
+{
+    // Each pattern the playlist places is arrangement: no scene holds its notes again.
+    auto twoTracks = flPlan();
+    auto lead = flTrack ("Lead", "l");
+    auto bass = flTrack ("Bass", "b");
+    for (int i = 0; i < 12; ++i)
+    {
+        lead.notes.push_back (flNote (i, 0.5, 60 + i));
+        bass.notes.push_back (flNote (i, 1, 36 + i % 5));
+    }
+    twoTracks.tracks = {lead, bass};
+    auto shared = flPlan();
+    auto keys = flTrack ("Keys", "k");
+    keys.midiSections = {{0.0, 4.0, "A", "", false}, {4.0, 8.0, "A", "", false}, {8.0, 12.0, "B", "", false}};
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 4; ++i)
+            keys.notes.push_back (flNote (s * 4.0 + i, 1, s == 2 ? 72 : 60 + i, s));
+    shared.tracks = {keys};
+    const struct
+    {
+        const char* name;
+        ExportTimeline timeline;
+        std::uint32_t notes;
+    } cases[] = {{"24 notes on two tracks", twoTracks, 24}, {"two equal clips sharing a pattern", shared, 12}};
+    for (const auto& test : cases)
+    {
+        StoreLibrary library;
+        TempFolder folder;
+        const auto out = exportAndReread (test.timeline, library, folder, "once");
+        ASSERT_EQ (out.result.error, "") << test.name;
+        EXPECT_EQ (out.result.notesWritten, test.notes) << test.name;
+        EXPECT_FALSE (out.project.scenesAfterArrangement) << test.name;
+        const auto whole = buildExportTimeline (out.project, true, true, true, false);
+        EXPECT_EQ (notesOf (whole), notesOf (test.timeline)) << test.name;
     }
 }
 
@@ -542,6 +652,109 @@ TEST (FlStudioExport, TheExportRunPublishesTheProjectWithItsReport)
     ASSERT_FALSE (notesOf (*timeline).empty());
     EXPECT_EQ (std::get<2> (notesOf (*timeline)[0]), 60);
     EXPECT_EQ (timeline->tempo, 120.0);
+}
+
+TEST (FlStudioExport, WhatAnFlProjectHoldsBeyondTheLibraryIsNamedInTheReportOfEveryTarget)
+{
+    // A song with a second arrangement, an automation clip of an insert's
+    // volume, markers of two actions and one of a kind not known.
+    FlpStream song;
+    song.version ("20.8.4.2576").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+    song.word (0x40, 0).byte (0x15, 2).text16 (0xC9, u"3x Osc").text16 (0xCB, u"Lead");
+    song.word (0x40, 1).byte (0x15, 5).text16 (0xCB, u"Insert 1 - Volume");
+    song.data (0xE3, automationLink (1, Bytes{192, 31, 0x40, 0x20}));
+    song.word (0x41, 1).data (0xE0, noteList ({{0, 0x4000, 0, 96, 60, 100, 64}}));
+    PlaylistItem pattern;
+    pattern.index = 0x5001;
+    PlaylistItem clip;
+    clip.index = 1;
+    clip.position = 384;
+    song.word (0x63, 0).text16 (0xF1, u"Arrangement").data (0xE9, playlist ({pattern, clip}));
+    song.dword (0x94, 0).text16 (0xCD, u"Intro").dword (0x94, 2u << 24 | 384).text16 (0xCD, u"Chorus");
+    song.dword (0x94, 6u << 24 | 768).dword (0x94, 12u << 24 | 96);
+    song.word (0x63, 1).text16 (0xF1, u"Radio edit").data (0xE9, playlist ({pattern})).word (0x64, 0);
+    for (int insert = 0; insert < 2; ++insert)
+        song.data (0xEC, {}).data (0xEB, insert == 0 ? Bytes{} : Bytes{1});
+
+    const std::vector<std::string> lines{
+        "Arrangement | Only the arrangement open when the project was saved was imported; the others were left out",
+        "Automation clip | FL Studio automation clips were not imported",
+        "Loop marker | FL Studio marker actions are written as plain markers",
+        "Punch in marker | FL Studio marker actions are written as plain markers",
+        "Marker | FL Studio markers of an unknown kind are not imported",
+    };
+    for (const auto format : {ExportFormat::reaperProject, ExportFormat::dawProject, ExportFormat::abletonLiveSet,
+                              ExportFormat::flStudioProject})
+    {
+        ExportLibrary library;
+        const auto file = library.sources().getChildFile ("Song.flp");
+        const auto bytes = song.file();
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        const auto id = library.store (file);
+        ASSERT_NE (id, 0);
+        const auto result = library.run (library.request (id, "Song", format));
+        ASSERT_TRUE (result.error.isEmpty()) << (int)format << ": " << result.error;
+        const auto report = juce::File (result.reportFile).loadFileAsString().toStdString();
+        for (const auto& line : lines)
+            EXPECT_NE (report.find (line), std::string::npos) << (int)format << ": " << line << "\n" << report;
+    }
+
+    // The omissions themselves: one per thing left out, none for another source.
+    Project project;
+    project.sourceFormat = "flstudio";
+    project.importFindings = R"([{"code":"fl_arrangements_nicht_uebernommen","detail":"2 weitere","count":2},)"
+                             R"({"code":"fl_markeraktion_im_namen","detail":"Skip: 3 Marker","count":3},)"
+                             R"({"code":"muster_ohne_noten","detail":"x","count":4}])";
+    std::vector<std::string> items;
+    for (const auto& omission : flSourceOmissions (project))
+        items.push_back (omission.item);
+    EXPECT_EQ (items, (std::vector<std::string>{"Arrangement", "Arrangement", "Skip marker", "Skip marker", "Skip marker"}));
+    project.sourceFormat = "reaper";
+    EXPECT_TRUE (flSourceOmissions (project).empty());
+    project.sourceFormat = "flstudio";
+    project.importFindings = "not findings";
+    EXPECT_TRUE (flSourceOmissions (project).empty());
+}
+
+TEST (FlStudioExport, AnFlTempoRampKeepsItsSecondsInAnExportToATargetThatRampsOverTime)
+{
+    // FL ramps the tempo linearly over beats: a tempo clip from 60 to 180 BPM
+    // over 16 beats reaches beat b after 8 ln (1 + b / 8) seconds. REAPER
+    // ramps over time, so the export must cut the ramp into steps.
+    FlpStream song;
+    song.version ("20.0.5.91").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+    song.word (0x40, 0).byte (0x15, 5).text16 (0xCB, u"Tempo");
+    song.data (0xEA, automationData ({{0.0, 0.0}, {16.0, 1.0, 0}})).data (0xE3, automationLink (0, tempoTarget));
+    PlaylistItem clip;
+    clip.index = 0;
+    clip.length = 1536;
+    song.word (0x63, 0).data (0xE9, playlist ({clip}));
+    const double beats[] = {4, 8, 12, 16, 24};
+    for (const auto beat : beats)
+        song.dword (0x94, (std::uint32_t) (beat * 96)).text16 (0xCD, u"m");
+    song.word (0x64, 0);
+
+    ExportLibrary library;
+    const auto file = library.sources().getChildFile ("Ramp.flp");
+    const auto bytes = song.file();
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+    const auto result = library.run (library.request (id, "Ramp", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error.toStdString();
+    const auto projects = library.target().findChildFiles (juce::File::findFiles, true, "*.rpp");
+    ASSERT_EQ (projects.size(), 1);
+    std::vector<double> seconds;
+    for (const auto& line : juce::StringArray::fromLines (projects[0].loadFileAsString()))
+        if (line.trim().startsWith ("MARKER "))
+            seconds.push_back (juce::StringArray::fromTokens (line.trim(), " ", "\"")[2].getDoubleValue());
+    ASSERT_EQ (seconds.size(), std::size (beats));
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+    {
+        const auto beat = beats[i];
+        const auto exact = beat <= 16 ? 8.0 * std::log (1.0 + beat / 8.0) : 8.0 * std::log (3.0) + (beat - 16) / 3.0;
+        EXPECT_NEAR (seconds[i], exact, 0.005) << "beat " << beat;
+    }
 }
 
 TEST (FlStudioExport, RealProjectsRoundTripThroughTheExportRun)

@@ -1,7 +1,9 @@
 // Real projects stored through the library, exported as Logic packages and
 // read back through the Logic reader: notes, audio regions, markers, tempo,
 // track names and volumes come back as written, and what did not come back
-// is a line of the export's report.
+// is a line of the export's report. The package's MetaData.plist, read with
+// Python's plistlib, tells the written project's tempo, tracks, metre and
+// audio files.
 
 #include "Core/Export/ExportWriterTestSupport.h"
 #include "Core/Export/Logic/LogicExport.h"
@@ -280,6 +282,106 @@ TEST (LogicRoundTrip, GroupsPluginsAndAudioOfABuiltTimelineComeBack)
                 EXPECT_TRUE (juce::String (content.filePath).endsWith ("Media/Audio Files/kick.wav")) << content.filePath;
             }
     EXPECT_EQ (audio, 1u);
+}
+TEST (LogicRoundTrip, MetaDataTellsTheProjectsTempoTracksMetreAndAudioFiles)
+{
+    if (! haveTool ("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    TempFolder folder;
+    const auto kick = folder.file ("kick.wav");
+    const auto loop = folder.file ("loop.wav");
+    ASSERT_TRUE (writeSineWav (kick, 44100, 2, 44100));
+    ASSERT_TRUE (writeSineWav (loop, 44100, 1, 22050));
+    const auto midi = [] (const char* name)
+    {
+        ExportTrack track;
+        track.name = name;
+        track.id = name;
+        ExportNote note;
+        note.length = 1;
+        note.key = 48;
+        note.section = -1;
+        track.notes = { note };
+        return track;
+    };
+    const auto audio = [] (const char* name, std::vector<std::pair<juce::File, double>> sections)
+    {
+        ExportTrack track;
+        track.name = name;
+        track.id = name;
+        for (const auto& [file, start] : sections)
+        {
+            ExportAudioSection section;
+            section.start = start;
+            section.end = start + 1;
+            section.sampleEnd = 0.5;
+            section.samplePath = file.getFullPathName().toStdString();
+            track.audioSections.push_back (section);
+        }
+        return track;
+    };
+    TempoChangeRow startChange;
+    startChange.kind = "tempo";
+    startChange.time = "0";
+    startChange.tempo = "100";
+    startChange.form = "jump";
+    startChange.origin = "ableton";
+    struct Case
+    {
+        const char* what;
+        double tempo;
+        int numerator, denominator;
+        std::vector<ExportTrack> tracks;
+        std::vector<TempoChangeRow> changes;
+        // BeatsPerMinute, NumberOfTracks, SongSignatureNumerator/Denominator, then AudioFiles.
+        const char* metaData;
+    };
+    const Case cases[] = {
+        { "one audio and two MIDI tracks", 97.5, 3, 4, { audio ("Kick", { { kick, 0 } }), midi ("Bass"), midi ("Keys") },
+          {}, "97.5 3 3/4 Audio Files/kick.wav" },
+        { "a sample used twice beside another", 140, 7, 8,
+          { audio ("Loop", { { loop, 0 }, { loop, 4 } }), audio ("Hit", { { kick, 2 } }), midi ("Lead") }, {},
+          "140.0 3 7/8 Audio Files/loop.wav,Audio Files/kick.wav" },
+        // The tempo the report names, though the song starts with the change.
+        { "a tempo change at the start", 121.25, 4, 4, { audio ("Kick", { { kick, 0 } }), midi ("Bass") },
+          { startChange }, "121.25 2 4/4 Audio Files/kick.wav" },
+    };
+    const auto script = folder.file ("meta.py");
+    ASSERT_TRUE (script.replaceWithText ("import plistlib,sys\n"
+                                         "m=plistlib.load(open(sys.argv[1],'rb'))\n"
+                                         "open(sys.argv[2],'w').write('%s %d %d/%d %s' % (m['BeatsPerMinute'],"
+                                         " m['NumberOfTracks'], m['SongSignatureNumerator'],"
+                                         " m['SongSignatureDenominator'], ','.join(m['AudioFiles'])))\n"));
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto timeline = plainExportTimeline();
+        timeline.tempo = c.tempo;
+        timeline.numerator = c.numerator;
+        timeline.denominator = c.denominator;
+        timeline.tracks = c.tracks;
+        timeline.tempoChanges = c.changes;
+        timeline.tempoAutomated = ! c.changes.empty();
+        const auto package = folder.file ("Meta " + juce::String (++index) + ".logicx");
+        const auto written = writeLogicExport (timeline, package);
+        ASSERT_EQ (written.error, "");
+        const auto read = folder.file ("meta.txt");
+        const auto plist = package.getChildFile ("Alternatives/000/MetaData.plist");
+        ASSERT_TRUE (runShell ("python3 " + script.getFullPathName().quoted().toStdString() + " "
+                               + plist.getFullPathName().quoted().toStdString() + " "
+                               + read.getFullPathName().quoted().toStdString()));
+        EXPECT_EQ (read.loadFileAsString(), juce::String (c.metaData));
+        const auto listed = read.loadFileAsString().fromFirstOccurrenceOf ("Audio Files/", true, false);
+        for (const auto& name : juce::StringArray::fromTokens (listed, ",", ""))
+            EXPECT_TRUE (package.getChildFile ("Media").getChildFile (name).existsAsFile()) << name;
+
+        // The Logic reader finds as many tracks in the ProjectData as the list names.
+        ScanResult back;
+        importLogicProject (back, package, nullptr, nullptr, {});
+        ASSERT_TRUE (back.error.isEmpty()) << back.error;
+        EXPECT_EQ (back.project.tracks.size(), c.tracks.size());
+    }
 }
 } // namespace
 } // namespace sarnik::test

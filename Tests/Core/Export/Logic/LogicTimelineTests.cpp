@@ -107,6 +107,22 @@ TEST (LogicTimeline, tempoEventsCarryTickTempoAndTime)
     EXPECT_EQ (refused, 0);
 }
 
+TEST (LogicTimeline, aRampThatOneStepKeepsWithinATickIsNotCut)
+{
+    // A quarter beat from 120 to 120.5, as dense tempo automation has them:
+    // holding 120 drifts 0.26 ms, less than a tick (0.52 ms), so one step does.
+    std::int32_t refused = 0;
+    const auto gentle = buildLogicTempoPoints (120, { change ("tempo", 0, 120, "ramp"), change ("tempo", 0.25, 120.5) },
+                                               refused);
+    ASSERT_EQ (gentle.size(), 2u);
+    EXPECT_EQ (gentle[1].tick, 240u);
+    // A longer one needs a few steps, and no more.
+    const auto longer = buildLogicTempoPoints (120, { change ("tempo", 0, 120, "ramp"), change ("tempo", 1, 121) },
+                                               refused);
+    EXPECT_GT (longer.size(), 2u);
+    EXPECT_LT (longer.size(), 33u);
+}
+
 TEST (LogicTimeline, markerTextsEscapeEveryCharacter)
 {
     struct Case

@@ -180,6 +180,15 @@ TEST (DawprojectPluginStates, RecordKeepsNameRoleSwitchAndStateFile)
     }
 }
 
+TEST (DawprojectPluginStates, TheDeviceVendorIsTheRecordsVendor)
+{
+    auto element = device ("ClapPlugin", clapId, statePath ("p/s.clap-preset"));
+    element.insert (element.find (" deviceName"), " deviceVendor=\"Acme &amp; Co\"");
+    const auto records = statesOfDevices (element, {{"p/s.clap-preset", clapPreset (clapId)}});
+    ASSERT_EQ (records.size(), 1u);
+    EXPECT_EQ (records[0].vendor, "Acme & Co");
+}
+
 TEST (DawprojectPluginStates, OnlyDeviceElementsTakePositionsAndBuiltinsGiveNoRecord)
 {
     const auto records = statesOfDevices ("<Equalizer deviceName=\"EQ\"/>" + device ("Vst3Plugin", vst3Id, "") +

@@ -175,7 +175,10 @@ TEST (ReaperPluginChunk, headersStatesAndRefusals)
     Vst3State preset{"0123456789abcdef0123456789abcdef", {1, 2, 3}, {}, false};
     ASSERT_TRUE (preset.writeVstPreset (vst3.state));
     ASSERT_TRUE (reaperPluginChunk (vst3, chunk)) << chunk.error;
-    EXPECT_EQ (chunk.header, "<VST `VST3i: Say \"hi\" it's 'x' now` \"\" 0 \"\" 0{" + classId + "} \"\"");
+    // Without a file name of its own the bundle is named after the plugin; the number
+    // before the class id is its first 32 bits.
+    EXPECT_EQ (chunk.header, "<VST `VST3i: Say \"hi\" it's 'x' now` `Say \"hi\" it's 'x' now.vst3` 0 \"\" 19088743{"
+                                 + classId + "} \"\"");
     EXPECT_EQ (le32At (chunk.stateBytes, 48 + 8), 0xffffu);
 
     PluginStateRecord instrument;
@@ -359,6 +362,14 @@ TEST (ReaperPluginStates, blocksAndTheirRefusals)
          "vst2:1234"},
         {"vst2 NaN parameter", block (vst2Header, vst2Parameters ({std::nanf ("")})), "REAPER VST2 state is invalid",
          "vst2:1234"},
+        // REAPER's own plugins keep values in their own ranges: a compressor's mix of 1.41 out of 0 to 2.
+        {"vst2 parameter of REAPER's own plugin above 1",
+         block ("VST \"VST: ReaComp (Cockos)\" reacomp.dll 0 \"\" 1919247213<5653547265636D726561636F6D700000> \"\"",
+                vst2Parameters ({0.5f, 1.41f})),
+         "", "vst2:1919247213"},
+        {"vst2 NaN parameter of REAPER's own plugin",
+         block ("VST \"VST: ReaComp (Cockos)\" reacomp.dll 0 \"\" 1919247213 \"\"", vst2Parameters ({std::nanf ("")})),
+         "REAPER VST2 state is invalid", "vst2:1919247213"},
         {"vst2 chunk ending in six zeros", block (vst2Header, vst2ChunkLayout ({1, 2, 3})), "", "vst2:1234"},
         {"vst2 id as the fifth token", block ("VST \"VST: Comp\" comp.dll 0 \"\" 1234 \"\"", vst2ChunkLayout ({1})), "",
          "vst2:1234"},
@@ -393,6 +404,40 @@ TEST (ReaperPluginStates, blocksAndTheirRefusals)
             EXPECT_EQ (record.pluginId, c.pluginId) << c.what;
         EXPECT_EQ (record.omission.empty(), !record.state.empty()) << c.what;
     }
+}
+
+TEST (ReaperPluginStates, theMakerAndTheFileNameOfTheLine)
+{
+    const auto records =
+        statesOf (project (track (block ("VST \"VST3: ZamComp (Damien Zammit)\" ZamComp.vst3 0 \"\" 1{" + classId + "} \"\"",
+                                         vst3Layout (0, {1}, {2}))
+                                  + block ("VST \"VSTi: Synth\" s.dll 0 \"\" 1234 \"\"", vst2ChunkLayout ({1})))));
+    ASSERT_EQ (records.size(), 2u);
+    EXPECT_EQ (records[0].name, "ZamComp");
+    EXPECT_EQ (records[0].vendor, "Damien Zammit");
+    EXPECT_EQ (records[0].fileName, "ZamComp.vst3");
+    EXPECT_EQ (records[1].vendor, "");
+    EXPECT_EQ (records[1].fileName, "s.dll");
+
+    // Written again, the line names the plugin as REAPER found it.
+    ReaperPluginChunk chunk;
+    ASSERT_TRUE (reaperPluginChunk (records[0], chunk)) << chunk.error;
+    EXPECT_EQ (chunk.header, "<VST \"VST3: ZamComp (Damien Zammit)\" \"ZamComp.vst3\" 0 \"\" 19088743{" + classId + "} \"\"");
+}
+
+TEST (ReaperPluginChunk, theNumberBeforeAVst3ClassId)
+{
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        // "VST" and "reeq": the VST3 form of a VST2 plugin goes by the VST2 id.
+        {"56535472656571726561657100000000", 1919247729u},
+        {"565354726565717265616571000000AB", 1919247729u},
+        {"0123456789ABCDEF0123456789ABCDEF", 0x01234567u},
+        {"ffffffff000000000000000000000000", 0xffffffffu},
+        {"56535472636d70726561636f6d700000", 1919118704u},
+        {"XYZ", 0u},
+    };
+    for (const auto& [id, expected] : cases)
+        EXPECT_EQ (reaperVst3Uid (id), expected) << id;
 }
 
 TEST (ReaperPluginStates, switchesPositionsAndTheMaster)

@@ -12,6 +12,7 @@
 #include "Core/Formats/ContentHash.h"
 #include "Support/FixtureFiles.h"
 #include "Support/TestSupport.h"
+#include "Support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +193,7 @@ TEST (TransferPluginStates, OneNoticeCountsThePluginsOnNoSingleTrack)
 }
 
 // A sanitizer's shadow memory counts against the limit this relies on.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if ! SARNIK_ADDRESS_SANITIZER && ! SARNIK_THREAD_SANITIZER
 namespace
 {
 // 0 when a transfer of the sparse file succeeds with its two records while the

@@ -200,12 +200,16 @@ TEST (CopyFileViaTemp, PublishesUnderTheFirstFreeNameAndLeavesNothingOnFailure)
             return temporary.replaceWithText (content) ? juce::String() : juce::String ("write failed");
         };
     };
+    // A name longer than a file system takes keeps its extension and loses whole characters before it.
+    const auto longBase = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 200);
+    const auto cutBase = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 121);
     const struct
     {
-        const char* name;
-        const char* published;
+        juce::String name;
+        juce::String published;
     } cases[] = {{"Bass.mid", "Bass.mid"}, {"Bass.mid", "Bass(2).mid"}, {"Bass.mid", "Bass(3).mid"},
-                 {"README", "README"},     {"README", "README(2)"},     {"a.b.wav", "a.b.wav"}};
+                 {"README", "README"},     {"README", "README(2)"},     {"a.b.wav", "a.b.wav"},
+                 {longBase + ".mid", cutBase + ".mid"}, {longBase + ".mid", cutBase + "(2).mid"}};
     for (const auto& c : cases)
     {
         juce::File published;

@@ -345,4 +345,33 @@ TEST (ExportRunThreads, ABulkExportPublishesBesideEarlierFoldersAndFailsWhereItC
     EXPECT_TRUE (namesIn (fresh).isEmpty());
 }
 
+TEST (ExportRunThreads, ABatchTakesKnownTempoChangesAlongUnlessTheStartTempoIsChosen)
+{
+    for (const bool startTempo : {false, true})
+    {
+        SCOPED_TRACE (startTempo);
+        ExportLibrary library;
+        const auto id = library.storeReaper (
+            "ramp", test::reaperText ("TEMPO 120 4 4\n<TEMPOENVEX\nACT 1\nPT 0 120 1\nPT 4 140 1\n>",
+                                      test::reaperMidiTrack ("Lead")));
+        ASSERT_NE (id, 0);
+        library.db.close();
+        ASSERT_TRUE (library.target().createDirectory());
+        BatchRun batch (library.folder.file ("sarnik.db"), entriesOf ({id, id}), library.target(), library.folder.folder,
+                        ExportFormat::reaperProject, false, {});
+        batch.probeFreeSpace ([] (const juce::File&) { return plentyOfSpace; });
+        batch.useStartTempo (startTempo);
+        batch.run();
+
+        const auto state = batch.progressSnapshot();
+        for (const auto& row : state.rows)
+            ASSERT_NE (row.status, BatchRowStatus::failed) << row.message;
+        const auto report = state.exportFolder.getChildFile (state.rows[0].reportPath).loadFileAsString();
+        ASSERT_TRUE (report.isNotEmpty()) << state.exportFolder.getFullPathName() << " | " << state.rows[0].reportPath;
+        EXPECT_EQ (report.contains ("The starting tempo was used after tempo changes were left out"), startTempo)
+            << report;
+        EXPECT_EQ (report.contains ("tempo: starting tempo (120 BPM)"), startTempo) << report;
+    }
+}
+
 } // namespace sarnik

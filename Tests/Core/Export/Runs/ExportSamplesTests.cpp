@@ -3,6 +3,7 @@
 
 #include "Core/Export/Runs/ExportSamples.h"
 #include "Core/Export/Runs/StretchedAudio.h"
+#include "Support/IrregularFiles.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,66 @@ TEST (ExportSamples, AFolderThatCannotBeMadeLeavesTheExportWithoutAudio)
     ASSERT_EQ (timeline.omissions.size(), 1u);
     EXPECT_EQ (timeline.omissions[0].item, "Samples");
     EXPECT_EQ (timeline.omissions[0].reason, "The sample folder could not be created");
+}
+
+TEST (ExportSamples, DevicesFifosAndLinksToThemAreLeftOutUnread)
+{
+    test::TempFolder temp;
+    const test::IrregularFiles irregular (temp.file ("in"));
+    const auto loop = writtenFile (temp.file ("in/loop.wav"), "loop");
+    std::vector<ExportAudioSection> sections;
+    for (const auto& file : irregular.all())
+        sections.push_back (sectionOf (file, 0, 4, 0, 2));
+    sections.push_back (sectionOf (loop, 4, 8, 0, 2));
+    auto timeline = timelineAt120 (sections);
+    for (const auto& file : irregular.all())
+        timeline.tracks[0].instrumentSamples.push_back ({ pathOf (file), "", "", {}, {} });
+
+    ASSERT_TRUE (test::runBounded ([&] { collectExportSamples (timeline, temp.file ("export"), true, never, {}, {}); },
+                                   { irregular.fifo }));
+    EXPECT_EQ (namesIn (temp.file ("export/Samples")), juce::StringArray ({ "loop.wav" }));
+    ASSERT_EQ (timeline.tracks[0].audioSections.size(), 1u);
+    EXPECT_TRUE (timeline.tracks[0].instrumentSamples.empty());
+    ASSERT_EQ (timeline.omissions.size(), 6u);
+    for (std::size_t i = 0; i < timeline.omissions.size(); ++i)
+    {
+        EXPECT_EQ (timeline.omissions[i].item, pathOf (irregular.all()[i % 3]));
+        EXPECT_EQ (timeline.omissions[i].reason, "The sample is not a regular file");
+    }
+}
+
+TEST (ExportSamples, OnlyCopiesAWrittenClipPlaysArePublishedAndTheReportNamesWhatTheUserKnows)
+{
+    test::TempFolder temp;
+    const auto exportFolder = temp.file ("export.partial");
+    const auto finalFolder = temp.file ("Song - REAPER project");
+    const auto samples = exportFolder.getChildFile ("Samples");
+    const auto used = writtenFile (samples.getChildFile ("kick.wav"), "kick");
+    const auto refused = writtenFile (samples.getChildFile ("passwd"), "not audio");
+    const auto rendered = writtenFile (samples.getChildFile ("pad stretched.wav"), "pad");
+    const auto unplayed = writtenFile (samples.getChildFile ("left.wav"), "left");
+    const ExportSampleOrigins origins { { pathOf (used), "/music/kick.wav" }, { pathOf (refused), "/etc/passwd" },
+                                        { pathOf (rendered), pathOf (samples.getChildFile ("pad.wav")) },
+                                        { pathOf (samples.getChildFile ("pad.wav")), "/music/pad.wav" } };
+    // The kick plays twice and is refused once; the refused file and the rendered pad are refused as often as played.
+    const auto timeline = timelineAt120 ({ sectionOf (used, 0, 4, 0, 2), sectionOf (used, 4, 8, 0, 2),
+                                           sectionOf (refused, 8, 12, 0, 2), sectionOf (rendered, 12, 16, 0, 2) });
+    const ExportOmissions before { { pathOf (used), "Audio that depends on the assumed tempo was left out", {} } };
+    auto omissions = before;
+    omissions.push_back ({ pathOf (used), "File type is not supported", {} });
+    omissions.push_back ({ pathOf (refused), "File type is not supported", {} });
+    // A writer that names its samples where they will lie after publishing.
+    omissions.push_back ({ pathOf (finalFolder.getChildFile ("Samples/pad stretched.wav")), "Sample file is missing", {} });
+    omissions.push_back ({ "Bass", "Instrument left out", {} });
+
+    keepWrittenSamples (timeline, before, omissions, exportFolder, finalFolder, origins);
+    EXPECT_EQ (namesIn (samples), juce::StringArray ({ "kick.wav" }));
+    const std::vector<std::string> items { pathOf (finalFolder.getChildFile ("Samples/kick.wav")),
+                                           pathOf (finalFolder.getChildFile ("Samples/kick.wav")), "/etc/passwd",
+                                           "/music/pad.wav", "Bass" };
+    ASSERT_EQ (omissions.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ (omissions[i].item, items[i]);
 }
 
 TEST (StretchedAudio, OnlySectionsWhoseLengthsDifferAreStretched)

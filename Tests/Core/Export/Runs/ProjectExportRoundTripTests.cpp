@@ -1,11 +1,13 @@
 // Every real fixture stored, exported to Live, REAPER and DAWproject with and
 // without copied samples, and the written file read back with our own reader:
 // whatever the timeline held is either found again or named by the report as
-// left out, and nothing named as left out arrives anyway.
+// left out, nothing named as left out arrives anyway, and the published folder
+// holds no sample that no clip plays.
 
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/Runs/ExportReport.h"
+#include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
 #include "Core/Export/Runs/ReportValues.h"
@@ -107,13 +109,6 @@ bool hasTrack (const ExportTimeline& timeline, const std::string& name)
     return false;
 }
 
-/** The sample of a re-imported section as a file of its own (members of the archive unpacked). */
-juce::File sampleFileOf (const juce::File& written, const std::string& path, const juce::File& unpackRoot)
-{
-    const auto unpacked = unpackProjectSample (unpackRoot, written, path, path, false, replaceFileIn);
-    return unpacked.file;
-}
-
 bool opensAsAudio (const juce::File& file)
 {
     juce::AudioFormatManager formats;
@@ -158,14 +153,21 @@ TEST (ProjectExportRoundTrip, WhatTheReportLeavesOutIsExactlyWhatTheReimportLack
         Project stored;
         ASSERT_TRUE (loadProjectFromDatabase (library.db, id, stored).isEmpty());
         // The timeline as the export builds it under "starting tempo if unknown".
-        if ((stored.tempoAutomated || stored.timeSigAutomated) && stored.tempoChanges.empty())
+        if (tempoChangesKnown (stored))
+        {
+            stored.tempoMapComplete = true;
+            dropUnchangingTempoRows (stored);
+        }
+        if ((stored.tempoAutomated || stored.timeSigAutomated) && ! tempoChangesKnown (stored))
             stored.tempoAutomated = stored.timeSigAutomated = false;
         if (const auto tempo = parseOptionalNumber (stored.tempo); ! tempo || *tempo <= 0.0)
             stored.tempo = std::string ("120");
         if (! stored.timeSigAutomated && (! parseOptionalNumber (stored.timeSigNum) || ! parseOptionalNumber (stored.timeSigDen)))
             stored.timeSigNum = stored.timeSigDen = std::string ("4");
-        const auto timeline = buildExportTimeline (stored, stored.tempoAutomated || stored.timeSigAutomated, true, false, false);
         const bool embedded = juce::String (name) == "audio-regions.dawproject";
+        // The export plays the audio stored inside the project from files of its own.
+        unpackProjectSamples (stored.clips, file, library.folder.file ("expected"), [] { return false; });
+        const auto timeline = buildExportTimeline (stored, stored.tempoAutomated || stored.timeSigAutomated, true, false, false);
 
         for (const auto format : {ExportFormat::abletonLiveSet, ExportFormat::reaperProject, ExportFormat::dawProject})
             for (const bool copy : {false, true})
@@ -185,8 +187,9 @@ TEST (ProjectExportRoundTrip, WhatTheReportLeavesOutIsExactlyWhatTheReimportLack
                 const auto written = published.getChildFile (published.getFileName() + exportFormatExtension (format));
                 ASSERT_TRUE (written.existsAsFile());
 
-                const auto scan = scanProjectFile (written, nullptr, nullptr, {});
+                auto scan = scanProjectFile (written, nullptr, nullptr, {});
                 ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
+                unpackProjectSamples (scan.project.clips, written, library.folder.file ("back"), [] { return false; });
                 const auto back = buildExportTimeline (scan.project, true, true, true, false);
                 const auto leftOut = leftOutOf (report);
                 // What the timeline itself left out is named too, each missing sample among it.
@@ -237,11 +240,16 @@ TEST (ProjectExportRoundTrip, WhatTheReportLeavesOutIsExactlyWhatTheReimportLack
 
                 // Audio clips: each arrives (as itself or its copy) or its sample is named; nothing named arrives.
                 auto backNames = fileNamesOf (samplePathsOf (back));
+                const auto played = backNames;
                 EXPECT_EQ (result.audioClips, (int) backNames.size());
                 for (const auto& path : samplePathsOf (timeline))
                 {
                     const auto fileName = juce::File::createFileWithoutCheckingPath (path).getFileName();
-                    const auto at = backNames.find (fileName);
+                    auto at = backNames.find (fileName);
+                    // A DAWproject archive names the stored audio it takes in itself.
+                    if (at == backNames.end() && format == ExportFormat::dawProject
+                        && juce::File (path).isAChildOf (library.folder.file ("expected")))
+                        at = backNames.begin();
                     const bool named = leftOut.namesFile (path);
                     if (at != backNames.end() && ! named)
                         backNames.erase (at);
@@ -251,28 +259,38 @@ TEST (ProjectExportRoundTrip, WhatTheReportLeavesOutIsExactlyWhatTheReimportLack
                     }
                 }
 
+                // The published folder holds the project file, its report and only samples a clip plays.
+                for (const auto& other : published.findChildFiles (juce::File::findFiles, true, "*"))
+                    if (other != written && other.getFileName() != "Export report.txt")
+                    {
+                        EXPECT_GT (played.count (other.getFileName()), 0u) << "no clip plays " << other.getFullPathName();
+                    }
+
                 if (embedded)
                 {
-                    // The embedded sample travels as a file of the published folder, and every
-                    // section that arrives plays a file that opens.
-                    const auto copies = published.findChildFiles (juce::File::findFiles, true, "*.wav");
-                    ASSERT_FALSE (copies.isEmpty()) << report;
-                    for (const auto& copyFile : copies)
-                        EXPECT_TRUE (opensAsAudio (copyFile)) << copyFile.getFullPathName();
+                    // The stored sample arrives as the clips that play it (copied, or inside the
+                    // archive), and every section that arrives plays a file that opens.
                     for (const auto& track : back.tracks)
                         for (const auto& section : track.audioSections)
                         {
-                            const auto sample = sampleFileOf (written, section.samplePath, library.folder.file ("unpacked"));
-                            EXPECT_TRUE (opensAsAudio (sample)) << section.samplePath;
+                            EXPECT_TRUE (opensAsAudio (juce::File (juce::String::fromUTF8 (section.samplePath.c_str()))))
+                                << section.samplePath;
+                            ++embeddedOpened;
                         }
-                    embeddedOpened += copies.size();
                 }
 
                 // Nothing left out and nothing noted: the re-import is the timeline.
                 if (reportLines (report).contains ("Items omitted: 0") && ! hasNotices (report))
                 {
                     EXPECT_EQ (notesOf (back, true), notesOf (timeline, true));
-                    EXPECT_EQ (fileNamesOf (samplePathsOf (back)), fileNamesOf (samplePathsOf (timeline)));
+                    if (embedded && format == ExportFormat::dawProject)
+                    {
+                        EXPECT_EQ (samplePathsOf (back).size(), samplePathsOf (timeline).size());
+                    }
+                    else
+                    {
+                        EXPECT_EQ (fileNamesOf (samplePathsOf (back)), fileNamesOf (samplePathsOf (timeline)));
+                    }
                     EXPECT_EQ (back.markers.size(), timeline.markers.size());
                 }
             }

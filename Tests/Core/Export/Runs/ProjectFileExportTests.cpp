@@ -5,6 +5,8 @@
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Export/Runs/ProjectFileExport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
+#include "Support/FixtureFiles.h"
+#include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,103 @@ TEST (ProjectFileExport, AStopEndsTheClipLoopAndSkipsTheMasters)
     EXPECT_EQ (result.tally.projects, 1);
     EXPECT_EQ (result.tally.midiFiles + result.tally.masters + result.tally.samples, 0);
     EXPECT_TRUE (result.progress.empty());
+}
+
+TEST (ProjectFileExport, TracksModeSaysWhatAProjectHasNoTracksForAndKeepsUnpackedAudioOutOfTheFolder)
+{
+    const auto fixture = test::fixtureFile ("dawproject", "audio-regions.dawproject");
+    if (test::fixtureMissing (fixture))
+        GTEST_SKIP() << "fixture not found";
+    ExportLibrary library;
+    const auto audioOnly = library.store (fixture);
+    ASSERT_NE (audioOnly, 0);
+    const auto midiOnly = storeDemo (library, "one");
+    const struct
+    {
+        ExportScopeEntry entry;
+        const char* item;
+        const char* message;
+        int rendered;
+    } cases[] = {
+        {{library.uidOf (audioOnly), {}, audioOnly}, "MIDI tracks", "The project has no notes to write as MIDI tracks", 1},
+        {midiOnly, "Audio tracks", "The project has no audio to write as audio tracks", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.item);
+        library.target().deleteRecursively();
+        library.target().createDirectory();
+        BulkExportOptions options;
+        options.tracks = true;
+        options.midi = true;
+        options.audioTracks = true;
+        options.folderPerProject = true;
+        int rendered = 0;
+        const StretchedSectionRenderer renderer = [&] (const ExportTimeline& timeline, const juce::File&,
+                                                       const std::string&, const std::function<bool()>&)
+        {
+            ++rendered;
+            EXPECT_FALSE (timeline.tracks.at (0).audioSections.empty());
+            SectionRenderOutcome outcome;
+            outcome.written = 1;
+            return outcome;
+        };
+        Export result;
+        run (library, c.entry, options, result, [] { return false; }, renderer);
+        EXPECT_EQ (rendered, c.rendered);
+        ASSERT_EQ (result.tally.problems.size(), 1u);
+        EXPECT_EQ (result.tally.problems[0].item, c.item);
+        EXPECT_EQ (result.tally.problems[0].message, c.message);
+        for (const auto& path : filesBelow (library.target()))
+            EXPECT_FALSE (path.contains ("Samples") || path.endsWith (".quelle")) << path;
+    }
+}
+
+TEST (ProjectFileExport, ClipsModeNamesMissingSamplesAndClipProblemsInWords)
+{
+    const auto fixture = test::fixtureFile ("dawproject", "audio-regions.dawproject");
+    if (test::fixtureMissing (fixture))
+        GTEST_SKIP() << "fixture not found";
+    ExportLibrary library;
+    const auto embedded = library.store (fixture);
+    ASSERT_NE (embedded, 0);
+    const auto gone = library.storeReaper (
+        "Gone", test::reaperText ("TEMPO 120 4 4", test::reaperAudioTrack ("Loop", library.sources().getChildFile ("gone.wav"), 1.0)));
+    ASSERT_NE (gone, 0);
+    // A note clip without a length, whose used notes the analysis cannot tell.
+    const auto unbounded = library.sources().getChildFile ("Open.dawproject");
+    ASSERT_TRUE (test::ZipWriter()
+                     .add ("project.xml",
+                           "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/>"
+                           "<Transport><Tempo unit=\"bpm\" value=\"120\"/></Transport>"
+                           "<Structure><Track id=\"t1\" name=\"Keys\" contentType=\"notes\"/></Structure>"
+                           "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips>"
+                           "<Clip time=\"0\" name=\"Open\"><Notes><Note time=\"0\" duration=\"1\" key=\"60\" "
+                           "vel=\"0.8\" channel=\"0\"/></Notes></Clip></Clips></Lanes></Lanes></Arrangement></Project>")
+                     .writeTo (unbounded));
+    const auto open = library.store (unbounded);
+    ASSERT_NE (open, 0);
+    auto options = clipsMode (true);
+    options.samples = true;
+    library.target().createDirectory();
+    const struct
+    {
+        std::int64_t id;
+        std::vector<std::pair<juce::String, juce::String>> problems;
+    } cases[] = {
+        {embedded, {}},
+        {gone, {{"gone.wav", "The sample file is missing or its path is not absolute"}}},
+        {open, {{"Open.mid", "The clip length cannot be determined"}}},
+    };
+    for (const auto& c : cases)
+    {
+        Export result;
+        run (library, {library.uidOf (c.id), {}, c.id}, options, result);
+        std::vector<std::pair<juce::String, juce::String>> problems;
+        for (const auto& problem : result.tally.problems)
+            problems.emplace_back (problem.item, problem.message);
+        EXPECT_EQ (problems, c.problems);
+    }
 }
 
 TEST (ProjectFileExport, TheTextWriterWritesUtf8WithoutMarkAndCrLfAndTheCopyWriterFailsPlainly)

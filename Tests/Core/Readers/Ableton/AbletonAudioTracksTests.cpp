@@ -210,6 +210,31 @@ TEST (AbletonAudioTracks, SessionSlotsGoIntoTheirScenes)
     EXPECT_EQ (missingIds->count, 1);
 }
 
+TEST (AbletonAudioTracks, ASlotWithoutIdIsNotedOnlyWhereSlotsCarryIdsAndItHoldsAClip)
+{
+    struct Case
+    {
+        const char* what;
+        std::string slots;
+        std::size_t clips;
+        std::int64_t noted;
+    };
+    const Case cases[] = {
+        {"no slot carries an Id, as up to Live 9", clipSlot (unwarped()) + clipSlot (""), 1, 0},
+        {"a clip in a slot without its Id", clipSlot (unwarped(), "0") + clipSlot (unwarped()), 2, 1},
+        {"an empty slot without its Id", clipSlot (unwarped(), "0") + clipSlot (""), 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto pass = run (sceneList (2) + "<Tracks>" + audioTrack ("", c.slots) + "</Tracks>", projectWithScenes (2));
+        ASSERT_EQ (pass.error, "") << c.what;
+        // The clips are taken either way.
+        EXPECT_EQ (pass.references.size(), c.clips) << c.what;
+        const auto* noted = findingWith (pass.findings, "session_audio_clipslot_id_fehlt");
+        EXPECT_EQ (noted == nullptr ? 0 : noted->count.value_or (-1), c.noted) << c.what;
+    }
+}
+
 TEST (AbletonAudioTracks, ExcludedSessionClipKeepsItsEmptySlot)
 {
     auto empty = AudioClipText();

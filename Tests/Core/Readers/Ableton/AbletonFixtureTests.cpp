@@ -5,6 +5,7 @@
 #include "Core/Readers/Ableton/AbletonImport.h"
 
 #include "Core/Readers/Ableton/AbletonFixtureFiles.h"
+#include "Support/ImportFindings.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -46,6 +47,8 @@ struct Expected
     std::vector<std::pair<double, std::string>> markers;
     std::optional<double> tempo;
     std::optional<std::pair<int, int>> signature;
+    /** The signature envelopes hold more than one signature. */
+    bool signatureVaries = false;
 };
 
 std::vector<pugi::xml_node> envelopesOf (pugi::xml_node track, const std::string& targetId)
@@ -154,12 +157,17 @@ Expected expectedFrom (const pugi::xml_document& document)
     else
     {
         std::optional<std::pair<double, std::string>> first;
+        std::set<std::optional<std::pair<int, int>>> signatures;
         for (auto events : signatureEnvelopes)
             for (auto event : events.children ("EnumEvent"))
+            {
+                signatures.insert (decode (event.attribute ("Value").value()));
                 if (const auto t = number (event.attribute ("Time").value()); t && (!first || *t < first->first))
                     first = std::make_pair (*t, std::string (event.attribute ("Value").value()));
+            }
         if (first)
             expected.signature = decode (first->second);
+        expected.signatureVaries = signatures.size() > 1;
     }
     return expected;
 }
@@ -224,6 +232,8 @@ TEST_P (AbletonFixtureSets, ImportMatchesTheSetsXml)
     {
         EXPECT_FALSE (project.timeSigNum.has_value());
     }
+    // Live 10 and later keep a signature envelope in every set; one that never changes is no change.
+    EXPECT_EQ (project.timeSigAutomated, expected.signatureVaries);
 }
 
 INSTANTIATE_TEST_SUITE_P (Fixtures, AbletonFixtureSets,
@@ -388,12 +398,34 @@ TEST (AbletonFixtureLive8, TheTempoMapComesFromTheMainChainsOwnEvents)
     EXPECT_NE (std::find (mixes.begin(), mixes.end(), "0.1161448359 0"), mixes.end());
     EXPECT_NE (std::find (mixes.begin(), mixes.end(), "0.1161448359 1"), mixes.end());
 
-    // Live 8 keeps a name the user gave in UserName alone; the others keep none.
+    // Live 8 keeps a name the user gave in UserName alone; the name it shows for
+    // a track without one only in the choosers that route from it (track Id 4,
+    // whose rack feeds four others); the others keep none.
     std::vector<std::string> names;
     for (const auto& track : project.tracks)
         if (track.name)
-            names.push_back (*track.name);
-    EXPECT_EQ (names, (std::vector<std::string>{"synth saw", "pad", "pad"}));
+            names.push_back (track.id + " " + *track.name);
+    EXPECT_EQ (names, (std::vector<std::string>{"als_track_6 7-offline rack", "als_track_10 synth saw",
+                                                "als_track_14 pad", "als_track_15 pad"}));
+}
+
+// Live 9 writes no Id on any clip slot: that is the format, and its six session
+// clips are all read, so no slot makes an import note.
+TEST (AbletonFixtureLive9, ClipSlotsWithoutIdsAreTheFormatAndNoNote)
+{
+    const auto file = fixture ("live9-patch-2-0point.als");
+    if (fixtureMissing (file))
+        GTEST_SKIP() << "fixture missing: " << file.getFullPathName();
+    ScanResult result;
+    importAbletonSet (result, file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+    EXPECT_EQ (std::count_if (project.clips.begin(), project.clips.end(),
+                              [] (const Clip& clip) { return clip.placement == ClipPlacement::scene; }),
+               6);
+    EXPECT_EQ (project.scenes.size(), 8u);
+    EXPECT_EQ (test::findingCount (project, "session_midi_clipslot_id_fehlt"), 0);
+    EXPECT_EQ (test::findingCount (project, "session_audio_clipslot_id_fehlt"), 0);
 }
 
 TEST (AbletonFixtureBroken, EmptyAndJunkFilesFailWithTheUnpackReason)

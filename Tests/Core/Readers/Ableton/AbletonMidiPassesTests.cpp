@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -469,13 +470,42 @@ TEST (AbletonSessionMidi, SlotsGoIntoTheirScenesWithOrWithoutClip)
     EXPECT_EQ (second[0].attributes, (XmlAttributes{{"id", "als_session_slot_0_1"}, {"track", "als_track_0"}}));
     EXPECT_TRUE (second[0].children.empty());
 
+    // The slot without an Id is empty: no note for it.
     std::vector<std::string> codes;
     for (const auto& finding : findings)
         codes.push_back (finding.code + " " + finding.detail);
-    EXPECT_EQ (codes,
-               (std::vector<std::string>{"session_midi_clipslot_id_fehlt ClipSlot-Id fehlt: 1",
-                                         "ableton_midi_clips_ausgeschlossen MIDI clips with missing or inconsistent "
-                                         "time fields or Disabled: 1"}));
+    EXPECT_EQ (codes, (std::vector<std::string>{"ableton_midi_clips_ausgeschlossen MIDI clips with missing or inconsistent "
+                                                "time fields or Disabled: 1"}));
+}
+
+TEST (AbletonSessionMidi, ASlotWithoutIdIsNotedOnlyWhereSlotsCarryIdsAndItHoldsAClip)
+{
+    struct Case
+    {
+        const char* what;
+        std::string slots;
+        std::int64_t noted;
+    };
+    const Case cases[] = {
+        {"no slot carries an Id, as up to Live 9", slot (clip()) + slot (""), 0},
+        {"a clip in a slot without its Id", slot (clip(), "0") + slot (clip()), 1},
+        {"an empty slot without its Id", slot (clip(), "0") + slot (""), 0},
+    };
+    for (const auto& c : cases)
+    {
+        auto project = documentWithScenes (2);
+        std::vector<ImportFinding> findings;
+        ASSERT_EQ (convertAbletonSessionMidi (
+                       parseSet (liveSetText (scenes (2) + "<Tracks>" + sessionTrack (c.slots) + "</Tracks>")), project,
+                       findings),
+                   "")
+            << c.what;
+        // The clips are taken either way.
+        EXPECT_EQ (project.children[0].children[0].children[0].children.size(), 1u) << c.what;
+        const auto noted = std::find_if (findings.begin(), findings.end(), [] (const ImportFinding& finding)
+                                         { return finding.code == "session_midi_clipslot_id_fehlt"; });
+        EXPECT_EQ (noted == findings.end() ? 0 : noted->count.value_or (-1), c.noted) << c.what;
+    }
 }
 
 TEST (AbletonSessionMidi, NoScenesAddsNothing)

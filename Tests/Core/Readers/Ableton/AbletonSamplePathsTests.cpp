@@ -262,7 +262,7 @@ SampleResolution resolveByWalking (const PendingAudioClip& clip, const std::vect
         if (candidate.empty() || size.empty() || size == "0")
             continue;
         const auto first =
-            std::find_if (files.begin(), files.end(), [&] (const KnownFile& file) { return file.path == candidate; });
+            std::find_if (files.begin(), files.end(), [&path = candidate] (const KnownFile& file) { return file.path == path; });
         if (first != files.end() && std::to_string (first->size) == size)
         {
             result.state = "zu_pruefen";

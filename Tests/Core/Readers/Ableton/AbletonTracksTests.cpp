@@ -122,6 +122,58 @@ TEST (AbletonTracks, NamesFromEffectiveNameOrNumberedDefaults)
     EXPECT_TRUE (coloured.children.empty());
 }
 
+TEST (AbletonTracks, ATrackWithoutAnyNameTakesTheNameTheRoutingsShowForIt)
+{
+    // Live 8 stores neither an EffectiveName nor, for a track the user did not
+    // name, a UserName; a chooser routing to or from the track shows its name.
+    const auto routing = [] (const std::string& kind, const std::string& target, const std::string& shown)
+    {
+        return "<" + kind + "><Target Value=\"" + target + "\"/><UpperDisplayString Value=\"" + shown +
+               "\"/><LowerDisplayString Value=\"\"/></" + kind + ">";
+    };
+    const auto unnamed = std::string (R"(<Name><UserName Value=""/><Annotation Value=""/></Name>)");
+    struct Case
+    {
+        std::string what;
+        std::string namedTrack;
+        std::string otherTrack;
+        std::string name;
+    };
+    const std::vector<Case> cases{
+        {"the input of another track, from a device of this one", unnamed,
+         "<DeviceChain><Devices><Rack><RoutedInput><Routable>" +
+             routing ("X", "AudioIn/Track.4/DeviceOut.0.B2,ChainOut", "7-offline rack") +
+             "</Routable></RoutedInput></Rack></Devices></DeviceChain>",
+         "7-offline rack"},
+        {"the output of another track", unnamed,
+         "<DeviceChain>" + routing ("AudioOutputRouting", "AudioOut/Track.4/TrackIn", "2-Audio") + "</DeviceChain>",
+         "2-Audio"},
+        {"a MIDI input", unnamed,
+         "<DeviceChain>" + routing ("MidiInputRouting", "MidiIn/Track.4/TrackOut", "3-MIDI") + "</DeviceChain>", "3-MIDI"},
+        {"a routing that names another track", unnamed,
+         "<DeviceChain>" + routing ("AudioInputRouting", "AudioIn/Track.40/TrackOut", "9-Drums") + "</DeviceChain>",
+         "<none>"},
+        {"a routing to the master", unnamed,
+         "<DeviceChain>" + routing ("AudioOutputRouting", "AudioOut/Master", "Master") + "</DeviceChain>", "<none>"},
+        {"an empty shown name", unnamed,
+         "<DeviceChain>" + routing ("AudioOutputRouting", "AudioOut/Track.4/TrackIn", "") + "</DeviceChain>", "<none>"},
+        {"a name the user gave wins", R"(<Name><UserName Value="pads"/></Name>)",
+         "<DeviceChain>" + routing ("AudioOutputRouting", "AudioOut/Track.4/TrackIn", "2-Audio") + "</DeviceChain>",
+         "pads"},
+        {"an EffectiveName wins", R"(<Name><EffectiveName Value="1-Pads"/><UserName Value=""/></Name>)",
+         "<DeviceChain>" + routing ("AudioOutputRouting", "AudioOut/Track.4/TrackIn", "2-Audio") + "</DeviceChain>",
+         "1-Pads"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result =
+            buildTree (track ("MidiTrack", "4", "-1", c.namedTrack) + track ("AudioTrack", "5", "-1", c.otherTrack));
+        ASSERT_EQ (result.error, "") << c.what;
+        ASSERT_EQ (result.topLevel.size(), 2u) << c.what;
+        EXPECT_EQ (attr (result.topLevel[0], "name"), c.name) << c.what;
+    }
+}
+
 TEST (AbletonTracks, RoutingToARecognisedTrackBecomesTheDestination)
 {
     const auto routed = [] (const char* id)

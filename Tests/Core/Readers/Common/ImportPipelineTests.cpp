@@ -2,6 +2,7 @@
 
 #include "Core/Formats/ContentHash.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Platform/FileTimes.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/ReaderDocuments.h"
 #include "Support/TestSupport.h"
@@ -122,7 +123,7 @@ TEST (ImportPipeline, runsTheFamilyStepsInOrderAndRecordsTheSourceFacts)
     EXPECT_EQ (project.sourceFormat, "dawproject");
     EXPECT_EQ (project.sourceChecksum, sha256Hex (std::string_view ("some bytes")));
     EXPECT_EQ (project.sourceSize, 10);
-    EXPECT_EQ (project.sourceModified, file.getLastModificationTime().toMilliseconds());
+    EXPECT_EQ (project.sourceModified, platform::modificationTimeMs (file)) << "to the millisecond";
     ASSERT_EQ (project.markers.size(), 1u);
 
     // The family's findings come first; the completion saw only the reader's.
@@ -149,6 +150,76 @@ TEST (ImportPipeline, anUntrustedTempoCourseLeavesNoTempoMapCalculation)
     ASSERT_EQ (result.error, "");
     EXPECT_FALSE (result.project.tempoMapComplete);
     EXPECT_FALSE (hasCalc (result.project, "tempo-verlauf"));
+}
+
+TEST (ImportPipeline, aMetreCourseThatOnlyRepeatsTheStartingSignatureIsNoChange)
+{
+    TempFolder temp;
+    const auto file = temp.file ("song.x");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    const auto document = [] (const std::string& signature, const std::string& arrangement)
+    {
+        return projectXml ("<Transport><Tempo id=\"tempo\" unit=\"bpm\" value=\"120\"/>"
+                           "<TimeSignature id=\"metre\" numerator=\"" + signature.substr (0, signature.find ('/'))
+                           + "\" denominator=\"" + signature.substr (signature.find ('/') + 1) + "\"/></Transport>"
+                           "<Structure><Track id=\"t\"/></Structure><Arrangement>" + arrangement + "</Arrangement>");
+    };
+    const auto points = [] (std::initializer_list<const char*> signatures)
+    {
+        std::string xml;
+        int beat = 0;
+        for (const auto* s : signatures)
+        {
+            const std::string text = s;
+            xml += "<TimeSignaturePoint time=\"" + std::to_string (beat) + "\" numerator=\"" + text.substr (0, text.find ('/'))
+                   + "\" denominator=\"" + text.substr (text.find ('/') + 1) + "\"/>";
+            beat += 8;
+        }
+        return xml;
+    };
+    const auto curve = [] (const std::string& inside)
+    { return "<TimeSignatureAutomation timeUnit=\"beats\">" + inside + "</TimeSignatureAutomation>"; };
+    const auto laneCurve = [] (const std::string& inside)
+    { return "<Lanes><Points timeUnit=\"beats\"><Target parameter=\"metre\"/>" + inside + "</Points></Lanes>"; };
+
+    struct Case
+    {
+        const char* what;
+        std::string document;
+        bool trusted;
+        bool automated;
+    };
+    const Case cases[] = {
+        { "every point the starting signature", document ("4/4", curve (points ({ "4/4", "4/4" }))), true, false },
+        { "a curve aimed at the signature in the lanes", document ("3/4", laneCurve (points ({ "3/4", "3/4" }))), true, false },
+        { "one point changes it", document ("4/4", curve (points ({ "4/4", "3/4" }))), true, true },
+        { "points of another signature than the start", document ("4/4", curve (points ({ "6/8" }))), true, true },
+        { "a constant curve beside one that changes",
+          document ("4/4", curve (points ({ "4/4" })) + laneCurve (points ({ "4/4", "7/8" }))), true, true },
+        // The reader could not carry the course over, so nothing is known about it.
+        { "a course the format did not carry over", document ("4/4", curve (points ({ "4/4" }))), false, true },
+        // Dropped for its unit: the check could not look at its points.
+        { "a curve the check dropped",
+          document ("4/4", curve (points ({ "4/4" })) + "<TimeSignatureAutomation timeUnit=\"seconds\">"
+                               + points ({ "4/4", "3/4" }) + "</TimeSignatureAutomation>"),
+          true, true },
+    };
+    for (const auto& c : cases)
+    {
+        ScriptedFamily family;
+        family.documentText = c.document;
+        family.tempoTrusted = c.trusted;
+        ScanResult result;
+        runImport (result, file, family, nullptr, nullptr, "");
+        ASSERT_EQ (result.error, "") << c.what;
+        EXPECT_EQ (result.project.timeSigAutomated, c.automated) << c.what;
+        const auto listed = std::any_of (result.project.notCaptured.begin(), result.project.notCaptured.end(),
+                                         [] (const NotCapturedRow& row) { return row.hint == "Taktart-Automation"; });
+        EXPECT_EQ (listed, c.automated) << c.what;
+        // The points stay the course either way.
+        EXPECT_FALSE (result.project.tempoChanges.empty()) << c.what;
+    }
 }
 
 TEST (ImportPipeline, failuresEndTheImportWithTheirTextAndADefaultProject)

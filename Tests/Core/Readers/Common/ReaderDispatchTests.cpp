@@ -21,6 +21,7 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const std::vector<std::pair<const char*, const char*>> rows {
         { "Song.ptx", "Pro Tools" },
         { "Song.ptxt", "Pro Tools" },
+        { "Song.PTF", "Pro Tools" },
         { "Song.song", "Studio One" },
     };
     std::vector<std::pair<juce::String, juce::String>> all (rows.begin(), rows.end());

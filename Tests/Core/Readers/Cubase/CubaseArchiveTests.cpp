@@ -210,7 +210,10 @@ TEST (CubaseTracks, sharedPartsAreReadOnceAndShared)
     PartPlan dangling { "", 0, 960, {} };
     dangling.sharedKey = 12345;
     const auto failed = parse (cubaseProject (ProjectWriter().arrangement ({ TrackPlan { "MMidiTrackEvent", "T", { dangling } } })));
-    EXPECT_NE (failed.error.find (": shared clip without a source"), std::string::npos);
+    ASSERT_EQ (failed.error, "");
+    EXPECT_TRUE (failed.archive->tracks.empty());
+    ASSERT_EQ (failed.archive->unreadTracks.size(), 1u);
+    EXPECT_NE (failed.archive->unreadTracks[0].reason.find (": shared clip without a source"), std::string::npos);
 }
 
 TEST (CubaseTracks, aBrokenEventListKeepsWhatCameBefore)

@@ -1,6 +1,6 @@
 // Audio events of Cubase archives built from the layout: clips defined once and
 // named by later events, the time base, the folder rule of the file path, the
-// warp scale and the events that are counted or refused.
+// warp scale and the events that are counted or stop the track's walk.
 
 #include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
@@ -34,6 +34,14 @@ CubaseParseResult readAudioTrack (const std::vector<std::function<void (ArchiveW
     track.entries = events;
     const auto bytes = cubaseProject (ProjectWriter().arrangement ({ track }));
     return parseCubaseArchive (bytes.data(), bytes.size());
+}
+
+/** Why the walk stopped in the one audio track, which the parse passed over; empty when it did not. */
+std::string unreadReason (const CubaseParseResult& read)
+{
+    if (! read.error.empty() || ! read.archive || read.archive->unreadTracks.size() != 1 || ! read.archive->tracks.empty())
+        return {};
+    return read.archive->unreadTracks[0].reason;
 }
 
 std::int64_t countOf (const CubaseArchive& archive, const char* code)
@@ -135,7 +143,7 @@ TEST (CubaseAudioEvents, eventsThatAreCountedAndEventsThatAreRefused)
     EXPECT_FALSE (lost[0].path.has_value());
     EXPECT_EQ (lost[0].name, "");
 
-    // An event of its head alone is counted; one byte less is refused.
+    // An event of its head alone is counted; one byte less stops the track's walk.
     const auto headOnly = [] (std::size_t bytes)
     {
         return [bytes] (ArchiveWriter& a)
@@ -151,7 +159,7 @@ TEST (CubaseAudioEvents, eventsThatAreCountedAndEventsThatAreRefused)
     const auto counted = readAudioTrack ({ headOnly (26) });
     ASSERT_EQ (counted.error, "");
     EXPECT_EQ (countOf (*counted.archive, "cubase_audio_inneres_ungueltig"), 1);
-    EXPECT_NE (readAudioTrack ({ headOnly (25) }).error.find (": audio header is cut off"), std::string::npos);
+    EXPECT_NE (unreadReason (readAudioTrack ({ headOnly (25) })).find (": audio header is cut off"), std::string::npos);
 
     struct Refused
     {
@@ -174,8 +182,8 @@ TEST (CubaseAudioEvents, eventsThatAreCountedAndEventsThatAreRefused)
         clip.warps = r.warps;
         clip.warpSize = r.size;
         clip.warpType = r.type;
-        const auto read = readAudioTrack ({ defining (clip, 0) });
-        EXPECT_NE (read.error.find (r.error), std::string::npos) << r.what << ": " << read.error;
+        const auto reason = unreadReason (readAudioTrack ({ defining (clip, 0) }));
+        EXPECT_NE (reason.find (r.error), std::string::npos) << r.what << ": " << reason;
     }
 }
 

@@ -4,6 +4,7 @@
 // audio clips completed with their files, the time conversion with ramps, and
 // the Windows path join and compare the import wrappers share.
 
+#include "Core/Formats/Utf8.h"
 #include "Core/Readers/Common/WindowsPathAppend.h"
 #include "Core/Readers/Cubase/CubaseConversion.h"
 #include "Core/Readers/Cubase/CubaseExpressions.h"
@@ -128,6 +129,40 @@ TEST (CubaseConversion, foldersAndTracksKeepTheProjectsOrder)
                                        [] (const ImportFinding& f) { return f.code == "cubase_spuren_ohne_teile"; });
     ASSERT_NE (leftOut, conversion.findings.end());
     EXPECT_EQ (leftOut->count, 1);
+}
+
+TEST (CubaseConversion, theNoteOnUnreadTracksNamesAFewOfThemBriefly)
+{
+    struct Case
+    {
+        std::size_t tracks;
+        std::size_t nameBytes;
+        bool cut;
+    };
+    // A file may name its tracks as long as it likes, and hold many that do not read.
+    const Case cases[] = { { 1, 8, false }, { 3, 8, false }, { 40, 8, true }, { 2, 100000, true } };
+    for (const auto& c : cases)
+    {
+        auto archive = tempoArchive();
+        // Two-byte characters: a cut never splits one.
+        std::string name;
+        while (name.size() < c.nameBytes)
+            name += "\xC3\xA4";
+        archive.unreadTracks.assign (c.tracks, CubaseUnreadTrack { "MAudioTrackEvent", name, "Archive byte 2669: no marker" });
+        const auto conversion = convertCubaseProject (archive);
+        ASSERT_EQ (conversion.error, "");
+        const auto note = std::find_if (conversion.findings.begin(), conversion.findings.end(),
+                                        [] (const ImportFinding& f) { return f.code == "cubase_spuren_unlesbar"; });
+        ASSERT_NE (note, conversion.findings.end()) << c.tracks;
+        EXPECT_EQ (note->count, (std::int64_t) c.tracks);
+        EXPECT_LT (note->detail.size(), 2000u) << c.tracks;
+        EXPECT_TRUE (isWellFormedUtf8 (note->detail)) << c.tracks;
+        EXPECT_NE (note->detail.find ("(Archive byte 2669: no marker)"), std::string::npos) << note->detail;
+        EXPECT_EQ (note->detail.find ("...") != std::string::npos, c.cut) << note->detail;
+    }
+    const auto allRead = convertCubaseProject (tempoArchive());
+    EXPECT_TRUE (std::none_of (allRead.findings.begin(), allRead.findings.end(),
+                               [] (const ImportFinding& f) { return f.code == "cubase_spuren_unlesbar"; }));
 }
 
 TEST (CubaseConversion, partsAndNotesThatCannotBeWrittenAreCountedNotFatal)

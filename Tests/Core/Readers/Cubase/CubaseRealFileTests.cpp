@@ -8,6 +8,7 @@
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Core/Readers/Cubase/CubaseTime.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
+#include "Support/ImportFindings.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
 
@@ -212,14 +213,14 @@ TEST (CubaseRealFiles, aTrackOfAnotherKindThatDoesNotReadIsPassedOver)
     struct Case
     {
         const char* className;
-        bool refused;
+        /** A track that holds the project's content is passed over as unread; others are counted. */
+        bool content;
     };
     const Case cases[] = {
         { "MChordTrackEvent", false },
         { "MArrangerTrackEvent", false },
         { "MDeviceTrackEvent", false },
         { "MVideoTrackEvent", false },
-        // Tracks that hold the project's content still refuse it.
         { "MMidiTrackEvent", true },
         { "MAudioTrackEvent", true },
         { "MMarkerTrackEvent", true },
@@ -230,17 +231,25 @@ TEST (CubaseRealFiles, aTrackOfAnotherKindThatDoesNotReadIsPassedOver)
         // One item slot, and two bytes more than the list's items hold.
         broken.entries = { [] (ArchiveWriter& a) { a.zeros (a.w + 2); } };
         PartPlan part { "", 0, 1920, { { 0, 480, 60, 100, 0 } } };
-        const auto parsed = parse (cubaseProject (
-            ProjectWriter().arrangement ({ broken, TrackPlan { "MInstrumentTrackEvent", "Keys", { part } } })));
-        if (c.refused)
-        {
-            EXPECT_NE (parsed.error.find (": list node exceeds its boundary"), std::string::npos) << c.className;
-            continue;
-        }
+        const TrackPlan keys { "MInstrumentTrackEvent", "Keys", { part } };
+        const auto parsed = parse (cubaseProject (ProjectWriter().arrangement ({ broken, keys })));
+        const auto without = parse (cubaseProject (ProjectWriter().arrangement ({ keys })));
         ASSERT_EQ (parsed.error, "") << c.className;
         ASSERT_EQ (parsed.archive->tracks.size(), 1u) << c.className;
         EXPECT_EQ (parsed.archive->tracks[0].name, "Keys");
         EXPECT_EQ (parsed.archive->tracks[0].parts.at (0).notes->size(), 1u);
+        const auto& unread = parsed.archive->unreadTracks;
+        if (c.content)
+        {
+            ASSERT_EQ (unread.size(), 1u) << c.className;
+            EXPECT_EQ (unread[0].className, c.className);
+            EXPECT_EQ (unread[0].name, "Other");
+            EXPECT_NE (unread[0].reason.find (": list node exceeds its boundary"), std::string::npos) << c.className;
+            // Nothing of it is counted: the counts are those of the project without it.
+            EXPECT_EQ (parsed.archive->counts, without.archive->counts) << c.className;
+            continue;
+        }
+        EXPECT_TRUE (unread.empty()) << c.className;
         EXPECT_EQ (parsed.archive->counts.at (c.className), 1) << c.className;
     }
 }
@@ -278,7 +287,14 @@ TEST (CubaseRealFiles, aSharedCopyStoredBeforeItsSourceGetsTheSourcesNotes)
         ASSERT_EQ (writer.partKeys.at (0), key);
         if (! c.read)
         {
-            EXPECT_NE (parsed.error.find (": shared clip without a source"), std::string::npos) << c.key;
+            // The copy's track is passed over; the source's still reads.
+            ASSERT_EQ (parsed.error, "") << c.key;
+            ASSERT_EQ (parsed.archive->unreadTracks.size(), 1u) << c.key;
+            EXPECT_EQ (parsed.archive->unreadTracks[0].name, "Copy");
+            EXPECT_NE (parsed.archive->unreadTracks[0].reason.find (": shared clip without a source"), std::string::npos)
+                << c.key;
+            ASSERT_EQ (parsed.archive->tracks.size(), 1u) << c.key;
+            EXPECT_EQ (parsed.archive->tracks[0].name, "Source");
             continue;
         }
         ASSERT_EQ (parsed.error, "");
@@ -505,6 +521,127 @@ TEST (CubaseRealFiles, anObjectHeldInASlotOfAMusicalClipIsSteppedOver)
         EXPECT_EQ (events[0].folder, "C:\\Audio\\") << c.what;
         EXPECT_EQ (events[0].timeBase, 2) << c.what;
         EXPECT_EQ (events[0].start, 1920.0) << c.what;
+    }
+}
+
+/** The audio event of a Cubase SX 2.0.2 project, as the workstation wrote it:
+    the head (its length a double between zero words), then the clip with its
+    name, linear time base and seconds per frame, its hitpoint count, and then
+    a layout the reader does not know, where the walk stops. */
+std::function<void (ArchiveWriter&)> sx2AudioEvent (const std::string& clipName, double length, double offset)
+{
+    return [clipName, length, offset] (ArchiveWriter& a)
+    {
+        a.object ("MAudioEvent",
+                  [&]
+                  {
+                      a.eventHead (0, 0, length, offset);
+                      a.object ("PAudioClip",
+                                [&]
+                                {
+                                    a.text (clipName);
+                                    a.number (10, 4);
+                                    a.real (1.0 / 44100);
+                                    a.number (0, 4);
+                                    a.word (0x0a3e);
+                                    a.zeros (40);
+                                });
+                      a.zeros (40);
+                  });
+    };
+}
+
+/** A Version archive of three texts, as Cubase SX 2 writes it. */
+Bytes sx2VersionArchive()
+{
+    ArchiveWriter a;
+    a.object ("PAppVersion",
+              [&]
+              {
+                  a.text ("Cubase SX");
+                  a.text ("Version 2.0.2");
+                  a.text ("Mar 12 2004");
+              });
+    return a.out;
+}
+
+TEST (CubaseRealFiles, aTrackTheWalkStopsInIsPassedOverAndSaidSo)
+{
+    struct Case
+    {
+        const char* what;
+        /** The unreadable audio track comes first and holds the tempo and signature tracks in its list. */
+        bool holdsTheGlobals;
+        /** The unreadable audio track lies in a folder, between two MIDI tracks. */
+        bool inAFolder;
+        std::string clipName;
+        double length, offset;
+        std::vector<std::string> readTracks;
+    };
+    const Case cases[] = {
+        { "the first track, holding the tempo", true, false, "cd1track222  (2)", 178516, 0, { "Bass" } },
+        { "a track in a folder", false, true, "pre alya (2)", 175440, 15564.99, { "Lead", "Bass" } },
+    };
+    for (const auto& c : cases)
+    {
+        ProjectWriter writer;
+        TrackPlan audio { "MAudioTrackEvent", "Audio 02" };
+        audio.entries = { sx2AudioEvent (c.clipName, c.length, c.offset) };
+        if (c.holdsTheGlobals)
+            audio.listSlots = [&writer] (ArchiveWriter&)
+            {
+                const auto tempo = writer.tempoTrack (96.0);
+                writer.globalsInATrack = std::make_pair (tempo, writer.signatureTrack (3, 4));
+            };
+        const TrackPlan bass { "MMidiTrackEvent", "Bass", { PartPlan { "Riff", 0, 1920, { { 0, 480, 40, 100, 0 } } } } };
+        std::vector<TrackPlan> tracks;
+        if (c.inAFolder)
+            tracks = { TrackPlan { "MFolderTrack",
+                                   "Band",
+                                   {},
+                                   { TrackPlan { "MMidiTrackEvent", "Lead", { PartPlan { "Hook", 0, 1920, { { 0, 480, 72, 90, 0 } } } } },
+                                     audio, bass } } };
+        else
+            tracks = { audio, bass };
+        const auto bytes = cubaseFile ({ { "ROOT", rootChunk ("Version") },
+                                         { "ARCH", sx2VersionArchive() },
+                                         { "ROOT", rootChunk ("Arrangement1") },
+                                         { "ARCH", writer.arrangement (tracks) } });
+
+        const auto parsed = parse (bytes);
+        ASSERT_EQ (parsed.error, "") << c.what;
+        const auto& archive = *parsed.archive;
+        ASSERT_EQ (archive.tracks.size(), c.readTracks.size()) << c.what;
+        for (std::size_t i = 0; i < c.readTracks.size(); ++i)
+        {
+            EXPECT_EQ (archive.tracks[i].name, c.readTracks[i]) << c.what;
+            EXPECT_EQ (archive.tracks[i].parts.at (0).notes->size(), 1u) << c.what;
+        }
+        ASSERT_EQ (archive.unreadTracks.size(), 1u) << c.what;
+        EXPECT_EQ (archive.unreadTracks[0].className, "MAudioTrackEvent");
+        EXPECT_EQ (archive.unreadTracks[0].name, "Audio 02");
+        EXPECT_NE (archive.unreadTracks[0].reason.find (": no marker"), std::string::npos) << archive.unreadTracks[0].reason;
+        // What the passed-over track had counted is taken back with it.
+        EXPECT_EQ (archive.counts.count ("MAudioTrackEvent"), 0u) << c.what;
+        EXPECT_EQ (archive.folders.size(), c.inAFolder ? 1u : 0u);
+        if (c.holdsTheGlobals)
+        {
+            ASSERT_EQ (archive.tempoEvents.size(), 1u);
+            EXPECT_FLOAT_EQ ((float) (60.0 / archive.tempoEvents[0].beatSeconds), 96.0f);
+            ASSERT_EQ (archive.signatureEvents.size(), 1u);
+            EXPECT_EQ (archive.signatureEvents[0].numerator, 3);
+        }
+
+        test::TempFolder folder;
+        const auto file = folder.file ("Song.cpr");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        ScanResult result;
+        importCubaseProject (result, file, nullptr, nullptr, {});
+        ASSERT_EQ (result.error, "") << c.what;
+        EXPECT_EQ (result.project.tracks.size(), c.readTracks.size() + (c.inAFolder ? 1 : 0)) << c.what;
+        EXPECT_EQ (test::findingCount (result.project, "cubase_spuren_unlesbar"), 1) << c.what;
+        EXPECT_NE (result.project.importFindings.find ("Audio 02 (Archive byte "), std::string::npos)
+            << result.project.importFindings;
     }
 }
 

@@ -136,6 +136,8 @@ struct TrackPlan
     std::function<void (ArchiveWriter&)> tail;
     /** Further objects of the track's list (audio events, say), after the patterns. */
     std::vector<std::function<void (ArchiveWriter&)>> entries;
+    /** Writes the two slots after the list's time base; unset: two empty words. */
+    std::function<void (ArchiveWriter&)> listSlots;
 };
 
 /** A stored value tree: entries of (name, type, value bytes); type 2 holds a
@@ -282,8 +284,13 @@ public:
                                 {
                                     a.text (plan.name);
                                     a.number (0, 4);
-                                    a.word (0);
-                                    a.word (0);
+                                    if (plan.listSlots)
+                                        plan.listSlots (a);
+                                    else
+                                    {
+                                        a.word (0);
+                                        a.word (0);
+                                    }
                                     a.number (plan.parts.size() + plan.patterns.size() + plan.entries.size(), 4);
                                     for (const auto& p : plan.parts)
                                         part (p);
@@ -343,30 +350,52 @@ public:
                                                                 a.number (0, 4);
                                                             });
                                               });
-                                    a.object ("MTempoTrackEvent",
-                                              [&]
-                                              {
-                                                  a.number (1, 4);
-                                                  a.real32 ((float) (60.0 / bpm));
-                                                  a.real (0);
-                                                  a.real (0);
-                                                  a.number (0, 2);
-                                                  a.real32 ((float) bpm);
-                                                  a.number (tempoMode, 2);
-                                              });
-                                    a.object ("MSignatureTrackEvent",
-                                              [&]
-                                              {
-                                                  a.number (1, 4);
-                                                  a.number (0, 4);
-                                                  a.number ((std::uint64_t) numerator, 2);
-                                                  a.number ((std::uint64_t) denominator, 2);
-                                                  a.zeros (8);
-                                              });
+                                    if (globalsInATrack)
+                                    {
+                                        a.word (globalsInATrack->first);
+                                        a.word (globalsInATrack->second);
+                                        return;
+                                    }
+                                    tempoTrack (bpm, tempoMode);
+                                    signatureTrack (numerator, denominator);
                                 });
                   });
         return a.out;
     }
+
+    /** The tempo track object; gives its key. */
+    std::uint64_t tempoTrack (double bpm = 120.0, std::uint16_t tempoMode = 0)
+    {
+        return a.object ("MTempoTrackEvent",
+                         [&]
+                         {
+                             a.number (1, 4);
+                             a.real32 ((float) (60.0 / bpm));
+                             a.real (0);
+                             a.real (0);
+                             a.number (0, 2);
+                             a.real32 ((float) bpm);
+                             a.number (tempoMode, 2);
+                         });
+    }
+
+    /** The signature track object; gives its key. */
+    std::uint64_t signatureTrack (int numerator = 4, int denominator = 4)
+    {
+        return a.object ("MSignatureTrackEvent",
+                         [&]
+                         {
+                             a.number (1, 4);
+                             a.number (0, 4);
+                             a.number ((std::uint64_t) numerator, 2);
+                             a.number ((std::uint64_t) denominator, 2);
+                             a.zeros (8);
+                         });
+    }
+
+    /** Set when a track's list slots held the tempo and signature tracks
+        (their keys): the root then names them by key instead of holding them. */
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> globalsInATrack;
 
     ArchiveWriter a;
     std::vector<std::uint64_t> partKeys;

@@ -2,7 +2,9 @@
 
 #include "Core/Formats/ContentHash.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Platform/FileTimes.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
+#include "Support/IrregularFiles.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
 
@@ -166,7 +168,7 @@ TEST (DawProjectImport, anArchiveBecomesAProjectWithEverythingItsDocumentHolds)
     EXPECT_EQ (project.sourceFormat, "dawproject");
     EXPECT_EQ (project.sourceChecksum, sha256Hex (bytes.getData(), bytes.getSize()));
     EXPECT_EQ (project.sourceSize, (std::int64_t) bytes.getSize());
-    EXPECT_EQ (project.sourceModified, file.getLastModificationTime().toMilliseconds());
+    EXPECT_EQ (project.sourceModified, platform::modificationTimeMs (file)) << "to the millisecond";
     EXPECT_EQ (project.applicationName, "Bitwig Studio");
     EXPECT_EQ (project.title, "Song");
     EXPECT_EQ (project.artist, "Me");
@@ -327,6 +329,24 @@ TEST (DawProjectImport, unreadableMetadataIsAFindingAndTheImportGoesOn)
     EXPECT_TRUE (juce::String (result.project.importFindings).startsWith (R"([{"code":"liedangaben_nicht_lesbar","detail":")"));
     EXPECT_FALSE (juce::String (result.project.importFindings).contains (R"("detail":"")"));
     EXPECT_FALSE (result.project.title.has_value());
+}
+
+TEST (DawProjectImport, aDeviceOrFifoNamedAsASampleIsMissingAndNeverRead)
+{
+    ImportRun run;
+    const test::IrregularFiles irregular (run.temp.file ("odd"));
+    std::string clips;
+    for (const auto& file : irregular.all())
+        clips += audioClip ("0", nativePath (file), "true");
+    ScanResult result;
+    ASSERT_TRUE (test::runBounded ([&] { result = run.import (run.write ("song.dawproject",
+                                                                         ZipWriter().add ("project.xml", clipsProject (clips)))); },
+                                   {irregular.fifo}));
+    ASSERT_EQ (result.error, "");
+    const auto& missing = result.project.missingSamples;
+    ASSERT_EQ (missing.size(), 3u);
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        EXPECT_EQ (missing[i].expectedPath, nativePath (irregular.all()[i]));
 }
 
 TEST (DawProjectImport, missingExternalSamplesAreRecordedWithEveryOuterClipThatUsesThem)

@@ -218,7 +218,13 @@ TEST (FlAudioClips, itemsBecomeClipsWithTheirFilesOrSilentClipsCountedPerReason)
     EXPECT_EQ (findingText (findings),
                "fl_audio_ohne_tonquelle{Datei nicht gefunden: 1; Kopf nicht lesbar: 2#3} "
                "playlist_eintrag_nicht_uebernommen{Kanal fehlt: 2 Eintraege#2} "
-               "playlist_eintrag_nicht_uebernommen{Kanal ohne Sample, meist ein Automationsclip: 1 Eintraege#1} ");
+               "fl_automationsclips_nicht_uebernommen{1 Automationsclips#1} ");
+    // A tempo clip's points are the tempo course: it is not left out.
+    auto tempo = project;
+    tempo.tempoChannels = {4};
+    std::vector<ImportFinding> courses;
+    convertFlAudioClips (tempo, 96, "/songs", {}, files.resolver(), references, courses);
+    EXPECT_EQ (findingText (courses).find ("Automationsclips"), std::string::npos) << findingText (courses);
 
     // Without a resolver nothing is looked for; without a PPQ nothing has a time.
     std::vector<ImportFinding> unsearched;

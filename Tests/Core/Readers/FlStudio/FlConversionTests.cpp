@@ -322,6 +322,8 @@ TEST (FlConversion, aProjectBecomesADocumentInItsOrder)
     stream.word (0x40, 0).byte (0x15, 0).text16 (0xCB, u"Drums").byte (0x16, 1);
     stream.word (0x40, 1).byte (0x15, 4).text16 (0xCB, u"Loop").text16 (0xC4, u"/x/loop.wav");
     stream.word (0x41, 1).data (0xE0, noteList ({{0, 0x4000, 0, 96, 36, 127, 64}, {0, 0x4000, 1, 96, 40, 127, 0}}));
+    // Pattern 1 is placed and so arrangement only; pattern 2, never placed, is a scene.
+    stream.word (0x41, 2).data (0xE0, noteList ({{0, 0x4000, 1, 96, 43, 127, 0}}));
     PlaylistItem pattern;
     pattern.index = 0x5001;
     PlaylistItem clip;
@@ -349,11 +351,9 @@ TEST (FlConversion, aProjectBecomesADocumentInItsOrder)
         "Clips(track=fl_track_1)[Clip(time=0,duration=0.4)[Notes(id=fl_arr_notes_0_1)[Note(time=0,duration=0.1,"
         "channel=0,key=40,vel=1,rel=0)]] Clip(time=0,duration=0.4,contentTimeUnit=seconds,name=Loop)]] "
         "Markers[Marker(time=2,name=Chorus)]] "
-        "Scenes[Scene(id=fl_scene_1)[Lanes["
-        "ClipSlot(id=fl_scene_1_0,track=fl_track_0)[Clip(time=0)[Notes(id=fl_notes_1_0)[Note(time=0,duration=0.1,"
-        "channel=0,key=36,vel=1,rel=0.5039370078740157)]]] "
-        "ClipSlot(id=fl_scene_1_1,track=fl_track_1)[Clip(time=0)[Notes(id=fl_notes_1_1)[Note(time=0,duration=0.1,"
-        "channel=0,key=40,vel=1,rel=0)]]]]]]]");
+        "Scenes[Scene(id=fl_scene_2)[Lanes["
+        "ClipSlot(id=fl_scene_2_1,track=fl_track_1)[Clip(time=0)[Notes(id=fl_notes_2_1)[Note(time=0,duration=0.1,"
+        "channel=0,key=43,vel=1,rel=0)]]]]]]]");
     ASSERT_EQ (result.findings.size(), 1u);
     EXPECT_EQ (result.findings[0].code, "fl_audio_ohne_tonquelle");
     EXPECT_EQ (result.channelDevices.size(), 0u);
@@ -377,13 +377,29 @@ TEST (FlConversion, timeSignatureMarkersBecomeMetreChangesAndNotMarkers)
          "Arrangement[Markers[Marker(time=0,name=Intro)] "
          "TimeSignatureAutomation(timeUnit=beats)[TimeSignaturePoint(time=4,numerator=7,denominator=4) "
          "TimeSignaturePoint(time=16,numerator=4,denominator=4)]]"},
-        {"a denominator not known for sure",
+        {"the denominator is stored as it is",
+         [] (FlpStream& s)
+         {
+             s.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 2);
+             s.dword (0x94, 0x08000000 | 768).byte (0x21, 6).byte (0x22, 8);
+             s.dword (0x94, 0x08000000 | 1152).byte (0x21, 5).byte (0x22, 16);
+         },
+         "Arrangement[TimeSignatureAutomation(timeUnit=beats)[TimeSignaturePoint(time=4,numerator=3,denominator=2) "
+         "TimeSignaturePoint(time=8,numerator=6,denominator=8) TimeSignaturePoint(time=12,numerator=5,denominator=16)]]"},
+        {"a denominator that is no power of two",
          [] (FlpStream& s)
          {
              s.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 4);
-             s.dword (0x94, 0x08000000 | 768).byte (0x21, 6).byte (0x22, 2);
+             s.dword (0x94, 0x08000000 | 768).byte (0x21, 6).byte (0x22, 3);
          },
          "Arrangement[TimeSignatureAutomation]"},
+        {"marker actions keep their place, their name says the action",
+         [] (FlpStream& s)
+         {
+             s.dword (0x94, 2u << 24 | 384).text16 (0xCD, u"Chorus");
+             s.dword (0x94, 7u << 24 | 768);
+         },
+         "Arrangement[Markers[Marker(time=4,name=Chorus (Loop)) Marker(time=8,name=Punch out)]]"},
         {"no numerator", [] (FlpStream& s) { s.dword (0x94, 0x08000000).byte (0x22, 4); },
          "Arrangement[TimeSignatureAutomation]"},
         {"two at one time",
@@ -465,6 +481,8 @@ TEST (FlConversion, theSamplesSecondConversionEqualsAWholeNewOne)
     stream.word (0x40, 1).byte (0x15, 4).text16 (0xCB, u"Loop").text16 (0xC4, u"D:\\Gone\\loop.wav");
     stream.word (0x40, 2).byte (0x15, 4).text16 (0xCB, u"Empty");
     stream.word (0x41, 1).data (0xE0, noteList ({{0, 0x4000, 0, 96, 36, 100, 64}, {0, 0x4000, 1, 96, 40, 100, 64}}));
+    // Never placed: a scene, after the arrangement.
+    stream.word (0x41, 2).data (0xE0, noteList ({{0, 0x4000, 0, 48, 38, 100, 64}}));
     std::vector<PlaylistItem> items (5);
     items[0].index = 0x5001;
     items[1].index = 1;

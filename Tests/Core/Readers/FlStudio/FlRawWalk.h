@@ -3,6 +3,7 @@
 // A plain walk of the raw records of an FL Studio file, for tests that count
 // what a file holds without the reader under test. Only for well-formed files.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,21 +16,14 @@ namespace sarnik::fltest
 
 /** What a plain walk of the raw records counts, written here from the format
     and sharing nothing with the reader: channels (0x40), patterns with notes
-    (0xE0 after 0x41, 24-byte records of FL 9 on) and the notes the scenes
-    and the playlist placements (32-byte items of FL 9 to 20) hold. */
+    (0xE0 after 0x41, 24-byte records of FL 9 on), the playlist placements
+    (32-byte items of FL 9 to 20) and the notes they hold, and the patterns
+    the playlist never places. */
 struct RawCounts
 {
     int channels = 0;
     std::map<int, long> notesOfPattern;
     std::vector<int> placedPatterns;
-
-    long sceneNotes() const
-    {
-        long total = 0;
-        for (const auto& [number, notes] : notesOfPattern)
-            total += notes;
-        return total;
-    }
 
     long placedNotes() const
     {
@@ -40,12 +34,26 @@ struct RawCounts
         return total;
     }
 
-    int patternsWithNotes() const
+    bool placed (int number) const
+    {
+        return std::find (placedPatterns.begin(), placedPatterns.end(), number) != placedPatterns.end();
+    }
+
+    /** The patterns with notes that the playlist never places: the project's scenes. */
+    int unplacedPatternsWithNotes() const
     {
         int count = 0;
         for (const auto& [number, notes] : notesOfPattern)
-            count += notes > 0 ? 1 : 0;
+            count += notes > 0 && ! placed (number) ? 1 : 0;
         return count;
+    }
+
+    long unplacedNotes() const
+    {
+        long total = 0;
+        for (const auto& [number, notes] : notesOfPattern)
+            total += placed (number) ? 0 : notes;
+        return total;
     }
 };
 
@@ -98,6 +106,57 @@ inline RawCounts walkRawEvents (const void* data)
     return counts;
 }
 
+
+/** One event of a well-formed file: its id, the value of a fixed-size one and the payload. */
+struct RawEvent
+{
+    std::uint8_t id = 0;
+    std::uint32_t value = 0;
+    std::vector<std::uint8_t> payload;
+
+    /** The payload as a UTF-16LE text of ASCII letters, up to its zero unit. */
+    std::string text() const
+    {
+        std::string out;
+        for (std::size_t c = 0; c + 1 < payload.size() && (payload[c] | payload[c + 1]) != 0; c += 2)
+            out += payload[c + 1] == 0 && payload[c] < 0x80 ? (char)payload[c] : '?';
+        return out;
+    }
+};
+
+/** Every event of the data chunk in order; the id alone gives the payload size. */
+inline std::vector<RawEvent> rawEvents (const std::vector<std::uint8_t>& file)
+{
+    std::vector<RawEvent> events;
+    if (file.size() < 22)
+        return events;
+    const std::size_t end = std::min<std::size_t> (
+        file.size(), 22 + ((std::size_t)file[18] | file[19] << 8 | file[20] << 16 | (std::size_t)file[21] << 24));
+    std::size_t at = 22;
+    while (at < end)
+    {
+        RawEvent event;
+        event.id = file[at++];
+        std::size_t size = event.id < 0x40 ? 1 : event.id < 0x80 ? 2 : event.id < 0xC0 ? 4 : 0;
+        if (event.id >= 0xC0)
+            for (int shift = 0; at < end; shift += 7)
+            {
+                const auto byte = file[at++];
+                size |= (std::size_t) (byte & 0x7F) << shift;
+                if ((byte & 0x80) == 0)
+                    break;
+            }
+        if (at + size > end)
+            break;
+        event.payload.assign (file.begin() + (long)at, file.begin() + (long)(at + size));
+        if (event.id < 0xC0)
+            for (std::size_t i = 0; i < size; ++i)
+                event.value |= (std::uint32_t)file[at + i] << (8 * i);
+        events.push_back (std::move (event));
+        at += size;
+    }
+    return events;
+}
 
 /** One note record of FL 9 on (24 bytes). */
 struct RawNote

@@ -95,10 +95,10 @@ TEST_F (FlStudioFixtureTest, bothProjectsEnterTheLibraryWithTheirMarkersAndCount
         ASSERT_FALSE (id.empty()) << name;
         EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), std::to_string (raw.channels)) << name;
         EXPECT_EQ (one ("SELECT count(*) FROM scenes WHERE project_id = " + id),
-                   std::to_string (raw.patternsWithNotes()))
+                   std::to_string (raw.unplacedPatternsWithNotes()))
             << name;
         EXPECT_EQ (one ("SELECT coalesce(sum(note_count_raw), 0) FROM contents WHERE project_id = " + id),
-                   std::to_string (raw.sceneNotes() + raw.placedNotes()))
+                   std::to_string (raw.unplacedNotes() + raw.placedNotes()))
             << name;
     }
 

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -163,12 +165,13 @@ TEST (FlStudioImport, aProjectEntersTheModelWithWhatOnlyTheFlFileTells)
     // Tracks, scenes and notes as the raw records count them.
     const auto raw = walkRawEvents (bytes.data());
     EXPECT_EQ ((int)project.tracks.size(), raw.channels);
-    EXPECT_EQ ((int)project.scenes.size(), raw.patternsWithNotes());
+    // A placed pattern is arrangement only: each note is held once per placement.
+    EXPECT_EQ ((int)project.scenes.size(), raw.unplacedPatternsWithNotes());
     long notes = 0;
     for (const auto& clip : project.clips)
         for (const auto& content : clip.contents)
             notes += (long)content.notes.size();
-    EXPECT_EQ (notes, raw.sceneNotes() + raw.placedNotes());
+    EXPECT_EQ (notes, raw.unplacedNotes() + raw.placedNotes());
     ASSERT_EQ (project.markers.size(), 2u);
     EXPECT_EQ (project.markers[1].time, "4");
     EXPECT_EQ (project.markers[1].name, "Verse");
@@ -442,6 +445,160 @@ TEST (FlStudioImport, timeSignatureMarkersGiveTheProjectItsMetreChanges)
             changes.push_back (row.time.value_or ("?") + " " + std::to_string (row.numerator) + "/" +
                                std::to_string (row.denominator));
     EXPECT_EQ (changes, (std::vector<std::string>{"4 3/4", "16 4/4"}));
+}
+
+TEST (FlStudioImport, channelsKeepTheirSwitchVolumeAndPan)
+{
+    // Each channel as FL 20 writes it: type, names, its switch (0x00), its
+    // mixer insert, then its levels (0xDB: pan, volume; 6400 is centre,
+    // 12800 the loudest), one of them off.
+    const struct
+    {
+        const char* name;
+        std::uint8_t enabled;
+        std::uint32_t pan;
+        std::uint32_t volume;
+        const char* storedPan;
+        const char* storedVolume;
+        const char* muted;
+    } channels[] = {
+        {"Silent", 1, 6400, 0, "0.5", "0", "false"},
+        {"Left", 1, 0, 10000, "0", "0.5510105629859606", "false"},
+        {"Right", 1, 12800, 12800, "1", "1", "false"},
+        {"Off", 0, 6400, 10000, "0.5", "0.5510105629859606", "true"},
+    };
+    // A channel keeps its number when others are deleted: the numbers then
+    // start later or have gaps, and notes name the channel by it.
+    const struct
+    {
+        const char* name;
+        std::uint16_t first;
+        std::uint16_t step;
+    } numberings[] = {{"numbered from 0", 0, 1}, {"after deleted channels", 4, 2}};
+    test::TempFolder temp;
+    for (const auto& numbering : numberings)
+    {
+        FlpStream stream;
+        stream.version ("20.8.4.2576").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+        for (std::uint16_t c = 0; c < std::size (channels); ++c)
+        {
+            const auto& channel = channels[c];
+            Bytes levels;
+            putLe (levels, channel.pan, 4);
+            putLe (levels, channel.volume, 4);
+            levels.resize (24, 0);
+            stream.word (0x40, (std::uint16_t) (numbering.first + c * numbering.step)).byte (0x15, 0);
+            stream.text16 (0xC9, u"").data (0xD4, Bytes (52, 0));
+            stream.text16 (0xCB, std::u16string (channel.name, channel.name + std::strlen (channel.name)));
+            stream.byte (0x00, channel.enabled).byte (0x16, 1).data (0xDB, levels).dword (0x91, 1);
+        }
+        stream.word (0x63, 0).text16 (0xF1, u"Arrangement").data (0xE9, {}).word (0x64, 0);
+        for (int insert = 0; insert < 2; ++insert)
+            stream.data (0xEC, Bytes (12, 0)).data (0xEB, insert == 0 ? Bytes{} : Bytes{1});
+        const auto file = temp.file ("Levels.flp");
+        ASSERT_TRUE (writeFile (file, stream.file()));
+        const auto result = import (file);
+        ASSERT_EQ (result.error, juce::String()) << numbering.name;
+        const auto& tracks = result.project.tracks;
+        ASSERT_EQ (tracks.size(), std::size (channels)) << numbering.name;
+        for (std::size_t c = 0; c < tracks.size(); ++c)
+        {
+            const auto place = std::string (numbering.name) + ", " + channels[c].name;
+            EXPECT_EQ (tracks[c].pan.value_or ("NULL"), channels[c].storedPan) << place;
+            EXPECT_EQ (tracks[c].volume.value_or ("NULL"), channels[c].storedVolume) << place;
+            EXPECT_EQ (tracks[c].muted.value_or ("NULL"), channels[c].muted) << place;
+            EXPECT_EQ (tracks[c].destination.value_or ("NULL"), "fl_insert_1") << place;
+        }
+    }
+}
+
+TEST (FlStudioImport, markersOfEveryKindAreTheSongsMarkersAndTimeSignatureMarkersItsMetre)
+{
+    // The top byte of a marker's position is its kind: 0 plain, 1 to 7 an
+    // action, 8 a time signature; a time-signature marker stores its
+    // denominator itself.
+    const auto marker = [] (FlpStream& s, std::uint32_t kind, std::uint32_t ticks, const std::u16string& name)
+    { s.dword (0x94, kind << 24 | ticks).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, name); };
+    const auto metre = [] (FlpStream& s, std::uint32_t ticks, std::uint8_t numerator, std::uint8_t denominator)
+    {
+        s.dword (0x94, 0x08000000 | ticks).byte (0x21, numerator).byte (0x22, denominator);
+        s.text16 (0xCD, std::u16string (u"") + (char16_t) (u'0' + numerator) + u"/" + (char16_t) (u'0' + denominator));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void (FlpStream&)> build;
+        std::vector<std::string> markers;
+        std::vector<std::string> metre;
+        const char* finding;
+    } cases[] = {
+        {"one of each kind",
+         [&] (FlpStream& s)
+         {
+             marker (s, 0, 0, u"Auto");
+             marker (s, 1, 96, u"Begin");
+             const std::uint32_t actions[] = {2, 3, 4, 5, 6, 7};
+             for (const auto kind : actions)
+                 marker (s, kind, 96 * kind, u"");
+             metre (s, 768, 3, 4);
+             marker (s, 12, 864, u"Other");
+         },
+         {"0 Auto", "1 Begin (Start)", "2 Loop", "3 Marker loop", "4 Skip", "5 Pause", "6 Punch in", "7 Punch out"},
+         {"8 3/4"},
+         R"({"code":"fl_markeraktion_im_namen","detail":"Start: 1 Marker","count":1},)"
+         R"({"code":"fl_markeraktion_im_namen","detail":"Loop: 1 Marker","count":1},)"},
+        {"metres of other denominators in an arrangement",
+         [&] (FlpStream& s)
+         {
+             s.word (0x63, 0).text16 (0xF1, u"Arrangement");
+             metre (s, 384, 3, 2);
+             marker (s, 0, 768, u"3rd bar");
+             metre (s, 1536, 2, 8);
+             marker (s, 0, 2304, u"Selection Ends");
+             metre (s, 3072, 4, 4);
+             s.word (0x64, 0);
+         },
+         {"8 3rd bar", "24 Selection Ends"},
+         {"4 3/2", "16 2/8", "32 4/4"},
+         ""},
+        {"the song's before the arrangements, outside the pattern's",
+         [&] (FlpStream& s)
+         {
+             s.word (0x41, 1).data (0xE0, noteList ({{}}));
+             metre (s, 384, 7, 8);
+             s.word (0x40, 0).byte (0x15, 0).text16 (0xCB, u"Kick");
+             marker (s, 0, 768, u"3rd bar");
+             metre (s, 1536, 2, 8);
+             s.word (0x63, 0).text16 (0xF1, u"Arrangement").word (0x64, 0);
+         },
+         {"8 3rd bar"},
+         {"16 2/8"},
+         ""},
+    };
+    test::TempFolder temp;
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("20.8.4.2576").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+        test.build (stream);
+        const auto file = temp.file ("Markers.flp");
+        ASSERT_TRUE (writeFile (file, stream.file()));
+        const auto result = import (file);
+        ASSERT_EQ (result.error, juce::String()) << test.name;
+        const auto& project = result.project;
+        std::vector<std::string> markers;
+        for (const auto& stored : project.markers)
+            markers.push_back (stored.time + " " + stored.name.value_or ("?"));
+        EXPECT_EQ (markers, test.markers) << test.name;
+        std::vector<std::string> changes;
+        for (const auto& row : project.tempoChanges)
+            if (row.kind == "signature")
+                changes.push_back (row.time.value_or ("?") + " " + std::to_string (row.numerator) + "/" +
+                                   std::to_string (row.denominator));
+        EXPECT_EQ (changes, test.metre) << test.name;
+        EXPECT_TRUE (project.timeSigAutomated) << test.name;
+        EXPECT_NE (project.importFindings.find (test.finding), std::string::npos) << project.importFindings;
+    }
 }
 
 TEST (FlStudioImport, aPatternsTimeSignatureMarkersLeaveASongIn44WithoutMetreChanges)

@@ -364,16 +364,32 @@ TEST (FlpProjectReader, itemsOnMutedPlaylistTracksAreMuted)
     }
 }
 
-TEST (FlpProjectReader, channelsWhoseNumbersAreOutOfOrderKeepTheirOrderAndLoseTheirTypes)
+TEST (FlpProjectReader, channelsWhoseNumbersAreOutOfOrderKeepTheirOrderAndTheirTypesUnlessANumberRepeats)
 {
-    FlpStream stream;
-    stream.version ("20.8.4.2576").word (0x40, 0).byte (0x15, 0).word (0x40, 2).byte (0x15, 4).word (0x40, 3);
-    const auto read = readProject (stream);
-    ASSERT_EQ (read.project.channels.size(), 3u);
-    for (std::int32_t i = 0; i < 3; ++i)
+    // A deleted channel leaves a gap: each number still names one channel,
+    // and each channel's type stands in its own block.
+    const struct
     {
-        EXPECT_EQ (read.project.channels[(std::size_t)i].index, i);
-        EXPECT_FALSE (read.project.channels[(std::size_t)i].type.has_value());
+        const char* name;
+        std::uint16_t second;
+        std::vector<std::optional<std::int32_t>> types;
+    } cases[] = {
+        {"a gap", 2, {0, 4, std::nullopt}},
+        {"a number twice", 0, {std::nullopt, std::nullopt, std::nullopt}},
+    };
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("20.8.4.2576").word (0x40, 0).byte (0x15, 0).word (0x40, test.second).byte (0x15, 4);
+        stream.word (0x40, 3);
+        const auto read = readProject (stream);
+        ASSERT_EQ (read.project.channels.size(), 3u) << test.name;
+        for (std::int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (read.project.channels[(std::size_t)i].index, i) << test.name;
+            EXPECT_EQ (read.project.channels[(std::size_t)i].type, test.types[(std::size_t)i]) << test.name << " " << i;
+        }
+        EXPECT_EQ (read.finding ("kanalnummern_nicht_fortlaufend").substr (0, 2), "2 ") << test.name;
     }
 }
 

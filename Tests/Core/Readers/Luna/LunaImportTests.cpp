@@ -1,8 +1,9 @@
 // LUNA sessions built with SQLite, imported whole: tracks, clips, notes, tempo,
 // markers, mixer values and devices reach the project; the package is left
 // byte for byte as it was, with no "-shm" or "-wal" beside the database; a
-// second library read reads nothing again; damaged packages fail with their
-// reason or import with a finding.
+// second library read reads nothing again; damaged and hostile packages (views,
+// computed columns, values past the limits) fail with their reason or import
+// with a finding; a Stop of the library update ends the read.
 
 #include "Core/Formats/ContentHash.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
@@ -147,6 +148,38 @@ TEST (LunaImport, theChecksumCoversTheWriteAheadFileAndASecondReadReadsNothing)
     EXPECT_EQ (second.unchanged, 1) << test::ScanHarness::messages (second);
 }
 
+TEST (LunaImport, aStopOfTheLibraryUpdateEndsTheRead)
+{
+    test::TempFolder temp;
+    LunaPackage session (temp.folder.getChildFile ("Band.luna"));
+    test::fillBandSession (session);
+    {
+        LunaPackage again (session.package, true);
+        again.exec ("WITH RECURSIVE r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 20000) "
+                    "INSERT INTO midi SELECT 2, n, 9452644, 1 FROM r");
+    }
+    const auto probe = probeLunaPackage (session.package);
+    ASSERT_TRUE (readLunaSessionTables (probe, session.package).read);
+
+    // The scan thread as the Stop leaves it: asked to exit while it reads.
+    struct Reader : juce::Thread
+    {
+        Reader (const LunaPackageInfo& p, const juce::File& f) : juce::Thread ("luna read"), probe (p), package (f) {}
+        void run() override
+        {
+            signalThreadShouldExit();
+            session = readLunaSessionTables (probe, package);
+        }
+        LunaPackageInfo probe;
+        juce::File package;
+        LunaSession session;
+    } reader (probe, session.package);
+    ASSERT_TRUE (reader.startThread());
+    ASSERT_TRUE (reader.waitForThreadToExit (60000));
+    EXPECT_FALSE (reader.session.read);
+    EXPECT_EQ (reader.session.error, "LUNA read stopped");
+}
+
 TEST (LunaImport, damagedPackagesFailWithTheirReasonOrImportWithAFinding)
 {
     using Damage = std::function<void (LunaPackage&)>;
@@ -175,8 +208,53 @@ TEST (LunaImport, damagedPackagesFailWithTheirReasonOrImportWithAFinding)
                       "1000, 0, 0)");
     };
 
+    // Views and tables whose reading never ends, fills a sort file or builds gigabytes.
+    const auto asView = [] (const char* table, const char* columns, const std::string& select)
+    {
+        return [table, columns, select] (LunaPackage& s)
+        {
+            s.exec (std::string ("DROP TABLE ") + table);
+            s.exec (std::string ("CREATE VIEW ") + table + " (" + columns + ") AS " + select);
+        };
+    };
+    const std::string endless = "WITH RECURSIVE r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ";
+    const auto longClipUidOfManyNotes = [] (LunaPackage& s)
+    {
+        s.exec ("INSERT INTO clips VALUES (printf ('%.*c', 1048576, 'u'), 2, 'Long', '', 0, 96000000000, 1, 0, 0, 0, 0)");
+        s.exec ("WITH RECURSIVE r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 600) "
+                "INSERT INTO midi SELECT (SELECT max (rowid) FROM clips), n, 9452644, 1 FROM r");
+    };
+
     const std::vector<Case> cases {
         { "no damage", [] (LunaPackage&) {}, "" },
+        { "tracks as a view that never yields a row",
+          asView ("tracks", "rowid, uid, name, track_type, ord", endless + "SELECT n, 'u', 'n', 0, 0 FROM r WHERE n < 0"),
+          "LUNA table not readable: tracks (a view, not a table)" },
+        { "clips as an endless view, sorted by a rowid of its own",
+          asView ("clips",
+                  "rowid, uid, fk_playlist, name, source_uid, start, stop, clip_type, source_start, source_stop, "
+                  "midi_source_start, mute",
+                  endless + "SELECT n, 'c' || n, 1, 'x', '', 0, 1, 0, 0, 1, 0, 0 FROM r"),
+          "LUNA table not readable: clips (a view, not a table)" },
+        { "markers as a view of a name of 100 MB",
+          asView ("markers", "rowid, location, name", "SELECT 1, 0, printf ('%.*c', 100000000, 'x')"),
+          "LUNA table not readable: markers (a view, not a table)" },
+        { "effects as a view",
+          asView ("effects", "rowid, fk_track, fk_bus, plugin_id, plugin_name, type, enabled, plugin_power, chunk_data",
+                  "SELECT 1, 1, NULL, 'uaudio_x', 'X', 66, 1, 1, NULL"),
+          "", "luna_effects_unreadable" },
+        { "markers whose name is computed at each read",
+          [] (LunaPackage& s)
+          {
+              s.exec ("DROP TABLE markers");
+              s.exec ("CREATE TABLE markers (location INTEGER, name TEXT AS (printf ('%.*c', 100000, 'x')))");
+              s.exec ("INSERT INTO markers (location) VALUES (0)");
+          },
+          "LUNA table not readable: markers (columns computed at each read)" },
+        { "a marker name above the largest value",
+          [] (LunaPackage& s) { s.exec ("INSERT INTO markers VALUES (0, CAST (zeroblob (33554433) AS TEXT))"); },
+          "LUNA database not readable: string or blob too big" },
+        { "a long clip uid that 600 notes repeat", longClipUidOfManyNotes, "LUNA table too large: midi" },
         { "a database cut in half",
           [&] (LunaPackage& s) { s.close(); rewrite (s, [] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); }); },
           "LUNA database is cut off" },

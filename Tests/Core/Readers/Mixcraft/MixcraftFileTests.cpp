@@ -599,7 +599,7 @@ TEST (MixcraftClips, audioClipsBecomeClipsWithReferencesOrCountedFindings)
          "mixcraft_clip_ueber_tempowechsel", true, true},
         {"entry at its end", [] (auto&, auto& m) { m.push_back ({6, 60, 4, 4, true, false, ""}); }, nullptr, true,
          true},
-        {"path not UTF-8", [] (auto& c, auto&) { c.path = "K\xE9ck.wav"; }, "mixcraft_textkodierung", true, false},
+        {"path not UTF-8", [] (auto& c, auto&) { c.path = "K\xE9" "ck.wav"; }, "mixcraft_textkodierung", true, false},
     };
     for (const auto& c : cases)
     {

@@ -53,11 +53,11 @@ TEST (MorningDawHeader, headerReturnsTheWholeRootObject)
     const std::string text = "{\"format\": \"mdproject\", \"version\": 4, \"active_song\": 1, \"songs\": [{}, {}]}";
     const auto root = sarnik::readMorningDawHeader (text.data(), text.size());
     ASSERT_TRUE (root.has_value());
-    EXPECT_EQ (root->kind, sarnik::JsonValue::kindObject);
-    EXPECT_EQ (root->members.size(), 4u);
+    EXPECT_EQ (root->kind(), sarnik::JsonValue::kindObject);
+    EXPECT_EQ (root->members().size(), 4u);
     EXPECT_EQ (sarnik::jsonInt (root->member ("version")), 4);
     ASSERT_NE (root->member ("songs"), nullptr);
-    EXPECT_EQ (root->member ("songs")->items.size(), 2u);
+    EXPECT_EQ (root->member ("songs")->items().size(), 2u);
 
     const std::string wrong = "{\"format\": \"mdproject\", \"version\": 4.5}";
     EXPECT_FALSE (sarnik::readMorningDawHeader (wrong.data(), wrong.size()).has_value());

@@ -8,8 +8,15 @@
 #include "Core/Readers/Common/ScanHarness.h"
 #include "Support/MpcFiles.h"
 #include "Support/TestSupport.h"
+#include "Support/Sanitizers.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 namespace sarnik
 {
@@ -28,6 +35,42 @@ Mpc3ProjectData parseJsonData (const std::string& json)
     auto read = parseText (mpc3ProjectText (json));
     EXPECT_EQ (read.error, "");
     return read.data.value_or (Mpc3ProjectData{});
+}
+
+/** The peak resident memory of this process so far, in bytes. */
+std::int64_t peakResidentBytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (std::int64_t) usage.ru_maxrss * 1024;
+}
+
+/** Builds the project (only its gzip bytes are kept), reads it and says, as an exit
+    code, whether it read with that many notes while the peak memory of the whole
+    run grew by less than the bound. */
+int readWithinPeak (const std::function<std::string()>& json, std::size_t notes, std::int64_t bound)
+{
+    const auto before = peakResidentBytes();
+    const auto file = mpc3ProjectFile (json());
+    const auto read = parseMpc3Project (file.data(), file.size());
+    const auto grown = peakResidentBytes() - before;
+    if (! read.data)
+        return 1;
+    std::size_t found = 0;
+    for (const auto& sequence : read.data->sequences)
+        for (const auto& list : sequence.trackClipMaps)
+            for (const auto& clip : list)
+                found += clip.noteEvents.size();
+    if (found != notes)
+        return 2;
+    std::fprintf (stderr, "peak grew by %lld MB\n", (long long) (grown >> 20));
+    return grown < bound ? 0 : 3;
+}
+
+std::string oneSequence (const std::string& events, const std::string& extra = {})
+{
+    return R"({"data":{"version":28,"sequences":[{"key":1,"value":{"name":"S","trackClipMaps":[[)" +
+           mpc3Clip ("Keys", events) + "]]}}]" + extra + "}}";
 }
 
 std::string attribute (const XmlNode& node, const char* name)
@@ -112,6 +155,34 @@ TEST (Mpc3ProjectData, containerAndHeaderFaultsGiveTheirTexts)
     // No "sequences" array is one unreadable part; no matrix is none.
     EXPECT_EQ (ok.data->unreadableParts, 1);
 }
+
+// A peak under the address sanitizer holds its redzones and quarantine.
+#if ! SARNIK_ADDRESS_SANITIZER
+TEST (Mpc3ProjectDataDeathTest, hugeArraysAndRealNoteCountsReadWithinABoundedPeak)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    // An unused array of 20 million zeros beside one note, some 41 KB of gzip: it once
+    // took 3.6 GB.
+    const auto zeros = [] {
+        std::string array = R"(,"unused":[)";
+        array.reserve (40000020);
+        for (int i = 0; i < 20000000; ++i)
+            array += i == 0 ? "0" : ",0";
+        return oneSequence (mpc3Note (0, 60, 10, "1"), array + "]");
+    };
+    EXPECT_EXIT (std::_Exit (readWithinPeak (zeros, 1, std::int64_t (768) << 20)), ::testing::ExitedWithCode (0), "");
+
+    // 990,000 notes in one clip, each event with the members the MPC 3 writes: 1.9 GB once.
+    const auto notes = [] {
+        std::string events;
+        events.reserve (990000 * 130);
+        for (int i = 0; i < 990000; ++i)
+            events += (i == 0 ? "" : ",") + mpc3Note (i * 24, 36 + i % 48, 20, "0.787", R"(,"probability":100,"ratchet":1)");
+        return oneSequence (events);
+    };
+    EXPECT_EXIT (std::_Exit (readWithinPeak (notes, 990000, std::int64_t (900) << 20)), ::testing::ExitedWithCode (0), "");
+}
+#endif
 
 TEST (Mpc3ProjectData, insideTheDataWrongKindsCountAsAbsent)
 {

@@ -458,12 +458,31 @@ TEST (TrackerSampleMedia, AModuleTheLibraryRejectsOrASynthSoundGivesNoWave)
         }
 }
 
+TEST (TrackerSampleMedia, TheSamplesOfAnOpenMptModuleOpenWhereTheWindowOpensThem)
+{
+    // The project file is an OpenMPT module, of the Impulse Tracker form it extends.
+    const std::vector<std::vector<ItCell>> rows (16, std::vector<ItCell> (2));
+    TempFolder temp;
+    const auto file = temp.file ("Tune.mptm");
+    ASSERT_TRUE (writeBytes (file, itFile (2, { rows }, { 0 }, { { "Kick", std::string (100, '\x10'), 64, 44100 } }, {}, false)));
+    std::string error;
+    const auto reader = mediaSample (file, error);
+    ASSERT_NE (reader, nullptr) << error;
+    EXPECT_EQ (reader->lengthInSamples, 100);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+}
+
 TEST (TrackerRecognition, ExtensionsProbesAndAcceptedTypes)
 {
-    for (const auto* extension : { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "med", "mmd0", "mmd3", "mt2" })
+    for (const auto* extension :
+         { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "med", "mmd0", "mmd3", "mt2", "mptm" })
         EXPECT_TRUE (isTrackerExtension (extension)) << extension;
-    for (const auto* extension : { "MOD", ".mod", "mptm", "wav", "" })
+    for (const auto* extension : { "MOD", ".mod", "MPTM", "wav", "" })
         EXPECT_FALSE (isTrackerExtension (extension)) << extension;
+    // OpenMPT's own modules read as the Impulse Tracker form they extend.
+    for (const auto& [library, read] : std::vector<std::pair<const char*, const char*>> {
+             { "mptm", "it" }, { "it", "it" }, { "xm", "xm" }, { "669", "669" } })
+        EXPECT_EQ (trackerReadType (library), read) << library;
     EXPECT_EQ (trackerProbeSize(), 2048u);
 
     const auto mod = modFile ({ pattern ({ { 0, { 12, 1, 0, 0 } } }) }, { 0 }, oneSample);
@@ -476,6 +495,11 @@ TEST (TrackerRecognition, ExtensionsProbesAndAcceptedTypes)
     ASSERT_TRUE (accepted.module.has_value());
     EXPECT_EQ (accepted.module->type, "mod");
     EXPECT_TRUE (accepted.message.empty());
+
+    const auto other = composer669File();
+    const auto refused = checkTrackerModule (other.data(), other.size());
+    EXPECT_FALSE (refused.module.has_value());
+    EXPECT_EQ (refused.message, "Tracker-Format nicht unterst\xC3\xBCtzt: 669");
 }
 
 } // namespace

@@ -138,15 +138,35 @@ TEST_P (TrackerFixtures, ImportMatchesWhatTheLibraryReports)
 INSTANTIATE_TEST_SUITE_P (Modules, TrackerFixtures,
                           ::testing::Values (Fixture { "test.mod", "mod", false, "MOD_Test___________X" },
                                              Fixture { "test.xm", "xm", true, "Test Module" },
-                                             Fixture { "test.s3m", "s3m", true, "S3M_Test__________________X" }),
-                          [] (const auto& info) { return std::string (info.param.type); });
+                                             Fixture { "test.s3m", "s3m", true, "S3M_Test__________________X" },
+                                             // OpenMPT's own form reads as the Impulse Tracker one it extends.
+                                             Fixture { "test.mptm", "it", true, "Test Module_____________X" }),
+                          [] (const auto& info) { return std::string (info.param.name).substr (5); });
+
+TEST (TrackerFixtureSamples, ASampleKeptInAFileOfItsOwnIsNotDecodedFromTheModule)
+{
+    // Sample 4 of the OpenMPT module names an external FLAC file, which is not
+    // here; sample 3 is empty. Neither is taken, by the import or the window.
+    const auto file = fixture ("test.mptm");
+    if (fixtureMissing (file))
+        GTEST_SKIP();
+    const auto bytes = bytesOf (file);
+    const auto check = checkTrackerModule (bytes.data(), bytes.size());
+    ASSERT_TRUE (check.module.has_value()) << check.message;
+    std::vector<std::int32_t> numbers;
+    for (const auto& sample : check.module->samples)
+        numbers.push_back (sample.number);
+    EXPECT_EQ (numbers, (std::vector<std::int32_t> { 1, 2 }));
+    EXPECT_FALSE (readTrackerSamplePcm ((const void*) bytes.data(), bytes.size(), 4).has_value());
+    EXPECT_FALSE (readTrackerSamplePcm ((const std::uint8_t*) bytes.data(), bytes.size(), 4).has_value());
+}
 
 TEST (TrackerFixtureSamples, TheWindowAndTheImportDecodeEverySampleAlike)
 {
     // One reader of the classic sample headers serves both: Core/Media's for
     // the window, and the tracker reader's, which knows the type from the library.
     std::vector<std::pair<std::string, std::string>> modules;
-    for (const auto* name : { "test.mod", "test.xm", "test.s3m" })
+    for (const auto* name : { "test.mod", "test.xm", "test.s3m", "test.mptm" })
         if (const auto file = fixture (name); ! fixtureMissing (file))
             modules.push_back ({ name, bytesOf (file) });
     modules.push_back ({ "mod", test::modFile ({ test::ModPattern (64) }, { 0 },
@@ -189,15 +209,6 @@ TEST (TrackerFixtureSamples, TheWindowAndTheImportDecodeEverySampleAlike)
         }
         EXPECT_GE (decoded, 1) << name;
     }
-}
-
-TEST (TrackerFixtureTypes, AModuleOfAnotherTypeIsRefused)
-{
-    const auto file = fixture ("test.mptm");
-    if (fixtureMissing (file))
-        GTEST_SKIP();
-    const auto bytes = bytesOf (file);
-    EXPECT_EQ (checkTrackerModule (bytes.data(), bytes.size()).message, "Tracker-Format nicht unterst\xC3\xBCtzt: mptm");
 }
 
 } // namespace

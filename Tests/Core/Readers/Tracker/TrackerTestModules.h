@@ -587,4 +587,20 @@ inline std::string medFile (const std::string& data, int type = 0)
     return out + data;
 }
 
+/** A Composer 669 module of one empty pattern and no samples: a type the
+    library reads and the converter is not built for. */
+inline std::string composer669File()
+{
+    std::string out = "if" + std::string (108, ' ');
+    out += (char) 0;
+    out += (char) 1;
+    out += (char) 0;
+    std::string orders (128, '\xFF');
+    orders[0] = 0;
+    out += orders + std::string (128, '\x04') + std::string (128, '\x3F');
+    for (int cell = 0; cell < 64 * 8; ++cell)
+        out += std::string ("\xFF\x00\xFF", 3);
+    return out;
+}
+
 } // namespace sarnik::test

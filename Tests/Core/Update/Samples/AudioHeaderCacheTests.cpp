@@ -6,6 +6,7 @@
 #include "Core/Media/AudioHeaderReader.h"
 
 #include "Core/Model/Project.h"
+#include "Support/IrregularFiles.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
 
@@ -40,6 +41,7 @@ TEST (AudioHeaderCache, eachPathIsReadOnceAndAnsweredFromTheCache)
     ASSERT_TRUE (write (wav, sarnik::test::pcmWave (100, 2, 48000)));
     ASSERT_TRUE (write (temp.file ("text.wav"), "not audio at all"));
     ASSERT_TRUE (temp.file ("Folder.wav").createDirectory());
+    const sarnik::test::IrregularFiles irregular (temp.file ("irregular"));
 
     AudioHeaderCache cache;
     const auto first = lookupOrReadAudioHeader (pathOf (wav), cache);
@@ -65,6 +67,10 @@ TEST (AudioHeaderCache, eachPathIsReadOnceAndAnsweredFromTheCache)
         { pathOf (temp.file ("Folder.wav")), false, "Datei fehlt" },
         { pathOf (temp.file ("missing.wav")), false, "Datei fehlt" },
         { pathOf (temp.file ("text.wav")), true, "Audio: weder RIFF/WAVE noch FORM/AIFF(AIFC)" },
+        // A device, a FIFO or a link to a device is never a sample, whatever its name.
+        { pathOf (irregular.fifo), false, "Datei fehlt" },
+        { pathOf (irregular.device), false, "Datei fehlt" },
+        { pathOf (irregular.deviceLink), false, "Datei fehlt" },
     };
     for (const auto& c : cases)
     {
@@ -76,7 +82,7 @@ TEST (AudioHeaderCache, eachPathIsReadOnceAndAnsweredFromTheCache)
         EXPECT_EQ (answeredAudioHeader (cache, c.path, header), c.answer) << c.path;
         EXPECT_EQ (header.container, "untouched") << c.path;
     }
-    EXPECT_EQ (cache.size(), 6u);
+    EXPECT_EQ (cache.size(), 9u);
 
     AudioHeader header;
     EXPECT_EQ (answeredAudioHeader (cache, pathOf (wav), header), "");

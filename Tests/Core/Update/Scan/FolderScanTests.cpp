@@ -10,6 +10,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/UserProjectData.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Tracker/TrackerTestModules.h"
 #include "Core/Update/Scan/ProjectDiscovery.h"
 #include "Core/Update/Scan/UpdateFixtures.h"
@@ -480,7 +481,8 @@ TEST_F (FolderScanTest, aCancelDuringTheStoreEndsTheReadAndTheStoreStillSetsItsE
     ASSERT_TRUE (writeDawproject (music.file ("A.dawproject"), "A"));
     ASSERT_TRUE (writeDawproject (music.file ("B.dawproject"), "B"));
 
-    // Hold the writer so that the first store waits behind this job.
+    // Hold the writer so that the stores wait behind this job: the read hands
+    // both over without waiting for the first.
     juce::WaitableEvent entered, release;
     store.writeQueue()->enqueue (
         [&] (SarnikDatabase&)
@@ -494,23 +496,71 @@ TEST_F (FolderScanTest, aCancelDuringTheStoreEndsTheReadAndTheStoreStillSetsItsE
 
     auto scan = makeScan (music.folder);
     ASSERT_TRUE (scan->start());
-    ASSERT_TRUE (waitFor ([&] { return scan->sharedTally()->queuedWrites.load() == 1; }));
+    ASSERT_TRUE (waitFor ([&] { return scan->sharedTally()->queuedWrites.load() == 2; }));
     scan->cancel();
     ASSERT_TRUE (waitFor ([&] { return ! scan->isThreadRunning(); }));
 
-    // The store completes after the thread body ended; its completion writes the summary.
+    // The current store completes after the thread body ended; the later one,
+    // not begun when the cancel came, writes nothing. The last completion writes
+    // the summary.
     LogCapture log;
     release.signal();
     ASSERT_TRUE (dispatcher->drainUntil ([&] { return scan->progress().finished; }));
     EXPECT_EQ (log.countStartingWith ("Scan | found 2 | read 1 | "), 1);
+    EXPECT_EQ (log.countStartingWith ("Scan | not written"), 0);
     const auto progress = scan->progress();
     EXPECT_TRUE (progress.cancelled);
     EXPECT_EQ (progress.read, 1);
-    ASSERT_EQ (progress.rootEntries.size(), 1u);
+    EXPECT_EQ (progress.failed, 0);
+    ASSERT_EQ (progress.rootEntries.size(), 2u);
     EXPECT_EQ (progress.rootEntries[0].state, State::read);
     EXPECT_EQ (progress.rootEntries[0].message, "Test DAW 2.1");
-    // Nothing after the store: no sample job, no end jobs.
-    EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 1);
+    EXPECT_EQ (progress.rootEntries[1].state, State::reading) << "read, but not stored";
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 1);
+    // Nothing after the stores: no sample job, no end jobs.
+    EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 2);
+}
+
+TEST_F (FolderScanTest, projectsAreReadSideBySideAndStillHandledAndStoredInTheOrderOfTheirFiles)
+{
+    const juce::StringArray names { "A", "B", "C", "D", "E", "F" };
+    for (const auto& name : names)
+        ASSERT_TRUE (writeDawproject (music.file (name + ".dawproject"), name.toStdString()));
+
+    // The earlier a file, the longer its read: later reads end first when they run side by side.
+    std::atomic<int> inFlight { 0 }, mostInFlight { 0 };
+    auto scan = makeScan (music.folder);
+    scan->setProjectReader (
+        [&] (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices, const juce::String& uid,
+            ScanContext* context)
+        {
+            const int now = ++inFlight;
+            for (int seen = mostInFlight.load(); now > seen && ! mostInFlight.compare_exchange_weak (seen, now);)
+            {
+            }
+            juce::Thread::sleep (10 * (6 - names.indexOf (file.getFileNameWithoutExtension())));
+            auto result = scanProjectFile (file, index, choices, uid, context);
+            --inFlight;
+            return result;
+        });
+    const auto progress = read (*scan);
+
+    EXPECT_EQ (progress.read, 6);
+    ASSERT_EQ (progress.rootEntries.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (progress.rootEntries[(size_t) i].name, names[i] + ".dawproject");
+        EXPECT_EQ (progress.rootEntries[(size_t) i].state, State::read);
+    }
+    // The stores keep the order of the files: the row ids follow the names.
+    juce::String stored;
+    for (int id = 1; id <= 6; ++id)
+        stored << juce::File (queryText ("SELECT path FROM projects ORDER BY id LIMIT 1 OFFSET "
+                                         + juce::String (id - 1)))
+                      .getFileNameWithoutExtension();
+    EXPECT_EQ (stored, "ABCDEF");
+    if (WorkerPool::helperCount() > 0)
+        EXPECT_GE (mostInFlight.load(), 2) << "the reads run on the pool's helpers as well";
 }
 
 TEST_F (FolderScanTest, quittingWhileAFileIsReadStoresNothingOfIt)
@@ -570,8 +620,11 @@ TEST_F (FolderScanTest, aReadStoppedAtQuitNeverTouchesTheQueueAfterTheLibraryClo
     const auto progress = scan->progress();
     EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 0);
     EXPECT_TRUE (progress.finished);
-    ASSERT_EQ (progress.rootEntries.size(), 1u);
-    EXPECT_EQ (progress.rootEntries[0].state, State::reading);
+    // B's read had begun ahead of its turn: it keeps an entry too, neither stored.
+    ASSERT_EQ (progress.rootEntries.size(), 2u);
+    EXPECT_EQ (progress.rootEntries[0].name, "A.dawproject");
+    for (const auto& entry : progress.rootEntries)
+        EXPECT_EQ (entry.state, State::reading) << entry.name;
     scan.reset();
 
     SarnikDatabase check;
@@ -670,6 +723,26 @@ TEST_F (FolderScanTest, aSameSizeRewriteInTheSecondOfTheReadIsReadAtTheNextRead)
     ASSERT_TRUE (song.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
     ASSERT_EQ (read (music.folder).changed, 1);
     EXPECT_EQ (read (music.folder).unchanged, 1);
+}
+
+TEST_F (FolderScanTest, aProjectCopiedJustBeforeTheReadIsUnchangedAtTheNextRead)
+{
+    // A copy keeps a time finer than seconds, a little before the read that follows it.
+    const auto song = music.file ("Copied.dawproject");
+    ASSERT_TRUE (writeDawproject (song, "Copied", 2));
+    auto copiedAt = juce::Time::currentTimeMillis() - 150;
+    if (copiedAt % 1000 == 0)
+        --copiedAt;
+    const struct timespec times[2] = { { (time_t) (copiedAt / 1000), (long) (copiedAt % 1000) * 1000000 + 456789 },
+                                       { (time_t) (copiedAt / 1000), (long) (copiedAt % 1000) * 1000000 + 456789 } };
+    ASSERT_EQ (::utimensat (AT_FDCWD, song.getFullPathName().toRawUTF8(), times, 0), 0);
+
+    ASSERT_EQ (read (music.folder).read, 1);
+    EXPECT_EQ (queryText ("SELECT source_modified FROM projects"), juce::String (copiedAt))
+        << "the file's time as the file system keeps it, to the millisecond";
+    const auto second = read (music.folder);
+    EXPECT_EQ (second.unchanged, 1);
+    EXPECT_EQ (second.read, 0);
 }
 
 TEST (FolderScanParts, theCountsAndTextsOfAReadProjectAndTheSlowFileWatch)

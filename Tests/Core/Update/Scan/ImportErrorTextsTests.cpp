@@ -139,10 +139,11 @@ TEST (ImportErrorTexts, theMailListsWhatFitsAndCountsTheRest)
     }
     run.files.push_back ({ "ok.als", FolderScan::EntryState::read, {}, {}, {}, 0, false });
 
-    const auto mail = importProblemReport ({ run }, "1.4.2 (c3cdb187+, 2026-12-11)", "Linux", "de", "/home/ann");
+    const juce::String address = "help@sarnik.test";
+    const auto mail = importProblemReport ({ run }, "1.4.2 (c3cdb187+, 2026-12-11)", "Linux", "de", "/home/ann", address);
     const auto text = mail.toString (true);
     EXPECT_LE (text.length(), importMailLimit);
-    EXPECT_TRUE (text.startsWith ("mailto:" + supportMailAddress));
+    EXPECT_TRUE (text.startsWith ("mailto:" + address));
     EXPECT_EQ (mail.getParameterValues()[0], "Sarnik import: 500 could not be read");
 
     const auto body = juce::StringArray::fromLines (mail.getParameterValues()[1]);
@@ -158,12 +159,12 @@ TEST (ImportErrorTexts, theMailListsWhatFitsAndCountsTheRest)
     // One more line would not have fitted.
     const auto header = importReportHeader ({ run }, "1.4.2 (c3cdb187+, 2026-12-11)", "Linux", "de");
     const auto failures = importReportFailures ({ run }, "/home/ann");
-    EXPECT_FALSE (importMailFits (mail.getParameterValues()[0], header, failures, listed + 1));
+    EXPECT_FALSE (importMailFits (mail.getParameterValues()[0], header, failures, listed + 1, address));
 
     ImportRun failedRead;
     failedRead.label = "/home/ann/Gone";
     failedRead.state = ImportRun::readFailed;
-    const auto folderMail = importProblemReport ({ failedRead }, "1.4.2", "Linux", "en", "/home/ann");
+    const auto folderMail = importProblemReport ({ failedRead }, "1.4.2", "Linux", "en", "/home/ann", address);
     EXPECT_EQ (folderMail.getParameterValues()[0], "Sarnik import: a folder could not be read");
     EXPECT_TRUE (folderMail.getParameterValues()[1].contains ("Folder failed: ~/Gone"));
 }

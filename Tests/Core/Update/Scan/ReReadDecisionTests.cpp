@@ -53,9 +53,13 @@ TEST (ReReadDecision, aStoredListIsCurrentWhenItHoldsEveryCalculationOfTheFormat
         {"one left out", currentList ("reaper", "fingerabdruck"), "reaper", false},
         {"an older version", currentList ("reaper", "fingerabdruck", "fingerabdruck@0"), "reaper", false},
         {"unknown tempo course of the same version",
-         currentList ("reaper", "tempo-verlauf", "tempo-verlauf-unbekannt@3"), "reaper", true},
+         currentList ("reaper", "tempo-verlauf", "tempo-verlauf-unbekannt@4"), "reaper", true},
         {"unknown tempo course of another version",
-         currentList ("reaper", "tempo-verlauf", "tempo-verlauf-unbekannt@2"), "reaper", false},
+         currentList ("reaper", "tempo-verlauf", "tempo-verlauf-unbekannt@3"), "reaper", false},
+        {"the tempo course of the earlier readers", currentList ("reaper", "tempo-verlauf", "tempo-verlauf@3"),
+         "reaper", false},
+        {"a Renoise song read before its course was recorded", currentList ("renoise", "tempo-verlauf"), "renoise",
+         false},
         {"the alias stands only for the tempo course",
          currentList ("reaper", "fingerabdruck", "fingerabdruck-unbekannt@1"), "reaper", false},
         {"sonar needs no track outputs", currentList ("sonar"), "sonar", true},
@@ -134,8 +138,13 @@ TEST (ReReadDecision, eachFoundFileIsReadSkippedOrPutBackByTheRulesInOrder)
     racy.importedAt = 1999;
     auto settled = stateAt (temp.file ("settled.dawproject"), 7);
     settled.importedAt = 2000;
-    const auto scope = buildScopeMap ({plain, gone, removed, outdated, unprobed, racy, settled}, ReadScope::folder,
-                                      temp.folder, {});
+    // Stored in whole seconds by an earlier version, read a second later or in that second.
+    auto seconds = stateAt (temp.file ("seconds.dawproject"), 8);
+    seconds.importedAt = 2000;
+    auto secondsRacy = stateAt (temp.file ("seconds-racy.dawproject"), 9);
+    secondsRacy.importedAt = 1500;
+    const auto scope = buildScopeMap ({plain, gone, removed, outdated, unprobed, racy, settled, seconds, secondsRacy},
+                                      ReadScope::folder, temp.folder, {});
 
     using Action = ReReadDecision::Action;
     struct Case
@@ -170,6 +179,12 @@ TEST (ReReadDecision, eachFoundFileIsReadSkippedOrPutBackByTheRulesInOrder)
          false},
         {"read a second after it was written", "settled.dawproject", 1000, 50, false, false, Action::skipUnchanged, 7,
          false, false},
+        {"stored in whole seconds, the file's finer time in that second", "seconds.dawproject", 1456, 50, false, false,
+         Action::skipUnchanged, 8, false, false},
+        {"stored in whole seconds, the file's time a second later", "seconds.dawproject", 2456, 50, false, false,
+         Action::read, 8, false, false},
+        {"stored in whole seconds in the second of the read", "seconds-racy.dawproject", 1456, 50, false, false,
+         Action::read, 9, false, false},
     };
     for (const auto& c : cases)
     {

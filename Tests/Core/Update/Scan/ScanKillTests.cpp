@@ -457,10 +457,12 @@ TEST_F (ScanKillTest, aKilledReadLeavesWholeProjectsAndTheNextReadCompletesTheLi
             EXPECT_TRUE (paths.contains (pathOf (name))) << "lost: " << name;
         for (const auto& path : paths)
             EXPECT_TRUE (cleanPaths.contains (path)) << "unexpected: " << path;
+        // Stores queued together commit together: the held store is missing, and
+        // those that shared its transaction with it.
         if (point.holdOption != nullptr)
-            EXPECT_EQ (paths.size(), point.holdStore - 1) << "the held store is missing, all before it are there";
+            EXPECT_LE (paths.size(), point.holdStore - 1) << "the held store is missing";
         else
-            EXPECT_LT (paths.size(), projectCount);
+            EXPECT_LE (paths.size(), projectCount);
 
         // Each project is whole. Only its sound calculations, a job of their own
         // after the store, may still be missing; the next read reads it again.

@@ -295,11 +295,18 @@ TEST_F (SampleRowsTest, calculationRecordsLeaveOutTheSampleCalculationsAndAddThe
     };
     const std::vector<CalcVersion> some{{"notenzahl", 1}, {"klang-merkmale", 1}, {"tonart-klang-passt", 1}};
     const Case cases[] = {
-        {"reaper", false, some, "notenzahl@1|tempo-verlauf-unbekannt@3"},
-        {"ableton", true, some, "notenzahl@1|tempo-verlauf@3"},
-        {"dawproject", true, {}, "tempo-verlauf@3"},
+        {"reaper", false, some, "notenzahl@1|tempo-verlauf-unbekannt@4"},
+        {"ableton", true, some, "notenzahl@1|tempo-verlauf@4"},
+        {"dawproject", true, {}, "tempo-verlauf@4"},
         {"bitwig", false, {}, ""},
+        // Every format whose reader gives the course records it.
+        {"renoise", true, some, "notenzahl@1|tempo-verlauf@4"},
+        {"logic", true, some, "notenzahl@1|tempo-verlauf@4"},
+        {"luna", false, some, "notenzahl@1|tempo-verlauf-unbekannt@4"},
+        {"digitalperformer", true, {}, "tempo-verlauf@4"},
+        // One whose reader only notes that the tempo changes has none to record.
         {"cubase", true, some, "notenzahl@1"},
+        {"tracker", true, some, "notenzahl@1"},
     };
 
     int index = 0;

@@ -251,6 +251,8 @@ TEST (ExportReportView, OutcomeTitlesSubtitlesAndButtons)
           "Export finished", "12 of them", true, false, false, false, false },
         { "failed", [&] (auto& s) { s.failed = true; s.subtitle = "x"; s.errorText = "Broken"; s.reportFile = path; },
           "Export failed", "", true, true, true, true, false },
+        { "failed without a report", [&] (auto& s) { s.failed = true; s.subtitle = "x"; s.errorText = "Broken"; },
+          "Export failed", "", true, false, false, false, false },
         { "stopped without rows", [&] (auto& s) { s.stopped = true; s.reportFile = path; },
           "Export stopped", "", true, false, false, true, false },
         { "batch", [&] (auto& s)
@@ -276,8 +278,12 @@ TEST (ExportReportView, OutcomeTitlesSubtitlesAndButtons)
         EXPECT_EQ (view.isSubtitleShown(), c.subtitleShown) << c.what;
         EXPECT_EQ (view.reportBox().isVisible(), c.textShown) << c.what;
         EXPECT_EQ (view.copyButton().isVisible(), c.copyShown) << c.what;
-        EXPECT_EQ (view.openPageButton().isEnabled(), c.pageEnabled) << c.what;
-        EXPECT_EQ (view.openTextButton().isEnabled(), c.pageEnabled) << c.what;
+        // The open buttons are offered exactly when they can open a report.
+        for (auto* button : { &view.openPageButton(), &view.openTextButton() })
+        {
+            EXPECT_EQ (button->isEnabled(), c.pageEnabled) << c.what;
+            EXPECT_EQ (button->isVisible(), c.pageEnabled) << c.what;
+        }
         EXPECT_EQ (view.projectList().isVisible(), c.listShown) << c.what;
         EXPECT_TRUE (view.folderButton().isEnabled()) << c.what;
         EXPECT_EQ (view.folderButton().getButtonText(), "Show in folder");

@@ -230,6 +230,35 @@ TEST (ExportWindow, TheTempoSectionAndWhenExportWaits)
     }
 }
 
+TEST (ExportWindow, SeveralProjectsOfferTheStartTempoWithoutWaitingForIt)
+{
+    Fixture f;
+    f.open();
+    f.panel.setSingleProject ("All projects", 7, false, false);
+    for (const int target : { 1, 2, 5 })
+    {
+        f.panel.tiles().selectTile (target);
+        const auto sections = f.panel.listedSections();
+        const auto at = std::find (sections.begin(), sections.end(), 3);
+        ASSERT_NE (at, sections.end()) << target;
+        // A choice, not a warning: the export does not wait for it.
+        EXPECT_FALSE (f.panel.stepBadge ((int) (at - sections.begin())).warning) << target;
+        EXPECT_TRUE (f.panel.exportButton().isEnabled()) << target;
+        EXPECT_TRUE (f.panel.startTempoSwitch().isVisible()) << target;
+    }
+    f.panel.startTempoSwitch().setOn (true, false);
+    f.panel.startTempoSwitch().onToggle (true);
+    EXPECT_TRUE (std::get<2> (f.heard.options.back()));
+
+    // MIDI and audio files have no tempo choice, and one project only has it for unknown changes.
+    f.panel.tiles().selectTile (0);
+    EXPECT_EQ (f.panel.listedSections(), (std::vector<int> { 0, 1, 5, 6 }));
+    f.panel.setSingleProject ("This project", 1, true, true);
+    f.panel.tiles().selectTile (2);
+    const auto one = f.panel.listedSections();
+    EXPECT_EQ (std::find (one.begin(), one.end(), 3), one.end());
+}
+
 TEST (ExportWindow, TargetsShapeTheSections)
 {
     Fixture f;

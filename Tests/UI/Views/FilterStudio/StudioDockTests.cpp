@@ -107,6 +107,29 @@ TEST (StudioDock, laysOutFactsForPatternsAndSamples)
         EXPECT_EQ (dock.folderButton().isVisible(), c.file);
     }
 
+    // A value too long for half the dock takes a row of its own, and so does every fact.
+    const struct
+    {
+        const char* length;
+        const char* types;
+        int rows;
+    } widths[] = {
+        {"1 bar", "Melody", 4},
+        {"unknown length, played from the notes", "Melody", 7},
+        {"1 bar", "Melody, Arpeggio, Chords, Bass", 7},
+    };
+    for (const auto& w : widths)
+    {
+        StudioDock wide;
+        wide.setSize (300, 700);
+        auto d = pattern (5);
+        d.typesShown = true;
+        d.length = w.length;
+        d.instrumentTypes = w.types;
+        wide.showItem (d);
+        EXPECT_EQ (wide.factGrid().getHeight(), w.rows * 22) << w.length << " / " << w.types;
+    }
+
     StudioDock dock;
     dock.setSize (300, 700);
     EXPECT_FALSE (dock.projectFilter().isVisible());

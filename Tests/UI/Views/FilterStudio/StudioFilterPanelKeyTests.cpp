@@ -1,5 +1,6 @@
-// The Key section of the studio filter panel: it shows a key's translated label
-// and hands the filter the key name as stored.
+// The Key section of the studio filter panel: it shows a key's translated label,
+// hands the filter the key name as stored, and its title says that it counts the
+// items whose notes fit a key, which need not be the key the dock shows.
 
 #include "UI/Views/FilterStudio/StudioFilterPanel.h"
 
@@ -32,5 +33,11 @@ TEST (StudioFilterPanel, aKeyChoiceShowsItsLabelAndGivesItsStoredName)
     EXPECT_EQ (panel.choiceText (2, 2), "Cm") << "without a stored name the label is the name";
     EXPECT_EQ (panel.choiceText (3, 0), "Ableton Live") << "a program's value is its format, not the filter's text";
     EXPECT_EQ (panel.summaryOf (StudioFilterPanel::keyKind), "A-Moll");
+
+    juce::StringArray titles;
+    for (const auto& label : panel.fixedLabels())
+        titles.add (label.text);
+    EXPECT_TRUE (titles.contains ("Fits key")) << titles.joinIntoString (" | ");
+    EXPECT_FALSE (titles.contains ("Key")) << "a bare title reads as the detected key";
 }
 } // namespace sarnik

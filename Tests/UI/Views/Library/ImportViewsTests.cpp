@@ -37,6 +37,7 @@ TEST (ImportDialog, ThePhaseDecidesButtonsAndTexts)
     Clock clock;
     ImportDialog dialog (clock.function());
     dialog.setSize (1100, 650);
+    dialog.setSupportAddress ("help@sarnik.test");
     EXPECT_TRUE (dialog.chooseButton().isVisible());
     EXPECT_FALSE (dialog.stopButton().isVisible());
     EXPECT_FALSE (dialog.copyButton().isVisible());
@@ -109,12 +110,14 @@ TEST (ImportDialog, TheSupportRequestCountsTheUnreadableProjects)
 {
     ImportDialog dialog;
     dialog.setSize (1100, 700);
+    dialog.setSupportAddress ("help@sarnik.test");
     ImportFolderResult folder;
     folder.status = ImportFolderResult::done;
     folder.rows = {logRow ("a.als", ImportLogRow::failed, "x"), logRow ("b.als", ImportLogRow::read)};
     dialog.setPhase (ImportDialog::done);
     dialog.setFolders ({folder}, false);
     EXPECT_EQ (dialog.supportHeadline(), "One project could not be read.");
+    EXPECT_TRUE (dialog.supportBody().contains ("help@sarnik.test"));
     folder.rows.push_back (logRow ("c.als", ImportLogRow::failed, "y"));
     dialog.setFolders ({folder}, false);
     EXPECT_EQ (dialog.supportHeadline(), "2 projects could not be read.");
@@ -122,6 +125,28 @@ TEST (ImportDialog, TheSupportRequestCountsTheUnreadableProjects)
     EXPECT_TRUE (dialog.emailButton().isVisible());
     EXPECT_TRUE (dialog.supportBoxBounds().contains (dialog.emailButton().getBounds().getCentre()));
     EXPECT_EQ (dialog.doneLayout().singleFolderRow, 40);
+}
+
+TEST (ImportDialog, WithoutASupportAddressNoMailIsOffered)
+{
+    ImportDialog dialog;
+    dialog.setSize (1100, 700);
+    ImportFolderResult folder;
+    folder.status = ImportFolderResult::done;
+    folder.rows = {logRow ("a.als", ImportLogRow::failed, "x")};
+    ImportFolderResult gone;
+    gone.status = ImportFolderResult::failed;
+    dialog.setPhase (ImportDialog::done);
+    for (const auto& folders : {std::vector<ImportFolderResult>{folder}, std::vector<ImportFolderResult>{gone}})
+    {
+        dialog.setFolders (folders, false);
+        EXPECT_EQ (dialog.doneLayout().supportMode, 0);
+        EXPECT_EQ (dialog.doneLayout().supportBoxHeight, 0);
+        EXPECT_FALSE (dialog.emailButton().isVisible());
+    }
+    dialog.setSupportAddress ("help@sarnik.test");
+    EXPECT_NE (dialog.doneLayout().supportMode, 0);
+    EXPECT_TRUE (dialog.emailButton().isVisible()) << "an address set later brings the offer in";
 }
 
 TEST (ImportDialog, TheFilesOfAFinishedReadGetTheRoomTheDialogHas)

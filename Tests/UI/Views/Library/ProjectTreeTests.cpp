@@ -117,7 +117,7 @@ TEST (ProjectTree, ItemsFollowTheGroupOrderAndTheFoldersTheirRules)
                                                  "Song 9", "Removed", "Song 8"}));
     const auto& shown = tree.items()[1];
     EXPECT_EQ (shown.groupKey, "/music/One") << "a one-project folder shows as its project";
-    EXPECT_EQ (shown.countText, "read 14.11.2023");
+    EXPECT_EQ (shown.countText, "read 14 Nov 2023") << "the date in the interface language";
     EXPECT_EQ (shown.depth, 1);
     EXPECT_TRUE (tree.items()[3].inFolder);
     EXPECT_EQ (tree.items()[3].depth, 2);

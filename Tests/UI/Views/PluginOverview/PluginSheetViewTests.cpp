@@ -385,17 +385,48 @@ TEST (PluginSheetView, TheHeaderDropsWhatDoesNotFit)
 
 TEST (PluginSheetView, TheTypeIsTheRoleAndTheCategoryOrTheRoleAlone)
 {
+    const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+    const struct
+    {
+        bool instrument, effect;
+        const char* category;
+        juce::String type;
+    } cases[] = {
+        {true, false, "synthesizer", "Instrument" + dot + "Synthesizer"},
+        {true, false, "no such kind", "Instrument"},
+        {false, true, "", "Effect"},
+        {false, true, "reverb", "Effect" + dot + "Reverb"},
+        {false, false, "synthesizer", ""}, // a category without a role is not shown
+        // A role the plugin's own kind contradicts (a synthesizer read as an effect) is left out.
+        {false, true, "synthesizer", "Synthesizer"},
+        {true, false, "reverb", "Reverb"},
+        {true, true, "synthesizer", "Instrument" + dot + "Synthesizer"},
+    };
+    for (const auto& c : cases)
+    {
+        auto row = pluginRow (1);
+        row.usedAsInstrument = c.instrument;
+        row.usedAsEffect = c.effect;
+        row.category = c.category;
+        EXPECT_EQ (PluginSheetView::typeText (row), c.type) << c.instrument << c.effect << " " << c.category;
+    }
+}
+
+TEST (PluginSheetView, TheRoleIsWhatTheInstalledPluginSaysBeforeHowAProjectUsedIt)
+{
+    // A project lists an effect in the instrument role: the header follows the plugin.
     auto row = pluginRow (1);
-    EXPECT_EQ (PluginSheetView::typeText (row), juce::String::fromUTF8 ("Instrument \xc2\xb7 Synthesizer"));
-    row.category = "no such kind";
-    EXPECT_EQ (PluginSheetView::typeText (row), "Instrument");
+    row.category = "reverb";
+    row.usedAsInstrument = true;
+    row.usedAsEffect = false;
+    row.installedRole = 2;
+    EXPECT_EQ (PluginSheetView::typeText (row), juce::String::fromUTF8 ("Effect \xc2\xb7 Reverb"));
     row.usedAsInstrument = false;
     row.usedAsEffect = true;
-    row.category = "";
-    EXPECT_EQ (PluginSheetView::typeText (row), "Effect");
-    row.usedAsEffect = false;
-    row.category = "synthesizer";
-    EXPECT_EQ (PluginSheetView::typeText (row), "") << "a category without a role is not shown";
+    row.installedRole = 1;
+    EXPECT_EQ (PluginSheetView::roleText (row), "Instrument");
+    row.installedRole = 0;
+    EXPECT_EQ (PluginSheetView::roleText (row), "Effect") << "not known: the projects' use";
 }
 
 } // namespace

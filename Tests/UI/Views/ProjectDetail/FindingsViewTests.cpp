@@ -99,8 +99,7 @@ TEST (FindingsView, marksLeftOutRowsCountsThemAndSaysSoWhenEmpty)
     FindingsView view;
     view.setBounds (0, 0, 800, 300);
     view.setNotes ({});
-    EXPECT_EQ (view.summaryText(),
-               "None of these is a loss. Sarnik says what it did not take over instead of quietly leaving it out.");
+    EXPECT_EQ (view.summaryText(), "") << "no notes: no sentence about them under the table";
     const auto empty = drawn (view);
     // The empty sentences stand in the table's middle: some light pixels there.
     bool textInMiddle = false;
@@ -108,6 +107,10 @@ TEST (FindingsView, marksLeftOutRowsCountsThemAndSaysSoWhenEmpty)
         for (int y = 90; y < 170 && !textInMiddle; ++y)
             textInMiddle = empty.getPixelAt (x, y).getBrightness() > 0.3f;
     EXPECT_TRUE (textInMiddle);
+
+    view.setNotes ({note ("Note", "kept", false, true)});
+    EXPECT_EQ (view.summaryText(),
+               "None of these is a loss. Sarnik says what it did not take over instead of quietly leaving it out.");
 
     std::vector<ImportNoteRow> rows;
     for (int i = 0; i < 10; ++i)

@@ -7,6 +7,7 @@
 #include "Support/OpenLibraryTest.h"
 #include "Tests/UI/ViewShots.h"
 #include "Tests/UI/Views/Settings/SettingsTestSound.h"
+#include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/Palette.h"
 #include "UI/Views/Settings/SettingsWindow.h"
 
@@ -184,6 +185,25 @@ TEST_F (SettingsPagesTest, GeneralWritesTheDiagnosticZipAndTheResetRequest)
     ASSERT_FALSE (shell.calls.empty());
     EXPECT_EQ (shell.calls.back().what, "reveal");
     EXPECT_EQ (shell.calls.back().argument, zips[0].getFullPathName());
+    const auto notice = [&page]() -> SarnikDialog*
+    {
+        for (auto* child : page.getChildren())
+            if (auto* dialog = dynamic_cast<SarnikDialog*> (child); dialog != nullptr && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    };
+    ASSERT_NE (notice(), nullptr);
+    EXPECT_EQ (notice()->setup().message, "Saved to: " + zips[0].getFullPathName());
+    notice()->finish (0);
+
+    // The system cannot show the folder: the notice says so beside the place.
+    shell.failWith ("xdg-open: No such file or directory");
+    page.createDiagnosticReport();
+    ASSERT_NE (notice(), nullptr);
+    EXPECT_TRUE (notice()->setup().message.endsWith ("\n\nThe system could not show the folder.")) << notice()->setup().message;
+    EXPECT_TRUE (notice()->setup().message.startsWith ("Saved to: " + downloads.folder.getFullPathName()));
+    notice()->finish (0);
+    shell.failWith ({});
 
     // The request is written first; a relaunch that fails is logged and the owner still quits.
     int requested = 0;

@@ -1,9 +1,11 @@
 // The shortcuts window's body without a display, driven through its key caps and
 // buttons: a new key on "Play / stop", the conflict of Space on "Stop all" with
 // Replace and Cancel, refused keys, the search, resets of a section and of
-// everything, the side list's counts, and the header and footer lines.
+// everything, the side list's counts, the window's own keys listed beside the
+// commands, and the header and footer lines.
 
 #include "App/Commands/ShortcutMap.h"
+#include "Core/Platform/FileBrowserLabel.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Tests/UI/ViewShots.h"
 #include "UI/Look/Palette.h"
@@ -182,7 +184,7 @@ TEST_F (ShortcutsWindowTest, ResetSectionRestoresItsCommandsAndLeavesAKeyAnother
 {
     auto& side = body.sideList();
     EXPECT_EQ (side.getItems(), juce::StringArray ({"All", "Playback", "Navigation", "Project", "View", "App"}));
-    EXPECT_EQ (body.rowCommands().size(), 35u);
+    EXPECT_EQ (body.rowCommands().size(), 39u) << "30 commands, 4 keys of the window, 5 headers";
 
     press (command::favourite, 0, juce::KeyPress (juce::KeyPress::F6Key));
     // Search takes Export's Ctrl+E through the question.
@@ -204,6 +206,62 @@ TEST_F (ShortcutsWindowTest, ResetSectionRestoresItsCommandsAndLeavesAKeyAnother
         if (id != 0)
             EXPECT_FALSE (body.list().row (body.rowOf (id))->resetButton().isVisible()) << id;
     EXPECT_EQ (map.toXmlText(), "<KEYMAPPINGS basedOnDefaults=\"1\"/>");
+}
+
+TEST_F (ShortcutsWindowTest, TheWindowsOwnKeysAreListedInTheirSectionsAndCannotBeChanged)
+{
+    struct Listed
+    {
+        int section; // index into the side list
+        const char* name;
+        const char* cap;
+    };
+    const Listed listed[] = {
+        {4, "Larger interface", "ctrl + +"},
+        {4, "Smaller interface", "ctrl + -"},
+        {4, "Interface at 100 %", "ctrl + 0"},
+        {5, "Quit Sarnik", "ctrl + Q"},
+    };
+    for (const auto& entry : listed)
+    {
+        SCOPED_TRACE (entry.name);
+        body.sideList().select (entry.section);
+        ShortcutList::Row* found = nullptr;
+        for (int i = 0; i < body.list().rowCount(); ++i)
+            if (body.list().row (i)->record().name == entry.name)
+                found = body.list().row (i);
+        ASSERT_NE (found, nullptr);
+        EXPECT_TRUE (found->record().fixed);
+        EXPECT_EQ (found->record().keyTexts, juce::StringArray (entry.cap));
+        ASSERT_NE (found->cap (0), nullptr);
+        EXPECT_EQ (found->cap (0)->getKeyText(), entry.cap);
+        bool clicks = true, children = true;
+        found->cap (0)->getInterceptsMouseClicks (clicks, children);
+        EXPECT_FALSE (clicks) << "a click captures no new key";
+        EXPECT_EQ (found->cap (1), nullptr) << "no cap to add a key";
+        EXPECT_FALSE (found->resetButton().isVisible());
+    }
+    // The section's commands come first, and the key of the window is still refused for them.
+    body.sideList().select (4);
+    EXPECT_EQ (body.rowCommands(), (std::vector<int>{command::zoomIn, command::zoomOut, command::zoomToFit, 0, 0, 0}));
+    press (command::zoomIn, 1, juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 'q'));
+    EXPECT_TRUE (body.list().row (body.rowOf (command::zoomIn))->cap (1)->showsNotAvailable());
+
+    // The search finds them by name and by key.
+    body.sideList().select (0);
+    type ("quit");
+    ASSERT_EQ (body.rowCommands().size(), 2u);
+    EXPECT_EQ (body.list().row (1)->record().name, "Quit Sarnik");
+    type ("ctrl + 0");
+    ASSERT_EQ (body.rowCommands().size(), 2u);
+    EXPECT_EQ (body.list().row (1)->record().name, "Interface at 100 %");
+
+    // The reveal command is named as this system names it.
+    type ("");
+    EXPECT_EQ (body.list().row (body.rowOf (command::showInFileManager))->record().name, revealInFileBrowserLabel());
+#if JUCE_LINUX
+    EXPECT_EQ (revealInFileBrowserLabel(), "Show in folder");
+#endif
 }
 
 TEST_F (ShortcutsWindowTest, TheBodyPaintsItsHeaderAndFooterLinesAndLaysOutItsButtons)

@@ -1,7 +1,7 @@
 #include "Core/Database/Queries/Instruments/InstrumentProjectQueries.h"
 
 #include "Core/Database/Queries/QueryRows.h"
-#include "Core/Export/PluginStateTransfer.h"
+#include "Core/Plugins/PluginStateTransfer.h"
 
 #include <map>
 #include <set>

@@ -2,6 +2,7 @@
 
 #include "Core/Export/Writers/Ableton/AbletonRouting.h"
 #include "Core/Export/Writers/Ableton/AbletonXml.h"
+#include "Core/Formats/AbletonColours.h"
 #include "Core/Platform/PathRules.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -90,8 +91,12 @@ bool writeAbletonAudioClips (juce::XmlElement& track, const std::vector<ExportAu
         setXmlPathValue (clip.get(), "Loop/HiddenLoopEnd", liveNumberText (section.sampleEnd));
         setXmlPathValue (clip.get(), "Disabled", section.disabled || trackMuted ? "true" : "false");
         setXmlPathValue (clip.get(), "IsWarped", "false");
-        setXmlPathValue (clip.get(), "SampleVolume", "1");
-        setXmlPathValue (clip.get(), "Name", sample.getFileNameWithoutExtension());
+        const double gain = section.gain && std::isfinite (*section.gain) && *section.gain >= 0.0 ? *section.gain : 1.0;
+        setXmlPathValue (clip.get(), "SampleVolume", liveNumberText (gain));
+        setXmlPathValue (clip.get(), "Name", section.name.empty() ? sample.getFileNameWithoutExtension()
+                                                                  : juce::String::fromUTF8 (section.name.c_str()));
+        if (const auto colour = abletonPaletteIndex (section.color))
+            setXmlPathValue (clip.get(), "ColorIndex", juce::String (*colour));
         setXmlPathValue (clip.get(), "TimeSignature/TimeSignatures/RemoteableTimeSignature/Numerator",
                          juce::String (numerator));
         setXmlPathValue (clip.get(), "TimeSignature/TimeSignatures/RemoteableTimeSignature/Denominator",
@@ -120,6 +125,13 @@ bool writeAbletonAudioClips (juce::XmlElement& track, const std::vector<ExportAu
         }
         events->addChildElement (clip.release());
         ++result.audioClipsWritten;
+        // A Live clip has a gain but no pan of its own.
+        if (section.pan && std::abs (*section.pan - 0.5) > 1e-9)
+        {
+            result.omissions.push_back ({section.name.empty() ? section.samplePath : section.name,
+                                         translatedReason ("Clip pan was not exported"), {}});
+            ++result.itemsOmitted;
+        }
     }
     return true;
 }

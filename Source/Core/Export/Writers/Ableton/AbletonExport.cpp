@@ -1,6 +1,7 @@
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
 
 #include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
 #include "Core/Export/Writers/Ableton/AbletonTracks.h"
 #include "Core/Export/Writers/Ableton/AbletonXml.h"
@@ -36,23 +37,9 @@ std::optional<double> rowNumber (const OptionalText& text)
 }
 
 /** Appends `FloatEvent`s with ids from 0. */
-struct TempoEventWriter
-{
-    juce::XmlElement& events;
-    int nextId = 0;
-
-    void add (double time, double value)
-    {
-        auto* event = events.createNewChildElement ("FloatEvent");
-        event->setAttribute ("Id", nextId++);
-        event->setAttribute ("Time", liveNumberText (time));
-        event->setAttribute ("Value", liveNumberText (value));
-    }
-};
-
 void writeTempoEvents (juce::XmlElement& events, const ExportTempoMap& map, double startTempo)
 {
-    TempoEventWriter writer { events };
+    std::vector<std::pair<double, double>> written;
     bool havePrevious = false, previousJump = false;
     double previousTime = 0.0, previousTempo = 0.0;
     for (const auto& row : map.points)
@@ -64,18 +51,30 @@ void writeTempoEvents (juce::XmlElement& events, const ExportTempoMap& map, doub
         if (! time || ! tempo || *time < 0.0 || *tempo <= 0.0)
             continue;
         if (havePrevious && previousJump && previousTime < *time && *tempo != previousTempo)
-            writer.add (*time, previousTempo);
-        writer.add (*time, *tempo);
+            written.emplace_back (*time, previousTempo);
+        written.emplace_back (*time, *tempo);
         havePrevious = true;
         previousTime = *time;
         previousTempo = *tempo;
         previousJump = row.form.value_or ("") == "jump";
     }
-    if (writer.nextId == 0)
-        writer.add (0.0, startTempo);
+    if (written.empty())
+        written.emplace_back (0.0, startTempo);
+    // Prepended from the last event, so that dense automation is built in linear time;
+    // the names pooled once, not looked up again for every event.
+    static const juce::Identifier floatEvent ("FloatEvent"), id ("Id"), timeName ("Time"), value ("Value");
+    for (auto i = written.size(); i-- > 0;)
+    {
+        auto* event = new juce::XmlElement (floatEvent);
+        event->setAttribute (id, (int) i);
+        event->setAttribute (timeName, liveNumberText (written[i].first));
+        event->setAttribute (value, liveNumberText (written[i].second));
+        events.prependChildElement (event);
+    }
 }
 
-void writeSignatureEvents (juce::XmlElement& events, const ExportTempoMap& map, int base, ProjectWriteResult& result)
+/** False when no row gave an event and the one event written holds the start signature. */
+bool writeSignatureEvents (juce::XmlElement& events, const ExportTempoMap& map, int base, ProjectWriteResult& result)
 {
     int nextId = 0;
     bool reported = false;
@@ -106,23 +105,27 @@ void writeSignatureEvents (juce::XmlElement& events, const ExportTempoMap& map, 
         event->setAttribute ("Time", "0");
         event->setAttribute ("Value", base);
     }
+    return nextId > 0;
+}
+
+/** Removes the envelope that holds the events and numbers the others from 0 again. */
+void removeEnvelopeOf (juce::XmlElement& envelopes, const juce::XmlElement& events)
+{
+    for (auto* envelope : envelopes.getChildWithTagNameIterator ("AutomationEnvelope"))
+        if (findXmlPath (envelope, "Automation/Events") == &events)
+        {
+            envelopes.removeChildElement (envelope, true);
+            break;
+        }
+    int id = 0;
+    for (auto* envelope : envelopes.getChildWithTagNameIterator ("AutomationEnvelope"))
+        envelope->setAttribute ("Id", id++);
 }
 
 void addTempoMapReports (const ExportTempoMap& map, ProjectWriteResult& result)
 {
-    for (size_t i = 0; i < map.splitForms.size(); ++i)
-        result.notices.push_back (
-            translatedReason ("A tempo ramp was split into 32 steps so it plays the same in the target DAW."));
-    if (! map.unconvertedForms.empty())
-    {
-        juce::StringArray origins;
-        for (const auto& origin : map.unconvertedForms)
-            origins.add (juce::String::fromUTF8 (origin.c_str()));
-        result.notices.push_back (
-            juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ORIGINS).")
-                .replace ("ORIGINS", origins.joinIntoString (", "))
-                .toStdString());
-    }
+    for (auto& notice : tempoRampNotices (map))
+        result.notices.push_back (std::move (notice));
     for (const auto& problem : map.problems)
         result.omissions.push_back ({"Tempo ramp", problem, {}});
 }
@@ -243,7 +246,8 @@ bool writeGzipXmlFile (const juce::String& text, const juce::File& target)
             return false;
         {
             // Window bits 31: the gzip container, header and trailer, not bare zlib.
-            juce::GZIPCompressorOutputStream gzip (file, 9, 31);
+            // Level 6: level 9 takes several times as long on a long set for a few percent.
+            juce::GZIPCompressorOutputStream gzip (file, 6, 31);
             written = gzip.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
             gzip.flush();
         }
@@ -305,7 +309,10 @@ ProjectWriteResult writeAbletonExport (const ExportTimeline& timeline, const juc
     if (signatureEvents == nullptr)
         return fail ("The time signature cannot be set in the Live 10 template");
     setXmlPathValue (signature, "Manual", juce::String (base));
-    writeSignatureEvents (*signatureEvents, map, base, result);
+    // A signature that never changes is its Manual value alone, as Live keeps an unautomated parameter;
+    // an envelope would read as a changing metre.
+    if (! writeSignatureEvents (*signatureEvents, map, base, result))
+        removeEnvelopeOf (*envelopes, *signatureEvents);
 
     if (! writeAbletonTracks (*liveSet, timeline, target, abletonGroupTrackTemplate(), result)
         || ! renumberPointeeIds (*liveSet))
@@ -313,6 +320,7 @@ ProjectWriteResult writeAbletonExport (const ExportTimeline& timeline, const juc
     if (! writeAbletonLocators (*liveSet, timeline, result))
         return fail ("The Live 10 template has no locator structure");
 
+    omitUnwrittenCurves (timeline, result.omissions);
     if (! writeGzipXmlFile (root->toString(), target))
         result.error = translatedReason ("The Ableton Set file could not be written safely");
 

@@ -1,6 +1,7 @@
 #include "Core/Export/Writers/Ableton/AbletonMidiClips.h"
 
 #include "Core/Export/Writers/Ableton/AbletonXml.h"
+#include "Core/Formats/AbletonColours.h"
 
 #include <array>
 #include <cmath>
@@ -101,7 +102,7 @@ MidiClipWriter::MidiClipWriter (const juce::XmlElement& clipPrototype, const Exp
 }
 
 void MidiClipWriter::writeClip (const std::vector<const ExportNote*>& notes, double start, double end,
-                                const juce::String& name, int id, bool disabled)
+                                const juce::String& name, int id, bool disabled, const std::string& colour)
 {
     if (! (std::isfinite (start) && std::isfinite (end) && start < end))
     {
@@ -115,6 +116,8 @@ void MidiClipWriter::writeClip (const std::vector<const ExportNote*>& notes, dou
     clip->setAttribute ("Time", liveNumberText (start));
     if (name.isNotEmpty())
         setXmlPathValue (clip, "Name", name);
+    if (const auto index = abletonPaletteIndex (colour))
+        setXmlPathValue (clip, "ColorIndex", juce::String (*index));
     writeAbletonNotes (*clip, track, notes, start, end, result);
     setXmlPathValue (clip, "Disabled", track.muted || disabled ? "true" : "false");
     setXmlPathValue (clip, "TimeSignature/TimeSignatures/RemoteableTimeSignature/Numerator",
@@ -137,7 +140,7 @@ void MidiClipWriter::writeTrackClips()
             if (isLiveNoteValid (note))
                 end = std::max (end, noteEnd (note));
         }
-        writeClip (all, 0.0, end, {}, 0, false);
+        writeClip (all, 0.0, end, {}, 0, false, {});
         return;
     }
 
@@ -165,7 +168,7 @@ void MidiClipWriter::writeTrackClips()
                     end = std::max (end, noteEnd (*note));
         }
         writeClip (bySection[(size_t) k], section.start, end, juce::String::fromUTF8 (section.name.c_str()), k,
-                   section.disabled);
+                   section.disabled, section.color);
     }
     if (unplaced.empty())
         return;
@@ -177,7 +180,7 @@ void MidiClipWriter::writeTrackClips()
             start = std::min (start, note->start);
             end = std::max (end, noteEnd (*note));
         }
-    writeClip (unplaced, start, end, juce::String::fromUTF8 (track.name.c_str()), sectionCount, false);
+    writeClip (unplaced, start, end, juce::String::fromUTF8 (track.name.c_str()), sectionCount, false, {});
 }
 
 } // namespace sarnik

@@ -31,9 +31,10 @@ public:
                     juce::XmlElement& events, ProjectWriteResult& result);
 
     /** Appends one clip; a request without a usable range writes none and
-        reports each of its notes. */
+        reports each of its notes. The colour ("#rrggbb", or empty for the
+        template's) is shown by the nearest of Live's palette. */
     void writeClip (const std::vector<const ExportNote*>& notes, double start, double end, const juce::String& name,
-                    int id, bool disabled);
+                    int id, bool disabled, const std::string& colour);
 
     /** The clip requests of the whole track: one per MIDI section, then one for
         the notes in none; notes naming a section the track lacks are reported. */

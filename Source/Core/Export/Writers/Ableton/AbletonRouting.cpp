@@ -65,7 +65,8 @@ void writeAbletonOutputRouting (const ExportTimeline& timeline, const ExportTrac
         if (parent >= 0 && tracks[(size_t) parent].id == track.destination)
             continue;
         const int d = destinationTrack (tracks, t, track.destination);
-        if (d >= 0 && tracks[(size_t) d].id == mainTrackKey)
+        // The main output becomes Live's master, where every track goes anyway.
+        if (d >= 0 && (tracks[(size_t) d].id == mainTrackKey || tracks[(size_t) d].role == "master"))
             continue;
         juce::XmlElement* audioTarget = nullptr;
         if (d >= 0 && ! tree.contiguousGroup[(size_t) d] && ! reachesTrack (tracks, d, t))

@@ -1,10 +1,12 @@
 #include "Core/Export/Writers/Ableton/AbletonTracks.h"
 
 #include "Core/Export/Writers/Ableton/AbletonAudioClips.h"
+#include "Core/Export/Writers/Ableton/AbletonAutomation.h"
 #include "Core/Export/Writers/Ableton/AbletonDeviceChain.h"
 #include "Core/Export/Writers/Ableton/AbletonMidiClips.h"
 #include "Core/Export/Writers/Ableton/AbletonRouting.h"
 #include "Core/Export/Writers/Ableton/AbletonXml.h"
+#include "Core/Formats/AbletonColours.h"
 #include "Core/Formats/NumberText.h"
 
 #include <algorithm>
@@ -69,6 +71,15 @@ void writeAbletonTrackHeader (const TrackHeaderContext& context, juce::XmlElemen
     // Live mutes a track by switching its activator off.
     setXmlPathValue (&element, "DeviceChain/Mixer/Speaker/Manual", context.track.muted ? "false" : "true");
     writeAbletonMixer (element, context.track.name, context.track.volume, context.track.pan, context.result);
+    if (const auto colour = abletonPaletteIndex (context.track.color))
+        setXmlPathValue (&element, "ColorIndex", juce::String (*colour));
+    writeAbletonAutomation (element, context.track, context.result);
+}
+
+/** The source's main output: Live's master takes its mixer, effects and automation. */
+bool isMainTrack (const ExportTrack& track)
+{
+    return track.id == mainTrackKey || track.role == "master";
 }
 } // namespace
 
@@ -214,14 +225,16 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
         }
         const bool brokenGroup = std::find (tree.brokenGroups.begin(), tree.brokenGroups.end(), (int) i)
                                  != tree.brokenGroups.end();
-        if (! hasNotes && ! hasAudio && track.contentType == "tracks" && ! brokenGroup)
+        const bool mixerOnly = track.contentType == "tracks" || ! track.role.empty();
+        if (! hasNotes && ! hasAudio && mixerOnly && ! brokenGroup)
         {
-            if (track.id == mainTrackKey)
+            if (isMainTrack (track))
             {
                 // The source's main track effects go onto Live's master, after the template's own devices.
                 if (auto* main = findMainTrack (liveSet))
                 {
                     writeAbletonMixer (*main, track.name, track.volume, track.pan, result);
+                    writeAbletonAutomation (*main, track, result);
                     withChain (*main);
                 }
             }
@@ -229,6 +242,9 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
                 omit (track.name, "Return track was not exported", result);
             continue;
         }
+        // The set is written without return tracks, so nothing can receive a send.
+        for (std::size_t s = 0; s < track.sends.size(); ++s)
+            omit (track.name, "Send was not exported", result);
         if (hasAudio)
         {
             auto audio = std::make_unique<juce::XmlElement> (audioPrototype);
@@ -279,14 +295,18 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
     for (size_t k = 0; k < created.size(); ++k)
         tracksElement->insertChildElement (created[k].release(), (int) k);
 
-    const bool mainTrackExported = std::any_of (tracks.begin(), tracks.end(),
-                                                [] (const ExportTrack& t) { return t.id == mainTrackKey; });
+    const bool mainTrackExported = std::any_of (tracks.begin(), tracks.end(), isMainTrack);
     if (! mainTrackExported)
         for (const auto& channel : timeline.channels)
             if (channel.role && *channel.role == "master")
                 if (auto* main = findMainTrack (liveSet))
                     writeAbletonMixer (*main, channel.name ? *channel.name : std::string ("Master"),
                                        optionalNumber (channel.volume), optionalNumber (channel.pan), result);
+
+    // A mixer channel without a track has no place in the set but the master.
+    for (const auto& channel : timeline.channels)
+        if (channel.role != "master")
+            omit (channel.name.value_or (channel.id), "Mixer channel was not exported", result);
 
     writeAbletonOutputRouting (timeline, tree, written, result);
     nextPointee->setAttribute ("Value", pointeeCounter);

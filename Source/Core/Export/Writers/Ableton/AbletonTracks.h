@@ -2,10 +2,11 @@
 
 // The tracks of the Live set: every timeline track becomes a group track, an
 // audio track, a MIDI track, or an audio track followed by a MIDI track, each
-// a copy of the template's prototype with fresh ids, its name, group, output
-// and mixer values, its clips and its device chain (a group's effects too).
-// Return tracks become nothing (reported); the source's main track sets
-// Live's master and gives it its effects.
+// a copy of the template's prototype with fresh ids, its name, colour, group,
+// output and mixer values with their automation, its clips and its device
+// chain (a group's effects too). Return tracks and the sends into them become
+// nothing (reported); the source's main output sets Live's master and gives
+// it its effects and automation.
 
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ProjectWriteResult.h"

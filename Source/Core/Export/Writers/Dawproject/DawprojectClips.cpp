@@ -245,7 +245,10 @@ void writeDawprojectAudioClip (juce::XmlElement& clips, const ExportAudioSection
     clip->setAttribute ("playStart", "0");
     clip->setAttribute ("contentTimeUnit", "beats");
     clip->setAttribute ("enable", trackMuted || section.disabled ? "false" : "true");
-    clip->setAttribute ("name", dawprojectText (file.getFileNameWithoutExtension().toStdString()));
+    const auto name = section.name.empty() ? file.getFileNameWithoutExtension().toStdString() : section.name;
+    clip->setAttribute ("name", dawprojectText (name));
+    if (! section.color.empty())
+        clip->setAttribute ("color", dawprojectText (section.color));
     auto& warps = *clip->createNewChildElement ("Warps");
     warps.setAttribute ("timeUnit", "beats");
     warps.setAttribute ("contentTimeUnit", "seconds");
@@ -289,6 +292,11 @@ void writeDawprojectAudioClip (juce::XmlElement& clips, const ExportAudioSection
     end.setAttribute ("time", formatDawprojectNumber (beats));
     end.setAttribute ("contentTime", formatDawprojectNumber (section.sampleEnd));
     ++result.audioClipsWritten;
+    // A clip has no gain or pan of its own in a DAWproject file.
+    if (section.gain && std::abs (*section.gain - 1.0) > 1e-9)
+        omit (result, name, "Clip gain was not exported");
+    if (section.pan && std::abs (*section.pan - 0.5) > 1e-9)
+        omit (result, name, "Clip pan was not exported");
 }
 
 } // namespace sarnik

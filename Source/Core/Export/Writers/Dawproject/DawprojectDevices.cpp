@@ -63,6 +63,8 @@ void writeDevice (juce::XmlElement& devices, const PluginStateRecord& record, Da
     device.setAttribute ("deviceRole", dawprojectText (record.role));
     device.setAttribute ("deviceName", dawprojectText (record.name));
     device.setAttribute ("deviceID", dawprojectText (dawprojectDeviceId (record)));
+    if (! record.vendor.empty())
+        device.setAttribute ("deviceVendor", dawprojectText (record.vendor));
     if (record.enabled)
     {
         auto& enabled = *device.createNewChildElement ("Enabled");

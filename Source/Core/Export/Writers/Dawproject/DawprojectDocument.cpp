@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace sarnik
 {
@@ -92,60 +93,148 @@ void addMarkers (juce::XmlElement& arrangement, const ExportTimeline& timeline, 
 void addTempoAutomation (juce::XmlElement& arrangement, const ExportTimeline& timeline, ProjectWriteResult& result)
 {
     const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, true);
-    for (std::size_t i = 0; i < map.splitForms.size(); ++i)
-        result.notices.push_back (
-            juce::translate ("A tempo ramp was split into 32 steps so it plays the same in the target DAW.").toStdString());
-    if (! map.unconvertedForms.empty())
-    {
-        juce::StringArray origins;
-        for (const auto& origin : map.unconvertedForms)
-            origins.add (dawprojectText (origin));
-        result.notices.push_back (
-            juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ORIGINS).")
-                .replace ("ORIGINS", origins.joinIntoString (", "))
-                .toStdString());
-    }
+    for (auto& notice : tempoRampNotices (map))
+        result.notices.push_back (std::move (notice));
     for (const auto& problem : map.problems)
         result.omissions.push_back ({ "Tempo ramp", problem, {} });
 
-    juce::XmlElement* tempo = nullptr;
-    juce::XmlElement* signature = nullptr;
-    for (const auto& point : map.points)
+    std::unique_ptr<juce::XmlElement> tempo, signature;
+    // Prepended from the last point, so that dense automation is built in linear time.
+    for (auto i = map.points.size(); i-- > 0;)
     {
+        const auto& point = map.points[i];
         if (! point.kind || ! point.time)
             continue;
         if (*point.kind == "tempo" && point.tempo)
         {
             if (tempo == nullptr)
             {
-                tempo = new juce::XmlElement ("TempoAutomation");
+                tempo = std::make_unique<juce::XmlElement> ("TempoAutomation");
                 tempo->setAttribute ("unit", "bpm");
                 tempo->setAttribute ("timeUnit", "beats");
-                tempo->createNewChildElement ("Target")->setAttribute ("parameter", "id1");
             }
-            auto& element = *tempo->createNewChildElement ("RealPoint");
-            element.setAttribute ("time", dawprojectText (*point.time));
-            element.setAttribute ("value", dawprojectText (*point.tempo));
-            element.setAttribute ("interpolation", point.form && *point.form == "ramp" ? "linear" : "hold");
+            auto* element = new juce::XmlElement ("RealPoint");
+            element->setAttribute ("time", dawprojectText (*point.time));
+            element->setAttribute ("value", dawprojectText (*point.tempo));
+            element->setAttribute ("interpolation", point.form && *point.form == "ramp" ? "linear" : "hold");
+            tempo->prependChildElement (element);
         }
         else if (*point.kind == "signature" && point.numerator > 0 && point.denominator > 0)
         {
             if (signature == nullptr)
             {
-                signature = new juce::XmlElement ("TimeSignatureAutomation");
+                signature = std::make_unique<juce::XmlElement> ("TimeSignatureAutomation");
                 signature->setAttribute ("timeUnit", "beats");
-                signature->createNewChildElement ("Target")->setAttribute ("parameter", "id2");
             }
-            auto& element = *signature->createNewChildElement ("TimeSignaturePoint");
-            element.setAttribute ("time", dawprojectText (*point.time));
-            element.setAttribute ("numerator", point.numerator);
-            element.setAttribute ("denominator", point.denominator);
+            auto* element = new juce::XmlElement ("TimeSignaturePoint");
+            element->setAttribute ("time", dawprojectText (*point.time));
+            element->setAttribute ("numerator", point.numerator);
+            element->setAttribute ("denominator", point.denominator);
+            signature->prependChildElement (element);
         }
     }
+    const auto withTarget = [] (std::unique_ptr<juce::XmlElement>& automation, const char* parameter)
+    {
+        auto* target = new juce::XmlElement ("Target");
+        target->setAttribute ("parameter", parameter);
+        automation->prependChildElement (target);
+        return automation.release();
+    };
     if (tempo != nullptr)
-        arrangement.addChildElement (tempo);
+        arrangement.addChildElement (withTarget (tempo, "id1"));
     if (signature != nullptr)
-        arrangement.addChildElement (signature);
+        arrangement.addChildElement (withTarget (signature, "id2"));
+}
+
+/** The ids of a track's mixer values that automation can aim at; empty when not written. */
+struct MixerIds
+{
+    juce::String mute;
+    juce::String pan;
+    juce::String volume;
+};
+
+/** A Send waiting for its destination, which may be a track written later. */
+struct PendingSend
+{
+    juce::XmlElement* send = nullptr;
+    juce::XmlElement* sends = nullptr;
+    std::string destination;
+    std::string trackName;
+    /** The sending channel's id. */
+    juce::String owner;
+};
+
+const ExportAutomation* automationOf (const ExportTrack& track, std::string_view parameter)
+{
+    for (const auto& automation : track.automation)
+        if (automation.parameter == parameter && ! automation.points.empty())
+            return &automation;
+    return nullptr;
+}
+
+/** The Sends of a track's channel, each without its destination yet. */
+void addSends (juce::XmlElement& channel, const ExportTrack& track, std::int32_t& ids, std::vector<PendingSend>& pending,
+               ProjectWriteResult& result)
+{
+    if (track.sends.empty())
+        return;
+    auto& sends = *channel.createNewChildElement ("Sends");
+    for (const auto& send : track.sends)
+    {
+        auto& element = *sends.createNewChildElement ("Send");
+        element.setAttribute ("id", takeDawprojectId (ids));
+        element.setAttribute ("type", send.preFader ? "pre" : "post");
+        if (send.enabled)
+        {
+            auto& enable = *element.createNewChildElement ("Enable");
+            enable.setAttribute ("id", takeDawprojectId (ids));
+            enable.setAttribute ("value", *send.enabled ? "true" : "false");
+        }
+        if (send.pan)
+            addDawprojectParameter (element, ids, "Pan", "normalized", "1", *send.pan);
+        const double volume = send.volume.value_or (1.0);
+        if (volume > 2.0)
+            omit (result, track.name, "Volume above +6 dB was limited to +6 dB");
+        addDawprojectParameter (element, ids, "Volume", "linear", "2", std::min (volume, 2.0));
+        pending.push_back ({&element, &sends, send.destination, track.name, channel.getStringAttribute ("id")});
+    }
+}
+
+/** One Points lane of a track's mixer value. */
+void addAutomationPoints (juce::XmlElement& lanes, const ExportTrack& track, const ExportAutomation& automation,
+                          const juce::String& target, std::int32_t& ids, ProjectWriteResult& result)
+{
+    if (target.isEmpty())
+        return;
+    const bool mute = automation.parameter == "mute";
+    auto& points = *lanes.createNewChildElement ("Points");
+    points.setAttribute ("id", takeDawprojectId (ids));
+    if (! mute)
+        points.setAttribute ("unit", automation.parameter == "pan" ? "normalized" : "linear");
+    points.createNewChildElement ("Target")->setAttribute ("parameter", target);
+    bool limited = false;
+    for (const auto& point : automation.points)
+    {
+        auto& element = *points.createNewChildElement (mute ? "BoolPoint" : "RealPoint");
+        element.setAttribute ("time", formatDawprojectNumber (point.beat));
+        if (mute)
+        {
+            element.setAttribute ("value", point.value >= 0.5 ? "true" : "false");
+            continue;
+        }
+        double value = point.value;
+        if (automation.parameter == "volume" && value > 2.0)
+        {
+            value = 2.0;
+            limited = true;
+        }
+        const auto text = formatDawprojectNumber (value);
+        element.setAttribute ("value", text.isEmpty() ? juce::String ("0") : text);
+        element.setAttribute ("interpolation", point.hold ? "hold" : "linear");
+    }
+    if (limited)
+        omit (result, track.name, "Volume above +6 dB was limited to +6 dB");
 }
 
 bool hasNotes (const ExportTrack& track)
@@ -196,13 +285,28 @@ bool hasContentWord (const ExportTrack& track, std::string_view word)
     }
 }
 
+std::unique_ptr<juce::XmlElement> writeDawprojectMetadata (const ExportTimeline& timeline, const std::string& fileTitle)
+{
+    auto metadata = std::make_unique<juce::XmlElement> ("MetaData");
+    // Readers refuse an empty MetaData element: a project without a title takes the file's name.
+    const auto& title = timeline.title.empty() ? fileTitle : timeline.title;
+    for (const auto& [element, text] : { std::pair<const char*, const std::string*> { "Title", &title },
+                                         { "Artist", &timeline.artist }, { "Comment", &timeline.comment } })
+        if (! text->empty())
+            metadata->createNewChildElement (element)->addTextElement (dawprojectText (*text));
+    return metadata;
+}
+
 juce::XmlElement& addDawprojectTrack (juce::XmlElement& parent, const ExportTrack& track, std::int32_t& ids)
 {
     auto& element = *parent.createNewChildElement ("Track");
     element.setAttribute ("id", takeDawprojectId (ids));
     element.setAttribute ("name", dawprojectText (track.name));
+    if (! track.color.empty())
+        element.setAttribute ("color", dawprojectText (track.color));
     const bool notes = hasNotes (track);
-    const bool audio = hasAudio (track);
+    // The main output and the returns carry audio, whatever their source called them.
+    const bool audio = hasAudio (track) || track.role == "master" || track.role == "effect";
     element.setAttribute ("contentType", audio && notes ? "audio notes" : audio ? "audio" : "notes");
     element.setAttribute ("loaded", "true");
     element.createNewChildElement ("Channel")->setAttribute ("id", takeDawprojectId (ids));
@@ -273,6 +377,8 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
     std::vector<juce::XmlElement*> trackElements;
     std::vector<juce::XmlElement*> trackChannels;
     std::vector<juce::String> trackIds;
+    std::vector<MixerIds> mixerIds;
+    std::vector<PendingSend> pendingSends;
     for (std::size_t i = 0; i < tracks.size(); ++i)
     {
         const auto& track = tracks[i];
@@ -283,6 +389,8 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
         trackChannels.push_back (&channel);
         trackIds.push_back (element.getStringAttribute ("id"));
 
+        if (track.role == "master" || track.role == "effect")
+            channel.setAttribute ("role", dawprojectText (track.role));
         if (tree.contiguousGroup[i])
         {
             element.setAttribute ("contentType", "tracks");
@@ -303,17 +411,33 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
         auto& mute = *channel.createNewChildElement ("Mute");
         mute.setAttribute ("id", takeDawprojectId (ids));
         mute.setAttribute ("value", track.muted ? "true" : "false");
-        if (track.pan)
-            addDawprojectParameter (channel, ids, "Pan", "normalized", "1", *track.pan);
-        if (track.volume)
+        auto& mixer = mixerIds.emplace_back();
+        mixer.mute = mute.getStringAttribute ("id");
+        // Automation needs a value to aim at; without a static one its first point stands in.
+        const auto* panAutomation = automationOf (track, "pan");
+        const auto* volumeAutomation = automationOf (track, "volume");
+        const auto pan = track.pan ? track.pan : panAutomation ? std::optional (panAutomation->points.front().value)
+                                                               : std::nullopt;
+        const auto volumeValue = track.volume ? track.volume
+                                 : volumeAutomation ? std::optional (volumeAutomation->points.front().value)
+                                                    : std::nullopt;
+        if (pan)
         {
-            double volume = *track.volume;
+            addDawprojectParameter (channel, ids, "Pan", "normalized", "1", *pan);
+            mixer.pan = channel.getChildByName ("Pan")->getStringAttribute ("id");
+        }
+        addSends (channel, track, ids, pendingSends, result);
+        if (volumeValue)
+        {
+            double volume = *volumeValue;
             if (volume > 2.0)
             {
-                omit (result, track.name, "Volume above +6 dB was limited to +6 dB");
+                if (track.volume)
+                    omit (result, track.name, "Volume above +6 dB was limited to +6 dB");
                 volume = 2.0;
             }
             addDawprojectParameter (channel, ids, "Volume", "linear", "2", volume);
+            mixer.volume = channel.getChildByName ("Volume")->getStringAttribute ("id");
         }
     }
 
@@ -338,6 +462,40 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
             extraChannels[i]->setAttribute ("destination", trackChannels[found->second]->getStringAttribute ("id"));
     }
 
+    // Every track at the top that names no output plays into the main output.
+    juce::String masterChannel;
+    for (std::size_t i = 0; i < tracks.size() && masterChannel.isEmpty(); ++i)
+        if (tracks[i].role == "master")
+            masterChannel = trackChannels[i]->getStringAttribute ("id");
+    for (std::size_t i = 0; i < timeline.channels.size() && masterChannel.isEmpty(); ++i)
+        if (timeline.channels[i].role == "master")
+            masterChannel = extraChannels[i]->getStringAttribute ("id");
+    if (masterChannel.isNotEmpty())
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+            if (tree.parent[i] < 0 && tracks[i].destination.empty()
+                && trackChannels[i]->getStringAttribute ("id") != masterChannel)
+                trackChannels[i]->setAttribute ("destination", masterChannel);
+
+    // Sends name their receiver by key, a track's or a mixer channel's.
+    for (const auto& pending : pendingSends)
+    {
+        juce::String destination;
+        if (const auto found = trackByKey.find (pending.destination); found != trackByKey.end())
+            destination = trackChannels[found->second]->getStringAttribute ("id");
+        else if (const auto channel = channelIds.find (pending.destination); channel != channelIds.end())
+            destination = channel->second;
+        if (destination.isEmpty() || destination == pending.owner)
+        {
+            omit (result, pending.trackName, "Send was not exported because its target is not a track in the project");
+            pending.sends->removeChildElement (pending.send, true);
+            continue;
+        }
+        pending.send->setAttribute ("destination", destination);
+    }
+    for (auto* channel : trackChannels)
+        if (auto* sends = channel->getChildByName ("Sends"); sends != nullptr && sends->getNumChildElements() == 0)
+            channel->removeChildElement (sends, true);
+
     std::unique_ptr<juce::AudioFormatManager> formats;
     for (std::size_t i = 0; i < tracks.size(); ++i)
     {
@@ -346,6 +504,15 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
         trackLanes.setAttribute ("track", trackIds[i]);
         auto& clips = *trackLanes.createNewChildElement ("Clips");
         clips.setAttribute ("id", takeDawprojectId (ids));
+        for (const auto& automation : tracks[i].automation)
+        {
+            const auto& mixer = mixerIds[i];
+            const auto& target = automation.parameter == "volume" ? mixer.volume
+                                 : automation.parameter == "pan"  ? mixer.pan
+                                                                  : mixer.mute;
+            if (! automation.points.empty())
+                addAutomationPoints (trackLanes, tracks[i], automation, target, ids, result);
+        }
         if (tree.contiguousGroup[i])
             continue;
         writeDawprojectNoteClips (clips, tracks[i], ids, result);
@@ -354,6 +521,12 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
         for (const auto& section : tracks[i].audioSections)
             writeDawprojectAudioClip (clips, section, tracks[i].muted, externalSamples, archive, *formats, ids, result);
     }
+
+    // Ids the reading side needs here too; given last, so the others keep their numbers.
+    arrangement.setAttribute ("id", takeDawprojectId (ids));
+    for (const char* name : { "Markers", "TempoAutomation", "TimeSignatureAutomation" })
+        if (auto* element = arrangement.getChildByName (name))
+            element->setAttribute ("id", takeDawprojectId (ids));
     return project;
 }
 

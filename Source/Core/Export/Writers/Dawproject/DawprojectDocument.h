@@ -1,11 +1,13 @@
 #pragma once
 
 // The element tree of a DAWproject export's project.xml: transport, the mixer
-// structure with groups and routing, markers, tempo and metre automation and
-// one lane per track. Every element that carries an id gets its own, "id" and
-// a number from one counter shared by the whole document (devices included),
-// so the ids follow the order the elements are made in. Whatever cannot be
-// written becomes one omission in the result; nothing here fails the export.
+// structure with groups, the main output, returns, routing and sends, markers,
+// tempo and metre automation and one lane per track with the automation of its
+// mixer. Every element that carries an id gets its own, "id" and a number from
+// one counter shared by the whole document (devices included), so the ids
+// follow the order the elements are made in; the arrangement and its marker
+// and tempo lists take theirs last. Whatever cannot be written becomes one
+// omission in the result; nothing here fails the export.
 
 #include "Core/Export/ExportTimeline.h"
 #include "Core/Export/ProjectWriteResult.h"
@@ -35,6 +37,9 @@ juce::String dawprojectText (const std::string& text);
     the archive while it is built; omissions, notices and counts go to the result. */
 std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline& timeline, bool externalSamples,
                                                            DawprojectArchive& archive, ProjectWriteResult& result);
+
+/** metadata.xml's root: MetaData with the timeline's title, artist and comment, each only when it has one. */
+std::unique_ptr<juce::XmlElement> writeDawprojectMetadata (const ExportTimeline& timeline, const std::string& fileTitle);
 
 /** Appends a Track with its Channel to the parent; gives the Track. */
 juce::XmlElement& addDawprojectTrack (juce::XmlElement& parent, const ExportTrack& track, std::int32_t& ids);

@@ -1,5 +1,6 @@
 #include "Core/Export/Writers/Dawproject/DawprojectExport.h"
 
+#include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
 #include "Core/Formats/XmlElementText.h"
 #include "Core/Platform/WorkerPool.h"
@@ -115,6 +116,7 @@ ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const 
     DawprojectArchive archive (zipThreshold);
     auto document = writeDawprojectDocument (timeline, externalSamples, archive, result);
     omitUnplacedPlugins (timeline, result);
+    omitUnwrittenCurves (timeline, result.omissions);
 
     // An existing target is never replaced.
     if (document == nullptr || target.exists())
@@ -123,8 +125,9 @@ ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const 
         return result;
     }
     const auto now = juce::Time::getCurrentTime();
-    archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline)), 9, "project.xml", now);
-    archive.zip.add (xmlEntry (juce::XmlElement ("MetaData")), 9, "metadata.xml", now);
+    // Level 6: level 9 takes several times as long on long texts for a few percent.
+    archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline)), 6, "project.xml", now);
+    archive.zip.add (xmlEntry (*writeDawprojectMetadata (timeline, target.getFileNameWithoutExtension().toStdString())), 6, "metadata.xml", now);
     if (! writeArchive (archive, target))
         result.error = translated ("The DAWproject file could not be written safely");
     // A large tree takes long to free; a helper does it once the archive is written,

@@ -1,8 +1,10 @@
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 
 #include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/ReaperRouting.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectText.h"
+#include "Core/Export/Writers/Reaper/ReaperTrackFx.h"
 #include "Core/Export/Writers/Reaper/ReaperTrackWriter.h"
 #include "Core/Formats/NumberText.h"
 
@@ -55,20 +57,8 @@ struct EnvelopePoint
 std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, ProjectWriteResult& result)
 {
     const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, false);
-    for (std::size_t i = 0; i < map.splitForms.size(); ++i)
-        result.notices.push_back (
-            translated ("A tempo ramp was split into 32 steps so it plays the same in the target DAW."));
-    if (!map.unconvertedForms.empty())
-    {
-        juce::StringArray origins;
-        for (const auto& origin : map.unconvertedForms)
-            origins.add (juce::String::fromUTF8 (origin.c_str()));
-        result.notices.push_back (
-            juce::translate (
-                "A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ORIGINS).")
-                .replace ("ORIGINS", origins.joinIntoString (", "))
-                .toStdString());
-    }
+    for (auto& notice : tempoRampNotices (map))
+        result.notices.push_back (std::move (notice));
     for (const auto& problem : map.problems)
         result.omissions.push_back ({"Tempo ramp", translated (problem.c_str()), {}});
 
@@ -212,12 +202,31 @@ std::vector<std::string> folderLines (const std::vector<ExportTrack>& tracks, co
     return lines;
 }
 
-std::string routingLines (const ReaperRouting& routing, std::size_t node)
+/** A send written as the receiving track's AUXRECV line. */
+struct Receive
+{
+    std::size_t source = 0;
+    const ExportSend* send = nullptr;
+};
+
+std::string receiveLine (std::size_t source, const ExportSend* send)
+{
+    // Mode 0 takes the signal after the fader, mode 3 before it (after the effects).
+    const auto mode = send != nullptr && send->preFader ? "3" : "0";
+    const double volume = send != nullptr && send->volume && std::isfinite (*send->volume) ? *send->volume : 1.0;
+    const double pan = send != nullptr && send->pan && std::isfinite (*send->pan) ? 2.0 * *send->pan - 1.0 : 0.0;
+    const auto mute = send != nullptr && send->enabled && ! *send->enabled ? "1" : "0";
+    return "    AUXRECV " + std::to_string (source) + " " + mode + " " + formatReaperNumber (volume) + " "
+           + formatReaperNumber (pan) + " " + mute + " 0 0 0 0 -1:U 0 -1 ''" + std::string (reaperLineEnd);
+}
+
+std::string routingLines (const ReaperRouting& routing, std::size_t node, const std::vector<Receive>& sends)
 {
     std::string lines;
     for (const auto source : routing.receives[node])
-        lines +=
-            "    AUXRECV " + std::to_string (source) + " 0 1 0 0 0 0 0 0 -1:U 0 -1 ''" + std::string (reaperLineEnd);
+        lines += receiveLine ((std::size_t) source, nullptr);
+    for (const auto& receive : sends)
+        lines += receiveLine (receive.source, receive.send);
     if (routing.mainSend[node] == 1)
         lines += "    MAINSEND 1 0" + std::string (reaperLineEnd);
     else if (routing.mainSend[node] == 2)
@@ -240,6 +249,96 @@ void refuseUnplacedPlugins (const ExportTimeline& timeline, const std::vector<Ex
                                      record.omission.empty() ? translated ("Track was not exported") : record.omission,
                                      {}});
     }
+}
+
+/** The track that stands for the source's main output: the first of role
+    "master" that is no group and sits in none. */
+std::optional<std::size_t> masterTrackIndex (const std::vector<ExportTrack>& tracks, const ExportTrackTree& tree)
+{
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].role == "master" && ! tree.contiguousGroup[i] && tree.parent[i] < 0)
+            return i;
+    return std::nullopt;
+}
+
+/** The master's volume, pan, mute, effects and automation; what a master cannot hold is left out. */
+void writeMaster (std::string& out, const ExportTrack& master, ReaperTrackContext& context)
+{
+    appendLine (out, "  MASTER_VOLUME " + reaperVolPanText (master));
+    if (master.muted)
+        appendLine (out, "  MASTERMUTESOLO 1");
+    out += writeReaperTrackFx (master, context.timeline, context.result, "MASTERFXLIST");
+    writeReaperEnvelopes (out, master, context, "MASTER");
+    const auto reason = translated ("Master track content was not exported");
+    for (std::size_t i = 0; i < master.notes.size() + master.audioSections.size(); ++i)
+        context.result.omissions.push_back ({master.name, reason, {}});
+    for (std::size_t i = 0; i < master.sends.size(); ++i)
+        context.result.omissions.push_back (
+            {master.name, translated ("Send was not exported because its target is not a track in the project"), {}});
+}
+
+/** Whether the route reaches the goal along main outputs, folder parents and the sends taken so far. */
+bool reaches (std::size_t from, std::size_t goal, const std::vector<std::vector<std::size_t>>& edges)
+{
+    std::vector<bool> seen (edges.size(), false);
+    std::vector<std::size_t> open {from};
+    while (! open.empty())
+    {
+        const auto at = open.back();
+        open.pop_back();
+        if (at == goal)
+            return true;
+        if (seen[at])
+            continue;
+        seen[at] = true;
+        for (const auto next : edges[at])
+            open.push_back (next);
+    }
+    return false;
+}
+
+/** Per route the sends it receives; a send to no written track, or one that
+    would feed its own sender, is left out. */
+std::vector<std::vector<Receive>> sendReceives (const std::vector<const ExportTrack*>& tracks,
+                                                const std::vector<ReaperRoute>& routes, const ReaperRouting& routing,
+                                                const std::vector<std::string>& masterIds, ProjectWriteResult& result)
+{
+    const auto n = routes.size();
+    std::vector<std::vector<Receive>> receives (n);
+    std::vector<std::vector<std::size_t>> edges (n);
+    for (std::size_t c = 0; c < n; ++c)
+    {
+        if (routes[c].parent >= 0)
+            edges[c].push_back ((std::size_t) routes[c].parent);
+        for (const auto source : routing.receives[c])
+            edges[(std::size_t) source].push_back (c);
+    }
+    for (std::size_t c = 0; c < n; ++c)
+        for (const auto& send : tracks[c]->sends)
+        {
+            std::optional<std::size_t> target;
+            for (std::size_t t = 0; t < n && ! target; ++t)
+                if (t != c && routes[t].id == send.destination)
+                    target = t;
+            const bool toMaster = std::find (masterIds.begin(), masterIds.end(), send.destination) != masterIds.end();
+            if (! target || toMaster)
+            {
+                result.omissions.push_back ({tracks[c]->name,
+                                             translated ("Send was not exported because its target is not a track "
+                                                         "in the project"),
+                                             {}});
+                continue;
+            }
+            if (reaches (*target, c, edges))
+            {
+                result.omissions.push_back (
+                    {tracks[c]->name, translated ("Send was not exported because it would form a loop"), {}});
+                continue;
+            }
+            receives[*target].push_back ({c, &send});
+            edges[c].push_back (*target);
+        }
+    return receives;
 }
 
 std::string writeFile (const std::string& text, const juce::File& target)
@@ -291,29 +390,68 @@ ProjectWriteResult writeReaperExport (const ExportTimeline& timeline, const juce
 
     std::vector<ExportTrack> channelTracks;
     std::vector<std::string> masterIds;
+    const ProjectChannel* masterChannel = nullptr;
     for (const auto& channel : timeline.channels)
     {
         if (channel.role == "master")
+        {
             masterIds.push_back (channel.id);
+            if (masterChannel == nullptr)
+                masterChannel = &channel;
+        }
         else
             channelTracks.push_back (exportChannelAsTrack (channel));
     }
 
-    std::vector<ReaperRoute> routes;
-    routes.reserve (tracks.size() + channelTracks.size());
+    ReaperTrackContext context{timeline, tempo, target.getParentDirectory(), result};
+    // The main output of the source is REAPER's master, not a track of its own.
+    const auto master = masterTrackIndex (tracks, tree);
+    if (master)
+    {
+        masterIds.push_back (tracks[*master].id);
+        writeMaster (out, tracks[*master], context);
+    }
+    else if (masterChannel != nullptr)
+    {
+        const auto channelMaster = exportChannelAsTrack (*masterChannel);
+        writeMaster (out, channelMaster, context);
+    }
+
+    // The written tracks in file order: the timeline's but the master, then the channels.
+    std::vector<std::size_t> written;
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        routes.push_back ({tracks[i].id, tracks[i].destination, tree.parent[i]});
+        if (! master || i != *master)
+            written.push_back (i);
+    std::vector<std::int32_t> routeOf (tracks.size(), -1);
+    for (std::size_t k = 0; k < written.size(); ++k)
+        routeOf[written[k]] = (std::int32_t) k;
+
+    std::vector<ReaperRoute> routes;
+    routes.reserve (written.size() + channelTracks.size());
+    for (const auto i : written)
+        routes.push_back ({tracks[i].id, tracks[i].destination,
+                           tree.parent[i] >= 0 ? routeOf[(std::size_t) tree.parent[i]] : -1});
     for (const auto& track : channelTracks)
         routes.push_back ({track.id, track.destination, -1});
     const auto routing = resolveReaperRouting (routes, masterIds);
 
-    ReaperTrackContext context{timeline, tempo, target.getParentDirectory(), result};
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        writeReaperTrack (out, tracks[i], context, folders[i], routingLines (routing, i));
+    std::vector<const ExportTrack*> routeTracks;
+    for (const auto i : written)
+        routeTracks.push_back (&tracks[i]);
+    for (const auto& track : channelTracks)
+        routeTracks.push_back (&track);
+    const auto sends = sendReceives (routeTracks, routes, routing, masterIds, result);
+
+    for (std::size_t k = 0; k < written.size(); ++k)
+        writeReaperTrack (out, tracks[written[k]], context, folders[written[k]], routingLines (routing, k, sends[k]));
     for (std::size_t i = 0; i < channelTracks.size(); ++i)
-        writeReaperTrack (out, channelTracks[i], context, {}, routingLines (routing, tracks.size() + i));
+    {
+        const auto k = written.size() + i;
+        writeReaperTrack (out, channelTracks[i], context, {}, routingLines (routing, k, sends[k]));
+    }
 
     refuseUnplacedPlugins (timeline, channelTracks, result);
+    omitUnwrittenCurves (timeline, result.omissions);
 
     result.omissions.insert (result.omissions.end(), timeline.omissions.begin(), timeline.omissions.end());
     result.notices.insert (result.notices.end(), timeline.notices.begin(), timeline.notices.end());

@@ -1,9 +1,10 @@
 #pragma once
 
 // Writes the export timeline of one project as a REAPER project (".rpp"): the
-// tempo and time signature, the tempo envelope, the markers, and one TRACK
-// block per track and per mixer channel that is not the master, with folders
-// and sends. The text is built whole in memory with CR LF line ends, written
+// tempo and time signature, the tempo envelope, the markers, the master (the
+// source's main output with its mixer, effects and automation), and one TRACK
+// block per other track and per mixer channel that is not the master, with
+// folders, routing and the sends into returns as receives. The text is built whole in memory with CR LF line ends, written
 // beside the target under a temporary name and moved onto it, replacing an
 // existing file. Synchronous, on the caller's thread; keeps nothing.
 

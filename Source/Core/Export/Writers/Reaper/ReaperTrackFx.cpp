@@ -34,10 +34,10 @@ void refuseReaperDevice (const PluginStateRecord& record, const std::string& tra
 }
 
 std::string writeReaperFxChain (const std::vector<const PluginStateRecord*>& records, ProjectWriteResult& result,
-                                const std::string& trackName)
+                                const std::string& trackName, std::string_view block)
 {
     std::string out;
-    appendLine (out, "    ", "<FXCHAIN");
+    appendLine (out, "    ", "<" + std::string (block));
     for (const char* fixed : {"SHOW 0", "LASTSEL 0", "DOCKED 0"})
         appendLine (out, "      ", fixed);
     int written = 0;
@@ -79,7 +79,8 @@ std::string writeReaperFxChain (const std::vector<const PluginStateRecord*>& rec
     return out;
 }
 
-std::string writeReaperTrackFx (const ExportTrack& track, const ExportTimeline& timeline, ProjectWriteResult& result)
+std::string writeReaperTrackFx (const ExportTrack& track, const ExportTimeline& timeline, ProjectWriteResult& result,
+                                std::string_view block)
 {
     std::vector<const PluginStateRecord*> records;
     for (const auto& record : timeline.pluginStates)
@@ -89,7 +90,7 @@ std::string writeReaperTrackFx (const ExportTrack& track, const ExportTimeline& 
         return {};
     std::stable_sort (records.begin(), records.end(),
                       [] (const auto* a, const auto* b) { return a->position < b->position; });
-    return writeReaperFxChain (records, result, track.name);
+    return writeReaperFxChain (records, result, track.name, block);
 }
 
 } // namespace sarnik

@@ -10,18 +10,20 @@
 #include "Core/Export/ProjectWriteResult.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sarnik
 {
 
-/** The FXCHAIN block of the track, empty when it has none; every plugin whose
-    track key is the track's id is written or left out. */
-std::string writeReaperTrackFx (const ExportTrack& track, const ExportTimeline& timeline, ProjectWriteResult& result);
+/** The FXCHAIN block of the track (MASTERFXLIST for the master), empty when it
+    has none; every plugin whose track key is the track's id is written or left out. */
+std::string writeReaperTrackFx (const ExportTrack& track, const ExportTimeline& timeline, ProjectWriteResult& result,
+                                std::string_view block = "FXCHAIN");
 
-/** The FXCHAIN block of the records in the given order; empty when none was written. */
+/** The block of the records in the given order; empty when none was written. */
 std::string writeReaperFxChain (const std::vector<const PluginStateRecord*>& records, ProjectWriteResult& result,
-                                const std::string& trackName);
+                                const std::string& trackName, std::string_view block = "FXCHAIN");
 
 /** One more omitted plugin: item the plugin's name (else the track's), the
     reason as given, place "track NAME" (empty without a name). */

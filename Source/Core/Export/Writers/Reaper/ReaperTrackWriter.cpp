@@ -158,8 +158,20 @@ void writeAudioItems (std::string& out, const ExportTrack& track, ReaperTrackCon
         appendLine (out, "    <ITEM");
         appendNumberLine (out, "      POSITION ", start);
         appendNumberLine (out, "      LENGTH ", length);
+        const auto safeName = reaperSafeName (section.name, context.result.notices, "Audio clip");
+        if (! safeName.empty())
+            appendLine (out, "      NAME " + quoteReaperText (safeName));
+        if (const auto number = colourNumber (section.color); number >= 0)
+        {
+            out += "      COLOR ";
+            appendInteger (out, number | 0x1000000);
+            appendLine (out, " B");
+        }
         appendNumberLine (out, "      SOFFS ", section.sampleStart);
-        appendLine (out, "      VOLPAN 1 0 1 -1");
+        // The item's volume, the take's pan on REAPER's -1 to 1, the take's volume.
+        const double gain = section.gain && std::isfinite (*section.gain) ? *section.gain : 1.0;
+        const double pan = section.pan && std::isfinite (*section.pan) ? 2.0 * *section.pan - 1.0 : 0.0;
+        appendLine (out, "      VOLPAN 1 " + formatReaperNumber (pan) + " " + formatReaperNumber (gain) + " -1");
         out += "      <SOURCE ";
         appendLine (out, type);
         appendLine (out, "        FILE " + quoteReaperText (relative.toStdString()));
@@ -342,23 +354,82 @@ ExportTrack exportChannelAsTrack (const ProjectChannel& channel)
     return track;
 }
 
+std::string reaperVolPanText (const ExportTrack& track)
+{
+    // An unreadable number would shift the line's fields, so it counts as absent.
+    const double volume = track.volume && std::isfinite (*track.volume) ? *track.volume : 1.0;
+    const double pan = track.pan && std::isfinite (*track.pan) ? 2.0 * *track.pan - 1.0 : 0.0;
+    return formatReaperNumber (volume) + " " + formatReaperNumber (pan) + " -1 -1 1";
+}
+
+void writeReaperEnvelopes (std::string& out, const ExportTrack& track, ReaperTrackContext& context,
+                           std::string_view prefix)
+{
+    auto& result = context.result;
+    for (const auto& automation : track.automation)
+    {
+        if (automation.points.empty())
+            continue;
+        const bool volume = automation.parameter == "volume";
+        if (! volume && automation.parameter != "pan")
+        {
+            result.omissions.push_back (
+                {track.name, juce::translate ("Mute automation was not exported").toStdString(), {}});
+            continue;
+        }
+        appendLine (out, "    <" + std::string (prefix) + (volume ? "VOLENV2" : "PANENV2"));
+        for (const char* fixed : {"ACT 1 -1", "VIS 1 1 1", "LANEHEIGHT 0 0", "ARM 0", "DEFSHAPE 0 -1 -1"})
+            appendLine (out, "      " + std::string (fixed));
+        bool limited = false, invalid = false;
+        for (const auto& point : automation.points)
+        {
+            const double seconds = context.secondsAt (point.beat);
+            if (! std::isfinite (seconds) || ! std::isfinite (point.value))
+            {
+                invalid = true;
+                continue;
+            }
+            // REAPER's volume envelope ends at +6 dB; its pan envelope runs from left at 1 to right at -1.
+            double value = volume ? std::max (0.0, point.value) : 1.0 - 2.0 * point.value;
+            if (volume && value > 2.0)
+            {
+                value = 2.0;
+                limited = true;
+            }
+            appendLine (out, "      PT " + formatReaperNumber (seconds) + " " + formatReaperNumber (value)
+                                 + (point.hold ? " 1" : " 0"));
+        }
+        appendLine (out, "    >");
+        if (limited)
+            result.omissions.push_back (
+                {track.name, juce::translate ("Volume above +6 dB was limited to +6 dB").toStdString(), {}});
+        if (invalid)
+            result.omissions.push_back (
+                {track.name, juce::translate ("Automation point has an invalid position or value").toStdString(), {}});
+    }
+}
+
 void writeReaperTrack (std::string& out, const ExportTrack& track, ReaperTrackContext& context,
                        const std::string& folderLine, const std::string& routingLines)
 {
     appendLine (out, "  <TRACK");
     appendLine (out, "    NAME " + quoteReaperText (reaperSafeName (track.name, context.result.notices, "Track")));
-    appendLine (out, "    PEAKCOL 16576");
+    // A track keeps its colour with red in the low byte.
+    if (const auto number = colourNumber (track.color); number >= 0)
+    {
+        out += "    PEAKCOL ";
+        appendInteger (out, (((number & 0xFF) << 16) | (number & 0xFF00) | (number >> 16)) | 0x1000000);
+        out += reaperLineEnd;
+    }
+    else
+        appendLine (out, "    PEAKCOL 16576");
     out += folderLine;
     if (track.volume || track.pan)
-    {
-        // An unreadable number would shift the line's fields, so it counts as absent.
-        const double volume = track.volume && std::isfinite (*track.volume) ? *track.volume : 1.0;
-        const double pan = track.pan && std::isfinite (*track.pan) ? 2.0 * *track.pan - 1.0 : 0.0;
-        appendLine (out, "    VOLPAN " + formatReaperNumber (volume) + " " + formatReaperNumber (pan) + " -1 -1 1");
-    }
+        appendLine (out, "    VOLPAN " + reaperVolPanText (track));
     if (track.muted)
         appendLine (out, "    MUTESOLO 1 0");
     out += routingLines;
+    writeReaperEnvelopes (out, track, context, {});
     writeMidiItems (out, track, context);
     out += writeReaperTrackFx (track, context.timeline, context.result);
     writeAudioItems (out, track, context);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sarnik
@@ -38,6 +39,16 @@ struct ReaperTrackContext
     lines (with their line ends) or empty. */
 void writeReaperTrack (std::string& out, const ExportTrack& track, ReaperTrackContext& context,
                        const std::string& folderLine, const std::string& routingLines);
+
+/** The fields of a VOLPAN line of the track: volume (1 when absent), pan on
+    REAPER's -1 to 1 (0 when absent), "-1 -1 1". */
+std::string reaperVolPanText (const ExportTrack& track);
+
+/** Appends the envelope blocks of the track's volume and pan automation, their
+    names after the prefix ("MASTER" for the master's); mute automation is left
+    out with one omission each. */
+void writeReaperEnvelopes (std::string& out, const ExportTrack& track, ReaperTrackContext& context,
+                           std::string_view prefix);
 
 /** Appends one ITEM block of the notes from start to end (beats; a negative
     end is taken from the notes), or refuses it with one omission per note (one

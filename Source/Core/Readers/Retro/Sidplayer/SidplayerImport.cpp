@@ -1,6 +1,7 @@
 #include "Core/Readers/Retro/Sidplayer/SidplayerImport.h"
 
 #include "Core/Formats/ContentHash.h"
+#include "Core/Platform/FileTimes.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/SidecarFiles.h"
 #include "Core/Readers/Retro/Frame/RetroFrame.h"
@@ -53,8 +54,8 @@ public:
                 checked.push_back ((char) 0xFF);
                 checked.append (static_cast<const char*> (sidecarBytes.getData()), sidecarBytes.getSize());
                 checksum = sha256Hex (checked);
-                modified = std::max (input.file.getLastModificationTime().toMilliseconds(),
-                                     sidecar.file.getLastModificationTime().toMilliseconds());
+                modified = std::max (platform::modificationTimeMs (input.file),
+                                     platform::modificationTimeMs (sidecar.file));
                 size = (std::int64_t) (input.size + sidecarBytes.getSize());
                 sidecarParse = parseSidplayerFile (sidecarBytes.getData(), sidecarBytes.getSize(), false);
                 mayJoin = sidecarParse.error.empty() && strVoicesCompatible (strict.voices, sidecarParse.voices);

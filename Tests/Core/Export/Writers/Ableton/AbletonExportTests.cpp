@@ -4,6 +4,8 @@
 
 #include "AbletonWriterTestSupport.h"
 
+#include "Core/Export/ExportTempoMap.h"
+
 #include <cmath>
 #include <limits>
 
@@ -98,7 +100,9 @@ TEST (AbletonSetExport, TempoRowsBecomeFloatEventsOfTheMasterTempo)
         ASSERT_NE (set.liveSet, nullptr);
         EXPECT_EQ (eventsText (masterEvents (*set.liveSet, "Tempo")), c.events);
         EXPECT_EQ (valueAt (set.liveSet, "MasterTrack/DeviceChain/Mixer/Tempo/Manual"), "120");
-        EXPECT_EQ (eventsText (masterEvents (*set.liveSet, "TimeSignature")), "0:0=201");
+        // A metre that never changes is the parameter's value alone: an envelope reads back as a changing one.
+        EXPECT_EQ (eventsText (masterEvents (*set.liveSet, "TimeSignature")), "");
+        EXPECT_EQ (valueAt (set.liveSet, "MasterTrack/DeviceChain/Mixer/TimeSignature/Manual"), "201");
         EXPECT_TRUE (set.result.omissions.empty());
     }
 }
@@ -112,13 +116,17 @@ TEST (AbletonSetExport, RampsLiveWouldPlayDifferentlyAreSplitAndSaidSo)
     const auto set = writeLiveSet (timeline, folder.folder);
     ASSERT_EQ (set.result.error, "");
     const auto events = masterEvents (*set.liveSet, "Tempo");
-    // 32 steps of the REAPER ramp, its end, then the ramp Live keeps as it is.
-    ASSERT_EQ (events.size(), 32u + 1u + 1u + 1u);
+    // The steps of the REAPER ramp (as many as keep it within a tick), its
+    // end, then the ramp Live keeps as it is.
+    const auto steps = buildExportTempoMap (timeline.tempoChanges, 120.0, true).points.size() - 3;
+    ASSERT_GT (steps, 1u);
+    ASSERT_LT (steps, 32u);
+    ASSERT_EQ (events.size(), steps + 1u + 1u + 1u);
     EXPECT_EQ (events[0]->getStringAttribute ("Value"), "100");
-    EXPECT_EQ (events[32]->getStringAttribute ("Time"), "8");
-    EXPECT_EQ (events[32]->getStringAttribute ("Value"), "140");
+    EXPECT_EQ (events[steps]->getStringAttribute ("Time"), "8");
+    EXPECT_EQ (events[steps]->getStringAttribute ("Value"), "140");
     EXPECT_EQ (set.result.notices,
-               (std::vector<std::string> { "A tempo ramp was split into 32 steps so it plays the same in the target DAW.",
+               (std::vector<std::string> { "A tempo ramp was split into steps so it plays the same in the target DAW.",
                                            "A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ableton)." }));
     EXPECT_TRUE (set.result.omissions.empty());
 }
@@ -211,6 +219,8 @@ TEST (AbletonSetExport, RenumberedTargetsRunInDocumentOrderAndEnvelopesFollowThe
     TempFolder folder;
     auto timeline = plainExportTimeline();
     timeline.tracks = { liveTrack ("A", "a"), liveTrack ("B", "b", "audio") };
+    // With a change of metre the set keeps its signature envelope too.
+    timeline.tempoChanges = { signatureRow ("8", 3, 4) };
     const auto set = writeLiveSet (timeline, folder.folder);
     ASSERT_EQ (set.result.error, "");
     // The new tracks took ids from the template's NextPointeeId (77) on; the

@@ -172,7 +172,8 @@ TEST (AbletonSetTracks, TheMainTrackOrTheMasterChannelSetsTheMaster)
     const Case cases[] = {
         { "the main track wins over a master channel", { main }, { master }, "1.99526238", "0",
           { "Main: Volume above +6 dB was limited to +6 dB" } },
-        { "a master channel without a name", {}, { bus, master }, "0.5", "-0.5", {} },
+        // A channel of another role has no place in the set: it is named, not lost.
+        { "a master channel without a name", {}, { bus, master }, "0.5", "-0.5", { "m: Mixer channel was not exported" } },
         { "a master channel with texts that are no numbers", {}, { unreadable }, "1", "0", {} },
     };
     for (const auto& c : cases)

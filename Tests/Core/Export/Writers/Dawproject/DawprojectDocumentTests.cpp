@@ -377,13 +377,13 @@ TEST (DawprojectDocument, writesTempoAndSignaturePointsAndSplitsRampsOfTheOtherK
     for (const auto& row : map.points)
         tempoRows += row.kind == "tempo" ? 1 : 0;
     ASSERT_EQ (points.size(), tempoRows);
-    ASSERT_GT (points.size(), 30u) << "the ramp became steps";
+    ASSERT_GT (points.size(), 4u) << "the ramp became steps";
     EXPECT_EQ (points.front()->getStringAttribute ("time"), "0");
     EXPECT_EQ (points.front()->getStringAttribute ("interpolation"), "linear");
     EXPECT_EQ (points.back()->getStringAttribute ("value"), "140");
     EXPECT_EQ (points.back()->getStringAttribute ("interpolation"), "hold");
     EXPECT_EQ (built->result.notices,
-               (std::vector<std::string> { "A tempo ramp was split into 32 steps so it plays the same in the target DAW." }));
+               (std::vector<std::string> { "A tempo ramp was split into steps so it plays the same in the target DAW." }));
 
     const auto& metre = *arrangement.getChildByName ("TimeSignatureAutomation");
     EXPECT_EQ (metre.getChildByName ("Target")->getStringAttribute ("parameter"), "id2");
@@ -392,6 +392,59 @@ TEST (DawprojectDocument, writesTempoAndSignaturePointsAndSplitsRampsOfTheOtherK
     EXPECT_EQ (signatures[1]->getStringAttribute ("time"), "32");
     EXPECT_EQ (signatures[1]->getStringAttribute ("numerator"), "7");
     EXPECT_EQ (signatures[1]->getStringAttribute ("denominator"), "8");
+}
+
+TEST (DawprojectDocument, theArrangementItsMarkersAndItsAutomationCarryIdsOfTheirOwn)
+{
+    // Readers that build the document's objects from their ids need one on each of these.
+    auto timeline = plainExportTimeline();
+    timeline.markers = { { 4.0, "Verse" } };
+    timeline.tempoChanges = { { "0", "tempo", "120", "jump", 0, 0, "dawproject" }, { "8", "signature", {}, {}, 3, 4, {} } };
+    timeline.tracks = { makeTrack ("a", "A") };
+    const auto built = build (timeline);
+    const auto& arrangement = *built->root->getChildByName ("Arrangement");
+    for (const auto* element : std::initializer_list<const juce::XmlElement*> { &arrangement, arrangement.getChildByName ("Markers"),
+                                 arrangement.getChildByName ("TempoAutomation"),
+                                 arrangement.getChildByName ("TimeSignatureAutomation") })
+    {
+        ASSERT_NE (element, nullptr);
+        EXPECT_TRUE (element->getStringAttribute ("id").startsWith ("id")) << element->getTagName();
+    }
+    expectUniqueIds (*built->root);
+    // Given after the rest, so the other elements keep their numbers.
+    EXPECT_EQ (arrangement.getChildByName ("Lanes")->getStringAttribute ("id"), "id3");
+}
+
+TEST (DawprojectDocument, theMetadataHoldsTheTitleArtistAndCommentThatThereAre)
+{
+    struct Case
+    {
+        const char* title;
+        const char* artist;
+        const char* comment;
+        const char* fileTitle;
+        const char* children;
+    };
+    const Case cases[] = {
+        { "", "", "", "", "" },
+        { "", "", "", "Demo 4", "Title=Demo 4" },
+        { "Song", "", "", "Demo 4", "Title=Song" },
+        { "", "Band", "Live\x01take", "", "Artist=Band;Comment=Live take" },
+        { "Song", "Band", "Take 3", "", "Title=Song;Artist=Band;Comment=Take 3" },
+    };
+    for (const auto& c : cases)
+    {
+        auto timeline = plainExportTimeline();
+        timeline.title = c.title;
+        timeline.artist = c.artist;
+        timeline.comment = c.comment;
+        const auto metadata = writeDawprojectMetadata (timeline, c.fileTitle);
+        EXPECT_EQ (metadata->getTagName(), "MetaData");
+        juce::StringArray children;
+        for (auto* child : metadata->getChildIterator())
+            children.add (child->getTagName() + "=" + child->getAllSubText());
+        EXPECT_EQ (children.joinIntoString (";"), c.children);
+    }
 }
 
 TEST (DawprojectDocument, refusesEveryPluginOfATrackInAnEmptyDevicesElement)

@@ -331,7 +331,9 @@ TEST (DawprojectExport, writesProjectAndMetadataLastInAValidArchive)
     EXPECT_EQ (names, (std::vector<std::string> { "audio/sample_id10.wav", "project.xml", "metadata.xml" }));
     EXPECT_EQ (reader.open ("audio/sample_id10.wav").member().method, 0u) << "samples are stored";
     EXPECT_EQ (reader.open ("project.xml").member().method, 8u);
-    EXPECT_EQ (archiveEntryText (file, "metadata.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MetaData/>\r\n");
+    // Without a title of its own the project is named by its file: readers refuse an empty MetaData.
+    EXPECT_EQ (archiveEntryText (file, "metadata.xml"),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MetaData>\r\n  <Title>entries</Title>\r\n</MetaData>\r\n");
     const auto project = archiveEntryText (file, "project.xml");
     EXPECT_EQ (project.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u);
     const auto document = projectDocument (file);

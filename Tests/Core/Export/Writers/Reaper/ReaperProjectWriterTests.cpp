@@ -124,23 +124,27 @@ TEST (ReaperProjectWriter, ABeatLinearRampIsSplitIntoStepsThatReaperPlaysOnTheir
     timeline.markers = {{20.0, "After"}};
     TempFolder folder;
     const auto written = writeReaper (timeline, folder);
-    ASSERT_EQ (written.linesStarting ("    PT ").size(), 33u);
-    EXPECT_EQ (
-        written.result.notices,
-        std::vector<std::string>{"A tempo ramp was split into 32 steps so it plays the same in the target DAW."});
+    // As many steps as keep the ramp within a tick of the source, no fixed 32.
+    const auto points = written.linesStarting ("    PT ").size();
+    ASSERT_GT (points, 2u);
+    ASSERT_LT (points, 33u);
+    const auto pieces = (double) (points - 1);
+    EXPECT_EQ (written.result.notices,
+               std::vector<std::string>{"A tempo ramp was split into steps so it plays the same in the target DAW."});
 
     // Read as REAPER reads it (ramps linear in time), every step and the
     // marker after the ramp sit on their beats, and near the source's seconds.
     const auto parsed = parseReaperProject (written.text.data(), written.text.size());
     ASSERT_TRUE (parsed.project.has_value());
     const auto& tempo = parsed.project->tempo;
-    ASSERT_EQ (tempo.size(), 33u);
-    for (std::size_t k = 0; k < 33; ++k)
+    ASSERT_EQ (tempo.size(), points);
+    for (std::size_t k = 0; k < points; ++k)
     {
-        EXPECT_NEAR (reaperBeatsAt (tempo, tempo[k].time), 0.5 * (double)k, 1e-9) << k;
-        EXPECT_NEAR (tempo[k].time, timeline.secondsAtBeat (0.5 * (double)k), 1e-3) << k;
-        EXPECT_EQ (tempo[k].shape, k < 32 ? 0 : 1) << k;
-        EXPECT_NEAR (tempo[k].bpm, 120.0 - 60.0 * (double)k / 32.0, 1e-9) << k;
+        const auto beat = 16.0 * (double) k / pieces;
+        EXPECT_NEAR (reaperBeatsAt (tempo, tempo[k].time), beat, 1e-9) << k;
+        EXPECT_NEAR (tempo[k].time, timeline.secondsAtBeat (beat), 60.0 / (960.0 * 120.0)) << k;
+        EXPECT_EQ (tempo[k].shape, k + 1 < points ? 0 : 1) << k;
+        EXPECT_NEAR (tempo[k].bpm, 120.0 - 60.0 * (double) k / pieces, 1e-9) << k;
     }
     const auto markers = written.linesStarting ("  MARKER ");
     ASSERT_EQ (markers.size(), 1u);

@@ -302,8 +302,8 @@ TEST (ReaperRoundTrip, RealProjectsReadBackWithTheirTracksItemsNotesTempoAndMark
     }
     if (roundTrips + refused == 0)
         GTEST_SKIP() << "no fixtures";
-    // test-complex.dawproject and auto-basic.flp are refused by the export plan.
-    EXPECT_EQ (refused, 2u);
+    // test-complex.dawproject is refused by the export plan (auto-basic.flp's tempo clips are its known course).
+    EXPECT_EQ (refused, 1u);
     EXPECT_GT (notes, 4000);
     EXPECT_GT (markers, 20);
 }

@@ -1,4 +1,4 @@
-#include "Core/Export/PluginStateTransfer.h"
+#include "Core/Plugins/PluginStateTransfer.h"
 
 #include <array>
 #include <string_view>

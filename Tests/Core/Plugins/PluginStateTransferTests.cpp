@@ -2,7 +2,7 @@
 // transfer reads, the seventeen whose states are usable outside their
 // workstation, and near misses in case, blanks and unknown ids.
 
-#include "Core/Export/PluginStateTransfer.h"
+#include "Core/Plugins/PluginStateTransfer.h"
 
 #include <gtest/gtest.h>
 

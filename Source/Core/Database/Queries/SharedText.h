@@ -1,0 +1,143 @@
+#pragma once
+
+// Values that many rows of a large read hold alike, kept once: a row holds an
+// 8-byte handle to one immutable value with a count of its holders, so a
+// million clips of a few hundred track names hold a few hundred strings. A
+// handle without a value reads as the empty value. Handles may be copied and
+// dropped on any thread; the value itself never changes.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace sarnik
+{
+
+template <typename T> class Shared
+{
+public:
+    Shared() noexcept = default;
+    Shared (T value) : node (new Node{{1}, std::move (value)}) {}
+    /** A list written out in braces, as for the list itself. */
+    Shared (std::initializer_list<typename T::value_type> list) : Shared (T (list)) {}
+    Shared (const Shared& other) noexcept : node (other.node) { retain(); }
+    Shared (Shared&& other) noexcept : node (std::exchange (other.node, nullptr)) {}
+    ~Shared() { release(); }
+
+    Shared& operator= (const Shared& other) noexcept
+    {
+        Shared copy (other);
+        std::swap (node, copy.node);
+        return *this;
+    }
+
+    Shared& operator= (Shared&& other) noexcept
+    {
+        std::swap (node, other.node);
+        return *this;
+    }
+
+    const T& get() const noexcept { return node != nullptr ? node->value : none(); }
+    operator const T&() const noexcept { return get(); }
+    const T* operator->() const noexcept { return &get(); }
+
+    auto begin() const noexcept { return get().begin(); }
+    auto end() const noexcept { return get().end(); }
+    std::size_t size() const noexcept { return get().size(); }
+    bool empty() const noexcept { return get().empty(); }
+
+    /** True when both hold the very same value (not merely an equal one). */
+    bool sameAs (const Shared& other) const noexcept { return node == other.node; }
+
+    friend bool operator== (const Shared& a, const Shared& b) { return a.node == b.node || a.get() == b.get(); }
+    friend bool operator== (const Shared& a, const T& b) { return a.get() == b; }
+
+private:
+    struct Node
+    {
+        std::atomic<std::uint32_t> holders;
+        T value;
+    };
+
+    static const T& none() noexcept
+    {
+        static const T empty{};
+        return empty;
+    }
+
+    void retain() noexcept
+    {
+        if (node != nullptr)
+            node->holders.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    void release() noexcept
+    {
+        if (node != nullptr && node->holders.fetch_sub (1, std::memory_order_acq_rel) == 1)
+            delete node;
+        node = nullptr;
+    }
+
+    Node* node = nullptr;
+};
+
+/** A shared UTF-8 text that reads and compares like a std::string. */
+class SharedText : public Shared<std::string>
+{
+public:
+    SharedText() noexcept = default;
+    // An empty text holds nothing.
+    SharedText (std::string text) : Shared (text.empty() ? Shared() : Shared (std::move (text))) {}
+    SharedText (const char* text) : SharedText (std::string (text)) {}
+    explicit SharedText (std::string_view text) : SharedText (std::string (text)) {}
+
+    const std::string& str() const noexcept { return get(); }
+    void clear() noexcept { *this = SharedText(); }
+    const char* c_str() const noexcept { return get().c_str(); }
+    const char* data() const noexcept { return get().data(); }
+    operator std::string_view() const noexcept { return get(); }
+
+    friend bool operator== (const SharedText& a, const SharedText& b)
+    {
+        return a.sameAs (b) || a.get() == b.get();
+    }
+    friend bool operator== (const SharedText& a, const std::string& b) { return a.get() == b; }
+    friend bool operator== (const SharedText& a, std::string_view b) { return std::string_view (a.get()) == b; }
+    friend bool operator== (const SharedText& a, const char* b) { return a.get() == b; }
+    friend bool operator< (const SharedText& a, const SharedText& b) { return a.get() < b.get(); }
+    friend std::string operator+ (const std::string& a, const SharedText& b) { return a + b.get(); }
+    friend std::string operator+ (const SharedText& a, const std::string& b) { return a.get() + b; }
+    friend std::string operator+ (const char* a, const SharedText& b) { return a + b.get(); }
+    friend std::string operator+ (const SharedText& a, const char* b) { return a.get() + b; }
+};
+
+/** Hands out one SharedText per distinct text during a read; the texts stay
+    with their holders when the pool goes. */
+class SharedTextPool
+{
+public:
+    SharedText get (std::string_view text)
+    {
+        if (text.empty())
+            return {};
+        if (const auto found = texts.find (text); found != texts.end())
+            return found->second;
+        SharedText shared{std::string (text)};
+        texts.emplace (std::string_view (shared.str()), shared);
+        return shared;
+    }
+
+    std::size_t size() const noexcept { return texts.size(); }
+
+private:
+    // Keyed by views of the held texts, which do not move.
+    std::unordered_map<std::string_view, SharedText> texts;
+};
+
+} // namespace sarnik

@@ -1,0 +1,137 @@
+#include "Core/Plugins/PluginTableFacts.h"
+
+#include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/Vst3VendorReader.h"
+
+#include <array>
+#include <utility>
+
+namespace sarnik
+{
+namespace
+{
+// The words of both formats (VST3 sub-categories, CLAP features) and the catalogue
+// kind each names. Words that say only effect or instrument name none.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 42> kindWords {{
+    {"synth", "synthesizer"},        {"synthesizer", "synthesizer"},   {"sampler", "sampler"},
+    {"drum-machine", "drum-machine"}, {"drum", "drums"},               {"drums", "drums"},
+    {"piano", "piano"},              {"bass", "bass"},                 {"guitar", "guitar"},
+    {"vocal", "vocal"},              {"arpeggiator", "arpeggiator"},   {"chords", "chord-tool"},
+    {"eq", "equalizer"},             {"equalizer", "equalizer"},       {"compressor", "compressor"},
+    {"dynamics", "compressor"},      {"expander", "compressor"},       {"transient-shaper", "compressor"},
+    {"limiter", "limiter"},          {"gate", "gate"},                 {"de-esser", "de-esser"},
+    {"reverb", "reverb"},            {"delay", "delay"},               {"distortion", "distortion"},
+    {"filter", "filter"},            {"modulation", "modulation"},     {"chorus", "modulation"},
+    {"flanger", "modulation"},       {"phaser", "modulation"},         {"tremolo", "modulation"},
+    {"pitch shift", "pitch"},        {"pitch-shifter", "pitch"},       {"pitch-correction", "pitch"},
+    {"frequency-shifter", "pitch"},  {"mastering", "mastering"},       {"multi-effects", "multi-effect"},
+    {"glitch", "rhythm-effect"},     {"analyzer", "analyzer"},         {"meter", "meter"},
+    {"tools", "utility"},            {"utility", "utility"},           {"restoration", "utility"},
+}};
+
+std::string lowerAscii (std::string_view text)
+{
+    std::string lower (text);
+    for (auto& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+    return lower;
+}
+
+std::vector<std::string> subCategoryWords (const std::string& text)
+{
+    std::vector<std::string> words;
+    juce::StringArray parts;
+    parts.addTokens (juce::String::fromUTF8 (text.c_str()), "|", "");
+    for (const auto& part : parts)
+        if (part.trim().isNotEmpty())
+            words.push_back (part.trim().toStdString());
+    return words;
+}
+
+/** A plugin's words are given general first ("Fx|Reverb", "audio-effect reverb"): the
+    last word that names a kind is the most specific. */
+std::vector<std::string> specificFirst (std::vector<std::string> words)
+{
+    return {words.rbegin(), words.rend()};
+}
+
+const ClapDescriptor* descriptorOf (const std::vector<ClapDescriptor>& descriptors, const std::string& pluginId)
+{
+    const std::string prefix = "clap:";
+    const auto id = pluginId.rfind (prefix, 0) == 0 ? pluginId.substr (prefix.size()) : std::string();
+    for (const auto& descriptor : descriptors)
+        if (! id.empty() && descriptor.id == id)
+            return &descriptor;
+    return nullptr;
+}
+} // namespace
+
+std::string declaredPluginKind (const std::vector<std::string>& words)
+{
+    for (const auto& word : words)
+    {
+        const auto lower = lowerAscii (juce::String::fromUTF8 (word.c_str()).trim().toStdString());
+        for (const auto& [name, kind] : kindWords)
+            if (lower == name)
+                return std::string (kind);
+    }
+    return {};
+}
+
+bool tablesKnowEffect (const juce::File& dataFolder, const std::string& format, const std::string& pluginId,
+                       const juce::File& pluginFile)
+{
+    if (dataFolder == juce::File() || pluginFile == juce::File())
+        return false;
+    if (format == "vst3")
+        return Vst3VendorReader::load (dataFolder).kindOf (pluginFile) == "effect";
+    if (format != "clap")
+        return false;
+    const ClapDescriptorReader reader (dataFolder.getChildFile ("clap_descriptors.tsv"));
+    const auto descriptors = reader.descriptorsFor (pluginFile);
+    if (descriptors.empty())
+        return false;
+    if (const auto* descriptor = descriptorOf (descriptors, pluginId))
+        return ! descriptor->isInstrument;
+    for (const auto& descriptor : descriptors)
+        if (descriptor.isInstrument)
+            return false;
+    return true;
+}
+
+void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& dataFolder)
+{
+    const auto vendors = Vst3VendorReader::load (dataFolder);
+    const ClapDescriptorReader descriptors (dataFolder.getChildFile ("clap_descriptors.tsv"));
+    for (auto& entry : list.entries)
+    {
+        if (! juce::File::isAbsolutePath (entry.path))
+            continue;
+        const juce::File file (entry.path);
+        if (entry.format == "vst3")
+        {
+            entry.declaredKind = declaredPluginKind (specificFirst (subCategoryWords (vendors.categoriesOf (file))));
+            const auto kind = vendors.kindOf (file);
+            entry.declaredRole = entry.instrumentKind == 1 ? "instrument"
+                                 : entry.instrumentKind == 2 ? "effect"
+                                 : kind == "instrument" || kind == "effect" ? kind
+                                                                            : std::string();
+        }
+        else if (entry.format == "clap")
+        {
+            const auto described = descriptors.descriptorsFor (file);
+            const auto* descriptor = descriptorOf (described, entry.pluginId);
+            // A file of one plugin is that plugin, whatever id the entry has.
+            if (descriptor == nullptr && described.size() == 1)
+                descriptor = &described.front();
+            if (descriptor != nullptr)
+            {
+                entry.declaredKind = declaredPluginKind (specificFirst (descriptor->features));
+                entry.declaredRole = descriptor->isInstrument ? "instrument" : "effect";
+            }
+        }
+    }
+}
+
+} // namespace sarnik

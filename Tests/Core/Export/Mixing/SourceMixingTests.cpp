@@ -1,0 +1,267 @@
+// The mixer facts read again from source files: roles, sends, automation and
+// the static values beside it from DAWproject files; returns, sends and clip
+// gains from Live sets; item gains and pans from REAPER projects, each under
+// the track key and clip time the format's reader gives the same things.
+
+#include "Core/Export/Mixing/SourceMixing.h"
+
+#include "Core/Readers/Ableton/AbletonTestSets.h"
+#include "Support/FixtureFiles.h"
+#include "Support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace sarnik
+{
+namespace
+{
+const std::uint8_t* bytesOf (const std::string& text)
+{
+    return reinterpret_cast<const std::uint8_t*> (text.data());
+}
+
+SourceMixing dawprojectMixing (const std::string& projectXml)
+{
+    const auto archive = test::ZipWriter().add ("project.xml", projectXml).bytes();
+    return dawprojectSourceMixing (bytesOf (archive), archive.size());
+}
+
+const SourceTrackMixing* trackOf (const SourceMixing& mixing, const std::string& key)
+{
+    for (const auto& track : mixing.tracks)
+        if (track.key == key)
+            return &track;
+    return nullptr;
+}
+
+const ExportAutomation* automationOf (const SourceTrackMixing& track, const std::string& parameter)
+{
+    for (const auto& automation : track.automation)
+        if (automation.parameter == parameter)
+            return &automation;
+    return nullptr;
+}
+
+std::string pointsText (const ExportAutomation* automation)
+{
+    if (automation == nullptr)
+        return "<none>";
+    std::string text;
+    for (const auto& point : automation->points)
+        text += juce::String (point.beat, 4).toStdString() + ":" + juce::String (point.value, 4).toStdString()
+                + (point.hold ? "h " : " ");
+    return text;
+}
+
+std::string dawprojectStructure (const std::string& arrangementLanes, const std::string& tempoAutomation = {})
+{
+    return R"(<Project version="1.0"><Application name="Test" version="1"/>
+<Transport><Tempo id="t0" unit="bpm" value="120"/></Transport>
+<Structure>
+  <Track id="trk1" name="Lead" contentType="notes"><Channel id="ch1" destination="ch9">
+    <Mute id="m1" value="false"/><Pan id="p1" unit="normalized" value="0.25"/>
+    <Sends><Send id="s1" destination="ch5" type="pre"><Enable id="e1" value="false"/>
+      <Volume id="sv1" unit="linear" value="0.5"/></Send>
+      <Send id="s2" destination="nowhere" type="post"><Volume id="sv2" unit="decibel" value="0"/></Send></Sends>
+    <Volume id="v1" unit="decibel" value="-6"/></Channel>
+    <Track id="trk2" name="Inner"><Channel id="ch2"><Volume id="v2" unit="linear" value="0.7"/></Channel></Track>
+  </Track>
+  <Track id="trk5" name="Echo" contentType="audio"><Channel id="ch5" role="effect" destination="ch9">
+    <Volume id="v5" unit="linear" value="1"/></Channel></Track>
+  <Track id="trk9" name="Main" contentType="audio notes"><Channel id="ch9" role="master">
+    <Volume id="v9" unit="linear" value="0.8"/></Channel></Track>
+  <Channel id="bus" name="Bus" role="submix"><Sends><Send id="s9" destination="ch5"><Volume id="sv9" unit="linear" value="1"/></Send></Sends></Channel>
+</Structure>
+<Arrangement>)" + tempoAutomation + R"(<Lanes timeUnit="beats">)" + arrangementLanes + R"(</Lanes></Arrangement></Project>)";
+}
+} // namespace
+
+TEST (DawprojectSourceMixing, RolesSendsAutomationAndTheStaticValuesBesideIt)
+{
+    const auto mixing = dawprojectMixing (dawprojectStructure (R"(
+      <Lanes track="trk1">
+        <Points id="pt1"><Target parameter="v1"/><RealPoint time="0" value="-6" interpolation="linear"/>
+          <RealPoint time="4" value="0" interpolation="hold"/></Points>
+        <Points timeUnit="seconds"><Target parameter="p1"/><RealPoint time="1" value="1"/></Points>
+        <Points><Target parameter="m1"/><BoolPoint time="8" value="true"/><BoolPoint time="2" value="false"/></Points>
+        <Clips><Clip time="0" duration="4"><Lanes><Points><Target parameter="v1"/><RealPoint time="0" value="0"/></Points></Lanes></Clip></Clips>
+      </Lanes>
+      <Points><Target parameter="v9"/><RealPoint time="2" value="0.5"/></Points>
+      <Points><Target parameter="t0"/><RealPoint time="2" value="140"/></Points>)"));
+
+    const auto* lead = trackOf (mixing, "trk1");
+    ASSERT_NE (lead, nullptr);
+    EXPECT_EQ (lead->name, "Lead");
+    EXPECT_EQ (lead->role, "");
+    ASSERT_EQ (lead->sends.size(), 2u);
+    // A send names its receiver by the key of the track that owns the channel.
+    EXPECT_EQ (lead->sends[0].destination, "trk5");
+    EXPECT_EQ (lead->sends[0].volume, 0.5);
+    EXPECT_TRUE (lead->sends[0].preFader);
+    EXPECT_EQ (lead->sends[0].enabled, std::optional<bool> (false));
+    EXPECT_EQ (lead->sends[1].destination, "nowhere");
+    EXPECT_EQ (lead->sends[1].volume, 1.0);
+    EXPECT_FALSE (lead->sends[1].preFader);
+    EXPECT_FALSE (lead->sends[1].enabled.has_value());
+    EXPECT_NEAR (lead->volume.value_or (0.0), 0.501187, 1e-6);
+    EXPECT_EQ (lead->pan, 0.25);
+    // Decibels become gains, seconds beats at the one tempo, switches hold; the
+    // points come in time order, and a clip's own automation is not the track's.
+    EXPECT_EQ (pointsText (automationOf (*lead, "volume")), "0.0000:0.5012 4.0000:1.0000h ");
+    EXPECT_EQ (pointsText (automationOf (*lead, "pan")), "2.0000:1.0000 ");
+    EXPECT_EQ (pointsText (automationOf (*lead, "mute")), "2.0000:0.0000h 8.0000:1.0000h ");
+    EXPECT_EQ (lead->automation.size(), 3u);
+
+    ASSERT_NE (trackOf (mixing, "trk2"), nullptr);
+    EXPECT_EQ (trackOf (mixing, "trk2")->volume, 0.7);
+    EXPECT_EQ (trackOf (mixing, "trk5")->role, "effect");
+    const auto* main = trackOf (mixing, "trk9");
+    EXPECT_EQ (main->role, "master");
+    EXPECT_EQ (pointsText (automationOf (*main, "volume")), "2.0000:0.5000 ");
+    // A channel without a track is listed under its own id; its role is not one the timeline knows.
+    const auto* bus = trackOf (mixing, "bus");
+    ASSERT_NE (bus, nullptr);
+    EXPECT_EQ (bus->role, "");
+    ASSERT_EQ (bus->sends.size(), 1u);
+    EXPECT_EQ (bus->sends[0].destination, "trk5");
+    EXPECT_TRUE (mixing.omissions.empty());
+}
+
+TEST (DawprojectSourceMixing, AutomationThatCannotBePlacedIsNamed)
+{
+    // Seconds cannot be turned into beats once the tempo changes.
+    const auto changing = dawprojectMixing (dawprojectStructure (
+        R"(<Points timeUnit="seconds"><Target parameter="p1"/><RealPoint time="1" value="1"/></Points>)",
+        R"(<TempoAutomation><Target parameter="t0"/><RealPoint time="0" value="120"/><RealPoint time="8" value="90"/></TempoAutomation>)"));
+    ASSERT_EQ (changing.omissions.size(), 1u);
+    EXPECT_EQ (changing.omissions[0].item, "Lead");
+    EXPECT_EQ (changing.omissions[0].reason, "Automation in seconds cannot be converted safely with tempo changes");
+    EXPECT_EQ (automationOf (*trackOf (changing, "trk1"), "pan"), nullptr);
+
+    // A point without a value, or in a unit the parameter cannot take, is left out; the rest stays.
+    const auto broken = dawprojectMixing (dawprojectStructure (
+        R"(<Points><Target parameter="v1"/><RealPoint time="1"/><RealPoint time="2" value="-3"/></Points>
+           <Points unit="percent"><Target parameter="p1"/><RealPoint time="1" value="50"/></Points>)"));
+    ASSERT_EQ (broken.omissions.size(), 2u);
+    EXPECT_EQ (broken.omissions[0].reason, "Automation point has an invalid position or value");
+    EXPECT_EQ (pointsText (automationOf (*trackOf (broken, "trk1"), "volume")), "2.0000:0.7079 ");
+    EXPECT_EQ (automationOf (*trackOf (broken, "trk1"), "pan"), nullptr);
+
+    for (const std::string bad : {std::string(), std::string ("not a zip")})
+        EXPECT_TRUE (dawprojectSourceMixing (bytesOf (bad), bad.size()).tracks.empty());
+}
+
+TEST (AbletonSourceMixing, ReturnsSendsAndClipGainsUnderTheReadersKeys)
+{
+    const auto send = [] (const char* value, const char* active)
+    {
+        return std::string ("<TrackSendHolder><Send><Manual Value=\"") + value
+               + "\"/><AutomationTarget Id=\"77\"/></Send><Active Value=\"" + active + "\"/></TrackSendHolder>";
+    };
+    const auto set = test::gzipBytes (test::liveSetText (
+        "<Tracks><MidiTrack Id=\"1\"><Name><EffectiveName Value=\"Keys\"/></Name><DeviceChain><Mixer><Sends>"
+        + send ("0.5", "false")
+        // Live 8 keeps the level as the parameter's own event at the start time.
+        + "<TrackSendHolder><Send><ArrangerAutomation><Events><FloatEvent Time=\"-63072000\" Value=\"0.25\"/>"
+          "</Events></ArrangerAutomation></Send></TrackSendHolder>"
+        + "</Sends></Mixer></DeviceChain></MidiTrack>"
+          "<PreHearTrack/>"
+          "<AudioTrack Id=\"2\"><DeviceChain><Mixer><Sends>" + send ("0.0003162277571", "true") + send ("1", "true")
+        + "</Sends></Mixer><MainSequencer><Sample><ArrangerAutomation><Events>"
+          "<AudioClip Time=\"4\"><SampleVolume Value=\"0.7\"/></AudioClip><AudioClip Time=\"12.5\"><SampleVolume Value=\"2.32\"/></AudioClip>"
+          "</Events></ArrangerAutomation></Sample></MainSequencer></DeviceChain>"
+          "<AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId Value=\"77\"/></EnvelopeTarget>"
+          "</AutomationEnvelope></Envelopes></AutomationEnvelopes></AudioTrack>"
+          "<ReturnTrack Id=\"3\"/><ReturnTrack Id=\"4\"/></Tracks>"
+          "<MasterTrack/><SendsPre><SendPreBool Value=\"true\"/><SendPreBool Value=\"false\"/></SendsPre>"));
+    const auto mixing = abletonSourceMixing (bytesOf (set), set.size());
+
+    // The pre-hear track is no recognised track, so the keys count past it.
+    const auto* keys = trackOf (mixing, "als_track_0");
+    ASSERT_NE (keys, nullptr);
+    ASSERT_EQ (keys->sends.size(), 2u);
+    EXPECT_EQ (keys->sends[0].destination, "als_track_2");
+    EXPECT_EQ (keys->sends[0].volume, 0.5);
+    EXPECT_TRUE (keys->sends[0].preFader);
+    EXPECT_EQ (keys->sends[0].enabled, std::optional<bool> (false));
+    EXPECT_EQ (keys->sends[1].destination, "als_track_3");
+    EXPECT_EQ (keys->sends[1].volume, 0.25);
+    EXPECT_FALSE (keys->sends[1].enabled.has_value());
+    const auto* audio = trackOf (mixing, "als_track_1");
+    ASSERT_EQ (audio->sends.size(), 1u) << "a send at Live's lowest level is no send";
+    EXPECT_EQ (audio->sends[0].destination, "als_track_3");
+    EXPECT_FALSE (audio->sends[0].preFader);
+    // The send's target was aimed at by an envelope that the export does not carry.
+    ASSERT_EQ (mixing.omissions.size(), 1u);
+    EXPECT_EQ (mixing.omissions[0].reason, "Send automation was not exported");
+    EXPECT_EQ (trackOf (mixing, "als_track_2")->role, "effect");
+    EXPECT_EQ (trackOf (mixing, "als_track_3")->role, "effect");
+    EXPECT_EQ (trackOf (mixing, "als_main_track")->role, "master");
+    ASSERT_EQ (mixing.clips.size(), 2u);
+    EXPECT_EQ (mixing.clips[0].trackKey, "als_track_1");
+    EXPECT_EQ (mixing.clips[0].time, "4");
+    EXPECT_EQ (mixing.clips[0].gain, 0.7);
+    EXPECT_EQ (mixing.clips[1].time, "12.5");
+    EXPECT_EQ (mixing.clips[1].gain, 2.32);
+}
+
+TEST (AbletonSourceMixing, TheSendsAndClipGainsOfARealSet)
+{
+    const auto file = test::fixtureFile ("ableton", "live9-patch-2-0point.als");
+    if (test::fixtureMissing (file))
+        GTEST_SKIP();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto mixing = abletonSourceMixing (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+    std::vector<double> levels;
+    for (const auto& track : mixing.tracks)
+        for (const auto& send : track.sends)
+            levels.push_back (send.volume.value_or (0.0));
+    std::sort (levels.begin(), levels.end());
+    // An independent reading of the set: six send levels above Live's lowest, and
+    // 15 of its 123 arrangement audio clips with a gain other than 1.
+    ASSERT_EQ (levels.size(), 6u);
+    EXPECT_NEAR (levels.front(), 0.07762470841, 1e-9);
+    EXPECT_NEAR (levels.back(), 0.6760829687, 1e-9);
+    std::size_t gains = 0;
+    for (const auto& clip : mixing.clips)
+        gains += clip.gain != 1.0 ? 1 : 0;
+    EXPECT_EQ (gains, 15u);
+}
+
+TEST (ReaperSourceMixing, ItemGainsAndPansAtTheClipTimesOfTheReader)
+{
+    const std::string text = "<REAPER_PROJECT 0.1 \"7.0\" 0\n  TEMPO 120 4 4\n"
+                             "  <TRACK\n    NAME A\n"
+                             "    <ITEM\n      POSITION 1.5\n      LENGTH 1\n      VOLPAN 1 -0.5 0.501187\n    >\n"
+                             "    <ITEM\n      POSITION 4\n      VOLPAN 0.5 0 2 -1\n      TAKE SEL\n"
+                             "      VOLPAN 1 1 0.25 -1\n    >\n"
+                             "    <ITEM\n      POSITION 6\n      VOLPAN 1 0.5 1 -1\n      TAKE\n"
+                             "      VOLPAN 1 1 0.25 -1\n    >\n"
+                             "  >\n  <TRACK\n    <ITEM\n      POSITION 0\n    >\n  >\n>\n";
+    const auto mixing = reaperSourceMixing (bytesOf (text), text.size());
+    ASSERT_EQ (mixing.clips.size(), 3u);
+    struct Expected
+    {
+        const char* time;
+        double gain;
+        double pan;
+    };
+    // Seconds become beats at 120 bpm as the reader writes them; a selected
+    // later take brings its own pan and volume, the item's volume stays.
+    const Expected expected[] = {{"3", 0.501187, 0.25}, {"8", 0.125, 1.0}, {"12", 1.0, 0.75}};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (mixing.clips[i].trackKey, "reaper_track_0");
+        EXPECT_EQ (mixing.clips[i].time, expected[i].time);
+        EXPECT_NEAR (mixing.clips[i].gain.value_or (-1.0), expected[i].gain, 1e-12);
+        EXPECT_NEAR (mixing.clips[i].pan.value_or (-1.0), expected[i].pan, 1e-12);
+    }
+}
+
+} // namespace sarnik

@@ -1,0 +1,320 @@
+// What a project's mixer holds beyond the library's model, carried from the
+// source file through a whole export: the main output, returns and sends,
+// volume automation and the static volume beside it, and the gain, pan and
+// name of audio clips. Each is found in the written file or named in the
+// report, for every target; a source that changed since its import is said so.
+
+#include "Core/Export/Runs/ProjectExportTestSupport.h"
+#include "Core/Export/Runs/ReportTestSupport.h"
+#include "Core/Export/Writers/Ableton/AbletonWriterTestSupport.h"
+#include "Core/Export/Writers/Dawproject/DawprojectTestSupport.h"
+#include "Support/ZipWriter.h"
+
+#include "Core/Database/Queries/ProjectLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace sarnik
+{
+namespace
+{
+using test::ExportLibrary;
+
+const char* const mixerProject = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Project version="1.0">
+  <Application name="Test" version="1"/>
+  <Transport><Tempo id="t0" unit="bpm" value="120"/><TimeSignature id="ts0" numerator="4" denominator="4"/></Transport>
+  <Structure>
+    <Track id="lead" name="Lead" color="#d99d10" contentType="notes" loaded="true">
+      <Channel id="chLead" destination="chMain" role="regular">
+        <Mute id="mLead" value="false"/>
+        <Pan id="pLead" unit="normalized" value="0.25"/>
+        <Sends><Send id="sLead" destination="chFx" type="post"><Volume id="svLead" unit="linear" value="0.5"/></Send></Sends>
+        <Volume id="vLead" unit="linear" value="0.7"/>
+      </Channel>
+    </Track>
+    <Track id="fx" name="Echo" contentType="audio" loaded="true">
+      <Channel id="chFx" role="effect" destination="chMain"><Volume id="vFx" unit="linear" value="1"/></Channel>
+    </Track>
+    <Track id="main" name="Main" contentType="audio notes" loaded="true">
+      <Channel id="chMain" role="master"><Volume id="vMain" unit="linear" value="0.9"/></Channel>
+    </Track>
+  </Structure>
+  <Arrangement id="arr">
+    <Lanes id="lanes" timeUnit="beats">
+      <Lanes id="lLead" track="lead">
+        <Clips id="cLead"><Clip time="0" duration="4"><Notes id="nLead"><Note time="0" duration="1" key="60" vel="0.8"/></Notes></Clip></Clips>
+        <Points id="autoLead"><Target parameter="vLead"/><RealPoint time="0" value="0.7" interpolation="linear"/>
+          <RealPoint time="4" value="0.2" interpolation="linear"/></Points>
+      </Lanes>
+    </Lanes>
+  </Arrangement>
+</Project>
+)";
+
+struct Exported
+{
+    DawExportResult result;
+    juce::String report;
+    juce::File file;
+};
+
+Exported exportAs (ExportLibrary& library, std::int64_t id, ExportFormat format)
+{
+    library.target().deleteRecursively();
+    auto request = library.request (id, "mix", format);
+    request.copySamples = true;
+    Exported exported;
+    exported.result = library.run (request);
+    EXPECT_EQ (exported.result.error, "");
+    exported.report = fileBytes (juce::File (exported.result.reportFile));
+    const auto folder = juce::File (exported.result.reportFile).getParentDirectory();
+    exported.file = folder.getChildFile (folder.getFileName() + exportFormatExtension (format));
+    return exported;
+}
+
+/** The report names the item with the reason on one of its lines of what was left out. */
+bool reportNames (const juce::String& report, const juce::String& item, const juce::String& reason)
+{
+    for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
+        if (const auto parts = splitReportOmissionLine (line); parts && parts->item == item && parts->reason == reason)
+            return true;
+    return false;
+}
+
+std::vector<std::string> linesOf (const juce::File& file)
+{
+    std::vector<std::string> lines;
+    for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+        lines.push_back (line.toStdString());
+    return lines;
+}
+
+bool hasLine (const std::vector<std::string>& lines, const std::string& wanted)
+{
+    return std::find (lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+std::size_t linesStarting (const std::vector<std::string>& lines, const std::string& head)
+{
+    return (std::size_t) std::count_if (lines.begin(), lines.end(),
+                                        [&] (const std::string& line) { return line.rfind (head, 0) == 0; });
+}
+
+std::vector<const XmlNode*> elementsOf (const XmlNode& node, std::string_view name)
+{
+    std::vector<const XmlNode*> found;
+    if (node.name == name)
+        found.push_back (&node);
+    for (const auto& child : node.children)
+        for (const auto* e : elementsOf (child, name))
+            found.push_back (e);
+    return found;
+}
+
+std::string attributeOf (const XmlNode* node, const char* name)
+{
+    const auto* value = node != nullptr ? findAttribute (*node, name) : nullptr;
+    return value != nullptr ? *value : std::string ("<none>");
+}
+
+const XmlNode* channelOf (const XmlNode& project, const std::string& trackName)
+{
+    for (const auto* track : elementsOf (project, "Track"))
+        if (attributeOf (track, "name") == trackName)
+            return findChild (*track, "Channel");
+    return nullptr;
+}
+
+std::int64_t storeMixerProject (ExportLibrary& library)
+{
+    const auto file = library.sources().getChildFile ("mix.dawproject");
+    const auto bytes = test::ZipWriter().add ("project.xml", std::string (mixerProject)).bytes();
+    EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    return library.store (file);
+}
+} // namespace
+
+TEST (ProjectExportMixing, TheMainOutputReturnsSendsAndAutomationOfADawprojectFile)
+{
+    ExportLibrary library;
+    const auto id = storeMixerProject (library);
+    ASSERT_NE (id, 0);
+
+    {
+        SCOPED_TRACE ("DAWproject");
+        const auto exported = exportAs (library, id, ExportFormat::dawProject);
+        const auto project = test::projectDocument (exported.file);
+        const auto* lead = channelOf (project, "Lead");
+        const auto* echo = channelOf (project, "Echo");
+        const auto* main = channelOf (project, "Main");
+        ASSERT_TRUE (lead != nullptr && echo != nullptr && main != nullptr);
+        EXPECT_EQ (attributeOf (main, "role"), "master");
+        EXPECT_EQ (attributeOf (echo, "role"), "effect");
+        EXPECT_EQ (attributeOf (lead, "destination"), attributeOf (main, "id"));
+        EXPECT_EQ (attributeOf (elementsOf (*lead, "Send").at (0), "destination"), attributeOf (echo, "id"));
+        // The static volume beside the automation, which the library does not keep.
+        EXPECT_EQ (attributeOf (findChild (*lead, "Volume"), "value"), "0.7");
+        std::vector<std::string> points;
+        for (const auto* lanes : elementsOf (project, "Points"))
+            if (attributeOf (findChild (*lanes, "Target"), "parameter") == attributeOf (findChild (*lead, "Volume"), "id"))
+                for (const auto* point : elementsOf (*lanes, "RealPoint"))
+                    points.push_back (attributeOf (point, "value"));
+        EXPECT_EQ (points, (std::vector<std::string> {"0.7", "0.2"}));
+        for (const auto* track : elementsOf (project, "Track"))
+        {
+            if (attributeOf (track, "name") == "Lead")
+                EXPECT_EQ (attributeOf (track, "color"), "#d99d10");
+        }
+        if (test::dawprojectCheckersPresent())
+            test::expectValidDawproject (exported.file);
+    }
+    {
+        SCOPED_TRACE ("REAPER");
+        const auto exported = exportAs (library, id, ExportFormat::reaperProject);
+        const auto lines = linesOf (exported.file);
+        EXPECT_TRUE (hasLine (lines, "  MASTER_VOLUME 0.9 0 -1 -1 1"));
+        EXPECT_FALSE (hasLine (lines, "    NAME \"Main\"")) << "the main output is REAPER's master, not a track";
+        EXPECT_TRUE (hasLine (lines, "    AUXRECV 0 0 0.5 0 0 0 0 0 0 -1:U 0 -1 ''"));
+        EXPECT_TRUE (hasLine (lines, "    VOLPAN 0.7 -0.5 -1 -1 1"));
+        EXPECT_TRUE (hasLine (lines, "    <VOLENV2"));
+        EXPECT_TRUE (hasLine (lines, "      PT 2 0.2 0"));
+        EXPECT_EQ (linesStarting (lines, "    MAINSEND 1 0"), 2u) << "both tracks play into the master";
+    }
+    {
+        SCOPED_TRACE ("Live");
+        const auto exported = exportAs (library, id, ExportFormat::abletonLiveSet);
+        EXPECT_TRUE (reportNames (exported.report, "Echo", "Return track was not exported")) << exported.report;
+        EXPECT_TRUE (reportNames (exported.report, "Lead", "Send was not exported"));
+        const auto set = test::readLiveSet (exported.file);
+        ASSERT_NE (set, nullptr);
+        auto* liveSet = set->getChildByName ("LiveSet");
+        EXPECT_EQ (test::valueAt (liveSet->getChildByName ("MasterTrack"), "DeviceChain/Mixer/Volume/Manual"), "0.9");
+        EXPECT_EQ (test::elementsNamed (*liveSet->getChildByName ("Tracks"), "AutomationEnvelope").size(), 1u);
+    }
+    for (const auto format : {ExportFormat::flStudioProject, ExportFormat::logicProProject})
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        const auto exported = exportAs (library, id, format);
+        EXPECT_TRUE (reportNames (exported.report, "Lead", "Volume automation was not exported")) << exported.report;
+        EXPECT_TRUE (reportNames (exported.report, "Lead", "Send was not exported"));
+        EXPECT_TRUE (exported.result.withGaps);
+    }
+}
+
+TEST (ProjectExportMixing, AChangedSourceIsSaidToHaveLostItsMixerFacts)
+{
+    ExportLibrary library;
+    const auto id = storeMixerProject (library);
+    ASSERT_NE (id, 0);
+    const auto file = library.sources().getChildFile ("mix.dawproject");
+    ASSERT_TRUE (file.appendText (" "));
+    const auto exported = exportAs (library, id, ExportFormat::dawProject);
+    EXPECT_TRUE (reportLinesAfter (exported.report, "Notices")
+                     .contains ("Source project changed or is unavailable; returns, sends, automation and clip gains "
+                                "were omitted"))
+        << exported.report;
+}
+
+TEST (ProjectExportMixing, AReaperItemKeepsItsGainPanAndName)
+{
+    ExportLibrary library;
+    const auto sample = library.sources().getChildFile ("loop.wav");
+    ASSERT_TRUE (test::writeSineWav (sample, 48000.0, 1, 48000));
+    const auto track = "<TRACK\nNAME Loop\n<ITEM\nPOSITION 0.5\nLENGTH 0.5\nNAME \"Take A\"\nVOLPAN 1 -0.5 0.501187\n"
+                       "<SOURCE WAVE\nFILE \"" + sample.getFullPathName() + "\"\n>\n>\n>\n";
+    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", track));
+    ASSERT_NE (id, 0);
+
+    const auto reaper = exportAs (library, id, ExportFormat::reaperProject);
+    const auto lines = linesOf (reaper.file);
+    EXPECT_TRUE (hasLine (lines, "      NAME \"Take A\""));
+    EXPECT_TRUE (hasLine (lines, "      VOLPAN 1 -0.5 0.501187 -1"));
+
+    const auto live = exportAs (library, id, ExportFormat::abletonLiveSet);
+    const auto set = test::readLiveSet (live.file);
+    ASSERT_NE (set, nullptr);
+    const auto clips = test::elementsNamed (*set, "AudioClip");
+    ASSERT_EQ (clips.size(), 1u);
+    EXPECT_EQ (test::valueAt (clips[0], "SampleVolume"), "0.501187");
+    EXPECT_EQ (test::valueAt (clips[0], "Name"), "Take A");
+    EXPECT_TRUE (reportNames (live.report, "Take A", "Clip pan was not exported")) << live.report;
+
+    const auto dawproject = exportAs (library, id, ExportFormat::dawProject);
+    EXPECT_TRUE (reportNames (dawproject.report, "Take A", "Clip gain was not exported")) << dawproject.report;
+    EXPECT_TRUE (reportNames (dawproject.report, "Take A", "Clip pan was not exported"));
+}
+
+TEST (ProjectExportMixing, TheReturnsSendsAndMainOutputOfARealLiveSet)
+{
+    const auto file = test::fixtureFile ("ableton", "live9-patch-2-0point.als");
+    if (test::fixtureMissing (file))
+        GTEST_SKIP();
+    ExportLibrary library;
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+
+    // An independent reading of the set: two return tracks and six sends above Live's lowest level.
+    const auto reaper = exportAs (library, id, ExportFormat::reaperProject);
+    const auto lines = linesOf (reaper.file);
+    EXPECT_EQ (linesStarting (lines, "    AUXRECV "), 6u);
+    EXPECT_EQ (linesStarting (lines, "  MASTER_VOLUME "), 1u);
+    EXPECT_FALSE (hasLine (lines, "    NAME \"Master\""));
+
+    const auto dawproject = exportAs (library, id, ExportFormat::dawProject);
+    const auto project = test::projectDocument (dawproject.file);
+    std::map<std::string, int> roles;
+    for (const auto* channel : elementsOf (project, "Channel"))
+        ++roles[attributeOf (channel, "role")];
+    EXPECT_EQ (roles["master"], 1);
+    EXPECT_EQ (roles["effect"], 2);
+    EXPECT_EQ (elementsOf (project, "Send").size(), 6u);
+    for (const auto* send : elementsOf (project, "Send"))
+    {
+        bool toReturn = false;
+        for (const auto* channel : elementsOf (project, "Channel"))
+            toReturn = toReturn || (attributeOf (channel, "id") == attributeOf (send, "destination")
+                                    && attributeOf (channel, "role") == "effect");
+        EXPECT_TRUE (toReturn) << attributeOf (send, "destination");
+    }
+}
+
+TEST (ProjectExportMixing, ALiveSetReadsBackWithItsSignatureAndClipColours)
+{
+    const auto file = test::fixtureFile ("ableton", "live9-patch-2-0point.als");
+    if (test::fixtureMissing (file))
+        GTEST_SKIP();
+    ExportLibrary library;
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+    Project source;
+    ASSERT_EQ (loadProjectFromDatabase (library.db, id, source), "");
+
+    const auto live = exportAs (library, id, ExportFormat::abletonLiveSet);
+    const auto backId = library.store (live.file);
+    ASSERT_NE (backId, 0);
+    Project back;
+    ASSERT_EQ (loadProjectFromDatabase (library.db, backId, back), "");
+    // A set whose metre never changes reads back as one that never changes.
+    EXPECT_EQ (back.timeSigAutomated, source.timeSigAutomated);
+    EXPECT_EQ (back.timeSigNum, source.timeSigNum);
+    EXPECT_EQ (back.timeSigDen, source.timeSigDen);
+
+    const auto colours = [] (const Project& project)
+    {
+        std::set<std::string> found;
+        for (const auto& clip : project.clips)
+            if (clip.placement == ClipPlacement::arrangement && clip.color && ! clip.contents.empty()
+                && clip.contents.front().kind == ContentKind::notes)
+                found.insert (*clip.color);
+        return found;
+    };
+    const auto before = colours (source);
+    EXPECT_GT (before.size(), 1u);
+    EXPECT_EQ (colours (back), before);
+}
+
+} // namespace sarnik

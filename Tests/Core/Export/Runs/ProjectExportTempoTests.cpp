@@ -1,0 +1,353 @@
+// The tempo of one stored project on its way to a workstation format: tempo
+// changes the library holds are written to every target, a change that
+// changes nothing is none, what cannot be placed is refused with the way out,
+// and a tempo the target cannot hold is moved into its range with a notice.
+// The MIDI tracks of the file export and of a track drag carry the same
+// changes in their tempo map.
+
+#include "Core/Export/Runs/ProjectExportTestSupport.h"
+#include "Core/Export/Runs/ProjectFileExport.h"
+#include "Core/Export/Runs/ReportTestSupport.h"
+#include "Core/Analysis/Music/TempoMap.h"
+#include "Core/Database/Queries/ProjectLoader.h"
+#include "Core/Export/TrackMidiExport.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Readers/FlStudio/FlpTestStreams.h"
+#include "Core/Readers/Renoise/RenoiseTestSongs.h"
+#include "Support/FixtureFiles.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+using test::ExportLibrary;
+
+const juce::String unknownChanges =
+    "Tempo changes are not known. Choose the starting tempo to export a partial arrangement.";
+const juce::String startTempoNotice = "The starting tempo was used after tempo changes were left out";
+
+juce::String reportOf (const DawExportResult& result)
+{
+    return fileBytes (juce::File (result.reportFile));
+}
+
+/** The project file of a published export. */
+juce::File writtenFile (const DawExportResult& result, ExportFormat format)
+{
+    const auto folder = juce::File (result.reportFile).getParentDirectory();
+    return folder.getChildFile (folder.getFileName() + exportFormatExtension (format));
+}
+
+/** The tempo rows that reading the written file back gives; -1 when it cannot be read. */
+int tempoRowsReadBack (const DawExportResult& result, ExportFormat format)
+{
+    const auto scan = scanProjectFile (writtenFile (result, format), nullptr, nullptr, {});
+    if (scan.error.isNotEmpty())
+        return -1;
+    int rows = 0;
+    for (const auto& row : scan.project.tempoChanges)
+        rows += row.kind == "tempo" ? 1 : 0;
+    return rows;
+}
+
+/** A Renoise song at 120 BPM whose master track sets 140 and 120 again by tempo commands. */
+std::int64_t storeRenoiseWithTempoCommands (ExportLibrary& library, const std::string& extraGlobal = "")
+{
+    using namespace test;
+    const auto master = [] (const std::string& lines)
+    { return renoisePatternTrack (lines, std::nullopt, "PatternMasterTrack"); };
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4", extraGlobal)
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })),
+                                                         master (renoiseLine (8, {}, { { "ZT", "8C" } })) }),
+                                 renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "OFF" } })),
+                                                         master (renoiseLine (0, {}, { { "ZT", "78" } })) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", {} }, { "0", "", {} } }));
+    const auto file = library.sources().getChildFile ("Tempo.xrns");
+    const auto archive = xrnsArchive (xml);
+    if (! file.replaceWithData (archive.data(), archive.size()))
+        return 0;
+    return library.store (file);
+}
+
+/** An FL Studio song in 4/4 whose only marker is a 4/4 time-signature marker at beat 4. */
+std::int64_t storeFlWithPlainSignatureMarker (ExportLibrary& library)
+{
+    using namespace fltest;
+    FlpStream stream;
+    stream.version ("20.0.5.91").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+    stream.dword (0x94, 0x08000000 | 384).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"4/4");
+    const auto bytes = stream.file();
+    const auto file = library.sources().getChildFile ("Marker.flp");
+    if (! file.replaceWithData (bytes.data(), bytes.size()))
+        return 0;
+    return library.store (file);
+}
+
+/** Can the written file be read back here, and so its tempo rows counted? */
+bool readsBack (ExportFormat format)
+{
+    return format == ExportFormat::abletonLiveSet || format == ExportFormat::reaperProject
+           || format == ExportFormat::dawProject;
+}
+
+/** A REAPER project whose tempo ramps linearly in time from 100 to 160 BPM over 8 beats, with notes beyond. */
+std::int64_t storeReaperRamp (ExportLibrary& library)
+{
+    const juce::String notes = "<TRACK\nNAME Keys\n<ITEM\nPOSITION 0\nLENGTH 16\n<SOURCE MIDI\nHASDATA 1 960 QN\n"
+                               "E 0 90 3c 60\nE 3840 80 3c 00\nE 3840 90 3e 60\nE 3840 80 3e 00\n"
+                               "E 3840 90 40 60\nE 960 80 40 00\n>\n>\n>\n";
+    return library.storeReaper (
+        "Ramp", test::reaperText ("TEMPO 100 4 4\n<TEMPOENVEX\nACT 1\nPT 0 100 0\nPT 4.8 160 1\n>", notes));
+}
+
+/** How far the note-ons of a MIDI file sound from the stored course: the file
+    read back, its ticks turned into seconds through its own tempo events, each
+    compared with the seconds of the stored tempo map at its tick. Negative
+    when the file holds no note or no tempo change. */
+double worstNoteDrift (const juce::File& file, const TempoMap& stored)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    if (! in.openedOk() || ! midi.readFrom (in))
+        return -1.0;
+    std::vector<double> ticks;
+    int tempos = 0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* event : *midi.getTrack (t))
+        {
+            ticks.push_back (event->message.getTimeStamp());
+            tempos += event->message.isTempoMetaEvent() ? 1 : 0;
+        }
+    midi.convertTimestampTicksToSeconds();
+    double worst = -1.0;
+    std::size_t i = 0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* event : *midi.getTrack (t))
+        {
+            const auto tick = ticks[i++];
+            if (event->message.isNoteOn() && tempos > 1)
+                worst = std::max (worst, std::abs (event->message.getTimeStamp() - stored.secondsAt (tick / 960.0)));
+        }
+    return worst;
+}
+
+const ExportFormat allFormats[] = { ExportFormat::abletonLiveSet, ExportFormat::reaperProject,
+                                    ExportFormat::dawProject, ExportFormat::logicProProject,
+                                    ExportFormat::flStudioProject };
+} // namespace
+
+TEST (ProjectExportTempo, TempoChangesTheLibraryHoldsAreWrittenToEveryTarget)
+{
+    // Formats whose library entry never records the tempo course as complete:
+    // the rows the reader gave are the whole course.
+    ExportLibrary library;
+    struct Case
+    {
+        const char* name;
+        std::int64_t id;
+    };
+    std::vector<Case> cases { { "Renoise tempo commands", storeRenoiseWithTempoCommands (library) } };
+    const auto fl = test::fixtureFile ("fl", "auto-basic.flp");
+    if (! test::fixtureMissing (fl))
+        cases.push_back ({ "FL Studio tempo automation", library.store (fl) });
+
+    for (const auto& c : cases)
+        for (const auto format : allFormats)
+            for (const int mode : { 0, 2 })
+            {
+                SCOPED_TRACE (juce::String (c.name) + " to " + exportFormatName (format) + ", tempo mode "
+                              + juce::String (mode));
+                ASSERT_NE (c.id, 0);
+                library.target().deleteRecursively();
+                auto request = library.request (c.id, "Song", format);
+                request.tempoMode = mode;
+                const auto result = library.run (request);
+                ASSERT_TRUE (result.error.isEmpty()) << result.error;
+                const auto report = reportOf (result);
+                EXPECT_FALSE (report.contains (startTempoNotice)) << report;
+                EXPECT_FALSE (report.contains ("tempo assumed: yes")) << report;
+                if (readsBack (format))
+                    EXPECT_GT (tempoRowsReadBack (result, format), 1);
+            }
+}
+
+TEST (ProjectExportTempo, ASignatureMarkerThatRepeatsTheSongsOwnSignatureIsNoChange)
+{
+    ExportLibrary library;
+    const auto id = storeFlWithPlainSignatureMarker (library);
+    ASSERT_NE (id, 0);
+    for (const int mode : { 0, 1, 2 })
+        for (const auto format : allFormats)
+        {
+            SCOPED_TRACE (juce::String (exportFormatName (format)) + ", tempo mode " + juce::String (mode));
+            library.target().deleteRecursively();
+            auto request = library.request (id, "Marker", format);
+            request.tempoMode = mode;
+            const auto result = library.run (request);
+            ASSERT_TRUE (result.error.isEmpty()) << result.error;
+            // Nothing was left out, so the report does not say so.
+            const auto report = reportOf (result);
+            EXPECT_FALSE (report.contains (startTempoNotice)) << report;
+            EXPECT_FALSE (report.contains ("tempo assumed: yes")) << report;
+        }
+}
+
+TEST (ProjectExportTempo, ChangesThatCannotBePlacedAreRefusedWithTheWayOut)
+{
+    // A REAPER project whose stored tempo course was lost: its rows are no
+    // longer known to be the whole course.
+    ExportLibrary library;
+    const auto id = library.storeReaper (
+        "ramp", test::reaperText ("TEMPO 120 4 4\n<TEMPOENVEX\nACT 1\nPT 0 120 1\nPT 4 140 1\n>",
+                                  test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    library.sql ("DELETE FROM project_calcs WHERE calc_name = 'tempo-verlauf' AND project_id = " + juce::String (id));
+    library.sql ("UPDATE projects SET tempo_automated = 1 WHERE id = " + juce::String (id));
+
+    for (const auto format : allFormats)
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        library.target().deleteRecursively();
+        auto request = library.request (id, "Ramp", format);
+        const auto refused = library.run (request);
+        EXPECT_EQ (refused.error, unknownChanges);
+        EXPECT_TRUE (library.targetNames().isEmpty());
+
+        request.tempoMode = 2;
+        const auto result = library.run (request);
+        ASSERT_TRUE (result.error.isEmpty()) << result.error;
+        EXPECT_TRUE (reportOf (result).contains (startTempoNotice));
+    }
+}
+
+TEST (ProjectExportTempo, ATempoOutsideTheTargetsRangeIsWrittenAtItsLimitWithANotice)
+{
+    struct Case
+    {
+        ExportFormat format;
+        const char* projectTempo;
+        const char* written;
+        const char* notice;
+    };
+    const Case cases[] = {
+        { ExportFormat::abletonLiveSet, "0.7795", "(20 BPM)",
+          "The tempo of 0.7795 BPM lies outside the range of Ableton Live Set (20 to 999 BPM); 20 BPM was written" },
+        { ExportFormat::abletonLiveSet, "1200", "(999 BPM)",
+          "The tempo of 1200 BPM lies outside the range of Ableton Live Set (20 to 999 BPM); 999 BPM was written" },
+        { ExportFormat::reaperProject, "0.7795", "(1 BPM)",
+          "The tempo of 0.7795 BPM lies outside the range of REAPER project (1 to 960 BPM); 1 BPM was written" },
+        { ExportFormat::logicProProject, "0.7795", "(5 BPM)",
+          "The tempo of 0.7795 BPM lies outside the range of Logic Pro project (5 to 990 BPM); 5 BPM was written" },
+        { ExportFormat::flStudioProject, "0.7795", "(10 BPM)",
+          "The tempo of 0.7795 BPM lies outside the range of FL Studio project (10 to 522 BPM); 10 BPM was written" },
+        // DAWproject holds any tempo above 0.
+        { ExportFormat::dawProject, "0.7795", "(0.78 BPM)", nullptr },
+        { ExportFormat::reaperProject, "120", "(120 BPM)", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (exportFormatName (c.format)) + " at " + c.projectTempo);
+        ExportLibrary library;
+        const auto id = library.storeReaper ("slow", test::reaperText ("TEMPO 120 4 4", test::reaperMidiTrack ("Lead")));
+        ASSERT_NE (id, 0);
+        library.sql ("UPDATE projects SET tempo = '" + juce::String (c.projectTempo) + "' WHERE id = " + juce::String (id));
+        const auto result = library.run (library.request (id, "Slow", c.format));
+        ASSERT_TRUE (result.error.isEmpty()) << result.error;
+        const auto report = reportOf (result);
+        EXPECT_TRUE (report.contains (c.written)) << report;
+        EXPECT_EQ (report.contains ("lies outside the range of"), c.notice != nullptr) << report;
+        if (c.notice != nullptr)
+        {
+            EXPECT_TRUE (report.contains (c.notice)) << report;
+            EXPECT_TRUE (result.withGaps);
+        }
+    }
+}
+
+TEST (ProjectExportTempo, TempoChangesOutsideTheTargetsRangeAreCountedInOneNotice)
+{
+    ExportLibrary library;
+    const auto id = library.storeReaper (
+        "wild", test::reaperText ("TEMPO 120 4 4\n<TEMPOENVEX\nACT 1\nPT 0 120 1\nPT 2 990 1\nPT 4 995 1\nPT 6 120 1\n>",
+                                  test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    const auto result = library.run (library.request (id, "Wild", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const auto report = reportOf (result);
+    EXPECT_TRUE (report.contains ("Tempo changes outside the range of REAPER project (1 to 960 BPM) were written at "
+                                  "the nearest limit: 2"))
+        << report;
+    const auto text = fileBytes (writtenFile (result, ExportFormat::reaperProject));
+    EXPECT_FALSE (text.contains (" 990 ")) << text;
+    EXPECT_TRUE (text.contains (" 960 ")) << text;
+}
+
+TEST (ProjectExportTempo, TheMidiTracksOfTheFileExportAndOfATrackDragCarryTheKnownTempoChanges)
+{
+    ExportLibrary library;
+    struct Case
+    {
+        const char* name;
+        std::int64_t id;
+    };
+    // The file export takes no time signature for granted, so the song names its own.
+    const std::string metre = "<SignatureNumerator>4</SignatureNumerator><SignatureDenominator>4</SignatureDenominator>";
+    std::vector<Case> cases { { "Renoise tempo commands", storeRenoiseWithTempoCommands (library, metre) },
+                              { "REAPER ramp linear in time", storeReaperRamp (library) } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_NE (c.id, 0);
+        Project project;
+        ASSERT_EQ (loadProjectFromDatabase (library.db, c.id, project), juce::String());
+        ASSERT_TRUE (project.tempoAutomated);
+        const auto stored = buildTempoMap (parseNumberText (project.tempo.value_or ("")).value_or (0.0), project.tempoChanges);
+        ASSERT_TRUE (stored.isValid());
+        // Within a tick at the fastest tempo any of these songs reaches.
+        const auto tick = 60.0 / (960.0 * 180.0);
+
+        BulkExportOptions options;
+        options.tracks = true;
+        options.midi = true;
+        options.combinedMidi = true;
+        options.folderPerProject = true;
+        BulkExportTally tally;
+        library.target().deleteRecursively();
+        library.target().createDirectory();
+        exportProjectFiles (library.db, { library.uidOf (c.id), {}, c.id }, options, library.target(),
+                            library.folder.folder, [] { return false; }, tally, {}, {}, {});
+        for (const auto& problem : tally.problems)
+            ADD_FAILURE() << problem.item << ": " << problem.message;
+        const auto files = library.target().findChildFiles (juce::File::findFiles, true, "*.mid");
+        ASSERT_GE (files.size(), 2);
+        for (const auto& file : files)
+        {
+            const auto drift = worstNoteDrift (file, stored);
+            EXPECT_GE (drift, 0.0) << file.getFileName() << " holds no tempo change";
+            EXPECT_LE (drift, tick) << file.getFileName();
+        }
+
+        int dragged = 0;
+        for (const auto& track : project.tracks)
+        {
+            juce::String error;
+            const auto file = exportTrackMidiFile (library.db, c.id, "uid", track.id, library.folder.file ("drags"), error);
+            if (file == juce::File())
+                continue;
+            ++dragged;
+            const auto drift = worstNoteDrift (file, stored);
+            EXPECT_GE (drift, 0.0) << track.id << " holds no tempo change";
+            EXPECT_LE (drift, tick) << track.id;
+        }
+        EXPECT_GE (dragged, 1);
+    }
+}
+
+} // namespace sarnik

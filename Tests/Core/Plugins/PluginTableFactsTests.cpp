@@ -1,0 +1,115 @@
+#include "Core/Plugins/PluginTableFacts.h"
+
+#include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/Vst3VendorReader.h"
+#include "Support/InstalledEntries.h"
+#include "Support/ShellScripts.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using sarnik::test::TempFolder;
+
+namespace
+{
+/** The tables of a data folder as the plugin jobs write them, for files made here. */
+struct Tables
+{
+    TempFolder temp;
+    juce::File data = temp.file ("data");
+    std::string vst3, clap;
+
+    juce::File vst3File (const char* name, const char* kind, const char* categories)
+    {
+        const auto file = temp.file (juce::String (name) + ".vst3");
+        file.replaceWithText (name);
+        vst3 += file.getFullPathName().toStdString() + "\t" + sarnik::bundleStamp (file) + "\tAcme\t" + kind
+                + "\t0123456789ABCDEF0123456789ABCDEF\t" + categories + "\r\n";
+        return file;
+    }
+
+    juce::File clapFile (const char* name, const std::vector<std::pair<std::string, std::string>>& plugins)
+    {
+        const auto file = temp.file (juce::String (name) + ".clap");
+        file.replaceWithText (name);
+        const auto prefix = file.getFullPathName().toStdString() + "\t" + sarnik::fileStamp (file) + "\t";
+        for (const auto& [id, features] : plugins)
+        {
+            const bool instrument = features.find ("instrument") != std::string::npos;
+            clap += prefix + id + "\t" + id + "\t-\t" + (instrument ? "1" : "0") + "\r\n";
+            clap += prefix + "!features\t" + id + "\t" + features + "\r\n";
+        }
+        return file;
+    }
+
+    void write() const
+    {
+        sarnik::test::writeBytes (data.getChildFile ("vst3_vendors.tsv"), vst3);
+        sarnik::test::writeBytes (data.getChildFile ("clap_descriptors.tsv"), clap);
+    }
+};
+} // namespace
+
+TEST (PluginTableFacts, theDeclaredWordsNameACatalogueKind)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases {
+        {{"Reverb"}, "reverb"},
+        {{"Dynamics", "Fx"}, "compressor"},
+        {{"compressor", "stereo", "audio-effect"}, "compressor"},
+        {{"Pitch Shift"}, "pitch"},
+        {{"EQ"}, "equalizer"},
+        {{"Synth", "Instrument"}, "synthesizer"},
+        {{"drum-machine"}, "drum-machine"},
+        {{"audio-effect", "stereo"}, ""},
+        {{"Fx"}, ""},
+        {{}, ""},
+    };
+    for (const auto& [words, kind] : cases)
+        EXPECT_EQ (sarnik::declaredPluginKind (words), kind) << (words.empty() ? std::string() : words.front());
+}
+
+TEST (PluginTableFacts, installedEntriesTakeTheKindAndRoleTheirPluginDeclares)
+{
+    Tables tables;
+    const auto verb = tables.vst3File ("ZamVerb", "effect", "Fx|Reverb");
+    const auto synth = tables.vst3File ("Lead", "instrument", "Instrument|Synth");
+    const auto comp = tables.clapFile ("ZamComp", {{"com.zamaudio.ZamComp", "audio-effect stereo compressor"}});
+    const auto two = tables.clapFile ("Two", {{"org.x.pad", "instrument synthesizer"}, {"org.x.delay", "audio-effect delay"}});
+    tables.write();
+
+    using sarnik::test::installedEntry;
+    const auto path = [] (const juce::File& file) { return file.getFullPathName().toStdString(); };
+    sarnik::InstalledPluginList list;
+    list.entries = {
+        installedEntry ("vst3", {}, "ZamVerb.vst3", "", path (verb)),
+        installedEntry ("vst3", {}, "Lead.vst3", "", path (synth)),
+        installedEntry ("clap", {}, "ZamComp.clap", "", path (comp)),
+        installedEntry ("clap", "clap:org.x.delay", "Two.clap", "", path (two)),
+        // A file of several plugins without an id says nothing about which one it is.
+        installedEntry ("clap", {}, "Two.clap", "", path (two)),
+        // A bundle whose own description knows it as an instrument keeps that.
+        installedEntry ("vst3", "vst3:X", "ZamVerb.vst3", "", path (verb), 1),
+    };
+    sarnik::fillDeclaredKindsFromTables (list, tables.data);
+    const std::vector<std::pair<std::string, std::string>> expected {
+        {"reverb", "effect"}, {"synthesizer", "instrument"}, {"compressor", "effect"},
+        {"delay", "effect"},  {"", ""},                      {"reverb", "instrument"},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (list.entries[i].declaredKind, expected[i].first) << i;
+        EXPECT_EQ (list.entries[i].declaredRole, expected[i].second) << i;
+    }
+
+    // Whether a render can play a plugin with notes.
+    EXPECT_TRUE (sarnik::tablesKnowEffect (tables.data, "vst3", "", verb));
+    EXPECT_FALSE (sarnik::tablesKnowEffect (tables.data, "vst3", "", synth));
+    EXPECT_TRUE (sarnik::tablesKnowEffect (tables.data, "clap", "", comp));
+    EXPECT_TRUE (sarnik::tablesKnowEffect (tables.data, "clap", "clap:org.x.delay", two));
+    EXPECT_FALSE (sarnik::tablesKnowEffect (tables.data, "clap", "clap:org.x.pad", two));
+    EXPECT_FALSE (sarnik::tablesKnowEffect (tables.data, "clap", "", two)) << "the file has an instrument";
+    EXPECT_FALSE (sarnik::tablesKnowEffect ({}, "vst3", "", verb)) << "no tables, nothing known";
+    // A file changed since it was asked about is not known.
+    verb.replaceWithText ("rebuilt ZamVerb");
+    EXPECT_FALSE (sarnik::tablesKnowEffect (tables.data, "vst3", "", verb));
+}
