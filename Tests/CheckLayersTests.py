@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check-layers over small planted trees: a right tree passes, and each
-wrong include, include circle, core folder out of its order or missing rule is refused
-with a message that names it."""
+wrong include, include circle, core folder out of its order, missing rule or SQL
+outside the database folder is refused with a message that names it."""
 
 import os
 import subprocess
@@ -37,6 +37,20 @@ right_tree = {
     "Source/Window/MainContent.h": '#pragma once\n#include "UI/Views/Detail/DetailView.h"\n',
     "Source/Window/MainContent.cpp": '#include "Window/MainContent.h"\n#include <juce_gui_basics/juce_gui_basics.h>\n',
     "Tests/Window/MainContentTests.cpp": '#include "Window/MainContent.h"\n',
+    # SQL in the database folder, in a reader of SQLite sessions and in the tests; capitals,
+    # statement words and sqlite3 in texts and comments that are no statement.
+    "Source/Core/Database/Store.cpp": '#include "Core/Database/Store.h"\n#include <sqlite3.h>\n'
+                                      'int count (sqlite3* db) { return run (db, "SELECT COUNT(*) FROM songs"); }\n'
+                                      'void begin (Db& db) { db.exec ("BEGIN IMMEDIATE"); }\n',
+    "Source/Core/Readers/Luna/README.md": readme("Core/Model"),
+    "Source/Core/Readers/Luna/Tables.cpp": '#include <sqlite3.h>\nconst char* sql = "SELECT uid FROM tracks";\n',
+    "Tests/Window/StoreTests.cpp": 'const char* sql = "INSERT INTO songs (id) VALUES (1)";\n',
+    "Source/App/Rows/SongRows.cpp": '#include "App/Rows/SongRows.h"\n'
+                                    '// Rows per INSERT stay few; sqlite3_step is the database\'s to call.\n'
+                                    '/* A block comment: sqlite3_open\n   and SELECT x FROM y over two lines. */\n'
+                                    'auto a = TRANS ("Update the library"), b = TRANS ("Select from the list");\n'
+                                    'auto c = TRANS ("UPDATE"), d = TRANS ("Choose SELECT or DELETE"), e = "Begin";\n'
+                                    "auto quote = '\"'; auto f = TRANS (\"Delete from library\");\n",
 }
 
 # Each case changes the right tree (a text plants or replaces a file, None removes it)
@@ -110,10 +124,32 @@ cases = [
      {"Source/Core/Model/Song.h": '#pragma once\n#include "Core/Model/Tempo.h"\n',
       "Source/Core/Model/Tempo.h": '#pragma once\n#include "Core/Model/Song.h"\n'},
      "file circle Core/Model/Song.h -> Core/Model/Tempo.h -> Core/Model/Song.h"),
+    ("application runs a query of its own",
+     {"Source/App/Rows/Query.cpp": 'auto rows = read (db, "SELECT id, name FROM songs WHERE id=?1");\n'},
+     'Source/App/Rows/Query.cpp:1: SQL outside Source/Core/Database: "SELECT id, name FROM songs WHERE id=?1"'),
+    ("statement split over two literals",
+     {"Source/App/Rows/Query.cpp": 'auto rows = read (db, "SELECT p.id,p.name "\n                    "FROM songs p");\n'},
+     "Source/App/Rows/Query.cpp:1: SQL outside Source/Core/Database"),
+    ("application opens its own transaction",
+     {"Source/App/Rows/Read.cpp": 'bool read (Db& db) { return db.exec ("BEGIN") && db.exec ("COMMIT"); }\n'},
+     'Source/App/Rows/Read.cpp:1: SQL outside Source/Core/Database: "COMMIT"'),
+    ("application steps a statement itself",
+     {"Source/App/Rows/Step.cpp": '#include <sqlite3.h>\n'},
+     "Source/App/Rows/Step.cpp:1: sqlite3 outside Source/Core/Database: sqlite3"),
+    ("sqlite3 call after a closed block comment",
+     {"Source/Core/Model/Step.cpp": '/* steps */ int r = sqlite3_step (s); // sqlite3 is not here\n'},
+     "Source/Core/Model/Step.cpp:1: sqlite3 outside Source/Core/Database: sqlite3_step"),
     ("tests without a source folder to mirror",
      {"Tests/Gone/GoneTests.cpp": "\n"},
      "Tests/Gone: no folder Source/Gone"),
 ]
+
+# Each statement shape, alone in a view, is refused.
+cases += [(f"view holds {shape}", {"Source/UI/Views/Edit.cpp": f'auto sql = "{shape}";\n'},
+           "Source/UI/Views/Edit.cpp:1: SQL outside Source/Core/Database")
+          for shape in ("INSERT OR REPLACE INTO songs (id) VALUES (1)", "DELETE FROM songs", "UPDATE songs SET name=?1",
+                        "CREATE TABLE IF NOT EXISTS t (x)", "DROP INDEX idx", "PRAGMA foreign_keys=ON",
+                        "WITH RECURSIVE n(i) AS (VALUES (1))", "ROLLBACK", "BEGIN IMMEDIATE")]
 
 
 def planted(changes):

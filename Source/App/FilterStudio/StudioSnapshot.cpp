@@ -1,6 +1,7 @@
 #include "App/FilterStudio/StudioSnapshot.h"
 
 #include "App/FilterStudio/SampleShotKind.h"
+#include "Core/Database/ReadTransaction.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 
 #include <algorithm>
@@ -78,8 +79,8 @@ const StudioSoundFeatures::Rows* StudioSoundFeatures::rows (const std::function<
         return nullptr;
     }
     Rows read;
-    auto error = db.exec ("BEGIN") ? readStudioSoundFeatures (db, read, stop) : db.lastError();
-    db.exec ("COMMIT");
+    auto error = beginRead (db) ? readStudioSoundFeatures (db, read, stop) : db.lastError();
+    commitRead (db);
     if (error == "stopped")
         return nullptr;
     if (error.isNotEmpty())
@@ -177,11 +178,11 @@ juce::String readStudioSnapshotParts (SarnikDatabase& db, StudioData& data, cons
 juce::String readInOneTransaction (SarnikDatabase& db, const std::function<juce::String()>& reads)
 {
     const double start = nowMs();
-    if (!db.exec ("BEGIN"))
+    if (!beginRead (db))
         return "could not read clips | " + db.lastError();
 
     const auto error = reads();
-    const bool ended = db.exec ("COMMIT") || db.exec ("COMMIT");
+    const bool ended = commitRead (db) || commitRead (db);
     logStudio ("snapshot | ms " + wholeMs (start));
 
     if (error.isNotEmpty())

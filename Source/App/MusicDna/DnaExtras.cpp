@@ -2,6 +2,7 @@
 
 #include "App/MusicDna/DnaSongParts.h"
 #include "Core/Database/Queries/DnaExtraReads.h"
+#include "Core/Database/ReadTransaction.h"
 #include "Core/Platform/MessageDispatch.h"
 
 #include <unordered_map>

@@ -1,33 +1,12 @@
 #include "App/MusicDna/DnaLibrary.h"
 
-#include "Core/Database/Queries/QueryRows.h"
-#include "Core/Database/SarnikDatabase.h"
-#include "Core/Formats/NumberText.h"
-
-#include <sqlite3.h>
+#include "Core/Database/Queries/DnaLibraryReads.h"
 
 #include <set>
 #include <unordered_set>
 
 namespace sarnik
 {
-
-juce::String runReadTransaction (SarnikDatabase& db, const std::function<juce::String()>& body)
-{
-    if (! db.exec ("BEGIN"))
-        return db.lastError();
-
-    const auto text = body();
-    // A reader's COMMIT can meet a busy writer once; the second try then passes.
-    bool committed = db.exec ("COMMIT");
-    if (! committed)
-        committed = db.exec ("COMMIT");
-
-    if (text.isNotEmpty())
-        return text;
-    return committed ? juce::String() : db.lastError();
-}
-
 namespace
 {
 struct ClipSum
@@ -39,33 +18,33 @@ struct ClipSum
 using ClipProjects = std::unordered_map<std::int64_t, std::int64_t>;
 using ProjectSums = std::unordered_map<std::int64_t, ClipSum>;
 
-// One column of clip_analysis summed per project; noteClips, when given, limits
+using ClipValueRead = juce::String (*) (SarnikDatabase&,
+                                        const std::function<void (std::int64_t, std::optional<std::int64_t>)>&);
+
+// One figure of clip_analysis summed per project; onlyClips, when given, limits
 // the rows to those clips, and collectNoteClips gathers the clips above 0.
-juce::String sumClipValues (SarnikDatabase& db, const char* sql, const ClipProjects& clipProject, ProjectSums& sums,
+juce::String sumClipValues (SarnikDatabase& db, ClipValueRead read, const ClipProjects& clipProject, ProjectSums& sums,
                             const std::unordered_set<std::int64_t>* onlyClips,
                             std::unordered_set<std::int64_t>* collectNoteClips)
 {
-    QueryRows rows (db, sql);
-    while (rows.next())
-    {
-        const auto clipId = rows.int64 (0);
-        const auto found = clipProject.find (clipId);
-        if (found == clipProject.end())
-            continue;
-        if (onlyClips != nullptr && onlyClips->count (clipId) == 0)
-            continue;
-        auto& entry = sums[found->second];
-        if (rows.isNull (1))
-        {
-            entry.incomplete = true;
-            continue;
-        }
-        const auto value = rows.int64 (1);
-        entry.sum += value;
-        if (collectNoteClips != nullptr && value > 0)
-            collectNoteClips->insert (clipId);
-    }
-    return rows.error();
+    return read (db,
+                 [&] (std::int64_t clipId, std::optional<std::int64_t> value)
+                 {
+                     const auto found = clipProject.find (clipId);
+                     if (found == clipProject.end())
+                         return;
+                     if (onlyClips != nullptr && onlyClips->count (clipId) == 0)
+                         return;
+                     auto& entry = sums[found->second];
+                     if (! value)
+                     {
+                         entry.incomplete = true;
+                         return;
+                     }
+                     entry.sum += *value;
+                     if (collectNoteClips != nullptr && *value > 0)
+                         collectNoteClips->insert (clipId);
+                 });
 }
 
 std::optional<std::int64_t> knownSum (const ProjectSums& sums, std::int64_t projectId)
@@ -111,94 +90,59 @@ juce::String queryDnaProjects (SarnikDatabase& db, std::vector<DnaProject>& proj
     projects.clear();
 
     ClipProjects clipProject;
-    {
-        QueryRows rows (db, "SELECT id,project_id FROM clips INDEXED BY idx_clips_project");
-        while (rows.next())
-            clipProject[rows.int64 (0)] = rows.int64 (1);
-        if (rows.failed())
-            return rows.error();
-    }
-    if (cancelled && cancelled())
-        return {};
-
-    ProjectSums notes, ticks;
-    std::unordered_set<std::int64_t> noteClips;
-    if (auto error = sumClipValues (db, "SELECT clip_id,note_count FROM clip_analysis INDEXED BY idx_clip_analysis_note_count",
-                                    clipProject, notes, nullptr, &noteClips);
+    if (auto error = queryDnaClipProjects (db, [&] (std::int64_t clipId, std::int64_t projectId)
+                                           { clipProject[clipId] = projectId; });
         error.isNotEmpty())
         return error;
     if (cancelled && cancelled())
         return {};
 
-    if (auto error = sumClipValues (db, "SELECT clip_id,used_ticks FROM clip_analysis INDEXED BY idx_clip_analysis_used_ticks",
-                                    clipProject, ticks, &noteClips, nullptr);
+    ProjectSums notes, ticks;
+    std::unordered_set<std::int64_t> noteClips;
+    if (auto error = sumClipValues (db, queryDnaClipNoteCounts, clipProject, notes, nullptr, &noteClips);
+        error.isNotEmpty())
+        return error;
+    if (cancelled && cancelled())
+        return {};
+
+    if (auto error = sumClipValues (db, queryDnaClipUsedTicks, clipProject, ticks, &noteClips, nullptr);
         error.isNotEmpty())
         return error;
     if (cancelled && cancelled())
         return {};
 
     std::unordered_map<std::int64_t, std::int64_t> trackCounts;
-    {
-        QueryRows rows (db, "SELECT project_id,COUNT(*) FROM tracks WHERE content_type LIKE '%notes%' OR content_type "
-                            "LIKE '%audio%' GROUP BY project_id");
-        while (rows.next())
-            trackCounts[rows.int64 (0)] = rows.int64 (1);
-        if (rows.failed())
-            return rows.error();
-    }
+    if (auto error = queryDnaTrackCounts (db, [&] (std::int64_t projectId, std::int64_t count)
+                                          { trackCounts[projectId] = count; });
+        error.isNotEmpty())
+        return error;
     if (cancelled && cancelled())
         return {};
 
-    QueryRows rows (db, "SELECT p.id,p.path,p.source_format,p.source_modified,p.tempo,a.song_key, a.date_in_file,"
-                        "u.user_year,u.dna_excluded,p.uid,u.favorite, p.time_sig_num,p.time_sig_den,"
-                        "p.time_sig_automated FROM projects p LEFT JOIN user_project_data u ON u.project_uid=p.uid "
-                        "LEFT JOIN project_analysis a ON a.project_id=p.id WHERE u.removed_at IS NULL ORDER BY p.id");
-    while (rows.next())
-    {
-        DnaProject project;
-        project.id = rows.int64 (0);
-        project.path = rows.text (1);
-        project.uid = rows.text (9);
-        project.sourceFormat = rows.text (2);
-        project.sourceModified = rows.int64 (3);
-        if (const auto found = trackCounts.find (project.id); found != trackCounts.end())
-            project.trackCount = found->second;
-        project.noteCount = knownSum (notes, project.id);
-        project.usedTicks = knownSum (ticks, project.id);
-        if (! rows.isNull (4))
-            project.tempo = parseNumberText (rows.text (4));
-        project.songKey = rows.optionalText (5);
-        project.dateInFile = rows.optionalInt64 (6);
-        project.userYear = rows.optionalInt32 (7);
-        project.dnaExcluded = rows.int64 (8) == 1;
-        project.favorite = rows.int64 (10) == 1;
-        project.timeSignatureAutomated = rows.int64 (13) == 1;
-        project.timeSignature = dnaTimeSignature (rows.text (11), rows.text (12));
-        projects.push_back (std::move (project));
-    }
-    return rows.error();
-}
-
-juce::String firstImportDate (SarnikDatabase& db, std::optional<std::int64_t>& date)
-{
-    date.reset();
-    SarnikDatabase::Statement statement (db, "SELECT MIN(added_at) FROM import_folders");
-    if (statement.stmt == nullptr)
-        return db.lastError();
-    if (sqlite3_step (statement.stmt) != SQLITE_ROW)
-        return queryErrorText (statement.stmt);
-    if (sqlite3_column_type (statement.stmt, 0) != SQLITE_NULL)
-        date = sqlite3_column_int64 (statement.stmt, 0);
-    return {};
-}
-
-juce::String queryImportFolders (SarnikDatabase& db, std::vector<std::string>& folders)
-{
-    folders.clear();
-    QueryRows rows (db, "SELECT path FROM import_folders ORDER BY path");
-    while (rows.next())
-        folders.push_back (rows.text (0));
-    return rows.error();
+    return queryDnaProjectRows (db,
+                                [&] (DnaProjectRow&& row)
+                                {
+                                    DnaProject project;
+                                    project.id = row.id;
+                                    project.path = std::move (row.path);
+                                    project.uid = std::move (row.uid);
+                                    project.sourceFormat = std::move (row.sourceFormat);
+                                    project.sourceModified = row.sourceModified;
+                                    if (const auto found = trackCounts.find (project.id); found != trackCounts.end())
+                                        project.trackCount = found->second;
+                                    project.noteCount = knownSum (notes, project.id);
+                                    project.usedTicks = knownSum (ticks, project.id);
+                                    project.tempo = row.tempo;
+                                    project.songKey = std::move (row.songKey);
+                                    project.dateInFile = row.dateInFile;
+                                    project.userYear = row.userYear;
+                                    project.dnaExcluded = row.dnaExcluded;
+                                    project.favorite = row.favorite;
+                                    project.timeSignatureAutomated = row.timeSignatureAutomated;
+                                    project.timeSignature =
+                                        dnaTimeSignature (row.timeSignatureNumerator, row.timeSignatureDenominator);
+                                    projects.push_back (std::move (project));
+                                });
 }
 
 bool isAbsoluteSamplePath (const std::string& path)
@@ -214,53 +158,20 @@ juce::String querySampleRefs (SarnikDatabase& db, const std::vector<std::int64_t
                               const DnaCancelTest& cancelled)
 {
     sampleRefs.clear();
-    SarnikDatabase::Statement statement (db, "SELECT sample_key FROM samples WHERE project_id=?1 AND sample_key LIKE 'ext:%'");
-    if (statement.stmt == nullptr)
-        return db.lastError();
-
+    std::unordered_map<std::int64_t, std::set<std::string>> absolute;
     for (const auto id : projectIds)
-    {
-        if (cancelled && cancelled())
-            return {};
-        sqlite3_bind_int64 (statement.stmt, 1, id);
-        auto& refs = sampleRefs[id];
-        std::set<std::string> absolute;
-        int result = SQLITE_ROW;
-        while ((result = sqlite3_step (statement.stmt)) == SQLITE_ROW)
-        {
-            const auto* bytes = reinterpret_cast<const char*> (sqlite3_column_text (statement.stmt, 0));
-            const auto length = (std::size_t) sqlite3_column_bytes (statement.stmt, 0);
-            const std::string key = bytes != nullptr ? std::string (bytes, length) : std::string();
-            const std::string path = key.size() > 4 ? key.substr (4) : std::string();
-            if (isAbsoluteSamplePath (path))
-                absolute.insert (path);
-            else
-                ++refs.relativeCount;
-        }
-        if (result != SQLITE_DONE)
-            return queryErrorText (statement.stmt);
-        statement.reset();
-        refs.absolutePaths.assign (absolute.begin(), absolute.end());
-    }
-    return {};
-}
-
-juce::String queryDnaDevices (SarnikDatabase& db, std::vector<DnaDeviceRow>& devices, const DnaCancelTest& cancelled)
-{
-    devices.clear();
-    QueryRows rows (db, "SELECT d.project_id,d.role,d.plugin_id,d.name_key,d.name,d.format,d.vendor,p.source_format "
-                        "FROM project_devices d JOIN projects p ON p.id=d.project_id WHERE d.role IN "
-                        "('instrument','audioFX') ORDER BY d.project_id,d.position");
-    while (true)
-    {
-        if (cancelled && cancelled())
-            return {};
-        if (! rows.next())
-            break;
-        devices.push_back ({rows.int64 (0), rows.text (1), rows.text (2), rows.text (3), rows.text (4), rows.text (5),
-                            rows.text (6), rows.text (7)});
-    }
-    return rows.error();
+        sampleRefs[id];
+    auto error = queryDnaExternalSamplePaths (db, projectIds, cancelled,
+                                              [&] (std::int64_t id, std::string path)
+                                              {
+                                                  if (isAbsoluteSamplePath (path))
+                                                      absolute[id].insert (std::move (path));
+                                                  else
+                                                      ++sampleRefs[id].relativeCount;
+                                              });
+    for (auto& [id, paths] : absolute)
+        sampleRefs[id].absolutePaths.assign (paths.begin(), paths.end());
+    return error;
 }
 
 } // namespace sarnik

@@ -7,6 +7,8 @@
 // summary of the whole library. Texts are UTF-8; times are milliseconds since
 // 1970 UTC unless a field says otherwise.
 
+#include "Core/Database/Queries/DnaLibraryReads.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -18,8 +20,6 @@
 
 namespace sarnik
 {
-class SarnikDatabase;
-
 struct DnaNamedCount
 {
     std::string name;
@@ -83,12 +83,6 @@ struct DnaSampleRefs
     std::int64_t relativeCount = 0;
 };
 
-struct DnaDeviceRow
-{
-    std::int64_t projectId = 0;
-    std::string role, pluginId, nameKey, name, format, vendor, sourceFormat;
-};
-
 struct DnaLibrarySummary
 {
     std::vector<DnaNamedCount> dawSongs;
@@ -115,17 +109,10 @@ struct DnaLibrary
 /** True when the build should stop; called between statements and before rows. */
 using DnaCancelTest = std::function<bool()>;
 
-/** Runs the body between BEGIN and COMMIT (COMMIT is tried twice); the body's
-    text when it failed, else empty when a COMMIT went through. */
-juce::String runReadTransaction (SarnikDatabase& db, const std::function<juce::String()>& body);
-
 juce::String queryDnaProjects (SarnikDatabase& db, std::vector<DnaProject>& projects, const DnaCancelTest& cancelled);
-juce::String firstImportDate (SarnikDatabase& db, std::optional<std::int64_t>& date);
-juce::String queryImportFolders (SarnikDatabase& db, std::vector<std::string>& folders);
 juce::String querySampleRefs (SarnikDatabase& db, const std::vector<std::int64_t>& projectIds,
                               std::unordered_map<std::int64_t, DnaSampleRefs>& sampleRefs,
                               const DnaCancelTest& cancelled);
-juce::String queryDnaDevices (SarnikDatabase& db, std::vector<DnaDeviceRow>& devices, const DnaCancelTest& cancelled);
 
 /** A stored sample path that names its drive, share or root. */
 bool isAbsoluteSamplePath (const std::string& path);

@@ -1,6 +1,7 @@
 #include "App/PluginOverview/LibraryPluginCount.h"
 
 #include "Core/Database/Queries/DeviceUsageQueries.h"
+#include "Core/Database/ReadTransaction.h"
 
 namespace sarnik
 {
@@ -17,7 +18,7 @@ struct LibraryReads
 
 juce::String readLibrary (SarnikDatabase& db, LibraryReads& reads)
 {
-    if (!db.exec ("BEGIN"))
+    if (!beginRead (db))
         return db.lastError();
     juce::String error = readPresentProjects (db, reads.projects);
     if (error.isEmpty())
@@ -28,7 +29,7 @@ juce::String readLibrary (SarnikDatabase& db, LibraryReads& reads)
         error = queryProjectRows (db, reads.projectRows, false);
     if (error.isEmpty())
         error = queryProjectIdsAndUids (db, reads.uids);
-    db.exec ("COMMIT");
+    commitRead (db);
     return error;
 }
 
