@@ -21,7 +21,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"clip_ohne_szene", true, "Clips were left out because they belong to no scene"},
     {"clipslot_ohne_id", true, "Clip slots were left out because they carry no identifier"},
     {"spur_kurve_nicht_uebernommen", true, "Channel curves on a track were not added to clips that have their own curve for the same target"},
-    {"playlist_zeigt_ins_leere", true, "Playlist entries were left out because they point to a pattern or clip that does not exist"},
+    {"playlist_zeigt_ins_leere", true, "Playlist entries were left out because the pattern they place holds no notes, or the pattern or clip they point to does not exist"},
     {"name_kodierung_unbekannt", true, "Names in a text encoding Sarnik does not know"},
     {"kanalnummern_nicht_fortlaufend", true, "The channel numbers have gaps, so some channels may be assigned to the wrong tracks"},
     {"noten_ohne_muster", true, "Notes were left out because they belong to no pattern"},

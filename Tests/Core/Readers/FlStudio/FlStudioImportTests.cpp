@@ -2,10 +2,12 @@
 // texts (the whole-file limit among them), a built project in the model with
 // its source facts, creation date and devices, the second conversion when
 // the sample folders find what the first missed, the FL Studio data folders
-// of a laid-out tree, and damaged files that never stop an import.
+// of a laid-out tree, markers on tempo lines at the lines' exact seconds,
+// empty patterns placed many times, and damaged files that never stop an import.
 
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 
+#include "Core/Analysis/Music/TempoMap.h"
 #include "Core/Formats/ContentHash.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WholeFile.h"
@@ -659,6 +661,117 @@ TEST (FlStudioImport, aPlacedTempoClipMarksTheTempoAsAutomated)
         const bool noted = std::any_of (project.notCaptured.begin(), project.notCaptured.end(),
                                         [] (const NotCapturedRow& row) { return row.hint == "Tempo-Automation"; });
         EXPECT_EQ (noted, test.automated) << test.name;
+    }
+}
+
+/** Seconds of a tempo line over beats from a to b, by its exact integral. */
+double rampSeconds (double length, double from, double to)
+{
+    return from == to ? 60.0 * length / from : 60.0 * length * std::log (to / from) / (to - from);
+}
+
+TEST (FlStudioImport, markersOnTempoLinesLieAtTheSecondsOfTheLinesExactIntegral)
+{
+    // 120 up to 150 over 4 beats, down to 90 over 4, up to 180 over 8, then held;
+    // the clip starts half a beat in, with odd values and lengths FL writes.
+    test::TempFolder temp;
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 120000);
+    stream.word (0x40, 0).byte (0x15, 5).text16 (0xC9, u"").text16 (0xCB, u"Tempo");
+    stream.data (0xEA, automationData ({{0.0, 0.5}, {4.0, 0.75}, {4.0, 0.25}, {8.0, 1.0}, {3.0, 0.3}, {1.75, 0.61}}));
+    stream.data (0xE3, automationLink (0, tempoTarget));
+    PlaylistItem clip;
+    clip.index = 0;
+    clip.length = 96 * 24;
+    stream.data (0xE9, playlist ({clip}));
+    const struct
+    {
+        std::uint32_t ticks;
+        double seconds;
+    } markers[] = {
+        {96 * 2, rampSeconds (2, 120, 135)},
+        {96 * 4, rampSeconds (4, 120, 150)},
+        {96 * 10, rampSeconds (4, 120, 150) + rampSeconds (4, 150, 90) + rampSeconds (2, 90, 112.5)},
+        {96 * 16, rampSeconds (4, 120, 150) + rampSeconds (4, 150, 90) + rampSeconds (8, 90, 180)},
+        {96 * 19 + 48, rampSeconds (4, 120, 150) + rampSeconds (4, 150, 90) + rampSeconds (8, 90, 180) +
+                           rampSeconds (3, 180, 96) + rampSeconds (0.5, 96, 96 + (133.2 - 96) * 0.5 / 1.75)},
+        {96 * 22, rampSeconds (4, 120, 150) + rampSeconds (4, 150, 90) + rampSeconds (8, 90, 180) +
+                      rampSeconds (3, 180, 96) + rampSeconds (1.75, 96, 133.2) + rampSeconds (1.25, 133.2, 133.2)},
+    };
+    for (const auto& marker : markers)
+        stream.dword (0x94, marker.ticks).text16 (0xCD, u"M");
+    const auto file = temp.file ("Tempo lines.flp");
+    ASSERT_TRUE (writeFile (file, stream.file()));
+    const auto result = import (file);
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    ASSERT_TRUE (project.tempoMapComplete);
+    ASSERT_TRUE (project.tempo.has_value());
+    const auto map = buildTempoMap (std::stod (*project.tempo), project.tempoChanges);
+    ASSERT_TRUE (map.isValid());
+    ASSERT_EQ (project.markers.size(), std::size (markers));
+    for (std::size_t i = 0; i < project.markers.size(); ++i)
+        EXPECT_NEAR (map.secondsAt (std::stod (project.markers[i].time)), markers[i].seconds, 0.0005)
+            << project.markers[i].time;
+}
+
+TEST (FlStudioImport, emptyPatternsPlacedOnManyTracksAreLeftOutEachTimeWithANote)
+{
+    // Ten channels; four patterns placed 40 times over ten playlist tracks.
+    const struct
+    {
+        const char* name;
+        bool emptyNoteList;
+        bool firstHasANote;
+        std::size_t clips;
+        const char* finding;
+    } cases[] = {
+        {"patterns without a note list", false, false, 0, "Muster ohne Noten: 40 Eintraege"},
+        {"patterns with an empty note list", true, false, 0, "Muster ohne Noten: 40 Eintraege"},
+        {"one pattern with a note", false, true, 10, "Muster ohne Noten: 30 Eintraege"},
+    };
+    test::TempFolder temp;
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("20.8.4.2576").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+        for (std::uint16_t c = 0; c < 10; ++c)
+            stream.word (0x40, c).byte (0x15, 2).text16 (0xC9, u"3x Osc").text16 (0xCB, u"Synth").byte (0x16, (std::uint8_t) c);
+        for (std::uint16_t p = 1; p <= 4; ++p)
+        {
+            stream.word (0x41, p).text16 (0xC1, u"Pattern");
+            if (test.emptyNoteList)
+                stream.data (0xE0, {});
+            if (test.firstHasANote && p == 1)
+                stream.data (0xE0, noteList ({{0, 0x4000, 0, 48, 60, 100, 64}}));
+        }
+        std::vector<PlaylistItem> items;
+        for (int i = 0; i < 40; ++i)
+        {
+            PlaylistItem item;
+            item.index = (std::uint16_t) (0x5001 + i % 4);
+            item.position = (std::uint32_t) (i / 10) * 384;
+            item.length = 192;
+            item.trackFromBottom = 499 - i % 10;
+            items.push_back (item);
+        }
+        stream.data (0xE9, playlist (items));
+        const auto file = temp.file ("Empty patterns.flp");
+        ASSERT_TRUE (writeFile (file, stream.file()));
+        const auto result = import (file);
+        ASSERT_EQ (result.error, juce::String()) << test.name;
+        const auto& project = result.project;
+        EXPECT_EQ (project.tracks.size(), 10u) << test.name;
+        EXPECT_TRUE (project.scenes.empty()) << test.name;
+        ASSERT_EQ (project.clips.size(), test.clips) << test.name;
+        // A clip made is one placement with its notes and its placed length.
+        for (const auto& clip : project.clips)
+        {
+            EXPECT_EQ (clip.duration, "2") << test.name;
+            ASSERT_EQ (clip.contents.size(), 1u) << test.name;
+            EXPECT_EQ (clip.contents[0].notes.size(), 1u) << test.name;
+        }
+        EXPECT_NE (project.importFindings.find (test.finding), std::string::npos) << test.name << ": " << project.importFindings;
     }
 }
 

@@ -2,7 +2,7 @@
 // project of the fixtures, a tempo envelope of time-linear ramps whose marker
 // times must come back as REAPER's own arithmetic gives them, the audio files
 // beside a project, the save time, the failures, and the counts a library
-// read stores (and that a second read reads nothing).
+// read stores (and that a second read reads nothing), empty tracks among them.
 
 #include "Core/Readers/Reaper/ReaperImport.h"
 
@@ -313,6 +313,60 @@ TEST (ReaperImport, aLibraryReadStoresWhatTheProjectHoldsAndASecondReadReadsNoth
     EXPECT_EQ (second.read, 0);
     EXPECT_EQ (second.unchanged, projects);
     EXPECT_EQ (second.failed, 0);
+}
+
+TEST (ReaperImport, anEmptyTrackIsKeptAndCountedInEveryFormREAPERWritesIt)
+{
+    const std::string notes = "E 0 90 3c 60\nE 480 80 3c 00\n";
+    const std::string plain = "PEAKCOL 16576\nBEAT -1\nAUTOMODE 0\nVOLPAN 1 0 -1 -1 1\nMUTESOLO 0 0 0\nIPHASE 0\n"
+                              "PLAYLISTVIEW 0 0\nISBUS 0 0\nBUSCOMP 0 0 0 0 0\nSHOWINMIX 1 0.6667 0.5 1 0.5 0 0 0\n"
+                              "FREEMODE 0\nSEL 0\nREC 0 0 1 0 0 0 0 0\nVU 2\nTRACKHEIGHT 0 0 0 0 0 0 0\n"
+                              "INQ 0 0 0 0.5 100 0 0 100\nNCHAN 2\n";
+    const std::string fx = "FX 1\n<FXCHAIN\nSHOW 0\nLASTSEL 0\nDOCKED 0\n>\n";
+    const std::string tail = "TRACKID {0A1B2C3D-0000-4000-8000-000000000001}\nPERF 0\nMIDIOUT -1\nMAINSEND 1 0\n";
+    const auto filled = [&] (const std::string& name)
+    { return track ("NAME " + name + "\n" + plain + fx + tail + midiItem (0, 2, notes)); };
+    const struct
+    {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"no items", filled ("One") + track ("NAME Empty\n" + plain + fx + tail) + filled ("Three")},
+        {"no items and no effects", filled ("One") + track ("NAME Empty\n" + plain + tail) + filled ("Three")},
+        {"nothing but its name", filled ("One") + track ("NAME Empty\n") + filled ("Three")},
+        {"no name", filled ("One") + track ("NAME \"\"\n" + plain + fx + tail) + filled ("Three")},
+        {"nothing at all", filled ("One") + track ("") + filled ("Three")},
+        {"an empty folder", track ("NAME Folder\nISBUS 1 1\n" + tail) +
+                                track ("NAME Inside\nISBUS 2 -1\n" + tail + midiItem (0, 2, notes)) + filled ("Three")},
+        {"a folder with no children", filled ("One") + filled ("Two") + track ("NAME Folder\nISBUS 1 1\n" + tail)},
+        {"hidden in the mixer and the track list",
+         filled ("One") + track ("NAME Empty\nSHOWINMIX 0 0.6667 0.5 0 0.5 0 0 0\nTRACKHEIGHT 0 0 0 0 0 0 0\n" + tail) +
+             filled ("Three")},
+        {"only an envelope",
+         filled ("One") +
+             track ("NAME Empty\n" + plain + tail +
+                    "<VOLENV2\nEGUID {0A1B2C3D-0000-4000-8000-000000000002}\nACT 1 -1\nVIS 1 1 1\nLANEHEIGHT 0 0\n"
+                    "ARM 0\nDEFSHAPE 0 -1 -1\nPT 0 1 0\nPT 2 0.5 0\n>\n") +
+             filled ("Three")},
+        {"with its GUID on its first line",
+         filled ("One") + "<TRACK {0A1B2C3D-0000-4000-8000-000000000003}\nNAME Empty\n" + plain + fx + tail + ">\n" +
+             filled ("Three")},
+    };
+    for (const auto& test : cases)
+    {
+        TempFolder music;
+        ASSERT_TRUE (writeText (music.file ("Set/Three.rpp"), projectText ("TEMPO 120 4 4\n" + test.body)));
+        const auto result = importText (music, projectText ("TEMPO 120 4 4\n" + test.body));
+        ASSERT_EQ (result.error, juce::String()) << test.name;
+        EXPECT_EQ (result.project.tracks.size(), 3u) << test.name << ": " << result.project.importFindings;
+
+        test::ageFiles (music.folder);
+        test::ScanHarness harness;
+        const auto read = harness.read (music.folder);
+        EXPECT_EQ (read.read, 2) << test.name << ": " << test::ScanHarness::messages (read);
+        EXPECT_EQ (read.tracksTotal, 6) << test.name;
+        EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM tracks"), 6) << test.name;
+    }
 }
 } // namespace
 } // namespace sarnik

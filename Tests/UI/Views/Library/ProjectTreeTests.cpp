@@ -1,5 +1,6 @@
 // The project tree: its items and layout, the item keys and the keyboard's
-// current item, clicks with and without modifiers, and the dragging of groups.
+// current item, clicks with and without modifiers, the dragging of groups, and
+// names that differ only at their end in a narrow tree.
 
 #include "UI/Views/Library/ProjectTree.h"
 
@@ -218,4 +219,37 @@ TEST (ProjectTree, AMissingFolderSaysWhetherItsDriveIsThere)
     EXPECT_EQ (missingFolderStatus ("/not-a-root-folder-here/x"), "drive missing");
     EXPECT_EQ (missingFolderStatus ("relative/path"), "drive missing");
 }
+TEST (ProjectTree, ProjectsWhoseNamesDifferOnlyAtTheirEndStayApartInANarrowTree)
+{
+    // Each tree holds one project; its row is drawn and compared with the other's.
+    const auto drawn = [] (const juce::String& name, bool favourite, juce::Rectangle<int>& text)
+    {
+        auto project = row ("1", favourite);
+        project.name = name;
+        ProjectTree tree;
+        tree.setSize (220, 200);
+        tree.setItems ({project}, {}, {}, {}, {}, {}, "all", 1, {"all"}, -1);
+        const auto index = indexOf (tree, name);
+        EXPECT_GE (index, 0);
+        text = tree.textBounds (tree.items()[(size_t) juce::jmax (index, 0)]);
+        juce::Image image (juce::Image::ARGB, 220, 200, true);
+        juce::Graphics g (image);
+        tree.paint (g);
+        return image;
+    };
+    const juce::String stem = "Projekt Studioaufnahme Sommer 2019 Endmischung Fassung ";
+    for (const bool favourite : {false, true})
+    {
+        juce::Rectangle<int> text;
+        const auto a = drawn (stem + "A", favourite, text);
+        const auto f = drawn (stem + "F", favourite, text);
+        ASSERT_LT (text.getWidth(), 200) << "the name does not fit";
+        int pixels = 0;
+        for (int y = text.getY(); y < text.getBottom(); ++y)
+            for (int x = text.getX(); x < text.getRight(); ++x)
+                pixels += a.getPixelAt (x, y) != f.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_GT (pixels, 10) << "the end of the name shows" << (favourite ? ", a favourite" : "");
+    }
+}
+
 } // namespace sarnik
