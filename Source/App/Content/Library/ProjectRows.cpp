@@ -501,8 +501,18 @@ void ProjectRowSet::assignFolderLabels()
 void ProjectRowSet::labelGroup (const std::vector<size_t>& members)
 {
     std::vector<juce::StringArray> names;
+    names.reserve (members.size());
     for (const auto index : members)
         names.push_back (projectFolderNames (rows[index].path, keys[index].name));
+    // The label of each member at each depth, made once rather than once per pair of members.
+    std::vector<std::vector<juce::String>> labels (members.size());
+    const auto labelAt = [&] (size_t member, int depth) -> const juce::String&
+    {
+        auto& made = labels[member];
+        while ((int) made.size() < depth)
+            made.push_back (candidateAt (names[member], (int) made.size() + 1));
+        return made[(size_t) depth - 1];
+    };
     for (size_t m = 0; m < members.size(); ++m)
     {
         const auto& own = names[m];
@@ -510,10 +520,10 @@ void ProjectRowSet::labelGroup (const std::vector<size_t>& members)
         bool unique = false;
         for (int depth = 1; depth <= own.size() && !unique; ++depth)
         {
-            label = candidateAt (own, depth);
+            label = labelAt (m, depth);
             unique = true;
             for (size_t o = 0; o < members.size() && unique; ++o)
-                if (o != m && candidateAt (names[o], depth) == label)
+                if (o != m && labelAt (o, depth) == label)
                     unique = false;
         }
         rows[members[m]].folderLabel = unique ? label : candidateAt (own, own.size());
