@@ -70,6 +70,44 @@ bool localTimeOf (std::int64_t millis, std::tm& local)
     const auto seconds = (std::time_t) (millis >= 0 ? millis / 1000 : (millis - 999) / 1000);
     return localtime_r (&seconds, &local) != nullptr;
 }
+
+bool placeholderAt (juce::CharPointer_UTF8 at, const char* name)
+{
+    for (; *name != 0; ++name, ++at)
+        if (*at != (juce::juce_wchar) (unsigned char) *name)
+            return false;
+    return true;
+}
+
+/** The pattern filled in one pass, so that a translated month never has its letters taken
+    for a placeholder; no text is cut from the pattern, as a table of many dates calls this
+    once for each row. */
+juce::String filledDate (const juce::String& pattern, const juce::String (&months)[12], const std::tm& local)
+{
+    juce::String out;
+    out.preallocateBytes (pattern.getNumBytesAsUTF8() + 16);
+    for (auto at = pattern.getCharPointer(); ! at.isEmpty();)
+    {
+        if (placeholderAt (at, "MONTH"))
+        {
+            out << months[juce::jlimit (0, 11, local.tm_mon)];
+            at += 5;
+        }
+        else if (placeholderAt (at, "YEAR"))
+        {
+            out << juce::String (local.tm_year + 1900);
+            at += 4;
+        }
+        else if (placeholderAt (at, "DAY"))
+        {
+            out << juce::String (local.tm_mday);
+            at += 3;
+        }
+        else
+            out << juce::String::charToString (at.getAndAdvance());
+    }
+    return out;
+}
 } // namespace
 
 juce::String InterfaceDates::date (std::int64_t millis) const
@@ -77,30 +115,7 @@ juce::String InterfaceDates::date (std::int64_t millis) const
     std::tm local{};
     if (!localTimeOf (millis, local))
         return {};
-    // One pass, so that a translated month never has its letters taken for a placeholder.
-    juce::String out;
-    for (int i = 0; i < pattern.length();)
-    {
-        const auto rest = pattern.substring (i);
-        if (rest.startsWith ("MONTH"))
-        {
-            out << months[juce::jlimit (0, 11, local.tm_mon)];
-            i += 5;
-        }
-        else if (rest.startsWith ("YEAR"))
-        {
-            out << juce::String (local.tm_year + 1900);
-            i += 4;
-        }
-        else if (rest.startsWith ("DAY"))
-        {
-            out << juce::String (local.tm_mday);
-            i += 3;
-        }
-        else
-            out << juce::String::charToString (pattern[i++]);
-    }
-    return out;
+    return filledDate (pattern, months, local);
 }
 
 juce::String InterfaceDates::dateAndTime (std::int64_t millis) const
@@ -109,7 +124,7 @@ juce::String InterfaceDates::dateAndTime (std::int64_t millis) const
     if (!localTimeOf (millis, local))
         return {};
     char clock[16];
-    std::snprintf (clock, sizeof (clock), "%02d:%02d", local.tm_hour, local.tm_min);
-    return date (millis) + " " + juce::String (clock);
+    std::snprintf (clock, sizeof (clock), " %02d:%02d", local.tm_hour, local.tm_min);
+    return filledDate (pattern, months, local) + clock;
 }
 } // namespace sarnik

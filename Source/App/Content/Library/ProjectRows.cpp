@@ -256,6 +256,59 @@ int automationTie (int column, const ProjectSortKey& a, const ProjectSortKey& b)
     return (int) a.timeSigAutomated - (int) b.timeSigAutomated;
 }
 
+/** For each key, the place of its name among the distinct names in natural order; names
+    that compare equal (as "A  b" and "A b") share a place. */
+std::vector<std::int32_t> nameRanks (const std::vector<ProjectSortKey>& keys)
+{
+    struct TextHash
+    {
+        std::size_t operator() (const NaturalText* t) const
+        {
+            std::size_t h = 1469598103934665603ull;
+            for (const auto& c : t->chars)
+                h = (h ^ (std::size_t) c.code) * 1099511628211ull;
+            return h;
+        }
+    };
+    struct TextEqual
+    {
+        bool operator() (const NaturalText* a, const NaturalText* b) const
+        {
+            return std::equal (a->chars.begin(), a->chars.end(), b->chars.begin(), b->chars.end(),
+                               [] (const NaturalText::Char& x, const NaturalText::Char& y) { return x.code == y.code; });
+        }
+    };
+    std::unordered_map<const NaturalText*, std::int32_t, TextHash, TextEqual> slotOf;
+    slotOf.reserve (keys.size());
+    std::vector<const NaturalText*> distinct;
+    std::vector<std::int32_t> slots;
+    slots.reserve (keys.size());
+    for (const auto& k : keys)
+    {
+        const auto [at, added] = slotOf.try_emplace (&k.foldedName, (std::int32_t) distinct.size());
+        if (added)
+            distinct.push_back (&k.foldedName);
+        slots.push_back (at->second);
+    }
+    std::vector<std::int32_t> sorted ((size_t) distinct.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = (std::int32_t) i;
+    std::sort (sorted.begin(), sorted.end(), [&distinct] (std::int32_t a, std::int32_t b) {
+        return compareNaturalChars (charsOf (*distinct[(size_t) a]), charsOf (*distinct[(size_t) b])) < 0;
+    });
+    std::vector<std::int32_t> rankOfSlot (distinct.size());
+    std::int32_t rank = 0;
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        if (i > 0 && compareNaturalChars (charsOf (*distinct[(size_t) sorted[i - 1]]), charsOf (*distinct[(size_t) sorted[i]])) != 0)
+            ++rank;
+        rankOfSlot[(size_t) sorted[i]] = rank;
+    }
+    for (auto& slot : slots)
+        slot = rankOfSlot[(size_t) slot];
+    return slots;
+}
+
 /** The byte-wise order of the UTF-8 paths. */
 int comparePaths (const juce::String& a, const juce::String& b)
 {
@@ -448,8 +501,18 @@ void ProjectRowSet::assignFolderLabels()
 void ProjectRowSet::labelGroup (const std::vector<size_t>& members)
 {
     std::vector<juce::StringArray> names;
+    names.reserve (members.size());
     for (const auto index : members)
         names.push_back (projectFolderNames (rows[index].path, keys[index].name));
+    // The label of each member at each depth, made once rather than once per pair of members.
+    std::vector<std::vector<juce::String>> labels (members.size());
+    const auto labelAt = [&] (size_t member, int depth) -> const juce::String&
+    {
+        auto& made = labels[member];
+        while ((int) made.size() < depth)
+            made.push_back (candidateAt (names[member], (int) made.size() + 1));
+        return made[(size_t) depth - 1];
+    };
     for (size_t m = 0; m < members.size(); ++m)
     {
         const auto& own = names[m];
@@ -457,10 +520,10 @@ void ProjectRowSet::labelGroup (const std::vector<size_t>& members)
         bool unique = false;
         for (int depth = 1; depth <= own.size() && !unique; ++depth)
         {
-            label = candidateAt (own, depth);
+            label = labelAt (m, depth);
             unique = true;
             for (size_t o = 0; o < members.size() && unique; ++o)
-                if (o != m && candidateAt (names[o], depth) == label)
+                if (o != m && labelAt (o, depth) == label)
                     unique = false;
         }
         rows[members[m]].folderLabel = unique ? label : candidateAt (own, own.size());
@@ -535,29 +598,24 @@ void ProjectRowSet::sortBy (int columnId, bool forwards)
 {
     if (columnId == projectColumns::name)
     {
-        // The name and path pointers sit beside the index, so that a comparison reads only
-        // the two texts and not the two sort keys.
+        // Many rows share a name: the distinct names are put in order once, and the rows then
+        // compare the ranks of their names, and their paths only where the ranks are equal.
+        const auto rankOf = nameRanks (keys);
         struct Entry
         {
-            NaturalChars name;
+            std::int32_t rank;
             const char* path;
             std::int32_t index;
         };
         std::vector<Entry> entries;
         entries.reserve (order.size());
         for (const auto index : order)
-        {
-            const auto& k = keys[(size_t) index];
-            entries.push_back ({charsOf (k.foldedName), k.path.toRawUTF8(), index});
-        }
+            entries.push_back ({rankOf[(size_t) index], keys[(size_t) index].path.toRawUTF8(), index});
         std::sort (entries.begin(), entries.end(), [forwards] (const Entry& a, const Entry& b)
         {
-            int c = compareNaturalChars (a.name, b.name);
-            if (!forwards)
-                c = -c;
-            if (c == 0)
-                c = std::strcmp (a.path, b.path);
-            return c < 0;
+            if (a.rank != b.rank)
+                return forwards ? a.rank < b.rank : b.rank < a.rank;
+            return std::strcmp (a.path, b.path) < 0;
         });
         for (size_t i = 0; i < entries.size(); ++i)
             order[i] = entries[i].index;

@@ -87,7 +87,7 @@ class PluginOverviewTable::Model : public juce::TableListBoxModel
 public:
     explicit Model (PluginOverviewTable& owner) : table (owner) {}
 
-    int getNumRows() override { return (int) table.rows.size(); }
+    int getNumRows() override { return table.rowCount(); }
 
     void paintRowBackground (juce::Graphics& g, int, int width, int height, bool selected) override
     {
@@ -96,9 +96,9 @@ public:
 
     void paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override
     {
-        if (row < 0 || row >= (int) table.rows.size())
+        if (row < 0 || row >= table.rowCount())
             return;
-        const auto& r = table.rows[(size_t) row];
+        const auto& r = table.rowAt (row);
         juce::uint32 colour = text;
         auto justification = juce::Justification::centredLeft;
         switch (columnId)
@@ -145,9 +145,9 @@ public:
 
     void selectedRowsChanged (int lastRowSelected) override
     {
-        if (table.muteSelection || lastRowSelected < 0 || lastRowSelected >= (int) table.rows.size())
+        if (table.muteSelection || lastRowSelected < 0 || lastRowSelected >= table.rowCount())
             return;
-        table.selectedKey = table.rows[(size_t) lastRowSelected].key;
+        table.selectedKey = table.rowAt (lastRowSelected).key;
         if (table.onSelectionChanged)
             table.onSelectionChanged (table.selectedKey);
     }
@@ -219,10 +219,33 @@ PluginOverviewTable::~PluginOverviewTable()
 
 void PluginOverviewTable::setRows (std::vector<PluginOverviewRow>&& newRows)
 {
-    rows = std::move (newRows);
+    std::vector<std::int32_t> all (newRows.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = (std::int32_t) i;
+    setRows (std::make_shared<const std::vector<PluginOverviewRow>> (std::move (newRows)), std::move (all));
+}
+
+void PluginOverviewTable::setRows (RowStore newStore, std::vector<std::int32_t> newListed)
+{
+    if (newStore == nullptr)
+        newStore = std::make_shared<const std::vector<PluginOverviewRow>>();
+    // The old store is still held here, so a new one cannot have its address.
+    if (newStore != store)
+        storeOrderValid = false;
+    store = std::move (newStore);
+    listed = std::move (newListed);
     resort();
     resized();
     repaint();
+}
+
+std::vector<PluginOverviewRow> PluginOverviewTable::getRows() const
+{
+    std::vector<PluginOverviewRow> result;
+    result.reserve (shown.size());
+    for (const auto index : shown)
+        result.push_back ((*store)[(size_t) index]);
+    return result;
 }
 
 void PluginOverviewTable::setEmptyText (const juce::String& text)
@@ -239,7 +262,7 @@ void PluginOverviewTable::setSelectedKey (const std::string& key)
 
 std::string PluginOverviewTable::keyAt (int row) const
 {
-    return row >= 0 && row < (int) rows.size() ? rows[(size_t) row].key : std::string();
+    return row >= 0 && row < rowCount() ? rowAt (row).key : std::string();
 }
 
 void PluginOverviewTable::sortRows (std::vector<PluginOverviewRow>& toSort) const
@@ -272,7 +295,35 @@ bool PluginOverviewTable::sortsBefore (const PluginOverviewRow& a, const PluginO
 
 void PluginOverviewTable::resort()
 {
-    sortRows (rows);
+    const int column = header != nullptr ? header->getSortColumnId() : projectsColumn;
+    const bool ascending = header == nullptr || header->isSortedForwards();
+    const auto& all = *store;
+    if (! storeOrderValid || storeOrderColumn != column || storeOrderForwards != ascending)
+    {
+        storeOrder.resize (all.size());
+        for (size_t i = 0; i < storeOrder.size(); ++i)
+            storeOrder[i] = (std::int32_t) i;
+        std::stable_sort (storeOrder.begin(), storeOrder.end(), [&all, column, ascending] (std::int32_t a, std::int32_t b)
+                          { return sortsBefore (all[(size_t) a], all[(size_t) b], column, ascending); });
+        storeOrderValid = true;
+        storeOrderColumn = column;
+        storeOrderForwards = ascending;
+    }
+    // A stable sort of the listed rows is the whole order with the others left out.
+    shown.clear();
+    if (listed.size() == all.size())
+        shown = storeOrder;
+    else
+    {
+        std::vector<bool> isListed (all.size(), false);
+        for (const auto index : listed)
+            if (index >= 0 && (size_t) index < all.size())
+                isListed[(size_t) index] = true;
+        shown.reserve (listed.size());
+        for (const auto index : storeOrder)
+            if (isListed[(size_t) index])
+                shown.push_back (index);
+    }
     list.updateContent();
     reselect();
     list.repaint();
@@ -283,8 +334,8 @@ void PluginOverviewTable::reselect()
     const bool wasMuted = muteSelection;
     muteSelection = true;
     int found = -1;
-    for (int i = 0; i < (int) rows.size() && found < 0; ++i)
-        if (rows[(size_t) i].key == selectedKey)
+    for (int i = 0; i < rowCount() && found < 0; ++i)
+        if (rowAt (i).key == selectedKey)
             found = i;
     if (found >= 0)
         list.selectRow (found, true, true);
@@ -322,9 +373,9 @@ void PluginOverviewTable::setFilterActive (int columnId, bool active)
 
 juce::String PluginOverviewTable::cellText (int row, int columnId) const
 {
-    if (row < 0 || row >= (int) rows.size())
+    if (row < 0 || row >= rowCount())
         return {};
-    const auto& r = rows[(size_t) row];
+    const auto& r = rowAt (row);
     switch (columnId)
     {
     case pluginColumn:
@@ -348,18 +399,18 @@ juce::String PluginOverviewTable::cellText (int row, int columnId) const
 
 juce::String PluginOverviewTable::cellTooltip (int row, int columnId) const
 {
-    if (row < 0 || row >= (int) rows.size())
+    if (row < 0 || row >= rowCount())
         return {};
     if (columnId == pluginColumn)
-        return rows[(size_t) row].name;
+        return rowAt (row).name;
     if (columnId == statusColumn)
-        return pluginInstallHint (rows[(size_t) row]);
+        return pluginInstallHint (rowAt (row));
     return {};
 }
 
 void PluginOverviewTable::paint (juce::Graphics& g)
 {
-    if (!rows.empty() || emptyText.isEmpty())
+    if (!shown.empty() || emptyText.isEmpty())
         return;
     g.setFont (uiFont (12.0f, false));
     g.setColour (juce::Colour (textDim));
@@ -368,7 +419,7 @@ void PluginOverviewTable::paint (juce::Graphics& g)
 
 void PluginOverviewTable::resized()
 {
-    if (rows.empty())
+    if (shown.empty())
         list.setBounds (getLocalBounds().withHeight (juce::jmin (headerHeight, getHeight())));
     else
         list.setBounds (getLocalBounds());

@@ -36,7 +36,14 @@ public:
     PluginOverviewTable();
     ~PluginOverviewTable() override;
 
+    /** The rows of a whole overview, shared and never copied by the table. */
+    using RowStore = std::shared_ptr<const std::vector<PluginOverviewRow>>;
+
     void setRows (std::vector<PluginOverviewRow>&& rows);
+    /** Lists the store's rows at the indices (ascending) in the table's order. The order of the
+        whole store is kept while the store and the sort stay, so that a new search or filter
+        over the same rows only picks from it. */
+    void setRows (RowStore store, std::vector<std::int32_t> listed);
     void setEmptyText (const juce::String& text);
     void setSelectedKey (const std::string& key);
     std::string keyAt (int row) const;
@@ -53,7 +60,11 @@ public:
     juce::String cellText (int row, int columnId) const;
     juce::String cellTooltip (int row, int columnId) const;
 
-    const std::vector<PluginOverviewRow>& getRows() const { return rows; }
+    /** A copy of the listed rows, in the table's order. */
+    std::vector<PluginOverviewRow> getRows() const;
+    int rowCount() const { return (int) shown.size(); }
+    /** The listed row at a place in the table's order, which must be in range. */
+    const PluginOverviewRow& rowAt (int row) const { return (*store)[(size_t) shown[(size_t) row]]; }
     const std::string& getSelectedKey() const { return selectedKey; }
     SarnikTableHeader& getHeader() { return *header; }
     juce::TableListBox& getListBox() { return list; }
@@ -74,7 +85,14 @@ private:
     juce::TableListBox list;
     SarnikTableHeader* header = nullptr;
     std::unique_ptr<Model> model;
-    std::vector<PluginOverviewRow> rows;
+    RowStore store = std::make_shared<const std::vector<PluginOverviewRow>>();
+    /** The listed indices into the store, ascending, and the same in the table's order. */
+    std::vector<std::int32_t> listed, shown;
+    /** Every index into the store in the order of the sort it was made for. */
+    std::vector<std::int32_t> storeOrder;
+    bool storeOrderValid = false;
+    int storeOrderColumn = 0;
+    bool storeOrderForwards = false;
     std::string selectedKey;
     juce::String emptyText;
     bool muteSelection = false;

@@ -134,10 +134,10 @@ void PluginOverviewView::setOverview (PluginOverviewModel data)
     loading = data.busy;
     message = data.message;
     projectCount = data.projectCount;
-    rows = std::move (data.rows);
+    rowStore = std::make_shared<const std::vector<PluginOverviewRow>> (std::move (data.rows));
 
     std::array<int, 6> counts {};
-    for (const auto& row : rows)
+    for (const auto& row : rows())
     {
         ++counts[0];
         switch (row.installState)
@@ -165,9 +165,9 @@ void PluginOverviewView::setOverview (PluginOverviewModel data)
     if (findRow (selectedKey) == nullptr)
         selectedKey.clear();
 
-    if (! loading && ! rows.empty() && typeKey.isNotEmpty())
+    if (! loading && ! rows().empty() && typeKey.isNotEmpty())
     {
-        const bool anyOfType = std::any_of (rows.begin(), rows.end(), [this] (const PluginOverviewRow& row) {
+        const bool anyOfType = std::any_of (rows().begin(), rows().end(), [this] (const PluginOverviewRow& row) {
             return pluginRowHasType (row, typeKey);
         });
         if (! anyOfType)
@@ -211,7 +211,7 @@ void PluginOverviewView::focusSearch()
 
 std::vector<PluginOverviewRow> PluginOverviewView::visiblePluginRows() const
 {
-    auto all = rows;
+    auto all = rows();
     table.sortRows (all);
     return all;
 }
@@ -239,32 +239,33 @@ bool PluginOverviewView::rowMatchesSearch (const PluginOverviewRow& row) const
 
 void PluginOverviewView::applyFilters()
 {
-    std::vector<PluginOverviewRow> listed;
+    // The kept rows go to the table as indices into the shared rows, not as copies.
+    std::vector<std::int32_t> listed;
     if (! loading)
     {
         const auto test = searchTest();
-        listed.reserve (rows.size());
-        for (const auto& row : rows)
-            if (filters.matches (row, PluginOverviewFilters::noFacet) && (! test || test (row)))
-                listed.push_back (row);
+        const auto& all = rows();
+        listed.reserve (all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            if (filters.matches (all[i], PluginOverviewFilters::noFacet) && (! test || test (all[i])))
+                listed.push_back ((std::int32_t) i);
     }
 
     if (loading)
         table.setEmptyText (TRANS ("Counting plugins..."));
     else if (message.isNotEmpty())
         table.setEmptyText (message);
-    else if (rows.empty())
+    else if (rows().empty())
         table.setEmptyText (TRANS ("No plugins found. Add projects in the Project library."));
     else
         table.setEmptyText ({});
 
-    table.setRows (std::move (listed));
-    exportList.setEnabled (! loading && ! rows.empty());
+    table.setRows (rowStore, std::move (listed));
+    exportList.setEnabled (! loading && ! rows().empty());
 
-    const auto& shown = table.getRows();
-    const bool stillListed = std::any_of (shown.begin(), shown.end(), [this] (const PluginOverviewRow& row) {
-        return row.key == selectedKey;
-    });
+    bool stillListed = false;
+    for (int i = 0; i < table.rowCount() && ! stillListed; ++i)
+        stillListed = table.rowAt (i).key == selectedKey;
     if (! stillListed)
     {
         selectedKey = table.keyAt (0);
@@ -278,7 +279,7 @@ const PluginOverviewRow* PluginOverviewView::findRow (const std::string& key) co
     if (key.empty())
         return nullptr;
     const PluginOverviewRow* found = nullptr;
-    for (const auto& row : rows)
+    for (const auto& row : rows())
         if (row.key == key)
             found = &row;
     return found;
@@ -363,7 +364,7 @@ void PluginOverviewView::launchCallOut (std::unique_ptr<juce::Component> content
 
 void PluginOverviewView::showTypeMenu()
 {
-    const auto counts = countPluginTypes (rows);
+    const auto counts = countPluginTypes (rows());
     auto menu = std::make_unique<PluginTypeMenu> (counts.categories, counts.untyped, typeKey, counts.instruments,
                                                   counts.effects);
     juce::Component::SafePointer<PluginOverviewView> view (this);
@@ -381,7 +382,7 @@ void PluginOverviewView::showTypeMenu()
 void PluginOverviewView::showColumnFilter (int column, juce::Rectangle<int> screenArea)
 {
     const int year = currentYear();
-    auto choices = pluginColumnFilterChoices (column, rows, filters, searchTest(), year);
+    auto choices = pluginColumnFilterChoices (column, rows(), filters, searchTest(), year);
     if (choices.entries.empty() && choices.title.isEmpty())
         return;
     auto box = std::make_unique<PluginColumnFilterBox> (choices.title, std::move (choices.entries),
@@ -449,7 +450,7 @@ void PluginOverviewView::refreshColumnFilterCounts (int column, PluginColumnFilt
 
 int PluginOverviewView::countColumnFilterEntry (int facet, const juce::String& key, int year) const
 {
-    return countPluginColumnFilterEntry (rows, filters, facet, key, year, searchTest());
+    return countPluginColumnFilterEntry (rows(), filters, facet, key, year, searchTest());
 }
 
 juce::String PluginOverviewView::summaryText() const
@@ -457,18 +458,18 @@ juce::String PluginOverviewView::summaryText() const
     if (loading)
         return {};
     if (filters.isActive())
-        return (rows.size() == 1 ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
-            .replace ("SHOWN", juce::String ((int) table.getRows().size()))
-            .replace ("TOTAL", juce::String ((int) rows.size()));
-    const bool onePlugin = rows.size() == 1, oneProject = projectCount == 1;
+        return (rows().size() == 1 ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
+            .replace ("SHOWN", juce::String (table.rowCount()))
+            .replace ("TOTAL", juce::String ((int) rows().size()));
+    const bool onePlugin = rows().size() == 1, oneProject = projectCount == 1;
     const auto text = onePlugin ? (oneProject ? TRANS ("1 plugin in 1 project") : TRANS ("1 plugin in COUNT2 projects"))
                                 : (oneProject ? TRANS ("COUNT plugins in 1 project") : TRANS ("COUNT plugins in COUNT2 projects"));
-    return text.replace ("COUNT2", juce::String (projectCount)).replace ("COUNT", juce::String ((int) rows.size()));
+    return text.replace ("COUNT2", juce::String (projectCount)).replace ("COUNT", juce::String ((int) rows().size()));
 }
 
 int PluginOverviewView::missingCount() const
 {
-    return (int) std::count_if (rows.begin(), rows.end(), [] (const PluginOverviewRow& row) {
+    return (int) std::count_if (rows().begin(), rows().end(), [] (const PluginOverviewRow& row) {
         return row.installState == 3 || row.installState == 4;
     });
 }
@@ -567,7 +568,7 @@ void PluginOverviewView::resized()
         exportList.setBounds (right - w, footerMid, w, fieldH);
     }
     exportList.setVisible (true);
-    exportList.setEnabled (! loading && ! rows.empty());
+    exportList.setEnabled (! loading && ! rows().empty());
 }
 
 juce::Rectangle<int> PluginOverviewView::summaryArea() const

@@ -146,7 +146,9 @@ private:
     bool loading = false;
     juce::String message;
     int projectCount = 0;
-    std::vector<PluginOverviewRow> rows;
+    /** Shared with the table, which lists from it without copying rows. */
+    PluginOverviewTable::RowStore rowStore = std::make_shared<const std::vector<PluginOverviewRow>>();
+    const std::vector<PluginOverviewRow>& rows() const { return *rowStore; }
     std::string selectedKey;
     juce::String typeKey;
     PluginOverviewFilters filters;

@@ -273,6 +273,31 @@ TEST (ProjectRows, NamesEqualWithoutCaseGoInPathOrderInBothDirections)
     EXPECT_EQ (keysOf (set.sortedRows()).joinIntoString (" ").removeCharacters ("uid-"), "2 3 1 5 4");
 }
 
+TEST (ProjectRows, NamesThatCompareEqualButDifferInSpacesGoInPathOrderTogether)
+{
+    // "Mix  2" and "Mix 2" are one name to the natural order, so their paths alone decide
+    // between them, whichever of the two spellings each row has.
+    const struct
+    {
+        int id;
+        const char* path;
+        const char* title;
+    } named[] = {{1, "/m/b.als", "Mix  2"}, {2, "/m/a.als", "Mix 2"}, {3, "/m/c.als", "Mix 2"},
+                 {4, "/m/0.als", "Mix 12"}, {5, "/m/d.als", "mix 3"}};
+    std::vector<ProjectRecord> records;
+    for (const auto& n : named)
+    {
+        records.push_back (record (n.id, n.path));
+        records.back().title = n.title;
+    }
+    ProjectRowSet set;
+    set.load (records);
+    set.sortBy (projectColumns::name, true);
+    EXPECT_EQ (keysOf (set.sortedRows()).joinIntoString (" ").removeCharacters ("uid-"), "2 1 3 5 4");
+    set.sortBy (projectColumns::name, false);
+    EXPECT_EQ (keysOf (set.sortedRows()).joinIntoString (" ").removeCharacters ("uid-"), "4 5 2 1 3");
+}
+
 TEST (ProjectRows, KeysShowInTheInterfaceLanguageAndSortAsStored)
 {
     struct German

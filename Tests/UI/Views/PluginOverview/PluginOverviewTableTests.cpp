@@ -161,6 +161,45 @@ TEST (PluginOverviewTable, sortsEveryColumnBothWays)
     EXPECT_EQ (statuses.joinIntoString ("|"), "Unknown|Installed|Installed|Installed as VST3|Missing");
 }
 
+TEST (PluginOverviewTable, listsTheChosenRowsOfASharedStoreInEveryOrder)
+{
+    // Store indices 0 to 4 hold k1, k2, k0, k3, k4.
+    const auto store = std::make_shared<const std::vector<PluginOverviewRow>> (tieRows());
+    const struct
+    {
+        std::vector<std::int32_t> listed;
+        int column;
+        bool ascending;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {{1, 3, 4}, 4, false, {"k2", "k3", "k4"}},
+        {{1, 3, 4}, 1, true, {"k2", "k4", "k3"}},
+        {{1, 3, 4}, 6, false, {"k2", "k3", "k4"}},
+        // A new choice over the same store and sort.
+        {{0, 2}, 6, false, {"k1", "k0"}},
+        {{0, 1, 2, 3, 4}, 2, false, {"k4", "k2", "k1", "k0", "k3"}},
+        {{}, 2, false, {}},
+    };
+    PluginOverviewTable table;
+    for (const auto& c : cases)
+    {
+        sortBy (table, c.column, c.ascending);
+        table.setRows (store, c.listed);
+        EXPECT_EQ (keysOf (table), c.keys) << c.column << (c.ascending ? " up" : " down");
+    }
+    // The sort changes under the listed rows.
+    table.setRows (store, {1, 3, 4});
+    sortBy (table, 1, false);
+    EXPECT_EQ (keysOf (table), (std::vector<std::string> {"k3", "k4", "k2"}));
+
+    // Another store with a row changed is sorted anew, not in the old store's order.
+    auto changed = tieRows();
+    changed[4].name = "Aardvark";
+    table.setRows (std::make_shared<const std::vector<PluginOverviewRow>> (std::move (changed)),
+                   std::vector<std::int32_t> {1, 3, 4});
+    EXPECT_EQ (keysOf (table), (std::vector<std::string> {"k3", "k2", "k4"}));
+}
+
 TEST (PluginOverviewTable, cellTextsAndTooltips)
 {
     PluginOverviewTable table;
