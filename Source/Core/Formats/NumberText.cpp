@@ -111,16 +111,27 @@ bool shortestDigits (double a, std::string& digits, int& exponent)
         if (isDigit (*p))
             ++startDigits;
 
+    // The shortest text reads back by its definition: where the rounded text at its
+    // precision is the same, reading it back again is spared (the common case).
+    std::array<char, 64> shortestText {};
+    const auto shortestSize = (std::size_t) (shortest.ptr - first);
+    std::copy (first, shortest.ptr, shortestText.begin());
+
     for (int precision = std::max (startDigits, 1); precision <= 17; ++precision)
     {
         const auto written = std::to_chars (first, last, a, std::chars_format::scientific, precision - 1);
         if (written.ec != std::errc())
             return false;
 
-        double back = 0.0;
-        const auto read = std::from_chars (first, written.ptr, back);
-        if (read.ec != std::errc() || read.ptr != written.ptr || back != a)
-            continue;
+        const bool asShortest = (std::size_t) (written.ptr - first) == shortestSize
+                                && std::equal (first, written.ptr, shortestText.begin());
+        if (! asShortest)
+        {
+            double back = 0.0;
+            const auto read = std::from_chars (first, written.ptr, back);
+            if (read.ec != std::errc() || read.ptr != written.ptr || back != a)
+                continue;
+        }
 
         digits.clear();
         auto p = first;

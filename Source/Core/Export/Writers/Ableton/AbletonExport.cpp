@@ -246,8 +246,9 @@ bool writeGzipXmlFile (const juce::String& text, const juce::File& target)
             return false;
         {
             // Window bits 31: the gzip container, header and trailer, not bare zlib.
-            // Level 6: level 9 takes several times as long on a long set for a few percent.
-            juce::GZIPCompressorOutputStream gzip (file, 6, 31);
+            // Level 1: any level reads back alike, and on a long set level 6 took
+            // over a third of the export for about a quarter smaller a file.
+            juce::GZIPCompressorOutputStream gzip (file, 1, 31);
             written = gzip.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
             gzip.flush();
         }
