@@ -3,7 +3,6 @@
 #include "Core/Export/PluginStates/AbletonPluginStates.h"
 #include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Export/PluginStates/TransferPluginStates.h"
-#include "Core/Plugins/PluginStateTransfer.h"
 #include "Core/Readers/Ableton/AbletonFile.h"
 
 #include <juce_core/juce_core.h>
@@ -140,7 +139,7 @@ void transferMixingForExport (const Project& project, ExportTimeline& timeline)
 
 void transferSourceForExport (const Project& project, ExportTimeline& timeline)
 {
-    if (project.sourceFormat != "ableton" || ! canTransferPluginStates ("ableton"))
+    if (project.sourceFormat != "ableton")
     {
         transferPluginStatesForExport (project, timeline);
         transferMixingForExport (project, timeline);

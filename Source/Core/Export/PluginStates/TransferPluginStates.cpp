@@ -129,6 +129,9 @@ void transferPluginStatesForExport (const Project& project, ExportTimeline& time
 void takePluginStatesForExport (const Project& project, ExportTimeline& timeline,
                                 std::optional<std::vector<PluginStateRecord>> records)
 {
+    const auto& format = project.sourceFormat;
+    if (! canTransferPluginStates (juce::String::fromUTF8 (format.data(), (int) format.size())))
+        return;
     if (records)
     {
         timeline.pluginStates = std::move (*records);

@@ -34,7 +34,8 @@ bool transferPluginStates (const Project& project, ExportTimeline& timeline);
 void transferPluginStatesForExport (const Project& project, ExportTimeline& timeline);
 
 /** The same with the records of a file-based source already read from it;
-    none when the file was not the one imported. */
+    none when the file was not the one imported. A format that carries no
+    plugin states leaves the list as it was. */
 void takePluginStatesForExport (const Project& project, ExportTimeline& timeline,
                                 std::optional<std::vector<PluginStateRecord>> records);
 
