@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -111,21 +112,20 @@ bool shortestDigits (double a, std::string& digits, int& exponent)
         if (isDigit (*p))
             ++startDigits;
 
-    // The shortest text reads back by its definition: where the rounded text at its
-    // precision is the same, reading it back again is spared (the common case).
-    std::array<char, 64> shortestText {};
-    const auto shortestSize = (std::size_t) (shortest.ptr - first);
-    std::copy (first, shortest.ptr, shortestText.begin());
+    // Unless the significand is a power of two, the values that read back to a lie
+    // evenly about it: the nearest text of the shortest length, which is the rounded
+    // one, is then among them and is the shortest text itself. Only a power of two,
+    // whose lower neighbour is nearer, needs the search.
+    const bool evenNeighbours = (std::bit_cast<std::uint64_t> (a) & ((std::uint64_t (1) << 52) - 1)) != 0;
 
     for (int precision = std::max (startDigits, 1); precision <= 17; ++precision)
     {
-        const auto written = std::to_chars (first, last, a, std::chars_format::scientific, precision - 1);
+        const auto written = evenNeighbours ? shortest
+                                            : std::to_chars (first, last, a, std::chars_format::scientific, precision - 1);
         if (written.ec != std::errc())
             return false;
 
-        const bool asShortest = (std::size_t) (written.ptr - first) == shortestSize
-                                && std::equal (first, written.ptr, shortestText.begin());
-        if (! asShortest)
+        if (! evenNeighbours)
         {
             double back = 0.0;
             const auto read = std::from_chars (first, written.ptr, back);
