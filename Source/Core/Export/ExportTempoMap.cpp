@@ -273,22 +273,23 @@ bool tempoChangesKnown (const Project& project)
     return ! project.tempoChanges.empty() && project.tempoMapComplete;
 }
 
-std::vector<TempoChangeRow> changingTempoRows (const std::vector<TempoChangeRow>& rows, double baseTempo,
-                                               std::int32_t numerator, std::int32_t denominator)
+namespace
 {
-    std::vector<const TempoChangeRow*> ordered;
-    ordered.reserve (rows.size());
-    for (const auto i : timeOrder (rows))
-        ordered.push_back (&rows[i]);
-
+/** The places of the rows that changingTempoRows keeps, in its order: indexes,
+    so that a caller that owns the rows moves them instead of copying. */
+std::vector<std::size_t> changingRowPlaces (const std::vector<TempoChangeRow>& rows, double baseTempo,
+                                            std::int32_t numerator, std::int32_t denominator)
+{
     // NaN while unknown: it equals no tempo (a plain double keeps GCC from warning of an optional).
     const auto unknown = std::numeric_limits<double>::quiet_NaN();
     double tempo = baseTempo > 0.0 ? baseTempo : unknown;
     bool rampOpen = false;
     auto metre = numerator >= 1 && denominator >= 1 ? std::optional (std::pair (numerator, denominator)) : std::nullopt;
-    std::vector<TempoChangeRow> kept;
-    for (const auto* row : ordered)
+    std::vector<std::size_t> kept;
+    kept.reserve (rows.size());
+    for (const auto i : timeOrder (rows))
     {
+        const auto* row = &rows[i];
         if (isExactly (row->kind, "tempo"))
         {
             const auto bpm = numberOf (row->tempo);
@@ -306,8 +307,20 @@ std::vector<TempoChangeRow> changingTempoRows (const std::vector<TempoChangeRow>
             if (row->numerator >= 1 && row->denominator >= 1)
                 metre = signature;
         }
-        kept.push_back (*row);
+        kept.push_back (i);
     }
+    return kept;
+}
+} // namespace
+
+std::vector<TempoChangeRow> changingTempoRows (const std::vector<TempoChangeRow>& rows, double baseTempo,
+                                               std::int32_t numerator, std::int32_t denominator)
+{
+    std::vector<TempoChangeRow> kept;
+    const auto places = changingRowPlaces (rows, baseTempo, numerator, denominator);
+    kept.reserve (places.size());
+    for (const auto i : places)
+        kept.push_back (rows[i]);
     return kept;
 }
 
@@ -319,18 +332,31 @@ void dropUnchangingTempoRows (Project& project)
         return value && *value >= 1.0 && *value <= 2147483647.0 && std::floor (*value) == *value ? (std::int32_t) *value
                                                                                                   : 0;
     };
-    const auto kept = changingTempoRows (project.tempoChanges, numberOf (project.tempo).value_or (0.0),
-                                         whole (project.timeSigNum), whole (project.timeSigDen));
-    const auto holds = [] (const std::vector<TempoChangeRow>& rows, const char* kind)
+    auto& rows = project.tempoChanges;
+    const auto places = changingRowPlaces (rows, numberOf (project.tempo).value_or (0.0), whole (project.timeSigNum),
+                                           whole (project.timeSigDen));
+    const auto had = [&rows] (const char* kind)
     { return std::any_of (rows.begin(), rows.end(), [kind] (const auto& row) { return isExactly (row.kind, kind); }); };
-    if (project.tempoAutomated && holds (project.tempoChanges, "tempo") && ! holds (kept, "tempo"))
+    const auto keeps = [&rows, &places] (const char* kind)
+    {
+        return std::any_of (places.begin(), places.end(),
+                            [&rows, kind] (std::size_t i) { return isExactly (rows[i].kind, kind); });
+    };
+    if (project.tempoAutomated && had ("tempo") && ! keeps ("tempo"))
         project.tempoAutomated = false;
-    if (project.timeSigAutomated && holds (project.tempoChanges, "signature") && ! holds (kept, "signature"))
+    if (project.timeSigAutomated && had ("signature") && ! keeps ("signature"))
         project.timeSigAutomated = false;
-    if (project.tempoAutomated || project.timeSigAutomated)
-        project.tempoChanges = std::move (kept);
-    else
-        project.tempoChanges.clear();
+    if (! project.tempoAutomated && ! project.timeSigAutomated)
+    {
+        rows.clear();
+        return;
+    }
+    // Moved, not copied: a dense tempo envelope is as many rows as points.
+    std::vector<TempoChangeRow> kept;
+    kept.reserve (places.size());
+    for (const auto i : places)
+        kept.push_back (std::move (rows[i]));
+    rows = std::move (kept);
 }
 
 std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)

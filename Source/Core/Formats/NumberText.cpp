@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -111,16 +112,26 @@ bool shortestDigits (double a, std::string& digits, int& exponent)
         if (isDigit (*p))
             ++startDigits;
 
+    // Unless the significand is a power of two, the values that read back to a lie
+    // evenly about it: the nearest text of the shortest length, which is the rounded
+    // one, is then among them and is the shortest text itself. Only a power of two,
+    // whose lower neighbour is nearer, needs the search.
+    const bool evenNeighbours = (std::bit_cast<std::uint64_t> (a) & ((std::uint64_t (1) << 52) - 1)) != 0;
+
     for (int precision = std::max (startDigits, 1); precision <= 17; ++precision)
     {
-        const auto written = std::to_chars (first, last, a, std::chars_format::scientific, precision - 1);
+        const auto written = evenNeighbours ? shortest
+                                            : std::to_chars (first, last, a, std::chars_format::scientific, precision - 1);
         if (written.ec != std::errc())
             return false;
 
-        double back = 0.0;
-        const auto read = std::from_chars (first, written.ptr, back);
-        if (read.ec != std::errc() || read.ptr != written.ptr || back != a)
-            continue;
+        if (! evenNeighbours)
+        {
+            double back = 0.0;
+            const auto read = std::from_chars (first, written.ptr, back);
+            if (read.ec != std::errc() || read.ptr != written.ptr || back != a)
+                continue;
+        }
 
         digits.clear();
         auto p = first;

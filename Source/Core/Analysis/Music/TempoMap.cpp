@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <map>
 
 namespace sarnik
 {
@@ -135,11 +134,17 @@ TempoMap buildTempoMap (double baseBpm, const std::vector<TempoChangeRow>& chang
     if (! std::isfinite (baseBpm) || ! (baseBpm > 0.0))
         return map;
 
-    map.points.push_back ({ 0.0, baseBpm, "jump", {} });
-
-    // Position to index; the ordered map treats -0 and 0 as one position.
-    std::map<double, std::size_t> byPosition { { 0.0, 0 } };
-
+    // The usable changes by position, in their order within one position; they
+    // mostly come in order, so a list sorted only when they do not takes the
+    // place of a tree insert per change.
+    struct Change
+    {
+        double time;
+        double bpm;
+        const TempoChangeRow* row;
+    };
+    std::vector<Change> usable;
+    usable.reserve (changes.size());
     for (const auto& change : changes)
     {
         if (! change.kind.has_value() || *change.kind != "tempo" || ! change.time.has_value()
@@ -151,26 +156,28 @@ TempoMap buildTempoMap (double baseBpm, const std::vector<TempoChangeRow>& chang
 
         if (! time.has_value() || ! bpm.has_value() || *time < 0.0 || ! (*bpm > 0.0))
             continue;
-
-        const auto form = change.form.value_or ("jump");
-        const auto found = byPosition.find (*time);
-
-        if (found != byPosition.end())
-        {
-            auto& point = map.points[found->second];
-            point.bpm = *bpm;
-            point.form = form;
-            point.origin = change.origin;
-        }
-        else
-        {
-            byPosition.emplace (*time, map.points.size());
-            map.points.push_back ({ *time, *bpm, form, change.origin });
-        }
+        usable.push_back ({ *time, *bpm, &change });
     }
+    const auto earlier = [] (const Change& a, const Change& b) { return a.time < b.time; };
+    if (! std::is_sorted (usable.begin(), usable.end(), earlier))
+        std::stable_sort (usable.begin(), usable.end(), earlier);
 
-    std::sort (map.points.begin(), map.points.end(),
-               [] (const TempoPoint& a, const TempoPoint& b) { return a.beats < b.beats; });
+    // The last change at a position wins; -0 and 0 are one position, the start's.
+    map.points.reserve (usable.size() + 1);
+    map.points.push_back ({ 0.0, baseBpm, "jump", {} });
+    for (std::size_t first = 0, next = 0; first < usable.size(); first = next)
+    {
+        next = first;
+        while (next < usable.size() && usable[next].time == usable[first].time)
+            ++next;
+        const auto& last = usable[next - 1];
+        if (usable[first].time != 0.0)
+            map.points.push_back ({ usable[first].time, {}, {}, {} });
+        auto& point = map.points.back();
+        point.bpm = last.bpm;
+        point.form = last.row->form.value_or ("jump");
+        point.origin = last.row->origin;
+    }
     map.measure();
     map.valid = true;
     return map;

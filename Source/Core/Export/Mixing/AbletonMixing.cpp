@@ -70,12 +70,17 @@ std::string trackName (const XmlNode& track)
 
 SourceMixing abletonSourceMixing (const std::uint8_t* bytes, std::size_t size)
 {
-    SourceMixing mixing;
     juce::String error;
     std::vector<ImportFinding> findings;
     bool oldFormat = false;
     const auto root = loadAbletonSetDocument (bytes, size, error, findings, oldFormat);
-    const auto* liveSet = root ? xmlFirstChild (&*root, "LiveSet") : nullptr;
+    return root ? abletonSourceMixingOf (*root) : SourceMixing {};
+}
+
+SourceMixing abletonSourceMixingOf (const XmlNode& root)
+{
+    SourceMixing mixing;
+    const auto* liveSet = xmlFirstChild (&root, "LiveSet");
     if (liveSet == nullptr)
         return mixing;
 

@@ -1,6 +1,9 @@
 #include "Core/Export/Mixing/SourceMixing.h"
 
+#include "Core/Export/PluginStates/AbletonPluginStates.h"
+#include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Export/PluginStates/TransferPluginStates.h"
+#include "Core/Readers/Ableton/AbletonFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -73,6 +76,18 @@ std::map<std::size_t, const SourceClipMixing*> clipFacts (const Project& project
     }
     return facts;
 }
+/** Applies the facts read, or notes that the source could not be read again. */
+void takeMixingForExport (const Project& project, ExportTimeline& timeline, const std::optional<SourceMixing>& mixing)
+{
+    if (project.sourceFormat == "ableton")
+        if (auto* main = trackOf (timeline, liveMainTrackKey))
+            main->role = "master";
+    if (mixing)
+        applySourceMixing (project, *mixing, timeline);
+    else
+        timeline.notices.push_back (
+            translated ("Source project changed or is unavailable; returns, sends, automation and clip gains were omitted"));
+}
 } // namespace
 
 bool formatHasSourceMixing (const std::string& sourceFormat)
@@ -118,16 +133,34 @@ void applySourceMixing (const Project& project, const SourceMixing& mixing, Expo
 
 void transferMixingForExport (const Project& project, ExportTimeline& timeline)
 {
-    if (! formatHasSourceMixing (project.sourceFormat))
+    if (formatHasSourceMixing (project.sourceFormat))
+        takeMixingForExport (project, timeline, readSourceMixing (project));
+}
+
+void transferSourceForExport (const Project& project, ExportTimeline& timeline)
+{
+    if (project.sourceFormat != "ableton")
+    {
+        transferPluginStatesForExport (project, timeline);
+        transferMixingForExport (project, timeline);
         return;
-    if (project.sourceFormat == "ableton")
-        if (auto* main = trackOf (timeline, liveMainTrackKey))
-            main->role = "master";
-    if (const auto mixing = readSourceMixing (project))
-        applySourceMixing (project, *mixing, timeline);
-    else
-        timeline.notices.push_back (
-            translated ("Source project changed or is unavailable; returns, sends, automation and clip gains were omitted"));
+    }
+    // What the two units would each give for the same bytes, from one document.
+    std::optional<std::vector<PluginStateRecord>> records;
+    std::optional<SourceMixing> mixing;
+    readUnchangedSource (project,
+                         [&] (const std::uint8_t* bytes, std::size_t size)
+                         {
+                             juce::String error;
+                             std::vector<ImportFinding> findings;
+                             bool oldFormat = false;
+                             const auto root = loadAbletonSetDocument (bytes, size, error, findings, oldFormat);
+                             records = root && size <= maxProjectStateBytes ? abletonPluginStatesOf (*root)
+                                                                            : std::vector<PluginStateRecord> {};
+                             mixing = root ? abletonSourceMixingOf (*root) : SourceMixing {};
+                         });
+    takePluginStatesForExport (project, timeline, std::move (records));
+    takeMixingForExport (project, timeline, mixing);
 }
 
 } // namespace sarnik

@@ -10,6 +10,7 @@
 // clips, so that both meet.
 
 #include "Core/Export/ExportTimeline.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Model/Project.h"
 
 #include <cstddef>
@@ -58,6 +59,8 @@ bool formatHasSourceMixing (const std::string& sourceFormat);
 
 /** The facts of one source file's bytes; empty when they cannot be read. */
 SourceMixing abletonSourceMixing (const std::uint8_t* bytes, std::size_t size);
+/** The same facts from the set's document. */
+SourceMixing abletonSourceMixingOf (const XmlNode& root);
 SourceMixing dawprojectSourceMixing (const std::uint8_t* bytes, std::size_t size);
 SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size);
 
@@ -73,5 +76,9 @@ void applySourceMixing (const Project& project, const SourceMixing& mixing, Expo
 /** readSourceMixing and applySourceMixing for an export; a source that can no
     longer be read gives one notice. */
 void transferMixingForExport (const Project& project, ExportTimeline& timeline);
+
+/** transferPluginStatesForExport, then transferMixingForExport; a Live set is
+    unpacked and parsed once for both, as it is the longest step of a long set's export. */
+void transferSourceForExport (const Project& project, ExportTimeline& timeline);
 
 } // namespace sarnik

@@ -455,10 +455,14 @@ std::vector<PluginStateRecord> abletonPluginStates (const std::uint8_t* bytes, s
             return {};
         root = std::move (parsed.root);
     }
+    return abletonPluginStatesOf (*root);
+}
 
+std::vector<PluginStateRecord> abletonPluginStatesOf (const XmlNode& root)
+{
     std::vector<PluginStateRecord> records;
     std::uint64_t budget = 0;
-    const auto* liveSet = xmlFirstChild (&*root, "LiveSet");
+    const auto* liveSet = xmlFirstChild (&root, "LiveSet");
     if (liveSet == nullptr)
         return {};
     // The keys the reader gives the same tracks.

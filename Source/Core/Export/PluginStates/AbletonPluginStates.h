@@ -22,6 +22,9 @@ namespace sarnik
     when the set cannot be read or is larger than 256 MiB. */
 std::vector<PluginStateRecord> abletonPluginStates (const std::uint8_t* bytes, std::size_t length);
 
+/** The same records from the set's document, read once for all that the export takes from it. */
+std::vector<PluginStateRecord> abletonPluginStatesOf (const XmlNode& root);
+
 /** Appends the records of one track's plugin devices; the budget counts the state
     bytes taken in the whole set. */
 void abletonTrackPluginStates (const XmlNode* track, const std::string& trackKey, std::uint64_t& budget,

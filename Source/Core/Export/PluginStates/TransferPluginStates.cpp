@@ -126,6 +126,22 @@ void transferPluginStatesForExport (const Project& project, ExportTimeline& time
     timeline.pluginsLost = project.deviceCount;
 }
 
+void takePluginStatesForExport (const Project& project, ExportTimeline& timeline,
+                                std::optional<std::vector<PluginStateRecord>> records)
+{
+    const auto& format = project.sourceFormat;
+    if (! canTransferPluginStates (juce::String::fromUTF8 (format.data(), (int) format.size())))
+        return;
+    if (records)
+    {
+        timeline.pluginStates = std::move (*records);
+        noteNotOnSingleTrack (timeline);
+        return;
+    }
+    timeline.notices.push_back (TRANS ("Source project changed or is unavailable; plugins were omitted").toStdString());
+    timeline.pluginsLost = project.deviceCount;
+}
+
 void noteNotOnSingleTrack (ExportTimeline& timeline)
 {
     const auto count =

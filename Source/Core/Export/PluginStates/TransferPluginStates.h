@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace sarnik
 {
@@ -30,6 +32,12 @@ bool transferPluginStates (const Project& project, ExportTimeline& timeline);
 /** The export's transfer: on failure one notice that the plugins were omitted,
     and the project's device count as the plugins lost. */
 void transferPluginStatesForExport (const Project& project, ExportTimeline& timeline);
+
+/** The same with the records of a file-based source already read from it;
+    none when the file was not the one imported. A format that carries no
+    plugin states leaves the list as it was. */
+void takePluginStatesForExport (const Project& project, ExportTimeline& timeline,
+                                std::optional<std::vector<PluginStateRecord>> records);
 
 /** Adds one notice with the number of records left out because their plugin
     sat on no single track; nothing when there are none. */

@@ -667,8 +667,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     }
     if (running())
     {
-        transferPluginStatesForExport (project, timeline);
-        transferMixingForExport (project, timeline);
+        transferSourceForExport (project, timeline);
         addExportInstrument (timeline, request);
     }
     for (auto& record : timeline.pluginStates)

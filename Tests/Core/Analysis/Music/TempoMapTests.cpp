@@ -150,6 +150,16 @@ TEST (TempoMapTest, ChangesAtTheSamePositionReplaceEarlierOnes)
     EXPECT_EQ (map.getPoints()[2].beats, 8.0);
     EXPECT_DOUBLE_EQ (map.secondsAt (4.0), 2.0);
     EXPECT_DOUBLE_EQ (map.secondsAt (12.0), 2.0 + 4.0 * 120.0 / 270.0 + 8.0);
+
+    // Rows of one position apart in an unsorted list: still the later one, at its place among the others.
+    const auto apart = buildTempoMap (120.0, { tempoChange ("8", "30"), tempoChange ("4", "60"), tempoChange ("0", "90"),
+                                               tempoChange ("8", "45"), tempoChange ("-0", "100") });
+    ASSERT_EQ (apart.getPoints().size(), 3u);
+    EXPECT_EQ (apart.getPoints()[0].beats, 0.0);
+    EXPECT_EQ (apart.getPoints()[0].bpm, 100.0);
+    EXPECT_EQ (apart.getPoints()[1].bpm, 60.0);
+    EXPECT_EQ (apart.getPoints()[2].beats, 8.0);
+    EXPECT_EQ (apart.getPoints()[2].bpm, 45.0);
 }
 
 TEST (TempoMapTest, JumpsChangeTheTempoAtTheirPosition)

@@ -5,6 +5,9 @@
 
 #include "Core/Export/Mixing/SourceMixing.h"
 
+#include "Core/Export/PluginStates/TransferPluginStates.h"
+#include "Core/Formats/ContentHash.h"
+
 #include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Support/FixtureFiles.h"
 #include "Support/ZipWriter.h"
@@ -264,4 +267,59 @@ TEST (ReaperSourceMixing, ItemGainsAndPansAtTheClipTimesOfTheReader)
     }
 }
 
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+/** What the export takes from a source, as text to compare. */
+std::string takenFromSource (const ExportTimeline& timeline)
+{
+    std::string text = "lost " + std::to_string (timeline.pluginsLost) + "\n";
+    for (const auto& record : timeline.pluginStates)
+        text += "plugin " + record.trackKey + " " + record.name + " " + record.pluginId + " "
+                + std::to_string (record.state.size()) + " " + std::to_string (record.enabled.value_or (true)) + "\n";
+    for (const auto& notice : timeline.notices)
+        text += "notice " + notice + "\n";
+    for (const auto& omission : timeline.omissions)
+        text += "omission " + omission.item + ": " + omission.reason + "\n";
+    for (const auto& track : timeline.tracks)
+        text += "track " + track.id + " " + track.role + " " + std::to_string (track.sends.size()) + " "
+                + std::to_string (track.automation.size()) + "\n";
+    return text;
+}
+} // namespace
+
+TEST (SourceTransfer, OneReadingOfALiveSetTakesWhatTheTwoReadingsTake)
+{
+    ExportTimeline tracks;
+    for (int i = 0; i < 40; ++i)
+        tracks.tracks.push_back ({});
+    for (int i = 0; i < 40; ++i)
+        tracks.tracks[(std::size_t) i].id = i == 0 ? "als_main_track" : "als_track_" + std::to_string (i - 1);
+    std::size_t compared = 0;
+    for (const auto& file : juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton").findChildFiles (juce::File::findFiles, false, "*.als"))
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        for (const bool unchanged : { true, false })
+        {
+            SCOPED_TRACE (file.getFileName().toStdString() + (unchanged ? "" : ", changed since"));
+            Project project;
+            project.path = file.getFullPathName().toStdString();
+            project.sourceFormat = "ableton";
+            project.deviceCount = 3;
+            project.sourceChecksum = unchanged ? sha256Hex (bytes.getData(), bytes.getSize()) : sha256Hex ("");
+            auto once = tracks, twice = tracks;
+            transferSourceForExport (project, once);
+            transferPluginStatesForExport (project, twice);
+            transferMixingForExport (project, twice);
+            EXPECT_EQ (takenFromSource (once), takenFromSource (twice));
+            compared += unchanged && ! once.pluginStates.empty() ? 1 : 0;
+        }
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "no Live set with plugins among the fixtures";
+}
 } // namespace sarnik

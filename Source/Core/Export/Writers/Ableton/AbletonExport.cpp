@@ -7,6 +7,8 @@
 #include "Core/Export/Writers/Ableton/AbletonXml.h"
 #include "Core/Formats/NumberText.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace sarnik
@@ -36,8 +38,12 @@ std::optional<double> rowNumber (const OptionalText& text)
     return text ? parseNumberText (*text) : std::nullopt;
 }
 
-/** Appends `FloatEvent`s with ids from 0. */
-void writeTempoEvents (juce::XmlElement& events, const ExportTempoMap& map, double startTempo)
+// Where the tempo events go in the document's text: as elements they were most of the
+// writer's time on a dense envelope, so they are written as text into this place.
+const char* const tempoEventsPlace = "TempoEventsPlace";
+
+/** The tempo `FloatEvent`s as (time, value), ids from 0. */
+std::vector<std::pair<double, double>> tempoEvents (const ExportTempoMap& map, double startTempo)
 {
     std::vector<std::pair<double, double>> written;
     bool havePrevious = false, previousJump = false;
@@ -60,17 +66,24 @@ void writeTempoEvents (juce::XmlElement& events, const ExportTempoMap& map, doub
     }
     if (written.empty())
         written.emplace_back (0.0, startTempo);
-    // Prepended from the last event, so that dense automation is built in linear time;
-    // the names pooled once, not looked up again for every event.
-    static const juce::Identifier floatEvent ("FloatEvent"), id ("Id"), timeName ("Time"), value ("Value");
-    for (auto i = written.size(); i-- > 0;)
-    {
-        auto* event = new juce::XmlElement (floatEvent);
-        event->setAttribute (id, (int) i);
-        event->setAttribute (timeName, liveNumberText (written[i].first));
-        event->setAttribute (value, liveNumberText (written[i].second));
-        events.prependChildElement (event);
-    }
+    return written;
+}
+
+/** The document's text with the events in the place of their placeholder, gzipped to target. */
+bool writeSetWithEvents (const juce::XmlElement& root, const std::vector<std::pair<double, double>>& events,
+                         const juce::File& target)
+{
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    const std::string_view whole (static_cast<const char*> (text.getData()), text.getDataSize());
+    const auto placeholder = "<" + std::string (tempoEventsPlace) + "/>";
+    const auto at = whole.find (placeholder);
+    if (at == std::string_view::npos)
+        return false;
+    const auto lineStart = whole.rfind ('\n', at);
+    const auto indent = at - (lineStart == std::string_view::npos ? 0 : lineStart + 1);
+    const auto eventsText = liveFloatEventsText (events, indent);
+    return writeGzipXmlFile ({whole.substr (0, at), eventsText, whole.substr (at + placeholder.size())}, target);
 }
 
 /** False when no row gave an event and the one event written holds the start signature. */
@@ -237,6 +250,54 @@ bool renumberPointeeIds (juce::XmlElement& liveSet)
 
 bool writeGzipXmlFile (const juce::String& text, const juce::File& target)
 {
+    return writeGzipXmlFile ({std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8())}, target);
+}
+
+std::string liveFloatEventsText (const std::vector<std::pair<double, double>>& events, std::size_t indent)
+{
+    // XmlElement's default format: "\r\n" line ends, and an attribute that starts
+    // past 60 characters of the others goes on a line of its own.
+    constexpr std::string_view tag = "<FloatEvent";
+    constexpr int wrapAfter = 60;
+    std::string out;
+    out.reserve (events.size() * (indent + 48));
+    const auto attribute = [&] (int& lineLength, std::string_view name, std::string_view value)
+    {
+        if (lineLength > wrapAfter)
+        {
+            out += "\r\n";
+            out.append (indent + tag.size(), ' ');
+            lineLength = 0;
+        }
+        const auto start = out.size();
+        out += ' ';
+        out += name;
+        out += "=\"";
+        out += value;
+        out += '"';
+        lineLength += (int) (out.size() - start);
+    };
+    std::array<char, 24> id {};
+    for (std::size_t i = 0; i < events.size(); ++i)
+    {
+        if (i > 0)
+        {
+            out += "\r\n";
+            out.append (indent, ' ');
+        }
+        out += tag;
+        int lineLength = 0;
+        const auto idEnd = std::to_chars (id.data(), id.data() + id.size(), (int) i).ptr;
+        attribute (lineLength, "Id", std::string_view (id.data(), (std::size_t) (idEnd - id.data())));
+        attribute (lineLength, "Time", formatNumberPlain (events[i].first).value_or (std::string()));
+        attribute (lineLength, "Value", formatNumberPlain (events[i].second).value_or (std::string()));
+        out += "/>";
+    }
+    return out;
+}
+
+bool writeGzipXmlFile (std::initializer_list<std::string_view> parts, const juce::File& target)
+{
     const auto tmp = target.getSiblingFile (target.getFileName() + ".tmp");
     tmp.deleteFile();
     bool written = false;
@@ -246,9 +307,12 @@ bool writeGzipXmlFile (const juce::String& text, const juce::File& target)
             return false;
         {
             // Window bits 31: the gzip container, header and trailer, not bare zlib.
-            // Level 6: level 9 takes several times as long on a long set for a few percent.
-            juce::GZIPCompressorOutputStream gzip (file, 6, 31);
-            written = gzip.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            // Level 1: any level reads back alike, and on a long set level 6 took
+            // over a third of the export for about a quarter smaller a file.
+            juce::GZIPCompressorOutputStream gzip (file, 1, 31);
+            written = true;
+            for (const auto part : parts)
+                written = written && gzip.write (part.data(), part.size());
             gzip.flush();
         }
         file.flush();
@@ -291,15 +355,16 @@ ProjectWriteResult writeAbletonExport (const ExportTimeline& timeline, const juc
         return fail ("The Live 10 template has no expected tempo structure");
 
     auto* envelopes = findXmlPath (liveSet, "MasterTrack/AutomationEnvelopes/Envelopes");
-    auto* tempoEvents = findParameterEnvelopeEvents (findXmlPath (liveSet, "MasterTrack/DeviceChain/Mixer/Tempo"),
-                                                     envelopes, "FloatEvent");
-    if (tempoEvents == nullptr)
+    auto* tempoEventsElement = findParameterEnvelopeEvents (
+        findXmlPath (liveSet, "MasterTrack/DeviceChain/Mixer/Tempo"), envelopes, "FloatEvent");
+    if (tempoEventsElement == nullptr)
         return fail ("Tempo cannot be set at both locations in the Live 10 template");
 
     // One map for the whole call: ramps that Live would read differently come back as steps.
     const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, true);
     addTempoMapReports (map, result);
-    writeTempoEvents (*tempoEvents, map, timeline.tempo);
+    const auto events = tempoEvents (map, timeline.tempo);
+    tempoEventsElement->createNewChildElement (tempoEventsPlace);
 
     auto* signature = findXmlPath (liveSet, "MasterTrack/DeviceChain/Mixer/TimeSignature");
     auto* signatureTarget = signature != nullptr ? signature->getChildByName ("AutomationTarget") : nullptr;
@@ -321,7 +386,7 @@ ProjectWriteResult writeAbletonExport (const ExportTimeline& timeline, const juc
         return fail ("The Live 10 template has no locator structure");
 
     omitUnwrittenCurves (timeline, result.omissions);
-    if (! writeGzipXmlFile (root->toString(), target))
+    if (! writeSetWithEvents (*root, events, target))
         result.error = translatedReason ("The Ableton Set file could not be written safely");
 
     result.omissions.insert (result.omissions.end(), timeline.omissions.begin(), timeline.omissions.end());

@@ -11,7 +11,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sarnik
 {
@@ -40,9 +44,18 @@ void applyLiveTimeSignature (ExportTimeline& timeline);
 ProjectWriteResult writeAbletonExport (const ExportTimeline& timeline, const juce::File& target,
                                        std::string_view templateText);
 
-/** The text gzipped at level 9 into "<target>.tmp", then moved onto target;
+/** The text gzipped at level 1 into "<target>.tmp", then moved onto target;
     false, with no .tmp left behind, when either fails. */
 bool writeGzipXmlFile (const juce::String& text, const juce::File& target);
+
+/** The same for the texts one after the other. */
+bool writeGzipXmlFile (std::initializer_list<std::string_view> parts, const juce::File& target);
+
+/** The text of `FloatEvent` elements with ids from 0, each a (time, value)
+    pair, laid out as XmlElement's default text format lays out children
+    indented by `indent` spaces: the first without its indent, the others each
+    on a line of its own. */
+std::string liveFloatEventsText (const std::vector<std::pair<double, double>>& events, std::size_t indent);
 
 /** Appends a `Locator` per usable marker with ids from `NextPointeeId` on;
     false when the set has no locator list or no positive `NextPointeeId`. */

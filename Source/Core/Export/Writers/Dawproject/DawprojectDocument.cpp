@@ -99,6 +99,10 @@ void addTempoAutomation (juce::XmlElement& arrangement, const ExportTimeline& ti
         result.omissions.push_back ({ "Tempo ramp", problem, {} });
 
     std::unique_ptr<juce::XmlElement> tempo, signature;
+    // The names pooled once: looked up for every point, the pool's lock took the most time.
+    static const juce::Identifier realPoint ("RealPoint"), timeName ("time"), valueName ("value"),
+        interpolation ("interpolation");
+    static const juce::String linear ("linear"), hold ("hold");
     // Prepended from the last point, so that dense automation is built in linear time.
     for (auto i = map.points.size(); i-- > 0;)
     {
@@ -113,10 +117,10 @@ void addTempoAutomation (juce::XmlElement& arrangement, const ExportTimeline& ti
                 tempo->setAttribute ("unit", "bpm");
                 tempo->setAttribute ("timeUnit", "beats");
             }
-            auto* element = new juce::XmlElement ("RealPoint");
-            element->setAttribute ("time", dawprojectText (*point.time));
-            element->setAttribute ("value", dawprojectText (*point.tempo));
-            element->setAttribute ("interpolation", point.form && *point.form == "ramp" ? "linear" : "hold");
+            auto* element = new juce::XmlElement (realPoint);
+            element->setAttribute (timeName, dawprojectText (*point.time));
+            element->setAttribute (valueName, dawprojectText (*point.tempo));
+            element->setAttribute (interpolation, point.form && *point.form == "ramp" ? linear : hold);
             tempo->prependChildElement (element);
         }
         else if (*point.kind == "signature" && point.numerator > 0 && point.denominator > 0)

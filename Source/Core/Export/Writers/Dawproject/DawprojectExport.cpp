@@ -125,9 +125,10 @@ ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const 
         return result;
     }
     const auto now = juce::Time::getCurrentTime();
-    // Level 6: level 9 takes several times as long on long texts for a few percent.
-    archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline)), 6, "project.xml", now);
-    archive.zip.add (xmlEntry (*writeDawprojectMetadata (timeline, target.getFileNameWithoutExtension().toStdString())), 6, "metadata.xml", now);
+    // Level 1: any level reads back alike, and on long texts level 6 took a large
+    // part of the export for a somewhat smaller archive.
+    archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline)), 1, "project.xml", now);
+    archive.zip.add (xmlEntry (*writeDawprojectMetadata (timeline, target.getFileNameWithoutExtension().toStdString())), 1, "metadata.xml", now);
     if (! writeArchive (archive, target))
         result.error = translated ("The DAWproject file could not be written safely");
     // A large tree takes long to free; a helper does it once the archive is written,

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
 
 namespace sarnik
@@ -31,8 +30,8 @@ void appendLine (std::string& out, const std::string& text)
 /** What the tempo rows say at one beat; a later row overwrites an earlier one. */
 struct TempoEntry
 {
-    OptionalText tempo;
-    OptionalText form;
+    const OptionalText* tempo = nullptr;
+    const OptionalText* form = nullptr;
     std::int32_t numerator = 0;
     std::int32_t denominator = 0;
     bool signature = false;
@@ -44,13 +43,16 @@ void omitTempoChange (ProjectWriteResult& result)
     result.omissions.push_back ({"Tempo change", translated ("Tempo change has an invalid position or tempo"), {}});
 }
 
-/** One point of the envelope: its beat, the tempo in force there, and its shape and signature code. */
+/** One point of the envelope: its beat, the tempo in force there, and its shape and signature code;
+    with the texts they were read from (empty for none), which read back to the same numbers. */
 struct EnvelopePoint
 {
     double beat = 0.0;
     double bpm = 0.0;
     bool ramp = false;
     std::int64_t signature = 0;
+    std::string beatText;
+    std::string bpmText;
 };
 
 /** The envelope's points from the timeline's rows, with the notices and omissions of the ramps and rows. */
@@ -62,7 +64,10 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
     for (const auto& problem : map.problems)
         result.omissions.push_back ({"Tempo ramp", translated (problem.c_str()), {}});
 
-    std::map<double, TempoEntry> entries;
+    // The rows by beat, in their order within a beat; they come in time order, so
+    // a sort is rarely needed, and a list keeps a dense envelope free of a tree insert per row.
+    std::vector<std::pair<double, const TempoChangeRow*>> placed;
+    placed.reserve (map.points.size());
     for (const auto& point : map.points)
     {
         const auto beat = point.time ? parseNumberText (*point.time) : std::nullopt;
@@ -71,39 +76,53 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
             omitTempoChange (result);
             continue;
         }
-        auto& entry = entries[*beat];
-        if (point.kind == "tempo")
-        {
-            entry.tempo = point.tempo;
-            entry.form = point.form;
-        }
-        else if (point.kind == "signature")
-        {
-            entry.numerator = point.numerator;
-            entry.denominator = point.denominator;
-            entry.signature = true;
-        }
+        placed.emplace_back (*beat, &point);
     }
+    const auto earlier = [] (const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted (placed.begin(), placed.end(), earlier))
+        std::stable_sort (placed.begin(), placed.end(), earlier);
 
     std::vector<EnvelopePoint> points;
+    points.reserve (placed.size());
     double inForce = timeline.tempo;
-    for (const auto& [beat, entry] : entries)
+    std::string inForceText;
+    for (std::size_t first = 0, next = 0; first < placed.size(); first = next)
     {
-        if (entry.tempo)
+        // -0 and 0 are one beat, which keeps the first row's value.
+        const auto beat = placed[first].first;
+        TempoEntry entry;
+        for (next = first; next < placed.size() && placed[next].first == beat; ++next)
         {
-            const auto bpm = parseNumberText (*entry.tempo);
+            const auto& point = *placed[next].second;
+            if (point.kind == "tempo")
+            {
+                entry.tempo = &point.tempo;
+                entry.form = &point.form;
+            }
+            else if (point.kind == "signature")
+            {
+                entry.numerator = point.numerator;
+                entry.denominator = point.denominator;
+                entry.signature = true;
+            }
+        }
+        if (entry.tempo != nullptr && *entry.tempo)
+        {
+            const auto bpm = parseNumberText (**entry.tempo);
             if (!bpm || !(*bpm > 0.0))
             {
                 omitTempoChange (result);
                 continue;
             }
             inForce = *bpm;
+            inForceText = **entry.tempo;
         }
         std::int64_t code = 0;
         if (entry.signature && entry.numerator >= 1 && entry.denominator >= 1 && entry.numerator <= 65535 &&
             entry.denominator <= 65535)
             code = entry.numerator + 65536 * static_cast<std::int64_t> (entry.denominator);
-        points.push_back ({beat, inForce, entry.form == "ramp", code});
+        const bool ramp = entry.form != nullptr && *entry.form == "ramp";
+        points.push_back ({beat, inForce, ramp, code, *placed[first].second->time, inForceText});
     }
     return points;
 }
@@ -118,9 +137,10 @@ TempoMap reaperTempoMap (const ExportTimeline& timeline, const std::vector<Envel
     for (const auto& point : points)
     {
         TempoChangeRow row;
-        row.time = formatNumberPlain (point.beat);
+        // The texts read, where there are any, rather than the numbers written again.
+        row.time = ! point.beatText.empty() ? point.beatText : formatNumberPlain (point.beat);
         row.kind = "tempo";
-        row.tempo = formatNumberPlain (point.bpm);
+        row.tempo = ! point.bpmText.empty() ? point.bpmText : formatNumberPlain (point.bpm);
         row.form = point.ramp ? "ramp" : "jump";
         row.origin = "reaper";
         rows.push_back (std::move (row));
@@ -141,8 +161,14 @@ void writeTempoEnvelope (std::string& out, const std::vector<EnvelopePoint>& poi
             omitTempoChange (result);
             continue;
         }
-        appendLine (out, "    PT " + formatReaperNumber (seconds) + " " + formatReaperNumber (point.bpm) + " " +
-                             (point.ramp ? "0" : "1") + " " + std::to_string (point.signature) + " 0");
+        out += "    PT ";
+        out += formatReaperNumber (seconds);
+        out += ' ';
+        out += formatReaperNumber (point.bpm);
+        out += point.ramp ? " 0 " : " 1 ";
+        out += std::to_string (point.signature);
+        out += " 0";
+        out += reaperLineEnd;
     }
     appendLine (out, "  >");
 }

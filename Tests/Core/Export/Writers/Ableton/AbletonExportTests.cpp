@@ -5,6 +5,7 @@
 #include "AbletonWriterTestSupport.h"
 
 #include "Core/Export/ExportTempoMap.h"
+#include "Core/Formats/NumberText.h"
 
 #include <cmath>
 #include <limits>
@@ -382,4 +383,37 @@ TEST (AbletonSetExport, AnExistingSetIsReplacedAndPassesTheCheckers)
     EXPECT_EQ (root->getStringAttribute ("MinorVersion"), "10.0_377");
 }
 
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+TEST (AbletonSetExport, TempoEventsTextIsTheLayoutOfTheSameElements)
+{
+    // Long numbers push the last attribute past the wrap width onto a line of its own.
+    const std::vector<std::vector<std::pair<double, double>>> cases {
+        { { 0.0, 120.0 } },
+        { { 0.0, 120.0 }, { 0.25, 120.05 }, { 1e21, 2.5 }, { 1.0 / 3.0, 2.0 / 3.0 }, { 5e-324, 1e300 } },
+    };
+    for (const auto& events : cases)
+        for (const int depth : { 0, 2 })
+        {
+            SCOPED_TRACE (depth);
+            juce::XmlElement root ("Root");
+            auto* parent = &root;
+            for (int d = 0; d < depth; ++d)
+                parent = parent->createNewChildElement ("Level");
+            auto* list = parent->createNewChildElement ("Events");
+            for (std::size_t i = 0; i < events.size(); ++i)
+            {
+                auto* event = list->createNewChildElement ("FloatEvent");
+                event->setAttribute ("Id", (int) i);
+                event->setAttribute ("Time", juce::String (*formatNumberPlain (events[i].first)));
+                event->setAttribute ("Value", juce::String (*formatNumberPlain (events[i].second)));
+            }
+            const auto indent = (std::size_t) (2 * depth + 4);
+            const auto expected = root.toString().toStdString();
+            const auto written = "\r\n" + std::string (indent, ' ') + liveFloatEventsText (events, indent) + "\r\n";
+            EXPECT_NE (expected.find (written), std::string::npos) << expected << "\n--\n" << written;
+        }
+}
 } // namespace sarnik::test
