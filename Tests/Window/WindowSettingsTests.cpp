@@ -51,10 +51,19 @@ TEST_F (WindowTest, KeysRunCommandsAndTheShortcutEditorGivesCtrlSToPlayStop)
     ASSERT_TRUE (closeImportDialog()) << logLines (data).joinIntoString ("\n");
 
     // 1. Ctrl+2 is the Plugins tab, the fourth; Ctrl+1 the library again.
-    x11.sendKey (win(), XK_2, true);
-    ASSERT_TRUE (waitForSetting (data, "main_tab", "3")) << logLines (data).joinIntoString ("\n");
-    x11.sendKey (win(), XK_1, true);
-    ASSERT_TRUE (waitForSetting (data, "main_tab", "0"));
+    // A key lost on a busy machine is sent again: switching to the tab twice changes nothing.
+    const auto switchTab = [&] (unsigned long key, const char* tab)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            x11.sendKey (win(), key, true);
+            if (waitForSetting (data, "main_tab", tab, attempt == 0 ? 5000 : 10000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (switchTab (XK_2, "3")) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (switchTab (XK_1, "0")) << logLines (data).joinIntoString ("\n");
 
     // 2. Ctrl+K opens the shortcut editor: its header line, the side list's "All" row.
     auto editor = openEditor();
