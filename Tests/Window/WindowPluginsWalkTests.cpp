@@ -390,14 +390,22 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     x11.click (win(), inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)));
     juce::Thread::sleep (300);
     x11.typeText (win(), "rea");
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (win()), "plugins-search");
+    auto& mirrorSearch = mirror->view.getSearchField();
+    mirrorSearch.setText ("rea");
+    mirrorSearch.onTextChanged ("rea");
+    snap = mirror->snapshot();
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); }, 8000);
+    saveScreenshot (shot, "plugins-search");
+    EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << "the footer counts what the search lists: "
+                                                                << mirror->view.summaryText();
     x11.sendKey (win(), XK_Return, false);
     ASSERT_TRUE (waitForSetting (data, "plugin_recent_searches", "rea")) << "the committed search is kept";
     x11.click (win(), inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)));
     for (int i = 0; i < 3; ++i)
         x11.sendKey (win(), XK_BackSpace, false);
     juce::Thread::sleep (300);
+    mirrorSearch.setText ({});
+    mirrorSearch.onTextChanged ({});
     auto& resizer = mirror->view.getResizer();
     const auto handle = mirror->areaOf (resizer, resizer.getLocalBounds()).getCentre();
     x11.dragMouse (win(), inWindow (handle), inWindow (handle.translated (80, 0)), [] { juce::Thread::sleep (200); });

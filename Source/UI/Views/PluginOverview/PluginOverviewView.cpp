@@ -272,6 +272,8 @@ void PluginOverviewView::applyFilters()
         table.setSelectedKey (selectedKey);
         updateSheet();
     }
+    // The footer counts the listed rows, which a typed search changes too.
+    repaint (summaryArea());
 }
 
 const PluginOverviewRow* PluginOverviewView::findRow (const std::string& key) const
