@@ -125,6 +125,6 @@ juce::String InterfaceDates::dateAndTime (std::int64_t millis) const
         return {};
     char clock[16];
     std::snprintf (clock, sizeof (clock), " %02d:%02d", local.tm_hour, local.tm_min);
-    return filledDate (pattern, months, local) + clock;
+    return filledDate (pattern, months, local) + juce::String (clock);
 }
 } // namespace sarnik
