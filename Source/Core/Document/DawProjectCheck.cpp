@@ -345,8 +345,9 @@ void noteOwnId (const XmlNode& element, std::vector<std::string_view>& ids)
 
 /** True when the clip's subtree holds only self-contained clip parts; their ids are appended
     (also when it is not, and then the caller takes them back). */
-bool gatherClipShape (const XmlNode& element, std::vector<std::string_view>& ids)
+bool gatherClipShape (const XmlNode& element, std::vector<std::string_view>& ids, std::size_t& elements)
 {
+    ++elements;
     const auto* rule = findSchemaRule (element.name);
 
     if (!isSelfContainedClipPart (rule) || findAttribute (element, "track") != nullptr)
@@ -358,7 +359,7 @@ bool gatherClipShape (const XmlNode& element, std::vector<std::string_view>& ids
     noteOwnId (element, rule, ids);
 
     for (const auto& child : element.children)
-        if (!gatherClipShape (child, ids))
+        if (!gatherClipShape (child, ids, elements))
             return false;
 
     return true;
@@ -840,6 +841,8 @@ struct AheadShare
     std::vector<std::string> parameters;
     /** The id of every element of the subtree whose rule records ids. */
     std::vector<std::string_view> ids;
+    /** The elements the gathering met: the weight of the share's check ahead. */
+    std::size_t elements = 0;
     /** The Notes elements of the subtree that hold self-contained notes. */
     std::vector<XmlNode*> notesElements;
     /** Their results, in the same order; sized by the calling thread. */
@@ -856,6 +859,7 @@ struct AheadShare
 void gatherAhead (XmlNode& element, AheadShare& share, bool insideNoteOrClip)
 {
     const std::string_view name = element.name;
+    ++share.elements;
 
     if (name == "Target")
         if (const auto* parameter = findAttribute (element, "parameter"))
@@ -874,6 +878,7 @@ void gatherAhead (XmlNode& element, AheadShare& share, bool insideNoteOrClip)
 
         if (isNotes && isSelfContainedNote (child))
         {
+            ++share.elements;
             holdsSelfContainedNotes = true;
             continue;
         }
@@ -882,7 +887,7 @@ void gatherAhead (XmlNode& element, AheadShare& share, bool insideNoteOrClip)
         {
             const auto firstId = share.ids.size();
 
-            if (gatherClipShape (child, share.ids))
+            if (gatherClipShape (child, share.ids, share.elements))
             {
                 if (share.clipLists.empty() || share.clipLists.back().element != &element)
                     share.clipLists.emplace_back().element = &element;
@@ -1063,8 +1068,15 @@ void prepareCheck (XmlNode& root, DawCheckState& state)
         }
     }
 
-    // The map is not changed while the shares fill their entries in.
-    forEachShare (shares.size(), [&shares] (std::size_t i) { precheckAhead (shares[i]); });
+    // The map is not changed while the shares fill their entries in. Weighed by what the
+    // gathering met: the long clips of an arrangement would otherwise share one thread.
+    WorkerPool::forEachWeightedShare (shares.size(), ShareSize::checkedSubtrees,
+                                      [&shares] (std::size_t i) { return shares[i].elements; },
+                                      [&shares] (std::size_t first, std::size_t end)
+                                      {
+                                          for (auto i = first; i < end; ++i)
+                                              precheckAhead (shares[i]);
+                                      });
 }
 
 DawDocumentCheck validate (XmlNode& projectRoot, const XmlNode* metadataRoot)

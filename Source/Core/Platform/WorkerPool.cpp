@@ -233,6 +233,42 @@ void WorkerPool::forEachShare (std::size_t workItems, std::size_t itemsPerShare,
                                 { body (workItems * share / count, workItems * (share + 1) / count); });
 }
 
+void WorkerPool::forEachWeightedShare (std::size_t workItems, std::size_t itemsPerShare,
+                                       const std::function<std::size_t (std::size_t)>& weight,
+                                       const std::function<void (std::size_t first, std::size_t end)>& body)
+{
+    if (workItems == 0)
+        return;
+
+    const auto count = shares (workItems, itemsPerShare);
+    if (count < 2)
+    {
+        body (0, workItems);
+        return;
+    }
+
+    // Each item weighs at least 1, so that a run of weightless items is still cut.
+    std::vector<std::size_t> before (workItems + 1, 0);
+    for (std::size_t i = 0; i < workItems; ++i)
+        before[i + 1] = before[i] + weight (i) + 1;
+    const auto total = before.back();
+
+    // A share ends at the first item boundary that reaches its part of the total weight.
+    std::vector<std::size_t> ends;
+    ends.reserve (count);
+    for (std::size_t share = 1; share < count; ++share)
+    {
+        const auto goal = (std::size_t) ((double) total * (double) share / (double) count);
+        const auto end = (std::size_t) (std::lower_bound (before.begin() + 1, before.end(), goal) - before.begin());
+        if (end < workItems && (ends.empty() || end > ends.back()))
+            ends.push_back (end);
+    }
+    ends.push_back (workItems);
+
+    parallelForRethrowingFirst (ends.size(),
+                                [&] (std::size_t share) { body (share == 0 ? 0 : ends[share - 1], ends[share]); });
+}
+
 int WorkerPool::helperCount()
 {
     return openHelpers();

@@ -83,6 +83,15 @@ public:
     static void forEachShare (std::size_t workItems, std::size_t itemsPerShare,
                               const std::function<void (std::size_t first, std::size_t end)>& body);
 
+    /** forEachShare for items of uneven cost, weight (i) in any unit: as many shares,
+        each a consecutive range of about the same total weight, so that a few heavy
+        items (the long clips of an arrangement before a thousand short scene clips) do
+        not all land in the first share. A range is never empty; an item heavier than a
+        share's weight makes a range of its own, so there may be fewer ranges. */
+    static void forEachWeightedShare (std::size_t workItems, std::size_t itemsPerShare,
+                                      const std::function<std::size_t (std::size_t)>& weight,
+                                      const std::function<void (std::size_t first, std::size_t end)>& body);
+
     /** Helper threads of the pool (started on first use). */
     static int helperCount();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -250,5 +251,59 @@ TEST (WorkerPool, SharesCoverEveryItemOnceInOrderedRangesAndRaiseTheFirstFailure
             ++firstFailing;
         EXPECT_EQ (std::string (failure.what()), std::to_string (1000 * firstFailing / count));
         EXPECT_EQ (ranRanges.load(), count);
+    }
+}
+
+TEST (WorkerPool, WeightedSharesCoverEveryItemAndGiveHeavyItemsRangesOfTheirOwn)
+{
+    // A few heavy items ahead of many light ones, as an arrangement's long clips stand
+    // before the short clips of the scenes; and weights that are all equal or all zero.
+    struct Case
+    {
+        const char* name;
+        std::size_t items;
+        std::function<std::size_t (std::size_t)> weight;
+    };
+    const Case cases[] = {
+        { "heavy first", 4128, [] (std::size_t i) -> std::size_t { return i < 32 ? 8192 : 64; } },
+        { "heavy last", 500, [] (std::size_t i) -> std::size_t { return i >= 495 ? 100000 : 1; } },
+        { "even", 1000, [] (std::size_t) -> std::size_t { return 7; } },
+        { "weightless", 1000, [] (std::size_t) -> std::size_t { return 0; } },
+        { "too few", 7, [] (std::size_t) -> std::size_t { return 1000; } },
+    };
+    for (const auto& c : cases)
+    {
+        std::mutex lock;
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        Runs runs (c.items);
+        WorkerPool::forEachWeightedShare (c.items, 8, c.weight,
+                                          [&] (std::size_t first, std::size_t end)
+                                          {
+                                              for (auto i = first; i < end; ++i)
+                                                  ++runs.counts[i];
+                                              const std::lock_guard<std::mutex> guard (lock);
+                                              ranges.emplace_back (first, end);
+                                          });
+        EXPECT_TRUE (runs.eachOnce()) << c.name;
+        const auto count = WorkerPool::shares (c.items, 8);
+        EXPECT_LE (ranges.size(), std::max<std::size_t> (count, 1)) << c.name;
+        std::sort (ranges.begin(), ranges.end());
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < c.items; ++i)
+            total += c.weight (i) + 1;
+        for (std::size_t r = 0; r < ranges.size(); ++r)
+        {
+            EXPECT_LT (ranges[r].first, ranges[r].second) << c.name;
+            EXPECT_EQ (ranges[r].first, r == 0 ? 0 : ranges[r - 1].second) << c.name;
+            // No range holds more than a share's weight beyond its last item.
+            std::size_t weight = 0;
+            for (auto i = ranges[r].first; i + 1 < ranges[r].second; ++i)
+                weight += c.weight (i) + 1;
+            if (count >= 2)
+                EXPECT_LE (weight, total / count + 1) << c.name << " range " << r;
+        }
+        if (count >= 2 && std::string (c.name) == "heavy first")
+            for (std::size_t i = 0; i < 32; ++i)
+                EXPECT_EQ (ranges[i], std::make_pair (i, i + 1)) << "heavy item " << i;
     }
 }

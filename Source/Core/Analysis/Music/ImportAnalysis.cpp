@@ -203,6 +203,17 @@ void collectNewSamplePaths (const Clip& clip, std::unordered_set<std::string_vie
         collectNewSamplePaths (inner, seen, paths);
 }
 
+/** The notes of the clip and its inner clips: the cost of its analysis. */
+std::size_t notesWithin (const Clip& clip)
+{
+    std::size_t count = 0;
+    for (const auto& content : clip.contents)
+        count += content.notes.size();
+    for (const auto& inner : clip.innerClips)
+        count += notesWithin (inner);
+    return count;
+}
+
 /** The song key counts a clip whose notes are stored, that plays, and whose key
     was not refused as drums or as unreadable. */
 bool countsForSongKey (const ClipAnalysis& analysis, const Clip& clip)
@@ -253,7 +264,10 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
     };
 
     if (spread == ClipSpread::parallel)
-        WorkerPool::forEachShare (analysed, ShareSize::analysedClips, analyseShare);
+        // Weighed, so that the long clips of an arrangement do not all fall to the first share.
+        WorkerPool::forEachWeightedShare (analysed, ShareSize::analysedClips,
+                                          [&project] (std::size_t i) { return notesWithin (project.clips[i]); },
+                                          analyseShare);
     else
         analyseShare (0, analysed);
 

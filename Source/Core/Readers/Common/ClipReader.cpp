@@ -75,6 +75,16 @@ void fillClip (Clip& clip, const DawNode& clipElement, ClipPlacement placement, 
     readClipContent (clip, clipElement, unit);
 }
 
+/** The elements below the node down to `levels` deep: the cost of reading a clip. */
+std::size_t elementsBelow (const DawNode& node, int levels)
+{
+    std::size_t count = node.children.size();
+    if (levels > 1)
+        for (const auto& child : node.children)
+            count += elementsBelow (child, levels - 1);
+    return count;
+}
+
 /** Reads every job into a new entry of Project::clips, in job order. Each clip
     is read from the (unchanging) document into its own entry only. */
 void readClipJobs (std::vector<ClipJob>& jobs, Project& project)
@@ -90,12 +100,14 @@ void readClipJobs (std::vector<ClipJob>& jobs, Project& project)
     };
 
     // A failure (out of memory) is raised here, the first in clip order.
-    WorkerPool::forEachShare (jobs.size(), ShareSize::readClips,
-                              [&readOne] (std::size_t first, std::size_t end)
-                              {
-                                  for (auto i = first; i < end; ++i)
-                                      readOne (i);
-                              });
+    // Weighed, so that the long clips of an arrangement do not all fall to one share.
+    WorkerPool::forEachWeightedShare (jobs.size(), ShareSize::readClips,
+                                      [&jobs] (std::size_t i) { return elementsBelow (*jobs[i].element, 3); },
+                                      [&readOne] (std::size_t first, std::size_t end)
+                                      {
+                                          for (auto i = first; i < end; ++i)
+                                              readOne (i);
+                                      });
 }
 
 void readArrangementClips (const DawNode& clips, const std::string& track, const std::string& unit,
