@@ -77,14 +77,18 @@ private:
             count (tally, "tracker_nna_weiterklingen");
         if (end > pending.start)
         {
-            XmlAttributes attributes;
-            attributes.reserve (4);
-            attributes.emplace_back ("time", beatNumberText (pending.start));
-            attributes.emplace_back ("duration", beatNumberText (end - pending.start));
-            attributes.emplace_back ("key", std::to_string (pending.key));
+            // Built in place from names made once: a module holds hundreds of thousands of notes.
+            static const std::string noteName = "Note", timeName = "time", durationName = "duration",
+                                     keyName = "key", velName = "vel";
+            auto& note = notes.emplace_back();
+            note.name = noteName;
+            auto& attributes = note.attributes;
+            attributes.reserve (pending.velocity ? 4 : 3);
+            attributes.emplace_back (timeName, beatNumberText (pending.start));
+            attributes.emplace_back (durationName, beatNumberText (end - pending.start));
+            attributes.emplace_back (keyName, std::to_string (pending.key));
             if (pending.velocity)
-                attributes.emplace_back ("vel", beatNumberText (*pending.velocity));
-            notes.push_back (makeXmlNode ("Note", std::move (attributes), {}));
+                attributes.emplace_back (velName, beatNumberText (*pending.velocity));
         }
         else
             count (tally, "tracker_note_ohne_dauer");
@@ -243,45 +247,52 @@ XmlNode notesClip (double duration, std::vector<XmlNode> notes)
     return makeXmlNode ("Clip", { { "time", "0" }, { "duration", beatNumberText (duration) } }, std::move (children));
 }
 
-bool patternHasNotes (const TrackerPattern& pattern)
+/** What the conversion needs of every cell, gathered in one pass over the patterns
+    instead of one per question (and one per channel for the track names). */
+struct CellSummary
 {
-    return std::any_of (pattern.cells.begin(), pattern.cells.end(), [] (const TrackerCell& cell) { return cell.note != 0; });
-}
-} // namespace
+    /** The channels in which some cell holds a note, ascending. */
+    std::vector<std::int32_t> used;
+    std::int64_t pitchEffects = 0;
+    std::int64_t attackEffects = 0;
+    /** [channel * 256 + instrument byte]: the notes of the channel that name it. */
+    std::vector<std::int64_t> plays;
+    /** [instrument byte * channels + channel]: some cell of the channel names it. */
+    std::vector<bool> naming;
+};
 
-std::string trackerTrackId (std::int32_t channel)
+CellSummary summariseCells (const TrackerModule& module)
 {
-    return "tracker_track_" + std::to_string (channel);
-}
-
-std::vector<std::int32_t> trackerUsedChannels (const TrackerModule& module)
-{
-    if (module.channelCount <= 0)
-        return {};
-    const auto channelCount = (std::size_t) module.channelCount;
+    CellSummary summary;
+    const auto channelCount = (std::size_t) std::max (module.channelCount, 0);
+    summary.plays.assign (channelCount * 256, 0);
+    summary.naming.assign (256 * channelCount, false);
     std::vector<bool> used (channelCount, false);
     for (const auto& pattern : module.patterns)
-        for (std::size_t row = 0; row < pattern.cells.size(); row += channelCount)
+        for (std::size_t row = 0; channelCount > 0 && row < pattern.cells.size(); row += channelCount)
             for (std::size_t c = 0; c < channelCount && row + c < pattern.cells.size(); ++c)
-                if (pattern.cells[row + c].note != 0)
+            {
+                const auto& cell = pattern.cells[row + c];
+                summary.pitchEffects += cell.pitchEffect ? 1 : 0;
+                summary.attackEffects += cell.attackEffect ? 1 : 0;
+                if (cell.instrument > 0)
+                {
+                    summary.naming[cell.instrument * channelCount + c] = true;
+                    if (cell.note != 0)
+                        ++summary.plays[c * 256 + cell.instrument];
+                }
+                if (cell.note != 0)
                     used[c] = true;
-    std::vector<std::int32_t> channels;
-    for (std::size_t c = 0; c < used.size(); ++c)
+            }
+    for (std::size_t c = 0; c < channelCount; ++c)
         if (used[c])
-            channels.push_back ((std::int32_t) c);
-    return channels;
+            summary.used.push_back ((std::int32_t) c);
+    return summary;
 }
 
-std::string trackerChannelSoundName (const TrackerModule& module, std::int32_t channel)
+/** The named instrument (or sample) with the most plays, the lowest number among equals. */
+std::string soundNameOfPlays (const TrackerModule& module, const std::int64_t* plays)
 {
-    if (channel < 0 || channel >= module.channelCount)
-        return {};
-    std::map<std::uint8_t, std::int64_t> plays;
-    for (const auto& pattern : module.patterns)
-        for (std::size_t at = (std::size_t) channel; at < pattern.cells.size(); at += (std::size_t) module.channelCount)
-            if (pattern.cells[at].note != 0 && pattern.cells[at].instrument != 0)
-                ++plays[pattern.cells[at].instrument];
-
     const auto nameOf = [&module] (std::int32_t number)
     {
         if (module.hasInstruments)
@@ -300,14 +311,43 @@ std::string trackerChannelSoundName (const TrackerModule& module, std::int32_t c
     };
     std::string best;
     std::int64_t bestPlays = 0;
-    for (const auto& [number, count] : plays)
-        if (count > bestPlays)
+    for (std::int32_t number = 1; number < 256; ++number)
+        if (plays[number] > bestPlays)
             if (auto name = nameOf (number); name.find_first_not_of (" ") != std::string::npos)
             {
                 best = std::move (name);
-                bestPlays = count;
+                bestPlays = plays[number];
             }
     return best;
+}
+
+/** trackerInstrumentSamples with the channels that name each number already gathered. */
+std::vector<InstrumentSample> instrumentSamplesOf (const TrackerModule& module,
+                                                   const std::vector<std::int32_t>& usedChannels,
+                                                   const std::vector<bool>& naming);
+
+bool patternHasNotes (const TrackerPattern& pattern)
+{
+    return std::any_of (pattern.cells.begin(), pattern.cells.end(), [] (const TrackerCell& cell) { return cell.note != 0; });
+}
+} // namespace
+
+std::string trackerTrackId (std::int32_t channel)
+{
+    return "tracker_track_" + std::to_string (channel);
+}
+
+std::vector<std::int32_t> trackerUsedChannels (const TrackerModule& module)
+{
+    return summariseCells (module).used;
+}
+
+std::string trackerChannelSoundName (const TrackerModule& module, std::int32_t channel)
+{
+    if (channel < 0 || channel >= module.channelCount)
+        return {};
+    const auto summary = summariseCells (module);
+    return soundNameOfPlays (module, summary.plays.data() + (std::size_t) channel * 256);
 }
 
 std::vector<XmlNode> trackerChannelNotes (const TrackerModule& module, const std::vector<TrackerRow>& rows,
@@ -392,23 +432,25 @@ std::string trackerSamplePath (const TrackerSample& sample)
 std::vector<InstrumentSample> trackerInstrumentSamples (const TrackerModule& module,
                                                         const std::vector<std::int32_t>& usedChannels)
 {
-    // The channels that name each number, only those that have a track: marked
-    // per instrument byte and channel while the cells are walked, gathered after.
+    return instrumentSamplesOf (module, usedChannels, summariseCells (module).naming);
+}
+
+namespace
+{
+std::vector<InstrumentSample> instrumentSamplesOf (const TrackerModule& module,
+                                                   const std::vector<std::int32_t>& usedChannels,
+                                                   const std::vector<bool>& naming)
+{
+    // The channels that name each number, only those that have a track.
     const auto channelCount = (std::size_t) std::max (module.channelCount, 0);
     std::vector<bool> tracked (channelCount, false);
     for (const auto channel : usedChannels)
         if (channel >= 0 && (std::size_t) channel < channelCount)
             tracked[(std::size_t) channel] = true;
-    std::vector<bool> naming (256 * channelCount, false);
-    for (const auto& pattern : module.patterns)
-        for (std::size_t row = 0; channelCount > 0 && row < pattern.cells.size(); row += channelCount)
-            for (std::size_t c = 0; c < channelCount && row + c < pattern.cells.size(); ++c)
-                if (const auto instrument = pattern.cells[row + c].instrument; instrument > 0 && tracked[c])
-                    naming[instrument * channelCount + c] = true;
     std::map<std::int32_t, std::set<std::int32_t>> named;
     for (std::size_t number = 1; number < 256; ++number)
         for (std::size_t c = 0; c < channelCount; ++c)
-            if (naming[number * channelCount + c])
+            if (tracked[c] && naming[number * channelCount + c])
                 named[(std::int32_t) number].insert ((std::int32_t) c);
     const auto channelsOf = [&] (std::int32_t number)
     {
@@ -471,22 +513,16 @@ std::vector<InstrumentSample> trackerInstrumentSamples (const TrackerModule& mod
             addUses (sample, channelsOf (sample.number), {}, std::nullopt, std::nullopt);
     return records;
 }
+} // namespace
 
 TrackerConversion convertTrackerModule (const TrackerModule& module)
 {
     TrackerConversion conversion;
     TrackerFindingTally tally;
-    const auto used = trackerUsedChannels (module);
-
-    std::int64_t pitchEffects = 0, attackEffects = 0;
-    for (const auto& pattern : module.patterns)
-        for (const auto& cell : pattern.cells)
-        {
-            pitchEffects += cell.pitchEffect ? 1 : 0;
-            attackEffects += cell.attackEffect ? 1 : 0;
-        }
-    count (&tally, "tracker_effekte_tonhoehe", pitchEffects);
-    count (&tally, "tracker_effekte_anschlag", attackEffects);
+    const auto cells = summariseCells (module);
+    const auto& used = cells.used;
+    count (&tally, "tracker_effekte_tonhoehe", cells.pitchEffects);
+    count (&tally, "tracker_effekte_anschlag", cells.attackEffects);
     count (&tally, "tracker_kein_pcm", module.soundsWithoutPcm);
 
     auto scenes = trackerScenes (module, used, tally);
@@ -526,7 +562,7 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
         }
     }
 
-    conversion.instrumentSamples = trackerInstrumentSamples (module, used);
+    conversion.instrumentSamples = instrumentSamplesOf (module, used, cells.naming);
     for (const auto& [code, amount] : tally)
         conversion.findings.push_back ({ code, std::to_string (amount), amount });
 
@@ -535,7 +571,7 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
     {
         auto name = module.channelNames[(std::size_t) channel];
         if (name.empty())
-            name = trackerChannelSoundName (module, channel);
+            name = soundNameOfPlays (module, cells.plays.data() + (std::size_t) channel * 256);
         std::vector<XmlNode> children;
         if (module.channelMuted[(std::size_t) channel])
         {
