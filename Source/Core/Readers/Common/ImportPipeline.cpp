@@ -103,9 +103,66 @@ void countParts (const XmlNode& node, const ImportBudget& budget, PartCounts& co
     }
 }
 
+/** Counts the node itself as countParts counts a child. */
+void countOne (const XmlNode& node, PartCounts& counts)
+{
+    ++counts.elements;
+    const std::string_view name = node.name;
+    if (name == "Note")
+        ++counts.notes;
+    else if (name == "Clip")
+        ++counts.clips;
+}
+
+/** The elements `depth` levels below the node go to `subtrees`; those above are counted. */
+void splitForCount (const XmlNode& node, int depth, PartCounts& counts, std::vector<const XmlNode*>& subtrees)
+{
+    for (const auto& child : node.children)
+    {
+        if (depth == 1)
+        {
+            subtrees.push_back (&child);
+            continue;
+        }
+        countOne (child, counts);
+        splitForCount (child, depth - 1, counts, subtrees);
+    }
+}
+
+/** Every part of a document within the budget, counted side by side over its subtrees
+    three levels down (an arrangement's clip lists, a scene's lanes). */
+bool withinBudget (const XmlNode& document, const ImportBudget& budget)
+{
+    PartCounts counts;
+    counts.elements = 1;
+    std::vector<const XmlNode*> subtrees;
+    splitForCount (document, 3, counts, subtrees);
+    std::vector<PartCounts> below (subtrees.size());
+    WorkerPool::forEachShare (subtrees.size(), ShareSize::checkedSubtrees,
+                              [&] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto i = first; i < end; ++i)
+                                  {
+                                      countOne (*subtrees[i], below[i]);
+                                      countParts (*subtrees[i], budget, below[i]);
+                                  }
+                              });
+    for (const auto& part : below)
+    {
+        counts.elements += part.elements;
+        counts.notes += part.notes;
+        counts.clips += part.clips;
+    }
+    return counts.within (budget);
+}
+
 /** The failure text of a document beyond the budget, or empty. */
 std::string budgetFailure (const XmlNode& document, const ImportBudget& budget)
 {
+    // A document beyond the budget is counted again in order: which count passes first names the failure.
+    if (withinBudget (document, budget))
+        return {};
+
     PartCounts counts;
     counts.elements = 1;
     countParts (document, budget, counts);
@@ -328,11 +385,33 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
     SourceFacts facts;
     facts.path = input.path;
     facts.format = family.formatKey();
-    facts.checksum = sha256Hex (data, size);
     facts.modified = modified;
     facts.size = (std::int64_t) size;
 
+    // The checksum is worked out on a helper while the family converts.
+    bool checksumFailed = false;
+    const auto checksum = WorkerPool::start (1,
+                                             [&] (std::size_t)
+                                             {
+                                                 try
+                                                 {
+                                                     facts.checksum = sha256Hex (data, size);
+                                                 }
+                                                 catch (...)
+                                                 {
+                                                     checksumFailed = true;
+                                                 }
+                                             });
+    struct CollectChecksum
+    {
+        WorkerBatch* batch;
+        ~CollectChecksum() { WorkerPool::collect (batch); }
+    } collectChecksum { checksum.get() };
+
     auto converted = family.convert (input);
+    WorkerPool::collect (checksum.get());
+    if (checksumFailed)
+        facts.checksum = sha256Hex (data, size);
     if (converted.error.empty())
         family.findSamples (converted, input);
     if (! converted.error.empty() || ! converted.document.has_value())
