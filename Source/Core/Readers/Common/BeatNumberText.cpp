@@ -5,9 +5,40 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace sarnik
 {
+namespace
+{
+/** ".5", ".00390625" and the rest: the 256 fractions of a beat, written once. */
+struct FractionTexts
+{
+    FractionTexts()
+    {
+        for (int n = 1; n < 256; ++n)
+        {
+            // 10^8 / 256 = 390625: the fraction in eight decimal digits, trailing zeros dropped.
+            char digits[8];
+            auto fraction = n * 390625;
+            for (int i = 7; i >= 0; --i, fraction /= 10)
+                digits[i] = (char) ('0' + fraction % 10);
+            int last = 7;
+            while (digits[last] == '0')
+                --last;
+            texts[n] = "." + std::string (digits, (std::size_t) last + 1);
+        }
+    }
+
+    std::string texts[256];
+};
+
+const FractionTexts& fractionTexts()
+{
+    static const FractionTexts made;
+    return made;
+}
+} // namespace
 
 std::string beatNumberText (double value)
 {
@@ -27,19 +58,9 @@ std::string beatNumberText (double value)
         count = -count;
     }
     end = std::to_chars (end, buffer + sizeof buffer, count / 256).ptr;
-    if (auto fraction = (count % 256) * 390625; fraction != 0)
-    {
-        // 10^8 / 256 = 390625: the fraction in eight decimal digits, trailing zeros dropped.
-        char digits[8];
-        for (int i = 7; i >= 0; --i, fraction /= 10)
-            digits[i] = (char) ('0' + fraction % 10);
-        int last = 7;
-        while (digits[last] == '0')
-            --last;
-        *end++ = '.';
-        for (int i = 0; i <= last; ++i)
-            *end++ = digits[i];
-    }
+    const auto& fraction = fractionTexts().texts[count % 256];
+    std::memcpy (end, fraction.data(), fraction.size());
+    end += fraction.size();
     return std::string (buffer, end);
 }
 
