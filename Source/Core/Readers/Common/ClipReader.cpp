@@ -75,7 +75,8 @@ void fillClip (Clip& clip, const DawNode& clipElement, ClipPlacement placement, 
     readClipContent (clip, clipElement, unit);
 }
 
-/** The elements below the node down to `levels` deep: the cost of reading a clip. */
+/** The elements below the node down to `levels` deep: the cost of reading a clip. Two
+    levels reach a clip's notes without visiting each. */
 std::size_t elementsBelow (const DawNode& node, int levels)
 {
     std::size_t count = node.children.size();
@@ -102,7 +103,7 @@ void readClipJobs (std::vector<ClipJob>& jobs, Project& project)
     // A failure (out of memory) is raised here, the first in clip order.
     // Weighed, so that the long clips of an arrangement do not all fall to one share.
     WorkerPool::forEachWeightedShare (jobs.size(), ShareSize::readClips,
-                                      [&jobs] (std::size_t i) { return elementsBelow (*jobs[i].element, 3); },
+                                      [&jobs] (std::size_t i) { return elementsBelow (*jobs[i].element, 2); },
                                       [&readOne] (std::size_t first, std::size_t end)
                                       {
                                           for (auto i = first; i < end; ++i)

@@ -138,15 +138,17 @@ bool withinBudget (const XmlNode& document, const ImportBudget& budget)
     std::vector<const XmlNode*> subtrees;
     splitForCount (document, 3, counts, subtrees);
     std::vector<PartCounts> below (subtrees.size());
-    WorkerPool::forEachShare (subtrees.size(), ShareSize::checkedSubtrees,
-                              [&] (std::size_t first, std::size_t end)
-                              {
-                                  for (auto i = first; i < end; ++i)
-                                  {
-                                      countOne (*subtrees[i], below[i]);
-                                      countParts (*subtrees[i], budget, below[i]);
-                                  }
-                              });
+    // One subtree at a time each, so that a few long ones do not share a thread.
+    const auto count = [&] (std::size_t i)
+    {
+        countOne (*subtrees[i], below[i]);
+        countParts (*subtrees[i], budget, below[i]);
+    };
+    if (WorkerPool::shares (subtrees.size(), ShareSize::checkedSubtrees) < 2)
+        for (std::size_t i = 0; i < subtrees.size(); ++i)
+            count (i);
+    else
+        WorkerPool::parallelFor (subtrees.size(), count);
     for (const auto& part : below)
     {
         counts.elements += part.elements;

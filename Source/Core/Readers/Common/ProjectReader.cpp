@@ -6,10 +6,12 @@
 #include "Core/Formats/NumberText.h"
 #include "Core/Readers/Common/TrackReader.h"
 #include "Core/Formats/XmlNode.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sarnik
@@ -127,6 +129,31 @@ void appendLeftOutFindingsBelow (const DawNode& node, std::string& json)
                           if (! child.automationLeftOut.empty() || ! child.children.empty())
                               appendLeftOutFindingsBelow (child, json);
                       });
+}
+
+/** The findings of the node and of the nodes above `depth` levels below it go into the
+    pieces in document order; each subtree that deep gets a piece of its own, to be filled
+    side by side, and is listed with that piece's index. */
+void splitLeftOutFindings (const DawNode& node, int depth, std::vector<std::string>& pieces,
+                           std::vector<std::pair<const DawNode*, std::size_t>>& subtrees)
+{
+    appendOwnLeftOutFindings (node, pieces.back());
+
+    for (const auto& child : node.children)
+    {
+        if (child.automationLeftOut.empty() && child.children.empty())
+            continue;
+
+        if (depth > 1)
+        {
+            splitLeftOutFindings (child, depth - 1, pieces, subtrees);
+            continue;
+        }
+
+        subtrees.emplace_back (&child, pieces.size());
+        pieces.emplace_back();
+        pieces.emplace_back();
+    }
 }
 
 bool holdsEntry (const std::vector<std::string>& list, std::string_view entry)
@@ -320,8 +347,26 @@ void readMetadata (const DawNode& metadataNode, Project& project)
 
 void addLeftOutFindings (const DawNode& node, ReaderFindings& findings)
 {
+    // The walk visits every node of the checked tree: its subtrees three levels down (an
+    // arrangement's clip lists, a scene's lanes) are walked side by side, one at a time each
+    // so that a few long ones do not share a thread, and their texts joined in order.
+    std::vector<std::string> pieces (1);
+    std::vector<std::pair<const DawNode*, std::size_t>> subtrees;
+    splitLeftOutFindings (node, 3, pieces, subtrees);
+    const auto walk = [&] (std::size_t i) { appendLeftOutFindingsBelow (*subtrees[i].first, pieces[subtrees[i].second]); };
+    if (WorkerPool::shares (subtrees.size(), ShareSize::checkedSubtrees) < 2)
+        for (std::size_t i = 0; i < subtrees.size(); ++i)
+            walk (i);
+    else
+        WorkerPool::parallelForRethrowingFirst (subtrees.size(), walk);
+
+    std::size_t length = 0;
+    for (const auto& piece : pieces)
+        length += piece.size();
     std::string text;
-    appendLeftOutFindingsBelow (node, text);
+    text.reserve (length);
+    for (const auto& piece : pieces)
+        text += piece;
 
     // Every entry begins with its comma; the very first finding has none.
     if (text.empty())

@@ -395,7 +395,7 @@ DawNode randomClip (Lcg& random, int depth)
     return clip;
 }
 
-DawNode randomProject (std::uint32_t seed)
+DawNode randomProject (std::uint32_t seed, int laneCount)
 {
     Lcg random{seed};
     DawNode project;
@@ -410,7 +410,7 @@ DawNode randomProject (std::uint32_t seed)
     DawNode arrangement;
     arrangement.name = "Arrangement";
 
-    for (int l = 0; l < 5; ++l)
+    for (int l = 0; l < laneCount; ++l)
     {
         DawNode lanes;
         lanes.name = "Lanes";
@@ -433,10 +433,13 @@ DawNode randomProject (std::uint32_t seed)
 
 TEST (ProjectReader, leftOutFindingsOfManyClipsComeInPreOrder)
 {
+    // Five lanes are walked on the calling thread; forty clip lists are enough to be
+    // walked side by side, whose texts must still join in document order.
+    for (const int laneCount : {5, 40})
     for (std::uint32_t seed = 1; seed <= 12; ++seed)
     {
-        SCOPED_TRACE (seed);
-        const auto tree = randomProject (seed);
+        SCOPED_TRACE (std::to_string (laneCount) + " lanes, seed " + std::to_string (seed));
+        const auto tree = randomProject (seed, laneCount);
 
         for (const bool findingBefore : {false, true})
         {
