@@ -201,8 +201,9 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
     kept.take (notes, soundingNotes, inOrder, earlier);
 
     NoteStatistics s;
-    std::vector<std::pair<std::int64_t, int>> events;
-    events.reserve (kept.size() * 2);
+    std::vector<std::pair<std::int64_t, int>> starts, ends;
+    starts.reserve (kept.size());
+    ends.reserve (kept.size());
     s.keys.reserve (kept.size());
     s.onsets.reserve (kept.size());
     s.intervals.reserve (kept.size());
@@ -223,8 +224,8 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
         if (! (note->channel.has_value() && *note->channel == 9))
             s.allOnDrumChannel = false;
 
-        events.emplace_back (noteEnd (*note), -1);
-        events.emplace_back (note->time, +1);
+        ends.emplace_back (noteEnd (*note), -1);
+        starts.emplace_back (note->time, +1);
     }
 
     if (withVelocities)
@@ -233,11 +234,15 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
     for (size_t i = 1; i < s.keys.size(); ++i)
         s.intervals.push_back (s.keys[i] - s.keys[i - 1]);
 
-    if (events.empty())
+    if (starts.empty())
         return s;
 
-    // At equal times an end comes before a start, so touching notes do not overlap.
-    std::sort (events.begin(), events.end());
+    // At equal times an end comes before a start, so touching notes do not overlap. The
+    // starts come in time order already and the ends mostly do: two sorted lists merged.
+    if (! std::is_sorted (ends.begin(), ends.end()))
+        std::sort (ends.begin(), ends.end());
+    std::vector<std::pair<std::int64_t, int>> events (starts.size() + ends.size());
+    std::merge (ends.begin(), ends.end(), starts.begin(), starts.end(), events.begin());
 
     int sounding = 0;
     auto previous = events.front().first;
