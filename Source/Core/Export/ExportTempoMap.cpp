@@ -77,12 +77,26 @@ private:
     std::optional<TempoMap> map;
 };
 
-void appendBetween (std::vector<TempoChangeRow>& points, const std::vector<TempoChangeRow>& rows, std::size_t from,
-                    std::size_t to)
+/** The map being built, with the time of each of its points as the order
+    reads it (a missing or unreadable time as 0): read once, not again to sort. */
+struct MapBuild
 {
-    for (auto i = from; i < to; ++i)
-        points.push_back (rows[i]);
-}
+    ExportTempoMap map;
+    std::vector<double> keys;
+
+    void add (const TempoChangeRow& row, std::optional<double> time)
+    {
+        map.points.push_back (row);
+        keys.push_back (time.value_or (0.0));
+    }
+
+    void add (TempoChangeRow&& row)
+    {
+        const auto time = numberOf (row.time);
+        map.points.push_back (std::move (row));
+        keys.push_back (time.value_or (0.0));
+    }
+};
 
 /** The most pieces one ramp is cut into, however long or steep it is. */
 constexpr int maxRampPieces = 4096;
@@ -143,14 +157,15 @@ int piecesNeeded (InputSeconds& seconds, double d, double c, double b, double a,
 
 /** The ramp from h to j cut into as many steps as its timing needs (none when
     the target's own ramp keeps it); false when its timing cannot be told. */
-bool splitRamp (ExportTempoMap& map, InputSeconds& seconds, const TempoChangeRow& h, double d, double c, double b,
+bool splitRamp (MapBuild& build, InputSeconds& seconds, const TempoChangeRow& h, double d, double c, double b,
                 double a, RampForm form)
 {
+    auto& map = build.map;
     const auto g0 = seconds.at (d);
     const auto g1 = seconds.at (c);
     if (! std::isfinite (g0) || ! std::isfinite (g1) || ! (g0 < g1))
         return false;
-    map.points.push_back (h);
+    build.add (h, d);
     const auto n = piecesNeeded (seconds, d, c, b, a, form, g0, g1);
     if (n == 1)
         return true;
@@ -169,7 +184,7 @@ bool splitRamp (ExportTempoMap& map, InputSeconds& seconds, const TempoChangeRow
         step.tempo = formatSplitPointNumber (tempo);
         step.form = "ramp";
         step.origin = h.origin;
-        map.points.push_back (std::move (step));
+        build.add (std::move (step));
     }
     map.splitForms.push_back (h.origin);
     return true;
@@ -351,7 +366,16 @@ void dropUnchangingTempoRows (Project& project)
         rows.clear();
         return;
     }
-    // Moved, not copied: a dense tempo envelope is as many rows as points.
+    // Moved, not copied: a dense tempo envelope is as many rows as points. Rows already in
+    // time order move down in place, without a second vector of them all.
+    if (std::is_sorted (places.begin(), places.end()))
+    {
+        for (std::size_t k = 0; k < places.size(); ++k)
+            if (places[k] != k)
+                rows[k] = std::move (rows[places[k]]);
+        rows.erase (rows.begin() + (std::ptrdiff_t) places.size(), rows.end());
+        return;
+    }
     std::vector<TempoChangeRow> kept;
     kept.reserve (places.size());
     for (const auto i : places)
@@ -385,8 +409,24 @@ std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
 
 ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, double baseTempo, bool beatLinearTarget)
 {
-    ExportTempoMap map;
+    MapBuild build;
+    auto& map = build.map;
     map.points.reserve (rows.size());
+    build.keys.reserve (rows.size());
+    // Every row's numbers read once: a ramp's end is the next ramp's start, and the order needs the times again.
+    std::vector<std::optional<double>> times, tempos;
+    times.reserve (rows.size());
+    tempos.reserve (rows.size());
+    for (const auto& row : rows)
+    {
+        times.push_back (numberOf (row.time));
+        tempos.push_back (numberOf (row.tempo));
+    }
+    const auto keepBetween = [&] (std::size_t from, std::size_t to)
+    {
+        for (auto i = from; i < to; ++i)
+            build.add (rows[i], times[i]);
+    };
     InputSeconds seconds (rows, baseTempo);
     std::size_t e = 0;
     while (e < rows.size())
@@ -394,7 +434,7 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
         const auto& h = rows[e];
         if (! isExactly (h.kind, "tempo") || ! isExactly (h.form, "ramp"))
         {
-            map.points.push_back (h);
+            build.add (h, times[e]);
             ++e;
             continue;
         }
@@ -407,12 +447,12 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
             ++e;
             continue;
         }
-        const auto d = numberOf (h.time), c = numberOf (rows[j].time);
-        const auto b = numberOf (h.tempo), a = numberOf (rows[j].tempo);
+        const auto d = times[e], c = times[j];
+        const auto b = tempos[e], a = tempos[j];
         if (! d || ! c || ! b || ! a || *d < 0.0 || ! (*d < *c) || *b <= 0.0 || *a <= 0.0)
         {
             map.problems.push_back ("Tempo ramp has a missing or invalid endpoint");
-            appendBetween (map.points, rows, e + 1, j);
+            keepBetween (e + 1, j);
             e = j;
             continue;
         }
@@ -431,25 +471,30 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
                     map.unconvertedForms.push_back ("unknown");
                 map.unconvertedForms.insert (map.unconvertedForms.end(), origins.begin(), origins.end());
             }
-            map.points.push_back (h);
+            build.add (h, times[e]);
             ++e;
             continue;
         }
-        if (! splitRamp (map, seconds, h, *d, *c, *b, *a, form))
+        if (! splitRamp (build, seconds, h, *d, *c, *b, *a, form))
             map.problems.push_back ("Tempo ramp timing is invalid");
-        appendBetween (map.points, rows, e + 1, j);
+        keepBetween (e + 1, j);
         e = j;
         // j is taken as an ordinary row next, unless it starts a ramp itself.
     }
-    if (const auto order = timeOrder (map.points); ! std::is_sorted (order.begin(), order.end()))
+    // Stable by time, as timeOrder sorts, and only when out of order.
+    if (const auto& keys = build.keys; ! std::is_sorted (keys.begin(), keys.end()))
     {
+        std::vector<std::size_t> order (keys.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort (order.begin(), order.end(), [&keys] (std::size_t x, std::size_t y) { return keys[x] < keys[y]; });
         std::vector<TempoChangeRow> sorted;
         sorted.reserve (order.size());
         for (const auto i : order)
             sorted.push_back (std::move (map.points[i]));
         map.points = std::move (sorted);
     }
-    return map;
+    return std::move (map);
 }
 
 ExportTrackTree buildExportTrackTree (const std::vector<ExportTrack>& tracks)

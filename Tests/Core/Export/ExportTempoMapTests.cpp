@@ -289,6 +289,18 @@ TEST (ExportTempoMap, RowsThatChangeNothingAreLeftOut)
         for (const auto& row : changingTempoRows (c.rows, 120.0, 4, 4))
             kept.push_back (row.time.value_or ("?"));
         EXPECT_EQ (kept, c.kept);
+
+        // The project's own rows come to the same, whether they move down in place or not.
+        Project project;
+        project.tempo = std::string ("120");
+        project.timeSigNum = project.timeSigDen = std::string ("4");
+        project.tempoAutomated = project.timeSigAutomated = project.tempoMapComplete = true;
+        project.tempoChanges = c.rows;
+        dropUnchangingTempoRows (project);
+        std::vector<std::string> left;
+        for (const auto& row : project.tempoChanges)
+            left.push_back (row.time.value_or ("?"));
+        EXPECT_EQ (left, c.kept);
     }
     // Without a base to compare with, every row counts.
     EXPECT_EQ (changingTempoRows ({ tempoRow ("0", "120", "jump", ""), metreRow ("0", 4, 4) }, 0.0, 0, 0).size(), 2u);

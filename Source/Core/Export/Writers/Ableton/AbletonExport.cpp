@@ -278,6 +278,7 @@ std::string liveFloatEventsText (const std::vector<std::pair<double, double>>& e
         lineLength += (int) (out.size() - start);
     };
     std::array<char, 24> id {};
+    std::string number;
     for (std::size_t i = 0; i < events.size(); ++i)
     {
         if (i > 0)
@@ -289,8 +290,13 @@ std::string liveFloatEventsText (const std::vector<std::pair<double, double>>& e
         int lineLength = 0;
         const auto idEnd = std::to_chars (id.data(), id.data() + id.size(), (int) i).ptr;
         attribute (lineLength, "Id", std::string_view (id.data(), (std::size_t) (idEnd - id.data())));
-        attribute (lineLength, "Time", formatNumberPlain (events[i].first).value_or (std::string()));
-        attribute (lineLength, "Value", formatNumberPlain (events[i].second).value_or (std::string()));
+        // One buffer for every number: a string per number was most of the text's time.
+        number.clear();
+        appendNumberPlain (number, events[i].first);
+        attribute (lineLength, "Time", number);
+        number.clear();
+        appendNumberPlain (number, events[i].second);
+        attribute (lineLength, "Value", number);
         out += "/>";
     }
     return out;

@@ -162,9 +162,9 @@ void writeTempoEnvelope (std::string& out, const std::vector<EnvelopePoint>& poi
             continue;
         }
         out += "    PT ";
-        out += formatReaperNumber (seconds);
+        appendNumberPlain (out, seconds);
         out += ' ';
-        out += formatReaperNumber (point.bpm);
+        appendNumberPlain (out, point.bpm);
         out += point.ramp ? " 0 " : " 1 ";
         out += std::to_string (point.signature);
         out += " 0";
