@@ -77,24 +77,21 @@ private:
     std::optional<TempoMap> map;
 };
 
-/** The map being built, with the time of each of its points as the order
-    reads it (a missing or unreadable time as 0): read once, not again to sort. */
-struct MapBuild
+/** The course being built: the input's rows by reference, the steps cut from
+    ramps its own, each with the numbers read once. */
+struct CourseBuild
 {
-    ExportTempoMap map;
-    std::vector<double> keys;
+    ExportTempoCourse course;
 
-    void add (const TempoChangeRow& row, std::optional<double> time)
+    void add (const TempoChangeRow& row, std::optional<double> time, std::optional<double> tempo)
     {
-        map.points.push_back (row);
-        keys.push_back (time.value_or (0.0));
+        course.points.push_back ({ &row, time, tempo });
     }
 
     void add (TempoChangeRow&& row)
     {
-        const auto time = numberOf (row.time);
-        map.points.push_back (std::move (row));
-        keys.push_back (time.value_or (0.0));
+        const auto& kept = course.steps.emplace_back (std::move (row));
+        course.points.push_back ({ &kept, numberOf (kept.time), numberOf (kept.tempo) });
     }
 };
 
@@ -157,15 +154,15 @@ int piecesNeeded (InputSeconds& seconds, double d, double c, double b, double a,
 
 /** The ramp from h to j cut into as many steps as its timing needs (none when
     the target's own ramp keeps it); false when its timing cannot be told. */
-bool splitRamp (MapBuild& build, InputSeconds& seconds, const TempoChangeRow& h, double d, double c, double b,
+bool splitRamp (CourseBuild& build, InputSeconds& seconds, const TempoChangeRow& h, double d, double c, double b,
                 double a, RampForm form)
 {
-    auto& map = build.map;
+    auto& map = build.course;
     const auto g0 = seconds.at (d);
     const auto g1 = seconds.at (c);
     if (! std::isfinite (g0) || ! std::isfinite (g1) || ! (g0 < g1))
         return false;
-    build.add (h, d);
+    build.add (h, d, b);
     const auto n = piecesNeeded (seconds, d, c, b, a, form, g0, g1);
     if (n == 1)
         return true;
@@ -383,10 +380,13 @@ void dropUnchangingTempoRows (Project& project)
     rows = std::move (kept);
 }
 
-std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
+namespace
+{
+std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms,
+                                      const std::vector<std::string>& unconvertedForms)
 {
     std::vector<std::string> notices;
-    if (const auto split = map.splitForms.size(); split == 1)
+    if (const auto split = splitForms.size(); split == 1)
         notices.push_back (juce::translate ("A tempo ramp was split into steps so it plays the same in the target DAW.")
                                .toStdString());
     else if (split > 1)
@@ -394,10 +394,10 @@ std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
                                             "DAW.")
                                .replace ("COUNT", juce::String ((juce::int64) split))
                                .toStdString());
-    if (! map.unconvertedForms.empty())
+    if (! unconvertedForms.empty())
     {
         juce::StringArray origins;
-        for (const auto& origin : map.unconvertedForms)
+        for (const auto& origin : unconvertedForms)
             origins.add (juce::String::fromUTF8 (origin.c_str()));
         notices.push_back (
             juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ORIGINS).")
@@ -406,13 +406,24 @@ std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
     }
     return notices;
 }
+} // namespace
 
-ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, double baseTempo, bool beatLinearTarget)
+std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
 {
-    MapBuild build;
-    auto& map = build.map;
+    return rampNotices (map.splitForms, map.unconvertedForms);
+}
+
+std::vector<std::string> tempoRampNotices (const ExportTempoCourse& course)
+{
+    return rampNotices (course.splitForms, course.unconvertedForms);
+}
+
+ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& rows, double baseTempo,
+                                          bool beatLinearTarget)
+{
+    CourseBuild build;
+    auto& map = build.course;
     map.points.reserve (rows.size());
-    build.keys.reserve (rows.size());
     // Every row's numbers read once: a ramp's end is the next ramp's start, and the order needs the times again.
     std::vector<std::optional<double>> times, tempos;
     times.reserve (rows.size());
@@ -425,7 +436,7 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
     const auto keepBetween = [&] (std::size_t from, std::size_t to)
     {
         for (auto i = from; i < to; ++i)
-            build.add (rows[i], times[i]);
+            build.add (rows[i], times[i], tempos[i]);
     };
     InputSeconds seconds (rows, baseTempo);
     std::size_t e = 0;
@@ -434,7 +445,7 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
         const auto& h = rows[e];
         if (! isExactly (h.kind, "tempo") || ! isExactly (h.form, "ramp"))
         {
-            build.add (h, times[e]);
+            build.add (h, times[e], tempos[e]);
             ++e;
             continue;
         }
@@ -471,7 +482,7 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
                     map.unconvertedForms.push_back ("unknown");
                 map.unconvertedForms.insert (map.unconvertedForms.end(), origins.begin(), origins.end());
             }
-            build.add (h, times[e]);
+            build.add (h, times[e], tempos[e]);
             ++e;
             continue;
         }
@@ -481,20 +492,25 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
         e = j;
         // j is taken as an ordinary row next, unless it starts a ramp itself.
     }
-    // Stable by time, as timeOrder sorts, and only when out of order.
-    if (const auto& keys = build.keys; ! std::is_sorted (keys.begin(), keys.end()))
-    {
-        std::vector<std::size_t> order (keys.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort (order.begin(), order.end(), [&keys] (std::size_t x, std::size_t y) { return keys[x] < keys[y]; });
-        std::vector<TempoChangeRow> sorted;
-        sorted.reserve (order.size());
-        for (const auto i : order)
-            sorted.push_back (std::move (map.points[i]));
-        map.points = std::move (sorted);
-    }
+    // Stable by time, as timeOrder sorts (a missing or unreadable time as 0), and only when out of order.
+    const auto earlier = [] (const ExportTempoPoint& x, const ExportTempoPoint& y)
+    { return x.time.value_or (0.0) < y.time.value_or (0.0); };
+    if (! std::is_sorted (map.points.begin(), map.points.end(), earlier))
+        std::stable_sort (map.points.begin(), map.points.end(), earlier);
     return std::move (map);
+}
+
+ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, double baseTempo, bool beatLinearTarget)
+{
+    auto course = buildExportTempoCourse (rows, baseTempo, beatLinearTarget);
+    ExportTempoMap map;
+    map.points.reserve (course.points.size());
+    for (const auto& point : course.points)
+        map.points.push_back (*point.row);
+    map.splitForms = std::move (course.splitForms);
+    map.unconvertedForms = std::move (course.unconvertedForms);
+    map.problems = std::move (course.problems);
+    return map;
 }
 
 ExportTrackTree buildExportTrackTree (const std::vector<ExportTrack>& tracks)

@@ -175,12 +175,13 @@ std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std
         }
         kept.push_back (change);
     }
-    const auto map = buildExportTempoMap (kept, startTempo, true);
+    const auto map = buildExportTempoCourse (kept, startTempo, true);
     refused += (std::int32_t) map.problems.size();
     std::vector<LogicTempoPoint> points { { 0, startTempo } };
     bool ramp = false;
-    for (const auto& change : map.points)
+    for (const auto& point : map.points)
     {
+        const auto& change = *point.row;
         if (! isTempo (change))
             continue;
         if (! usableTempoChange (change))
