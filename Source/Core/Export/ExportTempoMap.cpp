@@ -77,12 +77,23 @@ private:
     std::optional<TempoMap> map;
 };
 
-void appendBetween (std::vector<TempoChangeRow>& points, const std::vector<TempoChangeRow>& rows, std::size_t from,
-                    std::size_t to)
+/** The course being built: the input's rows by reference, the steps cut from
+    ramps its own, each with the numbers read once. */
+struct CourseBuild
 {
-    for (auto i = from; i < to; ++i)
-        points.push_back (rows[i]);
-}
+    ExportTempoCourse course;
+
+    void add (const TempoChangeRow& row, std::optional<double> time, std::optional<double> tempo)
+    {
+        course.points.push_back ({ &row, time, tempo });
+    }
+
+    void add (TempoChangeRow&& row)
+    {
+        const auto& kept = course.steps.emplace_back (std::move (row));
+        course.points.push_back ({ &kept, numberOf (kept.time), numberOf (kept.tempo) });
+    }
+};
 
 /** The most pieces one ramp is cut into, however long or steep it is. */
 constexpr int maxRampPieces = 4096;
@@ -143,14 +154,15 @@ int piecesNeeded (InputSeconds& seconds, double d, double c, double b, double a,
 
 /** The ramp from h to j cut into as many steps as its timing needs (none when
     the target's own ramp keeps it); false when its timing cannot be told. */
-bool splitRamp (ExportTempoMap& map, InputSeconds& seconds, const TempoChangeRow& h, double d, double c, double b,
+bool splitRamp (CourseBuild& build, InputSeconds& seconds, const TempoChangeRow& h, double d, double c, double b,
                 double a, RampForm form)
 {
+    auto& map = build.course;
     const auto g0 = seconds.at (d);
     const auto g1 = seconds.at (c);
     if (! std::isfinite (g0) || ! std::isfinite (g1) || ! (g0 < g1))
         return false;
-    map.points.push_back (h);
+    build.add (h, d, b);
     const auto n = piecesNeeded (seconds, d, c, b, a, form, g0, g1);
     if (n == 1)
         return true;
@@ -169,7 +181,7 @@ bool splitRamp (ExportTempoMap& map, InputSeconds& seconds, const TempoChangeRow
         step.tempo = formatSplitPointNumber (tempo);
         step.form = "ramp";
         step.origin = h.origin;
-        map.points.push_back (std::move (step));
+        build.add (std::move (step));
     }
     map.splitForms.push_back (h.origin);
     return true;
@@ -351,7 +363,16 @@ void dropUnchangingTempoRows (Project& project)
         rows.clear();
         return;
     }
-    // Moved, not copied: a dense tempo envelope is as many rows as points.
+    // Moved, not copied: a dense tempo envelope is as many rows as points. Rows already in
+    // time order move down in place, without a second vector of them all.
+    if (std::is_sorted (places.begin(), places.end()))
+    {
+        for (std::size_t k = 0; k < places.size(); ++k)
+            if (places[k] != k)
+                rows[k] = std::move (rows[places[k]]);
+        rows.erase (rows.begin() + (std::ptrdiff_t) places.size(), rows.end());
+        return;
+    }
     std::vector<TempoChangeRow> kept;
     kept.reserve (places.size());
     for (const auto i : places)
@@ -359,10 +380,13 @@ void dropUnchangingTempoRows (Project& project)
     rows = std::move (kept);
 }
 
-std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
+namespace
+{
+std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms,
+                                      const std::vector<std::string>& unconvertedForms)
 {
     std::vector<std::string> notices;
-    if (const auto split = map.splitForms.size(); split == 1)
+    if (const auto split = splitForms.size(); split == 1)
         notices.push_back (juce::translate ("A tempo ramp was split into steps so it plays the same in the target DAW.")
                                .toStdString());
     else if (split > 1)
@@ -370,10 +394,10 @@ std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
                                             "DAW.")
                                .replace ("COUNT", juce::String ((juce::int64) split))
                                .toStdString());
-    if (! map.unconvertedForms.empty())
+    if (! unconvertedForms.empty())
     {
         juce::StringArray origins;
-        for (const auto& origin : map.unconvertedForms)
+        for (const auto& origin : unconvertedForms)
             origins.add (juce::String::fromUTF8 (origin.c_str()));
         notices.push_back (
             juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ORIGINS).")
@@ -382,11 +406,38 @@ std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
     }
     return notices;
 }
+} // namespace
 
-ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, double baseTempo, bool beatLinearTarget)
+std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
 {
-    ExportTempoMap map;
+    return rampNotices (map.splitForms, map.unconvertedForms);
+}
+
+std::vector<std::string> tempoRampNotices (const ExportTempoCourse& course)
+{
+    return rampNotices (course.splitForms, course.unconvertedForms);
+}
+
+ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& rows, double baseTempo,
+                                          bool beatLinearTarget)
+{
+    CourseBuild build;
+    auto& map = build.course;
     map.points.reserve (rows.size());
+    // Every row's numbers read once: a ramp's end is the next ramp's start, and the order needs the times again.
+    std::vector<std::optional<double>> times, tempos;
+    times.reserve (rows.size());
+    tempos.reserve (rows.size());
+    for (const auto& row : rows)
+    {
+        times.push_back (numberOf (row.time));
+        tempos.push_back (numberOf (row.tempo));
+    }
+    const auto keepBetween = [&] (std::size_t from, std::size_t to)
+    {
+        for (auto i = from; i < to; ++i)
+            build.add (rows[i], times[i], tempos[i]);
+    };
     InputSeconds seconds (rows, baseTempo);
     std::size_t e = 0;
     while (e < rows.size())
@@ -394,7 +445,7 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
         const auto& h = rows[e];
         if (! isExactly (h.kind, "tempo") || ! isExactly (h.form, "ramp"))
         {
-            map.points.push_back (h);
+            build.add (h, times[e], tempos[e]);
             ++e;
             continue;
         }
@@ -407,12 +458,12 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
             ++e;
             continue;
         }
-        const auto d = numberOf (h.time), c = numberOf (rows[j].time);
-        const auto b = numberOf (h.tempo), a = numberOf (rows[j].tempo);
+        const auto d = times[e], c = times[j];
+        const auto b = tempos[e], a = tempos[j];
         if (! d || ! c || ! b || ! a || *d < 0.0 || ! (*d < *c) || *b <= 0.0 || *a <= 0.0)
         {
             map.problems.push_back ("Tempo ramp has a missing or invalid endpoint");
-            appendBetween (map.points, rows, e + 1, j);
+            keepBetween (e + 1, j);
             e = j;
             continue;
         }
@@ -431,24 +482,34 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
                     map.unconvertedForms.push_back ("unknown");
                 map.unconvertedForms.insert (map.unconvertedForms.end(), origins.begin(), origins.end());
             }
-            map.points.push_back (h);
+            build.add (h, times[e], tempos[e]);
             ++e;
             continue;
         }
-        if (! splitRamp (map, seconds, h, *d, *c, *b, *a, form))
+        if (! splitRamp (build, seconds, h, *d, *c, *b, *a, form))
             map.problems.push_back ("Tempo ramp timing is invalid");
-        appendBetween (map.points, rows, e + 1, j);
+        keepBetween (e + 1, j);
         e = j;
         // j is taken as an ordinary row next, unless it starts a ramp itself.
     }
-    if (const auto order = timeOrder (map.points); ! std::is_sorted (order.begin(), order.end()))
-    {
-        std::vector<TempoChangeRow> sorted;
-        sorted.reserve (order.size());
-        for (const auto i : order)
-            sorted.push_back (std::move (map.points[i]));
-        map.points = std::move (sorted);
-    }
+    // Stable by time, as timeOrder sorts (a missing or unreadable time as 0), and only when out of order.
+    const auto earlier = [] (const ExportTempoPoint& x, const ExportTempoPoint& y)
+    { return x.time.value_or (0.0) < y.time.value_or (0.0); };
+    if (! std::is_sorted (map.points.begin(), map.points.end(), earlier))
+        std::stable_sort (map.points.begin(), map.points.end(), earlier);
+    return std::move (map);
+}
+
+ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, double baseTempo, bool beatLinearTarget)
+{
+    auto course = buildExportTempoCourse (rows, baseTempo, beatLinearTarget);
+    ExportTempoMap map;
+    map.points.reserve (course.points.size());
+    for (const auto& point : course.points)
+        map.points.push_back (*point.row);
+    map.splitForms = std::move (course.splitForms);
+    map.unconvertedForms = std::move (course.unconvertedForms);
+    map.problems = std::move (course.problems);
     return map;
 }
 

@@ -8,6 +8,8 @@
 #include "Core/Model/Project.h"
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,38 @@ struct ExportTempoMap
     Never fails as a whole; every problem is one text of problems. */
 ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, double baseTempo,
                                     bool beatLinearTarget);
+
+/** A point of ExportTempoCourse: its row and the row's time and tempo as read
+    (none where absent or unreadable). */
+struct ExportTempoPoint
+{
+    const TempoChangeRow* row = nullptr;
+    std::optional<double> time;
+    std::optional<double> tempo;
+};
+
+/** ExportTempoMap without copies of the rows, for the writers: a point names the
+    input's own row, which must outlive the course, or one of the course's steps. */
+struct ExportTempoCourse
+{
+    ExportTempoCourse() = default;
+    // Moved only: the points name the steps, which keep their places as a deque moves.
+    ExportTempoCourse (ExportTempoCourse&&) = default;
+    ExportTempoCourse& operator= (ExportTempoCourse&&) = default;
+    ExportTempoCourse (const ExportTempoCourse&) = delete;
+    ExportTempoCourse& operator= (const ExportTempoCourse&) = delete;
+
+    std::vector<ExportTempoPoint> points;
+    /** The steps cut from ramps. */
+    std::deque<TempoChangeRow> steps;
+    std::vector<std::string> splitForms;
+    std::vector<std::string> unconvertedForms;
+    std::vector<std::string> problems;
+};
+
+/** buildExportTempoMap's points and reports, the rows referred to. */
+ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& rows, double baseTempo,
+                                          bool beatLinearTarget);
 
 /** One constant tempo from its tick on (960 ticks per beat). */
 struct TempoStep
@@ -72,6 +106,7 @@ void dropUnchangingTempoRows (Project& project);
     ramps cut into steps, and one that names the origins of ramps kept although
     their form is unknown; each only when it has something to say. */
 std::vector<std::string> tempoRampNotices (const ExportTempoMap& map);
+std::vector<std::string> tempoRampNotices (const ExportTempoCourse& course);
 
 /** Plain decimal text without exponent; empty when the value is not finite. */
 std::string formatSplitPointNumber (double value);

@@ -20,9 +20,10 @@ void omit (ExportTimeline& timeline, std::string item, std::string reason, std::
     timeline.omissions.push_back ({std::move (item), std::move (reason), std::move (location)});
 }
 
-/** The header: tempo, metre and channels; false when the project is refused. */
+/** The header: tempo, metre and channels; false when the project is refused.
+    takenRows, when given, are the project's own rows, moved instead of copied. */
 bool takeHeader (ExportTimeline& timeline, const Project& project, bool acceptTempoChanges, bool allowMissingTempo,
-                 bool& tempoReadable)
+                 bool& tempoReadable, std::vector<TempoChangeRow>* takenRows)
 {
     const auto tempo = parseOptionalNumber (project.tempo);
     tempoReadable = tempo && *tempo > 0.0;
@@ -48,7 +49,10 @@ bool takeHeader (ExportTimeline& timeline, const Project& project, bool acceptTe
             omit (timeline, projectItem, "Tempo changes are not known for this project");
             return false;
         }
-        timeline.tempoChanges = project.tempoChanges;
+        if (takenRows != nullptr)
+            timeline.tempoChanges = std::move (*takenRows);
+        else
+            timeline.tempoChanges = project.tempoChanges;
     }
 
     timeline.numerator = (std::int32_t) std::trunc (*n);
@@ -206,12 +210,12 @@ void takeMarkers (ExportTimeline& timeline, const Project& project)
 }
 
 ExportTimeline buildFrom (const Project& project, bool acceptTempoChanges, bool allowStretchedAudio,
-                          bool allowMissingTempo)
+                          bool allowMissingTempo, std::vector<TempoChangeRow>* takenRows = nullptr)
 {
     ExportTimeline timeline;
     ExportBuildState state {project};
     state.allowStretchedAudio = allowStretchedAudio;
-    if (! takeHeader (timeline, project, acceptTempoChanges, allowMissingTempo, state.tempoReadable))
+    if (! takeHeader (timeline, project, acceptTempoChanges, allowMissingTempo, state.tempoReadable, takenRows))
         return timeline;
 
     // A clip or sample goes to the first track of its id.
@@ -277,6 +281,13 @@ ExportTimeline buildExportTimeline (const Project& project, bool acceptTempoChan
     copy.assign (project);
     flattenContainerClips (copy);
     return buildFrom (copy, acceptTempoChanges, allowStretchedAudio, allowMissingTempo);
+}
+
+ExportTimeline buildExportTimelineTakingTempo (Project& project, bool acceptTempoChanges, bool allowStretchedAudio,
+                                               bool allowMissingTempo)
+{
+    // Only the header reads the rows, so the rest of the build never sees them gone.
+    return buildFrom (project, acceptTempoChanges, allowStretchedAudio, allowMissingTempo, &project.tempoChanges);
 }
 
 std::string exportClipItem (const Clip& clip)

@@ -4,7 +4,8 @@
 // tracks and instrument samples, the placement of every arrangement clip, its
 // notes, MIDI curves and audio sections, its markers, and one ExportOmission
 // for everything left out. The build is one pass over the model; it reads the
-// project and never changes it, and it touches no shared state.
+// project and never changes it (but for the tempo rows that one form takes
+// over), and it touches no shared state.
 
 #include "Core/Export/ExportTimeline.h"
 
@@ -24,6 +25,13 @@ namespace sarnik
     clips are split first, on a private copy of the project. */
 ExportTimeline buildExportTimeline (const Project& project, bool acceptTempoChanges, bool allowStretchedAudio,
                                     bool allowMissingTempo, bool flattenContainers);
+
+/** buildExportTimeline without flattening, for a caller that reads the
+    project's tempo rows no more: the timeline takes them over instead of a copy
+    (a dense envelope is as many rows as points). The project's rows are left
+    empty when the timeline took them, unchanged when the project was refused first. */
+ExportTimeline buildExportTimelineTakingTempo (Project& project, bool acceptTempoChanges, bool allowStretchedAudio,
+                                               bool allowMissingTempo);
 
 /** "track NAME, beat N" (the index + 1 when the name is empty, beats to one
     decimal); empty for a position that is not finite or too large. */

@@ -91,11 +91,20 @@ bool magnitudeBelowOne (std::string_view text) noexcept
     return leadExponent + exponent < 0;
 }
 
+/** Significant digits without point, at most 17 of them. */
+struct Digits
+{
+    std::array<char, 24> text {};
+    std::size_t size = 0;
+
+    std::string_view view() const noexcept { return { text.data(), size }; }
+};
+
 // The shortest correctly rounded significand that reads back to the magnitude a
 // (finite, above zero): digits D without point and the decimal exponent E of
 // the first digit. The digits are those of printf's "%.*e" at the first
 // precision that reads back, found with the locale-free std::to_chars.
-bool shortestDigits (double a, std::string& digits, int& exponent)
+bool shortestDigits (double a, Digits& digits, int& exponent)
 {
     std::array<char, 64> buffer {};
     const auto first = buffer.data();
@@ -133,11 +142,11 @@ bool shortestDigits (double a, std::string& digits, int& exponent)
                 continue;
         }
 
-        digits.clear();
+        digits.size = 0;
         auto p = first;
         for (; p != written.ptr && *p != 'e'; ++p)
-            if (isDigit (*p))
-                digits.push_back (*p);
+            if (isDigit (*p) && digits.size < digits.text.size())
+                digits.text[digits.size++] = *p;
 
         if (p == written.ptr)
             return false;
@@ -152,79 +161,88 @@ bool shortestDigits (double a, std::string& digits, int& exponent)
             e = e * 10 + (*p - '0');
 
         exponent = negative ? -e : e;
-        return ! digits.empty();
+        return digits.size > 0;
     }
 
     return false;
 }
 
-std::string plainLayout (const std::string& digits, int exponent)
+void appendPlainLayout (std::string& text, std::string_view digits, int exponent)
 {
     const auto n = (int) digits.size();
-    std::string text;
 
     if (exponent >= n - 1)
     {
-        text = digits;
+        text += digits;
         text.append ((std::size_t) (exponent - n + 1), '0');
     }
     else if (exponent < 0)
     {
-        text = "0.";
+        text += "0.";
         text.append ((std::size_t) (-exponent - 1), '0');
         text += digits;
     }
     else
     {
-        text.assign (digits, 0, (std::size_t) exponent + 1);
+        text += digits.substr (0, (std::size_t) exponent + 1);
         text += '.';
-        text.append (digits, (std::size_t) exponent + 1);
+        text += digits.substr ((std::size_t) exponent + 1);
     }
-
-    return text;
 }
 
-std::string exponentLayout (const std::string& digits, int exponent)
+void appendExponentLayout (std::string& text, std::string_view digits, int exponent)
 {
-    std::string text (1, digits[0]);
+    text += digits[0];
     if (digits.size() >= 2)
     {
         text += '.';
-        text.append (digits, 1);
+        text += digits.substr (1);
     }
 
     text += 'e';
     if (exponent >= 0)
         text += '+';
-    text += std::to_string (exponent);
-    return text;
+    std::array<char, 16> buffer {};
+    const auto end = std::to_chars (buffer.data(), buffer.data() + buffer.size(), exponent).ptr;
+    text.append (buffer.data(), end);
 }
 
-// Shared by both writers: mode 0 exponent allowed, 1 exponent refused, 2 always plain.
-std::optional<std::string> formatNumber (double value, int mode)
+// Shared by every writer: mode 0 exponent allowed, 1 exponent refused, 2 always plain.
+// Appends to text, which is left alone when there is no text for the value.
+bool appendNumber (std::string& text, double value, int mode)
 {
     if (! std::isfinite (value))
-        return std::nullopt;
+        return false;
 
     if (value == 0.0)
-        return std::string ("0");
+    {
+        text += '0';
+        return true;
+    }
 
-    std::string digits;
+    Digits digits;
     int exponent = 0;
     if (! shortestDigits (std::fabs (value), digits, exponent))
-        return std::nullopt;
+        return false;
 
-    std::string text;
-    if (mode == 2 || (exponent >= -6 && exponent <= 20))
-        text = plainLayout (digits, exponent);
-    else if (mode == 0)
-        text = exponentLayout (digits, exponent);
-    else
-        return std::nullopt;
+    const bool plain = mode == 2 || (exponent >= -6 && exponent <= 20);
+    if (! plain && mode != 0)
+        return false;
 
     if (value < 0.0)
-        text.insert (text.begin(), '-');
+        text += '-';
+    if (plain)
+        appendPlainLayout (text, digits.view(), exponent);
+    else
+        appendExponentLayout (text, digits.view(), exponent);
+    return true;
+}
 
+std::optional<std::string> formatNumber (double value, int mode)
+{
+    std::string text;
+    if (! appendNumber (text, value, mode))
+        return std::nullopt;
     return text;
 }
 } // namespace
@@ -371,6 +389,11 @@ std::optional<std::string> formatNumberText (double value, bool allowExponent)
 std::optional<std::string> formatNumberPlain (double value)
 {
     return formatNumber (value, 2);
+}
+
+bool appendNumberPlain (std::string& text, double value)
+{
+    return appendNumber (text, value, 2);
 }
 
 std::string roundNumberText (std::string_view text)

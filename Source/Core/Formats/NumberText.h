@@ -44,6 +44,10 @@ std::optional<std::string> formatNumberText (double value, bool allowExponent);
     None only for infinities and NaN. */
 std::optional<std::string> formatNumberPlain (double value);
 
+/** formatNumberPlain's text appended to `text`, without a string of its own for
+    writers of many numbers; false, with `text` unchanged, where that gives none. */
+bool appendNumberPlain (std::string& text, double value);
+
 /** A number text rounded to three decimals (halves away from zero) and written
     plain; when the rounded value has no plain form, the text with its trailing
     zeros trimmed. Texts that are not numbers come back unchanged. */

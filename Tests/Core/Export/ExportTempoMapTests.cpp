@@ -223,6 +223,27 @@ TEST (ExportTempoMap, ARampIsCutOnlyAsFinelyAsItsTimingNeeds)
         const auto tick = 60.0 / (960.0 * fastest);
         for (const auto& row : map.points)
             EXPECT_NEAR (target.secondsAt (number (row.time)), source.secondsAt (number (row.time)), tick) << *row.time;
+
+        // The writers' course holds the same points, the source's own rows where they stay (no copies) and
+        // its steps elsewhere, each with its numbers, also after it moved.
+        auto built = buildExportTempoCourse (c.rows, 120.0, c.beatLinearTarget);
+        const auto course = std::move (built);
+        ASSERT_EQ (course.points.size(), map.points.size());
+        EXPECT_EQ (course.splitForms, map.splitForms);
+        for (std::size_t k = 0; k < course.points.size(); ++k)
+        {
+            const auto& point = course.points[k];
+            const bool own = point.row >= c.rows.data() && point.row < c.rows.data() + c.rows.size();
+            const bool step = std::any_of (course.steps.begin(), course.steps.end(),
+                                           [&point] (const TempoChangeRow& s) { return &s == point.row; });
+            EXPECT_TRUE (own != step) << k;
+            EXPECT_EQ (point.row->time, map.points[k].time) << k;
+            EXPECT_EQ (point.row->tempo, map.points[k].tempo) << k;
+            EXPECT_EQ (point.row->form, map.points[k].form) << k;
+            EXPECT_EQ (point.time, parseNumberText (*map.points[k].time)) << k;
+            EXPECT_EQ (point.tempo, parseNumberText (*map.points[k].tempo)) << k;
+        }
+        EXPECT_EQ (course.steps.size() > 0, c.split);
     }
 }
 
@@ -289,6 +310,18 @@ TEST (ExportTempoMap, RowsThatChangeNothingAreLeftOut)
         for (const auto& row : changingTempoRows (c.rows, 120.0, 4, 4))
             kept.push_back (row.time.value_or ("?"));
         EXPECT_EQ (kept, c.kept);
+
+        // The project's own rows come to the same, whether they move down in place or not.
+        Project project;
+        project.tempo = std::string ("120");
+        project.timeSigNum = project.timeSigDen = std::string ("4");
+        project.tempoAutomated = project.timeSigAutomated = project.tempoMapComplete = true;
+        project.tempoChanges = c.rows;
+        dropUnchangingTempoRows (project);
+        std::vector<std::string> left;
+        for (const auto& row : project.tempoChanges)
+            left.push_back (row.time.value_or ("?"));
+        EXPECT_EQ (left, c.kept);
     }
     // Without a base to compare with, every row counts.
     EXPECT_EQ (changingTempoRows ({ tempoRow ("0", "120", "jump", ""), metreRow ("0", 4, 4) }, 0.0, 0, 0).size(), 2u);

@@ -57,6 +57,14 @@ TEST (ExportTimeline, ProjectHeaderIsTakenOrRefusedWithOneOmission)
                                     {"8", "tempo", "140", "jump", 0, 0, "dawproject"}};
         const auto timeline = buildExportTimeline (project, c.accept, true, c.allowMissing, false);
         SCOPED_TRACE (c.name);
+        // The taking form decides alike, and each row is either handed over or left, never copied or lost.
+        Project giving;
+        giving.assign (project);
+        const auto taken = buildExportTimelineTakingTempo (giving, c.accept, true, c.allowMissing);
+        EXPECT_EQ (taken.ok, timeline.ok);
+        EXPECT_EQ (taken.omissions.size(), timeline.omissions.size());
+        EXPECT_EQ (taken.tempoChanges.size(), timeline.tempoChanges.size());
+        EXPECT_EQ (giving.tempoChanges.size() + taken.tempoChanges.size(), project.tempoChanges.size());
         if (std::string (c.reason).empty())
         {
             EXPECT_TRUE (timeline.ok);
@@ -167,6 +175,14 @@ TEST (ExportTimeline, ClipPlacementTakesOrLeavesOutEachClip)
         const auto timeline = buildDefault (project);
         ASSERT_TRUE (timeline.ok);
         const auto& track = timeline.tracks[0];
+        // Clips placed through the tempo changes land alike when the timeline takes the rows over.
+        Project giving;
+        giving.assign (project);
+        const auto taken = buildExportTimelineTakingTempo (giving, true, true, true);
+        ASSERT_EQ (taken.tracks.size(), 1u);
+        ASSERT_EQ (taken.tracks[0].midiSections.size(), track.midiSections.size());
+        if (! track.midiSections.empty())
+            EXPECT_EQ (taken.tracks[0].midiSections[0].start, track.midiSections[0].start);
         if (std::string (c.reason).empty())
         {
             EXPECT_TRUE (timeline.omissions.empty()) << timeline.omissions[0].reason;

@@ -325,7 +325,13 @@ TEST (NumberText, plainFormMovesTheExponentIntoTheDigits)
     };
 
     for (const auto& c : cases)
+    {
         EXPECT_EQ (formatNumberPlain (c.value), c.text) << c.value;
+        // The appending form adds the same text after what is there, and nothing where there is none.
+        std::string out = "x=";
+        EXPECT_EQ (sarnik::appendNumberPlain (out, c.value), c.text.has_value()) << c.value;
+        EXPECT_EQ (out, "x=" + c.text.value_or ("")) << c.value;
+    }
 
     // The largest double has 309 integer digits and reads back unchanged.
     const auto big = formatNumberPlain (largest);
@@ -558,6 +564,9 @@ void checkValue (double value, RoundTripTally& tally)
     const auto plainBack = parseNumberText (*plain);
     ASSERT_TRUE (plainBack.has_value()) << *plain;
     ASSERT_EQ (bitsOf (*plainBack), bitsOf (value)) << *plain;
+    std::string appended = "-";
+    ASSERT_TRUE (sarnik::appendNumberPlain (appended, value)) << *plain;
+    ASSERT_EQ (appended, "-" + *plain);
 }
 
 /** Bit-pattern doubles over the whole range, subnormals on their own, and

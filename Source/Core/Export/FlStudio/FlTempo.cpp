@@ -146,15 +146,16 @@ FlEventList findFlAutomationChannel (const FlBytes& templateBytes)
 bool fillFlTempoAutomation (const ExportTimeline& timeline, std::int32_t ppq, FlEventEntry& automation,
                             std::uint32_t& largestTick, ExportOmissions& omissions)
 {
-    const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, true);
+    const auto map = buildExportTempoCourse (timeline.tempoChanges, timeline.tempo, true);
     if (! map.problems.empty() || automation.payload.size() <= 20)
     {
         omit (omissions, tempoItem, cannotWrite);
         return false;
     }
     std::vector<FlTempoPoint> points{{0.0, timeline.tempo, false}};
-    for (const auto& row : map.points)
+    for (const auto& course : map.points)
     {
+        const auto& row = *course.row;
         if (! isKind (row, "tempo"))
             continue;
         const auto point = readTempoPoint (row);
@@ -299,12 +300,13 @@ bool checkFlTempoRange (const Project& project)
     const auto tempo = parseNumberText (*project.tempo);
     if (! tempo.has_value() || ! isFlTempoChangeInRange (*tempo))
         return false;
-    const auto map = buildExportTempoMap (project.tempoChanges, *tempo, true);
+    const auto map = buildExportTempoCourse (project.tempoChanges, *tempo, true);
     if (! map.problems.empty())
         return false;
     double previous = 0.0;
-    for (const auto& row : map.points)
+    for (const auto& course : map.points)
     {
+        const auto& row = *course.row;
         if (! isKind (row, "tempo"))
             continue;
         const auto point = readTempoPoint (row);

@@ -165,22 +165,26 @@ std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std
                                                     std::int32_t& refused)
 {
     refused = 0;
+    const auto unusable = [] (const TempoChangeRow& change) { return isTempo (change) && ! usableTempoChange (change); };
+    // The rows are copied only when some must go: a dense envelope is as many rows as points.
     std::vector<TempoChangeRow> kept;
-    for (const auto& change : changes)
-    {
-        if (isTempo (change) && ! usableTempoChange (change))
+    if (std::any_of (changes.begin(), changes.end(), unusable))
+        for (const auto& change : changes)
         {
-            ++refused;
-            continue;
+            if (unusable (change))
+            {
+                ++refused;
+                continue;
+            }
+            kept.push_back (change);
         }
-        kept.push_back (change);
-    }
-    const auto map = buildExportTempoMap (kept, startTempo, true);
+    const auto map = buildExportTempoCourse (refused > 0 ? kept : changes, startTempo, true);
     refused += (std::int32_t) map.problems.size();
     std::vector<LogicTempoPoint> points { { 0, startTempo } };
     bool ramp = false;
-    for (const auto& change : map.points)
+    for (const auto& point : map.points)
     {
+        const auto& change = *point.row;
         if (! isTempo (change))
             continue;
         if (! usableTempoChange (change))

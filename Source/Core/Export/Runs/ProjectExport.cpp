@@ -661,7 +661,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     ExportTimeline timeline;
     if (running())
     {
-        timeline = buildExportTimeline (project, project.tempoAutomated || project.timeSigAutomated, true, false, false);
+        // The timeline takes the tempo rows over: nothing below reads the project's.
+        timeline = buildExportTimelineTakingTempo (project, project.tempoAutomated || project.timeSigAutomated, true, false);
         for (auto& omission : flSourceOmissions (project))
             timeline.omissions.push_back (std::move (omission));
     }

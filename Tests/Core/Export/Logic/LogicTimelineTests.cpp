@@ -105,6 +105,16 @@ TEST (LogicTimeline, tempoEventsCarryTickTempoAndTime)
     EXPECT_DOUBLE_EQ (points[31].tempo, 138.75);
     EXPECT_EQ (points[32].tick, 3840u);
     EXPECT_EQ (refused, 0);
+
+    // A tempo at a negative beat is refused and counted; the rows around it still play.
+    const auto kept = buildLogicTempoPoints (100, { change ("tempo", 2, 110), change ("tempo", -1, 90), change ("tempo", 4, 140) },
+                                             refused);
+    EXPECT_EQ (refused, 1);
+    ASSERT_EQ (kept.size(), 3u);
+    EXPECT_EQ (kept[1].tick, 1920u);
+    EXPECT_DOUBLE_EQ (kept[1].tempo, 110.0);
+    EXPECT_EQ (kept[2].tick, 3840u);
+    EXPECT_DOUBLE_EQ (kept[2].tempo, 140.0);
 }
 
 TEST (LogicTimeline, aRampThatOneStepKeepsWithinATickIsNotCut)

@@ -33,27 +33,24 @@ int liveSignatureValue (int numerator, int denominator)
     return log2Of (denominator) * 99 + numerator - 1;
 }
 
-std::optional<double> rowNumber (const OptionalText& text)
-{
-    return text ? parseNumberText (*text) : std::nullopt;
-}
-
 // Where the tempo events go in the document's text: as elements they were most of the
 // writer's time on a dense envelope, so they are written as text into this place.
 const char* const tempoEventsPlace = "TempoEventsPlace";
 
 /** The tempo `FloatEvent`s as (time, value), ids from 0. */
-std::vector<std::pair<double, double>> tempoEvents (const ExportTempoMap& map, double startTempo)
+std::vector<std::pair<double, double>> tempoEvents (const ExportTempoCourse& map, double startTempo)
 {
     std::vector<std::pair<double, double>> written;
+    written.reserve (map.points.size());
     bool havePrevious = false, previousJump = false;
     double previousTime = 0.0, previousTempo = 0.0;
-    for (const auto& row : map.points)
+    for (const auto& point : map.points)
     {
+        const auto& row = *point.row;
         if (row.kind.value_or ("") != "tempo")
             continue;
-        const auto time = rowNumber (row.time);
-        const auto tempo = rowNumber (row.tempo);
+        const auto time = point.time;
+        const auto tempo = point.tempo;
         if (! time || ! tempo || *time < 0.0 || *tempo <= 0.0)
             continue;
         if (havePrevious && previousJump && previousTime < *time && *tempo != previousTempo)
@@ -87,15 +84,16 @@ bool writeSetWithEvents (const juce::XmlElement& root, const std::vector<std::pa
 }
 
 /** False when no row gave an event and the one event written holds the start signature. */
-bool writeSignatureEvents (juce::XmlElement& events, const ExportTempoMap& map, int base, ProjectWriteResult& result)
+bool writeSignatureEvents (juce::XmlElement& events, const ExportTempoCourse& map, int base, ProjectWriteResult& result)
 {
     int nextId = 0;
     bool reported = false;
-    for (const auto& row : map.points)
+    for (const auto& point : map.points)
     {
+        const auto& row = *point.row;
         if (row.kind.value_or ("") != "signature" || ! row.time || row.numerator <= 0 || row.denominator <= 0)
             continue;
-        const auto time = rowNumber (row.time);
+        const auto time = point.time;
         if (! time || *time < 0.0)
             continue;
         const auto fitted = liveTimeSignature (row.numerator, row.denominator);
@@ -135,7 +133,7 @@ void removeEnvelopeOf (juce::XmlElement& envelopes, const juce::XmlElement& even
         envelope->setAttribute ("Id", id++);
 }
 
-void addTempoMapReports (const ExportTempoMap& map, ProjectWriteResult& result)
+void addTempoMapReports (const ExportTempoCourse& map, ProjectWriteResult& result)
 {
     for (auto& notice : tempoRampNotices (map))
         result.notices.push_back (std::move (notice));
@@ -278,6 +276,7 @@ std::string liveFloatEventsText (const std::vector<std::pair<double, double>>& e
         lineLength += (int) (out.size() - start);
     };
     std::array<char, 24> id {};
+    std::string number;
     for (std::size_t i = 0; i < events.size(); ++i)
     {
         if (i > 0)
@@ -289,8 +288,13 @@ std::string liveFloatEventsText (const std::vector<std::pair<double, double>>& e
         int lineLength = 0;
         const auto idEnd = std::to_chars (id.data(), id.data() + id.size(), (int) i).ptr;
         attribute (lineLength, "Id", std::string_view (id.data(), (std::size_t) (idEnd - id.data())));
-        attribute (lineLength, "Time", formatNumberPlain (events[i].first).value_or (std::string()));
-        attribute (lineLength, "Value", formatNumberPlain (events[i].second).value_or (std::string()));
+        // One buffer for every number: a string per number was most of the text's time.
+        number.clear();
+        appendNumberPlain (number, events[i].first);
+        attribute (lineLength, "Time", number);
+        number.clear();
+        appendNumberPlain (number, events[i].second);
+        attribute (lineLength, "Value", number);
         out += "/>";
     }
     return out;
@@ -361,7 +365,7 @@ ProjectWriteResult writeAbletonExport (const ExportTimeline& timeline, const juc
         return fail ("Tempo cannot be set at both locations in the Live 10 template");
 
     // One map for the whole call: ramps that Live would read differently come back as steps.
-    const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, true);
+    const auto map = buildExportTempoCourse (timeline.tempoChanges, timeline.tempo, true);
     addTempoMapReports (map, result);
     const auto events = tempoEvents (map, timeline.tempo);
     tempoEventsElement->createNewChildElement (tempoEventsPlace);

@@ -92,7 +92,7 @@ void addMarkers (juce::XmlElement& arrangement, const ExportTimeline& timeline, 
 
 void addTempoAutomation (juce::XmlElement& arrangement, const ExportTimeline& timeline, ProjectWriteResult& result)
 {
-    const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, true);
+    const auto map = buildExportTempoCourse (timeline.tempoChanges, timeline.tempo, true);
     for (auto& notice : tempoRampNotices (map))
         result.notices.push_back (std::move (notice));
     for (const auto& problem : map.problems)
@@ -106,7 +106,7 @@ void addTempoAutomation (juce::XmlElement& arrangement, const ExportTimeline& ti
     // Prepended from the last point, so that dense automation is built in linear time.
     for (auto i = map.points.size(); i-- > 0;)
     {
-        const auto& point = map.points[i];
+        const auto& point = *map.points[i].row;
         if (! point.kind || ! point.time)
             continue;
         if (*point.kind == "tempo" && point.tempo)

@@ -58,7 +58,7 @@ struct EnvelopePoint
 /** The envelope's points from the timeline's rows, with the notices and omissions of the ramps and rows. */
 std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, ProjectWriteResult& result)
 {
-    const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, false);
+    const auto map = buildExportTempoCourse (timeline.tempoChanges, timeline.tempo, false);
     for (auto& notice : tempoRampNotices (map))
         result.notices.push_back (std::move (notice));
     for (const auto& problem : map.problems)
@@ -70,13 +70,13 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
     placed.reserve (map.points.size());
     for (const auto& point : map.points)
     {
-        const auto beat = point.time ? parseNumberText (*point.time) : std::nullopt;
+        const auto beat = point.time;
         if (!beat || *beat < 0.0)
         {
             omitTempoChange (result);
             continue;
         }
-        placed.emplace_back (*beat, &point);
+        placed.emplace_back (*beat, point.row);
     }
     const auto earlier = [] (const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted (placed.begin(), placed.end(), earlier))
@@ -162,9 +162,9 @@ void writeTempoEnvelope (std::string& out, const std::vector<EnvelopePoint>& poi
             continue;
         }
         out += "    PT ";
-        out += formatReaperNumber (seconds);
+        appendNumberPlain (out, seconds);
         out += ' ';
-        out += formatReaperNumber (point.bpm);
+        appendNumberPlain (out, point.bpm);
         out += point.ramp ? " 0 " : " 1 ";
         out += std::to_string (point.signature);
         out += " 0";
