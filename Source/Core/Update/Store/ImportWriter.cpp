@@ -294,8 +294,13 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
 
     if (outer)
     {
-        if (const auto error = clipContentHash (clip, contentHash); !error.empty())
-            return "Inhaltshash nicht zu rechnen: " + utf8 (error);
+        OuterClipHash own;
+        const auto& hashed = writer.encoded != nullptr ? writer.encoded->outerClips[writer.outerClipsHashed]
+                                                       : (own = hashOuterClip (clip));
+        ++writer.outerClipsHashed;
+        if (hashed.error.isNotEmpty())
+            return hashed.error;
+        contentHash = hashed.hash;
         const auto track = writer.trackIds.find (clip.track);
         if (track == writer.trackIds.end())
             return "Clip verweist auf eine unbekannte Spur: " + utf8 (clip.track);
@@ -426,14 +431,15 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
             sampleId = id;
         }
 
-        std::vector<std::uint8_t> notesPack;
-        std::vector<std::uint8_t> expressionsPack;
+        ContentPacks own;
+        const ContentPacks* packs = nullptr;
         if (content.kind == ContentKind::notes)
         {
-            if (const auto error = encodeNotesPacket (content.notes, notesPack); !error.empty())
-                return "Noten nicht verpackbar: " + utf8 (error);
-            if (const auto error = encodeExpressionsPacket (content.notes, expressionsPack); !error.empty())
-                return "Notenausdruecke nicht verpackbar: " + utf8 (error);
+            packs = writer.encoded != nullptr ? &writer.encoded->notesContents[writer.notesContentsPacked]
+                                              : &(own = encodeContentPacks (content));
+            ++writer.notesContentsPacked;
+            if (packs->error.isNotEmpty())
+                return packs->error;
         }
 
         row.bindInt (writer.projectId)
@@ -444,11 +450,11 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
 
         if (content.kind == ContentKind::notes)
         {
-            row.bindBlob (notesPack).bindInt ((juce::int64)content.notes.size());
-            if (expressionsPack.empty())
+            row.bindBlob (packs->notes).bindInt ((juce::int64)content.notes.size());
+            if (packs->expressions.empty())
                 row.bindNull();
             else
-                row.bindBlob (expressionsPack);
+                row.bindBlob (packs->expressions);
             for (int i = 0; i < 7; ++i)
                 row.bindNull();
         }
@@ -492,22 +498,13 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
     if (writer.analysisRowsUsed >= rows.size())
         return "Zu wenige Analysezeilen: " + decimal (rows.size()) + " fuer mehr aeussere Clips";
 
-    const auto& analysis = rows[writer.analysisRowsUsed++];
-
-    std::vector<std::uint8_t> usedNotes;
-    if (analysis.usedNotes.ok)
-        if (const auto error = encodeSoundingNotes (analysis.usedNotes.items, usedNotes); !error.empty())
-            return "Klingende Noten nicht verpackbar: " + utf8 (error);
-
-    std::vector<std::uint8_t> usedExpressions;
-    if (analysis.usedExpressions.known)
-    {
-        if (!analysis.usedNotes.ok || analysis.usedExpressions.value.notes.size() != analysis.usedNotes.items.size())
-            return "Klingende Ausdruecke passen nicht zu den klingenden Noten";
-        if (const auto error = encodeUsedExpressionsPacket (analysis.usedExpressions.value, usedExpressions);
-            !error.empty())
-            return "Klingende Ausdruecke nicht verpackbar: " + utf8 (error);
-    }
+    const auto index = writer.analysisRowsUsed++;
+    const auto& analysis = rows[index];
+    AnalysisPacks own;
+    const auto& packs =
+        writer.encoded != nullptr ? writer.encoded->analyses[index] : (own = encodeAnalysisPacks (analysis));
+    if (packs.error.isNotEmpty())
+        return packs.error;
 
     auto& row = statements.clipAnalysis;
     row.bindInt (clipRowId);
@@ -524,12 +521,12 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
     bindValueOrReason (row, analysis.usedTicks);
 
     if (analysis.usedNotes.ok)
-        row.bindBlob (usedNotes).bindNull();
+        row.bindBlob (packs.usedNotes).bindNull();
     else
         row.bindNull().bindString (analysis.usedNotes.reason);
 
     if (analysis.usedExpressions.known)
-        row.bindBlob (usedExpressions).bindNull();
+        row.bindBlob (packs.usedExpressions).bindNull();
     else
         row.bindNull().bindString (analysis.usedExpressions.reason);
 
@@ -540,10 +537,7 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
     auto& similarity = statements.clipSimilarity;
     similarity.bindInt (clipRowId);
     if (analysis.similarity.known)
-        similarity.bindString (featuresText (analysis.similarity.value.melody))
-            .bindString (featuresText (analysis.similarity.value.rhythm))
-            .bindString (featuresText (analysis.similarity.value.chord))
-            .bindNull();
+        similarity.bindString (packs.melody).bindString (packs.rhythm).bindString (packs.chord).bindNull();
     else
         similarity.bindNull().bindNull().bindNull().bindString (analysis.similarity.reason);
     return similarity.run() ? juce::String() : similarity.firstError;

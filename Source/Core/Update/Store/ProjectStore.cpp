@@ -16,12 +16,14 @@ juce::String utf8 (const std::string& text)
 } // namespace
 
 juce::String storeScannedProject (SarnikDatabase& connection, const Project& project, ProjectWriter::Result& result,
-                                  juce::int64 readStartedMs)
+                                  juce::int64 readStartedMs, const StoreEncoding* encoded)
 {
     result.reset();
     ImportWriter writer (connection, project, result);
     if (readStartedMs > 0)
         writer.importedAt = readStartedMs;
+    if (encoded != nullptr && encoded->fits (project))
+        writer.encoded = encoded;
 
     if (project.path.empty())
         return "Das Projekt hat keinen Fundort";
