@@ -64,14 +64,14 @@ template <typename T> void bindValueOrReason (RowWriter& row, const Known<T>& va
     if (value.known)
     {
         if constexpr (std::is_same_v<T, std::string>)
-            row.bindString (value.value);
+            row.bindKeptString (value.value);
         else
             row.bindInt ((juce::int64)value.value);
         row.bindNull();
     }
     else
     {
-        row.bindNull().bindString (value.reason);
+        row.bindNull().bindKeptString (value.reason);
     }
 }
 
@@ -94,17 +94,17 @@ juce::String writeTracks (ImportWriter& writer, ImportStatements& statements)
                 return "Elternspur noch nicht geschrieben: " + utf8 (*track.parentId);
             row.bindInt (parent->second);
         }
-        row.bindString (track.id)
+        row.bindKeptString (track.id)
             .bindInt ((juce::int64)index)
-            .bindOptionalString (track.name)
-            .bindOptionalString (track.color)
-            .bindOptionalString (track.comment)
-            .bindOptionalString (track.contentType)
-            .bindOptionalString (track.loaded);
+            .bindKeptOptionalString (track.name)
+            .bindKeptOptionalString (track.color)
+            .bindKeptOptionalString (track.comment)
+            .bindKeptOptionalString (track.contentType)
+            .bindKeptOptionalString (track.loaded);
         bindTrackFlag (row, track.muted);
         bindNumber (row, track.volume);
         bindNumber (row, track.pan);
-        row.bindOptionalString (track.destination);
+        row.bindKeptOptionalString (track.destination);
         if (!row.run())
             return row.firstError;
         writer.trackIds[track.id] = writer.connection.lastInsertRowId();
@@ -164,18 +164,18 @@ juce::String writeMarkers (ImportWriter& writer, ImportStatements& statements)
         const auto& marker = markers[index];
         row.bindInt (writer.projectId)
             .bindInt ((juce::int64)index)
-            .bindString (marker.time)
-            .bindOptionalString (marker.name)
-            .bindOptionalString (marker.color)
-            .bindOptionalString (marker.comment);
+            .bindKeptString (marker.time)
+            .bindKeptOptionalString (marker.name)
+            .bindKeptOptionalString (marker.color)
+            .bindKeptOptionalString (marker.comment);
         if (!row.run())
             return row.firstError;
     }
     return {};
 }
 
-// The rows written per point (tempo changes, clip points, warps) bind the
-// model's texts without SQLite's copy: the model outlives every row.
+// The rows bind the model's and the packets' texts without SQLite's copy
+// (bindKeptString): both outlive every row; texts made for a row are copied.
 juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statements)
 {
     const auto& changes = writer.project.tempoChanges;
@@ -349,7 +349,7 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
     {
         const auto useKey = clipUseKey (clip, contentHash);
         const int ordinal = ++writer.useKeyCounters[useKey];
-        row.bindString (useKey).bindInt (ordinal).bindString (contentHash);
+        row.bindString (useKey).bindInt (ordinal).bindKeptString (contentHash);
     }
     else
     {
@@ -359,7 +359,7 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
     for (const auto* text : {&clip.name, &clip.color, &clip.comment, &clip.time, &clip.duration, &clip.playStart,
                              &clip.playStop, &clip.loopStart, &clip.loopEnd, &clip.timeUnit, &clip.contentTimeUnit,
                              &clip.fadeTimeUnit, &clip.fadeInTime, &clip.fadeOutTime, &clip.enable, &clip.unsupported})
-        row.bindOptionalString (*text);
+        row.bindKeptOptionalString (*text);
 
     if (!row.run())
         return row.firstError;
@@ -445,7 +445,7 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
         row.bindInt (writer.projectId)
             .bindInt (clipRowId)
             .bindInt ((juce::int64)index)
-            .bindOptionalString (content.id)
+            .bindKeptOptionalString (content.id)
             .bindString (contentKindName (content.kind));
 
         if (content.kind == ContentKind::notes)
@@ -462,12 +462,12 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
         {
             row.bindNull().bindNull().bindNull();
             row.bindOptionalInt (sampleId);
-            row.bindOptionalString (content.audioDuration)
-                .bindOptionalString (content.audioChannels)
-                .bindOptionalString (content.audioSampleRate)
-                .bindOptionalString (content.audioAlgorithm)
-                .bindOptionalString (content.warpTimeUnit)
-                .bindOptionalString (content.warpContentTimeUnit);
+            row.bindKeptOptionalString (content.audioDuration)
+                .bindKeptOptionalString (content.audioChannels)
+                .bindKeptOptionalString (content.audioSampleRate)
+                .bindKeptOptionalString (content.audioAlgorithm)
+                .bindKeptOptionalString (content.warpTimeUnit)
+                .bindKeptOptionalString (content.warpContentTimeUnit);
         }
 
         if (!row.run())
@@ -513,8 +513,8 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
     if (analysis.pitchLow.known && analysis.pitchHigh.known)
         row.bindInt (analysis.pitchLow.value).bindInt (analysis.pitchHigh.value).bindNull();
     else
-        row.bindNull().bindNull().bindString (analysis.pitchLow.known ? analysis.pitchHigh.reason
-                                                                      : analysis.pitchLow.reason);
+        row.bindNull().bindNull().bindKeptString (analysis.pitchLow.known ? analysis.pitchHigh.reason
+                                                                          : analysis.pitchLow.reason);
 
     bindValueOrReason (row, analysis.key);
     bindValueOrReason (row, analysis.fingerprint);
@@ -523,12 +523,12 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
     if (analysis.usedNotes.ok)
         row.bindBlob (packs.usedNotes).bindNull();
     else
-        row.bindNull().bindString (analysis.usedNotes.reason);
+        row.bindNull().bindKeptString (analysis.usedNotes.reason);
 
     if (analysis.usedExpressions.known)
         row.bindBlob (packs.usedExpressions).bindNull();
     else
-        row.bindNull().bindString (analysis.usedExpressions.reason);
+        row.bindNull().bindKeptString (analysis.usedExpressions.reason);
 
     bindValueOrReason (row, analysis.keyFits);
     if (!row.run())
@@ -537,9 +537,9 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
     auto& similarity = statements.clipSimilarity;
     similarity.bindInt (clipRowId);
     if (analysis.similarity.known)
-        similarity.bindString (packs.melody).bindString (packs.rhythm).bindString (packs.chord).bindNull();
+        similarity.bindKeptString (packs.melody).bindKeptString (packs.rhythm).bindKeptString (packs.chord).bindNull();
     else
-        similarity.bindNull().bindNull().bindNull().bindString (analysis.similarity.reason);
+        similarity.bindNull().bindNull().bindNull().bindKeptString (analysis.similarity.reason);
     return similarity.run() ? juce::String() : similarity.firstError;
 }
 
