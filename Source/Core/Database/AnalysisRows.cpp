@@ -62,26 +62,21 @@ juce::String checkSearchRefIds (SarnikDatabase& connection, const StoredRowIds& 
 juce::String writeSearchDocuments (SarnikDatabase& connection, const Project&, const StoredRowIds& ids)
 {
     // Each document's id is its ref id * 4 + the code of its kind (see searchRefIdLimit).
-    static const char* const statements[] = {
-        "INSERT INTO search_documents (id, project_id, kind, ref_id, name) SELECT id * 4, ?1, 'project', id, title "
-        "FROM projects WHERE id = ?1 AND title IS NOT NULL AND title <> ''",
-        "INSERT INTO search_documents (id, project_id, kind, ref_id, name) SELECT id * 4 + 1, ?1, 'track', id, name "
-        "FROM tracks WHERE project_id = ?1 AND name IS NOT NULL AND name <> ''",
-        "INSERT INTO search_documents (id, project_id, kind, ref_id, name) SELECT id * 4 + 2, ?1, 'clip', id, name "
-        "FROM clips WHERE project_id = ?1 AND placement <> 'inner'    AND name IS NOT NULL AND name <> ''",
-        "INSERT INTO search_documents (id, project_id, kind, ref_id, name) SELECT id * 4 + 3, ?1, 'sample', id, "
-        "file_name FROM samples WHERE project_id = ?1 AND file_name <> ''",
-    };
+    // One statement for all kinds: the word indexes write what they gathered at the end
+    // of every statement, and a statement each made two or three small segments a project.
+    static const char* const documentsSql =
+        "INSERT INTO search_documents (id, project_id, kind, ref_id, name) "
+        "SELECT id * 4, ?1, 'project', id, title FROM projects WHERE id = ?1 AND title IS NOT NULL AND title <> '' "
+        "UNION ALL SELECT id * 4 + 1, ?1, 'track', id, name "
+        "FROM tracks WHERE project_id = ?1 AND name IS NOT NULL AND name <> '' "
+        "UNION ALL SELECT id * 4 + 2, ?1, 'clip', id, name "
+        "FROM clips WHERE project_id = ?1 AND placement <> 'inner'    AND name IS NOT NULL AND name <> '' "
+        "UNION ALL SELECT id * 4 + 3, ?1, 'sample', id, file_name FROM samples WHERE project_id = ?1 AND file_name <> ''";
 
     if (auto error = checkSearchRefIds (connection, ids); error.isNotEmpty())
         return error;
-    for (const auto* sql : statements)
-    {
-        RowWriter row (connection, sql);
-        if (!row.bindInt (ids.projectId).run())
-            return row.firstError;
-    }
-    return {};
+    RowWriter row (connection, documentsSql);
+    return row.bindInt (ids.projectId).run() ? juce::String() : row.firstError;
 }
 
 juce::String writeSampleAnalysis (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
@@ -179,37 +174,42 @@ juce::String writeLabels (SarnikDatabase& connection, const Project& project, co
 
 juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
 {
-    RowWriter row (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
-                                      "VALUES (?1,?2,?3,?4)");
-
+    std::vector<std::pair<const std::string*, juce::int64>> rows;
+    rows.reserve (project.calcs.size() + 1);
     for (const auto& calc : project.calcs)
-    {
         // Kept per sample with their own version; the sample work records them once computed.
-        if (calc.name == soundFeaturesCalc || calc.name == sampleKeyFitsCalc)
-            continue;
-        if (!row.bindInt (ids.projectId)
-                 .bindString (calc.name)
-                 .bindInt (calc.version)
-                 .bindInt (ids.importedAt)
-                 .run())
-            return row.firstError;
+        if (calc.name != soundFeaturesCalc && calc.name != sampleKeyFitsCalc)
+            rows.emplace_back (&calc.name, (juce::int64) calc.version);
+
+    std::string tempoName;
+    if (isTempoCourseFormat (project.sourceFormat))
+    {
+        const char* tempoCalc = project.tempoMapComplete ? tempoCourseCalcName
+                                : !project.calcs.empty() ? "tempo-verlauf-unbekannt"
+                                                         : nullptr;
+        if (tempoCalc != nullptr)
+        {
+            tempoName = tempoCalc;
+            rows.emplace_back (&tempoName, (juce::int64) tempoCourseCalcVersion);
+        }
     }
 
-    if (!isTempoCourseFormat (project.sourceFormat))
-        return {};
-
-    const char* tempoCalc = project.tempoMapComplete ? tempoCourseCalcName
-                            : !project.calcs.empty() ? "tempo-verlauf-unbekannt"
-                                                     : nullptr;
-    if (tempoCalc == nullptr)
-        return {};
-    return row.bindInt (ids.projectId)
-                   .bindText (tempoCalc)
-                   .bindInt (tempoCourseCalcVersion)
-                   .bindInt (ids.importedAt)
-                   .run()
-               ? juce::String()
-               : row.firstError;
+    // Some fifty rows a project: in groups of sixteen, the rest of four, then one by one.
+    const auto bindCalc = [&] (std::size_t offset)
+    {
+        return [&, offset] (RowWriter& row, std::size_t index)
+        {
+            const auto& [name, version] = rows[offset + index];
+            row.bindInt (ids.projectId).bindString (*name).bindInt (version).bindInt (ids.importedAt);
+        };
+    };
+    const std::string head = "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at)";
+    const auto inSixteens = rows.size() - rows.size() % 16;
+    RowGroupWriter sixteens (connection, head, 4, 16);
+    if (! sixteens.write (inSixteens, bindCalc (0)))
+        return sixteens.firstError();
+    RowGroupWriter rest (connection, head, 4, 4);
+    return rest.write (rows.size() - inSixteens, bindCalc (inSixteens)) ? juce::String() : rest.firstError();
 }
 } // namespace
 

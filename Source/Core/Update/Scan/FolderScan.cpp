@@ -16,6 +16,7 @@
 #include "Core/Update/Store/SampleKeyFits.h"
 #include "Core/Update/Store/SampleWork.h"
 #include "Core/Update/Store/SoundFeatureRows.h"
+#include "Core/Update/Store/StoreEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -681,6 +682,8 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
 
     const auto shared = tally;
     const auto project = candidate.project;
+    // The store's packets and texts are made here, beside the writer, which only writes them.
+    const auto encoded = std::make_shared<const StoreEncoding> (encodeStoreRows (*project));
     const auto stored = candidate.stored;
     const auto reply = candidate.reply;
     const auto readStartedMs = candidate.readStartedMs;
@@ -690,10 +693,11 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
     const auto appText = candidate.appText;
     const auto known = candidate.known;
     const bool queued = queueWrite (
-        [project, stored, readStartedMs, reply] (SarnikDatabase& db)
+        [project, encoded, stored, readStartedMs, reply] (SarnikDatabase& db)
         {
             reply->skipped = reply->withdrawn.load();
-            return reply->skipped ? juce::String() : storeScannedProject (db, *project, *stored, readStartedMs);
+            return reply->skipped ? juce::String()
+                                  : storeScannedProject (db, *project, *stored, readStartedMs, encoded.get());
         },
         [shared, reply, path, startMs, index, counts, appText, known] (bool ok, const juce::String& error)
         {

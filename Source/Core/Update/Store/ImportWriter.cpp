@@ -64,14 +64,14 @@ template <typename T> void bindValueOrReason (RowWriter& row, const Known<T>& va
     if (value.known)
     {
         if constexpr (std::is_same_v<T, std::string>)
-            row.bindString (value.value);
+            row.bindKeptString (value.value);
         else
             row.bindInt ((juce::int64)value.value);
         row.bindNull();
     }
     else
     {
-        row.bindNull().bindString (value.reason);
+        row.bindNull().bindKeptString (value.reason);
     }
 }
 
@@ -94,17 +94,17 @@ juce::String writeTracks (ImportWriter& writer, ImportStatements& statements)
                 return "Elternspur noch nicht geschrieben: " + utf8 (*track.parentId);
             row.bindInt (parent->second);
         }
-        row.bindString (track.id)
+        row.bindKeptString (track.id)
             .bindInt ((juce::int64)index)
-            .bindOptionalString (track.name)
-            .bindOptionalString (track.color)
-            .bindOptionalString (track.comment)
-            .bindOptionalString (track.contentType)
-            .bindOptionalString (track.loaded);
+            .bindKeptOptionalString (track.name)
+            .bindKeptOptionalString (track.color)
+            .bindKeptOptionalString (track.comment)
+            .bindKeptOptionalString (track.contentType)
+            .bindKeptOptionalString (track.loaded);
         bindTrackFlag (row, track.muted);
         bindNumber (row, track.volume);
         bindNumber (row, track.pan);
-        row.bindOptionalString (track.destination);
+        row.bindKeptOptionalString (track.destination);
         if (!row.run())
             return row.firstError;
         writer.trackIds[track.id] = writer.connection.lastInsertRowId();
@@ -164,18 +164,18 @@ juce::String writeMarkers (ImportWriter& writer, ImportStatements& statements)
         const auto& marker = markers[index];
         row.bindInt (writer.projectId)
             .bindInt ((juce::int64)index)
-            .bindString (marker.time)
-            .bindOptionalString (marker.name)
-            .bindOptionalString (marker.color)
-            .bindOptionalString (marker.comment);
+            .bindKeptString (marker.time)
+            .bindKeptOptionalString (marker.name)
+            .bindKeptOptionalString (marker.color)
+            .bindKeptOptionalString (marker.comment);
         if (!row.run())
             return row.firstError;
     }
     return {};
 }
 
-// The rows written per point (tempo changes, clip points, warps) bind the
-// model's texts without SQLite's copy: the model outlives every row.
+// The rows bind the model's and the packets' texts without SQLite's copy
+// (bindKeptString): both outlive every row; texts made for a row are copied.
 juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statements)
 {
     const auto& changes = writer.project.tempoChanges;
@@ -294,8 +294,13 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
 
     if (outer)
     {
-        if (const auto error = clipContentHash (clip, contentHash); !error.empty())
-            return "Inhaltshash nicht zu rechnen: " + utf8 (error);
+        OuterClipHash own;
+        const auto& hashed = writer.encoded != nullptr ? writer.encoded->outerClips[writer.outerClipsHashed]
+                                                       : (own = hashOuterClip (clip));
+        ++writer.outerClipsHashed;
+        if (hashed.error.isNotEmpty())
+            return hashed.error;
+        contentHash = hashed.hash;
         const auto track = writer.trackIds.find (clip.track);
         if (track == writer.trackIds.end())
             return "Clip verweist auf eine unbekannte Spur: " + utf8 (clip.track);
@@ -344,7 +349,7 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
     {
         const auto useKey = clipUseKey (clip, contentHash);
         const int ordinal = ++writer.useKeyCounters[useKey];
-        row.bindString (useKey).bindInt (ordinal).bindString (contentHash);
+        row.bindString (useKey).bindInt (ordinal).bindKeptString (contentHash);
     }
     else
     {
@@ -354,7 +359,7 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
     for (const auto* text : {&clip.name, &clip.color, &clip.comment, &clip.time, &clip.duration, &clip.playStart,
                              &clip.playStop, &clip.loopStart, &clip.loopEnd, &clip.timeUnit, &clip.contentTimeUnit,
                              &clip.fadeTimeUnit, &clip.fadeInTime, &clip.fadeOutTime, &clip.enable, &clip.unsupported})
-        row.bindOptionalString (*text);
+        row.bindKeptOptionalString (*text);
 
     if (!row.run())
         return row.firstError;
@@ -426,29 +431,30 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
             sampleId = id;
         }
 
-        std::vector<std::uint8_t> notesPack;
-        std::vector<std::uint8_t> expressionsPack;
+        ContentPacks own;
+        const ContentPacks* packs = nullptr;
         if (content.kind == ContentKind::notes)
         {
-            if (const auto error = encodeNotesPacket (content.notes, notesPack); !error.empty())
-                return "Noten nicht verpackbar: " + utf8 (error);
-            if (const auto error = encodeExpressionsPacket (content.notes, expressionsPack); !error.empty())
-                return "Notenausdruecke nicht verpackbar: " + utf8 (error);
+            packs = writer.encoded != nullptr ? &writer.encoded->notesContents[writer.notesContentsPacked]
+                                              : &(own = encodeContentPacks (content));
+            ++writer.notesContentsPacked;
+            if (packs->error.isNotEmpty())
+                return packs->error;
         }
 
         row.bindInt (writer.projectId)
             .bindInt (clipRowId)
             .bindInt ((juce::int64)index)
-            .bindOptionalString (content.id)
+            .bindKeptOptionalString (content.id)
             .bindString (contentKindName (content.kind));
 
         if (content.kind == ContentKind::notes)
         {
-            row.bindBlob (notesPack).bindInt ((juce::int64)content.notes.size());
-            if (expressionsPack.empty())
+            row.bindBlob (packs->notes).bindInt ((juce::int64)content.notes.size());
+            if (packs->expressions.empty())
                 row.bindNull();
             else
-                row.bindBlob (expressionsPack);
+                row.bindBlob (packs->expressions);
             for (int i = 0; i < 7; ++i)
                 row.bindNull();
         }
@@ -456,12 +462,12 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
         {
             row.bindNull().bindNull().bindNull();
             row.bindOptionalInt (sampleId);
-            row.bindOptionalString (content.audioDuration)
-                .bindOptionalString (content.audioChannels)
-                .bindOptionalString (content.audioSampleRate)
-                .bindOptionalString (content.audioAlgorithm)
-                .bindOptionalString (content.warpTimeUnit)
-                .bindOptionalString (content.warpContentTimeUnit);
+            row.bindKeptOptionalString (content.audioDuration)
+                .bindKeptOptionalString (content.audioChannels)
+                .bindKeptOptionalString (content.audioSampleRate)
+                .bindKeptOptionalString (content.audioAlgorithm)
+                .bindKeptOptionalString (content.warpTimeUnit)
+                .bindKeptOptionalString (content.warpContentTimeUnit);
         }
 
         if (!row.run())
@@ -492,22 +498,13 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
     if (writer.analysisRowsUsed >= rows.size())
         return "Zu wenige Analysezeilen: " + decimal (rows.size()) + " fuer mehr aeussere Clips";
 
-    const auto& analysis = rows[writer.analysisRowsUsed++];
-
-    std::vector<std::uint8_t> usedNotes;
-    if (analysis.usedNotes.ok)
-        if (const auto error = encodeSoundingNotes (analysis.usedNotes.items, usedNotes); !error.empty())
-            return "Klingende Noten nicht verpackbar: " + utf8 (error);
-
-    std::vector<std::uint8_t> usedExpressions;
-    if (analysis.usedExpressions.known)
-    {
-        if (!analysis.usedNotes.ok || analysis.usedExpressions.value.notes.size() != analysis.usedNotes.items.size())
-            return "Klingende Ausdruecke passen nicht zu den klingenden Noten";
-        if (const auto error = encodeUsedExpressionsPacket (analysis.usedExpressions.value, usedExpressions);
-            !error.empty())
-            return "Klingende Ausdruecke nicht verpackbar: " + utf8 (error);
-    }
+    const auto index = writer.analysisRowsUsed++;
+    const auto& analysis = rows[index];
+    AnalysisPacks own;
+    const auto& packs =
+        writer.encoded != nullptr ? writer.encoded->analyses[index] : (own = encodeAnalysisPacks (analysis));
+    if (packs.error.isNotEmpty())
+        return packs.error;
 
     auto& row = statements.clipAnalysis;
     row.bindInt (clipRowId);
@@ -516,22 +513,22 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
     if (analysis.pitchLow.known && analysis.pitchHigh.known)
         row.bindInt (analysis.pitchLow.value).bindInt (analysis.pitchHigh.value).bindNull();
     else
-        row.bindNull().bindNull().bindString (analysis.pitchLow.known ? analysis.pitchHigh.reason
-                                                                      : analysis.pitchLow.reason);
+        row.bindNull().bindNull().bindKeptString (analysis.pitchLow.known ? analysis.pitchHigh.reason
+                                                                          : analysis.pitchLow.reason);
 
     bindValueOrReason (row, analysis.key);
     bindValueOrReason (row, analysis.fingerprint);
     bindValueOrReason (row, analysis.usedTicks);
 
     if (analysis.usedNotes.ok)
-        row.bindBlob (usedNotes).bindNull();
+        row.bindBlob (packs.usedNotes).bindNull();
     else
-        row.bindNull().bindString (analysis.usedNotes.reason);
+        row.bindNull().bindKeptString (analysis.usedNotes.reason);
 
     if (analysis.usedExpressions.known)
-        row.bindBlob (usedExpressions).bindNull();
+        row.bindBlob (packs.usedExpressions).bindNull();
     else
-        row.bindNull().bindString (analysis.usedExpressions.reason);
+        row.bindNull().bindKeptString (analysis.usedExpressions.reason);
 
     bindValueOrReason (row, analysis.keyFits);
     if (!row.run())
@@ -540,12 +537,9 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
     auto& similarity = statements.clipSimilarity;
     similarity.bindInt (clipRowId);
     if (analysis.similarity.known)
-        similarity.bindString (featuresText (analysis.similarity.value.melody))
-            .bindString (featuresText (analysis.similarity.value.rhythm))
-            .bindString (featuresText (analysis.similarity.value.chord))
-            .bindNull();
+        similarity.bindKeptString (packs.melody).bindKeptString (packs.rhythm).bindKeptString (packs.chord).bindNull();
     else
-        similarity.bindNull().bindNull().bindNull().bindString (analysis.similarity.reason);
+        similarity.bindNull().bindNull().bindNull().bindKeptString (analysis.similarity.reason);
     return similarity.run() ? juce::String() : similarity.firstError;
 }
 

@@ -14,6 +14,7 @@
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Model/Project.h"
 #include "Core/Update/Store/ProjectStore.h"
+#include "Core/Update/Store/StoreEncoding.h"
 
 #include <juce_core/juce_core.h>
 
@@ -60,6 +61,12 @@ struct ImportWriter
     std::size_t analysisRowsUsed = 0;
     /** Row ids of the outer clips in writing order. */
     std::vector<juce::int64> outerClipIds;
+    /** The packets, texts and hashes done before the store, fitting the project
+        (StoreEncoding::fits); null when the store does them itself. */
+    const StoreEncoding* encoded = nullptr;
+    /** Outer clips and notes contents whose encoding the store has taken so far. */
+    std::size_t outerClipsHashed = 0;
+    std::size_t notesContentsPacked = 0;
     /** Rows per INSERT for the tables written per point; 1 writes them row by row, to the same rows. */
     int pointRowsPerStatement = defaultPointRowsPerStatement;
 

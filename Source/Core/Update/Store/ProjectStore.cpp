@@ -3,6 +3,7 @@
 #include "Core/Database/ProjectStoreRows.h"
 #include "Core/Update/Store/ImportWriter.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sarnik
@@ -16,12 +17,14 @@ juce::String utf8 (const std::string& text)
 } // namespace
 
 juce::String storeScannedProject (SarnikDatabase& connection, const Project& project, ProjectWriter::Result& result,
-                                  juce::int64 readStartedMs)
+                                  juce::int64 readStartedMs, const StoreEncoding* encoded)
 {
     result.reset();
     ImportWriter writer (connection, project, result);
     if (readStartedMs > 0)
         writer.importedAt = readStartedMs;
+    if (encoded != nullptr && encoded->fits (project))
+        writer.encoded = encoded;
 
     if (project.path.empty())
         return "Das Projekt hat keinen Fundort";
@@ -106,10 +109,15 @@ juce::String carryOverEmbeddedSampleData (ImportWriter& writer, const juce::Stri
 juce::String flagAmbiguousUseKeys (ImportWriter& writer)
 {
     auto& result = writer.result;
-    if (auto error = logAmbiguousUseKeys (writer.connection, writer.projectId, writer.project.path, writer.importedAt,
-                                          result.ambiguousUseKeys);
-        error.isNotEmpty())
-        return error;
+    // The project's clips are this store's: a use key can name two contents only
+    // when the store gave it to more than one clip.
+    const bool keyRepeated = std::any_of (writer.useKeyCounters.begin(), writer.useKeyCounters.end(),
+                                          [] (const auto& counted) { return counted.second > 1; });
+    if (keyRepeated)
+        if (auto error = logAmbiguousUseKeys (writer.connection, writer.projectId, writer.project.path,
+                                              writer.importedAt, result.ambiguousUseKeys);
+            error.isNotEmpty())
+            return error;
     return matchUserClipData (writer.connection, writer.projectId, writer.uid, writer.importedAt,
                               result.activeClipData, result.orphanedClipData);
 }

@@ -23,6 +23,7 @@ namespace sarnik
 {
 
 struct ImportWriter;
+struct StoreEncoding;
 
 /** What storing one scanned project reports back to the scan thread. */
 struct ProjectWriter
@@ -68,9 +69,11 @@ struct ProjectWriter
     Fundort") or checksum ("Das Projekt hat keine Pruefsumme") before it reads
     anything. The import time of the store is the moment the read of the file
     began (milliseconds since 1970), so that the next read can tell a file
-    written again in that second; 0 takes the store's own time. */
+    written again in that second; 0 takes the store's own time. `encoded` is
+    the project's encodeStoreRows done beforehand (off the writer thread); one
+    that does not fit the project is not used. */
 juce::String storeScannedProject (SarnikDatabase& connection, const Project& project, ProjectWriter::Result& result,
-                                  juce::int64 readStartedMs = 0);
+                                  juce::int64 readStartedMs = 0, const StoreEncoding* encoded = nullptr);
 
 /** Writes the projects row and sets the writer's project id. */
 juce::String insertProjectRow (ImportWriter& writer);

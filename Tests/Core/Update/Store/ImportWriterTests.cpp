@@ -4,7 +4,10 @@
 
 #include "Core/Update/Store/ImportWriter.h"
 
+#include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Update/Store/StoreEncoding.h"
 #include "Core/Update/Store/StoreTestSupport.h"
+#include "Support/FixtureFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +96,29 @@ TEST_F (ImportWriterTest, aModelWhoseReferencesDoNotResolveIsRefused)
         c.change (project);
         EXPECT_TRUE (storeFails (project).startsWith (c.error)) << c.name << ": " << storeFails (project);
         EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 0) << c.name;
+        // The same refusal when the packets were made before the store.
+        const auto encoded = encodeStoreRows (project);
+        ProjectWriter::Result result;
+        EXPECT_TRUE (library.exec ("BEGIN IMMEDIATE"));
+        const auto error = storeScannedProject (library.db, project, result, 0, &encoded);
+        EXPECT_TRUE (library.exec ("ROLLBACK"));
+        EXPECT_TRUE (error.startsWith (c.error)) << c.name << " encoded before: " << error;
     }
+}
+
+TEST_F (ImportWriterTest, notesThatCannotBePackedEndTheStoreWithTheSameTextWhenPackedBefore)
+{
+    auto project = smallProject ("/a.dawproject");
+    project.clips[1].contents[0].notes[0].key.clear();
+    const auto inline_ = storeFails (project);
+    EXPECT_TRUE (inline_.startsWith ("Inhaltshash nicht zu rechnen: note 0: key is empty")) << inline_;
+
+    const auto encoded = encodeStoreRows (project);
+    ASSERT_TRUE (encoded.fits (project));
+    ProjectWriter::Result result;
+    EXPECT_TRUE (library.exec ("BEGIN IMMEDIATE"));
+    EXPECT_EQ (storeScannedProject (library.db, project, result, 0, &encoded), inline_);
+    EXPECT_TRUE (library.exec ("ROLLBACK"));
 }
 
 TEST_F (ImportWriterTest, tracksChannelsAndScenesKeepTheirOrderFlagsAndNumbers)
@@ -274,6 +299,106 @@ TEST_F (ImportWriterTest, pointRowsWrittenInGroupsAreTheRowsWrittenOneByOne)
     const auto oneByOne = rowsStoredInGroupsOf (project, 1);
     for (const int perStatement : {7, 64, defaultPointRowsPerStatement})
         EXPECT_TRUE (rowsStoredInGroupsOf (project, perStatement) == oneByOne) << perStatement << " per statement";
+}
+
+/** The project's rows as the writer stores them, with its packets made before the store or by it. */
+std::string rowsStored (const Project& project, const StoreEncoding* encoded)
+{
+    StoreLibrary library;
+    ProjectWriter::Result result;
+    EXPECT_TRUE (library.exec ("BEGIN IMMEDIATE"));
+    ImportWriter writer (library.db, project, result);
+    writer.importedAt = 1700000000000;
+    writer.uid = "uid-1";
+    writer.encoded = encoded;
+    EXPECT_EQ (insertProjectRow (writer), juce::String());
+    EXPECT_EQ (writeProjectModel (writer), juce::String());
+    EXPECT_TRUE (library.exec ("COMMIT"));
+    return library.everyRow();
+}
+
+/** A REAPER project of two tracks with a MIDI item each, its notes drawn from the seed. */
+std::string midiProject (int seed)
+{
+    std::string text = "<REAPER_PROJECT 0.1 \"7.51/win64\" 1763108963\n  TEMPO 97 4 4 0\n"
+                       "  MARKER 1 0 \"Intro\" 0\n";
+    for (int t = 0; t < 2; ++t)
+    {
+        text += "  <TRACK\n    NAME \"Lead " + std::to_string (t) + "\"\n";
+        text += "    <ITEM\n      POSITION 0\n      LENGTH 8\n      NAME \"Idea\"\n      <SOURCE MIDI\n"
+                "        HASDATA 1 960 QN\n";
+        for (int n = 0; n < 12; ++n)
+        {
+            const int pitch = 40 + (seed * 7 + n * 5 + t * 3) % 40;
+            char line[64];
+            std::snprintf (line, sizeof line, "        E %d 90 %02x %02x\n        E 240 80 %02x 00\n",
+                           n == 0 ? 0 : 240, pitch, 50 + n * 3, pitch);
+            text += line;
+        }
+        text += "      >\n    >\n  >\n";
+    }
+    return text + ">\n";
+}
+
+// The scan makes the packets, feature texts and content hashes before it
+// queues the store: the library must hold the bytes the writer makes itself,
+// for read projects with notes and analysis rows, and for fixtures of other
+// shapes (audio, inner clips).
+TEST (StoreEncoding, packetsMadeBeforeTheStoreAreTheBytesTheStoreMakes)
+{
+    TempFolder temp;
+    std::vector<juce::File> files;
+    for (const int seed : {1, 2})
+    {
+        files.push_back (temp.file ("song " + std::to_string (seed) + ".rpp"));
+        const auto text = midiProject (seed);
+        ASSERT_TRUE (files.back().replaceWithData (text.data(), text.size()));
+    }
+    for (const auto* path : {"reaper/test1.rpp", "dawproject/note-regions.dawproject", "ableton/example-120.als"})
+    {
+        const juce::String name (path);
+        const auto file = fixtureFile (name.upToFirstOccurrenceOf ("/", false, false).toRawUTF8(),
+                                       name.fromFirstOccurrenceOf ("/", false, false).toRawUTF8());
+        if (! fixtureMissing (file))
+            files.push_back (file);
+    }
+
+    std::size_t analyses = 0;
+    std::size_t notesContents = 0;
+    for (const auto& file : files)
+    {
+        const auto read = scanProjectFile (file, nullptr, nullptr, {});
+        ASSERT_TRUE (read.error.isEmpty()) << file.getFileName() << ": " << read.error;
+        const auto encoded = encodeStoreRows (read.project);
+        ASSERT_TRUE (encoded.fits (read.project)) << file.getFileName();
+        analyses += encoded.analyses.size();
+        notesContents += encoded.notesContents.size();
+        EXPECT_TRUE (rowsStored (read.project, &encoded) == rowsStored (read.project, nullptr)) << file.getFileName();
+    }
+    EXPECT_GE (analyses, 4u);
+    EXPECT_GE (notesContents, 4u);
+}
+
+// An encoding of another project (here: one clip fewer) would shift every
+// packet after it; the store leaves it aside and makes its own.
+TEST_F (ImportWriterTest, anEncodingThatDoesNotFitTheProjectIsNotUsed)
+{
+    auto project = smallProject ("/a.dawproject");
+    project.clipAnalyses.resize (project.clips.size());
+    auto other = smallProject ("/a.dawproject");
+    other.clips.pop_back();
+    other.clipAnalyses.pop_back();
+    const auto encoded = encodeStoreRows (other);
+    EXPECT_FALSE (encoded.fits (project));
+
+    ProjectWriter::Result result;
+    EXPECT_TRUE (library.exec ("BEGIN IMMEDIATE"));
+    EXPECT_EQ (storeScannedProject (library.db, project, result, 0, &encoded), juce::String());
+    EXPECT_TRUE (library.exec ("COMMIT"));
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM contents WHERE notes_pack IS NOT NULL"),
+               (juce::int64) encodeStoreRows (project).notesContents.size());
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM clips WHERE content_hash IS NOT NULL"),
+               (juce::int64) project.clips.size());
 }
 
 TEST_F (ImportWriterTest, aContentThatIsNeitherNotesNorAudioNamesNoSample)

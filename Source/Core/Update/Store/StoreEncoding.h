@@ -1,0 +1,65 @@
+#pragma once
+
+// The pure work of one store, which needs no database: the packets, feature
+// texts and content hashes its rows carry. The library update does it on the
+// scan thread before it queues the store, so that the one writer thread only
+// binds and steps; a store given none does it itself, to the same bytes.
+// Every failure is kept as the text the store ends with when it reaches the row.
+
+#include "Core/Model/Project.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+/** The packets of one notes content; error empty when both were packed. */
+struct ContentPacks
+{
+    std::vector<std::uint8_t> notes;
+    std::vector<std::uint8_t> expressions;
+    juce::String error;
+};
+
+/** The blobs and feature texts of one clip analysis row. */
+struct AnalysisPacks
+{
+    std::vector<std::uint8_t> usedNotes;
+    std::vector<std::uint8_t> usedExpressions;
+    std::string melody;
+    std::string rhythm;
+    std::string chord;
+    juce::String error;
+};
+
+/** The content hash of one outer clip. */
+struct OuterClipHash
+{
+    std::string hash;
+    juce::String error;
+};
+
+struct StoreEncoding
+{
+    /** Every outer clip, in writing order (depth first, as the store walks the clips). */
+    std::vector<OuterClipHash> outerClips;
+    /** Every notes content, in writing order. */
+    std::vector<ContentPacks> notesContents;
+    /** One per clip analysis row of the project. */
+    std::vector<AnalysisPacks> analyses;
+
+    /** Whether it has one entry for every outer clip, notes content and analysis row of the project. */
+    bool fits (const Project& project) const;
+};
+
+StoreEncoding encodeStoreRows (const Project& project);
+
+ContentPacks encodeContentPacks (const ClipContent& content);
+AnalysisPacks encodeAnalysisPacks (const ClipAnalysis& analysis);
+OuterClipHash hashOuterClip (const Clip& clip);
+
+} // namespace sarnik
