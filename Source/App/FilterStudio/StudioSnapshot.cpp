@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 #include <stdexcept>
 
 namespace sarnik
@@ -260,15 +261,22 @@ void StudioData::mapProjects()
 
 void StudioData::countCoverage()
 {
-    std::set<std::int64_t> tempoProjects;
+    // Asked once per project, not once per clip: a project holds many clips.
+    std::unordered_set<std::int64_t> tempoProjects;
+    std::unordered_map<std::int64_t, bool> keyFitProjects;
     clipsWithKnownKeyFit = 0;
     for (const auto& clip : model.clips)
     {
         if (clip.contentKind != "notes")
             continue;
-        if (storedNumberState (clip.tempo, clip.tempoAutomated).value == 0)
+        if (tempoProjects.count (clip.projectId) == 0 && storedNumberState (clip.tempo, clip.tempoAutomated).value == 0)
             tempoProjects.insert (clip.projectId);
-        if (clip.keyFits.has_value() && model.projectHasCalc (clip.projectId, "tonart-passt"))
+        if (!clip.keyFits.has_value())
+            continue;
+        auto [entry, added] = keyFitProjects.emplace (clip.projectId, false);
+        if (added)
+            entry->second = model.projectHasCalc (clip.projectId, "tonart-passt");
+        if (entry->second)
             ++clipsWithKnownKeyFit;
     }
     projectsWithKnownTempo = (std::int32_t)tempoProjects.size();
