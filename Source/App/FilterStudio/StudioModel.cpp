@@ -96,11 +96,11 @@ void startFacts (std::uint32_t calcs, const StudioClipRow& clip, StudioClipGroup
 void addMember (const StudioClipRow& clip, StudioClipGroup& group)
 {
     group.members.push_back (clip.id);
-    group.projects.insert (clip.projectId);
+    // Made ascending and unique once all members are in.
+    group.projects.push_back (clip.projectId);
     // Members of one group mostly share their application; its name is compared once.
     if (group.applications.empty() || *group.applications.rbegin() != clip.applicationName.str())
         group.applications.insert (clip.applicationName);
-    group.projectCount = (std::int32_t)group.projects.size();
     if (clip.disabled)
         ++group.disabledCount;
     if (clip.id < group.representativeId)
@@ -264,7 +264,10 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
     for (std::size_t g = 1; g < ends.size(); ++g)
         ends[g] += ends[g - 1];
     for (std::size_t g = 0; g < model.groups.size(); ++g)
+    {
         model.groups[g].members.reserve (ends[g + 1] - ends[g]);
+        model.groups[g].projects.reserve (ends[g + 1] - ends[g]);
+    }
     {
         auto fill = ends;
         for (std::size_t position = 0; position < count; ++position)
@@ -275,6 +278,13 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
         }
     }
 
+    for (auto& group : model.groups)
+    {
+        std::sort (group.projects.begin(), group.projects.end());
+        group.projects.erase (std::unique (group.projects.begin(), group.projects.end()), group.projects.end());
+        group.projects.shrink_to_fit();
+        group.projectCount = (std::int32_t) group.projects.size();
+    }
     for (std::size_t g = 0; g < model.groups.size(); ++g)
         mergeFacts (model, calcsOf, std::span<const std::uint32_t> (members.data() + ends[g], ends[g + 1] - ends[g]),
                     model.groups[g]);

@@ -242,10 +242,16 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
         {
             if (!current.has_value())
                 return;
-            // A clip whose labels come apart keeps them all, in the order they came.
-            std::vector<StudioTypeTag> all (clips[*current].labels.begin(), clips[*current].labels.end());
-            all.insert (all.end(), tags.begin(), tags.end());
-            clips[*current].labels = lists.get (all);
+            auto& labels = clips[*current].labels;
+            if (labels.empty())
+                labels = lists.get (tags);
+            else
+            {
+                // A clip whose labels come apart keeps them all, in the order they came.
+                std::vector<StudioTypeTag> all (labels.begin(), labels.end());
+                all.insert (all.end(), tags.begin(), tags.end());
+                labels = lists.get (all);
+            }
             tags.clear();
         };
         QueryRows rows (db, "SELECT clip_id,label,source FROM clip_labels");
