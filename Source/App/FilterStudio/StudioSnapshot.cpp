@@ -198,6 +198,15 @@ juce::String readStudioSnapshot (SarnikDatabase& db, StudioData& data, const std
 
 void IdPositions::assign (std::vector<value_type> list)
 {
+    // Lists read in id order need no sort, which costs more than the check at a million ids.
+    if (std::adjacent_find (list.begin(), list.end(),
+                            [] (const value_type& a, const value_type& b) { return a.first >= b.first; })
+        == list.end())
+    {
+        entries = std::move (list);
+        entries.shrink_to_fit();
+        return;
+    }
     // Stable, so that of a repeated id the last one comes last and stays.
     std::stable_sort (list.begin(), list.end(), [] (const value_type& a, const value_type& b) { return a.first < b.first; });
     entries.clear();
