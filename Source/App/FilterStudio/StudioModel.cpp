@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace sarnik
 {
@@ -95,11 +96,11 @@ void startFacts (std::uint32_t calcs, const StudioClipRow& clip, StudioClipGroup
 void addMember (const StudioClipRow& clip, StudioClipGroup& group)
 {
     group.members.push_back (clip.id);
-    group.projects.insert (clip.projectId);
+    // Made ascending and unique once all members are in.
+    group.projects.push_back (clip.projectId);
     // Members of one group mostly share their application; its name is compared once.
     if (group.applications.empty() || *group.applications.rbegin() != clip.applicationName.str())
         group.applications.insert (clip.applicationName);
-    group.projectCount = (std::int32_t)group.projects.size();
     if (clip.disabled)
         ++group.disabledCount;
     if (clip.id < group.representativeId)
@@ -110,8 +111,8 @@ void addMember (const StudioClipRow& clip, StudioClipGroup& group)
 }
 
 /** Joins the facts of every member, given by their positions among the clips, into the group's. */
-void mergeFacts (const StudioModel& model, const ProjectCalcBits& calcBits, const std::vector<std::uint32_t>& members,
-                 StudioClipGroup& group)
+void mergeFacts (const StudioModel& model, const std::vector<std::uint32_t>& calcsOf,
+                 std::span<const std::uint32_t> members, StudioClipGroup& group)
 {
     group.noNotes = true;
     std::optional<std::string> notedKey;
@@ -124,7 +125,7 @@ void mergeFacts (const StudioModel& model, const ProjectCalcBits& calcBits, cons
     for (const auto position : members)
     {
         const auto& clip = model.clips[position];
-        const auto calcs = calcBits.of (clip.projectId);
+        const auto calcs = calcsOf[position];
         if (!((calcs & noteCountBit) != 0 && clip.noteCount == 0))
             group.noNotes = false;
         if ((calcs & clipTypeBit) == 0)
@@ -218,39 +219,75 @@ std::set<std::int64_t> StudioModel::expandToGroups (const std::set<std::int64_t>
 void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
 {
     model.groups.clear();
-    const ProjectCalcBits calcBits (model);
-    // Keyed by the clips' own texts, which stay while the groups are formed.
-    std::unordered_map<std::string_view, std::size_t> byFingerprint;
-    // The positions of each group's members among the clips.
-    std::vector<std::vector<std::uint32_t>> memberPositions;
-    for (std::size_t position = 0; position < model.clips.size(); ++position)
+    const auto count = model.clips.size();
+    std::vector<std::uint32_t> calcsOf (count), groupOf (count), firstPositions;
     {
-        const auto& clip = model.clips[position];
-        const auto calcs = calcBits.of (clip.projectId);
-        const bool keyed = groupSameNotes && clip.fingerprint.has_value() && (calcs & fingerprintBit) != 0;
-        if (keyed)
-            if (const auto found = byFingerprint.find (clip.fingerprint->str()); found != byFingerprint.end())
+        const ProjectCalcBits calcBits (model);
+        // Rows of one read share one text per fingerprint, so its address finds the group without
+        // hashing the text; equal texts held apart meet in the second map.
+        std::unordered_map<const std::string*, std::uint32_t> byAddress;
+        std::unordered_map<std::string_view, std::uint32_t> byText;
+        for (std::size_t position = 0; position < count; ++position)
+        {
+            const auto& clip = model.clips[position];
+            const auto calcs = calcsOf[position] = calcBits.of (clip.projectId);
+            const auto next = (std::uint32_t) firstPositions.size();
+            groupOf[position] = next;
+            if (groupSameNotes && clip.fingerprint.has_value() && (calcs & fingerprintBit) != 0)
             {
-                addMember (clip, model.groups[found->second]);
-                memberPositions[found->second].push_back ((std::uint32_t) position);
-                continue;
+                const auto [known, added] = byAddress.emplace (&clip.fingerprint->str(), next);
+                if (!added)
+                    groupOf[position] = known->second;
+                else if (const auto [same, first] = byText.emplace (clip.fingerprint->str(), next); !first)
+                    groupOf[position] = known->second = same->second;
             }
+            if (groupOf[position] == next)
+                firstPositions.push_back ((std::uint32_t) position);
+        }
+    }
 
-        StudioClipGroup group;
+    model.groups.resize (firstPositions.size());
+    for (std::size_t g = 0; g < firstPositions.size(); ++g)
+    {
+        const auto& clip = model.clips[firstPositions[g]];
+        auto& group = model.groups[g];
         group.representativeId = clip.id;
         group.name = clip.name;
         group.kind = clip.contentKind;
-        startFacts (calcs, clip, group);
-        addMember (clip, group);
-        if (keyed)
-            byFingerprint.emplace (clip.fingerprint->str(), model.groups.size());
-        model.groups.push_back (std::move (group));
-        memberPositions.push_back ({(std::uint32_t) position});
+        startFacts (calcsOf[firstPositions[g]], clip, group);
     }
-    model.groups.shrink_to_fit();
 
+    // The members of each group by position, group after group, in clip order.
+    std::vector<std::uint32_t> ends (firstPositions.size() + 1, 0), members (count);
+    for (const auto g : groupOf)
+        ++ends[g + 1];
+    for (std::size_t g = 1; g < ends.size(); ++g)
+        ends[g] += ends[g - 1];
     for (std::size_t g = 0; g < model.groups.size(); ++g)
-        mergeFacts (model, calcBits, memberPositions[g], model.groups[g]);
+    {
+        model.groups[g].members.reserve (ends[g + 1] - ends[g]);
+        model.groups[g].projects.reserve (ends[g + 1] - ends[g]);
+    }
+    {
+        auto fill = ends;
+        for (std::size_t position = 0; position < count; ++position)
+        {
+            const auto g = groupOf[position];
+            members[fill[g]++] = (std::uint32_t) position;
+            addMember (model.clips[position], model.groups[g]);
+        }
+    }
+
+    for (auto& group : model.groups)
+    {
+        std::sort (group.projects.begin(), group.projects.end());
+        group.projects.erase (std::unique (group.projects.begin(), group.projects.end()), group.projects.end());
+        group.projects.shrink_to_fit();
+        group.projectCount = (std::int32_t) group.projects.size();
+    }
+    for (std::size_t g = 0; g < model.groups.size(); ++g)
+        mergeFacts (model, calcsOf, std::span<const std::uint32_t> (members.data() + ends[g], ends[g + 1] - ends[g]),
+                    model.groups[g]);
 }
 
 std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const SarnikStudioQueries::SimilarityRows& rows,

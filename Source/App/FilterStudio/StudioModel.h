@@ -48,7 +48,8 @@ struct StudioClipGroup
     KnownText key = KnownText::unknown ("fehlt");
     /** Bit k: the major key on pitch class k; bit 12 + k: the minor one. */
     KnownInteger keyFit = KnownInteger::unknown ("fehlt");
-    std::set<std::int64_t> projects;
+    /** Ascending, each once; a vector, as a node per member's project cost a million nodes. */
+    std::vector<std::int64_t> projects;
     std::int32_t disabledCount = 0;
     /** The union of the members' type bits; 0 unless hasTypes. */
     StudioTypeSet typeBits = 0;

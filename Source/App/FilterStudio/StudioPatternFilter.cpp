@@ -75,9 +75,13 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
 
     std::vector<const StudioClipGroup*> result;
     result.reserve (groups.size());
-    // Counted by number first: the texts are made once per key and tempo, not once per group.
+    // Counted by number first: the texts are made once per key, tempo and bucket, not once per group.
     std::array<std::int32_t, 24> keyCounts{};
+    std::array<std::int32_t, 7> lengthCounts{};
+    std::array<std::int32_t, 4> pitchCounts{};
     std::map<double, std::int32_t> tempoCounts;
+    // Collected and made unique once: a set insert per member's project costs more than the sort.
+    std::vector<std::int64_t> matched;
 
     for (const auto& group : groups)
     {
@@ -111,7 +115,7 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             continue;
         }
         if (passes)
-            facets.matchingProjects.insert (group.projects.begin(), group.projects.end());
+            matched.insert (matched.end(), group.projects.begin(), group.projects.end());
         if (!inScope)
             continue;
 
@@ -122,9 +126,19 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             ++facets.kinds[group.kind];
         const bool common = t.kind && t.tempo && t.key && others && t.types;
         if (common && t.pitch && group.length.known)
-            ++facets.lengths[lengthCountKey (group.length.value).toStdString()];
+        {
+            if (group.length.value >= 0 && group.length.value < (int) lengthCounts.size())
+                ++lengthCounts[(std::size_t) group.length.value];
+            else
+                ++facets.lengths[lengthCountKey (group.length.value).toStdString()];
+        }
         if (common && t.length && group.pitchRange.known)
-            ++facets.pitches[pitchCountKey (group.pitchRange.value).toStdString()];
+        {
+            if (group.pitchRange.value >= 0 && group.pitchRange.value < (int) pitchCounts.size())
+                ++pitchCounts[(std::size_t) group.pitchRange.value];
+            else
+                ++facets.pitches[pitchCountKey (group.pitchRange.value).toStdString()];
+        }
         if (t.kind && t.length && t.pitch)
         {
             if (t.key && others && t.types && group.tempo.known)
@@ -173,6 +187,16 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             ++facets.hiddenWithoutTempo;
     }
 
+    std::sort (matched.begin(), matched.end());
+    matched.erase (std::unique (matched.begin(), matched.end()), matched.end());
+    facets.matchingProjects.insert (matched.begin(), matched.end());
+
+    for (int bucket = 0; bucket < (int) lengthCounts.size(); ++bucket)
+        if (lengthCounts[(std::size_t) bucket] > 0)
+            facets.lengths[lengthCountKey (bucket).toStdString()] += lengthCounts[(std::size_t) bucket];
+    for (int bucket = 0; bucket < (int) pitchCounts.size(); ++bucket)
+        if (pitchCounts[(std::size_t) bucket] > 0)
+            facets.pitches[pitchCountKey (bucket).toStdString()] += pitchCounts[(std::size_t) bucket];
     for (int bit = 0; bit < 24; ++bit)
         if (keyCounts[(std::size_t) bit] > 0)
             facets.keys[keyName (Key{bit % 12, bit >= 12})] = keyCounts[(std::size_t) bit];

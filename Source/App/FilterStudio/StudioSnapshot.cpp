@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 #include <stdexcept>
 
 namespace sarnik
@@ -197,6 +198,15 @@ juce::String readStudioSnapshot (SarnikDatabase& db, StudioData& data, const std
 
 void IdPositions::assign (std::vector<value_type> list)
 {
+    // Lists read in id order need no sort, which costs more than the check at a million ids.
+    if (std::adjacent_find (list.begin(), list.end(),
+                            [] (const value_type& a, const value_type& b) { return a.first >= b.first; })
+        == list.end())
+    {
+        entries = std::move (list);
+        entries.shrink_to_fit();
+        return;
+    }
     // Stable, so that of a repeated id the last one comes last and stays.
     std::stable_sort (list.begin(), list.end(), [] (const value_type& a, const value_type& b) { return a.first < b.first; });
     entries.clear();
@@ -260,15 +270,22 @@ void StudioData::mapProjects()
 
 void StudioData::countCoverage()
 {
-    std::set<std::int64_t> tempoProjects;
+    // Asked once per project, not once per clip: a project holds many clips.
+    std::unordered_set<std::int64_t> tempoProjects;
+    std::unordered_map<std::int64_t, bool> keyFitProjects;
     clipsWithKnownKeyFit = 0;
     for (const auto& clip : model.clips)
     {
         if (clip.contentKind != "notes")
             continue;
-        if (storedNumberState (clip.tempo, clip.tempoAutomated).value == 0)
+        if (tempoProjects.count (clip.projectId) == 0 && storedNumberState (clip.tempo, clip.tempoAutomated).value == 0)
             tempoProjects.insert (clip.projectId);
-        if (clip.keyFits.has_value() && model.projectHasCalc (clip.projectId, "tonart-passt"))
+        if (!clip.keyFits.has_value())
+            continue;
+        auto [entry, added] = keyFitProjects.emplace (clip.projectId, false);
+        if (added)
+            entry->second = model.projectHasCalc (clip.projectId, "tonart-passt");
+        if (entry->second)
             ++clipsWithKnownKeyFit;
     }
     projectsWithKnownTempo = (std::int32_t)tempoProjects.size();

@@ -103,6 +103,31 @@ TEST (StudioModel, clipsGroupByTheirCurrentFingerprintWhenTheOptionIsOn)
     EXPECT_TRUE (model.projectHasCalc (1, "tonumfang"));
 }
 
+TEST (StudioModel, clipsSharingOneFingerprintTextGroupWithEqualTextsHeldApart)
+{
+    // As a read hands them out: one value per fingerprint shared by its clips, interleaved.
+    const SharedText a ("fa"), b ("fb");
+    std::vector<StudioClipRow> clips;
+    for (std::int64_t id = 1; id <= 6; ++id)
+    {
+        clips.push_back (clip (id, 1 + id % 3));
+        clips.back().fingerprint = id % 2 == 1 ? a : b;
+    }
+    // The same text in a value of its own, and an empty one, which groups with the other empty one.
+    clips.push_back (clip (7, 1, std::string ("fa")));
+    clips.push_back (clip (8, 2, std::string()));
+    clips.push_back (clip (9, 3, std::string()));
+
+    const auto model = built (clips, calcsOf ({1, 2, 3}));
+    ASSERT_EQ (model.groups.size(), 3u);
+    EXPECT_EQ (model.groups[0].members, (std::vector<std::int64_t>{1, 3, 5, 7}));
+    EXPECT_EQ (model.groups[1].members, (std::vector<std::int64_t>{2, 4, 6}));
+    EXPECT_EQ (model.groups[2].members, (std::vector<std::int64_t>{8, 9}));
+    EXPECT_EQ (model.groups[0].projectCount, 3);
+    EXPECT_EQ (model.groups[1].representativeId, 2);
+    EXPECT_EQ (model.groups[1].name, "clip 2");
+}
+
 TEST (StudioModel, membersFactsJoinIntoTheGroupsFacts)
 {
     struct Case

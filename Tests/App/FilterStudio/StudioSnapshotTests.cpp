@@ -266,6 +266,34 @@ struct LoaderSetup
 };
 } // namespace
 
+TEST (StudioSnapshot, idPositionsFindEveryIdWhetherTheListCameInIdOrderOrNot)
+{
+    using Entries = std::vector<IdPositions::value_type>;
+    struct Case
+    {
+        const char* what;
+        Entries list;
+        Entries expected;
+    };
+    const Case cases[] = {
+        {"in id order", {{2, 0}, {5, 1}, {9, 2}}, {{2, 0}, {5, 1}, {9, 2}}},
+        {"out of order", {{9, 0}, {2, 1}, {5, 2}}, {{2, 1}, {5, 2}, {9, 0}}},
+        {"a repeated id keeps its last position", {{2, 0}, {5, 1}, {5, 2}, {9, 3}}, {{2, 0}, {5, 2}, {9, 3}}},
+        {"repeated apart", {{5, 0}, {2, 1}, {5, 2}}, {{2, 1}, {5, 2}}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        IdPositions positions;
+        positions.assign (c.list);
+        EXPECT_EQ (Entries (positions.begin(), positions.end()), c.expected) << c.what;
+        for (const auto& [id, position] : c.expected)
+            EXPECT_EQ (positions.at (id), position) << c.what;
+        EXPECT_EQ (positions.find (4), positions.end()) << c.what;
+        EXPECT_THROW (positions.at (4), std::out_of_range) << c.what;
+    }
+}
+
 TEST (StudioLoader, deliversOnlyTheNewestGenerationOnTheMessageThread)
 {
     LoaderSetup setup;

@@ -6,9 +6,11 @@
 // handle without a value reads as the empty value. Handles may be copied and
 // dropped on any thread; the value itself never changes.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -126,18 +128,49 @@ public:
     {
         if (text.empty())
             return {};
-        if (const auto found = texts.find (text); found != texts.end())
-            return found->second;
-        SharedText shared{std::string (text)};
-        texts.emplace (std::string_view (shared.str()), shared);
-        return shared;
+        if (2 * (count + 1) > slots.size())
+            grow();
+        const auto hash = std::hash<std::string_view>{}(text);
+        for (auto i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1))
+        {
+            auto& slot = slots[i];
+            if (slot.text.empty())
+            {
+                slot = {hash, SharedText{std::string (text)}};
+                ++count;
+                return slot.text;
+            }
+            if (slot.hash == hash && std::string_view (slot.text) == text)
+                return slot.text;
+        }
     }
 
-    std::size_t size() const noexcept { return texts.size(); }
+    std::size_t size() const noexcept { return count; }
 
 private:
-    // Keyed by views of the held texts, which do not move.
-    std::unordered_map<std::string_view, SharedText> texts;
+    // Open addressing in one array, at most half full: a read of a million rows
+    // finds its text with one probe instead of a walk through scattered nodes.
+    struct Slot
+    {
+        std::size_t hash = 0;
+        SharedText text;
+    };
+    std::vector<Slot> slots;
+    std::size_t count = 0;
+
+    void grow()
+    {
+        std::vector<Slot> old (std::max<std::size_t> (64, 2 * slots.size()));
+        old.swap (slots);
+        for (auto& slot : old)
+            if (!slot.text.empty())
+            {
+                auto i = slot.hash & (slots.size() - 1);
+                while (!slots[i].text.empty())
+                    i = (i + 1) & (slots.size() - 1);
+                slots[i] = std::move (slot);
+            }
+    }
 };
 
 } // namespace sarnik

@@ -126,6 +126,14 @@ juce::String readOuterClips (SarnikDatabase& db, SharedTextPool& texts, std::vec
     if (auto error = readTrackNames (db, texts, tracks); error.isNotEmpty())
         return error;
 
+    {
+        // Room for every clip at once: growing a vector of a million rows moves them all several times.
+        QueryRows count (db, "SELECT COUNT(*) FROM clips");
+        if (count.next())
+            clips.reserve ((std::size_t) std::max<std::int64_t> (0, count.int64 (0)));
+        if (count.failed())
+            return count.error();
+    }
     QueryRows rows (db, "SELECT id,project_id,track_id,name,enable FROM clips WHERE placement<>'inner' ORDER BY id");
     while (rows.next())
     {
@@ -189,7 +197,9 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
         return error;
     if (auto error = readClipAnalysis (db, texts, clips); error.isNotEmpty())
         return error;
-    clips.shrink_to_fit();
+    // Inner clips and clips of removed projects leave room; a little is cheaper kept than moved.
+    if (clips.capacity() - clips.size() > clips.size() / 16)
+        clips.shrink_to_fit();
 
     std::vector<std::int64_t> contentCounts (clips.size(), 0);
     {
@@ -232,10 +242,16 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
         {
             if (!current.has_value())
                 return;
-            // A clip whose labels come apart keeps them all, in the order they came.
-            std::vector<StudioTypeTag> all (clips[*current].labels.begin(), clips[*current].labels.end());
-            all.insert (all.end(), tags.begin(), tags.end());
-            clips[*current].labels = lists.get (all);
+            auto& labels = clips[*current].labels;
+            if (labels.empty())
+                labels = lists.get (tags);
+            else
+            {
+                // A clip whose labels come apart keeps them all, in the order they came.
+                std::vector<StudioTypeTag> all (labels.begin(), labels.end());
+                all.insert (all.end(), tags.begin(), tags.end());
+                labels = lists.get (all);
+            }
             tags.clear();
         };
         QueryRows rows (db, "SELECT clip_id,label,source FROM clip_labels");
