@@ -192,3 +192,66 @@ TEST (TempoChangeReads, changesComeInStoredOrderAndAFailedStepIsAnError)
     InterruptedStatement busy (library.db.connection, "FROM project_tempo_changes");
     EXPECT_EQ (readTempoChanges (library.db, stored.projectId, rows), "interrupted");
 }
+
+TEST (TempoChangeReads, changesComePositionOrderedWhereTheTableHoldsThemOutOfOrderOrInterleaved)
+{
+    // The stored rows are laid out anew in the table: read in one pass by rowid,
+    // they must still come in position order and only the project's own.
+    struct Case
+    {
+        const char* name;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {"reversed", "INSERT INTO project_tempo_changes SELECT * FROM kept WHERE project_id = ?A ORDER BY position DESC;"
+                     "INSERT INTO project_tempo_changes SELECT * FROM kept WHERE project_id = ?B ORDER BY position;"},
+        {"interleaved", "INSERT INTO project_tempo_changes SELECT * FROM kept WHERE project_id = ?A AND position = 0;"
+                        "INSERT INTO project_tempo_changes SELECT * FROM kept WHERE project_id = ?B ORDER BY position;"
+                        "INSERT INTO project_tempo_changes SELECT * FROM kept WHERE project_id = ?A AND position > 0 "
+                        "ORDER BY position;"},
+        {"swapped in the middle",
+         "INSERT INTO project_tempo_changes SELECT * FROM kept WHERE project_id = ?A ORDER BY CASE position "
+         "WHEN 1 THEN 2 WHEN 2 THEN 1 ELSE position END;"
+         "INSERT INTO project_tempo_changes SELECT * FROM kept WHERE project_id = ?B ORDER BY position;"},
+    };
+    for (const auto& c : cases)
+    {
+        StoreLibrary library;
+        std::int64_t ids[2] = {};
+        for (int p = 0; p < 2; ++p)
+        {
+            auto project = smallProject (p == 0 ? "/music/a.dawproject" : "/music/b.dawproject");
+            for (int k = 0; k < 4; ++k)
+            {
+                TempoChangeRow row;
+                row.time = std::to_string (p * 100 + k);
+                row.kind = "tempo";
+                row.tempo = "120";
+                row.form = "jump";
+                row.origin = "dawproject";
+                project.tempoChanges.push_back (row);
+            }
+            ids[p] = library.store (project).projectId;
+        }
+        const auto layout = juce::String (c.layout)
+                                .replace ("?A", juce::String (ids[0]))
+                                .replace ("?B", juce::String (ids[1]));
+        ASSERT_TRUE (library.exec ("CREATE TEMP TABLE kept AS SELECT * FROM project_tempo_changes;"
+                                   "DELETE FROM project_tempo_changes;"
+                                   + layout))
+            << c.name;
+
+        for (int p = 0; p < 2; ++p)
+        {
+            std::vector<TempoChangeRow> rows;
+            ASSERT_EQ (readTempoChanges (library.db, ids[p], rows), "") << c.name;
+            std::vector<std::string> times;
+            for (const auto& row : rows)
+                times.push_back (row.time.value_or ("none"));
+            const auto base = p * 100;
+            EXPECT_EQ (times, (std::vector<std::string> {std::to_string (base), std::to_string (base + 1),
+                                                         std::to_string (base + 2), std::to_string (base + 3)}))
+                << c.name << ", project " << p;
+        }
+    }
+}
