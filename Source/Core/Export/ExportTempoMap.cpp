@@ -58,23 +58,40 @@ RampForm formOf (const TempoChangeRow& start, const TempoChangeRow& end)
 }
 
 /** Seconds on the map of every input row, built once per call: every ramp is
-    measured on the same rows, and a map per step would cost rows times steps. */
+    measured on the same rows, and a map per step would cost rows times steps.
+    Built from the numbers the course read, and looked up from the last point
+    found: the ramps are measured in time order. */
 class InputSeconds
 {
 public:
-    InputSeconds (const std::vector<TempoChangeRow>& rowsIn, double baseIn) : rows (rowsIn), base (baseIn) {}
+    InputSeconds (const std::vector<TempoChangeRow>& rowsIn, const std::vector<std::optional<double>>& timesIn,
+                  const std::vector<std::optional<double>>& temposIn, double baseIn)
+        : rows (rowsIn), times (timesIn), tempos (temposIn), base (baseIn)
+    {
+    }
 
     double at (double beat)
     {
         if (! map.has_value())
-            map = buildTempoMap (base, rows);
-        return map->secondsAt (beat);
+        {
+            std::vector<TempoMapChange> changes;
+            changes.reserve (rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (isExactly (rows[i].kind, "tempo") && times[i] && tempos[i])
+                    changes.push_back ({ *times[i], *tempos[i], rows[i].form ? std::string_view (*rows[i].form) : "jump",
+                                         rows[i].origin });
+            map = buildTempoMapOfChanges (base, std::move (changes));
+        }
+        return map->secondsAt (beat, point);
     }
 
 private:
     const std::vector<TempoChangeRow>& rows;
+    const std::vector<std::optional<double>>& times;
+    const std::vector<std::optional<double>>& tempos;
     double base;
     std::optional<TempoMap> map;
+    std::size_t point = 0;
 };
 
 /** The course being built: the input's rows by reference, the steps cut from
@@ -438,7 +455,7 @@ ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& row
         for (auto i = from; i < to; ++i)
             build.add (rows[i], times[i], tempos[i]);
     };
-    InputSeconds seconds (rows, baseTempo);
+    InputSeconds seconds (rows, times, tempos, baseTempo);
     std::size_t e = 0;
     while (e < rows.size())
     {

@@ -129,22 +129,11 @@ double tempoSegmentSeconds (double startBeats, double endBeats, double startBpm,
 
 TempoMap buildTempoMap (double baseBpm, const std::vector<TempoChangeRow>& changes)
 {
-    TempoMap map;
-
     if (! std::isfinite (baseBpm) || ! (baseBpm > 0.0))
-        return map;
+        return {};
 
-    // The usable changes by position, in their order within one position; they
-    // mostly come in order, so a list sorted only when they do not takes the
-    // place of a tree insert per change.
-    struct Change
-    {
-        double time;
-        double bpm;
-        const TempoChangeRow* row;
-    };
-    std::vector<Change> usable;
-    usable.reserve (changes.size());
+    std::vector<TempoMapChange> numbers;
+    numbers.reserve (changes.size());
     for (const auto& change : changes)
     {
         if (! change.kind.has_value() || *change.kind != "tempo" || ! change.time.has_value()
@@ -154,29 +143,44 @@ TempoMap buildTempoMap (double baseBpm, const std::vector<TempoChangeRow>& chang
         const auto time = parseNumberText (*change.time);
         const auto bpm = parseNumberText (*change.tempo);
 
-        if (! time.has_value() || ! bpm.has_value() || *time < 0.0 || ! (*bpm > 0.0))
-            continue;
-        usable.push_back ({ *time, *bpm, &change });
+        if (time.has_value() && bpm.has_value())
+            numbers.push_back ({ *time, *bpm, change.form ? std::string_view (*change.form) : "jump", change.origin });
     }
-    const auto earlier = [] (const Change& a, const Change& b) { return a.time < b.time; };
-    if (! std::is_sorted (usable.begin(), usable.end(), earlier))
-        std::stable_sort (usable.begin(), usable.end(), earlier);
+    return buildTempoMapOfChanges (baseBpm, std::move (numbers));
+}
+
+TempoMap buildTempoMapOfChanges (double baseBpm, std::vector<TempoMapChange> changes)
+{
+    TempoMap map;
+
+    if (! std::isfinite (baseBpm) || ! (baseBpm > 0.0))
+        return map;
+
+    // The usable changes by position, in their order within one position; they
+    // mostly come in order, so a list sorted only when they do not takes the
+    // place of a tree insert per change.
+    std::erase_if (changes, [] (const TempoMapChange& change)
+                   { return ! std::isfinite (change.beats) || change.beats < 0.0 || ! std::isfinite (change.bpm)
+                            || ! (change.bpm > 0.0); });
+    const auto earlier = [] (const TempoMapChange& a, const TempoMapChange& b) { return a.beats < b.beats; };
+    if (! std::is_sorted (changes.begin(), changes.end(), earlier))
+        std::stable_sort (changes.begin(), changes.end(), earlier);
 
     // The last change at a position wins; -0 and 0 are one position, the start's.
-    map.points.reserve (usable.size() + 1);
+    map.points.reserve (changes.size() + 1);
     map.points.push_back ({ 0.0, baseBpm, "jump", {} });
-    for (std::size_t first = 0, next = 0; first < usable.size(); first = next)
+    for (std::size_t first = 0, next = 0; first < changes.size(); first = next)
     {
         next = first;
-        while (next < usable.size() && usable[next].time == usable[first].time)
+        while (next < changes.size() && changes[next].beats == changes[first].beats)
             ++next;
-        const auto& last = usable[next - 1];
-        if (usable[first].time != 0.0)
-            map.points.push_back ({ usable[first].time, {}, {}, {} });
+        const auto& last = changes[next - 1];
+        if (changes[first].beats != 0.0)
+            map.points.push_back ({ changes[first].beats, {}, {}, {} });
         auto& point = map.points.back();
         point.bpm = last.bpm;
-        point.form = last.row->form.value_or ("jump");
-        point.origin = last.row->origin;
+        point.form = last.form;
+        point.origin = last.origin;
     }
     map.measure();
     map.valid = true;
@@ -213,7 +217,24 @@ double TempoMap::secondsAt (double x) const
     if (! valid || ! std::isfinite (x) || x < 0.0)
         return noPosition();
 
-    const auto k = pointAtOrBefore (points, x);
+    return secondsFrom (pointAtOrBefore (points, x), x);
+}
+
+double TempoMap::secondsAt (double x, std::size_t& point) const
+{
+    if (! valid || ! std::isfinite (x) || x < 0.0)
+        return noPosition();
+
+    // The walk's last point or the next one hold x where it goes on in order.
+    const auto holds = [this, x] (std::size_t k)
+    { return k < points.size() && points[k].beats <= x && (k + 1 == points.size() || x < points[k + 1].beats); };
+    if (! holds (point))
+        point = holds (point + 1) ? point + 1 : pointAtOrBefore (points, x);
+    return secondsFrom (point, x);
+}
+
+double TempoMap::secondsFrom (std::size_t k, double x) const
+{
     const auto atPoint = secondsAtPoint[k];
 
     if (! (x > points[k].beats))

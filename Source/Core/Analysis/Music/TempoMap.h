@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sarnik
@@ -33,6 +34,8 @@ struct TempoPoint
     std::string origin;
 };
 
+struct TempoMapChange;
+
 class TempoMap
 {
 public:
@@ -49,6 +52,11 @@ public:
         cannot be solved. */
     double secondsAt (double beats) const;
 
+    /** secondsAt for look-ups that mostly walk forward: `point` is the point the
+        last look-up of the walk found (0 to begin with), tried with the one after
+        it before a binary search. The same number as secondsAt. */
+    double secondsAt (double beats, std::size_t& point) const;
+
     /** The position in beats at a time in seconds; NaN for an invalid map or a
         time that is not finite or below 0. */
     double beatsAt (double seconds) const;
@@ -64,7 +72,10 @@ public:
     static constexpr std::size_t maxRampGridBeats = 1000000;
 
 private:
-    friend TempoMap buildTempoMap (double baseBpm, const std::vector<TempoChangeRow>& changes);
+    friend TempoMap buildTempoMapOfChanges (double baseBpm, std::vector<TempoMapChange> changes);
+
+    /** Seconds at x, which is finite and not below 0, in the segment of point k. */
+    double secondsFrom (std::size_t k, double x) const;
 
     /** Fills the look-up tables below from the sorted points. */
     void measure();
@@ -84,6 +95,22 @@ private:
     0 count; a change at the position of an earlier point replaces it. A base
     tempo that is not finite or not above 0 gives an invalid map. */
 TempoMap buildTempoMap (double baseBpm, const std::vector<TempoChangeRow>& changes);
+
+/** A tempo change given as numbers, for callers that hold them already; the
+    texts it names must outlive the build. */
+struct TempoMapChange
+{
+    double beats = 0.0;
+    double bpm = 0.0;
+    /** "jump" or "ramp". */
+    std::string_view form;
+    std::string_view origin;
+};
+
+/** buildTempoMap of changes given as numbers, in list order: only changes with a
+    finite time not below 0 and a finite tempo above 0 count. The same map as
+    tempo rows whose texts read as these numbers. */
+TempoMap buildTempoMapOfChanges (double baseBpm, std::vector<TempoMapChange> changes);
 
 /** How long one whole segment from startBeats to endBeats lasts, going from
     startBpm to endBpm: constant, a ramp linear in time, or a ramp linear in

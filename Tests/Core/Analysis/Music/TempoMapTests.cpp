@@ -523,6 +523,16 @@ TEST (TempoMapTest, LookUpsGiveExactlyWhatAWalkFromTheStartGives)
             ASSERT_TRUE (sameNumber (seconds, walkedSecondsAt (points, x))) << x << ": " << seconds;
             ASSERT_TRUE (sameNumber (map.beatsAt (seconds), walkedBeatsAt (points, seconds))) << seconds;
         }
+        // Looked up from the last point found: in order, then in the shuffled order, with stray positions.
+        positions.insert (positions.end(), { -1.0, notANumber, inf });
+        auto ordered = positions;
+        std::sort (ordered.begin(), ordered.end());
+        for (const auto* walk : { &ordered, &positions })
+        {
+            std::size_t point = 0;
+            for (const auto x : *walk)
+                ASSERT_TRUE (sameNumber (map.secondsAt (x, point), map.secondsAt (x))) << x;
+        }
         for (int i = 0; i < 20; ++i)
         {
             auto from = unit (random) * position, to = unit (random) * position;
@@ -530,5 +540,51 @@ TEST (TempoMapTest, LookUpsGiveExactlyWhatAWalkFromTheStartGives)
                 std::swap (from, to);
             ASSERT_EQ (map.gridBeats (from, to), walkedGridBeats (points, from, to)) << from << " to " << to;
         }
+    }
+}
+
+TEST (TempoMapTest, ChangesGivenAsNumbersGiveTheMapOfTheirTexts)
+{
+    // Out of order, at one place twice, at -0, and unusable in every way a number can be.
+    struct Change
+    {
+        double beats;
+        double bpm;
+        const char* form;
+        const char* origin;
+    };
+    const std::vector<Change> changes = {
+        { 8.0, 140.0, "ramp", "reaper" }, { 2.0, 100.0, "jump", "" }, { -0.0, 90.0, "ramp", "ableton" },
+        { 4.0, 130.0, "ramp", "ableton" }, { 4.0, 125.0, "", "bitwig" }, { 12.0, 0.0, "jump", "" },
+        { -1.0, 120.0, "jump", "" }, { notANumber, 120.0, "jump", "" }, { inf, 120.0, "jump", "" },
+        { 14.0, -5.0, "jump", "" }, { 16.0, inf, "jump", "" }, { 18.0, notANumber, "jump", "" },
+        { 10.0, 1e-300, "ramp", "reaper" }, { 0.1 + 0.2, 1.0 / 3.0, "ramp", "" },
+    };
+    for (const auto base : { 120.0, 0.0, notANumber })
+    {
+        SCOPED_TRACE (base);
+        std::vector<TempoChangeRow> rows;
+        std::vector<TempoMapChange> numbers;
+        for (const auto& change : changes)
+        {
+            const auto text = [] (double value) { return formatNumberText (value, true).value_or ("nan"); };
+            rows.push_back (tempoChange (text (change.beats), text (change.bpm), std::string (change.form), change.origin));
+            numbers.push_back ({ change.beats, change.bpm, change.form, change.origin });
+        }
+        const auto fromRows = buildTempoMap (base, rows);
+        const auto fromNumbers = buildTempoMapOfChanges (base, numbers);
+        ASSERT_EQ (fromNumbers.isValid(), fromRows.isValid());
+        const auto& expected = fromRows.getPoints();
+        const auto& points = fromNumbers.getPoints();
+        ASSERT_EQ (points.size(), expected.size());
+        for (std::size_t k = 0; k < points.size(); ++k)
+        {
+            EXPECT_TRUE (sameNumber (points[k].beats, expected[k].beats)) << k;
+            EXPECT_TRUE (sameNumber (points[k].bpm, expected[k].bpm)) << k;
+            EXPECT_EQ (points[k].form, expected[k].form) << k;
+            EXPECT_EQ (points[k].origin, expected[k].origin) << k;
+        }
+        for (double x = 0.0; x < 20.0; x += 0.37)
+            EXPECT_TRUE (sameNumber (fromNumbers.secondsAt (x), fromRows.secondsAt (x))) << x;
     }
 }

@@ -43,16 +43,13 @@ void omitTempoChange (ProjectWriteResult& result)
     result.omissions.push_back ({"Tempo change", translated ("Tempo change has an invalid position or tempo"), {}});
 }
 
-/** One point of the envelope: its beat, the tempo in force there, and its shape and signature code;
-    with the texts they were read from (empty for none), which read back to the same numbers. */
+/** One point of the envelope: its beat, the tempo in force there, and its shape and signature code. */
 struct EnvelopePoint
 {
     double beat = 0.0;
     double bpm = 0.0;
     bool ramp = false;
     std::int64_t signature = 0;
-    std::string beatText;
-    std::string bpmText;
 };
 
 /** The envelope's points from the timeline's rows, with the notices and omissions of the ramps and rows. */
@@ -85,7 +82,6 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
     std::vector<EnvelopePoint> points;
     points.reserve (placed.size());
     double inForce = timeline.tempo;
-    std::string inForceText;
     for (std::size_t first = 0, next = 0; first < placed.size(); first = next)
     {
         // -0 and 0 are one beat, which keeps the first row's value.
@@ -115,14 +111,13 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
                 continue;
             }
             inForce = *bpm;
-            inForceText = **entry.tempo;
         }
         std::int64_t code = 0;
         if (entry.signature && entry.numerator >= 1 && entry.denominator >= 1 && entry.numerator <= 65535 &&
             entry.denominator <= 65535)
             code = entry.numerator + 65536 * static_cast<std::int64_t> (entry.denominator);
         const bool ramp = entry.form != nullptr && *entry.form == "ramp";
-        points.push_back ({beat, inForce, ramp, code, *placed[first].second->time, inForceText});
+        points.push_back ({beat, inForce, ramp, code});
     }
     return points;
 }
@@ -132,20 +127,12 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
     its beat again, also where a ramp of the source was cut into steps. */
 TempoMap reaperTempoMap (const ExportTimeline& timeline, const std::vector<EnvelopePoint>& points)
 {
-    std::vector<TempoChangeRow> rows;
-    rows.reserve (points.size());
+    // The numbers themselves: the texts they were read from read back to the same numbers.
+    std::vector<TempoMapChange> changes;
+    changes.reserve (points.size());
     for (const auto& point : points)
-    {
-        TempoChangeRow row;
-        // The texts read, where there are any, rather than the numbers written again.
-        row.time = ! point.beatText.empty() ? point.beatText : formatNumberPlain (point.beat);
-        row.kind = "tempo";
-        row.tempo = ! point.bpmText.empty() ? point.bpmText : formatNumberPlain (point.bpm);
-        row.form = point.ramp ? "ramp" : "jump";
-        row.origin = "reaper";
-        rows.push_back (std::move (row));
-    }
-    return buildTempoMap (timeline.tempo, rows);
+        changes.push_back ({point.beat, point.bpm, point.ramp ? "ramp" : "jump", "reaper"});
+    return buildTempoMapOfChanges (timeline.tempo, std::move (changes));
 }
 
 void writeTempoEnvelope (std::string& out, const std::vector<EnvelopePoint>& points, const TempoMap& tempo,
@@ -153,9 +140,10 @@ void writeTempoEnvelope (std::string& out, const std::vector<EnvelopePoint>& poi
 {
     appendLine (out, "  <TEMPOENVEX");
     appendLine (out, "    ACT 1");
+    std::size_t walked = 0;
     for (const auto& point : points)
     {
-        const double seconds = tempo.secondsAt (point.beat);
+        const double seconds = tempo.secondsAt (point.beat, walked);
         if (!std::isfinite (seconds))
         {
             omitTempoChange (result);
