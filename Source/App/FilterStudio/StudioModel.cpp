@@ -60,23 +60,83 @@ private:
     std::unordered_map<std::int64_t, std::uint32_t> bits;
 };
 
-/** The stored tempo as the state code of storedNumberState: 0 a positive number, 1 automated. */
-std::int32_t tempoState (const StudioClipRow& clip)
+/** The tempo and signature texts of the clips, each parsed once: the rows of one read share
+    one text per distinct value, so its address finds it; equal texts held apart are parsed
+    apart, which gives the same. */
+class ParsedTexts
 {
-    return storedNumberState (clip.tempo, clip.tempoAutomated).value;
-}
+public:
+    /** positiveNumber of the clip's tempo. */
+    const KnownNumber& tempo (const StudioClipRow& clip)
+    {
+        const auto* text = &clip.tempo.str();
+        if (text == lastTempoText)
+            return *lastTempo;
+        auto found = tempos.find (text);
+        if (found == tempos.end())
+            found = tempos.emplace (text, positiveNumber (*text)).first;
+        lastTempoText = text;
+        return *(lastTempo = &found->second);
+    }
 
-BucketFact lengthOf (std::uint32_t calcs, const StudioClipRow& clip)
+    /** The state code of storedNumberState: 0 a positive number, 1 automated. */
+    std::int32_t tempoState (const StudioClipRow& clip)
+    {
+        if (clip.tempoAutomated)
+            return 1;
+        if (clip.tempo.empty())
+            return 2;
+        return tempo (clip).known ? 0 : 3;
+    }
+
+    /** timeSignatureBar of the clip's signature. */
+    const KnownInteger& bar (const StudioClipRow& clip)
+    {
+        const Signature key{&clip.timeSigNum.str(), &clip.timeSigDen.str(), clip.timeSigAutomated};
+        if (lastBar != nullptr && key == lastSignature)
+            return *lastBar;
+        auto found = bars.find (key);
+        if (found == bars.end())
+            found = bars.emplace (key, timeSignatureBar (*key.numerator, *key.denominator, key.automated)).first;
+        lastSignature = key;
+        return *(lastBar = &found->second);
+    }
+
+private:
+    struct Signature
+    {
+        const std::string* numerator = nullptr;
+        const std::string* denominator = nullptr;
+        bool automated = false;
+
+        bool operator== (const Signature&) const = default;
+    };
+    struct SignatureHash
+    {
+        std::size_t operator() (const Signature& s) const noexcept
+        {
+            return std::hash<const void*>{}(s.numerator) * 31 + std::hash<const void*>{}(s.denominator) * 2 + (s.automated ? 1 : 0);
+        }
+    };
+    std::unordered_map<const std::string*, KnownNumber> tempos;
+    std::unordered_map<Signature, KnownInteger, SignatureHash> bars;
+    const std::string* lastTempoText = nullptr;
+    const KnownNumber* lastTempo = nullptr;
+    Signature lastSignature;
+    const KnownInteger* lastBar = nullptr;
+};
+
+BucketFact lengthOf (std::uint32_t calcs, const StudioClipRow& clip, ParsedTexts& parsed)
 {
     if ((calcs & usedTicksBit) == 0)
         return BucketFact::unknown (notRecordedReason (usedTicksCalc));
-    return usedLengthClass (clip.usedTicks, clip.timeSigNum, clip.timeSigDen, clip.timeSigAutomated);
+    return usedLengthClass (clip.usedTicks, parsed.bar (clip));
 }
 
 /** The facts of a group's first clip. */
-void startFacts (std::uint32_t calcs, const StudioClipRow& clip, StudioClipGroup& group)
+void startFacts (std::uint32_t calcs, const StudioClipRow& clip, StudioClipGroup& group, ParsedTexts& parsed)
 {
-    group.length = lengthOf (calcs, clip);
+    group.length = lengthOf (calcs, clip, parsed);
     group.pitchRange = (calcs & pitchRangeBit) != 0 ? pitchRangeClass (clip.pitchLow, clip.pitchHigh)
                                                     : BucketFact::unknown (notRecordedReason (pitchRangeCalc));
     if ((calcs & clipKeyBit) == 0)
@@ -87,8 +147,8 @@ void startFacts (std::uint32_t calcs, const StudioClipRow& clip, StudioClipGroup
         group.key = KnownText::unknown (clip.keyReason);
     group.keyFit = (calcs & keyFitBit) != 0 ? KnownInteger::unknown ("unknown")
                                             : KnownInteger::unknown (notRecordedReason (keyFitCalc));
-    if (tempoState (clip) == 0)
-        group.tempo = positiveNumber (clip.tempo);
+    if (parsed.tempoState (clip) == 0)
+        group.tempo = parsed.tempo (clip);
     else
         group.tempo = KnownNumber::unknown (clip.tempoAutomated ? "tempo varies" : "tempo unknown");
 }
@@ -112,7 +172,7 @@ void addMember (const StudioClipRow& clip, StudioClipGroup& group)
 
 /** Joins the facts of every member, given by their positions among the clips, into the group's. */
 void mergeFacts (const StudioModel& model, const std::vector<std::uint32_t>& calcsOf,
-                 std::span<const std::uint32_t> members, StudioClipGroup& group)
+                 std::span<const std::uint32_t> members, StudioClipGroup& group, ParsedTexts& parsed)
 {
     group.noNotes = true;
     std::optional<std::string> notedKey;
@@ -146,7 +206,7 @@ void mergeFacts (const StudioModel& model, const std::vector<std::uint32_t>& cal
 
         if ((calcs & usedTicksBit) != 0)
         {
-            const auto length = lengthOf (calcs, clip);
+            const auto length = lengthOf (calcs, clip, parsed);
             if (!length.known)
                 group.length = length;
             else if (group.length.known &&
@@ -157,14 +217,14 @@ void mergeFacts (const StudioModel& model, const std::vector<std::uint32_t>& cal
         if ((calcs & pitchRangeBit) == 0)
             group.pitchRange = BucketFact::unknown (notRecordedReason (pitchRangeCalc));
 
-        const auto state = tempoState (clip);
+        const auto state = parsed.tempoState (clip);
         if (state == 1)
             group.tempo = KnownNumber::unknown ("tempo varies");
         else if (group.tempo.reason != "tempo varies" && group.tempo.reason != "mixed")
         {
             if (state != 0)
                 group.tempo = KnownNumber::unknown ("unknown");
-            else if (group.tempo.known && group.tempo.value != positiveNumber (clip.tempo).value)
+            else if (group.tempo.known && group.tempo.value != parsed.tempo (clip).value)
                 group.tempo = KnownNumber::unknown ("mixed");
         }
 
@@ -247,6 +307,7 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
     }
 
     model.groups.resize (firstPositions.size());
+    ParsedTexts parsed;
     for (std::size_t g = 0; g < firstPositions.size(); ++g)
     {
         const auto& clip = model.clips[firstPositions[g]];
@@ -254,7 +315,7 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
         group.representativeId = clip.id;
         group.name = clip.name;
         group.kind = clip.contentKind;
-        startFacts (calcsOf[firstPositions[g]], clip, group);
+        startFacts (calcsOf[firstPositions[g]], clip, group, parsed);
     }
 
     // The members of each group by position, group after group, in clip order.
@@ -287,7 +348,7 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
     }
     for (std::size_t g = 0; g < model.groups.size(); ++g)
         mergeFacts (model, calcsOf, std::span<const std::uint32_t> (members.data() + ends[g], ends[g + 1] - ends[g]),
-                    model.groups[g]);
+                    model.groups[g], parsed);
 }
 
 std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const SarnikStudioQueries::SimilarityRows& rows,

@@ -371,19 +371,30 @@ NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::
     return layOut (kept, clipLength, true, unreadable, silent);
 }
 
+KnownInteger timeSignatureBar (std::string_view numerator, std::string_view denominator, bool timeSignatureAutomated)
+{
+    if (timeSignatureAutomated)
+        return KnownInteger::unknown ("Taktart wechselt");
+
+    if (numerator.empty() || denominator.empty())
+        return KnownInteger::unknown ("Taktart fehlt");
+
+    return ticksPerBar (numerator, denominator);
+}
+
 KnownInt32 usedLengthClass (std::optional<std::int64_t> usedTicks, std::string_view numerator,
                             std::string_view denominator, bool timeSignatureAutomated)
 {
     if (! usedTicks.has_value())
         return KnownInt32::unknown (calcMissingReason (usedTicksCalc));
 
-    if (timeSignatureAutomated)
-        return KnownInt32::unknown ("Taktart wechselt");
+    return usedLengthClass (usedTicks, timeSignatureBar (numerator, denominator, timeSignatureAutomated));
+}
 
-    if (numerator.empty() || denominator.empty())
-        return KnownInt32::unknown ("Taktart fehlt");
-
-    const auto bar = ticksPerBar (numerator, denominator);
+KnownInt32 usedLengthClass (std::optional<std::int64_t> usedTicks, const KnownInteger& bar)
+{
+    if (! usedTicks.has_value())
+        return KnownInt32::unknown (calcMissingReason (usedTicksCalc));
 
     if (! bar.known)
         return KnownInt32::unknown (bar.reason);

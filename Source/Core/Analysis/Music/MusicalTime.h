@@ -120,6 +120,13 @@ NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::
 KnownInt32 usedLengthClass (std::optional<std::int64_t> usedTicks, std::string_view numerator,
                             std::string_view denominator, bool timeSignatureAutomated);
 
+/** The ticks of one bar of a time signature as usedLengthClass takes it: "Taktart wechselt"
+    when automated, "Taktart fehlt" for an empty text, else ticksPerBar. */
+KnownInteger timeSignatureBar (std::string_view numerator, std::string_view denominator, bool timeSignatureAutomated);
+
+/** usedLengthClass with the bar of timeSignatureBar, for callers that meet one signature many times. */
+KnownInt32 usedLengthClass (std::optional<std::int64_t> usedTicks, const KnownInteger& bar);
+
 /** 0 for a single pitch, else 1..3 by the sum of lowest and highest key (low, middle, high). */
 KnownInt32 pitchRangeClass (std::optional<std::int32_t> lowestKey, std::optional<std::int32_t> highestKey);
 

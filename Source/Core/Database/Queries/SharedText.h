@@ -61,11 +61,21 @@ public:
     friend bool operator== (const Shared& a, const T& b) { return a.get() == b; }
 
 private:
+    template <typename> friend class SharedSource;
+
     struct Node
     {
         std::atomic<std::uint32_t> holders;
         T value;
     };
+
+    /** Takes over one holder already counted. */
+    static Shared adopt (Node* counted) noexcept
+    {
+        Shared handle;
+        handle.node = counted;
+        return handle;
+    }
 
     static const T& none() noexcept
     {
@@ -89,6 +99,57 @@ private:
     Node* node = nullptr;
 };
 
+/** Hands out handles to one value with their holders counted in batches: a read
+    that gives the value to a million rows counts a few thousand times, not a
+    million. The holders not handed out are given back when the source goes, so
+    the count never falls below the handles alive. For one thread at a time. */
+template <typename T> class SharedSource
+{
+public:
+    SharedSource() noexcept = default;
+    explicit SharedSource (Shared<T> value) noexcept : held (std::move (value)) {}
+    SharedSource (SharedSource&& other) noexcept
+        : held (std::move (other.held)), spare (std::exchange (other.spare, 0))
+    {
+    }
+    SharedSource& operator= (SharedSource&& other) noexcept
+    {
+        giveBack();
+        held = std::move (other.held);
+        spare = std::exchange (other.spare, 0);
+        return *this;
+    }
+    ~SharedSource() { giveBack(); }
+
+    const Shared<T>& value() const noexcept { return held; }
+
+    Shared<T> handle() noexcept
+    {
+        if (held.node == nullptr)
+            return {};
+        if (spare == 0)
+        {
+            held.node->holders.fetch_add (batch, std::memory_order_relaxed);
+            spare = batch;
+        }
+        --spare;
+        return Shared<T>::adopt (held.node);
+    }
+
+private:
+    static constexpr std::uint32_t batch = 4096;
+    Shared<T> held;
+    std::uint32_t spare = 0;
+
+    void giveBack() noexcept
+    {
+        // The held handle keeps the count above zero here; it lets go after.
+        if (held.node != nullptr && spare > 0)
+            held.node->holders.fetch_sub (spare, std::memory_order_relaxed);
+        spare = 0;
+    }
+};
+
 /** A shared UTF-8 text that reads and compares like a std::string. */
 class SharedText : public Shared<std::string>
 {
@@ -98,6 +159,8 @@ public:
     SharedText (std::string text) : Shared (text.empty() ? Shared() : Shared (std::move (text))) {}
     SharedText (const char* text) : SharedText (std::string (text)) {}
     explicit SharedText (std::string_view text) : SharedText (std::string (text)) {}
+    /** A handle to a text, as a SharedSource hands it out. */
+    explicit SharedText (Shared<std::string>&& handle) noexcept : Shared (std::move (handle)) {}
 
     const std::string& str() const noexcept { return get(); }
     void clear() noexcept { *this = SharedText(); }
@@ -120,32 +183,45 @@ public:
 };
 
 /** Hands out one SharedText per distinct text during a read; the texts stay
-    with their holders when the pool goes. */
+    with their holders when the pool goes. A text's index stands for it where a
+    read meets it again, as a project's facts for each of its clips. */
 class SharedTextPool
 {
 public:
-    SharedText get (std::string_view text)
+    /** The index of no text, whose handle is empty. */
+    static constexpr std::uint32_t none = ~std::uint32_t (0);
+
+    SharedText get (std::string_view text) { return at (indexOf (text)); }
+
+    /** The index of the text, added when new; none for an empty text. */
+    std::uint32_t indexOf (std::string_view text)
     {
         if (text.empty())
-            return {};
-        if (2 * (count + 1) > slots.size())
+            return none;
+        if (2 * (texts.size() + 1) > slots.size())
             grow();
         const auto hash = std::hash<std::string_view>{}(text);
         for (auto i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1))
         {
             auto& slot = slots[i];
-            if (slot.text.empty())
+            if (slot.index == none)
             {
-                slot = {hash, SharedText{std::string (text)}};
-                ++count;
-                return slot.text;
+                texts.emplace_back (SharedText{std::string (text)});
+                slot = {hash, &texts.back().value().get(), (std::uint32_t) (texts.size() - 1)};
+                return slot.index;
             }
-            if (slot.hash == hash && std::string_view (slot.text) == text)
-                return slot.text;
+            if (slot.hash == hash && std::string_view (*slot.text) == text)
+                return slot.index;
         }
     }
 
-    std::size_t size() const noexcept { return count; }
+    /** A handle to the text of an index that indexOf gave. */
+    SharedText at (std::uint32_t index) noexcept
+    {
+        return index == none ? SharedText() : SharedText (texts[index].handle());
+    }
+
+    std::size_t size() const noexcept { return texts.size(); }
 
 private:
     // Open addressing in one array, at most half full: a read of a million rows
@@ -153,22 +229,24 @@ private:
     struct Slot
     {
         std::size_t hash = 0;
-        SharedText text;
+        /** The text itself, which stays where it is while the pool holds it: one step less per probe. */
+        const std::string* text = nullptr;
+        std::uint32_t index = none;
     };
     std::vector<Slot> slots;
-    std::size_t count = 0;
+    std::vector<SharedSource<std::string>> texts;
 
     void grow()
     {
         std::vector<Slot> old (std::max<std::size_t> (64, 2 * slots.size()));
         old.swap (slots);
-        for (auto& slot : old)
-            if (!slot.text.empty())
+        for (const auto& slot : old)
+            if (slot.index != none)
             {
                 auto i = slot.hash & (slots.size() - 1);
-                while (!slots[i].text.empty())
+                while (slots[i].index != none)
                     i = (i + 1) & (slots.size() - 1);
-                slots[i] = std::move (slot);
+                slots[i] = slot;
             }
     }
 };

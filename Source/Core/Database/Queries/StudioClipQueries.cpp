@@ -30,10 +30,11 @@ std::optional<SharedText> optionalShared (const QueryRows& rows, int column, Sha
     return pool.get (viewOf (rows, column));
 }
 
-/** The facts a clip takes over from its project. */
+/** The facts a clip takes over from its project, as indices into the read's pool. */
 struct ProjectFacts
 {
-    SharedText applicationName, timeSigNum, timeSigDen, tempo;
+    std::uint32_t applicationName = SharedTextPool::none, timeSigNum = SharedTextPool::none,
+                  timeSigDen = SharedTextPool::none, tempo = SharedTextPool::none;
     bool timeSigAutomated = false, tempoAutomated = false;
 };
 
@@ -77,14 +78,15 @@ public:
             key += tag.source;
             key += '\0';
         }
-        if (const auto found = lists.find (key); found != lists.end())
-            return found->second;
-        return lists.emplace (key, Shared<std::vector<StudioTypeTag>> (tags)).first->second;
+        auto found = lists.find (key);
+        if (found == lists.end())
+            found = lists.emplace (key, SharedSource (Shared<std::vector<StudioTypeTag>> (tags))).first;
+        return found->second.handle();
     }
 
 private:
     std::string key;
-    std::unordered_map<std::string, Shared<std::vector<StudioTypeTag>>> lists;
+    std::unordered_map<std::string, SharedSource<std::vector<StudioTypeTag>>> lists;
 };
 
 juce::String readPresentProjects (SarnikDatabase& db, SharedTextPool& texts,
@@ -96,11 +98,11 @@ juce::String readPresentProjects (SarnikDatabase& db, SharedTextPool& texts,
     while (rows.next())
     {
         ProjectFacts facts;
-        facts.applicationName = texts.get (viewOf (rows, 1));
-        facts.timeSigNum = texts.get (viewOf (rows, 2));
-        facts.timeSigDen = texts.get (viewOf (rows, 3));
+        facts.applicationName = texts.indexOf (viewOf (rows, 1));
+        facts.timeSigNum = texts.indexOf (viewOf (rows, 2));
+        facts.timeSigDen = texts.indexOf (viewOf (rows, 3));
         facts.timeSigAutomated = rows.flag (4);
-        facts.tempo = texts.get (viewOf (rows, 5));
+        facts.tempo = texts.indexOf (viewOf (rows, 5));
         facts.tempoAutomated = rows.flag (6);
         projects.emplace (rows.int64 (0), std::move (facts));
     }
@@ -108,11 +110,11 @@ juce::String readPresentProjects (SarnikDatabase& db, SharedTextPool& texts,
 }
 
 juce::String readTrackNames (SarnikDatabase& db, SharedTextPool& texts,
-                             std::unordered_map<std::int64_t, SharedText>& tracks)
+                             std::unordered_map<std::int64_t, std::uint32_t>& tracks)
 {
     QueryRows rows (db, "SELECT id,name FROM tracks");
     while (rows.next())
-        tracks.emplace (rows.int64 (0), texts.get (viewOf (rows, 1)));
+        tracks.emplace (rows.int64 (0), texts.indexOf (viewOf (rows, 1)));
     return rows.error();
 }
 
@@ -122,7 +124,7 @@ juce::String readOuterClips (SarnikDatabase& db, SharedTextPool& texts, std::vec
     std::unordered_map<std::int64_t, ProjectFacts> projects;
     if (auto error = readPresentProjects (db, texts, projects); error.isNotEmpty())
         return error;
-    std::unordered_map<std::int64_t, SharedText> tracks;
+    std::unordered_map<std::int64_t, std::uint32_t> tracks;
     if (auto error = readTrackNames (db, texts, tracks); error.isNotEmpty())
         return error;
 
@@ -141,23 +143,24 @@ juce::String readOuterClips (SarnikDatabase& db, SharedTextPool& texts, std::vec
         const auto track = tracks.find (rows.int64 (2));
         if (project == projects.end() || track == tracks.end())
             continue;
-        StudioClipRow clip;
+        // Filled in place: a row moved in would move eleven handles and drop eleven more.
+        auto& clip = clips.emplace_back();
         clip.id = rows.int64 (0);
         clip.projectId = project->first;
         clip.name = texts.get (viewOf (rows, 3));
-        clip.trackName = track->second;
-        clip.applicationName = project->second.applicationName;
-        clip.timeSigNum = project->second.timeSigNum;
-        clip.timeSigDen = project->second.timeSigDen;
-        clip.timeSigAutomated = project->second.timeSigAutomated;
-        clip.tempo = project->second.tempo;
-        clip.tempoAutomated = project->second.tempoAutomated;
+        clip.trackName = texts.at (track->second);
+        const auto& facts = project->second;
+        clip.applicationName = texts.at (facts.applicationName);
+        clip.timeSigNum = texts.at (facts.timeSigNum);
+        clip.timeSigDen = texts.at (facts.timeSigDen);
+        clip.timeSigAutomated = facts.timeSigAutomated;
+        clip.tempo = texts.at (facts.tempo);
+        clip.tempoAutomated = facts.tempoAutomated;
         if (!rows.isNull (4))
         {
             const auto enable = viewOf (rows, 4);
             clip.disabled = enable == "false" || enable == "0";
         }
-        clips.push_back (std::move (clip));
     }
     return rows.error();
 }
@@ -201,29 +204,24 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
     if (clips.capacity() - clips.size() > clips.size() / 16)
         clips.shrink_to_fit();
 
-    std::vector<std::int64_t> contentCounts (clips.size(), 0);
+    // One walk of the contents gives both their count and their samples per clip.
+    std::vector<std::uint32_t> contentCounts (clips.size(), 0);
     {
-        ClipPositions positions (clips);
-        QueryRows rows (db, "SELECT clip_id,COUNT(*) FROM contents GROUP BY clip_id");
-        while (rows.next())
-            if (const auto at = positions.find (rows.int64 (0)))
-                contentCounts[*at] = rows.int64 (1);
-        if (rows.failed())
-            return rows.error();
-    }
-    {
-        // By clip, in the order the index gives them.
         std::vector<std::pair<std::size_t, std::int64_t>> samples;
         ClipPositions positions (clips);
-        QueryRows rows (db, "SELECT clip_id,sample_id FROM contents INDEXED BY idx_contents_sample "
-                            "WHERE sample_id IS NOT NULL");
+        QueryRows rows (db, "SELECT clip_id,sample_id FROM contents");
         while (rows.next())
             if (const auto at = positions.find (rows.int64 (0)))
-                samples.emplace_back (*at, rows.int64 (1));
+            {
+                ++contentCounts[*at];
+                if (!rows.isNull (1))
+                    samples.emplace_back (*at, rows.int64 (1));
+            }
         if (rows.failed())
             return rows.error();
-        std::stable_sort (samples.begin(), samples.end(),
-                          [] (const auto& a, const auto& b) { return a.first < b.first; });
+        // A clip's samples in id order; rows of a library come mostly so already.
+        if (!std::is_sorted (samples.begin(), samples.end()))
+            std::sort (samples.begin(), samples.end());
         for (std::size_t i = 0; i < samples.size();)
         {
             std::vector<std::int64_t> ids;
@@ -272,13 +270,13 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
             return rows.error();
     }
 
-    const SharedText notes ("notes"), audio ("audio");
+    const auto notes = texts.indexOf ("notes"), audio = texts.indexOf ("audio");
     for (std::size_t i = 0; i < clips.size(); ++i)
     {
-        const auto contents = contentCounts[i];
+        const auto contents = (std::int64_t) contentCounts[i];
         const auto samples = (std::int64_t) clips[i].sampleIds.size();
         // By the schema a contents row without a sample holds notes.
-        clips[i].contentKind = contents > samples ? notes : contents > 0 ? audio : SharedText();
+        clips[i].contentKind = texts.at (contents > samples ? notes : contents > 0 ? audio : SharedTextPool::none);
     }
 
     QueryRows rows (db, "SELECT pc.project_id,pc.calc_name,pc.calc_version FROM project_calcs pc JOIN projects p "
