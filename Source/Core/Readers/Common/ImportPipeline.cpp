@@ -85,25 +85,7 @@ struct PartCounts
     }
 };
 
-/** Counts the elements below the node, the Note and Clip elements apart, and stops once
-    a count passes its budget. */
-void countParts (const XmlNode& node, const ImportBudget& budget, PartCounts& counts)
-{
-    for (const auto& child : node.children)
-    {
-        if (! counts.within (budget))
-            return;
-        ++counts.elements;
-        const std::string_view name = child.name;
-        if (name == "Note")
-            ++counts.notes;
-        else if (name == "Clip")
-            ++counts.clips;
-        countParts (child, budget, counts);
-    }
-}
-
-/** Counts the node itself as countParts counts a child. */
+/** Counts one element: every element, and notes and clips by name. */
 void countOne (const XmlNode& node, PartCounts& counts)
 {
     ++counts.elements;
@@ -112,6 +94,19 @@ void countOne (const XmlNode& node, PartCounts& counts)
         ++counts.notes;
     else if (name == "Clip")
         ++counts.clips;
+}
+
+/** Counts the elements below the node, the Note and Clip elements apart, and stops once
+    a count passes its budget. */
+void countParts (const XmlNode& node, const ImportBudget& budget, PartCounts& counts)
+{
+    for (const auto& child : node.children)
+    {
+        if (! counts.within (budget))
+            return;
+        countOne (child, counts);
+        countParts (child, budget, counts);
+    }
 }
 
 /** The elements `depth` levels below the node go to `subtrees`; those above are counted. */

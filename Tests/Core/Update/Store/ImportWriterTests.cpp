@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using namespace sarnik;
@@ -233,8 +235,10 @@ TEST_F (ImportWriterTest, contentsStoreNotesPacketsAndOneSampleRowPerAudioFile)
     EXPECT_EQ (library.column ("SELECT time || '>' || content_time FROM content_warps ORDER BY position"), "0>0|4>2.5");
 }
 
-/** The project's rows as the writer stores them with the given group size, in a library of their own. */
-std::string rowsStoredInGroupsOf (const Project& project, int perStatement)
+/** The project's rows as the writer stores them in a library of their own, the writer
+    set up by `setUp` and the library looked at by `look` before it goes. */
+std::string rowsStoredBy (const Project& project, const std::function<void (ImportWriter&)>& setUp,
+                          const std::function<void (StoreLibrary&)>& look = {})
 {
     StoreLibrary library;
     ProjectWriter::Result result;
@@ -242,14 +246,26 @@ std::string rowsStoredInGroupsOf (const Project& project, int perStatement)
     ImportWriter writer (library.db, project, result);
     writer.importedAt = 1700000000000;
     writer.uid = "uid-1";
-    writer.pointRowsPerStatement = perStatement;
+    setUp (writer);
     EXPECT_EQ (insertProjectRow (writer), juce::String());
     EXPECT_EQ (writeProjectModel (writer), juce::String());
     EXPECT_TRUE (library.exec ("COMMIT"));
-    EXPECT_EQ (library.integer ("SELECT count(*) FROM project_tempo_changes"), 150);
-    EXPECT_EQ (library.integer ("SELECT count(*) FROM clip_points"), 130 + 64 + 3);
-    EXPECT_EQ (library.integer ("SELECT count(*) FROM content_warps"), 70);
+    if (look)
+        look (library);
     return library.everyRow();
+}
+
+/** The project's rows as the writer stores them with the given group size. */
+std::string rowsStoredInGroupsOf (const Project& project, int perStatement)
+{
+    return rowsStoredBy (
+        project, [perStatement] (ImportWriter& writer) { writer.pointRowsPerStatement = perStatement; },
+        [] (StoreLibrary& library)
+        {
+            EXPECT_EQ (library.integer ("SELECT count(*) FROM project_tempo_changes"), 150);
+            EXPECT_EQ (library.integer ("SELECT count(*) FROM clip_points"), 130 + 64 + 3);
+            EXPECT_EQ (library.integer ("SELECT count(*) FROM content_warps"), 70);
+        });
 }
 
 // Tempo changes, clip points and warps are written in groups; the library
@@ -304,17 +320,7 @@ TEST_F (ImportWriterTest, pointRowsWrittenInGroupsAreTheRowsWrittenOneByOne)
 /** The project's rows as the writer stores them, with its packets made before the store or by it. */
 std::string rowsStored (const Project& project, const StoreEncoding* encoded)
 {
-    StoreLibrary library;
-    ProjectWriter::Result result;
-    EXPECT_TRUE (library.exec ("BEGIN IMMEDIATE"));
-    ImportWriter writer (library.db, project, result);
-    writer.importedAt = 1700000000000;
-    writer.uid = "uid-1";
-    writer.encoded = encoded;
-    EXPECT_EQ (insertProjectRow (writer), juce::String());
-    EXPECT_EQ (writeProjectModel (writer), juce::String());
-    EXPECT_TRUE (library.exec ("COMMIT"));
-    return library.everyRow();
+    return rowsStoredBy (project, [encoded] (ImportWriter& writer) { writer.encoded = encoded; });
 }
 
 /** A REAPER project of two tracks with a MIDI item each, its notes drawn from the seed. */
