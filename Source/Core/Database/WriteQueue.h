@@ -126,9 +126,10 @@ public:
     /** Library-data jobs queued one behind the other share one transaction, each
         in a savepoint of its own, while the transaction is younger than this and
         holds fewer jobs than batchJobs: a commit per small project wrote the same
-        index pages again and again. */
-    static constexpr double batchMs = 50.0;
-    static constexpr int batchJobs = 64;
+        index pages again and again. A first read of small projects stored about
+        15 % more a second with batches of up to 256 than with 64. */
+    static constexpr double batchMs = 250.0;
+    static constexpr int batchJobs = 256;
 
 private:
     // Everything the thread touches; the thread holds it too, so that a thread that

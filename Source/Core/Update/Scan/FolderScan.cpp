@@ -505,9 +505,9 @@ void FolderScan::readCandidates (Run& run)
     std::deque<Candidate> decided;
     std::deque<Candidate> storing;
     std::size_t next = 0;
-    // The writer stores several projects in one transaction: enough wait for it
-    // that it never runs dry while their answers come back.
-    const auto maxStoring = std::max<std::size_t> (1, ReadAhead::usefulDepth()) * 4;
+    // The writer stores several projects in one transaction: a whole batch more
+    // waits for it, so that it never runs dry while the answers of one come back.
+    const auto maxStoring = 2 * (std::size_t) WriteQueue::batchJobs;
     juce::int64 storingBytes = 0;
 
     const auto startReads = [&]
