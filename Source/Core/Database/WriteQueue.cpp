@@ -42,6 +42,11 @@ struct WriteQueue::Shared
     bool runJobWithRetry (const WriteJob& job);
     /** The library-data job and those that join it in one transaction; how many succeeded. */
     int runBatch (WriteJob first);
+    /** Runs the jobs, each in a savepoint of its own, in the transaction begun for them
+        (taking more while the batch may grow when takeMore), commits and reports them. */
+    int runGuarded (std::vector<WriteJob>& batch, bool takeMore);
+    /** Each job in a transaction of its own. */
+    int runAlone (const std::vector<WriteJob>& batch);
     juce::String runInSavepoint (const WriteJob& job, bool& busy);
     /** The next queued job when it may join a shared transaction. */
     bool takeJoiningJob (WriteJob& job);
@@ -77,6 +82,7 @@ struct WriteQueue::Shared
     double idleSince = 0.0;
     juce::int64 nextTruncateAttempt = 0;
     int passiveIncomplete = 0;
+    int guardedBatchesLeft = 0;
 };
 
 WriteQueue::WriteQueue (std::shared_ptr<SarnikDatabase> writerConnection, std::function<int()> readerCount)
@@ -379,39 +385,77 @@ int WriteQueue::Shared::runBatch (WriteJob first)
 
     std::vector<WriteJob> batch;
     batch.push_back (std::move (first));
+    if (guardedBatchesLeft > 0)
+    {
+        --guardedBatchesLeft;
+        return runGuarded (batch, true);
+    }
+
+    // No savepoint per job while none fails: a savepoint copies every page its job
+    // changes, a fifth of the writer's time in a first read of small projects.
+    bool failed = false, busy = false;
+    const double started = juce::Time::getMillisecondCounterHiRes();
+    for (;;)
+    {
+        if (batch.back().work (writer).isNotEmpty())
+        {
+            failed = true;
+            busy = writer.lastFailureBusy;
+            break;
+        }
+        WriteJob next;
+        if ((int) batch.size() >= batchJobs || juce::Time::getMillisecondCounterHiRes() - started >= batchMs
+            || ! takeJoiningJob (next))
+            break;
+        batch.push_back (std::move (next));
+    }
+    if (! failed && writer.exec ("COMMIT"))
+    {
+        for (const auto& job : batch)
+            postDone (job.done, true, {});
+        return (int) batch.size();
+    }
+    writer.exec ("ROLLBACK");
+    if (! failed || busy || ! writer.exec ("BEGIN IMMEDIATE"))
+        return runAlone (batch);
+
+    // A job failed with the others' writes around it: all of them again, each in a
+    // savepoint of its own, and so the next batches for a while.
+    guardedBatchesLeft = guardedBatchesAfterFailure;
+    return runGuarded (batch, true);
+}
+
+int WriteQueue::Shared::runGuarded (std::vector<WriteJob>& batch, bool takeMore)
+{
     std::vector<juce::String> errors;
     bool alone = false;
+    const double started = juce::Time::getMillisecondCounterHiRes();
+    for (std::size_t i = 0;; ++i)
     {
-        const double started = juce::Time::getMillisecondCounterHiRes();
-        for (;;)
+        bool busy = false;
+        errors.push_back (runInSavepoint (batch[i], busy));
+        if (busy)
         {
-            bool busy = false;
-            errors.push_back (runInSavepoint (batch.back(), busy));
-            if (busy)
-            {
-                alone = true;
-                break;
-            }
-            WriteJob next;
-            if ((int) batch.size() >= batchJobs
-                || juce::Time::getMillisecondCounterHiRes() - started >= batchMs || ! takeJoiningJob (next))
-                break;
-            batch.push_back (std::move (next));
-        }
-        if (! alone && ! writer.exec ("COMMIT"))
             alone = true;
-        if (alone)
-            writer.exec ("ROLLBACK");
+            break;
+        }
+        if (i + 1 < batch.size())
+            continue;
+        WriteJob next;
+        if (! takeMore || (int) batch.size() >= batchJobs
+            || juce::Time::getMillisecondCounterHiRes() - started >= batchMs || ! takeJoiningJob (next))
+            break;
+        batch.push_back (std::move (next));
+    }
+    if (! alone && ! writer.exec ("COMMIT"))
+        alone = true;
+    if (alone)
+    {
+        writer.exec ("ROLLBACK");
+        return runAlone (batch);
     }
 
     int succeeded = 0;
-    if (alone)
-    {
-        // Nothing of the shared transaction stayed: each job runs again on its own.
-        for (const auto& job : batch)
-            succeeded += runJobWithRetry (job) ? 1 : 0;
-        return succeeded;
-    }
     for (std::size_t i = 0; i < batch.size(); ++i)
     {
         const auto& error = errors[i];
@@ -421,6 +465,15 @@ int WriteQueue::Shared::runBatch (WriteJob first)
             ++succeeded;
         postDone (batch[i].done, error.isEmpty(), error);
     }
+    return succeeded;
+}
+
+int WriteQueue::Shared::runAlone (const std::vector<WriteJob>& batch)
+{
+    // Nothing of the shared transaction stayed: each job runs again on its own.
+    int succeeded = 0;
+    for (const auto& job : batch)
+        succeeded += runJobWithRetry (job) ? 1 : 0;
     return succeeded;
 }
 

@@ -15,7 +15,9 @@ namespace sarnik
 struct WriteJob
 {
     /** Receives the writer connection; returns the empty text on success, else the error.
-        Runs inside the job's transaction and never begins or ends one itself. */
+        Runs inside the job's transaction and never begins or ends one itself. It may run
+        again after its transaction was undone, and so must leave nothing outside the
+        database that a second run would count twice. */
     using Work = std::function<juce::String (SarnikDatabase&)>;
     /** Receives (ok, error). */
     using Done = std::function<void (bool, const juce::String&)>;
@@ -37,9 +39,11 @@ struct WriteJob
 
     Jobs run one after the other in queue order, each in its own transaction
     ("BEGIN IMMEDIATE"), except that library-data jobs queued right behind each
-    other share one, each in a savepoint of its own (batchMs, batchJobs): a job's
-    error still undoes only its own writes, and a kill leaves each job's writes
-    whole or absent. A job that met a busy database is tried once more after 1 s;
+    other share one (batchMs, batchJobs): a job's error still undoes only its own
+    writes, and a kill leaves each job's writes whole or absent. A shared
+    transaction in which a job fails is undone and its jobs run again, each in a
+    savepoint of its own, as do the jobs of the next guardedBatchesAfterFailure
+    shared transactions. A job that met a busy database is tried once more after 1 s;
     a shared transaction that meets one, or whose commit fails, is undone and
     its jobs run again one by one. Each outcome is posted to the message thread in job order. After every
     user-data job, and after a library-data job that leaves the queue empty, a
@@ -130,6 +134,7 @@ public:
         15 % more a second with batches of up to 256 than with 64. */
     static constexpr double batchMs = 250.0;
     static constexpr int batchJobs = 256;
+    static constexpr int guardedBatchesAfterFailure = 8;
 
 private:
     // Everything the thread touches; the thread holds it too, so that a thread that

@@ -715,13 +715,75 @@ TEST_F (WriteQueueTest, libraryJobsQueuedTogetherShareOneTransactionAndAFailedOn
     EXPECT_EQ (outcomes[2].error, "Zeile b passt nicht");
     EXPECT_EQ (log.countStartingWith ("Writer | job failed | Zeile b passt nicht"), 1);
 
-    EXPECT_EQ (begins.load(), 2) << "the blocker's transaction and one for a, b and c";
+    EXPECT_EQ (begins.load(), 3) << "the blocker's transaction, the one undone when b failed, and one for a, b and c";
     EXPECT_EQ (seenByC, 1) << "a's row in the shared transaction, b's undone";
     EXPECT_EQ (seenElsewhereByC, 0) << "nothing committed before the last job of the transaction";
     EXPECT_EQ (other.integer ("SELECT count(*) FROM t WHERE v='b'"), 0);
     EXPECT_EQ (other.integer ("SELECT count(*) FROM t WHERE v IN ('a','c')"), 2);
     queue.stop();
     sqlite3_trace_v2 (file.writer.connection, 0, nullptr, nullptr);
+}
+
+TEST_F (WriteQueueTest, sharedJobsRunOnceUntilOneFailsThenItsBatchAndTheNextRunInSavepoints)
+{
+    WalFile file;
+    RawConnection other (file.writer.databaseFile);
+    WriteQueue queue (file.shared, {});
+    queue.start();
+    BlockingJob blocker;
+    queue.enqueue (blocker.work(), record ("blocker"), 1, false);
+    ASSERT_TRUE (waitFor ([&] { return blocker.started.load(); }));
+
+    // Shared transactions, parted by user-data jobs, which never join one.
+    struct Job
+    {
+        const char* name;
+        bool fails;
+        int runs;
+        std::atomic<int> ran { 0 };
+    };
+    Job jobs[] = { { "g", false, 1 }, { "h", false, 1 }, { "", false, 0 },
+                   { "a", false, 2 }, { "b", true, 2 },  { "", false, 0 },
+                   { "d", false, 1 }, { "e", true, 1 },  { "f", false, 1 } };
+    int parting = 0;
+    for (auto& job : jobs)
+    {
+        if (*job.name == 0)
+        {
+            const auto name = "user " + juce::String (++parting);
+            queue.enqueue ([] (SarnikDatabase&) { return juce::String(); }, record (name), 1, false);
+            continue;
+        }
+        queue.enqueue (
+            [&job] (SarnikDatabase& db)
+            {
+                ++job.ran;
+                const auto error = insertRow (db, job.name);
+                return job.fails ? juce::String ("Zeile ") + job.name + " passt nicht" : error;
+            },
+            record (job.name), 0, false);
+    }
+    blocker.release.signal();
+
+    ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
+    EXPECT_EQ (dispatcher->drain(), 10);
+    ASSERT_EQ (outcomes.size(), 10u);
+    const char* order[] = { "blocker", "g", "h", "user 1", "a", "b", "user 2", "d", "e", "f" };
+    for (std::size_t i = 0; i < outcomes.size(); ++i)
+    {
+        EXPECT_EQ (outcomes[i].name, order[i]);
+        EXPECT_EQ (outcomes[i].ok, outcomes[i].name != "b" && outcomes[i].name != "e") << order[i];
+    }
+    for (const auto& job : jobs)
+    {
+        if (*job.name == 0)
+            continue;
+        // a and b ran without savepoints first, undone when b failed; d, e and f came after a failure.
+        EXPECT_EQ (job.ran.load(), job.runs) << job.name;
+        const auto stored = other.integer (("SELECT count(*) FROM t WHERE v='" + std::string (job.name) + "'").c_str());
+        EXPECT_EQ (stored, job.fails ? 0 : 1) << job.name;
+    }
+    queue.stop();
 }
 
 TEST_F (WriteQueueTest, aBusyJobInASharedTransactionUndoesItAndEveryJobRunsAgainAlone)
