@@ -127,11 +127,11 @@ public:
     static constexpr int releaseWaitMs = 1000;
     static constexpr juce::int64 truncateFromWalBytes = 67108864;
     static constexpr juce::int64 truncatePauseMs = 30000;
-    /** Library-data jobs queued one behind the other share one transaction, each
-        in a savepoint of its own, while the transaction is younger than this and
-        holds fewer jobs than batchJobs: a commit per small project wrote the same
-        index pages again and again. A first read of small projects stored about
-        15 % more a second with batches of up to 256 than with 64. */
+    /** Library-data jobs queued one behind the other share one transaction while
+        it is younger than this and holds fewer jobs than batchJobs: a commit per
+        small project wrote the same index pages again and again. A first read of
+        small projects stored about 15 % more a second with batches of up to 256
+        than with 64. */
     static constexpr double batchMs = 250.0;
     static constexpr int batchJobs = 256;
     static constexpr int guardedBatchesAfterFailure = 8;
