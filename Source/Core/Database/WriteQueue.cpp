@@ -45,6 +45,8 @@ struct WriteQueue::Shared
     /** Runs the jobs, each in a savepoint of its own, in the transaction begun for them
         (taking more while the batch may grow when takeMore), commits and reports them. */
     int runGuarded (std::vector<WriteJob>& batch, bool takeMore);
+    /** Adds the next joining job while the batch begun at `started` is within its limits. */
+    bool growBatch (std::vector<WriteJob>& batch, double started);
     /** Each job in a transaction of its own. */
     int runAlone (const std::vector<WriteJob>& batch);
     juce::String runInSavepoint (const WriteJob& job, bool& busy);
@@ -403,11 +405,8 @@ int WriteQueue::Shared::runBatch (WriteJob first)
             busy = writer.lastFailureBusy;
             break;
         }
-        WriteJob next;
-        if ((int) batch.size() >= batchJobs || juce::Time::getMillisecondCounterHiRes() - started >= batchMs
-            || ! takeJoiningJob (next))
+        if (! growBatch (batch, started))
             break;
-        batch.push_back (std::move (next));
     }
     if (! failed && writer.exec ("COMMIT"))
     {
@@ -441,11 +440,8 @@ int WriteQueue::Shared::runGuarded (std::vector<WriteJob>& batch, bool takeMore)
         }
         if (i + 1 < batch.size())
             continue;
-        WriteJob next;
-        if (! takeMore || (int) batch.size() >= batchJobs
-            || juce::Time::getMillisecondCounterHiRes() - started >= batchMs || ! takeJoiningJob (next))
+        if (! takeMore || ! growBatch (batch, started))
             break;
-        batch.push_back (std::move (next));
     }
     if (! alone && ! writer.exec ("COMMIT"))
         alone = true;
@@ -466,6 +462,16 @@ int WriteQueue::Shared::runGuarded (std::vector<WriteJob>& batch, bool takeMore)
         postDone (batch[i].done, error.isEmpty(), error);
     }
     return succeeded;
+}
+
+bool WriteQueue::Shared::growBatch (std::vector<WriteJob>& batch, double started)
+{
+    WriteJob next;
+    if ((int) batch.size() >= batchJobs || juce::Time::getMillisecondCounterHiRes() - started >= batchMs
+        || ! takeJoiningJob (next))
+        return false;
+    batch.push_back (std::move (next));
+    return true;
 }
 
 int WriteQueue::Shared::runAlone (const std::vector<WriteJob>& batch)
