@@ -59,24 +59,44 @@ juce::String checkSearchRefIds (SarnikDatabase& connection, const StoredRowIds& 
     return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
 }
 
-juce::String writeSearchDocuments (SarnikDatabase& connection, const Project&, const StoredRowIds& ids)
+/** The search documents of the projects listed in `projectIds`. */
+juce::String insertSearchDocuments (SarnikDatabase& connection, const std::vector<juce::int64>& projectIds)
 {
     // Each document's id is its ref id * 4 + the code of its kind (see searchRefIdLimit).
-    // One statement for all kinds: the word indexes write what they gathered at the end
-    // of every statement, and a statement each made two or three small segments a project.
+    // One statement for all kinds and projects, in the order of the ids: the word indexes
+    // write what they gathered at the end of every statement and before an id lower than
+    // the last, and each made small segments by the many.
     static const char* const documentsSql =
         "INSERT INTO search_documents (id, project_id, kind, ref_id, name) "
-        "SELECT id * 4, ?1, 'project', id, title FROM projects WHERE id = ?1 AND title IS NOT NULL AND title <> '' "
-        "UNION ALL SELECT id * 4 + 1, ?1, 'track', id, name "
-        "FROM tracks WHERE project_id = ?1 AND name IS NOT NULL AND name <> '' "
-        "UNION ALL SELECT id * 4 + 2, ?1, 'clip', id, name "
-        "FROM clips WHERE project_id = ?1 AND placement <> 'inner'    AND name IS NOT NULL AND name <> '' "
-        "UNION ALL SELECT id * 4 + 3, ?1, 'sample', id, file_name FROM samples WHERE project_id = ?1 AND file_name <> ''";
+        "SELECT id * 4, id, 'project', id, title FROM projects "
+        "WHERE id IN (SELECT value FROM json_each (?1)) AND title IS NOT NULL AND title <> '' "
+        "UNION ALL SELECT id * 4 + 1, project_id, 'track', id, name FROM tracks "
+        "WHERE project_id IN (SELECT value FROM json_each (?1)) AND name IS NOT NULL AND name <> '' "
+        "UNION ALL SELECT id * 4 + 2, project_id, 'clip', id, name FROM clips "
+        "WHERE project_id IN (SELECT value FROM json_each (?1)) AND placement <> 'inner' AND name IS NOT NULL "
+        "AND name <> '' "
+        "UNION ALL SELECT id * 4 + 3, project_id, 'sample', id, file_name FROM samples "
+        "WHERE project_id IN (SELECT value FROM json_each (?1)) AND file_name <> '' ORDER BY 1";
 
+    std::string list = "[";
+    for (const auto id : projectIds)
+        list += (list.size() > 1 ? "," : "") + std::to_string (id);
+    list += "]";
+    RowWriter row (connection, documentsSql);
+    return row.bindString (list).run() ? juce::String() : row.firstError;
+}
+
+juce::String writeSearchDocuments (SarnikDatabase& connection, const Project&, const StoredRowIds& ids)
+{
     if (auto error = checkSearchRefIds (connection, ids); error.isNotEmpty())
         return error;
-    RowWriter row (connection, documentsSql);
-    return row.bindInt (ids.projectId).run() ? juce::String() : row.firstError;
+    auto& pending = connection.pendingSearchDocuments;
+    if (pending.collecting)
+    {
+        pending.projectIds.push_back (ids.projectId);
+        return {};
+    }
+    return insertSearchDocuments (connection, { ids.projectId });
 }
 
 juce::String writeSampleAnalysis (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
@@ -212,6 +232,16 @@ juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& proje
     return rest.write (rows.size() - inSixteens, bindCalc (inSixteens)) ? juce::String() : rest.firstError();
 }
 } // namespace
+
+juce::String writePendingSearchDocuments (SarnikDatabase& connection)
+{
+    auto& pending = connection.pendingSearchDocuments;
+    if (pending.projectIds.empty())
+        return {};
+    auto error = insertSearchDocuments (connection, pending.projectIds);
+    pending.projectIds.clear();
+    return error;
+}
 
 juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId, const char* name, int version,
                                juce::int64 computedAt)

@@ -46,6 +46,10 @@ juce::String writeProjectDevices (SarnikDatabase& connection, const Project& pro
     Sample: " + path). */
 juce::String writeAnalysisRows (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids);
 
+/** The search documents of the projects in connection.pendingSearchDocuments, in
+    one statement, and empties the list; the connection's error text, or empty. */
+juce::String writePendingSearchDocuments (SarnikDatabase& connection);
+
 /** One project_calcs row: the calculation name at its version, computed at the
     given time. The connection's error text, or empty. */
 juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId, const char* name, int version,

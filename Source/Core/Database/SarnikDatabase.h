@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -101,6 +102,18 @@ public:
 
     /** The first 60 code points of an SQL text, as error texts quote it. */
     static juce::String sqlPrefix (const char* sql);
+
+    /** Projects whose search documents wait for the end of the transaction. Only the
+        writer queue turns collecting on, while jobs share a transaction without a
+        savepoint each: it writes them in one statement before the commit
+        (writePendingSearchDocuments) and drops them with a rollback. The word indexes
+        then write one segment a transaction instead of one a project. */
+    struct PendingSearchDocuments
+    {
+        bool collecting = false;
+        std::vector<juce::int64> projectIds;
+    };
+    PendingSearchDocuments pendingSearchDocuments;
 
     /** Bytes available to the user on the volume of a folder; 0 when unknown. */
     std::function<juce::int64 (const juce::File&)> freeSpaceProvider;

@@ -8,6 +8,7 @@
 
 #include "Core/Database/WriteQueue.h"
 
+#include "Core/Database/AnalysisRows.h"
 #include "Core/Database/BusyTimeout.h"
 #include "Core/Platform/MessageDispatch.h"
 
@@ -394,9 +395,13 @@ int WriteQueue::Shared::runBatch (WriteJob first)
     }
 
     // No savepoint per job while none fails: a savepoint copies every page its job
-    // changes, a fifth of the writer's time in a first read of small projects.
+    // changes, a fifth of the writer's time in a first read of small projects. The
+    // search documents wait for the end, so that the word indexes write one segment
+    // for all of them (see SarnikDatabase).
     bool failed = false, busy = false;
     const double started = juce::Time::getMillisecondCounterHiRes();
+    auto& pendingSearch = writer.pendingSearchDocuments;
+    pendingSearch.collecting = true;
     for (;;)
     {
         if (batch.back().work (writer).isNotEmpty())
@@ -408,6 +413,11 @@ int WriteQueue::Shared::runBatch (WriteJob first)
         if (! growBatch (batch, started))
             break;
     }
+    pendingSearch.collecting = false;
+    // Should they fail, the jobs run again in savepoints, each writing its own.
+    if (! failed)
+        failed = writePendingSearchDocuments (writer).isNotEmpty();
+    pendingSearch.projectIds.clear();
     if (! failed && writer.exec ("COMMIT"))
     {
         for (const auto& job : batch)

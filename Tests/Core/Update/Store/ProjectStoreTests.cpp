@@ -6,13 +6,18 @@
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/RowWriter.h"
+#include "Core/Database/WriteQueue.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -418,6 +423,144 @@ TEST_F (ProjectStoreQueueTest, eachProjectIsOneWriterJobThatCommitsOrLeavesNothi
         EXPECT_EQ (columnText (rows.stmt, 2), result->uid);
         EXPECT_EQ (sqlite3_column_int (rows.stmt, 3), 1);
     }
+    store.close();
+}
+
+/** Holds the writer with a user-data job until released, so that the stores queued
+    meanwhile share one transaction. The word indexes merge no segments from then on,
+    so that each segment written stays countable. */
+struct WriterHold
+{
+    explicit WriterHold (WriteQueue& queue)
+    {
+        queue.enqueue (
+            [held = held] (SarnikDatabase& db)
+            {
+                const bool unmerged = db.exec ("INSERT INTO search_fts (search_fts, rank) VALUES ('automerge', 0)")
+                                      && db.exec ("INSERT INTO search_fts_inner (search_fts_inner, rank) "
+                                                  "VALUES ('automerge', 0)");
+                held->holding = true;
+                held->release.wait (20000);
+                return unmerged ? juce::String() : db.lastError();
+            },
+            {}, WriteJob::userData, false);
+        for (int i = 0; i < 5000 && ! held->holding.load(); ++i)
+            juce::Thread::sleep (2);
+        EXPECT_TRUE (held->holding.load());
+    }
+
+    void release() { held->release.signal(); }
+
+    // Shared with the job, which may still wait on it when the hold is gone.
+    struct Held
+    {
+        std::atomic<bool> holding { false };
+        juce::WaitableEvent release;
+    };
+    std::shared_ptr<Held> held = std::make_shared<Held>();
+};
+
+std::string searchDocuments (SarnikDatabase& db)
+{
+    std::string out;
+    SarnikDatabase::Statement rows (db, "SELECT id, project_id, kind, ref_id, name FROM search_documents ORDER BY id");
+    while (rows.stmt != nullptr && sqlite3_step (rows.stmt) == SQLITE_ROW)
+    {
+        for (int c = 0; c < 5; ++c)
+            out += columnText (rows.stmt, c).toStdString() + (c < 4 ? "," : "\n");
+    }
+    return out;
+}
+
+juce::int64 integerOf (SarnikDatabase& db, const char* sql)
+{
+    SarnikDatabase::Statement query (db, sql);
+    return query.stmt != nullptr && sqlite3_step (query.stmt) == SQLITE_ROW ? sqlite3_column_int64 (query.stmt, 0)
+                                                                            : -1;
+}
+
+TEST_F (ProjectStoreQueueTest, storesSharingATransactionIndexTheirNamesAsStoresAloneDoInOneSegment)
+{
+    const auto dataFolder = temp.file ("Sarnik");
+    LibraryStore store (dataFolder);
+    ASSERT_EQ (store.open(), "");
+    StoreLibrary alone;
+    auto& queue = *store.writeQueue();
+
+    const auto project = [] (const std::string& name, const std::string& title, bool broken = false)
+    {
+        auto model = std::make_shared<Project>();
+        model->assign (smallProject ("/music/" + name + ".dawproject", "sum-" + title));
+        model->title = title;
+        model->tracks[0].name = title + " lead";
+        if (broken)
+            model->tracks[1].parentId = "later";
+        return std::shared_ptr<const Project> (model);
+    };
+    // A project stored again within the batch, and, in the second, a store that fails.
+    const std::vector<std::vector<std::shared_ptr<const Project>>> batches {
+        { project ("a", "Dawn"), project ("b", "Ember"), project ("c", "Frost"), project ("a", "Gale") },
+        { project ("d", "Haze"), project ("x", "Ivy", true), project ("e", "Jade") }
+    };
+
+    for (std::size_t b = 0; b < batches.size(); ++b)
+    {
+        auto answerList = std::make_shared<std::vector<std::pair<bool, juce::String>>> (batches[b].size());
+        auto& answers = *answerList;
+        auto answered = std::make_shared<std::size_t> (0);
+        {
+            WriterHold hold (queue);
+            for (std::size_t i = 0; i < batches[b].size(); ++i)
+                queue.enqueue ([model = batches[b][i]] (SarnikDatabase& db)
+                               {
+                                   ProjectWriter::Result result;
+                                   return storeScannedProject (db, *model, result);
+                               },
+                               [answerList, answered, i] (bool ok, const juce::String& error)
+                               {
+                                   (*answerList)[i] = { ok, error };
+                                   ++*answered;
+                               },
+                               WriteJob::libraryData, false);
+            hold.release();
+        }
+        ASSERT_TRUE (dispatcher->drainUntil ([&] { return *answered == answers.size(); }));
+
+        for (std::size_t i = 0; i < batches[b].size(); ++i)
+        {
+            ProjectWriter::Result result;
+            const bool broken = batches[b][i]->tracks[1].parentId.has_value();
+            EXPECT_EQ (alone.store (*batches[b][i], result).isEmpty(), ! broken);
+            EXPECT_EQ (answers[i].first, ! broken) << batches[b][i]->path << ": " << answers[i].second;
+        }
+        EXPECT_EQ (searchDocuments (store.reader()), searchDocuments (alone.db)) << "batch " << b;
+        for (const auto* match : { "SELECT count(*) FROM search_fts WHERE search_fts MATCH 'lead'",
+                                   "SELECT count(*) FROM search_fts_inner WHERE search_fts_inner MATCH 'ead'" })
+            EXPECT_EQ (integerOf (store.reader(), match), b == 0 ? 3 : 5) << match;
+    }
+
+    // The first batch wrote one segment into each word index; the second, redone job by job
+    // after its failure, one a project.
+    EXPECT_EQ (integerOf (store.reader(), "SELECT count(DISTINCT segid) FROM search_fts_idx"), 3);
+    EXPECT_EQ (integerOf (store.reader(), "SELECT count(DISTINCT segid) FROM search_fts_inner_idx"), 3);
+
+    auto checked = std::make_shared<std::pair<bool, juce::String>>();
+    auto done = std::make_shared<bool> (false);
+    queue.enqueue ([] (SarnikDatabase& db)
+                   {
+                       const bool sound = db.exec ("INSERT INTO search_fts (search_fts, rank) VALUES ('integrity-check', 1)")
+                                          && db.exec ("INSERT INTO search_fts_inner (search_fts_inner, rank) "
+                                                      "VALUES ('integrity-check', 1)");
+                       return sound ? juce::String() : db.lastError();
+                   },
+                   [checked, done] (bool ok, const juce::String& error)
+                   {
+                       *checked = { ok, error };
+                       *done = true;
+                   },
+                   WriteJob::userData, false);
+    ASSERT_TRUE (dispatcher->drainUntil ([done] { return *done; }));
+    EXPECT_TRUE (checked->first) << checked->second;
     store.close();
 }
 
