@@ -9,6 +9,7 @@
 #include "Core/Database/WriteQueue.h"
 
 #include "Core/Database/AnalysisRows.h"
+#include "Core/Database/BackgroundCheckpoint.h"
 #include "Core/Database/BusyTimeout.h"
 #include "Core/Platform/MessageDispatch.h"
 
@@ -241,6 +242,10 @@ void WriteQueue::checkpointAfterJob()
 
 void WriteQueue::Shared::run()
 {
+    // While this thread writes, another copies the WAL into the file, so that a long
+    // read does not wait for SQLite's checkpoint and its syncs after every 32 MiB.
+    const auto background = BackgroundCheckpoint::install (writer);
+
     while (! threadShouldExit())
     {
         WriteJob job;

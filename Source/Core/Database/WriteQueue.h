@@ -49,8 +49,8 @@ struct WriteJob
     user-data job, and after a library-data job that leaves the queue empty, a
     PASSIVE checkpoint runs, and a TRUNCATE checkpoint once the WAL file has
     grown to 64 MiB while nothing waits and the message thread's reader holds no
-    statement. While library-data jobs follow each other SQLite's own checkpoint
-    keeps the WAL short. After 2 s without jobs the query statistics are refreshed when
+    statement. While library-data jobs follow each other a BackgroundCheckpoint in
+    place of SQLite's own keeps the WAL short. After 2 s without jobs the query statistics are refreshed when
     a job made them due.
 
     At stop the queued user-data jobs are still carried out on the stopping
