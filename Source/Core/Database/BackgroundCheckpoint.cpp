@@ -70,7 +70,7 @@ std::unique_ptr<BackgroundCheckpoint> BackgroundCheckpoint::install (SarnikDatab
         if (setting.stmt != nullptr && sqlite3_step (setting.stmt) == SQLITE_ROW)
             writerFrames = sqlite3_column_int (setting.stmt, 0);
     }
-    const int backgroundFrames = writerFrames / 2;
+    const int backgroundFrames = writerFrames / 4;
     if (backgroundFrames < 1)
         return {};
 

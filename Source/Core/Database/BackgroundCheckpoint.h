@@ -12,12 +12,13 @@ namespace sarnik
     for the copy and the two syncs.
 
     It takes the place of SQLite's own checkpoint on the writer connection, set
-    to N frames ("PRAGMA wal_autocheckpoint"): after a commit that leaves N / 2
+    to N frames ("PRAGMA wal_autocheckpoint"): after a commit that leaves N / 4
     frames or more in the WAL it asks its thread for a PASSIVE checkpoint; at N
     the writer checkpoints itself, as SQLite would. By then the thread has
-    copied most of the WAL, so that copy is short, and only a checkpoint the
-    writer completes itself lets its next transaction start the WAL afresh:
-    while the writer goes on committing, the WAL would otherwise only grow.
+    copied all but the last commit's frames, so that copy is short, and only a
+    checkpoint the writer completes itself lets its next transaction start the
+    WAL afresh: while the writer goes on committing, the WAL would otherwise
+    only grow.
 
     Install and destroy it on the thread that uses the writer connection; the
     destructor gives the writer back SQLite's own checkpoint at N frames. */

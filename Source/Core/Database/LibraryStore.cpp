@@ -12,8 +12,9 @@ namespace
 {
 // Enough for every statement of a store and of the other library jobs.
 constexpr int keptWriterStatements = 256;
-// 32 MiB of 4 KiB pages.
-constexpr const char* walAutoCheckpointSql = "PRAGMA wal_autocheckpoint=8192";
+// 64 MiB of 4 KiB pages: each time the writer copies what the background checkpoint
+// has not, the last commit of a long read (see BackgroundCheckpoint).
+constexpr const char* walAutoCheckpointSql = "PRAGMA wal_autocheckpoint=16384";
 // 64 MiB: the indexes a store touches stay in memory instead of being read again.
 constexpr const char* writerCacheSql = "PRAGMA cache_size=-65536";
 

@@ -243,7 +243,7 @@ void WriteQueue::checkpointAfterJob()
 void WriteQueue::Shared::run()
 {
     // While this thread writes, another copies the WAL into the file, so that a long
-    // read does not wait for SQLite's checkpoint and its syncs after every 32 MiB.
+    // read does not wait for the checkpoint and its syncs.
     const auto background = BackgroundCheckpoint::install (writer);
 
     while (! threadShouldExit())

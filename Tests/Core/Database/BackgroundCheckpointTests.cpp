@@ -66,15 +66,15 @@ bool waitFor (const std::function<bool()>& condition)
     return condition();
 }
 
-TEST (BackgroundCheckpoint, theThreadCopiesFromHalfTheLimitAndTheWritersOwnAtItKeepsTheWalBounded)
+TEST (BackgroundCheckpoint, theThreadCopiesFromAQuarterOfTheLimitAndTheWritersOwnAtItKeepsTheWalBounded)
 {
     CheckpointedFile file (64);
     auto background = BackgroundCheckpoint::install (file.writer);
     ASSERT_NE (background, nullptr);
     EXPECT_EQ (file.autoCheckpointSetting(), 0) << "SQLite's own checkpoint is replaced";
 
-    // Below half the limit nothing is copied; past it the thread copies while the writer rests.
-    file.commitPages (20);
+    // Below a quarter of the limit nothing is copied; past it the thread copies while the writer rests.
+    file.commitPages (10);
     juce::Thread::sleep (50);
     EXPECT_EQ (background->checkpointsRun(), 0);
     const auto sizeBefore = file.writer.databaseFile.getSize();
