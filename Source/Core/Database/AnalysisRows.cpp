@@ -235,12 +235,8 @@ juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& proje
 
 juce::String writePendingSearchDocuments (SarnikDatabase& connection)
 {
-    auto& pending = connection.pendingSearchDocuments;
-    if (pending.projectIds.empty())
-        return {};
-    auto error = insertSearchDocuments (connection, pending.projectIds);
-    pending.projectIds.clear();
-    return error;
+    const auto& projectIds = connection.pendingSearchDocuments.projectIds;
+    return projectIds.empty() ? juce::String() : insertSearchDocuments (connection, projectIds);
 }
 
 juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId, const char* name, int version,

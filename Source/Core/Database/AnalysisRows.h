@@ -47,7 +47,7 @@ juce::String writeProjectDevices (SarnikDatabase& connection, const Project& pro
 juce::String writeAnalysisRows (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids);
 
 /** The search documents of the projects in connection.pendingSearchDocuments, in
-    one statement, and empties the list; the connection's error text, or empty. */
+    one statement; the connection's error text, or empty. The caller empties the list. */
 juce::String writePendingSearchDocuments (SarnikDatabase& connection);
 
 /** One project_calcs row: the calculation name at its version, computed at the

@@ -50,8 +50,8 @@ struct WriteJob
     PASSIVE checkpoint runs, and a TRUNCATE checkpoint once the WAL file has
     grown to 64 MiB while nothing waits and the message thread's reader holds no
     statement. While library-data jobs follow each other a BackgroundCheckpoint in
-    place of SQLite's own keeps the WAL short. After 2 s without jobs the query statistics are refreshed when
-    a job made them due.
+    place of SQLite's own keeps the WAL short. After 2 s without jobs the query
+    statistics are refreshed when a job made them due.
 
     At stop the queued user-data jobs are still carried out on the stopping
     thread and every other job is cancelled with "abgebrochen".
