@@ -111,12 +111,12 @@ Expected expectedFrom (const pugi::xml_document& document)
                       [] (const auto& a, const auto& b) { return a.first < b.first; });
 
     // Live 8 and before: the chain is "MasterChain", and a parameter without a manual value or
-    // an automation target holds its own events.
+    // an automation target holds its own events; Live 9 keeps them beside both.
     const auto chain = main.child ("DeviceChain") ? main.child ("DeviceChain") : main.child ("MasterChain");
     const auto ownEvents = [] (pugi::xml_node parameter)
     {
         std::vector<pugi::xml_node> lists;
-        if (!parameter.child ("Manual") && !parameter.child ("AutomationTarget"))
+        if (!parameter.child ("Manual") || parameter.child ("AutomationTarget"))
             if (auto events = parameter.child ("ArrangerAutomation").child ("Events"); events.first_child())
                 lists.push_back (events);
         return lists;
@@ -426,6 +426,30 @@ TEST (AbletonFixtureLive9, ClipSlotsWithoutIdsAreTheFormatAndNoNote)
     EXPECT_EQ (project.scenes.size(), 8u);
     EXPECT_EQ (test::findingCount (project, "session_midi_clipslot_id_fehlt"), 0);
     EXPECT_EQ (test::findingCount (project, "session_audio_clipslot_id_fehlt"), 0);
+}
+
+// Live 9 keeps automation in the parameters themselves, beside their Manual and
+// AutomationTarget: 135 BPM rising to 175 at beat 4, and 12 lanes of track
+// volumes, a send and device parameters.
+TEST (AbletonFixtureLive9, TheParametersOwnEventsAreTheirAutomation)
+{
+    const auto file = fixture ("live9-patch-2-0point.als");
+    if (fixtureMissing (file))
+        GTEST_SKIP() << "fixture missing: " << file.getFullPathName();
+    ScanResult result;
+    importAbletonSet (result, file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+    EXPECT_EQ (project.tempo, std::optional<std::string> ("135"));
+    EXPECT_TRUE (project.tempoAutomated);
+    std::vector<std::string> tempos;
+    for (const auto& change : project.tempoChanges)
+        if (change.kind == std::optional<std::string> ("tempo"))
+            tempos.push_back (change.time.value_or ("?") + " " + change.tempo.value_or ("?") + " "
+                              + change.form.value_or ("?"));
+    EXPECT_EQ (tempos, (std::vector<std::string> {"0 135 jump", "0 135 ramp", "4 175 jump"}));
+    EXPECT_EQ (test::findingCount (project, "automation_nicht_uebernommen"), 12);
+    EXPECT_EQ (test::findingCount (project, "ableton_eigene_automation_verdeckt"), 0);
 }
 
 TEST (AbletonFixtureBroken, EmptyAndJunkFilesFailWithTheUnpackReason)
