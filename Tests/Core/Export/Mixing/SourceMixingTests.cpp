@@ -313,6 +313,37 @@ TEST (AbletonSourceMixing, MixerLanesOfEveryLiveLayout)
     }
 }
 
+TEST (ReaperSourceMixing, ActiveEnvelopesBecomeAutomationInBeats)
+{
+    const auto envelope = [] (const char* head, const char* active, const std::string& points)
+    { return std::string ("<") + head + "\nEGUID {0}\nACT " + active + " -1\nVIS 1 1 1\nDEFSHAPE 0 -1 -1\n" + points + ">\n"; };
+    // At 120 bpm a second is two beats.
+    const std::string text =
+        "<REAPER_PROJECT 0.1 \"7.0\" 0\n  TEMPO 120 4 4\n"
+        "<TRACK\nNAME Lead\nVOLPAN 0.8 0 -1 -1 1\n"
+        + envelope ("VOLENV2", "1", "PT 0 1 0\nPT 2 0.5 1\nPT 4 0.25 0\n")
+        + envelope ("PANENV2", "1", "PT 0 0 0\nPT 1 1 0\nPT 2 -1 0\nPT 3 0 2\n")
+        + "<FXCHAIN\nSHOW 0\n<VST \"VST: ReaComp (Cockos)\" reacomp.dll 0 \"\" 1919247213<56535472636D70726561636F6D700000> \"\"\nAAAA\n>\n"
+        + envelope ("PARMENV 0 0 1 0.5", "1", "PT 0 0.2 0\nPT 1 0.4 0\n")
+        + envelope ("PARMENV 1:1 0 1 0.5", "1", "PT 0 0.7 0\n") + "WAK 0 0\n>\n>\n"
+        "<TRACK\nNAME Quiet\n" + envelope ("VOLENV2", "0", "PT 0 0.1 0\n") + envelope ("PANENV2", "1", "")
+        + ">\n>\n";
+    const auto mixing = reaperSourceMixing (bytesOf (text), text.size());
+    const auto* lead = trackOf (mixing, "reaper_track_0");
+    ASSERT_NE (lead, nullptr);
+    EXPECT_EQ (pointsText (automationOf (*lead, "volume")), "0.0000:1.0000 4.0000:0.5000h 8.0000:0.2500 ");
+    // REAPER's pan envelope runs from left at 1 to right at -1.
+    EXPECT_EQ (pointsText (automationOf (*lead, "pan")), "0.0000:0.5000 2.0000:0.0000 4.0000:1.0000 6.0000:0.5000 ");
+    // A bypassed envelope and an empty one give nothing.
+    EXPECT_EQ (trackOf (mixing, "reaper_track_1"), nullptr);
+    std::vector<std::string> omissions;
+    for (const auto& omission : mixing.omissions)
+        omissions.push_back (omission.item + ": " + omission.reason);
+    EXPECT_EQ (omissions, (std::vector<std::string> {
+                              "Lead / VST: ReaComp (Cockos) #0: Device parameter automation was not exported",
+                              "Lead / VST: ReaComp (Cockos) #1: Device parameter automation was not exported"}));
+}
+
 TEST (ReaperSourceMixing, ItemGainsAndPansAtTheClipTimesOfTheReader)
 {
     const std::string text = "<REAPER_PROJECT 0.1 \"7.0\" 0\n  TEMPO 120 4 4\n"
