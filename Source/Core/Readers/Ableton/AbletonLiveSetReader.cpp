@@ -51,6 +51,7 @@ XmlNode makeArrangement (std::vector<XmlNode> markers, AbletonTempoReading& temp
                                          std::move (tempo.timeSignaturePoints)));
     return makeXmlNode ("Arrangement", {}, std::move (children));
 }
+
 /** The automation lanes of the tracks' parameters, which the library does not
     keep (the tempo and the time signature go into the tempo map), and the own
     lanes of Live 8 and 9 parameters that envelopes hide. */
