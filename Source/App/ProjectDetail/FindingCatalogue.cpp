@@ -511,6 +511,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"logic_noten_ohne_region", false, "Notes that belong to no region were not imported"},
     // Ableton Live
     {"ableton_kanalkurven_gebogen", true, "Curved channel curves were imported as straight lines"},
+    {"ableton_eigene_automation_verdeckt", true, "Parameters kept automation both in an envelope and in their own events; only the envelope was read"},
     {"ableton_noten_ausgeschlossen", true, "Notes that Live does not play (switched off, or behind the clip's end) were left out"},
     {"ableton_midi_clips_ausgeschlossen", true, "MIDI clips could not be read and were left out"},
     {"ableton_clip_grenzen_unlesbar", true, "Clips were left out because their start or end could not be read"},

@@ -259,13 +259,14 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         EXPECT_FALSE (looksUntranslated (entry.text)) << entry.code << ": " << entry.text;
         losses += entry.loss ? 1 : 0;
     }
-    EXPECT_EQ (codes.size(), 500u);
-    EXPECT_EQ (losses, 364);
+    EXPECT_EQ (codes.size(), 501u);
+    EXPECT_EQ (losses, 365);
 
     // The codes that the readers of this program write into the findings.
     const char* written[] = {
         "ableton_altformat_farben_nicht_uebernommen", "ableton_clip_ausgeschlossen", "ableton_clip_grenzen_unlesbar",
-        "ableton_dateiliste_gekuerzt", "ableton_kanalkurven_gebogen", "ableton_kanalkurven_nicht_uebernommen",
+        "ableton_dateiliste_gekuerzt", "ableton_eigene_automation_verdeckt", "ableton_kanalkurven_gebogen",
+        "ableton_kanalkurven_nicht_uebernommen",
         "ableton_kanalkurven_ungueltige_punkte", "ableton_leiter_nicht_dur_moll", "ableton_midi_clips_ausgeschlossen",
         "ableton_noten_ausgeschlossen", "anwendungsversion_zwei_angaben", "audio_freeze_clips_ausgeschlossen",
         "audio_inhalt_nicht_uebernommen", "audio_lautstaerke_nicht_uebernommen", "audio_take_clips_ausgeschlossen",
