@@ -99,9 +99,11 @@ void addAutomation (const XmlNode& track, SourceTrackMixing& entry, SourceMixing
         ExportAutomation automation;
         automation.parameter = parameter;
         bool unreadable = false;
+        bool curved = false;
         for (const auto& events : lanes)
             for (const auto* event : events)
             {
+                curved = curved || findAttribute (*event, "CurveControl1X") != nullptr;
                 const auto time = numberOf (findAttribute (*event, "Time"));
                 const auto value = laneValue (automation.parameter, *event);
                 if (! time || ! value || (*time < 0.0 && *time != abletonStartTime))
@@ -117,6 +119,10 @@ void addAutomation (const XmlNode& track, SourceTrackMixing& entry, SourceMixing
         if (unreadable)
             mixing.omissions.push_back (
                 {entry.name, juce::translate ("Automation point has an invalid position or value").toStdString(), {}});
+        if (curved)
+            mixing.omissions.push_back (
+                {entry.name,
+                 juce::translate ("Curved stretches of the automation were read as straight lines").toStdString(), {}});
         if (automation.points.empty())
             continue;
         std::stable_sort (automation.points.begin(), automation.points.end(),

@@ -116,8 +116,10 @@ void addEnvelopes (const ReaperNode& track, const ReaperProject& project, Source
         ExportAutomation automation;
         automation.parameter = volume ? "volume" : "pan";
         bool unreadable = envelope.unreadable;
+        bool curved = false;
         for (const auto& point : envelope.points)
         {
+            curved = curved || point.curved;
             // REAPER's pan envelope runs from left at 1 to right at -1.
             const double value = volume ? point.value : (1.0 - point.value) * 0.5;
             if ((volume && value < 0.0) || (pan && (value < 0.0 || value > 1.0)))
@@ -136,6 +138,9 @@ void addEnvelopes (const ReaperNode& track, const ReaperProject& project, Source
         if (unreadable)
             mixing.omissions.push_back (
                 {entry.name, translated ("Automation point has an invalid position or value"), {}});
+        if (curved)
+            mixing.omissions.push_back (
+                {entry.name, translated ("Curved stretches of the automation were read as straight lines"), {}});
         if (automation.points.empty())
             continue;
         std::stable_sort (automation.points.begin(), automation.points.end(),

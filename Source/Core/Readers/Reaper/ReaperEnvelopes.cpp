@@ -48,7 +48,7 @@ ReaperEnvelope readEnvelope (const ReaperNode& block)
             envelope.unreadable = true;
             continue;
         }
-        envelope.points.push_back ({seconds, value, shape == 1.0});
+        envelope.points.push_back ({seconds, value, shape == 1.0, shape >= 2.0 && shape <= 5.0});
     }
     return envelope;
 }

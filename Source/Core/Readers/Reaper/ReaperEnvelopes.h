@@ -23,6 +23,8 @@ struct ReaperEnvelopePoint
     double value = 0.0;
     /** Shape 1 (square): the value stays until the next point. */
     bool hold = false;
+    /** Shapes 2 to 5 (slow start and end, fast start, fast end, bezier), read as a straight line. */
+    bool curved = false;
 };
 
 struct ReaperEnvelope

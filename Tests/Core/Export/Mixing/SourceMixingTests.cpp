@@ -268,7 +268,9 @@ TEST (AbletonSourceMixing, MixerLanesOfEveryLiveLayout)
     { return std::string ("<") + kind + " Time=\"" + time + "\" Value=\"" + value + "\"/>"; };
     const std::string volume9 =
         event ("FloatEvent", "-63072000", "1") + event ("FloatEvent", "32", "1") + event ("FloatEvent", "64", "0.5");
-    const std::string pan11 = event ("FloatEvent", "-63072000", "0") + event ("FloatEvent", "4", "-1");
+    // Live 11 bends a stretch by the curve controls of its first event; it is read as straight.
+    const std::string pan11 = R"(<FloatEvent Time="-63072000" Value="0" CurveControl1X="0.2" CurveControl1Y="0.8"/>)"
+                              + event ("FloatEvent", "4", "-1");
     const std::string speaker9 = event ("BoolEvent", "-63072000", "true") + event ("BoolEvent", "8", "false");
     const std::string cutoff9 = event ("FloatEvent", "-63072000", "60") + event ("FloatEvent", "2", "90");
     const std::string volume11 = event ("FloatEvent", "0", "0.25") + event ("FloatEvent", "16", "0.75");
@@ -289,7 +291,9 @@ TEST (AbletonSourceMixing, MixerLanesOfEveryLiveLayout)
          "<none>", "0.0000:0.0000h 8.0000:1.0000h ", {"Keys / Cutoff: Device parameter automation was not exported"}},
         {"Live 11: envelopes", envelope ("20", volume11) + envelope ("21", pan11),
          parameter ("Volume", "20", "", false) + parameter ("Pan", "21", "", false), "0.0000:0.2500 16.0000:0.7500 ",
-         "0.0000:0.5000h 4.0000:0.0000 ", "<none>", {"Keys / Cutoff: Device parameter automation was not exported"}},
+         "0.0000:0.5000h 4.0000:0.0000 ", "<none>",
+         {"Keys: Curved stretches of the automation were read as straight lines",
+          "Keys / Cutoff: Device parameter automation was not exported"}},
         {"both: the envelope wins", envelope ("20", volume11), parameter ("Volume", "20", volume9, true),
          "0.0000:0.2500 16.0000:0.7500 ", "<none>", "<none>", {"Keys / Cutoff: Device parameter automation was not exported"}},
     };
@@ -340,6 +344,7 @@ TEST (ReaperSourceMixing, ActiveEnvelopesBecomeAutomationInBeats)
     for (const auto& omission : mixing.omissions)
         omissions.push_back (omission.item + ": " + omission.reason);
     EXPECT_EQ (omissions, (std::vector<std::string> {
+                              "Lead: Curved stretches of the automation were read as straight lines",
                               "Lead / VST: ReaComp (Cockos) #0: Device parameter automation was not exported",
                               "Lead / VST: ReaComp (Cockos) #1: Device parameter automation was not exported"}));
 }
