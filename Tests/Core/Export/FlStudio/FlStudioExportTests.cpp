@@ -671,7 +671,7 @@ TEST (FlStudioExport, WhatAnFlProjectHoldsBeyondTheLibraryIsNamedInTheReportOfEv
     clip.position = 384;
     song.word (0x63, 0).text16 (0xF1, u"Arrangement").data (0xE9, playlist ({pattern, clip}));
     song.dword (0x94, 0).text16 (0xCD, u"Intro").dword (0x94, 2u << 24 | 384).text16 (0xCD, u"Chorus");
-    song.dword (0x94, 6u << 24 | 768).dword (0x94, 12u << 24 | 96);
+    song.dword (0x94, 9u << 24 | 768).dword (0x94, 12u << 24 | 96);
     song.word (0x63, 1).text16 (0xF1, u"Radio edit").data (0xE9, playlist ({pattern})).word (0x64, 0);
     for (int insert = 0; insert < 2; ++insert)
         song.data (0xEC, {}).data (0xEB, insert == 0 ? Bytes{} : Bytes{1});
@@ -679,9 +679,9 @@ TEST (FlStudioExport, WhatAnFlProjectHoldsBeyondTheLibraryIsNamedInTheReportOfEv
     const std::vector<std::string> lines{
         "Arrangement | Only the arrangement open when the project was saved was imported; the others were left out",
         "Automation clip | FL Studio automation clips were not imported",
-        "Loop marker | FL Studio marker actions are written as plain markers",
+        "Marker skip | FL Studio marker actions are written as plain markers",
         "Punch in marker | FL Studio marker actions are written as plain markers",
-        "Marker | FL Studio markers of an unknown kind are not imported",
+        "Marker | FL Studio markers of an unknown kind are written as plain markers",
     };
     for (const auto format : {ExportFormat::reaperProject, ExportFormat::dawProject, ExportFormat::abletonLiveSet,
                               ExportFormat::flStudioProject})
