@@ -29,8 +29,8 @@ FlpPattern& findOrAddFlpPattern (std::int32_t number, FlpProject& project)
 const char* flMarkerActionName (std::uint32_t action)
 {
     // By kind; 6 and 7 have not been seen in a file, 8 is a time signature.
-    static const char* const names[] = {nullptr,      "Marker loop", "Marker skip", "Marker pause", "Loop",     "Start",
-                                        nullptr,      nullptr,       nullptr,       "Punch in",     "Punch out"};
+    static const char* const names[] = {nullptr, "Marker loop", "Marker skip", "Marker pause", "Loop",     "Start",
+                                        nullptr, nullptr,       nullptr,       "Punch in",     "Punch out"};
     return action < std::size (names) ? names[action] : nullptr;
 }
 

@@ -757,6 +757,48 @@ TEST (FlStudioExport, AnFlTempoRampKeepsItsSecondsInAnExportToATargetThatRampsOv
     }
 }
 
+TEST (FlStudioExport, ATempoCourseThatStartsAfterTheSongsStartIsKnownToTheExport)
+{
+    // The knob says 156.19; the tempo clip starts at 0.927 beats at 106.49
+    // and ramps to 130 over four beats; another automation clip has no link.
+    FlpStream song;
+    song.version ("20.8.4.2576").dword (0x9C, 156190).byte (0x11, 4).byte (0x12, 4);
+    song.word (0x40, 0).byte (0x15, 5).text16 (0xCB, u"Tempo");
+    song.data (0xEA, automationData ({{0.0, (106.49 - 60.0) / 120.0}, {4.0, (130.0 - 60.0) / 120.0, 0}}));
+    song.data (0xE3, automationLink (0, tempoTarget));
+    song.word (0x40, 1).byte (0x15, 5).text16 (0xCB, u"Unlinked");
+    PlaylistItem clip;
+    clip.index = 0;
+    clip.position = 89;
+    clip.length = 96 * 8;
+    song.word (0x63, 0).data (0xE9, playlist ({clip}));
+    const double beats[] = {0.5, 8};
+    for (const auto beat : beats)
+        song.dword (0x94, (std::uint32_t) (beat * 96)).text16 (0xCD, u"m");
+    song.word (0x64, 0);
+
+    ExportLibrary library;
+    const auto file = library.sources().getChildFile ("Late.flp");
+    const auto bytes = song.file();
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+    const auto result = library.run (library.request (id, "Late", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error.toStdString();
+    const auto projects = library.target().findChildFiles (juce::File::findFiles, true, "*.rpp");
+    ASSERT_EQ (projects.size(), 1);
+    std::vector<double> seconds;
+    for (const auto& line : juce::StringArray::fromLines (projects[0].loadFileAsString()))
+        if (line.trim().startsWith ("MARKER "))
+            seconds.push_back (juce::StringArray::fromTokens (line.trim(), " ", "\"")[2].getDoubleValue());
+    ASSERT_EQ (seconds.size(), std::size (beats));
+    // Up to the clip at its first tempo, then its line, then held at 130.
+    const auto start = 89.0 / 96.0;
+    const auto line = 60.0 * 4.0 * std::log (130.0 / 106.49) / (130.0 - 106.49);
+    EXPECT_NEAR (seconds[0], 0.5 * 60.0 / 106.49, 0.005);
+    EXPECT_NEAR (seconds[1], start * 60.0 / 106.49 + line + (8.0 - start - 4.0) * 60.0 / 130.0, 0.005);
+}
+
 TEST (FlStudioExport, RealProjectsRoundTripThroughTheExportRun)
 {
     std::size_t checked = 0;
