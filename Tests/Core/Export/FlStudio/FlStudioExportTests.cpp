@@ -716,6 +716,24 @@ TEST (FlStudioExport, WhatAnFlProjectHoldsBeyondTheLibraryIsNamedInTheReportOfEv
     EXPECT_TRUE (flSourceOmissions (project).empty());
 }
 
+/** Stores the song in a library and exports it to REAPER: the seconds of the markers written. */
+void markerSecondsInReaperExport (const FlpStream& song, const juce::String& name, std::vector<double>& seconds)
+{
+    ExportLibrary library;
+    const auto file = library.sources().getChildFile (name + ".flp");
+    const auto bytes = song.file();
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+    const auto result = library.run (library.request (id, name, ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error.toStdString();
+    const auto projects = library.target().findChildFiles (juce::File::findFiles, true, "*.rpp");
+    ASSERT_EQ (projects.size(), 1);
+    for (const auto& line : juce::StringArray::fromLines (projects[0].loadFileAsString()))
+        if (line.trim().startsWith ("MARKER "))
+            seconds.push_back (juce::StringArray::fromTokens (line.trim(), " ", "\"")[2].getDoubleValue());
+}
+
 TEST (FlStudioExport, AnFlTempoRampKeepsItsSecondsInAnExportToATargetThatRampsOverTime)
 {
     // FL ramps the tempo linearly over beats: a tempo clip from 60 to 180 BPM
@@ -734,20 +752,8 @@ TEST (FlStudioExport, AnFlTempoRampKeepsItsSecondsInAnExportToATargetThatRampsOv
         song.dword (0x94, (std::uint32_t) (beat * 96)).text16 (0xCD, u"m");
     song.word (0x64, 0);
 
-    ExportLibrary library;
-    const auto file = library.sources().getChildFile ("Ramp.flp");
-    const auto bytes = song.file();
-    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-    const auto id = library.store (file);
-    ASSERT_NE (id, 0);
-    const auto result = library.run (library.request (id, "Ramp", ExportFormat::reaperProject));
-    ASSERT_TRUE (result.error.isEmpty()) << result.error.toStdString();
-    const auto projects = library.target().findChildFiles (juce::File::findFiles, true, "*.rpp");
-    ASSERT_EQ (projects.size(), 1);
     std::vector<double> seconds;
-    for (const auto& line : juce::StringArray::fromLines (projects[0].loadFileAsString()))
-        if (line.trim().startsWith ("MARKER "))
-            seconds.push_back (juce::StringArray::fromTokens (line.trim(), " ", "\"")[2].getDoubleValue());
+    markerSecondsInReaperExport (song, "Ramp", seconds);
     ASSERT_EQ (seconds.size(), std::size (beats));
     for (std::size_t i = 0; i < seconds.size(); ++i)
     {
@@ -777,20 +783,8 @@ TEST (FlStudioExport, ATempoCourseThatStartsAfterTheSongsStartIsKnownToTheExport
         song.dword (0x94, (std::uint32_t) (beat * 96)).text16 (0xCD, u"m");
     song.word (0x64, 0);
 
-    ExportLibrary library;
-    const auto file = library.sources().getChildFile ("Late.flp");
-    const auto bytes = song.file();
-    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-    const auto id = library.store (file);
-    ASSERT_NE (id, 0);
-    const auto result = library.run (library.request (id, "Late", ExportFormat::reaperProject));
-    ASSERT_TRUE (result.error.isEmpty()) << result.error.toStdString();
-    const auto projects = library.target().findChildFiles (juce::File::findFiles, true, "*.rpp");
-    ASSERT_EQ (projects.size(), 1);
     std::vector<double> seconds;
-    for (const auto& line : juce::StringArray::fromLines (projects[0].loadFileAsString()))
-        if (line.trim().startsWith ("MARKER "))
-            seconds.push_back (juce::StringArray::fromTokens (line.trim(), " ", "\"")[2].getDoubleValue());
+    markerSecondsInReaperExport (song, "Late", seconds);
     ASSERT_EQ (seconds.size(), std::size (beats));
     // Up to the clip at its first tempo, then its line, then held at 130.
     const auto start = 89.0 / 96.0;
