@@ -90,6 +90,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"fl_audio_ohne_tonquelle", true, "FL Studio audio clips were imported without sound, for example because the file was not found"},
     {"fl_automationsclips_nicht_uebernommen", true, "FL Studio automation clips were not imported"},
     {"fl_markeraktion_im_namen", true, "Markers with an FL Studio action (start, loop, skip, pause, punch and the like) were imported as plain markers that name the action"},
+    {"fl_markerart_unbekannt", true, "FL Studio markers of a kind Sarnik does not know were imported as plain markers"},
     {"fl_audio_versatz_ungeprueft", true, "The start offset of FL Studio audio clips has not been checked, so their timing may differ"},
     {"fl_beugung_ueber_zwei_halbtoene", true, "Pitch bends beyond two semitones were cut to two semitones"},
     {"fl_plugin_samples_nicht_gelesen", true, "Samples inside FL Studio plugins were not read"},
