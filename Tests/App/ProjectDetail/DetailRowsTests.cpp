@@ -259,8 +259,8 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         EXPECT_FALSE (looksUntranslated (entry.text)) << entry.code << ": " << entry.text;
         losses += entry.loss ? 1 : 0;
     }
-    EXPECT_EQ (codes.size(), 501u);
-    EXPECT_EQ (losses, 365);
+    EXPECT_EQ (codes.size(), 502u);
+    EXPECT_EQ (losses, 366);
 
     // The codes that the readers of this program write into the findings.
     const char* written[] = {
