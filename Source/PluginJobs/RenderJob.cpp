@@ -62,11 +62,21 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> RenderPlayHead::getPosition() 
     return info;
 }
 
-RenderWatchdog::RenderWatchdog (double seconds)
+RenderWatchdog::RenderWatchdog (double seconds) : limit (2.0 * seconds + 60.0)
+{
+    start();
+}
+
+RenderWatchdog::RenderWatchdog (std::chrono::milliseconds limitToKeep, int exitCode)
+    : limit (static_cast<double> (limitToKeep.count()) / 1000.0), code (exitCode)
+{
+    start();
+}
+
+void RenderWatchdog::start()
 {
     const auto parentId = getppid();
     parent = parentId > 1 ? static_cast<int> (parentId) : 0;
-    limit = 2.0 * seconds + 60.0;
     const auto started = std::chrono::steady_clock::now();
     thread = std::thread ([this, started] {
         std::unique_lock<std::mutex> hold (lock);
@@ -77,7 +87,7 @@ RenderWatchdog::RenderWatchdog (double seconds)
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
             // A parent that ended leaves this process to another one.
             if (elapsed.count() >= limit || (parent != 0 && getppid() != parent))
-                endPluginJob (watchdogExitCode);
+                endPluginJob (code);
         }
     });
 }

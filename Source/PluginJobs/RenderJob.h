@@ -10,6 +10,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -33,11 +34,13 @@ private:
 };
 
 /** Ends the process with 3 when the parent goes or the limit (2 × seconds + 60)
-    passes; destroying it stops it at once, without waiting for its next look. */
+    passes, or with the exit code given when the limit given passes; destroying it
+    stops it at once, without waiting for its next look. */
 class RenderWatchdog
 {
 public:
     explicit RenderWatchdog (double seconds);
+    RenderWatchdog (std::chrono::milliseconds limit, int exitCode);
     ~RenderWatchdog();
     RenderWatchdog (const RenderWatchdog&) = delete;
     RenderWatchdog& operator= (const RenderWatchdog&) = delete;
@@ -45,8 +48,11 @@ public:
     double limitSeconds() const { return limit; }
 
 private:
+    void start();
+
     int parent = 0;
     double limit = 60.0;
+    int code = watchdogExitCode;
     std::mutex lock;
     std::condition_variable wake;
     bool stop = false;
