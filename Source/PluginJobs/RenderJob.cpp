@@ -208,7 +208,7 @@ int renderPluginToWav (juce::AudioProcessor& instance, const std::vector<RenderN
             // Not a number or infinite is no sound: as 16 bits it would be full-scale noise.
             writer.reset();
             temporary.deleteFile();
-            return finish (renderNoSoundExitCode);
+            return finish (renderInvalidSoundExitCode);
         }
         stereo.setSize (2, n, false, false, true);
         stereo.copyFrom (0, 0, work, 0, 0, n);
@@ -297,10 +297,13 @@ int renderVst3Mode (const juce::File& plugin, const juce::File& preset, const ju
     juce::AudioPluginFormatManager manager;
     manager.addFormat (new juce::VST3PluginFormat());
     juce::String error;
-    auto instance = manager.createPluginInstance (vst3DescriptionOf (plugin, chosen), renderSampleRate,
-                                                  renderBlockSize, error);
+    const auto description = vst3DescriptionOf (plugin, chosen);
+    auto instance = manager.createPluginInstance (description, renderSampleRate, renderBlockSize, error);
     if (instance == nullptr)
         return 1;
+    // A class that is no instrument and takes sound in has nothing to work on here.
+    if (!description.isInstrument && instance->getTotalNumInputChannels() > 0)
+        return renderEffectExitCode;
     if (!presetIsDash)
     {
         const auto xml = vst3PluginStateXml (state);
@@ -341,8 +344,10 @@ int renderClapMode (const juce::File& plugin, const juce::File& preset, const ju
         if (chosen == nullptr || type->isInstrument)
             chosen = type;
     }
-    if (chosen == nullptr || !chosen->isInstrument)
+    if (chosen == nullptr)
         return 1;
+    if (!chosen->isInstrument)
+        return renderEffectExitCode;
     juce::String error;
     auto instance = format.createInstanceFromDescription (*chosen, renderSampleRate, renderBlockSize, error);
     if (instance == nullptr)
