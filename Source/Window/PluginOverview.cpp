@@ -72,6 +72,10 @@ void PluginOverview::refreshPluginOverview (bool force)
             auto list = scanInstalledPlugins (
                 pluginSearchFolders (folders != nullptr ? *folders : platform::systemPluginFolders()));
             fillVst3IdsFromTable (list, dataFolder);
+            // CLAP plugins are known by their descriptors, which a child of this program reads.
+            describeInstalledClapFiles (list, dataFolder,
+                                        juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+            fillClapEntriesFromTable (list, dataFolder);
             fillDeclaredKindsFromTables (list, dataFolder);
             auto held = std::make_shared<InstalledPluginList> (std::move (list));
             // A result that arrives after the main content has gone is dropped.

@@ -416,6 +416,19 @@ void ClapDescriptorReader::refresh (const std::vector<juce::File>& clapFiles, st
     job->startThread();
 }
 
+void ClapDescriptorReader::describeAndWait (const std::vector<juce::File>& clapFiles)
+{
+    refresh (clapFiles, {});
+    const auto asked = []
+    {
+        const auto* poolJob = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+        return juce::Thread::currentThreadShouldExit() || (poolJob != nullptr && poolJob->shouldExit());
+    };
+    while (isJobRunning() && ! asked())
+        job->waitForThreadToExit (50);
+    stopJob();
+}
+
 void ClapDescriptorReader::stopJob()
 {
     if (job == nullptr)
