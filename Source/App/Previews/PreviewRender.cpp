@@ -188,7 +188,7 @@ juce::File renderProgram()
     const std::lock_guard<std::mutex> guard (seamLock);
     if (programOverride != juce::File())
         return programOverride;
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return pluginJobProgram();
 }
 
 void setPreviewTimeLimit (int milliseconds)

@@ -3,6 +3,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/ProcessSpawn.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
 #include <atomic>
@@ -273,7 +274,7 @@ private:
 };
 
 ClapDescriptorReader::ClapDescriptorReader (const juce::File& tableFile)
-    : table (tableFile), jobProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile))
+    : table (tableFile), jobProgram (pluginJobProgram())
 {
     stored = textLines (readText (table, maxTableBytes));
 }
