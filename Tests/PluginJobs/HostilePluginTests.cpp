@@ -98,8 +98,8 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
     };
     const std::vector<Case> cases {
         // As 16 bits such values would be full-scale noise: nothing of them is kept.
-        {"not a number", "NotANumber", nullptr, ChildRunOutcome::failed, renderNoSoundExitCode, false},
-        {"infinite", "NotANumber", "inf", ChildRunOutcome::failed, renderNoSoundExitCode, false},
+        {"not a number", "NotANumber", nullptr, ChildRunOutcome::failed, renderInvalidSoundExitCode, false},
+        {"infinite", "NotANumber", "inf", ChildRunOutcome::failed, renderInvalidSoundExitCode, false},
         {"exit with 0 while processing", "ExitZero", nullptr, ChildRunOutcome::failed, 0, false},
         {"prints bytes without end", "Chatter", nullptr, ChildRunOutcome::done, 0, true},
         {"the sine as it should be", "SineSynth", nullptr, ChildRunOutcome::done, 0, true},
@@ -116,7 +116,7 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
         EXPECT_EQ (wav.existsAsFile(), c.wav) << c.what;
         EXPECT_LE (end.output.size(), 2 * ChildProcess::outputKeptAtEachEnd + 64) << c.what;
         // A job that refuses what it rendered leaves nothing; one the plugin ended cannot tidy up.
-        if (c.exitCode == renderNoSoundExitCode)
+        if (c.exitCode == renderInvalidSoundExitCode)
         {
             EXPECT_FALSE (neuLeft (temp)) << c.what;
         }
