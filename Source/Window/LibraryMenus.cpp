@@ -1,5 +1,6 @@
 #include "Window/LibraryMenus.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "Window/ExportHost.h"
 #include "Window/MainContent.h"
@@ -30,7 +31,7 @@ juce::PopupMenu menuOf (const std::vector<MenuItem>& items)
 
 juce::String counted (const char* text, int count)
 {
-    return juce::translate (text).replace ("COUNT", juce::String (count));
+    return interfaceCountedText (juce::translate (text), count);
 }
 
 juce::StringArray uidsOf (const std::vector<juce::String>& keys)

@@ -53,7 +53,14 @@ juce::String returnPointLabel (const ReturnPoint& point)
     if (point.removed)
         return TRANS ("Removed");
     if (point.search.isNotEmpty())
-        return TRANS ("Search \"QUERY\"").replace ("QUERY", point.search);
+    {
+        // A search for one quoted phrase brings its own quotes; the label quotes it once.
+        auto query = point.search.trim();
+        if (query.length() >= 2 && query.startsWithChar ('"') && query.endsWithChar ('"') &&
+            !query.substring (1, query.length() - 1).containsChar ('"'))
+            query = query.substring (1, query.length() - 1);
+        return TRANS ("Search \"QUERY\"").replace ("QUERY", query);
+    }
     if (point.folder.isNotEmpty())
         return juce::File::createFileWithoutCheckingPath (point.folder).getFileName();
     if (point.sectionKey == "recent")

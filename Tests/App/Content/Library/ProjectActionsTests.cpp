@@ -268,6 +268,8 @@ TEST (ProjectActions, theBackButtonNamesWhereItReturnsTo)
         {point ("earlier"), "Imported earlier"},
         {point ("/m/Live sets", "", "/m/Live sets"), "Live sets"},
         {point ("/m/Live sets", "dub", "/m/Live sets"), "Search \"dub\""},
+        {point ("all", "\"FL Studio\""), "Search \"FL Studio\""},
+        {point ("all", "\"dub\" \"techno\""), "Search \"\"dub\" \"techno\"\""},
         {point ("removed", "dub", "", true), "Removed"},
         {point ("all", "dub", "", true, true), "Filter studio"},
     };
