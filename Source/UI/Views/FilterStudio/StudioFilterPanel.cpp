@@ -733,7 +733,8 @@ std::vector<StudioLabel> StudioFilterPanel::fixedLabels() const
             const bool ownText = summary.isEmpty() || row.kind == typeKind;
             const auto shown = summary.isEmpty() ? TRANS ("Any") : summary;
             const int box = summaryBoxWidth (shown, summary.isNotEmpty(), ownText);
-            labels.push_back ({titleOf (row.kind), headerTitleBox (r, w, box), 13.0f, true});
+            // A title that a translation makes too long for one line takes a second one.
+            labels.push_back ({titleOf (row.kind), headerTitleBox (r, w, box), 13.0f, true, 2, 0.9f});
             if (ownText)
                 labels.push_back ({shown, summaryBox (r, w, box), 13.0f, true});
         }
@@ -769,7 +770,7 @@ void StudioFilterPanel::paintHeader (juce::Graphics& g, const HitRow& row) const
     g.setFont (uiFont (13.0f, true));
     const auto shown = active ? summary : TRANS ("Any");
     const int box = summaryBoxWidth (shown, active, ! active || row.kind == typeKind);
-    g.drawText (titleOf (row.kind), headerTitleBox (r, w, box), juce::Justification::centredLeft, true);
+    g.drawFittedText (titleOf (row.kind), headerTitleBox (r, w, box), juce::Justification::centredLeft, 2, 0.9f);
     g.drawText (shown, summaryBox (r, w, box),
                 juce::Justification::centredRight, true);
     if (active)
