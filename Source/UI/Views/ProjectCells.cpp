@@ -39,7 +39,7 @@ void valueCellText (juce::Graphics& g, const juce::String& text, const juce::Str
                     juce::uint32 colour)
 {
     const bool fits = value.isEmpty() || textWidth (text, 11.0f) <= area.getWidth();
-    cellText (g, fits ? text : value + juce::String::fromUTF8 (" â¦"), area, colour, 11.0f);
+    cellText (g, fits ? text : value + juce::String::fromUTF8 (" \xe2\x80\xa6"), area, colour, 11.0f);
 }
 } // namespace
 
