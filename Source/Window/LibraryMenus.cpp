@@ -62,6 +62,15 @@ void LibraryMenus::connectReadAgainResult()
     {
         if (earlier)
             earlier (run, progress);
+        if (const auto at = std::find (readAllRuns.begin(), readAllRuns.end(), run); at != readAllRuns.end())
+        {
+            readAllRuns.erase (at);
+            readAllNews = readAllNews || readAgainFoundNews (progress);
+            // Without news the list does not change: the box says that the folders were read.
+            if (readAllRuns.empty() && !readAllNews)
+                content.showReadResult (LibraryUpdateBoxState::finished, nothingNewResult (readAllFolders));
+            return;
+        }
         if (!readAgainRuns.contains (run))
             return;
         readAgainRuns.removeFirstMatchingValue (run);
@@ -325,7 +334,16 @@ void LibraryMenus::onLibraryMenuResult (int id)
                         [safe] (int result)
                         {
                             if (safe != nullptr && result == 1)
-                                safe->menus().projectActions->readAllAgain();
+                            {
+                                auto& menus = safe->menus();
+                                std::vector<int> runs;
+                                if (menus.projectActions->readAllAgain (&runs) >= 0 && !runs.empty())
+                                {
+                                    menus.readAllRuns = runs;
+                                    menus.readAllFolders = (int)runs.size();
+                                    menus.readAllNews = false;
+                                }
+                            }
                         });
 }
 

@@ -111,6 +111,21 @@ LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progr
     return content;
 }
 
+bool readAgainFoundNews (const FolderScan::Progress& progress)
+{
+    return progress.readFailed || progress.cancelled || progress.newProjects > 0 || progress.changed > 0 ||
+           progress.failed > 0 || progress.missing > 0;
+}
+
+LibraryUpdateBoxContent nothingNewResult (int folders)
+{
+    LibraryUpdateBoxContent content;
+    content.title = TRANS ("Folders read again");
+    content.countsText = folders == 1 ? TRANS ("Nothing new in 1 folder")
+                                      : interfaceCountedText (TRANS ("Nothing new in COUNT folders"), folders);
+    return content;
+}
+
 bool dropHoldsNonFolder (const juce::StringArray& paths)
 {
     for (const auto& path : paths)

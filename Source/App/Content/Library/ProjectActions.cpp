@@ -319,7 +319,7 @@ void ProjectActions::readProjectAgain (const juce::String& uid)
     tab.startFolderScan (juce::File (path->second), true, false, {}, {});
 }
 
-int ProjectActions::readAllAgain()
+int ProjectActions::readAllAgain (std::vector<int>* runs)
 {
     if (!canReadAllAgain())
         return -1;
@@ -331,7 +331,11 @@ int ProjectActions::readAllAgain()
         return -1;
     int skipped = 0;
     for (const auto& folder : existingRootFolders (folders, skipped))
-        tab.startFolderScan (juce::File (folder), true, false, {}, {});
+    {
+        const int run = tab.startFolderScan (juce::File (folder), true, false, {}, {});
+        if (runs != nullptr)
+            runs->push_back (run);
+    }
     log ("Scan | read all again | skipped " + juce::String (skipped));
     return skipped;
 }

@@ -207,7 +207,9 @@ TEST (ProjectActions, readingAllAgainSkipsMissingFoldersAndWaitsForTheWriter)
 
     t.library.pending = 0;
     test::LogCapture log;
-    EXPECT_EQ (t.actions.readAllAgain(), 1);
+    std::vector<int> runs;
+    EXPECT_EQ (t.actions.readAllAgain (&runs), 1);
+    EXPECT_EQ (runs.size(), 2u) << "every folder read is a run to wait for";
     EXPECT_TRUE (log.contains ("Scan | read all again | skipped 1"));
     // One read runs, the other waits; the nested folder is read with its parent.
     ASSERT_EQ (t.scans.requests.size(), 1u);
