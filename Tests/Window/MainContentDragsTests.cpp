@@ -10,6 +10,7 @@
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/FileDragOut.h"
 #include "Window/FileExport.h"
 #include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
@@ -111,6 +112,22 @@ int noteOnsIn (const juce::File& file)
     return count;
 }
 } // namespace
+
+TEST (MainContentDrags, ADraggedFileIsNamedByAPercentEncodedUri)
+{
+    const struct
+    {
+        const char* path;
+        const char* uri;
+    } cases[] = {
+        {"/m/Song.wav", "file:///m/Song.wav"},
+        {"/m/My Song #2.wav", "file:///m/My%20Song%20%232.wav"},
+        {"/m/50% (take).wav", "file:///m/50%25%20%28take%29.wav"},
+        {"/m/K\xc3\xa4se~1.wav", "file:///m/K%C3%A4se~1.wav"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (fileUriOf (juce::String::fromUTF8 (c.path)), c.uri) << c.path;
+}
 
 TEST (MainContentDrags, AClipDragsAsAMidiFileAndUnknownItemsDragNothing)
 {

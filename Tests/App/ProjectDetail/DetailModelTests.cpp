@@ -110,6 +110,17 @@ juce::StringArray captions (const ProjectDetails& details)
 }
 } // namespace
 
+TEST (DetailModel, theMissingSamplesOfOneReadInTheSingular)
+{
+    auto data = baseData();
+    data.tabCounts.sampleCount = 0;
+    data.tabCounts.missingSampleCount = 1;
+    data.tabCounts.unresolvedMissingCount = 1;
+    EXPECT_EQ (built (data).header.missingSamplesText, "1 of 1 sample missing");
+    data.tabCounts.sampleCount = 1;
+    EXPECT_EQ (built (data).header.missingSamplesText, "1 of 2 samples missing");
+}
+
 TEST (DetailModel, headTextsAndTabsFollowTheData)
 {
     auto data = baseData();
@@ -413,23 +424,23 @@ TEST (DetailModel, keysShowInTheInterfaceLanguageAndSortAsStored)
     ASSERT_EQ (details.clipRows.size(), 3u);
     const auto& sharp = details.clipRows[0].keyFact;
     const auto& plain = details.clipRows[1].keyFact;
-    EXPECT_EQ (sharp.value, "C#-Moll");
-    EXPECT_TRUE (sharp.tooltip.startsWith ("C#-Moll\n"));
-    EXPECT_EQ (plain.value, "C-Moll");
+    EXPECT_EQ (sharp.value, "c#-Moll");
+    EXPECT_TRUE (sharp.tooltip.startsWith ("c#-Moll\n"));
+    EXPECT_EQ (plain.value, "c-Moll");
     EXPECT_EQ (details.clipRows[2].keyFact.value, "Song: C-Dur");
     EXPECT_TRUE (details.clipRows[2].keyFact.tooltip.startsWith ("Der Song steht in C-Dur,"));
     ASSERT_TRUE (details.clipTexts (10).has_value());
     EXPECT_EQ (details.clipTexts (10)->keyText, "C-Dur");
 
-    // "C#-Moll" sorts before "C-Moll" as a text; the column keeps the order of the stored names.
+    // "c#-Moll" sorts before "c-Moll" as a text; the column keeps the order of the stored names.
     EXPECT_LT (compareDetailFacts (plain, sharp, true), 0);
     EXPECT_GT (compareDetailFacts (plain, sharp, false), 0);
 
     const auto fits = [] (std::vector<Key> keys) { return ListOutcome<Key>::of (std::move (keys), 1); };
     const Key cMajor {0, false}, cSharpMajor {1, false}, aMinor {9, true};
     const auto named = sampleKeyText (KnownText::of ("A minor", ValueOrigin::filename), fits ({cMajor, aMinor}));
-    EXPECT_EQ (named.value, "A-Moll");
-    EXPECT_TRUE (named.tooltip.endsWith ("C-Dur, A-Moll")) << named.tooltip;
+    EXPECT_EQ (named.value, "a-Moll");
+    EXPECT_TRUE (named.tooltip.endsWith ("C-Dur, a-Moll")) << named.tooltip;
     const auto fromSound = sampleKeyText (KnownText::unknown ("nicht_im_namen"), fits ({cSharpMajor, cMajor, aMinor}));
     EXPECT_EQ (fromSound.value, "C#-Dur, C-Dur +1");
     const auto other = sampleKeyText (KnownText::unknown ("nicht_im_namen"), fits ({cMajor}));

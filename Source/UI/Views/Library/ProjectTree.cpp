@@ -85,12 +85,13 @@ juce::String failedFilesNote (const std::vector<std::pair<juce::String, juce::St
         return {};
     constexpr size_t listed = 8;
     juce::StringArray lines;
-    lines.add (files.size() == 1 ? TRANS ("1 project could not be read.")
-                                 : TRANS ("COUNT projects could not be read.").replace ("COUNT", juce::String ((int) files.size())));
+    lines.add (files.size() == 1
+                   ? TRANS ("1 project could not be read.")
+                   : interfaceCountedText (TRANS ("COUNT projects could not be read."), (int)files.size()));
     for (size_t i = 0; i < files.size() && i < listed; ++i)
         lines.add (lastComponent (files[i].first) + ": " + files[i].second);
     if (files.size() > listed)
-        lines.add (TRANS ("and COUNT more").replace ("COUNT", juce::String ((int) (files.size() - listed))));
+        lines.add (interfaceCountedText (TRANS ("and COUNT more"), (int)(files.size() - listed)));
     return lines.joinIntoString ("\n");
 }
 
@@ -179,9 +180,8 @@ void ProjectTree::setItems (const std::vector<ProjectRow>& all, const std::vecto
     if (shownCount < 0)
         shownCount = (int) all.size();
     const auto allCount = totalCount < 1 ? juce::String (shownCount)
-                                         : TRANS ("COUNT of TOTAL")
-                                               .replace ("COUNT", juce::String (shownCount))
-                                               .replace ("TOTAL", juce::String (totalCount));
+                                         : interfaceCountedText (TRANS ("COUNT of TOTAL"), shownCount)
+                                               .replace ("TOTAL", interfaceCountText (totalCount));
     const auto header = [&] (const juce::String& label, const juce::String& count, const juce::String& key,
                              bool expandable)
     {

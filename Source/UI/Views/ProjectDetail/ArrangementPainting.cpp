@@ -4,6 +4,7 @@
 
 #include "UI/Views/ProjectDetail/ArrangementView.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
@@ -303,11 +304,11 @@ void ArrangementView::paintSkipped (juce::Graphics& g)
         g.drawText (text, skipped.getX() + 4, top, std::max (0, skipped.getWidth() - 8), h, juce::Justification::centredLeft, true);
         top += h;
     };
-    row (TRANS ("Skipped clips: COUNT").replace ("COUNT", juce::String ((juce::int64) list.size())));
+    row (interfaceCountedText (TRANS ("Skipped clips: COUNT"), (juce::int64)list.size()));
     for (size_t i = 0; i < std::min<size_t> (list.size(), 5); ++i)
         row (list[i].trackName + "  " + list[i].clipName + "  " + list[i].reason);
     if (list.size() > 5)
-        row (TRANS ("COUNT more").replace ("COUNT", juce::String ((juce::int64) list.size() - 5)));
+        row (interfaceCountedText (TRANS ("COUNT more"), (juce::int64)list.size() - 5));
 }
 
 } // namespace sarnik
