@@ -3,7 +3,8 @@
 // patterns play through the window's clip player and its committed searches are kept;
 // a place of the dock opens its project there and the way back returns to the studio;
 // its tiles drag out and save as files through the window's file export; a chosen
-// sample lists the samples that sound like it.
+// sample lists the samples that sound like it, and the pattern chosen on opening
+// lists its similar clips once the rest of the load is there.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -195,6 +196,66 @@ TEST (MainContentStudio, AChosenSampleListsTheSamplesThatSoundLikeIt)
             listed.add (item.title);
         EXPECT_TRUE (listed.contains ("tone466.wav")) << listed.joinIntoString (", ") << " | " << studio.dock().similarMessage();
         EXPECT_FALSE (listed.contains ("tone440.wav")) << "not itself";
+        content.reset();
+        store.close();
+    }
+    dispatcher->drain();
+    platform::setMessageDispatcher (previous);
+}
+
+namespace
+{
+/** A DAWproject of one track whose clips play the melody, each a semitone higher. */
+bool writeMelodyProject (const juce::File& file, int clips)
+{
+    juce::String lanes;
+    for (int c = 0; c < clips; ++c)
+    {
+        lanes << "<Clip time=\"" << c * 4 << "\" duration=\"4\" name=\"Melody " << c << "\"><Notes>";
+        for (int n = 0; n < 8; ++n)
+            lanes << "<Note time=\"" << n * 0.5 << "\" duration=\"0.5\" channel=\"0\" key=\""
+                  << 60 + c + (n * 5) % 12 << "\" vel=\"0.8\"/>";
+        lanes << "</Notes></Clip>";
+    }
+    const juce::String xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"2.1\"/>"
+                             "<Transport><Tempo unit=\"bpm\" value=\"120\"/><TimeSignature numerator=\"4\" "
+                             "denominator=\"4\"/></Transport><Structure><Track id=\"t1\" name=\"Keys\" "
+                             "contentType=\"notes\"><Channel id=\"c1\"/></Track></Structure><Arrangement>"
+                             "<Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips>"
+                             + lanes + "</Clips></Lanes></Lanes></Arrangement></Project>";
+    juce::ZipFile::Builder zip;
+    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
+    juce::FileOutputStream out (file);
+    return out.openedOk() && zip.writeToStream (out, nullptr);
+}
+} // namespace
+
+TEST (MainContentStudio, ThePatternChosenOnOpeningListsItsSimilarClipsWithoutAnotherEvent)
+{
+    // The studio opens on the clip side of its load and chooses its first pattern; the
+    // similar clips wait for the rest of the load, which comes with no event of the view.
+    const auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    test::TempFolder data, music;
+    test::LogCapture log;
+    for (int p = 0; p < 3; ++p)
+        ASSERT_TRUE (writeMelodyProject (music.file ("Song " + juce::String (p) + ".dawproject"), 4 + p));
+    {
+        LibraryStore store {data.folder};
+        ASSERT_EQ (store.open(), "");
+        RecordingPlatformShell shell {data.folder};
+        auto content = std::make_unique<MainContent> (store, shell, false);
+        content->setSize (1100, 700);
+        const auto until = [&] (const std::function<bool()>& done, int timeoutMs = 30000)
+        { return test::pumpUntil (*dispatcher, [&] { content->libraryTab().pollFolderScan(); }, done, timeoutMs); };
+        content->addImportFolders ({music.folder});
+        ASSERT_TRUE (until ([&] { return ! content->logic().readingActive(); }, 60000));
+        content->mainTabs().setCurrentTab (1);
+        auto& studio = content->filterStudio();
+        ASSERT_TRUE (until ([&] { return studio.dock().similarBusy() || ! studio.dock().similarItems().empty(); }))
+            << log.all().joinIntoString ("\n");
+        EXPECT_TRUE (until ([&] { return ! studio.dock().similarBusy(); }, 20000)) << "still searching";
+        EXPECT_FALSE (studio.dock().similarItems().empty()) << studio.dock().similarMessage();
         content.reset();
         store.close();
     }
