@@ -1,8 +1,12 @@
 #include "Core/Export/Mixing/SourceMixing.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Readers/Reaper/ReaperEnvelopes.h"
 #include "Core/Readers/Reaper/ReaperFile.h"
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace sarnik
@@ -64,6 +68,86 @@ void addItem (const ReaperNode& item, const std::string& key, const ReaperProjec
         clip.pan = (*takePan + 1.0) * 0.5;
     mixing.clips.push_back (std::move (clip));
 }
+std::string translated (const char* text)
+{
+    return juce::translate (text).toStdString();
+}
+
+/** Why an envelope that plays is not carried: each kind the export has no place for. */
+std::string unplacedReason (const ReaperEnvelope& envelope)
+{
+    const auto kind = envelope.kind;
+    if (kind == "PARMENV")
+        return translated ("Device parameter automation was not exported");
+    if (kind.starts_with ("AUX"))
+        return translated ("Send automation was not exported");
+    if (kind.starts_with ("VOLENV"))
+        return translated ("Volume automation was not exported");
+    if (kind.starts_with ("PANENV"))
+        return translated ("Pan automation was not exported");
+    if (kind == "MUTEENV")
+        return translated ("Mute automation was not exported");
+    return translated ("Other track automation was not exported");
+}
+
+/** The track's post-FX volume and pan envelopes as automation in beats; every
+    other envelope that plays is named as left out. */
+void addEnvelopes (const ReaperNode& track, const ReaperProject& project, SourceTrackMixing& entry,
+                   SourceMixing& mixing)
+{
+    for (const auto& envelope : readReaperTrackEnvelopes (track))
+    {
+        const bool volume = envelope.kind == "VOLENV2" && ! envelope.faderScaled;
+        const bool pan = envelope.kind == "PANENV2";
+        if (! volume && ! pan)
+        {
+            auto item = entry.name;
+            if (envelope.kind == "PARMENV" && ! envelope.plugin.empty())
+                item += " / " + envelope.plugin + " #" + std::to_string (envelope.parameter);
+            mixing.omissions.push_back ({item, unplacedReason (envelope), {}});
+            continue;
+        }
+        if (project.tempo.empty())
+        {
+            mixing.omissions.push_back (
+                {entry.name, translated ("Automation in seconds cannot be converted safely with tempo changes"), {}});
+            continue;
+        }
+        ExportAutomation automation;
+        automation.parameter = volume ? "volume" : "pan";
+        bool unreadable = envelope.unreadable;
+        bool curved = false;
+        for (const auto& point : envelope.points)
+        {
+            curved = curved || point.curved;
+            // REAPER's pan envelope runs from left at 1 to right at -1.
+            const double value = volume ? point.value : (1.0 - point.value) * 0.5;
+            if ((volume && value < 0.0) || (pan && (value < 0.0 || value > 1.0)))
+            {
+                unreadable = true;
+                continue;
+            }
+            const double beat = reaperBeatsAt (project.tempo, point.seconds);
+            if (! std::isfinite (beat))
+            {
+                unreadable = true;
+                continue;
+            }
+            automation.points.push_back ({beat, value, point.hold});
+        }
+        if (unreadable)
+            mixing.omissions.push_back (
+                {entry.name, translated ("Automation point has an invalid position or value"), {}});
+        if (curved)
+            mixing.omissions.push_back (
+                {entry.name, translated ("Curved stretches of the automation were read as straight lines"), {}});
+        if (automation.points.empty())
+            continue;
+        std::stable_sort (automation.points.begin(), automation.points.end(),
+                          [] (const auto& a, const auto& b) { return a.beat < b.beat; });
+        entry.automation.push_back (std::move (automation));
+    }
+}
 } // namespace
 
 SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
@@ -84,6 +168,13 @@ SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
         for (const auto& item : child.children)
             if (item.name == "ITEM")
                 addItem (item, key, *parsed.project, mixing);
+        SourceTrackMixing entry;
+        entry.key = key;
+        if (const auto* name = child.child ("NAME"); name != nullptr && ! name->tokens.empty())
+            entry.name = std::string (name->tokens[0]);
+        addEnvelopes (child, *parsed.project, entry, mixing);
+        if (! entry.automation.empty())
+            mixing.tracks.push_back (std::move (entry));
     }
     return mixing;
 }
