@@ -133,6 +133,15 @@ bool writeTone (const juce::File& file, double hertz)
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
+/** The project document as a DAWproject file. */
+bool writeDawproject (const juce::File& file, const juce::String& xml)
+{
+    juce::ZipFile::Builder zip;
+    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
+    juce::FileOutputStream out (file);
+    return out.openedOk() && zip.writeToStream (out, nullptr);
+}
+
 /** A DAWproject whose one audio track plays the files one after the other. */
 bool writeTonesProject (const juce::File& file, const std::vector<juce::File>& sounds)
 {
@@ -144,10 +153,7 @@ bool writeTonesProject (const juce::File& file, const std::vector<juce::File>& s
                              "<Structure><Track id=\"t1\" name=\"Audio\" contentType=\"audio\"><Channel id=\"c1\"/></Track>"
                              "</Structure><Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips>"
                              + clips + "</Clips></Lanes></Lanes></Arrangement></Project>";
-    juce::ZipFile::Builder zip;
-    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
-    juce::FileOutputStream out (file);
-    return out.openedOk() && zip.writeToStream (out, nullptr);
+    return writeDawproject (file, xml);
 }
 } // namespace
 
@@ -223,10 +229,7 @@ bool writeMelodyProject (const juce::File& file, int clips)
                              "contentType=\"notes\"><Channel id=\"c1\"/></Track></Structure><Arrangement>"
                              "<Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips>"
                              + lanes + "</Clips></Lanes></Lanes></Arrangement></Project>";
-    juce::ZipFile::Builder zip;
-    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
-    juce::FileOutputStream out (file);
-    return out.openedOk() && zip.writeToStream (out, nullptr);
+    return writeDawproject (file, xml);
 }
 } // namespace
 

@@ -182,13 +182,19 @@ protected:
         ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
     }
 
-    void readAndLoad (const juce::String& filters)
+    /** The library update over the music folder, up to its last write. */
+    void readLibrary()
     {
         FolderScan scan (music.folder, store.databaseFile(), store.writeQueue(), false, false, {}, {}, {});
         ASSERT_TRUE (scan.start());
         ASSERT_TRUE (dispatcher->drainUntil ([&] { return scan.progress().finished; }, 120000));
         ASSERT_EQ (scan.progress().failed, 0);
         ASSERT_TRUE (dispatcher->drainUntil ([&] { return !store.writeQueue()->isBusy(); }));
+    }
+
+    void readAndLoad (const juce::String& filters)
+    {
+        ASSERT_NO_FATAL_FAILURE (readLibrary());
 
         auto snapshot = std::make_shared<StudioData>();
         ASSERT_EQ (readStudioSnapshot (store.reader(), *snapshot, {}), "");
@@ -295,10 +301,7 @@ TEST_F (StudioSimilarItems, aClipChosenBeforeTheRestOfTheLoadGetsItsSimilarClips
     // which arrives with no event of the view: the owner is told to collect the answer.
     writeProject ("Song A.dawproject", projectXml ({{"Keys", {{"A", clipA}, {"C", lastNoteChanged()}}}}));
     writeProject ("Song B.dawproject", projectXml ({{"Lead", {{"B", transposed (clipA, 5)}}}}));
-    FolderScan scan (music.folder, store.databaseFile(), store.writeQueue(), false, false, {}, {}, {});
-    ASSERT_TRUE (scan.start());
-    ASSERT_TRUE (dispatcher->drainUntil ([&] { return scan.progress().finished; }, 120000));
-    ASSERT_TRUE (dispatcher->drainUntil ([&] { return !store.writeQueue()->isBusy(); }));
+    ASSERT_NO_FATAL_FAILURE (readLibrary());
 
     auto clipSide = std::make_shared<StudioData>();
     auto rest = std::make_shared<StudioData>();
