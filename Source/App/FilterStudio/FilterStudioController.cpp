@@ -254,6 +254,7 @@ void FilterStudioController::takeStudioData (std::int32_t gen, std::shared_ptr<S
                + juce::String ((juce::int64) snapshot->model.clips.size()) + " clips");
     if (onDataTaken)
         onDataTaken();
+    announceAwaitedResults();
 }
 
 void FilterStudioController::completeStudioData (std::shared_ptr<StudioData> later)
@@ -272,6 +273,13 @@ void FilterStudioController::completeStudioData (std::shared_ptr<StudioData> lat
     }
     if (std::exchange (similarAwaitsRest, false) && selected > 0)
         requestSimilarClips();
+    announceAwaitedResults();
+}
+
+void FilterStudioController::announceAwaitedResults()
+{
+    if (onResultsAwaited && awaitingResults())
+        onResultsAwaited();
 }
 
 bool FilterStudioController::awaitRest()

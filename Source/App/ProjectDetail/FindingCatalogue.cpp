@@ -81,7 +81,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"vorhoerspur_ausgeschlossen", false, "The preview track was left out"},
     {"anwendungsversion_zwei_angaben", false, "The file names two different application versions; the first one is shown"},
     {"audio_warp_zeit_uebernommen", false, "Warp markers of audio clips were imported"},
-    {"sampleverweise", false, "Sample references found in this project"},
+    {"sampleverweise", false, "Audio clips that play a sample file (the Samples tab lists each file once)"},
     {"instrument_slicing_tasten_unbekannt", false, "Sliced samples were imported, but which key plays which slice is not shown"},
     // FL Studio
     {"szenentempo_nicht_uebernommen", true, "Scenes that set their own tempo were imported without it"},

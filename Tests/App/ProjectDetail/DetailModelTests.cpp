@@ -1,5 +1,6 @@
 // The detail model built from detail data made here: head texts and tabs,
 // the bar grid and the ruler of seconds with the reason when there is none,
+// the reason of an arrangement whose tracks hold no clips,
 // lanes (a track whose parent is gone keeps its lane), placed and unplaced
 // clips, sections, clip rows and their listening status, the session grid, and
 // audio clips whose samples are missing.
@@ -195,6 +196,36 @@ TEST (DetailModel, theBarGridSaysWhyThereIsNone)
     ASSERT_EQ (timed.arrangement.barLines.size(), 1u);
     EXPECT_EQ (timed.arrangement.barLines[0].number, "1");
     EXPECT_EQ (timed.arrangement.barLines[0].time, "0:00");
+}
+
+TEST (DetailModel, anArrangementOfTracksWithoutClipsSaysWhyItIsEmpty)
+{
+    // A REAPER track without items, a Live set whose tracks hold only automation:
+    // tracks without clips get no lanes, and the empty view says why.
+    struct Case
+    {
+        const char* what;
+        std::vector<ArrangementClipDetail> clips;
+        std::int64_t sceneClips;
+        const char* emptyText;
+    };
+    const Case cases[] = {
+        {"tracks without clips", {}, 0, "The tracks of this project hold no clips"},
+        {"clips in scenes only", {}, 3, ""},
+        {"a clip in the arrangement", {notesClip (10, 1, "0", 3840)}, 0, ""},
+        {"a clip of unknown place", {notesClip (10, 1, "x", 3840)}, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        auto data = baseData();
+        data.tracks = {detailTrack (1, 0, std::string ("Audio")), detailTrack (2, 1, std::string ("Automation"))};
+        data.arrangementClips = c.clips;
+        data.tabCounts.sceneClipCount = c.sceneClips;
+        const auto details = built (data);
+        EXPECT_EQ (details.arrangement.emptyText, c.emptyText) << c.what;
+        if (c.clips.empty())
+            EXPECT_TRUE (details.arrangement.lanes.empty()) << c.what;
+    }
 }
 
 TEST (DetailModel, aRulerOfSecondsStandsInForBarsItCannotDraw)

@@ -204,7 +204,7 @@ TEST (ImportNotes, findingsReadInWordsAndCountedOnesAreSummed)
          {"Patterns without notes were not imported|d|1|0", "Patterns without notes were not imported||1|0"}},
         {"unknown codes are shown as they are, references skipped",
          R"([{"code":"neu_und_unbekannt"},{"code":"sampleverweis","detail":"x"},{"code":"sampleverweise","count":4},{"detail":"no code"},7])",
-         {"neu_und_unbekannt||0|0", "Sample references found in this project|4|1|0"}},
+         {"neu_und_unbekannt||0|0", "Audio clips that play a sample file (the Samples tab lists each file once)|4|1|0"}},
     };
     for (const auto& c : cases)
     {

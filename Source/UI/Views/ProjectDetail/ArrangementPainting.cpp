@@ -117,8 +117,10 @@ void ArrangementView::paint (juce::Graphics& g)
         {
             g.setColour (juce::Colour (palette::textDim));
             g.setFont (uiFont (11.0f, false));
-            g.drawFittedText (TRANS ("No arrangement to show: no clip with a known position and length"), timeline,
-                              juce::Justification::centred, 2);
+            const auto why = arrangement.emptyText.isNotEmpty()
+                                 ? arrangement.emptyText
+                                 : TRANS ("No arrangement to show: no clip with a known position and length");
+            g.drawFittedText (why, timeline, juce::Justification::centred, 2);
         }
         if (playTicks.has_value() && hasTiles())
         {
