@@ -26,6 +26,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -121,18 +122,28 @@ void writeProjects (const juce::File& folder, int count, bool oneFolder)
     }
 }
 
-/** The floor: every file read and converted on the pool, nothing stored. */
+/** The floor: every file read and converted on the pool, nothing stored. A reader
+    hands its parsed tree to the pool to be freed, and such a job waits behind the batch
+    that keeps every helper busy: one batch of all files kept every tree of the read
+    (a quarter of a megabyte each) until its end. Rounds of a few hundred files bound that. */
 int readAlone (const juce::File& folder)
 {
+    constexpr int round = 256;
     const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp");
     std::atomic<int> read { 0 };
-    sarnik::WorkerPool::parallelFor ((std::size_t) files.size(),
-                                     [&] (std::size_t i)
-                                     {
-                                         auto result = sarnik::scanProjectFile (files[(int) i], nullptr, nullptr, {});
-                                         if (result.error.isEmpty() && ! result.project.clips.empty())
-                                             ++read;
-                                     });
+    for (int first = 0; first < files.size(); first += round)
+    {
+        const auto count = std::min (round, files.size() - first);
+        sarnik::WorkerPool::parallelFor ((std::size_t) count,
+                                         [&] (std::size_t i)
+                                         {
+                                             auto result = sarnik::scanProjectFile (files[first + (int) i], nullptr,
+                                                                                    nullptr, {});
+                                             if (result.error.isEmpty() && ! result.project.clips.empty())
+                                                 ++read;
+                                         });
+        sarnik::WorkerPool::waitForDiscarded();
+    }
     return read.load();
 }
 
