@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 namespace sarnik
 {
@@ -38,6 +39,20 @@ ChildRunResult runJobChild (const juce::StringArray& arguments, const juce::File
     juce::StringArray command {SARNIK_JOB_CHILD};
     command.addArray (arguments);
     return runChildProcess (command, output, limitMs, nullptr, {}, {});
+}
+
+/** Waits until the condition holds. The limit only bounds a fault: a machine under a CI's
+    load may take seconds for what takes milliseconds alone. */
+bool holdsWithin (const std::function<bool()>& condition, int limitMs = 60000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (10);
+    }
+    return true;
 }
 
 bool neuLeft (const TempFolder& temp)
@@ -134,13 +149,11 @@ TEST (HostilePlugins, aProcessThePluginLeftInASessionOfItsOwnEndsWithTheJob)
                                    notes.getFullPathName(), wav.getFullPathName()},
                                   wav);
     EXPECT_EQ (end.outcome, ChildRunOutcome::done);
-    for (int i = 0; i < 200 && pidFile.loadFileAsString().trim().isEmpty(); ++i)
-        juce::Thread::sleep (10);
+    holdsWithin ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); });
     const int left = pidFile.loadFileAsString().trim().getIntValue();
     ASSERT_GT (left, 0);
-    for (int i = 0; i < 200 && processRuns (left); ++i)
-        juce::Thread::sleep (10);
-    EXPECT_FALSE (processRuns (left)) << "the plugin's process outlived the job";
+    // The left process would end on its own only after five minutes (its alarm).
+    EXPECT_TRUE (holdsWithin ([left] { return ! processRuns (left); })) << "the plugin's process outlived the job";
     if (processRuns (left))
         ::kill (left, SIGKILL);
 }

@@ -151,7 +151,7 @@ void chatter (std::size_t bytes)
 #endif
 
 #if TEST_CLAP_KIND == KIND_FORKS
-/** A process in a session of its own that would wait for a minute; its id goes to the
+/** A process in a session of its own that would wait for five minutes; its id goes to the
     file SARNIK_TEST_CLAP_PIDFILE names. After the fork only calls that are safe in a
     copy of a process with threads are made. */
 void leaveProcessBehind()
@@ -178,7 +178,7 @@ void leaveProcessBehind()
             ::close (fd);
         }
     }
-    alarm (60);
+    alarm (300);
     for (;;)
         pause();
 }
