@@ -85,6 +85,7 @@ juce::String lookOutcomeText (const ChildRunResult& run)
     {
         case ChildRunOutcome::timedOut: return TRANS ("The plugin did not respond. It may need a login or a licence.");
         case ChildRunOutcome::crashed: return TRANS ("The plugin crashed");
+        case ChildRunOutcome::outOfMemory: return TRANS ("The plugin used more memory than allowed");
         case ChildRunOutcome::failed:
             if (run.exitCode == 1)
                 return TRANS ("The plugin could not be loaded");
