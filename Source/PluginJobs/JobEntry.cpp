@@ -34,6 +34,8 @@ namespace sarnik
 namespace
 {
 rlim_t memoryLimit = (rlim_t)defaultPluginJobMemoryLimit;
+// Read once at the start: the fault handler calls nothing that is not safe in a signal handler.
+unsigned long long pageBytes = 4096;
 
 /** Close to the memory limit: a fault now is most likely a plugin that did not check an allocation. */
 bool memoryAllButUsed()
@@ -58,7 +60,7 @@ bool memoryAllButUsed()
         else if (field == 5 && text[i] >= '0' && text[i] <= '9')
             pages = pages * 10 + (unsigned long long)(text[i] - '0');
     }
-    const auto used = pages * (unsigned long long)sysconf (_SC_PAGESIZE);
+    const auto used = pages * pageBytes;
     return used + (64ull << 20) >= (unsigned long long)memoryLimit;
 }
 
@@ -142,6 +144,7 @@ void installPluginJobCrashFilter()
     if (!SARNIK_JOB_SANITIZED)
     {
         memoryLimit = chosenMemoryLimit();
+        pageBytes = (unsigned long long)sysconf (_SC_PAGESIZE);
         rlimit current{};
         if (getrlimit (RLIMIT_DATA, &current) == 0 && current.rlim_cur != RLIM_INFINITY &&
             current.rlim_cur < memoryLimit)
