@@ -1,4 +1,5 @@
-// Fuzzes the JSON reader and walks the tree it gives with every accessor.
+// Fuzzes the JSON reader and walks the tree it gives with every accessor, once
+// whole and once with the longer lists left out.
 
 #include "Core/Formats/JsonReader.h"
 
@@ -35,5 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         __builtin_trap();
     if (result.value.has_value())
         walk (*result.value);
+    // Lists longer than two are checked alike and skipped: the same texts are read.
+    const auto bounded = sarnik::parseJson (reinterpret_cast<const char*> (data), size, 2);
+    if (bounded.value.has_value() != result.value.has_value() || bounded.error != result.error)
+        __builtin_trap();
+    if (bounded.value.has_value())
+        walk (*bounded.value);
     return 0;
 }

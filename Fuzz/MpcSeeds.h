@@ -1,9 +1,11 @@
 #pragma once
 
 // The seeds of the MPC targets, built with the tests' own layouts: the band
-// project's sequence files, the project as a folder and as an archive, and two
-// MPC 3 projects, one of them with programs, pads and insert effects.
+// project's sequence files, the project as a folder and as an archive, and three
+// MPC 3 projects, one of them with programs, pads and insert effects, one with an
+// unused list longer than the reader takes.
 
+#include "Core/Readers/Mpc/Mpc3ProjectData.h"
 #include "Support/MpcFiles.h"
 
 #include <juce_core/juce_core.h>
@@ -36,6 +38,14 @@ inline bool writeMpcSeeds (const juce::File& root)
     // The MPC 3 form puts gzip's two magic bytes back in front itself.
     seed ("mpc-project", "mpc3", std::string (1, '\2') + mpc3ProjectFile (mpc3BandJson()).substr (2));
     seed ("mpc-project", "mpc3-kit", std::string (1, '\2') + mpc3ProjectFile (mpc3KitJson()).substr (2));
+    // A few kilobytes of gzip that unpack into a list of more elements than are read.
+    auto band = mpc3BandJson();
+    std::string zeros = R"("unused":[0)";
+    zeros.reserve (2 * mpc3ListItemsLimit + 32);
+    for (std::size_t i = 0; i < mpc3ListItemsLimit; ++i)
+        zeros += ",0";
+    band.insert (band.find ("{\"data\":{") + 9, zeros + "],");
+    seed ("mpc-project", "mpc3-long-list", std::string (1, '\2') + mpc3ProjectFile (band).substr (2));
     return ok;
 }
 

@@ -12,16 +12,82 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
+#include <new>
 #include <sys/resource.h>
 #include <unistd.h>
+
+// The sanitizers' shadow memory counts as data: a sanitized job is not limited.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SARNIK_JOB_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SARNIK_JOB_SANITIZED 1
+#endif
+#endif
+#ifndef SARNIK_JOB_SANITIZED
+#define SARNIK_JOB_SANITIZED 0
+#endif
 
 namespace sarnik
 {
 namespace
 {
+rlim_t memoryLimit = (rlim_t)defaultPluginJobMemoryLimit;
+// Read once at the start: the fault handler calls nothing that is not safe in a signal handler.
+unsigned long long pageBytes = 4096;
+
+/** Close to the memory limit: a fault now is most likely a plugin that did not check an allocation. */
+bool memoryAllButUsed()
+{
+    if (SARNIK_JOB_SANITIZED)
+        return false;
+    // Only calls that are safe in a signal handler: the data size from statm, parsed by hand.
+    const int file = ::open ("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char text[128];
+    const auto got = ::read (file, text, sizeof (text) - 1);
+    ::close (file);
+    if (got <= 0)
+        return false;
+    int field = 0;
+    unsigned long long pages = 0;
+    for (ssize_t i = 0; i < got && field <= 5; ++i)
+    {
+        if (text[i] == ' ')
+            ++field;
+        else if (field == 5 && text[i] >= '0' && text[i] <= '9')
+            pages = pages * 10 + (unsigned long long)(text[i] - '0');
+    }
+    const auto used = pages * pageBytes;
+    return used + (64ull << 20) >= (unsigned long long)memoryLimit;
+}
+
+[[noreturn]] void endForMemory()
+{
+    endDescendants (getpid());
+    _exit (pluginJobMemoryExitCode);
+}
+
 void onFaultSignal (int signalNumber)
 {
+    if (memoryAllButUsed())
+        endForMemory();
     pluginJobCrashFilter (signalNumber);
+}
+
+/** The limit from the environment, else the default. */
+rlim_t chosenMemoryLimit()
+{
+    if (const char* text = std::getenv (pluginJobMemoryLimitVariable); text != nullptr)
+    {
+        char* end = nullptr;
+        const auto bytes = std::strtoull (text, &end, 10);
+        if (end != text && *end == 0 && bytes > 0)
+            return (rlim_t)bytes;
+    }
+    return (rlim_t)defaultPluginJobMemoryLimit;
 }
 
 void onTerminate()
@@ -73,6 +139,20 @@ void installPluginJobCrashFilter()
     // No core file: a crashing plugin costs only this process, quickly.
     rlimit noCore {0, 0};
     setrlimit (RLIMIT_CORE, &noCore);
+    // A plugin that takes memory without end costs this job, never the machine: past the
+    // limit an allocation fails, and the job ends with its own code.
+    if (!SARNIK_JOB_SANITIZED)
+    {
+        memoryLimit = chosenMemoryLimit();
+        pageBytes = (unsigned long long)sysconf (_SC_PAGESIZE);
+        rlimit current{};
+        if (getrlimit (RLIMIT_DATA, &current) == 0 && current.rlim_cur != RLIM_INFINITY &&
+            current.rlim_cur < memoryLimit)
+            memoryLimit = current.rlim_cur;
+        const rlimit bounded{memoryLimit, memoryLimit};
+        setrlimit (RLIMIT_DATA, &bounded);
+        std::set_new_handler (endForMemory);
+    }
     // A process the plugin starts in a session of its own would otherwise outlive the job,
     // also when the plugin ends the job with exit() itself.
     adoptOrphansBelow();

@@ -6,6 +6,7 @@
 #include "Core/Platform/ProcessSpawn.h"
 #include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/ClapDescriptorReader.h"
+#include "PluginJobs/JobEntry.h"
 #include "Support/ShellScripts.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,45 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
             EXPECT_FALSE (neuLeft (temp)) << c.what;
         }
     }
+}
+
+TEST (HostilePlugins, aPluginThatTakesMemoryWithoutEndEndsOnlyItsOwnJob)
+{
+    TempFolder temp;
+    const auto notes = writeNotes (temp, twoSeconds);
+    // A small limit keeps the children light; without the variable it is 2 GiB.
+    const auto limit = std::to_string (256 << 20);
+    const ScopedEnvironment bound (pluginJobMemoryLimitVariable, limit.c_str());
+    const auto hungry = testClapPlugin ("Hungry").getFullPathName();
+    struct Case
+    {
+        const char* way;
+        juce::StringArray arguments;
+        juce::File output;
+    };
+    const auto answer = temp.file ("answer.txt");
+    const auto wav = temp.file ("out.wav");
+    const std::vector<Case> cases{
+        {"malloc", {"--clap-describe", hungry, answer.getFullPathName()}, answer},
+        {"new", {"--clap-describe", hungry, answer.getFullPathName()}, answer},
+        {"malloc", {"--clap-render", hungry, "-", notes.getFullPathName(), wav.getFullPathName()}, wav},
+        {"new", {"--clap-render", hungry, "-", notes.getFullPathName(), wav.getFullPathName()}, wav},
+    };
+    for (const auto& c : cases)
+    {
+        const ScopedEnvironment way ("SARNIK_TEST_CLAP_HUNGRY", c.way);
+        const auto end = runJobChild (c.arguments, c.output);
+        EXPECT_EQ (end.outcome, ChildRunOutcome::outOfMemory) << c.way << " " << c.arguments[0];
+        EXPECT_EQ (end.exitCode, pluginJobMemoryExitCode) << c.way << " " << c.arguments[0];
+        EXPECT_FALSE (c.output.exists()) << c.way << " " << c.arguments[0];
+    }
+
+    // The next job, under the same limit, renders as it should.
+    const auto end = runJobChild ({"--clap-render", testClapPlugin ("SineSynth").getFullPathName(), "-",
+                                   notes.getFullPathName(), wav.getFullPathName()},
+                                  wav);
+    EXPECT_EQ (end.outcome, ChildRunOutcome::done);
+    EXPECT_TRUE (wav.existsAsFile());
 }
 
 TEST (HostilePlugins, aProcessThePluginLeftInASessionOfItsOwnEndsWithTheJob)

@@ -2,12 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
+#include <functional>
 #include <mutex>
 #include <random>
+#include <string>
 #include <system_error>
+#include <thread>
 
 namespace sarnik::test
 {
@@ -116,5 +119,19 @@ inline bool runShell (const std::string& command)
 inline bool haveTool (const std::string& tool)
 {
     return runShell ("command -v " + tool);
+}
+
+/** Waits for the condition, looking every millisecond, at most a generous 30 seconds;
+    whether it came. */
+inline bool eventually (const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
 }
 } // namespace sarnik::test

@@ -86,6 +86,7 @@ juce::String lookOutcomeText (const ChildRunResult& run)
     {
         case ChildRunOutcome::timedOut: return TRANS ("The plugin did not respond. It may need a login or a licence.");
         case ChildRunOutcome::crashed: return TRANS ("The plugin crashed");
+        case ChildRunOutcome::outOfMemory: return TRANS ("The plugin used more memory than allowed");
         case ChildRunOutcome::failed:
             switch (run.exitCode)
             {

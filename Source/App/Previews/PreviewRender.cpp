@@ -249,6 +249,7 @@ juce::String renderOutcomeMessage (const ChildRunResult& run)
                 return juce::translate ("The plugin quit before the sound was ready");
             return juce::translate ("The plugin could not be loaded");
         case ChildRunOutcome::crashed: return juce::translate ("The plugin crashed");
+        case ChildRunOutcome::outOfMemory: return juce::translate ("The plugin used more memory than allowed");
         case ChildRunOutcome::timedOut: return juce::translate ("The plugin stopped responding and was ended");
         default: return notPreparedMessage();
     }

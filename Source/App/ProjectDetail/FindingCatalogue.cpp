@@ -479,6 +479,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"mpc3_clip_ausschnitt_nicht_gelesen", true, "The play range of clips was not read, so whole clips play"},
     {"mpc3_audio_nicht_gelesen", true, "Audio was not read"},
     {"mpc3_arrangement_nicht_gelesen", true, "The arrangement was not read"},
+    {"mpc3_liste_zu_lang", true, "Lists too long to be read were left out"},
     {"mpc_tempo_je_sequenz", false, "The MPC sequences use different tempos or time signatures. The project shows the values of the sequence that plays first"},
     {"mpc_ereignisse_nicht_gelesen", false, "Events other than notes were not read"},
     {"mpc_song_tempoignore_ungeprueft", false, "Whether the song ignores the tempo of its sequences has not been checked"},

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,15 +36,64 @@ std::int32_t countOf (const juce::var& value)
     return value.isDouble() ? (std::int32_t) wholeNumber (value) : (std::int32_t) (int) value;
 }
 
-/** The members of an object whose values read as a count above 0. */
-std::map<juce::String, std::int32_t> positiveCounts (const juce::var& value)
+juce::String textOf (std::string_view text)
+{
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
+}
+
+/** A value as the framework's where that costs nothing per member: an array or object
+    reads as void, which every conversion here takes as 0 and false. */
+juce::var scalarVar (const JsonValue* value)
+{
+    if (value == nullptr || value->kind() == JsonValue::kindArray || value->kind() == JsonValue::kindObject)
+        return {};
+    return jsonVar (*value);
+}
+
+/** The value of the last member with the key, as the framework keeps a repeated key; null when none has it. */
+const JsonValue* lastMember (const JsonValue& object, std::string_view key)
+{
+    const JsonValue* found = nullptr;
+    for (const auto& member : object.members())
+        if (member.key == key)
+            found = &member.value;
+    return found;
+}
+
+/** The members of an object whose values read as a count above 0, a repeated key by its
+    last value, at most usageCountKeysLimit keys. Read from the parsed text directly: the
+    framework's objects search their members on every one added. */
+std::map<juce::String, std::int32_t> positiveCounts (const JsonValue* value)
 {
     std::map<juce::String, std::int32_t> counts;
-    if (auto* object = value.getDynamicObject(); object != nullptr && !value.isArray())
-        for (const auto& member : object->getProperties())
-            if (const auto count = countOf (member.value); count > 0)
-                counts[member.name.toString()] = count;
+    if (value == nullptr || value->kind() != JsonValue::kindObject)
+        return counts;
+    for (const auto& member : value->members())
+    {
+        if (member.key.empty())
+            continue;
+        auto key = textOf (member.key);
+        if (counts.size() >= (std::size_t)usageCountKeysLimit && counts.count (key) == 0)
+            continue;
+        counts[std::move (key)] = countOf (scalarVar (&member.value));
+    }
+    std::erase_if (counts, [] (const auto& entry) { return entry.second <= 0; });
     return counts;
+}
+
+/** Whether the value and the tree below it hold more values than are left; counts no further. */
+bool holdsMoreValues (const JsonValue& value, std::size_t& left)
+{
+    if (left == 0)
+        return true;
+    --left;
+    for (const auto& item : value.items())
+        if (holdsMoreValues (item, left))
+            return true;
+    for (const auto& member : value.members())
+        if (holdsMoreValues (member.value, left))
+            return true;
+    return false;
 }
 
 /** Adds without running past the largest count: a count kept for years must not wrap negative. */
@@ -186,28 +236,42 @@ UsageCounters usageCountersFromText (const char* text, std::size_t length)
 {
     UsageCounters counters;
     // The program's strict reader bounds the depth; the framework's parser would recurse without a bound.
-    const auto parsed = readJsonVar (text, length);
-    if (!parsed.isObject() || parsed.isArray())
+    const auto parsed = parseJson (text, length);
+    if (!parsed.value.has_value() || parsed.value->kind() != JsonValue::kindObject)
     {
         log ("Usage | usage.json not readable, starting fresh");
         return counters;
     }
+    const auto& root = *parsed.value;
 
-    counters.errors = positiveCounts (parsed["errors"]);
-    counters.features = positiveCounts (parsed["features"]);
-    counters.lastSendMs = wholeNumber (parsed["lastSendMs"]);
-    counters.running = (bool) parsed["running"];
-    counters.attempts = countOf (parsed["attempts"]);
-    if (const auto* files = parsed["countedFiles"].getArray())
-        for (const auto& key : *files)
-            counters.countedFiles.add (key.toString());
-
-    const auto& pending = parsed["pending"];
-    if (pending.isObject() && !pending.isArray())
+    counters.errors = positiveCounts (lastMember (root, "errors"));
+    counters.features = positiveCounts (lastMember (root, "features"));
+    counters.lastSendMs = wholeNumber (scalarVar (lastMember (root, "lastSendMs")));
+    const auto* running = lastMember (root, "running");
+    counters.running = running != nullptr && (running->kind() == JsonValue::kindArray ||
+                                              running->kind() == JsonValue::kindObject || (bool)scalarVar (running));
+    counters.attempts = countOf (scalarVar (lastMember (root, "attempts")));
+    if (const auto* files = lastMember (root, "countedFiles");
+        files != nullptr && files->kind() == JsonValue::kindArray)
     {
-        const auto& schema = pending["schema"];
-        if ((schema.isInt() || schema.isInt64() || schema.isDouble()) && (double) schema == usagePackageSchema)
-            counters.pending = pending;
+        // The newest keys stand last; only as many as are ever kept are taken.
+        const auto items = files->items();
+        const auto kept = items.subspan (items.size() - std::min (items.size(), (std::size_t)usageCountedFilesLimit));
+        counters.countedFiles.ensureStorageAllocated ((int)kept.size());
+        for (const auto& key : kept)
+            if (key.kind() != JsonValue::kindArray && key.kind() != JsonValue::kindObject)
+                counters.countedFiles.add (scalarVar (&key).toString());
+    }
+
+    const auto* pending = lastMember (root, "pending");
+    if (pending != nullptr && pending->kind() == JsonValue::kindObject)
+    {
+        const auto* schema = lastMember (*pending, "schema");
+        // A package this program built holds a few hundred values; a larger one is not its own.
+        auto valuesLeft = usagePackageValuesLimit;
+        if (schema != nullptr && schema->kind() == JsonValue::kindNumber &&
+            jsonNumber (schema) == (double)usagePackageSchema && !holdsMoreValues (*pending, valuesLeft))
+            counters.pending = jsonVar (*pending);
         else
         {
             log ("Usage | old package dropped");

@@ -10,6 +10,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
@@ -35,8 +36,14 @@ juce::String consentName (int consent);
 /** The most bytes of usage.json that are read; a larger file reads as unreadable. */
 inline constexpr std::size_t usageFileLimit = 4 * 1024 * 1024;
 
-/** The most file keys kept of unreadable files already counted. */
+/** The most file keys kept of unreadable files already counted; a longer list is cut to its newest when read. */
 inline constexpr int usageCountedFilesLimit = 5000;
+
+/** The most keys read of the error and of the feature counts: the program counts a few hundred. */
+inline constexpr int usageCountKeysLimit = 4096;
+
+/** The most values of a pending package that is read back; a larger one is dropped as not the program's. */
+inline constexpr std::size_t usagePackageValuesLimit = 10000;
 
 /** The only package layout kept in the file. */
 inline constexpr int usagePackageSchema = 2;

@@ -76,7 +76,7 @@ struct InflatePass
 };
 
 InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std::uint64_t outputLimit,
-                        std::vector<std::uint8_t>& output)
+                        std::vector<std::uint8_t>& output, std::vector<MemoryBudget::Grant>& grants)
 {
     InflatePass pass;
     z_stream stream {};
@@ -117,6 +117,8 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
                             (std::size_t) size, std::min<std::size_t> (2 * output.capacity(), maxGunzipSize)));
                         adviseHugePages (output);
                     }
+                    // Held before the bytes are touched: a read that holds nothing yet waits here for room.
+                    grants.push_back (MemoryBudget::current().take (size - output.size()));
                     output.resize ((std::size_t) size);
                 }
                 catch (const std::bad_alloc&)
@@ -167,7 +169,7 @@ std::uint32_t crcOf (const std::uint8_t* data, std::size_t size)
 /** Unpacks the member at position into collected (appended) with at most
     limit more bytes; position moves past the member's trailer. */
 std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t& position, std::uint64_t limit,
-                        std::vector<std::uint8_t>& collected)
+                        std::vector<std::uint8_t>& collected, std::vector<MemoryBudget::Grant>& grants)
 {
     const std::size_t r = size - position;
     const std::uint8_t* member = data + position;
@@ -229,7 +231,7 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
     // All the rest of the input is available; the stream itself says where it ends.
     const auto* deflateData = member + e;
     const auto start = collected.size();
-    const auto unpacked = inflateRaw (deflateData, r - e, limit, collected);
+    const auto unpacked = inflateRaw (deflateData, r - e, limit, collected, grants);
     if (! unpacked.error.empty())
         return unpacked.error;
 
@@ -286,7 +288,7 @@ GunzipResult gunzipLimited (const void* data, std::size_t size)
     }
     do
     {
-        result.error = readMember (bytes, size, position, maxGunzipSize - collected.size(), collected);
+        result.error = readMember (bytes, size, position, maxGunzipSize - collected.size(), collected, result.grants);
         if (! result.error.empty())
             return result;
     } while (position < size);

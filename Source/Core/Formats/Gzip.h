@@ -6,7 +6,10 @@
 // inflated once into a buffer that grows with the bytes really produced and
 // stops at the limit, so no size a file claims is ever allocated; its ISIZE
 // and CRC-32 are tested afterwards. Nothing throws for bad input: a failure
-// is one German message.
+// is one German message. What the buffer grows by is held against the memory
+// budget of the read the unpacking runs in.
+
+#include "Core/Platform/MemoryBudget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +30,8 @@ struct GunzipResult
     std::optional<std::vector<std::uint8_t>> bytes;
     /** Empty on success. */
     std::string error;
+    /** The unpacked bytes held against the memory budget of the thread's read while they live. */
+    std::vector<MemoryBudget::Grant> grants;
 };
 
 /** Unpacks all members and joins them in order. Anything after the last

@@ -322,13 +322,20 @@ struct Census
     std::size_t elements = 0;
     std::size_t members = 0;
     std::size_t textBytes = 0;
+    std::size_t droppedArrays = 0;
 };
+
+/** The size of an array longer than the reader takes: it is filled as an empty array. */
+constexpr std::uint32_t droppedArraySize = std::numeric_limits<std::uint32_t>::max();
 
 /** The first reading: the whole grammar with its errors, nothing built. */
 class Checker : private Scanner
 {
 public:
-    using Scanner::Scanner;
+    Checker (const char* text, std::size_t length, std::size_t arrayItems)
+        : Scanner (text, length), maxArrayItems (arrayItems)
+    {
+    }
 
     Census check()
     {
@@ -389,6 +396,7 @@ private:
 
         const auto slot = census.containerSizes.size();
         census.containerSizes.push_back (0);
+        const Census before{{}, census.values, census.elements, census.members, census.textBytes, census.droppedArrays};
         ++pos;
         skipWhitespace();
         if (! atEnd() && *pos == ']')
@@ -411,6 +419,18 @@ private:
             if (! atEnd() && *pos == ']')
             {
                 ++pos;
+                if (size > maxArrayItems)
+                {
+                    // Checked whole, kept as nothing: what it held costs no memory in the tree.
+                    census.containerSizes.resize (slot + 1);
+                    census.containerSizes[slot] = droppedArraySize;
+                    census.values = before.values;
+                    census.elements = before.elements;
+                    census.members = before.members;
+                    census.textBytes = before.textBytes;
+                    census.droppedArrays = before.droppedArrays + 1;
+                    return;
+                }
                 census.containerSizes[slot] = size;
                 census.elements += size;
                 return;
@@ -466,6 +486,7 @@ private:
         }
     }
 
+    const std::size_t maxArrayItems;
     Census census;
 };
 } // namespace
@@ -483,6 +504,7 @@ public:
     void fill (JsonDocument& document)
     {
         const auto valueBytes = census.elements * sizeof (JsonValue) + census.members * sizeof (JsonMember);
+        document.grant = MemoryBudget::current().take (valueBytes + census.textBytes);
         if (valueBytes > 0)
             document.valueBlock = std::make_unique_for_overwrite<std::byte[]> (valueBytes);
         if (census.textBytes > 0)
@@ -559,6 +581,11 @@ private:
     {
         value.valueKind = JsonValue::kindArray;
         const auto size = census.containerSizes[nextContainer++];
+        if (size == droppedArraySize)
+        {
+            skipDroppedArray();
+            return;
+        }
         ++pos;
         auto* items = reinterpret_cast<JsonValue*> (nextValue);
         nextValue += size * sizeof (JsonValue);
@@ -574,6 +601,26 @@ private:
             auto* item = new (items + i) JsonValue();
             fillValue (*item);
             skipSeparator();
+        }
+    }
+
+    /** Past the array at pos and its closing bracket, over text the check accepted. */
+    void skipDroppedArray()
+    {
+        std::size_t depth = 0;
+        for (;;)
+        {
+            const char c = *pos++;
+            if (c == '"')
+            {
+                while (*pos != '"')
+                    pos += *pos == '\\' ? 2 : 1;
+                ++pos;
+            }
+            else if (c == '[' || c == '{')
+                ++depth;
+            else if ((c == ']' || c == '}') && --depth == 0)
+                return;
         }
     }
 
@@ -645,7 +692,8 @@ const JsonValue* JsonValue::member (std::string_view key) const
 }
 
 JsonDocument::JsonDocument (JsonDocument&& other) noexcept
-    : JsonValue (other), valueBlock (std::move (other.valueBlock)), textBlock (std::move (other.textBlock))
+    : JsonValue (other), grant (std::move (other.grant)), valueBlock (std::move (other.valueBlock)),
+      textBlock (std::move (other.textBlock))
 {
     other.JsonValue::operator= (JsonValue());
 }
@@ -655,14 +703,21 @@ JsonDocument& JsonDocument::operator= (JsonDocument&& other) noexcept
     if (this != &other)
     {
         JsonValue::operator= (other);
+        // The old blocks are freed before their grant is given back.
         valueBlock = std::move (other.valueBlock);
         textBlock = std::move (other.textBlock);
+        grant = std::move (other.grant);
         other.JsonValue::operator= (JsonValue());
     }
     return *this;
 }
 
 JsonParseResult parseJson (const char* text, std::size_t length)
+{
+    return parseJson (text, length, maxJsonValues);
+}
+
+JsonParseResult parseJson (const char* text, std::size_t length, std::size_t maxArrayItems)
 {
     JsonParseResult result;
     if (text == nullptr)
@@ -676,10 +731,11 @@ JsonParseResult parseJson (const char* text, std::size_t length)
 
     try
     {
-        const auto census = Checker (text, length).check();
+        const auto census = Checker (text, length, maxArrayItems).check();
         JsonDocument document;
         JsonTreeFill (text, length, census).fill (document);
         result.value = std::move (document);
+        result.droppedArrays = census.droppedArrays;
     }
     catch (Failure& failure)
     {

@@ -10,7 +10,11 @@
 // blocks that the document owns. The text is read twice, first to check it and
 // count what it holds, then to fill blocks of exactly that size; nothing is
 // allocated per value and nothing is grown or copied. A text of more values
-// than maxJsonValues is refused while it is counted.
+// than maxJsonValues is refused while it is counted. The blocks are held
+// against the memory budget of the read the parse runs in: a read that holds
+// nothing yet waits there while the other reads hold the budget.
+
+#include "Core/Platform/MemoryBudget.h"
 
 #include <juce_core/juce_core.h>
 
@@ -90,6 +94,8 @@ public:
 private:
     friend class JsonTreeFill;
 
+    /** The blocks held against the memory budget of the thread's read; given back after they are freed. */
+    MemoryBudget::Grant grant;
     std::unique_ptr<std::byte[]> valueBlock;
     std::unique_ptr<char[]> textBlock;
 };
@@ -100,6 +106,8 @@ struct JsonParseResult
     std::optional<JsonDocument> value;
     /** Empty on success; otherwise the message, " an Stelle " and the byte offset. */
     std::string error;
+    /** Arrays longer than the caller takes, read as empty arrays. */
+    std::size_t droppedArrays = 0;
 };
 
 /** Deepest nesting of arrays and objects accepted. */
@@ -115,6 +123,11 @@ constexpr std::size_t maxJsonValues = 32000000;
     past maxJsonValues, and with "Text zu lang" for a text of 4 GiB or more.
     Never throws for bad input (only running out of memory passes through). */
 JsonParseResult parseJson (const char* text, std::size_t length);
+
+/** The same, with every array of more than maxArrayItems elements checked but read
+    as an empty array (counted in droppedArrays): one such array in a small text
+    would otherwise cost memory in proportion to its length. */
+JsonParseResult parseJson (const char* text, std::size_t length, std::size_t maxArrayItems);
 
 /** true for the literal true, false for false; none for anything else or null. */
 std::optional<bool> jsonBool (const JsonValue* value);

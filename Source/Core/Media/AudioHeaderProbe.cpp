@@ -1,5 +1,7 @@
 #include "Core/Media/AudioHeaderProbe.h"
 
+#include "Core/Platform/WholeFile.h"
+
 #include "Core/Media/AiffHeader.h"
 #include "Core/Media/AudioLengthProbe.h"
 #include "Core/Media/ChunkList.h"
@@ -103,10 +105,11 @@ std::string AudioHeaderProbe::readFromStream (juce::InputStream& stream, AudioHe
 std::string AudioHeaderProbe::readFromFile (const juce::File& file, AudioHeader& header)
 {
     const auto unreadable = "Datei nicht lesbar: " + file.getFullPathName().replaceCharacter ('\\', '/').toStdString();
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    // A sample's name may stand for a FIFO or device by now; neither is opened.
+    const auto stream = openRegularFile (file);
+    if (stream == nullptr)
         return unreadable;
-    return readFromStream (stream, header, unreadable);
+    return readFromStream (*stream, header, unreadable);
 }
 
 } // namespace sarnik

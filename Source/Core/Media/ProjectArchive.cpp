@@ -57,13 +57,15 @@ std::shared_ptr<ProjectArchive> ProjectArchive::open (const juce::File& projectF
         return archive;
     }
 
-    // ZipFile reads through a file input source and would hide an unopenable file as an empty archive.
-    if (openRegularFile (projectFile) == nullptr)
+    // The archive reads the one descriptor opened here, checked to be a regular file and read
+    // no further than its size at the open: a FIFO or device put under the name later is never opened.
+    auto stream = openRegularFile (projectFile);
+    if (stream == nullptr)
     {
         archive->openError = "the file could not be opened";
         return archive;
     }
-    archive->zip = std::make_unique<juce::ZipFile> (projectFile);
+    archive->zip = std::make_unique<juce::ZipFile> (stream.release(), true);
     return archive;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // A ZIP archive over a project file, opened once and shared by the streams of
-// its entries: every entry stream keeps the archive alive and reads through a
-// file stream of its own, so entries may be read on other threads than the one
-// that opened the archive (one stream per thread). What its entries unpack is
+// its entries: every entry stream keeps the archive alive and reads through the
+// one descriptor opened with the archive, in turns, so entries may be read on
+// other threads than the one that opened the archive (one stream per thread).
+// The name is opened once only: a FIFO or device put in its place later is
+// never opened. What its entries unpack is
 // bounded as one import's unpacking is: a hostile archive whose many names all
 // lead to one huge member is not unpacked once per name.
 

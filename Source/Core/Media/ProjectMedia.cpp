@@ -33,8 +33,9 @@ juce::MemoryBlock openModuleSample (const juce::File& moduleFile, const std::str
     const auto number = parseEmbeddedSamplePath (path);
     if (! number.has_value() || moduleFile.getSize() > maxConvertedWavBytes)
         return {};
+    // Opened again after the listing: by now the name may be a FIFO or a device.
     juce::MemoryBlock module;
-    if (! moduleFile.loadFileAsData (module) || module.getSize() > (std::size_t) maxConvertedWavBytes)
+    if (readWholeFile (moduleFile, module, (std::size_t)maxConvertedWavBytes).failure != WholeFileFailure::none)
         return {};
     const auto image = extractModuleSample (static_cast<const std::uint8_t*> (module.getData()), module.getSize(), *number);
     if (! image.has_value())
@@ -48,7 +49,7 @@ juce::MemoryBlock openReasonRecording (const juce::File& songFile, const std::st
     if (! number.has_value() || songFile.getSize() > maxConvertedWavBytes)
         return {};
     juce::MemoryBlock song;
-    if (! songFile.loadFileAsData (song) || song.getSize() > (std::size_t) maxConvertedWavBytes)
+    if (readWholeFile (songFile, song, (std::size_t)maxConvertedWavBytes).failure != WholeFileFailure::none)
         return {};
     const auto image = extractEmbeddedAudio (static_cast<const std::uint8_t*> (song.getData()), song.getSize(), *number);
     if (! image.has_value())
@@ -78,6 +79,9 @@ SampleStream openProjectMedia (const juce::File& projectFile, const std::string&
 
     if (! projectFile.existsAsFile())
         return SampleStream::failed ("the project file is gone");
+    // The name may stand for a FIFO or a device by now; the open below checks its descriptor as well.
+    if (!isRegularFile (projectFile))
+        return SampleStream::failed ("the file could not be opened");
     if (isTrackerModuleFile (projectFile))
     {
         // A module is read whole; one above the limit is not read at all.

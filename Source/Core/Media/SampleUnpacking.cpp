@@ -1,11 +1,12 @@
 #include "Core/Media/SampleUnpacking.h"
 
+#include "Core/Formats/ContentHash.h"
+#include "Core/Formats/ZipArchive.h"
 #include "Core/Media/LegacyWav.h"
 #include "Core/Media/ProjectMedia.h"
 #include "Core/Media/SampleFormats.h"
-#include "Core/Formats/ContentHash.h"
-#include "Core/Formats/ZipArchive.h"
 #include "Core/Platform/SafeFileName.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -155,8 +156,8 @@ UnpackedSample unpackProjectSample (const juce::File& root, const juce::File& pr
             return failure (utf8 (media.error));
         const juce::File source (utf8 (path));
         std::vector<std::uint8_t> head (4096);
-        juce::FileInputStream in (source);
-        const auto got = in.openedOk() ? in.read (head.data(), (int) head.size()) : 0;
+        const auto in = openRegularFile (source);
+        const auto got = in != nullptr ? in->read (head.data(), (int)head.size()) : 0;
         head.resize ((std::size_t) std::max (got, 0));
 
         const auto bits = conversionBits (head.data(), head.size());

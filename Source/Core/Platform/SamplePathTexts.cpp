@@ -2,6 +2,8 @@
 
 #include "Core/Platform/SamplePathTexts.h"
 
+#include "Core/Platform/PathRules.h"
+
 #include <vector>
 
 namespace sarnik
@@ -86,7 +88,8 @@ std::string toSlashPath (const juce::String& path)
 
 std::string toSlashPath (const juce::File& file)
 {
-    return toSlashPath (file.getFullPathName());
+    // A file of this computer: a backslash is part of a name where it is no separator.
+    return platform::nativeSlashPath (file.getFullPathName()).toStdString();
 }
 
 bool isUsableAbsolutePath (const juce::String& text)

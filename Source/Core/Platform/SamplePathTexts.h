@@ -15,6 +15,9 @@ namespace sarnik
 
 /** The UTF-8 text of a path with every backslash replaced by "/". */
 std::string toSlashPath (const juce::String& path);
+
+/** The UTF-8 text of a file of this computer in "/" form: a backslash turns into "/"
+    only where it is a separator (Windows); elsewhere the name keeps its bytes. */
 std::string toSlashPath (const juce::File& file);
 
 /** False for a path of the other system (one leading "/") and for one that

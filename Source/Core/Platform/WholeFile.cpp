@@ -1,5 +1,7 @@
 #include "Core/Platform/WholeFile.h"
 
+#include <algorithm>
+
 #if JUCE_WINDOWS
 #else
 #include <cerrno>
@@ -73,11 +75,13 @@ public:
 
     int read (void* destination, int maxBytes) override
     {
-        if (maxBytes <= 0)
+        // Never past the size stated at the open: a file that grows meanwhile ends there.
+        const auto wanted = std::min<juce::int64> (maxBytes, length - position);
+        if (wanted <= 0)
             return 0;
         for (;;)
         {
-            const auto got = ::read (descriptor, destination, (size_t) maxBytes);
+            const auto got = ::read (descriptor, destination, (size_t)wanted);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if JUCE_LINUX || defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace sarnik
 {
 /** One parallelFor call or started batch: its items are taken by index until none is left. */
@@ -68,8 +72,8 @@ class Pool
 public:
     Pool()
     {
-        const auto hardware = std::max (1u, std::thread::hardware_concurrency());
-        const auto helpers = std::min (hardware - 1, 15u);
+        const auto cpus = (unsigned)WorkerPool::usableCpus();
+        const auto helpers = std::min (cpus - 1, 15u);
         for (unsigned i = 0; i < helpers; ++i)
             threads.emplace_back ([this] { run(); });
     }
@@ -267,6 +271,19 @@ void WorkerPool::forEachWeightedShare (std::size_t workItems, std::size_t itemsP
 
     parallelForRethrowingFirst (ends.size(),
                                 [&] (std::size_t share) { body (share == 0 ? 0 : ends[share - 1], ends[share]); });
+}
+
+int WorkerPool::usableCpus()
+{
+#if JUCE_LINUX || defined(__linux__)
+    // The set the process may run on (taskset, a container's CPU set), not every CPU the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    if (sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
+        if (const int count = CPU_COUNT (&allowed); count > 0)
+            return count;
+#endif
+    return (int)std::max (1u, std::thread::hardware_concurrency());
 }
 
 int WorkerPool::helperCount()

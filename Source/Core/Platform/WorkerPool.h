@@ -92,8 +92,11 @@ public:
                                       const std::function<std::size_t (std::size_t)>& weight,
                                       const std::function<void (std::size_t first, std::size_t end)>& body);
 
-    /** Helper threads of the pool (started on first use). */
+    /** Helper threads of the pool (started on first use): one less than usableCpus, at most 15. */
     static int helperCount();
+
+    /** The CPUs this process may run on (its affinity set where the system has one), at least 1. */
+    static int usableCpus();
 
     /** Takes the value over and frees it on a helper thread, so that the caller
         does not wait while a large tree or model is walked to free it. Without

@@ -16,6 +16,9 @@ ChildRunOutcome outcomeOfExit (int exitCode, const juce::File& outputFile)
 {
     if (exitCode == 71 || (std::uint32_t) exitCode >= 0xC0000000u)
         return ChildRunOutcome::crashed;
+    // The child's own code when its plugin ran into the child's memory limit.
+    if (exitCode == 72)
+        return ChildRunOutcome::outOfMemory;
     if (exitCode != 0)
         return ChildRunOutcome::failed;
     return outputFile.existsAsFile() ? ChildRunOutcome::done : ChildRunOutcome::failed;

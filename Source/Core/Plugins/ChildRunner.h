@@ -28,7 +28,9 @@ enum class ChildRunOutcome
     /** The time limit passed; the child was killed. */
     timedOut = 4,
     /** The caller's cancel flag was set; the child was killed. */
-    cancelled = 5
+    cancelled = 5,
+    /** The exit code 72: the plugin wanted more memory than the child may have. */
+    outOfMemory = 6
 };
 
 struct ChildRunResult

@@ -237,6 +237,8 @@ private:
             reason = "ended by signal " + std::to_string (slot.child.endSignal());
         else if (slot.child.exitCode() == 71)
             reason = "crashed";
+        else if (slot.child.exitCode() == 72)
+            reason = "used more memory than allowed";
         else if (slot.child.exitCode() != 0)
         {
             reason = reasonInOutput (slot.child.output());

@@ -338,6 +338,7 @@ TEST (LookOutcomeText, NamesEveryRunWithoutAPicture)
         { ChildRunOutcome::failed, 0, "The picture could not be made." },
         { ChildRunOutcome::timedOut, 1, "The plugin did not respond. It may need a login or a licence." },
         { ChildRunOutcome::crashed, 3, "The plugin crashed" },
+        { ChildRunOutcome::outOfMemory, 72, "The plugin used more memory than allowed" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (lookOutcomeText ({ c.outcome, c.exitCode, 0, {} }), juce::String (c.text)) << (int) c.outcome;

@@ -223,6 +223,7 @@ TEST (PreviewRenderTexts, OutcomeMessageTable)
         { 3, 71, "The plugin crashed" },
         { 3, -1, "The plugin crashed" },
         { 4, -1, "The plugin stopped responding and was ended" },
+        { 6, 72, "The plugin used more memory than allowed" },
         { 0, 0, "The preview could not be prepared" },
         { 1, -1, "The preview could not be prepared" },
         { 5, -1, "The preview could not be prepared" },

@@ -259,8 +259,8 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         EXPECT_FALSE (looksUntranslated (entry.text)) << entry.code << ": " << entry.text;
         losses += entry.loss ? 1 : 0;
     }
-    EXPECT_EQ (codes.size(), 502u);
-    EXPECT_EQ (losses, 366);
+    EXPECT_EQ (codes.size(), 503u);
+    EXPECT_EQ (losses, 367);
 
     // The codes that the readers of this program write into the findings.
     const char* written[] = {
@@ -286,7 +286,7 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         "pro24_noten_gekappt", "notator_noten_gekappt", "goattracker_muster_unlesbar", "sidplayer_str_uneindeutig",
         "reaper_tempokurven_linear", "cubase_spuren_ohne_teile", "cubase_spuren_unlesbar",
         "sonar_audio_stueck_unsicher", "sonar_noten_ungueltig",
-        "acid_audio_mehrdeutig", "mixcraft_noten_ungueltig"};
+        "acid_audio_mehrdeutig", "mixcraft_noten_ungueltig", "mpc3_liste_zu_lang"};
     for (const auto* code : written)
         EXPECT_NE (findingCatalogueEntry (code), nullptr) << code;
     EXPECT_EQ (findingCatalogueEntry ("sampleverweis"), nullptr) << "one sample reference is no import note";

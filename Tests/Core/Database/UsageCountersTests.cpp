@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -191,6 +193,72 @@ TEST (UsageCountersFile, APackageOfAnotherSchemaIsDroppedWithItsAttemptsOnly)
         EXPECT_EQ (loaded.features.at ("export.ableton"), 1);
         EXPECT_TRUE (log.contains ("Usage | old package dropped"));
     }
+}
+
+/** A counters file of n error counts, n counted files and a pending package of n counts. */
+std::string largeCountersText (int n)
+{
+    std::string text = R"({"errors": {)";
+    for (int i = 0; i < n; ++i)
+        text += (i == 0 ? "\"e" : ",\"e") + std::to_string (i) + "\":1";
+    text += R"(}, "countedFiles": [)";
+    for (int i = 0; i < n; ++i)
+        text += (i == 0 ? "\"f" : ",\"f") + std::to_string (i) + "\"";
+    text += R"(], "pending": {"schema": 2, "errors": {)";
+    for (int i = 0; i < n; ++i)
+        text += (i == 0 ? "\"p" : ",\"p") + std::to_string (i) + "\":1";
+    return text + "}}}";
+}
+
+/** The shortest of a few reads and saves of the text, in milliseconds. */
+double fastestLoadAndSave (const std::string& text)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int round = 0; round < 3; ++round)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto loaded = sarnik::usageCountersFromText (text.data(), text.size());
+        const auto saved = sarnik::usageCountersText (loaded);
+        best = std::min (best, juce::Time::getMillisecondCounterHiRes() - start);
+        EXPECT_FALSE (saved.isEmpty());
+    }
+    return best;
+}
+
+TEST (UsageCountersFile, AFileOfManyEntriesIsReadInTimeThatGrowsWithItsSize)
+{
+    // Ten times the entries may take about ten times as long, never a hundred times as one
+    // search of the members per member added would.
+    const auto small = largeCountersText (10000);
+    const auto large = largeCountersText (100000);
+    ASSERT_LT (large.size(), sarnik::usageFileLimit);
+    LogCapture log;
+    const auto smallMs = std::max (fastestLoadAndSave (small), 1.0);
+    const auto largeMs = fastestLoadAndSave (large);
+    EXPECT_LT (largeMs / smallMs, 35.0) << smallMs << " ms against " << largeMs << " ms";
+
+    // What is kept is bounded: the newest counted files, as many count keys as are read,
+    // and no package larger than the program ever builds.
+    const auto loaded = sarnik::usageCountersFromText (large.data(), large.size());
+    ASSERT_EQ (loaded.countedFiles.size(), sarnik::usageCountedFilesLimit);
+    EXPECT_EQ (loaded.countedFiles[0], "f" + juce::String (100000 - sarnik::usageCountedFilesLimit));
+    EXPECT_EQ (loaded.countedFiles[sarnik::usageCountedFilesLimit - 1], "f99999");
+    EXPECT_EQ (loaded.errors.size(), (std::size_t)sarnik::usageCountKeysLimit);
+    EXPECT_EQ (loaded.errors.count ("e0"), 1u);
+    EXPECT_FALSE (loaded.hasPending());
+    EXPECT_TRUE (log.contains ("Usage | old package dropped"));
+}
+
+TEST (UsageCountersFile, ARepeatedKeyKeepsItsLastValueAndASmallPackageIsKept)
+{
+    const std::string text = R"({"errors": {"a": 5, "b": 1, "a": 0, "b": 3}, "attempts": 1, "attempts": 2,)"
+                             R"("pending": {"schema": 2, "batchId": "x", "errors": {"a": 1}}})";
+    const auto loaded = sarnik::usageCountersFromText (text.data(), text.size());
+    EXPECT_EQ (loaded.errors, (std::map<juce::String, std::int32_t>{{"b", 3}}));
+    EXPECT_EQ (loaded.attempts, 2);
+    ASSERT_TRUE (loaded.hasPending());
+    EXPECT_EQ (loaded.pending["batchId"].toString(), "x");
+    EXPECT_EQ ((int)loaded.pending["errors"]["a"], 1);
 }
 
 TEST (UsageCountersFile, AFailedWriteSaysSoAndLeavesTheRecord)

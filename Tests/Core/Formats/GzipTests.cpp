@@ -444,3 +444,26 @@ TEST (Gzip, unpacksFilesOfTheSystemGzipTool)
     withCrc.insert (withCrc.begin() + (long) nameEnd, { (std::uint8_t) crc, (std::uint8_t) (crc >> 8) });
     EXPECT_TRUE (sameText (unpacked (withCrc), text));
 }
+
+TEST (Gzip, whatTheBufferGrowsByIsHeldAgainstTheBudgetOfTheRead)
+{
+    // 48 MiB of zeros in a few kilobytes: the unpacked bytes are held while they live.
+    const std::string zeros (std::size_t (48) << 20, '\0');
+    juce::MemoryOutputStream packed;
+    {
+        juce::GZIPCompressorOutputStream gzip (packed, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        gzip.write (zeros.data(), zeros.size());
+    }
+    sarnik::MemoryBudget budget (std::uint64_t (1) << 30);
+    {
+        const sarnik::MemoryBudget::Read read (budget);
+        auto result = sarnik::gunzipLimited (packed.getData(), packed.getDataSize());
+        ASSERT_TRUE (result.bytes.has_value()) << result.error;
+        EXPECT_EQ (result.bytes->size(), zeros.size());
+        // The first few mebibytes are grown in blocks too small to count; the buffer grows by
+        // doubling, so it may hold up to twice what was unpacked.
+        EXPECT_GE (budget.held(), zeros.size() - sarnik::MemoryBudget::smallBytes * 2);
+        EXPECT_LE (budget.held(), 2 * zeros.size());
+    }
+    EXPECT_EQ (budget.held(), 0u);
+}

@@ -359,3 +359,41 @@ TEST (JsonReader, aTextOfMoreValuesThanTheBudgetIsRefusedAtTheFirstValuePastIt)
     EXPECT_FALSE (past.value.has_value());
     EXPECT_EQ (past.error, "zu viele Werte an Stelle " + std::to_string (text.size() - 2));
 }
+
+TEST (JsonReader, arraysLongerThanTheCallerTakesAreCheckedAndReadAsEmpty)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::size_t dropped;
+        /** The members' keys and their element counts, in order. */
+        const char* shape;
+    };
+    const Case cases[]{
+        {"as long as taken", R"({"a":[1,2,3],"b":4})", 0, "a:3 b:0"},
+        {"one too long", R"({"a":[1,2,3,4],"b":[5]})", 1, "a:0 b:1"},
+        // Brackets, quotes and escapes inside the strings of a dropped list do not end it early.
+        {"strings that look like brackets", R"({"a":["]","\"]","[[",{"x":"}"}],"b":[1,2]})", 1, "a:0 b:2"},
+        {"a long list inside one that is kept", R"({"a":[[1,2,3,4],[1]],"b":[]})", 1, "a:2 b:0"},
+        {"a long list inside one that is dropped counts once", R"({"a":[[1,2,3,4],2,3,4,5],"b":[1]})", 1, "a:0 b:1"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = sarnik::parseJson (c.text.data(), c.text.size(), 3);
+        ASSERT_TRUE (result.value.has_value()) << c.what << ": " << result.error;
+        EXPECT_EQ (result.droppedArrays, c.dropped) << c.what;
+        std::string shape;
+        for (const auto& member : result.value->members())
+            shape += (shape.empty() ? "" : " ") + std::string (member.key) + ":" +
+                     std::to_string (member.value.items().size());
+        EXPECT_EQ (shape, c.shape) << c.what;
+    }
+    // The kept inner list of a kept list is whole; a dropped list still has to be valid JSON.
+    const std::string nested = R"({"a":[[1,2,3,4],[7]]})";
+    const auto kept = sarnik::parseJson (nested.data(), nested.size(), 3);
+    ASSERT_TRUE (kept.value.has_value());
+    EXPECT_EQ (kept.value->member ("a")->items()[1].items()[0].text(), "7");
+    const std::string broken = R"({"a":[1,2,3,4,}])";
+    EXPECT_FALSE (sarnik::parseJson (broken.data(), broken.size(), 3).value.has_value());
+}

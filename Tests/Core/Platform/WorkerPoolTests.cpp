@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 using namespace sarnik;
 
 namespace
@@ -307,3 +311,38 @@ TEST (WorkerPool, WeightedSharesCoverEveryItemAndGiveHeavyItemsRangesOfTheirOwn)
                 EXPECT_EQ (ranges[i], std::make_pair (i, i + 1)) << "heavy item " << i;
     }
 }
+
+#if defined(__linux__)
+namespace
+{
+/** 0 when a process kept to two of the allowed CPUs counts two and starts one helper. */
+int helpersOnTwoCpus (const cpu_set_t& allowed)
+{
+    cpu_set_t two;
+    CPU_ZERO (&two);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET (cpu, &allowed))
+        {
+            CPU_SET (cpu, &two);
+            ++taken;
+        }
+    if (sched_setaffinity (0, sizeof (two), &two) != 0)
+        return 3;
+    return WorkerPool::usableCpus() == 2 && WorkerPool::helperCount() == 1 ? 0 : 1;
+}
+} // namespace
+
+TEST (WorkerPoolDeathTest, HelpersFollowTheCpusTheProcessMayRunOn)
+{
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+    if (CPU_COUNT (&allowed) < 3)
+        GTEST_SKIP() << "needs three CPUs";
+
+    // A fresh process kept to two of the machine's CPUs, as taskset or a container would.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (helpersOnTwoCpus (allowed)), ::testing::ExitedWithCode (0), "");
+}
+#endif

@@ -48,6 +48,7 @@ TEST (ChildRunner, everyEndOfTheChildHasItsOutcome)
         {"ended by its watchdog", "echo x > \"$1\"; exit 3", ChildRunOutcome::failed, 3, 0},
         {"refused", "exit 1", ChildRunOutcome::failed, 1, 0},
         {"crash code", "echo x > \"$1\"; exit 71", ChildRunOutcome::crashed, 71, 0},
+        {"memory code", "echo x > \"$1\"; exit 72", ChildRunOutcome::outOfMemory, 72, 0},
         // The framework's own runner reads these as exit code 0.
         {"killed by a signal", "echo x > \"$1\"; kill -KILL $$", ChildRunOutcome::crashed, -1, 9},
         {"segmentation fault", "kill -SEGV $$", ChildRunOutcome::crashed, -1, 11},

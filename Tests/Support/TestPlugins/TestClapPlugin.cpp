@@ -52,6 +52,7 @@ using namespace sarnik::clap;
 #define KIND_ABSURD_COUNT 18
 #define KIND_ODD_NAMES 19
 #define KIND_WINDOW_EFFECT 20
+#define KIND_HUNGRY 21
 
 #if TEST_CLAP_KIND == KIND_WINDOW || TEST_CLAP_KIND == KIND_WINDOW_EFFECT
 #define TEST_CLAP_HAS_WINDOW 1
@@ -595,6 +596,17 @@ bool entryInit (const char*)
     return recurse (0) != 0;
 #elif TEST_CLAP_KIND == KIND_CHATTER
     chatter (1024 * 1024);
+#elif TEST_CLAP_KIND == KIND_HUNGRY
+    // Takes memory without end, each block touched; "new" in the environment through
+    // operator new, else through malloc without looking at what it gives, as careless code does.
+    const char* way = std::getenv ("SARNIK_TEST_CLAP_HUNGRY");
+    const bool throughNew = way != nullptr && std::strcmp (way, "new") == 0;
+    constexpr std::size_t block = std::size_t (16) << 20;
+    for (;;)
+    {
+        auto* bytes = throughNew ? new char[block] : static_cast<char*> (std::malloc (block));
+        std::memset (bytes, 1, block);
+    }
 #endif
     return true;
 }

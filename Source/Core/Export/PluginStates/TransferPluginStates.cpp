@@ -77,16 +77,13 @@ bool readUnchangedSource (const Project& project, const std::function<void (cons
     if (!juce::File::isAbsolutePath (path))
         return false;
     const juce::File file (path);
-    // A FIFO or device under the project's name would never end.
-    if (!isRegularFile (file))
+    // A copy, never a mapping: a source cut short while it is read would end the
+    // program when its vanished pages are touched. Only a regular file is read.
+    juce::MemoryBlock copy;
+    if (readWholeFile (file, copy).failure != WholeFileFailure::none)
         return false;
-
-    // A mapping, not a copy: the pages are read as the hash and the reader reach them.
-    const juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
-    const auto* bytes = static_cast<const std::uint8_t*> (mapped.getData());
-    const auto size = mapped.getSize();
-    if (bytes == nullptr && file.getSize() != 0)
-        return false;
+    const auto* bytes = static_cast<const std::uint8_t*> (copy.getData());
+    const auto size = copy.getSize();
 
     if (project.sourceChecksum.empty() || sha256Hex (bytes, size) != project.sourceChecksum)
         return false;

@@ -3,8 +3,8 @@
 // The plugin-state transfer: reads a stored project's source file again, only
 // when it is still byte for byte the file that was imported, and hands it to
 // the unit of its source format, whose records replace the timeline's plugin
-// states. The file is mapped read-only rather than copied, since a project
-// with its audio can be gigabytes. Never throws; failure is the result.
+// states. The file is copied into memory within the readers' whole-file limit,
+// never mapped: others may change it meanwhile. Never throws; failure is the result.
 
 #include "Core/Export/ExportTimeline.h"
 #include "Core/Model/Project.h"
@@ -18,7 +18,7 @@
 namespace sarnik
 {
 
-/** Hands the bytes of the project's source file to read, mapped read-only, when
+/** Hands a copy of the bytes of the project's source file to read, when
     it is a regular file whose checksum is the stored one; false (read not
     called) otherwise. */
 bool readUnchangedSource (const Project& project, const std::function<void (const std::uint8_t*, std::size_t)>& read);

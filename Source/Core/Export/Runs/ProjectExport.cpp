@@ -5,11 +5,11 @@
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/FlStudio/FlSourceOmissions.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
-#include "Core/Export/Mixing/SourceMixing.h"
 #include "Core/Export/Logic/LogicExport.h"
-#include "Core/Plugins/PluginStateTransfer.h"
+#include "Core/Export/Mixing/SourceMixing.h"
 #include "Core/Export/PluginStates/ExportInstrumentSettings.h"
 #include "Core/Export/PluginStates/TransferPluginStates.h"
+#include "Core/Export/Runs/ExportNameClaim.h"
 #include "Core/Export/Runs/ExportPluginNotes.h"
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ExportSamples.h"
@@ -25,6 +25,7 @@
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SafeFileName.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Plugins/PluginStateTransfer.h"
 #include "Core/Plugins/StockDevices.h"
 
 #include <algorithm>
@@ -688,7 +689,9 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
 
     const auto folderName = exportFolderName (request.projectName, format);
     const auto projectFile = temporary.getChildFile (folderName + exportFormatExtension (format));
-    const auto finalFolder = freeChildName (request.targetFolder, folderName, temporaryFolderAttempts);
+    // Held until the export ends: another export running meanwhile takes the next free name.
+    const ExportNameClaim finalName (request.targetFolder, folderName, temporaryFolderAttempts);
+    const auto finalFolder = finalName.folder();
     if (const auto fullName = juce::String::fromUTF8 (safeFileName (request.projectName.toStdString(), "Project").c_str());
         ! folderName.startsWith (fullName + " - "))
         appendNotice (timeline, TRANS ("The project name is too long for a file name; the files are named NAME")

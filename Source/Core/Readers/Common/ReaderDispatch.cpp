@@ -141,8 +141,9 @@ juce::String classifyScanError (const juce::String& error)
         return "audio";
     // The walk's own finds (a name that is no UTF-8, a path too long, a folder
     // that cannot be listed) are failures of reading the disk as well.
-    if (startsWithAny (error, { "Datei nicht lesbar", "Archiv nicht lesbar", "File not readable", "Archive not readable",
-                                "Name kein UTF-8", "Pfad zu lang", "Ordner nicht lesbar", "Datei zu gross" }))
+    if (startsWithAny (error, {"Datei nicht lesbar", "Archiv nicht lesbar", "File not readable", "Archive not readable",
+                               "Name kein UTF-8", "Pfad zu lang", "Ordner nicht lesbar", "Datei zu gross",
+                               "Keine regulaere Datei"}))
         return "file_read";
     if (error.startsWith ("DAWproject file not readable: ") || error == "corrupt Mixcraft block tree")
         return "reader";

@@ -2,6 +2,7 @@
 
 #include "Core/Media/AudioHeaderReader.h"
 #include "Core/Platform/PathRules.h"
+#include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Luna/LunaAudio.h"
@@ -18,7 +19,7 @@ namespace
 {
 std::string slashPath (const juce::File& file)
 {
-    return file.getFullPathName().replaceCharacter ('\\', '/').toStdString();
+    return toSlashPath (file);
 }
 
 /** The file, with every link followed, lies inside the folder. */

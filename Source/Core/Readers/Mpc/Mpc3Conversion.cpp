@@ -402,6 +402,7 @@ MpcConversion convertMpc3Project (const Mpc3ProjectData& project, const std::str
     addCountFinding (findings, "mpc_sequenzlaenge_unbekannt", counters.sequenceLengthUnknown, "Sequenzen");
     addCountFinding (findings, "mpc_sequenzen_ohne_inhalt", counters.sequencesWithoutContent, "Sequenzen");
     addCountFinding (findings, "mpc3_songs_nicht_gelesen", project.songsWithItems, "Songs");
+    addCountFinding (findings, "mpc3_liste_zu_lang", project.listsTooLong, "Listen");
     addCountFinding (findings, "mpc3_arrangement_nicht_gelesen", project.tracksWithArrangement, "Spuren");
 
     convertMpc3ProgramSamples (project, tracks.trackKeys, dataFolder, lookup, output);

@@ -319,7 +319,8 @@ Mpc3ProjectRead parseMpc3Project (const void* bytes, std::size_t length)
         result.error = "unrecognized header";
         return result;
     }
-    auto parsed = parseJson (reinterpret_cast<const char*> (text.data()) + position, text.size() - position);
+    auto parsed =
+        parseJson (reinterpret_cast<const char*> (text.data()) + position, text.size() - position, mpc3ListItemsLimit);
     if (!parsed.value.has_value())
     {
         result.error = "JSON: " + parsed.error;
@@ -333,6 +334,7 @@ Mpc3ProjectRead parseMpc3Project (const void* bytes, std::size_t length)
     }
     Mpc3ProjectData project;
     project.applicationVersion = nameText (lines[1]);
+    project.listsTooLong = (std::int64_t)parsed.droppedArrays;
     readData (*data, project);
     result.data = std::move (project);
     return result;

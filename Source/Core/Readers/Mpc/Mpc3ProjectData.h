@@ -101,7 +101,13 @@ struct Mpc3ProjectData
     std::vector<MpcInsertChain> insertChains;
     /** Effects on drum pads, which are not read. */
     std::int64_t padEffectCount = 0;
+    /** Lists longer than mpc3ListItemsLimit, left out of the read. */
+    std::int64_t listsTooLong = 0;
 };
+
+/** The most elements of one list of the project's data that are read: four times the
+    notes of the largest clip met, yet a small file cannot make one list cost gigabytes. */
+inline constexpr std::size_t mpc3ListItemsLimit = std::size_t (1) << 22;
 
 struct Mpc3ProjectRead
 {

@@ -1,9 +1,10 @@
 #include "Core/Readers/Reaper/ReaperImport.h"
 
-#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Analysis/Music/SharedImport.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Platform/PathRules.h"
+#include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/MissingSamples.h"
@@ -67,7 +68,7 @@ juce::String fromUtf8 (const std::string& text)
 
 std::string slashPath (const juce::File& file)
 {
-    return file.getFullPathName().replaceCharacter ('\\', '/').toStdString();
+    return toSlashPath (file);
 }
 
 bool isLocalAbsolute (const std::string& path)

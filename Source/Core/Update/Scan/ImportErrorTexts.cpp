@@ -78,6 +78,7 @@ const std::vector<ErrorRule>& errorRules()
         { "Name kein UTF-8: ", false, "the name is not valid UTF-8 and cannot be read: PATH", "", Detail::asPath },
         { "Pfad zu lang: ", false, "the path is too long to be read: PATH", "", Detail::asPath },
         { "Ordner nicht lesbar: ", false, "folder not readable: PATH", "", Detail::asPath },
+        { "Keine regulaere Datei: ", false, "not a regular file: PATH", "", Detail::asPath },
         { "File not readable: ", false, "file not readable: PATH", "", Detail::asPath },
         { "Cubase file not readable: ", false, "DAW file not readable: DETAIL", "Cubase", Detail::refined },
         { "Cubase cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Cubase", Detail::refined },

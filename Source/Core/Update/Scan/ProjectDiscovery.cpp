@@ -254,9 +254,14 @@ private:
     void take (const WalkEntry& entry)
     {
         const bool folder = S_ISDIR (entry.facts.st_mode);
-        // FIFOs, sockets and devices are never projects, whatever their names.
+        // FIFOs, sockets and devices are never read, whatever their names; one under a
+        // project file's name is named, so that it is not passed by without a reason.
         if (! folder && ! S_ISREG (entry.facts.st_mode))
+        {
+            if (importableExtensions().count (lowerByteExtension (entry.name)) > 0)
+                report (problemOf (entry.path, notRegularFilePrefix, &entry.facts, false));
             return;
+        }
 
         if (! isWellFormedUtf8 (entry.path))
         {

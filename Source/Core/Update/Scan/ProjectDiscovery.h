@@ -40,13 +40,14 @@ enum class DiscoveryMode
 inline const juce::String nameNotUtf8Prefix = "Name kein UTF-8: ";
 inline const juce::String pathTooLongPrefix = "Pfad zu lang: ";
 inline const juce::String folderNotReadablePrefix = "Ordner nicht lesbar: ";
+inline const juce::String notRegularFilePrefix = "Keine regulaere Datei: ";
 
 /** A project file or package, or a folder, that the walk met and cannot hand on. */
 struct WalkProblem
 {
     /** The path as the user reads it: bytes that are no UTF-8 appear as "\xNN". */
     juce::String path;
-    /** One of the three prefixes above and the path. */
+    /** One of the four prefixes above and the path. */
     juce::String error;
     /** As the system states them; 0 when unknown. Milliseconds since 1970. */
     juce::int64 sizeBytes = 0;
@@ -73,7 +74,8 @@ struct DiscoveryCallbacks
     extension. Packages, symbolic links and junctions to folders, and skipped
     folders are not entered. onProblem hears of every folder that cannot be
     listed or whose path is too long to enter, and of every project file or
-    package whose path is too long or not UTF-8; the walk goes on after each. */
+    package whose path is too long or not UTF-8, and of every FIFO, socket or
+    device under a project file's name, which is not read; the walk goes on after each. */
 void walkProjectFolders (const juce::File& root, const std::function<bool()>& stop,
                          const std::function<void (const juce::File&)>& onFolder,
                          const std::function<void (const juce::File&)>& onFile,

@@ -1,5 +1,6 @@
 #include "Core/Update/Scan/ReadAhead.h"
 
+#include "Core/Platform/MemoryBudget.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 
@@ -57,6 +58,8 @@ void ReadAhead::start (Read read, juce::int64 fileBytes)
                                          auto context = borrowContext();
                                          try
                                          {
+                                             // Its large blocks wait for room beside the other reads'.
+                                             const MemoryBudget::Read memory (MemoryBudget::reads());
                                              slot->result = slot->read (*context);
                                          }
                                          catch (const std::exception& failure)

@@ -14,6 +14,8 @@
 //   projects reads them one at a time, as before.
 // - Nothing started is left running: taking every read, or destroying the
 //   read-ahead, waits for each one that a helper has begun.
+// - Each read runs as a read of MemoryBudget::reads(): whatever the folder
+//   holds, the large blocks of the reads in flight keep within its limit.
 
 #include "Core/Readers/Common/ScanResult.h"
 

@@ -1,7 +1,7 @@
 // The plugin-state transfer over DAWproject files written here: which formats
 // read their file, the checksum that must still hold, the notice on plugins
-// on no single track, a second transfer into the same timeline, and a big
-// source that is mapped rather than copied into memory.
+// on no single track, a second transfer into the same timeline, a source cut
+// short while it is read, and a big source that is refused unread.
 
 #include "Core/Export/PluginStates/AbletonPluginStates.h"
 #include "Core/Export/PluginStates/CubasePluginStates.h"
@@ -196,43 +196,29 @@ TEST (TransferPluginStates, OneNoticeCountsThePluginsOnNoSingleTrack)
 #if ! SARNIK_ADDRESS_SANITIZER && ! SARNIK_THREAD_SANITIZER
 namespace
 {
-// 0 when a transfer of the sparse file succeeds with its two records while the
-// process may allocate only a little more than it holds now: a copy of the file
-// into memory cannot be made, a read-only mapping of it counts against no limit.
-int transferUnderDataLimit (const Project& project, std::uint64_t fileSize)
+// 0 when a transfer of the sparse file is refused while the process may
+// allocate only a little more than it holds now: the file is above the
+// readers' whole-file limit, so nothing of it is mapped or copied.
+int transferUnderDataLimit (const Project& project)
 {
-    // The XML parse starts its helper threads once; their stacks count against the limit.
-    const auto small = twoPluginArchive();
-    if (dawprojectPluginStates ((const std::uint8_t*)small.data(), small.size()).size() != 2)
-        return 6;
-
-    unsigned long pages = 0, dataPages = 0;
+    unsigned long dataPages = 0;
     if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
     {
         if (std::fscanf (statm, "%*s %*s %*s %*s %*s %lu", &dataPages) != 1)
             dataPages = 0;
         std::fclose (statm);
     }
-    pages = dataPages;
-    const auto cap = (rlim_t)(pages * (unsigned long)sysconf (_SC_PAGESIZE) + 64 * 1024 * 1024);
+    const auto cap = (rlim_t)(dataPages * (unsigned long)sysconf (_SC_PAGESIZE) + 64 * 1024 * 1024);
     const rlimit limit{cap, cap};
-    if (pages == 0 || cap >= fileSize || setrlimit (RLIMIT_DATA, &limit) != 0)
+    if (dataPages == 0 || setrlimit (RLIMIT_DATA, &limit) != 0)
         return 3;
     try
     {
-        // The limit holds: a buffer of the file's size cannot be had.
-        std::vector<std::uint8_t> copy (fileSize);
-        return 4;
-    }
-    catch (const std::bad_alloc&)
-    {
-    }
-    try
-    {
         ExportTimeline timeline;
-        if (!transferPluginStates (project, timeline))
+        timeline.pluginStates.push_back (earlierRecord());
+        if (transferPluginStates (project, timeline))
             return 1;
-        return timeline.pluginStates.size() == 2 && timeline.pluginStates[0].state == clapPreset (clapId) ? 0 : 2;
+        return timeline.pluginStates.size() == 1 ? 0 : 2;
     }
     catch (const std::bad_alloc&)
     {
@@ -282,9 +268,10 @@ TEST (TransferPluginStates, RealProjectsReachTheUnitOfTheirFormat)
     }
 }
 
-TEST (TransferPluginStatesDeathTest, ABigSourceIsMappedNotCopied)
+TEST (TransferPluginStatesDeathTest, ABigSourceIsRefusedUnread)
 {
-    // A DAWproject with 768 MiB of audio in front of its documents, as a sparse file.
+    // A DAWproject with 768 MiB of audio in front of its documents, as a sparse file:
+    // no reader imports a file that large, and its states are not read either.
     TempFolder temp;
     const auto archive = twoPluginArchive();
     const std::uint64_t hole = 768ull * 1024 * 1024;
@@ -296,15 +283,54 @@ TEST (TransferPluginStatesDeathTest, ABigSourceIsMappedNotCopied)
         ASSERT_TRUE (out.good());
     }
     ASSERT_EQ ((std::uint64_t)file.getSize(), hole + archive.size());
-    const juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
-    ASSERT_NE (mapped.getData(), nullptr);
-    const auto project = sourceProject (file, "dawproject", sha256Hex (mapped.getData(), mapped.getSize()));
+    const auto project = sourceProject (file, "dawproject", sha256Hex (archive));
 
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     // The child ends without destructors, so it removes its own copy of the folder.
     EXPECT_EXIT (
         {
-            const auto code = transferUnderDataLimit (project, hole);
+            const auto code = transferUnderDataLimit (project);
+            temp.folder.deleteRecursively();
+            std::_Exit (code);
+        },
+        ::testing::ExitedWithCode (0), "");
+}
+
+namespace
+{
+/** 0 when the bytes handed over stay whole and readable while the file is cut to nothing. */
+int readWhileCutShort (const Project& project, const juce::File& file, std::size_t size)
+{
+    std::size_t sum = 0;
+    std::size_t seen = 0;
+    const bool read = readUnchangedSource (project,
+                                           [&] (const std::uint8_t* bytes, std::size_t length)
+                                           {
+                                               juce::FileOutputStream cut (file);
+                                               cut.setPosition (0);
+                                               cut.truncate();
+                                               for (std::size_t i = 0; i < length; ++i)
+                                                   sum += bytes[i];
+                                               seen = length;
+                                           });
+    return read && seen == size && sum > 0 ? 0 : 1;
+}
+} // namespace
+
+TEST (TransferPluginStatesDeathTest, ASourceCutShortWhileItIsReadKeepsItsBytes)
+{
+    // Another program truncates the source while the export reads it: a mapping
+    // would lose its pages and end the program on the next byte touched.
+    TempFolder temp;
+    const auto archive = twoPluginArchive() + std::string (256 * 1024, 'x');
+    const auto file = temp.file ("song.dawproject");
+    ASSERT_TRUE (writeBytes (file, archive));
+    const auto project = sourceProject (file, "dawproject", sha256Hex (archive));
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            const auto code = readWhileCutShort (project, file, archive.size());
             temp.folder.deleteRecursively();
             std::_Exit (code);
         },

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 namespace sarnik
 {
 namespace
@@ -74,6 +77,44 @@ TEST (ProjectExport, APublishedFolderIsNamedAfterTheProjectAndATakenNameGetsANum
     ASSERT_TRUE (second.error.isEmpty()) << second.error;
     EXPECT_EQ (juce::File (second.reportFile).getParentDirectory().getFileName(), "A_B - REAPER project(2)");
     EXPECT_EQ (library.targetNames(), juce::StringArray ({"A_B - REAPER project", "A_B - REAPER project(2)"}));
+}
+
+TEST (ProjectExport, ExportsIntoOneFolderAtOnceTakeTheNextFreeNames)
+{
+    ExportLibrary library;
+    const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    const auto request = library.request (id, "Song", ExportFormat::reaperProject);
+
+    // Exports start while the first is still writing: every one takes a name of its
+    // own at its start, and all of them publish.
+    std::vector<DawExportResult> later;
+    const auto first = library.run (
+        request, [] { return false; },
+        [&] (const sarnikExportRun::ExportProgress& p)
+        {
+            if (p.step == 3 && later.empty())
+            {
+                later.push_back (library.run (request));
+                later.push_back (library.run (request));
+            }
+        });
+    ASSERT_EQ (later.size(), 2u);
+    std::set<juce::String> folders;
+    for (const auto& result : {first, later[0], later[1]})
+    {
+        EXPECT_TRUE (result.error.isEmpty()) << result.error;
+        folders.insert (juce::File (result.reportFile).getParentDirectory().getFileName());
+    }
+    EXPECT_EQ (folders, (std::set<juce::String>{"Song - REAPER project", "Song - REAPER project(2)",
+                                                "Song - REAPER project(3)"}));
+    EXPECT_EQ (library.targetNames(),
+               juce::StringArray ({"Song - REAPER project", "Song - REAPER project(2)", "Song - REAPER project(3)"}));
+
+    // A name given back is free again for the next export.
+    library.target().getChildFile ("Song - REAPER project").deleteRecursively();
+    const auto again = library.run (request);
+    EXPECT_EQ (juce::File (again.reportFile).getParentDirectory().getFileName(), "Song - REAPER project");
 }
 
 TEST (ProjectExport, TempoAndSignatureFallbacksAreNotedAndShownInTheOptions)

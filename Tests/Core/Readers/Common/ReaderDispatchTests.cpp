@@ -217,6 +217,7 @@ TEST (ReaderDispatch, errorTextsFallIntoTheirCategoriesInRuleOrder)
         { "Name kein UTF-8: /x/Fu\\xDF/y.als", "file_read" },
         { "Pfad zu lang: /x/y.als", "file_read" },
         { "Ordner nicht lesbar: /x", "file_read" },
+        { "Keine regulaere Datei: /x/pipe.als", "file_read" },
         { "DAWproject file not readable: Archive byte 4: file is cut off", "reader" },
         { "corrupt Mixcraft block tree", "reader" },
         { "Unbekannte Endung: a.txt", "other" },

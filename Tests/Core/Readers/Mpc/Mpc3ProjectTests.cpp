@@ -48,7 +48,8 @@ std::int64_t peakResidentBytes()
 /** Builds the project (only its gzip bytes are kept), reads it and says, as an exit
     code, whether it read with that many notes while the peak memory of the whole
     run grew by less than the bound. */
-int readWithinPeak (const std::function<std::string()>& json, std::size_t notes, std::int64_t bound)
+int readWithinPeak (const std::function<std::string()>& json, std::size_t notes, std::int64_t bound,
+                    std::int64_t listsTooLong = 0)
 {
     const auto before = peakResidentBytes();
     const auto file = mpc3ProjectFile (json());
@@ -63,8 +64,20 @@ int readWithinPeak (const std::function<std::string()>& json, std::size_t notes,
                 found += clip.noteEvents.size();
     if (found != notes)
         return 2;
+    if (read.data->listsTooLong != listsTooLong)
+        return 4;
     std::fprintf (stderr, "peak grew by %lld MB\n", (long long) (grown >> 20));
     return grown < bound ? 0 : 3;
+}
+
+/** n zeros, comma-separated. */
+std::string listOfZeros (std::size_t n)
+{
+    std::string list;
+    list.reserve (2 * n);
+    for (std::size_t i = 0; i < n; ++i)
+        list += i == 0 ? "0" : ",0";
+    return list;
 }
 
 std::string oneSequence (const std::string& events, const std::string& extra = {})
@@ -162,7 +175,8 @@ TEST (Mpc3ProjectDataDeathTest, hugeArraysAndRealNoteCountsReadWithinABoundedPea
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     // An unused array of 20 million zeros beside one note, some 41 KB of gzip: it once
-    // took 3.6 GB.
+    // took 3.6 GB, and then 425 MB for its tree. It is checked and left out, counted as one
+    // list too long, so that its cost is no more than its text's.
     const auto zeros = [] {
         std::string array = R"(,"unused":[)";
         array.reserve (40000020);
@@ -170,7 +184,8 @@ TEST (Mpc3ProjectDataDeathTest, hugeArraysAndRealNoteCountsReadWithinABoundedPea
             array += i == 0 ? "0" : ",0";
         return oneSequence (mpc3Note (0, 60, 10, "1"), array + "]");
     };
-    EXPECT_EXIT (std::_Exit (readWithinPeak (zeros, 1, std::int64_t (768) << 20)), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::_Exit (readWithinPeak (zeros, 1, std::int64_t (200) << 20, 1)), ::testing::ExitedWithCode (0),
+                 "");
 
     // 990,000 notes in one clip, each event with the members the MPC 3 writes: 1.9 GB once.
     const auto notes = [] {
@@ -305,31 +320,46 @@ TEST (Mpc3Conversion, sequencesScenesAndTransport)
                R"(],"sharedClipMatrixData":)" + rows + "}}";
     };
     const Case cases[] = {
-        {"keys 3, none, 1", project (R"("masterTempoEnabled":false,)",
-                                     {sequenceJson (R"("key":3,)", "", note), sequenceJson ("", "", note),
-                                      sequenceJson (R"("key":1,)", "", note)}),
+        {"keys 3, none, 1",
+         project (R"("masterTempoEnabled":false,)",
+                  {sequenceJson (R"("key":3,)", "", note), sequenceJson ("", "", note),
+                   sequenceJson (R"("key":1,)", "", note)}),
          "mpc3_scene_1 mpc3_scene_3 mpc3_scene_x3", "", "mpc_sequenzlaenge_unbekannt|3 Sequenzen|3\n"},
-        {"a key twice", project (R"("masterTempoEnabled":false,)",
-                                 {sequenceJson (R"("key":5,)", "", note), sequenceJson (R"("key":5,)", "", note)}),
+        {"a key twice",
+         project (R"("masterTempoEnabled":false,)",
+                  {sequenceJson (R"("key":5,)", "", note), sequenceJson (R"("key":5,)", "", note)}),
          "mpc3_scene_5 mpc3_scene_x2", "", "mpc_sequenzlaenge_unbekannt|2 Sequenzen|2\n"},
-        {"length from bars", project (R"("masterTempoEnabled":false,)", {sequenceJson (R"("key":1,)", four.c_str(), note)}),
+        {"length from bars",
+         project (R"("masterTempoEnabled":false,)", {sequenceJson (R"("key":1,)", four.c_str(), note)}),
          "mpc3_scene_1/8", "4/4", ""},
         {"length pulses disagree",
          project (R"("masterTempoEnabled":false,)",
                   {sequenceJson (R"("key":1,)", (four + R"("lengthPulses":7000,)").c_str(), note)}),
          "mpc3_scene_1", "4/4", "mpc_sequenzlaenge_unbekannt|1 Sequenzen|1\n"},
         {"beat length without denominator",
-         project (R"("masterTempoEnabled":false,)",
-                  {sequenceJson (R"("key":1,)", R"("lengthBars":1,"timeSignatureTrack":{"timeSignatures":[{"beatsPerBar":3,"beatLength":1000,"barStart":0}]},)", note)}),
+         project (
+             R"("masterTempoEnabled":false,)",
+             {sequenceJson (
+                 R"("key":1,)",
+                 R"("lengthBars":1,"timeSignatureTrack":{"timeSignatures":[{"beatsPerBar":3,"beatLength":1000,"barStart":0}]},)",
+                 note)}),
          "mpc3_scene_1/3.125", "", ""},
-        {"a metre change", project (R"("masterTempoEnabled":false,)",
-                                    {sequenceJson (R"("key":1,)", R"("lengthBars":1,"timeSignatureTrack":{"timeSignatures":[{"beatsPerBar":4,"beatLength":960,"barStart":0},{"beatsPerBar":3,"beatLength":960,"barStart":1}]},)", note)}),
+        {"a metre change",
+         project (
+             R"("masterTempoEnabled":false,)",
+             {sequenceJson (
+                 R"("key":1,)",
+                 R"("lengthBars":1,"timeSignatureTrack":{"timeSignatures":[{"beatsPerBar":4,"beatLength":960,"barStart":0},{"beatsPerBar":3,"beatLength":960,"barStart":1}]},)",
+                 note)}),
          "mpc3_scene_1/4", "4/4", "mpc_taktartwechsel_nicht_gelesen|1 Sequenzen|1\n"},
         {"master tempo 0", project (R"("masterTempoEnabled":true,"masterTempo":0,)", {}), "", "",
          "mpc_mastertempo_unbekannt|Wert 0|1\n"},
-        {"master tempo switch missing", project (R"("masterTempo":140,)", {sequenceJson (R"("key":1,)", R"("bpm":90,"tempoEnable":true,)", note)}),
+        {"master tempo switch missing",
+         project (R"("masterTempo":140,)", {sequenceJson (R"("key":1,)", R"("bpm":90,"tempoEnable":true,)", note)}),
          "mpc3_scene_1", "", "mpc_mastertempo_unbekannt|Schalter fehlt|1\nmpc_sequenzlaenge_unbekannt|1 Sequenzen|1\n"},
-        {"master tempo on", project (R"("masterTempoEnabled":true,"masterTempo":140,)", {sequenceJson (R"("key":1,)", R"("bpm":90,"tempoEnable":true,)", note)}),
+        {"master tempo on",
+         project (R"("masterTempoEnabled":true,"masterTempo":140,)",
+                  {sequenceJson (R"("key":1,)", R"("bpm":90,"tempoEnable":true,)", note)}),
          "mpc3_scene_1", "140", "mpc_sequenzlaenge_unbekannt|1 Sequenzen|1\n"},
         {"first scene has no tempo",
          project (R"("masterTempoEnabled":false,)",
@@ -345,9 +375,14 @@ TEST (Mpc3Conversion, sequencesScenesAndTransport)
                       mpc3Clip ("T", note, R"("loop":true,"loopStartPulses":0,"loopEndPulses":960,)") + "]]"),
          "mpc3_row_0:Matrix Verse mpc3_row_2:Matrix 3", "", "mpc_tempo_je_sequenz|80 BPM|0\n"},
         {"a sequence without notes and two clip lists",
-         project (R"("masterTempoEnabled":false,)",
-                  {R"({"key":1,"value":{"trackClipMaps":[[],[]]}})"}),
-         "", "", "mpc3_matrix_unbekannt|1 Teile|1\nmpc_sequenzen_ohne_inhalt|1 Sequenzen|1\n"},
+         project (R"("masterTempoEnabled":false,)", {R"({"key":1,"value":{"trackClipMaps":[[],[]]}})"}), "", "",
+         "mpc3_matrix_unbekannt|1 Teile|1\nmpc_sequenzen_ohne_inhalt|1 Sequenzen|1\n"},
+        // A list one longer than is read, beside one just as long as is read, and the sequence after them.
+        {"a list too long",
+         project (R"("masterTempoEnabled":false,"unused":[)" + listOfZeros (mpc3ListItemsLimit + 1) + R"(],"kept":[)" +
+                      listOfZeros (mpc3ListItemsLimit) + "],",
+                  {sequenceJson (R"("key":1,)", four.c_str(), note)}),
+         "mpc3_scene_1/8", "4/4", "mpc3_liste_zu_lang|1 Listen|1\n"},
     };
     for (const auto& c : cases)
     {

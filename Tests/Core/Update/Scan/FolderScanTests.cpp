@@ -672,9 +672,8 @@ TEST_F (FolderScanTest, aFileTheProgramCannotNameIsReportedWithItsTextAndTheRead
     std::filesystem::remove_all (folderBytes);
 }
 
-TEST_F (FolderScanTest, aBackslashInAPosixNameIsPartOfTheNameAndTheSetIsFoundAgain)
+TEST_F (FolderScanTest, aBackslashInAPosixNameIsPartOfTheNameAndTheProjectIsFoundAgain)
 {
-    const auto set = music.file ("Songs/back\\slash.als");
     const std::string liveSet = R"(<Ableton MinorVersion="11.0_433" Creator="Ableton Live 11.3"><LiveSet><Tracks/>)"
                                 R"(<MasterTrack><DeviceChain><Mixer><Tempo><Manual Value="120"/><AutomationTarget )"
                                 R"(Id="8"/></Tempo></Mixer></DeviceChain></MasterTrack></LiveSet></Ableton>)";
@@ -683,18 +682,36 @@ TEST_F (FolderScanTest, aBackslashInAPosixNameIsPartOfTheNameAndTheSetIsFoundAga
         juce::GZIPCompressorOutputStream gzip (gzipped, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
         gzip.write (liveSet.data(), liveSet.size());
     }
-    ASSERT_TRUE (writeBytes (set, std::string ((const char*) gzipped.getData(), gzipped.getDataSize())));
+    // Each family records its source path its own way; every one keeps the name's bytes.
+    const std::pair<const char*, std::string> projects[] = {
+        {"Songs/back\\slash.als", std::string ((const char*)gzipped.getData(), gzipped.getDataSize())},
+        {"Songs/back\\slash.rpp", "<REAPER_PROJECT 0.1 \"6.80/linux64\" 1700000000\n  TEMPO 120 4 4\n>\n"},
+        {"Mods/dr\\um.mod", test::modFile ({test::ModPattern (64)}, {0}, {{"kick", std::string (64, '\x10')}})},
+    };
+    juce::StringArray paths;
+    for (const auto& [name, bytes] : projects)
+    {
+        ASSERT_TRUE (writeBytes (music.file (name), bytes));
+        paths.add (music.file (name).getFullPathName());
+    }
     sarnik::test::ageFiles (music.folder);
 
     const auto first = read (music.folder);
-    ASSERT_EQ (first.read, 1) << (first.rootEntries.empty() ? juce::String() : first.rootEntries[0].message);
-    EXPECT_EQ (queryText ("SELECT path FROM projects"), set.getFullPathName());
+    for (const auto& entry : first.rootEntries)
+        EXPECT_EQ (entry.state, FolderScan::EntryState::read) << entry.name << ": " << entry.message;
+    ASSERT_EQ (first.read, 3);
+    juce::StringArray stored;
+    SarnikDatabase::Statement statement (store.reader(), "SELECT path FROM projects ORDER BY path");
+    while (statement.stmt != nullptr && sqlite3_step (statement.stmt) == SQLITE_ROW)
+        stored.add (juce::String::fromUTF8 ((const char*)sqlite3_column_text (statement.stmt, 0)));
+    paths.sort (false);
+    EXPECT_EQ (stored, paths);
 
     const auto second = read (music.folder);
-    EXPECT_EQ (second.unchanged, 1);
+    EXPECT_EQ (second.unchanged, 3);
     EXPECT_EQ (second.newProjects, 0);
     EXPECT_EQ (second.missing, 0);
-    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects WHERE available = 1"), 1);
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects WHERE available = 1"), 3);
 }
 
 TEST_F (FolderScanTest, aSameSizeRewriteInTheSecondOfTheReadIsReadAtTheNextRead)

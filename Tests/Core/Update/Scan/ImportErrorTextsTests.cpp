@@ -23,6 +23,7 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
          "the name is not valid UTF-8 and cannot be read: /Music/Fu\\xDF/a.als"},
         {"Pfad zu lang: /Music/a.als", "the path is too long to be read: /Music/a.als"},
         {"Ordner nicht lesbar: /Music/Closed", "folder not readable: /Music/Closed"},
+        {"Keine regulaere Datei: /Music/pipe.als", "not a regular file: /Music/pipe.als"},
         {"Unbekannte Endung: notes.txt", "unknown file ending: notes.txt"},
         {"Maschine project without notes and audio",
          "the Maschine project contains no notes and no audio clips, so there is nothing to import"},

@@ -88,6 +88,7 @@ struct ProjectTree
         makeLink (temp.file ("Songs/outside"), outside.folder);
         // A pipe with a project's name: reading it would never end.
         ::mkfifo (temp.file ("Songs/pipe.als").getFullPathName().toRawUTF8(), 0644);
+        ::mkfifo (temp.file ("Songs/pipe.log").getFullPathName().toRawUTF8(), 0644);
     }
 
     const std::set<std::string> expected { "Beat.FLP",
@@ -122,8 +123,17 @@ TEST (ProjectDiscovery, aWalkFindsExactlyTheProjectFilesAndNeverFollowsALink)
     callbacks.onFolder = [&] (const juce::File& folder) { folders.add (folder.getFullPathName()); };
     int accepted = 0;
     callbacks.onCandidate = [&] (const juce::File&) { ++accepted; };
+    std::vector<WalkProblem> problems;
+    callbacks.onProblem = [&] (const WalkProblem& problem) { problems.push_back (problem); };
 
     EXPECT_EQ (findProjectCandidates (tree.temp.folder, {}, callbacks, found), DiscoveryMode::folder);
+
+    // The pipe under a project's name is named as not read; one under another name is no project.
+    const auto pipe = tree.temp.file ("Songs/pipe.als").getFullPathName();
+    ASSERT_EQ (problems.size(), 1u);
+    EXPECT_EQ (problems[0].error, notRegularFilePrefix + pipe);
+    EXPECT_EQ (problems[0].sizeBytes, 0);
+    EXPECT_FALSE (problems[0].unlistedFolder);
 
     std::set<std::string> relative;
     for (const auto& path : found)

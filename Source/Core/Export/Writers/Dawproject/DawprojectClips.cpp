@@ -2,6 +2,7 @@
 
 #include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
 #include "Core/Platform/PathRules.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <algorithm>
 #include <array>
@@ -270,8 +271,9 @@ void writeDawprojectAudioClip (juce::XmlElement& clips, const ExportAudioSection
         auto stored = archive.samples.find (path);
         if (stored == archive.samples.end())
         {
-            auto stream = std::make_unique<juce::FileInputStream> (file);
-            if (! stream->openedOk())
+            // Read no further than the size at the open, and never a FIFO or device under the name.
+            auto stream = openRegularFile (file);
+            if (stream == nullptr)
             {
                 omit (result, path, "The sample file cannot be read reliably");
                 clips.removeChildElement (clip, true);
