@@ -1,8 +1,11 @@
 // One search keystroke in the Plugins tab over 10,000 overview rows: the view
 // filters every row, applies the search, and hands the kept rows to its table,
 // which sorts them by projects and re-selects. Beside it, in the same run, the
-// floor: a plain copy of the same rows and a bare std::stable_sort of that copy
-// by projects. Targets: the keystroke within 3 times the floor, and under 16 ms.
+// floor: the least a keystroke must do, a bare case-blind byte match of the
+// text in every row's name, walked in the rows' order by projects (sorted once
+// beforehand, as the table keeps its order between keystrokes), the kept row
+// indices collected. Targets: the keystroke within 3 times the floor, and
+// under 16 ms.
 
 #include "BenchFigures.h"
 #include "BenchRatios.h"
@@ -12,7 +15,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -68,21 +74,36 @@ int main()
     data.rows = rows;
     view.setOverview (std::move (data));
 
-    // Both texts match every row, so that the keystroke lists as many rows as the floor copies.
+    // Both texts match every row, so that the keystroke lists as many rows as the floor keeps.
     const juce::String queries[] = {"plu", "plug"};
+    std::vector<std::int32_t> byProjects (rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        byProjects[i] = (std::int32_t) i;
+    std::stable_sort (byProjects.begin(), byProjects.end(), [&] (std::int32_t a, std::int32_t b) {
+        return rows[(std::size_t) a].projects > rows[(std::size_t) b].projects;
+    });
     const int runs = 31;
     std::vector<double> floors, works, ratios;
     std::size_t listed = 0;
     for (int run = 0; run < runs; ++run)
     {
+        const auto& query = queries[run % 2];
+        const auto needle = query.toUpperCase().toStdString();
         const double floor = bench::millisecondsOf ([&] {
-            auto copy = rows;
-            std::stable_sort (copy.begin(), copy.end(), [] (const PluginOverviewRow& a, const PluginOverviewRow& b) {
-                return a.projects > b.projects;
-            });
-            listed = copy.size();
+            std::vector<std::int32_t> kept;
+            kept.reserve (rows.size());
+            for (const auto index : byProjects)
+            {
+                const std::string_view name (rows[(std::size_t) index].name.toRawUTF8());
+                const auto upper = [] (char c) { return c >= 'a' && c <= 'z' ? (char) (c - 'a' + 'A') : c; };
+                const auto found = std::search (name.begin(), name.end(), needle.begin(), needle.end(),
+                                                [&] (char a, char b) { return upper (a) == b; });
+                if (found != name.end())
+                    kept.push_back (index);
+            }
+            listed = kept.size();
         });
-        view.getSearchField().textEditor().setText (queries[run % 2], false);
+        view.getSearchField().textEditor().setText (query, false);
         const double work = bench::millisecondsOf ([&] { view.applyFilters(); });
         floors.push_back (floor);
         works.push_back (work);
@@ -90,7 +111,7 @@ int main()
     }
     if (view.shownPluginRows().size() != listed)
     {
-        std::fprintf (stderr, "the keystroke listed %d rows, the floor copied %d\n",
+        std::fprintf (stderr, "the keystroke listed %d rows, the floor kept %d\n",
                       (int) view.shownPluginRows().size(), (int) listed);
         return 1;
     }
@@ -98,7 +119,7 @@ int main()
     const bench::RatioFigures figures {bench::median (floors), bench::median (works), bench::median (ratios), true};
     std::printf ("rows: %d, listed after the keystroke: %d\n", rowCount, (int) view.shownPluginRows().size());
     bench::printRatioFigures (figures, "One search keystroke (median of " + std::to_string (runs) + ")",
-                              "copy and stable_sort (floor)", "filter, search, sort, table",
+                              "byte match in order (floor)", "filter, search, sort, table",
                               "keystroke / floor", 3.0, 2);
     std::printf ("keystroke, ms (target: under 16): %.2f (fastest run %.2f, its floor %.2f)\n", figures.work,
                  bench::fastest (works), bench::fastest (floors));
