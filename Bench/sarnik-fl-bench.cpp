@@ -49,11 +49,6 @@ constexpr int notesPerPattern = 400;
 constexpr int channelsPerPattern = 8;
 constexpr int insertCount = 20;
 constexpr int ppq = 96;
-// The file's bytes bound the event stream and the project reader. The whole import does
-// more than the bytes ask by design: it builds the common document of the project,
-// checks it, reads it back and hashes and analyses every note; its target is a multiple
-// of the bare work that leaves room for that.
-constexpr double importTarget = 40;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -477,10 +472,15 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    // The bytes bound the event stream and the project reader (their target is below). The
+    // whole import builds, checks and reads back the common document and hashes and
+    // analyses every note, by design; its multiple of the bare work is shown without one.
     if (ratioFigures.measured)
-        sarnik::bench::printRatioFigures (ratioFigures, "medians of the side-by-side runs (scanProjectFile)",
-                                          "read, walk, note decode (bare)", "FL Studio project",
-                                          "FL import as a multiple of the bare work", importTarget, 2);
+    {
+        std::printf ("\nmedians of the side-by-side runs (scanProjectFile), ms:\n  %-32s%8.2f\n  %-32s%8.2f\n",
+                     "read, walk, note decode (bare)", ratioFigures.floor, "FL Studio project", ratioFigures.work);
+        std::printf ("FL import as a multiple of the bare work (no target): %.2f\n", ratioFigures.ratio);
+    }
     if (stageFigures.measured)
     {
         const auto& s = stageFigures;

@@ -13,8 +13,9 @@
 //   and the resident size, beside those before the load);
 // - the filter pass, from applying the filters up to the tiles handed to a
 //   view that only keeps them, for patterns bare, with a tempo band and a key,
-//   and for files bare, each beside one bare SELECT of the same rows and the
-//   columns their tiles show.
+//   and for files bare, each beside the least a pass does over the loaded
+//   snapshot: every pattern or sample row tested bare and the kept ones sorted
+//   by their count.
 //
 // Each figure is printed beside its floor, measured in the same run so that a
 // busy machine slows both alike. The data folder is SARNIK_DATA_DIR when set,
@@ -37,11 +38,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -344,30 +347,34 @@ void snapshotFloor (SarnikDatabase& db)
     benchmark::DoNotOptimize (decoded);
 }
 
-/** The same rows as a filter pass and the columns their tiles show, as one statement. */
-int passFloor (SarnikDatabase& db, int mode, bool tempoAndKey)
+/** The least a filter pass must do over the loaded snapshot: every pattern (or sample row)
+    tested bare, the kept ones sorted by their count; gives the count kept. */
+int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)
-        return stepBare (db,
-                         "SELECT s.sample_key,MIN(s.file_name),COUNT(DISTINCT s.project_id),COUNT(x.id),"
-                         "MIN(sa.header_duration_seconds) FROM samples s JOIN contents x ON x.sample_id=s.id LEFT JOIN "
-                         "sample_analysis sa ON sa.sample_id=s.id GROUP BY s.sample_key ORDER BY COUNT(x.id) DESC, "
-                         "s.sample_key",
-                         nothing);
+    {
+        std::vector<const SarnikStudioQueries::StudioSampleRow*> kept;
+        kept.reserve (data.samples.size());
+        for (const auto& sample : data.samples)
+            kept.push_back (&sample);
+        std::sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) {
+            return a->clipCount != b->clipCount ? a->clipCount > b->clipCount : a->sampleKey < b->sampleKey;
+        });
+        return (int) kept.size();
+    }
     // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM.
-    return stepBare (db,
-                     tempoAndKey
-                         ? "SELECT MIN(c.id),MIN(c.name),MIN(t.name),COUNT(*),COUNT(DISTINCT c.project_id),"
-                           "MIN(a.used_ticks),MIN(a.pitch_low),MAX(a.pitch_high) FROM clips c JOIN tracks t ON "
-                           "t.id=c.track_id JOIN projects p ON p.id=c.project_id JOIN clip_analysis a ON a.clip_id=c.id "
-                           "GROUP BY a.fingerprint HAVING MIN(CAST(p.tempo AS REAL)) = MAX(CAST(p.tempo AS REAL)) AND "
-                           "MIN(CAST(p.tempo AS REAL)) >= 110 AND MIN(CAST(p.tempo AS REAL)) < 130 AND "
-                           "(SUM(a.key_fits & 1) > 0) ORDER BY COUNT(*) DESC, MIN(c.id)"
-                         : "SELECT MIN(c.id),MIN(c.name),MIN(t.name),COUNT(*),COUNT(DISTINCT c.project_id),"
-                           "MIN(a.used_ticks),MIN(a.pitch_low),MAX(a.pitch_high) FROM clips c JOIN tracks t ON "
-                           "t.id=c.track_id JOIN clip_analysis a ON a.clip_id=c.id GROUP BY a.fingerprint ORDER BY "
-                           "COUNT(*) DESC, MIN(c.id)",
-                     nothing);
+    std::vector<const StudioClipGroup*> kept;
+    kept.reserve (data.model.groups.size());
+    for (const auto& group : data.model.groups)
+        if (! tempoAndKey
+            || (group.tempo.known && group.tempo.value >= 110 && group.tempo.value < 130 && group.keyFit.known
+                && (group.keyFit.value & 1) != 0))
+            kept.push_back (&group);
+    std::sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) {
+        return a->members.size() != b->members.size() ? a->members.size() > b->members.size()
+                                                      : a->representativeId < b->representativeId;
+    });
+    return (int) kept.size();
 }
 
 std::vector<double> loadMs, loadFloorMs;
@@ -490,7 +497,7 @@ void passBench (benchmark::State& state, Run* run)
     for (auto _ : state)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
-        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (db, run->mode, run->tempoAndKey); });
+        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (*data, run->mode, run->tempoAndKey); });
         run->pass.push_back (pass);
         run->floor.push_back (floor);
         run->tiles = views.tiles.size();
