@@ -2,8 +2,8 @@
 // notes), each beside a floor measured in the same run:
 // - Ableton: the finished document serialised, gzipped at level 9 and written;
 //   target within 2 times.
-// - DAWproject: the same two XML texts zipped by the framework's zip builder;
-//   target within 2 times.
+// - DAWproject: the same two XML texts each deflated bare by zlib at the
+//   writer's level (1) with its CRC-32, and written; target within 2 times.
 // - REAPER: one loop that formats the same event lines and writes them;
 //   target within 3 times.
 // - The whole export of the stored large project to REAPER (exportProjectToDaw)
@@ -12,6 +12,7 @@
 //   so the report, the folders and the publish stay small.
 
 #include "BenchExportTimeline.h"
+#include "BenchLiveSet.h"
 #include "BenchRatios.h"
 
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
@@ -125,16 +126,17 @@ void dawprojectBench (benchmark::State& state)
     const auto floorFile = benchFolder().getChildFile ("floor.dawproject");
     const auto target = benchFolder().getChildFile ("written.dawproject");
     const auto figures = measureSideBySide (
-        state, "zip_builder", "dawproject_writer",
+        state, "deflate", "dawproject_writer",
         [&]
         {
             floorFile.deleteFile();
-            juce::ZipFile::Builder builder;
-            const auto now = juce::Time::getCurrentTime();
-            builder.addEntry (new juce::MemoryInputStream (texts.first, false), 9, "project.xml", now);
-            builder.addEntry (new juce::MemoryInputStream (texts.second, false), 9, "metadata.xml", now);
             juce::FileOutputStream out (floorFile, 16384);
-            builder.writeToStream (out, nullptr);
+            for (const auto* text : {&texts.first, &texts.second})
+            {
+                const auto packed = deflateBytes (text->getData(), text->getSize(), 1, -15);
+                benchmark::DoNotOptimize (crc32 (0, static_cast<const Bytef*> (text->getData()), (uInt) text->getSize()));
+                out.write (packed.data(), packed.size());
+            }
         },
         [&]
         {
@@ -142,7 +144,7 @@ void dawprojectBench (benchmark::State& state)
             benchmark::DoNotOptimize (writeDawprojectExport (timeline(), target, true));
         });
     printRatioFigures (figures, "DAWproject writer beside its floor (" + std::to_string (texts.first.getSize()) + " bytes of project.xml)",
-                       "project.xml + metadata.xml zipped", "writeDawprojectExport", "writer / floor", 2.0);
+                       "both texts deflated (level 1)", "writeDawprojectExport", "writer / floor", 2.0);
 }
 BENCHMARK (dawprojectBench)->Name ("DawprojectWriter")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 
