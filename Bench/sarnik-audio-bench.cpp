@@ -6,13 +6,13 @@
 // 512 windowed, transformed with realSpectrum and the logarithm of each bin's
 // power taken, every key frame of 16384 values at a hop of 8192 windowed,
 // transformed and each bin's magnitude taken); and the summary. It reports
-// their medians and the summary as a multiple of the floor (target: at most
-// 3), with the processor time of both. The transforms and logarithms are
+// their medians and the summary's processor time as a multiple of the
+// floor's (target: at most 3), with the wall times of both. The transforms and logarithms are
 // most of the analyses' time (the butterflies, the logarithms and the
 // frames' passes over the bins are four fifths of a profile of the summary,
 // the decode one fiftieth), which the decode alone does not hold. The
-// summary spreads its frames over the worker pool; the floor runs on one
-// thread.
+// summary spreads its frames over the worker pool and the floor runs on one
+// thread, so the ratio compares processor time, not wall time.
 
 #include "BenchFigures.h"
 
@@ -234,7 +234,7 @@ void BM_RatioToBareDecode (benchmark::State& state)
                 benchmark::DoNotOptimize (result.peaks.data());
             }));
         summaryCpu.push_back (processCpuMilliseconds() - cpuBefore);
-        ratio.push_back (summary.back() / floor.back());
+        ratio.push_back (summaryCpu.back() / floorCpu.back());
         decodeRatio.push_back (summary.back() / bare.back());
     }
     figures = {median (bare),       median (floor), median (floorCpu),    median (summary),
@@ -262,7 +262,9 @@ int main (int argc, char** argv)
         std::printf ("    its processor time, one thread           %8.1f\n", figures.floorCpu);
         std::printf ("  summary with sound features and key        %8.1f\n", figures.summary);
         std::printf ("    its processor time, all threads          %8.1f\n", figures.summaryCpu);
-        std::printf ("summary as a multiple of the floor (target: at most 3): %.2f\n", figures.ratio);
+        std::printf ("summary's processor time as a multiple of the floor's (target: at most 3): %.2f\n",
+                     figures.ratio);
+        std::printf ("  wall time as a multiple of the floor's: %.2f\n", figures.summary / figures.floor);
         std::printf ("  as a multiple of the bare decode alone: %.2f\n", figures.decodeRatio);
     }
     return 0;
