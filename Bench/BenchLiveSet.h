@@ -242,15 +242,17 @@ inline std::string generateLiveSetXml (int tracks, int clipsPerTrack, int notesP
     return xml;
 }
 
-inline std::string gzipBytes (const std::string& text)
+/** zlib's bare deflate of the bytes at the level; windowBits as deflateInit2 takes them
+    (15 + 16 a gzip member, -15 raw deflate as a zip entry holds it). */
+inline std::string deflateBytes (const void* data, std::size_t size, int level, int windowBits)
 {
     z_stream stream{};
-    if (deflateInit2 (&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2 (&stream, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         fail ("deflateInit2 failed");
 
-    std::string out (deflateBound (&stream, (uLong)text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (text.data()));
-    stream.avail_in = (uInt)text.size();
+    std::string out (deflateBound (&stream, (uLong)size) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*> (const_cast<void*> (data));
+    stream.avail_in = (uInt)size;
     stream.next_out = reinterpret_cast<Bytef*> (out.data());
     stream.avail_out = (uInt)out.size();
     if (deflate (&stream, Z_FINISH) != Z_STREAM_END)
@@ -258,6 +260,11 @@ inline std::string gzipBytes (const std::string& text)
     out.resize (stream.total_out);
     deflateEnd (&stream);
     return out;
+}
+
+inline std::string gzipBytes (const std::string& text)
+{
+    return deflateBytes (text.data(), text.size(), Z_DEFAULT_COMPRESSION, 15 + 16);
 }
 
 /** zlib's plain inflate of the whole member into a buffer of the known size. */

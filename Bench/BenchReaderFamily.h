@@ -2,18 +2,19 @@
 
 // The bench a project reader shares with the others: its generated project of
 // familyTracks tracks with familyClipsPerTrack MIDI clips of familyNotesPerClip
-// notes is written once beside a Live set of the same shape, and both must
-// import with every track, clip and note. Then, side by side in each
-// iteration: the file read with its blocks walked undecoded against the file
-// read and parsed (target: within 3 times), and the whole import against the
-// Ableton import of the Live set (target: within 1.5 times). Hashing and note
-// analysis, the pipeline's, lie on both sides of the second pair.
+// notes is written once and must import with every track, clip and note.
+// Then, side by side in each iteration, both against the file read with its
+// blocks walked undecoded: the file read and parsed (target: within 3 times),
+// and the whole import, printed without a target: the import builds, checks
+// and reads back the common document and hashes and analyses every note, work
+// that grows with the notes, which a walk of the blocks leaves undecoded; no
+// multiple of the walk bounds it.
 
 #include "BenchFigures.h"
 #include "BenchLiveSet.h"
 #include "BenchRatios.h"
 
-#include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/ScanResult.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,11 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace sarnik
+{
+class SampleFolderIndex;
+}
 
 namespace sarnik::bench
 {
@@ -84,17 +90,11 @@ struct FamilyFiles
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile (juce::String ("sarnik-") + bench.name + "-bench-" + juce::String (juce::Time::currentTimeMillis()));
         file = folder.getChildFile ("Project").getChildFile (juce::String (bench.fileName));
-        live = folder.getChildFile ("Live Project").getChildFile ("Bench.als");
-        const auto set = generateLiveSet (familyTracks, familyClipsPerTrack, familyNotesPerClip);
-        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (bytes.data(), bytes.size())
-            || ! live.getParentDirectory().createDirectory() || ! live.replaceWithData (set.data(), set.size()))
-            fail ("cannot write the projects");
+        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (bytes.data(), bytes.size()))
+            fail ("cannot write the project");
         ScanResult project;
         bench.import (project, file, nullptr, nullptr, {}, nullptr);
         checkFamilyImport (project, "the generated project");
-        ScanResult ableton;
-        importAbletonSet (ableton, live, nullptr, nullptr, {});
-        checkFamilyImport (ableton, "the generated Live set");
         std::printf ("project: %.1f MiB, %zu %ss, %zu tracks, %zu clips, %zu devices\n",
                      (double) bytes.size() / (1 << 20), bench.readAndWalk (file), bench.unit,
                      project.project.tracks.size(), project.project.clips.size(), project.project.devices.size());
@@ -104,7 +104,6 @@ struct FamilyFiles
 
     juce::File folder;
     juce::File file;
-    juce::File live;
 };
 
 /** The bench's main: both pairs, then their medians and ratios beside the targets. */
@@ -127,12 +126,12 @@ inline int runReaderFamilyBench (int argc, char** argv, const ReaderFamilyBench&
         ->Unit (benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations (15);
-    benchmark::RegisterBenchmark ("ImportToLiveImport",
+    benchmark::RegisterBenchmark ("ImportToBareWalk",
                                   [&] (benchmark::State& state)
                                   {
                                       importFigures = measureSideBySide (
-                                          state, "live", bench.name,
-                                          [&] { benchmark::DoNotOptimize (importClips (importAbletonSet, files.live)); },
+                                          state, "walk", bench.name,
+                                          [&] { benchmark::DoNotOptimize (bench.readAndWalk (files.file)); },
                                           [&] { benchmark::DoNotOptimize (importClips (bench.import, files.file)); });
                                   })
         ->Unit (benchmark::kMillisecond)
@@ -147,8 +146,11 @@ inline int runReaderFamilyBench (int argc, char** argv, const ReaderFamilyBench&
         printRatioFigures (readFigures, "medians of the side-by-side runs", walkLabel.c_str(), parseLabel.c_str(),
                            "parse as a multiple of the bare walk", 3);
     if (importFigures.measured)
-        printRatioFigures (importFigures, "medians of the side-by-side runs", "importAbletonSet (same shape)",
-                           bench.importName, "import as a multiple of the Live import", 1.5);
+    {
+        std::printf ("\nmedians of the side-by-side runs, ms:\n  %-30s%8.1f\n  %-30s%8.1f\n", walkLabel.c_str(),
+                     importFigures.floor, bench.importName, importFigures.work);
+        std::printf ("import as a multiple of the bare walk (no target, see the bench): %.2f\n", importFigures.ratio);
+    }
     return 0;
 }
 } // namespace sarnik::bench

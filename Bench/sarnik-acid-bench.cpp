@@ -1,10 +1,8 @@
 // The ACID reader under load: a generated project of 100 tracks with 10 MIDI
 // clips of 100 notes each, every clip naming its own data in the MIDI pool.
-// Measured side by side in each iteration: the file read with its chunks
-// walked undecoded against the file read and parsed into the chunk tree
-// (target: within 3 times), and the whole import against the Ableton import
-// of a Live set of the same shape (target: within 1.5 times). Hashing and
-// note analysis, the pipeline's, lie on both sides of the second pair.
+// Measured side by side in each iteration against the file read with its
+// chunks walked undecoded: the file read and parsed into the chunk tree
+// (target: within 3 times), and the whole import (see BenchReaderFamily.h).
 //
 // The project is built once and must import with every track, clip and note.
 

@@ -1,7 +1,7 @@
 // The Music DNA under load. First the library build of 20,000 projects with
 // 2,000,000 clips (100 a project, each with its analysis) against its floor in
-// the same run: the five project statements stepped bare, the read of the
-// version data and the version grouping. Then a filter change over 5,000 songs
+// the same run: the five project statements stepped bare and the bare version
+// grouping (BenchVersionGroups.h). Then a filter change over 5,000 songs
 // in three periods against the nine bare permutation tests of the same period
 // lists, which are most of its work.
 //
@@ -9,11 +9,10 @@
 // machine slows them alike; the counters and the summary are medians.
 
 #include "BenchRatios.h"
+#include "BenchVersionGroups.h"
 
 #include "App/MusicDna/DnaFigures.h"
 #include "Core/Database/SarnikDatabase.h"
-#include "Core/Update/Store/ProjectVersionGrouping.h"
-#include "Core/Update/Store/VersionGroupData.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -134,10 +133,7 @@ void libraryBuildBench (benchmark::State& state)
         [&]
         {
             bareStatements (db);
-            sarnik::VersionGroupData data;
-            if (const auto error = sarnik::queryVersionGroupData (db, data); error.isNotEmpty())
-                fail (error.toStdString());
-            benchmark::DoNotOptimize (sarnik::groupProjectVersions (data.files, sarnik::VersionGroupLimits {}));
+            benchmark::DoNotOptimize (sarnik::bench::bareVersionGrouping (db));
         },
         [&]
         {

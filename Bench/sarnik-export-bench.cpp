@@ -2,8 +2,8 @@
 // notes), each beside a floor measured in the same run:
 // - Ableton: the finished document serialised, gzipped at level 9 and written;
 //   target within 2 times.
-// - DAWproject: the same two XML texts deflated by zlib at the writer's level
-//   (1) with their CRC-32, and written; target within 2 times.
+// - DAWproject: the same two XML texts each deflated bare by zlib at the
+//   writer's level (1) with its CRC-32, and written; target within 2 times.
 // - REAPER: one loop that formats the same event lines and writes them;
 //   target within 3 times.
 // - The whole export of the stored large project to REAPER (exportProjectToDaw)
@@ -12,6 +12,7 @@
 //   so the report, the folders and the publish stay small.
 
 #include "BenchExportTimeline.h"
+#include "BenchLiveSet.h"
 #include "BenchRatios.h"
 
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
@@ -20,15 +21,11 @@
 #include "Core/Export/Runs/ProjectExport.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 #include "Core/Formats/ZipArchive.h"
-#include "Core/Formats/ZipArchiveWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
-#include <string>
-
-#include <zlib.h>
 
 namespace
 {
@@ -132,25 +129,13 @@ void dawprojectBench (benchmark::State& state)
         state, "deflate", "dawproject_writer",
         [&]
         {
-            // The least a zip of the two texts needs: each deflated at the level the writer
-            // uses, its CRC, the bytes written.
             floorFile.deleteFile();
             juce::FileOutputStream out (floorFile, 16384);
-            for (const auto* text : { &texts.first, &texts.second })
+            for (const auto* text : {&texts.first, &texts.second})
             {
-                benchmark::DoNotOptimize (zipCrc32Update (0, text->getData(), text->getSize()));
-                z_stream stream {};
-                if (deflateInit2 (&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-                    std::exit (1);
-                std::string packed (deflateBound (&stream, (uLong) text->getSize()), '\0');
-                stream.next_in = static_cast<Bytef*> (const_cast<void*> (text->getData()));
-                stream.avail_in = (uInt) text->getSize();
-                stream.next_out = reinterpret_cast<Bytef*> (packed.data());
-                stream.avail_out = (uInt) packed.size();
-                if (deflate (&stream, Z_FINISH) != Z_STREAM_END)
-                    std::exit (1);
-                out.write (packed.data(), stream.total_out);
-                deflateEnd (&stream);
+                const auto packed = deflateBytes (text->getData(), text->getSize(), 1, -15);
+                benchmark::DoNotOptimize (crc32 (0, static_cast<const Bytef*> (text->getData()), (uInt) text->getSize()));
+                out.write (packed.data(), packed.size());
             }
         },
         [&]
@@ -159,7 +144,7 @@ void dawprojectBench (benchmark::State& state)
             benchmark::DoNotOptimize (writeDawprojectExport (timeline(), target, true));
         });
     printRatioFigures (figures, "DAWproject writer beside its floor (" + std::to_string (texts.first.getSize()) + " bytes of project.xml)",
-                       "project.xml + metadata.xml deflated", "writeDawprojectExport", "writer / floor", 2.0);
+                       "both texts deflated (level 1)", "writeDawprojectExport", "writer / floor", 2.0);
 }
 BENCHMARK (dawprojectBench)->Name ("DawprojectWriter")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 

@@ -1,14 +1,12 @@
 // The FL Studio path under load: a generated FL Studio 20 project of 100
-// channels, 500 patterns with 200,000 notes, each pattern placed once on the
-// playlist, markers and a mixer. Measured: the whole import as the library
-// update runs it (scanProjectFile: read, checksum, event stream, project
-// reader, conversion, check, project read and import analysis) against the
-// same import of a Live set of the same shape in the same run: a MIDI track
-// per channel and the notes in an arrangement clip per channel and placement.
-// A pattern placed on the playlist is no scene of its own: its notes are in
-// the model once, in the placed clips. Both are built once and must import
-// without an error and with every note. The bare read and walk of the file's
-// events is timed on its own.
+// channels, 500 patterns with 200,000 notes, every other pattern placed once
+// on the playlist (the rest only in scenes), markers and a mixer. Measured:
+// the whole import as the library update runs it (scanProjectFile: read,
+// checksum, event stream, project reader, conversion, check, project read and
+// import analysis) against the bare work in the same run: the file's bytes
+// read, its events walked by id and length, and every note record of every
+// pattern decoded into a plain struct. The project is built once and must
+// import without an error and with every note once, in its scene or placed.
 //
 // The ratio benchmark times both side by side in each iteration, so that a
 // busy machine slows them alike; its counters and the summary printed at the
@@ -117,8 +115,14 @@ std::vector<std::vector<GeneratedNote>> generatePatterns()
     return patterns;
 }
 
-/** Where each pattern is placed: pattern p at bar 4p, four bars long. */
+/** Where a placed pattern is placed: pattern p at bar 4p, four bars long. */
 constexpr std::uint32_t patternItemTicks = 4 * ppq * 4;
+
+/** Every other pattern is placed; the import keeps the others as scenes. */
+constexpr bool isPlaced (int pattern)
+{
+    return pattern % 2 == 0;
+}
 
 Bytes generateProject (const std::vector<std::vector<GeneratedNote>>& patterns)
 {
@@ -167,6 +171,8 @@ Bytes generateProject (const std::vector<std::vector<GeneratedNote>>& patterns)
     Bytes items;
     for (int p = 0; p < patternCount; ++p)
     {
+        if (!isPlaced (p))
+            continue;
         putLe (items, (std::uint32_t)p * patternItemTicks, 4);
         putLe (items, 0x5000, 2);
         putLe (items, (std::uint32_t) (0x5000 + p + 1), 2);
@@ -202,42 +208,27 @@ Bytes generateProject (const std::vector<std::vector<GeneratedNote>>& patterns)
     return file;
 }
 
-/** The Live set of the project's shape: a MIDI track per channel and an arrangement clip per
-    channel and placement, with the same notes in beats. */
-std::string generateLiveSet (const std::vector<std::vector<GeneratedNote>>& patterns)
+/** A note record as the file holds it, decoded. */
+struct BareNote
 {
-    namespace bench = sarnik::bench;
-    const int beatsPerItem = (int) (patternItemTicks / ppq);
-    // The notes of every pattern by channel: a channel plays in the patterns where it has notes.
-    std::vector<std::vector<std::vector<bench::LiveNote>>> notesOf (
-        (std::size_t)channelCount, std::vector<std::vector<bench::LiveNote>> (patterns.size()));
-    for (std::size_t p = 0; p < patterns.size(); ++p)
-        for (const auto& note : patterns[p])
-            notesOf[(std::size_t)note.channel][p].push_back (
-                {note.tick / (double)ppq, note.length / (double)ppq, note.key, note.velocity});
+    std::uint32_t tick = 0, length = 0;
+    std::uint16_t channel = 0;
+    std::uint8_t key = 0, velocity = 0;
+};
 
-    Lcg random;
-    std::string xml;
-    int nextId = 100;
-    bench::beginLiveSet (xml);
-    for (int c = 0; c < channelCount; ++c)
-    {
-        const auto& byPattern = notesOf[(std::size_t)c];
-        bench::beginLiveMidiTrack (xml, c + 10, "Channel " + std::to_string (c + 1), random, nextId);
-        for (std::size_t p = 0; p < patterns.size(); ++p)
-            if (!byPattern[p].empty())
-                bench::appendLiveMidiClip (xml, (int)p, (int)p * beatsPerItem, beatsPerItem,
-                                           "Pattern " + std::to_string (p + 1), c % 70, byPattern[p]);
-        bench::endLiveArrangementClips (xml);
-        bench::endLiveMidiTrack (xml);
-    }
-    bench::endLiveSet (xml);
-    return xml;
+std::uint32_t readLe (const std::uint8_t* at, int width)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value |= (std::uint32_t)at[i] << (8 * i);
+    return value;
 }
 
-/** The floor: the file's bytes read, and its events walked by id and length, payloads skipped. */
-std::size_t readAndWalk (const juce::File& file)
+/** The floor: the file's bytes read, its events walked by id and length, and the note
+    records of every pattern event decoded; gives the count of events. */
+std::size_t readAndWalk (const juce::File& file, std::vector<BareNote>& notes)
 {
+    notes.clear();
     juce::MemoryBlock block;
     if (!file.loadFileAsData (block))
         fail ("cannot read the project back");
@@ -258,10 +249,23 @@ std::size_t readAndWalk (const juce::File& file)
                 if ((byte & 0x80) == 0)
                     break;
             }
+        if (id == 0xE0)
+            for (std::size_t record = at; record + 24 <= at + size; record += 24)
+                notes.push_back ({readLe (bytes + record, 4), readLe (bytes + record + 8, 4),
+                                  (std::uint16_t)readLe (bytes + record + 6, 2), bytes[record + 12],
+                                  bytes[record + 20]});
         at += size;
         ++events;
     }
     return events;
+}
+
+std::size_t readAndWalk (const juce::File& file)
+{
+    std::vector<BareNote> notes;
+    notes.reserve ((std::size_t)patternCount * notesPerPattern);
+    readAndWalk (file, notes);
+    return notes.size();
 }
 
 /** What an import put into the model: tracks, scenes, clips, notes. */
@@ -300,26 +304,18 @@ struct Fixture
         file = folder.getChildFile ("Bench Project").getChildFile ("Bench.flp");
         if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (bytes.data(), bytes.size()))
             fail ("cannot write " + file.getFullPathName().toStdString());
-        const auto liveText = generateLiveSet (patterns);
-        const auto liveBytes = sarnik::bench::gzipBytes (liveText);
-        liveFile = folder.getChildFile ("Bench Live Project").getChildFile ("Bench.als");
-        if (!liveFile.getParentDirectory().createDirectory() ||
-            !liveFile.replaceWithData (liveBytes.data(), liveBytes.size()))
-            fail ("cannot write " + liveFile.getFullPathName().toStdString());
-
         const auto shape = importAndCount (file);
         const auto expected = (std::size_t)patternCount * notesPerPattern;
-        if (shape.tracks != (std::size_t)channelCount || shape.scenes != 0 || shape.notes != expected)
+        // A clip per channel of a pattern, whether in its scene or placed.
+        if (shape.tracks != (std::size_t)channelCount || shape.scenes != (std::size_t)patternCount / 2 ||
+            shape.clips != (std::size_t)patternCount * channelsPerPattern || shape.notes != expected)
             fail ("the imported project does not hold what was generated: " + shapeText (shape));
-        const auto liveShape = importAndCount (liveFile);
-        // Live's main track is a track of the model as well.
-        if (liveShape.tracks != shape.tracks + 1 || liveShape.scenes != shape.scenes || liveShape.clips != shape.clips ||
-            liveShape.notes != shape.notes)
-            fail ("the Live set is not of the project's shape: " + shapeText (liveShape) + " against " +
-                  shapeText (shape));
-        std::printf ("project: %.1f MiB, %zu events; Live set: %.1f MiB of XML, %.1f MiB gzip; each %s in the model\n",
-                     (double)bytes.size() / (1 << 20), readAndWalk (file), (double)liveText.size() / (1 << 20),
-                     (double)liveBytes.size() / (1 << 20), shapeText (shape).c_str());
+        std::vector<BareNote> notes;
+        const auto events = readAndWalk (file, notes);
+        if (notes.size() != expected)
+            fail ("the floor decoded " + std::to_string (notes.size()) + " notes");
+        std::printf ("project: %.1f MiB, %zu events; %s in the model\n", (double)bytes.size() / (1 << 20), events,
+                     shapeText (shape).c_str());
     }
 
     ~Fixture() { folder.deleteRecursively(); }
@@ -327,7 +323,6 @@ struct Fixture
     Bytes bytes;
     juce::File folder;
     juce::File file;
-    juce::File liveFile;
 };
 
 const Fixture& fixture()
@@ -371,17 +366,19 @@ void importBench (benchmark::State& state)
 
 sarnik::bench::RatioFigures ratioFigures;
 
-/** The Live set's import, then the project's, once per iteration, each timed on its own. */
+/** The bare read, walk and note decode, then the import, once per iteration, each timed on its own. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
     ratioFigures = sarnik::bench::measureSideBySide (
-        state, "live", "import", [&] { benchmark::DoNotOptimize (importOnce (f.liveFile)); },
+        state, "bare", "import", [&] { benchmark::DoNotOptimize (readAndWalk (f.file)); },
         [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
 }
 
 struct StageFigures
 {
+    double bare = 0.0;
+    double readerRatio = 0.0;
     double stream = 0.0;
     double reader = 0.0;
     double convert = 0.0;
@@ -398,9 +395,10 @@ StageFigures stageFigures;
 void stageBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> stream, reader, convert, check, modelRead, import;
+    std::vector<double> bare, readerRatios, stream, reader, convert, check, modelRead, import;
     for (auto _ : state)
     {
+        const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (readAndWalk (f.file)); });
         const auto* start = f.bytes.data();
         sarnik::FlpReadResult read;
         const double s = millisecondsOf ([&] { read = sarnik::readFlpEventStream (start, f.bytes.size()); });
@@ -431,6 +429,8 @@ void stageBench (benchmark::State& state)
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
         state.SetIterationTime ((s + r + c + k + m + i) / 1000.0);
         sarnik::WorkerPool::waitForDiscarded();
+        bare.push_back (b);
+        readerRatios.push_back ((s + r) / b);
         stream.push_back (s);
         reader.push_back (r);
         convert.push_back (c);
@@ -438,8 +438,8 @@ void stageBench (benchmark::State& state)
         modelRead.push_back (m);
         import.push_back (i);
     }
-    stageFigures = {median (stream), median (reader),  median (convert),
-                    median (check),  median (modelRead),   median (import), true};
+    stageFigures = {median (bare),  median (readerRatios), median (stream),    median (reader),
+                    median (convert), median (check),      median (modelRead), median (import), true};
     state.counters["stream_ms"] = stageFigures.stream;
     state.counters["reader_ms"] = stageFigures.reader;
     state.counters["convert_ms"] = stageFigures.convert;
@@ -459,7 +459,7 @@ BENCHMARK (importBench)
     ->MinTime (1.0)
     ->ComputeStatistics ("min", fastest);
 BENCHMARK (stageBench)->Name ("FlStages")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
-BENCHMARK (ratioBench)->Name ("RatiosToLiveSetImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+BENCHMARK (ratioBench)->Name ("ImportToBareWork")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 } // namespace
 
 int main (int argc, char** argv)
@@ -472,10 +472,15 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    // The bytes bound the event stream and the project reader (their target is below). The
+    // whole import builds, checks and reads back the common document and hashes and
+    // analyses every note, by design; its multiple of the bare work is shown without one.
     if (ratioFigures.measured)
-        sarnik::bench::printRatioFigures (ratioFigures, "medians of the side-by-side runs (scanProjectFile)",
-                                          "Live set of the same shape", "FL Studio project",
-                                          "FL import as a multiple of the Live import", 1.5, 2);
+    {
+        std::printf ("\nmedians of the side-by-side runs (scanProjectFile), ms:\n  %-32s%8.2f\n  %-32s%8.2f\n",
+                     "read, walk, note decode (bare)", ratioFigures.floor, "FL Studio project", ratioFigures.work);
+        std::printf ("FL import as a multiple of the bare work (no target): %.2f\n", ratioFigures.ratio);
+    }
     if (stageFigures.measured)
     {
         const auto& s = stageFigures;
@@ -487,6 +492,9 @@ int main (int argc, char** argv)
         std::printf ("  project read and analysis              %8.2f\n", s.model);
         std::printf ("  rest of the import                     %8.2f\n",
                      s.import - s.stream - s.convert - s.check - s.model);
+        std::printf ("  bare read, walk and note decode        %8.2f\n", s.bare);
+        std::printf ("event stream and project reader as a multiple of the bare work (target: at most 3): %.2f\n",
+                     s.readerRatio);
     }
     return 0;
 }

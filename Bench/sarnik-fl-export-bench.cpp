@@ -1,9 +1,10 @@
 // The FL Studio writer on a built timeline of 100 tracks with notes, 500
 // distinct patterns, 200,000 notes and 64 audio sections, beside a floor
-// measured in the same run: the finished file parsed into an event list and
-// written back (FlpEventStreamParser and writeFlEventStream), the least any
-// writer of the same bytes does. Target: the whole export (writeFlExport,
-// file included) within 3 times the floor.
+// measured in the same run: the finished file's events walked bare by id and
+// length and copied one by one into a new buffer, which is written to a hidden
+// file and moved over the floor's target, as the export places its file: the
+// least any writer of the same bytes does. Target: the whole export
+// (writeFlExport, file included) within 3 times the floor.
 
 #include "BenchRatios.h"
 
@@ -12,7 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -74,6 +78,46 @@ const ExportTimeline& timeline()
     return built;
 }
 
+/** The floor's bytes: the header, then every event copied by its id and length. */
+std::vector<std::uint8_t> walkAndCopy (const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve (bytes.size());
+    const std::size_t end = std::min (bytes.size(), 22 + (std::size_t) (bytes[18] | (bytes[19] << 8) | (bytes[20] << 16)
+                                                                        | ((std::size_t) bytes[21] << 24)));
+    out.insert (out.end(), bytes.begin(), bytes.begin() + 22);
+    for (std::size_t at = 22; at < end;)
+    {
+        const auto start = at;
+        const auto id = bytes[at++];
+        std::size_t size = id < 0x40 ? 1 : id < 0x80 ? 2 : id < 0xC0 ? 4 : 0;
+        if (id >= 0xC0)
+            for (int shift = 0; at < end; shift += 7)
+            {
+                const auto byte = bytes[at++];
+                size |= (std::size_t) (byte & 0x7F) << shift;
+                if ((byte & 0x80) == 0)
+                    break;
+            }
+        at = std::min (end, at + size);
+        out.insert (out.end(), bytes.begin() + (std::ptrdiff_t) start, bytes.begin() + (std::ptrdiff_t) at);
+    }
+    return out;
+}
+
+/** The bytes into a hidden file beside the target, then moved over it. */
+void writeAndMove (const std::vector<std::uint8_t>& bytes, const juce::File& target)
+{
+    const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
+    {
+        juce::FileOutputStream stream (hidden);
+        if (! stream.openedOk() || ! stream.write (bytes.data(), bytes.size()))
+            std::exit (1);
+    }
+    if (! hidden.moveFileTo (target))
+        std::exit (1);
+}
+
 void flExportBench (benchmark::State& state)
 {
     const auto& built = timeline();
@@ -84,14 +128,7 @@ void flExportBench (benchmark::State& state)
         std::exit (1);
     std::uint32_t notes = 0, clips = 0;
     const auto figures = measureSideBySide (
-        state, "parse_and_write", "fl_export",
-        [&]
-        {
-            const auto parsed = FlpEventStreamParser (reference.bytes);
-            const auto bytes = writeFlEventStream (reference.bytes, parsed.events, 101);
-            if (! floorTarget.replaceWithData (bytes.data(), bytes.size()))
-                std::exit (1);
-        },
+        state, "walk_and_write", "fl_export", [&] { writeAndMove (walkAndCopy (reference.bytes), floorTarget); },
         [&]
         {
             const auto result = writeFlExport (built, target, benchFolder());
@@ -102,7 +139,7 @@ void flExportBench (benchmark::State& state)
         });
     std::printf ("\nFL Studio: %u notes, %u audio clips, %lld bytes\n", notes, clips, (long long)target.getSize());
     printRatioFigures (figures, "FL Studio project beside parsing and writing its bytes",
-                       "parse and write the bytes (floor)", "writeFlExport", "FL Studio writer as a multiple of the floor",
+                       "walk, copy, write (floor)", "writeFlExport", "FL Studio writer as a multiple of the floor",
                        3.0);
 }
 

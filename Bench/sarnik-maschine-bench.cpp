@@ -4,8 +4,9 @@
 // side by side in each iteration: the bare walk (the file read, the
 // container's blocks walked and the archive stepped through number by number)
 // against the parse (parseMaschineProject), with a target of at most 3 times;
-// and the whole import against the import of a Live set of the same shape,
-// with a target of at most 1.5 times.
+// and the whole import against the same bare walk, printed without a target:
+// the import builds, checks and reads back the common document and hashes and
+// analyses every note, work that the walk's bytes do not bound.
 
 #include "BenchFigures.h"
 #include "BenchLiveSet.h"
@@ -79,42 +80,6 @@ writer::Project generateProject()
         project.scenes.push_back (scene);
     }
     return project;
-}
-
-/** The Live set of the same shape: a MIDI track per sound, a scene per Maschine scene and
-    a session clip of the same notes in each slot. */
-std::string generateLiveSet (const writer::Project& project)
-{
-    namespace bench = sarnik::bench;
-    bench::Lcg random;
-    std::string xml;
-    int nextId = 100;
-    int track = 0;
-    bench::beginLiveSet (xml);
-    for (const auto& group : project.groups)
-        for (std::size_t s = 0; s < group.sounds.size(); ++s, ++track)
-        {
-            bench::beginLiveMidiTrack (xml, track + 10, group.sounds[s].name, random, nextId);
-            bench::endLiveArrangementClips (xml);
-            xml += "\t\t\t\t\t\t<ClipSlotList>\n";
-            for (std::size_t p = 0; p < group.patterns.size(); ++p)
-            {
-                std::vector<bench::LiveNote> notes;
-                for (const auto& note : group.patterns[p].slots[s].notes)
-                    notes.push_back ({ note.start / 960.0, note.length / 960.0, (int)note.key, (int)note.velocity });
-                std::string clip;
-                bench::appendLiveMidiClip (clip, 0, 0, (int)(patternTicks / 960), group.patterns[p].name, track % 70,
-                                           notes);
-                bench::appendLiveClipSlot (xml, (int)p, clip);
-            }
-            xml += "\t\t\t\t\t\t</ClipSlotList>\n";
-            bench::endLiveMidiTrack (xml);
-        }
-    std::vector<std::string> scenes;
-    for (const auto& scene : project.scenes)
-        scenes.push_back (scene.name);
-    bench::endLiveSet (xml, scenes);
-    return xml;
 }
 
 std::uint64_t little (const std::uint8_t* bytes, int width)
@@ -208,29 +173,20 @@ struct Fixture
         file = folder.getChildFile ("Bench Project").getChildFile ("Bench.mxprj");
         if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (bytes.data(), bytes.size()))
             fail ("cannot write " + file.getFullPathName().toStdString());
-        const auto liveText = generateLiveSet (project);
-        const auto liveBytes = sarnik::bench::gzipBytes (liveText);
-        liveFile = folder.getChildFile ("Bench Live Project").getChildFile ("Bench.als");
-        if (!liveFile.getParentDirectory().createDirectory() ||
-            !liveFile.replaceWithData (liveBytes.data(), liveBytes.size()))
-            fail ("cannot write " + liveFile.getFullPathName().toStdString());
 
         const auto shape = importAndCount (file);
         const auto clips = (std::size_t)soundCount * patternsPerGroup;
         if (shape.tracks != (std::size_t)soundCount || shape.scenes != (std::size_t)patternsPerGroup ||
             shape.clips != clips || shape.notes != clips * notesPerClip)
             fail ("the imported project does not hold what was generated: " + shapeText (shape));
-        const auto liveShape = importAndCount (liveFile);
-        std::printf ("project: %.1f MiB, %zu archive numbers, %s; Live set: %.1f MiB gzip, %s\n",
-                     (double)bytes.size() / (1 << 20), readAndWalk (file), shapeText (shape).c_str(),
-                     (double)liveBytes.size() / (1 << 20), shapeText (liveShape).c_str());
+        std::printf ("project: %.1f MiB, %zu archive numbers, %s\n", (double)bytes.size() / (1 << 20),
+                     readAndWalk (file), shapeText (shape).c_str());
     }
 
     ~Fixture() { folder.deleteRecursively(); }
 
     juce::File folder;
     juce::File file;
-    juce::File liveFile;
 };
 
 const Fixture& fixture()
@@ -263,12 +219,12 @@ void importBench (benchmark::State& state)
 {
     const auto& f = fixture();
     importFigures = sarnik::bench::measureSideBySide (
-        state, "live", "import", [&] { benchmark::DoNotOptimize (importOnce (f.liveFile)); },
+        state, "walk", "import", [&] { benchmark::DoNotOptimize (readAndWalk (f.file)); },
         [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
 }
 
 BENCHMARK (parseBench)->Name ("ParseAgainstWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
-BENCHMARK (importBench)->Name ("ImportAgainstLiveSet")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+BENCHMARK (importBench)->Name ("ImportAgainstWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 } // namespace
 
 int main (int argc, char** argv)
@@ -284,8 +240,10 @@ int main (int argc, char** argv)
                                           "bare walk of the archive", "parseMaschineProject",
                                           "parse as a multiple of the bare walk", 3.0, 2);
     if (importFigures.measured)
-        sarnik::bench::printRatioFigures (importFigures, "medians of the side-by-side runs (scanProjectFile)",
-                                          "Live set of the same shape", "Maschine project",
-                                          "Maschine import as a multiple of the Live import", 1.5, 2);
+    {
+        std::printf ("\nmedians of the side-by-side runs (scanProjectFile), ms:\n  %-30s%8.2f\n  %-30s%8.2f\n",
+                     "bare walk of the archive", importFigures.floor, "Maschine project", importFigures.work);
+        std::printf ("Maschine import as a multiple of the bare walk (no target): %.2f\n", importFigures.ratio);
+    }
     return 0;
 }

@@ -1,10 +1,8 @@
 // The Mixcraft reader under load: a generated project of 100 tracks with 10
-// MIDI clips of 100 notes each. Measured side by side in each iteration: the
-// file read with its blocks walked undecoded against the file read and parsed
-// into the project record (target: within 3 times), and the whole import
-// against the Ableton import of a Live set of the same shape (target: within
-// 1.5 times). Hashing and note analysis, the pipeline's, lie on both sides of
-// the second pair.
+// MIDI clips of 100 notes each. Measured side by side in each iteration against
+// the file read with its blocks walked undecoded: the file read and parsed
+// into the project record (target: within 3 times), and the whole import (see
+// BenchReaderFamily.h).
 //
 // The project is built once and must import with every track, clip and note.
 

@@ -2,10 +2,8 @@
 // each bundle's binary a hard-linked copy of an installed plugin (a small file
 // of its own when none is installed or the link crosses file systems) and its
 // own moduleinfo.json of two classes. Measured side by side in each iteration:
-// the floor, the maker folders and their bundles listed with std::filesystem
-// and each bundle's Contents/Resources/moduleinfo.json read and parsed with
-// the program's JSON reader (a walk into every bundle, as the floor was once,
-// lists far more than a scan must), against scanInstalledPlugins over
+// the floor, a bare std::filesystem walk down to every bundle (not into it)
+// that reads the bundle's moduleinfo.json whole, against scanInstalledPlugins over
 // the same folder; then fillVst3IdsFromTable over a 500-line vst3_vendors.tsv
 // for the scanned list with its ids taken away. Target: the scan within 3
 // times the floor.
@@ -13,8 +11,6 @@
 #include "BenchFigures.h"
 #include "BenchRatios.h"
 
-#include "Core/Formats/JsonReader.h"
-#include "Core/Platform/WholeFile.h"
 #include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
@@ -25,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -124,28 +121,22 @@ const Fixture& fixture()
     return built;
 }
 
-/** The floor: the bundles of every maker folder listed, and each one's moduleinfo.json at its
-    place read whole and parsed. */
-std::size_t walkAndParse (const fs::path& root)
+/** The floor: a bare walk that stops at every bundle, as the scan must, and reads the
+    bundle's moduleinfo.json whole; gives the count of bundles read. */
+std::size_t walkAndRead (const fs::path& root)
 {
-    std::size_t classes = 0;
+    std::size_t bundles = 0;
     std::error_code error;
-    for (fs::directory_iterator maker (root, error), end; ! error && maker != end; maker.increment (error))
+    for (fs::recursive_directory_iterator entry (root, error), end; ! error && entry != end; entry.increment (error))
     {
-        std::error_code inner;
-        for (fs::directory_iterator bundle (maker->path(), inner); ! inner && bundle != end; bundle.increment (inner))
-        {
-            juce::MemoryBlock bytes;
-            const juce::File info ((bundle->path() / "Contents" / "Resources" / "moduleinfo.json").string());
-            if (sarnik::readWholeFile (info, bytes).failure != sarnik::WholeFileFailure::none)
-                continue;
-            const auto parsed = sarnik::parseJson (static_cast<const char*> (bytes.getData()), bytes.getSize());
-            if (parsed.value)
-                if (const auto* list = parsed.value->member ("Classes"))
-                    classes += list->items().size();
-        }
+        if (entry->path().extension() != ".vst3")
+            continue;
+        entry.disable_recursion_pending();
+        std::ifstream in (entry->path() / "Contents" / "Resources" / "moduleinfo.json", std::ios::binary);
+        const std::string bytes {std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>()};
+        bundles += bytes.empty() ? 0 : 1;
     }
-    return classes;
+    return bundles;
 }
 
 sarnik::bench::RatioFigures scanFigures;
@@ -156,11 +147,11 @@ void scanBench (benchmark::State& state)
     const auto& f = fixture();
     const std::vector<std::string> folders {(f.root / "VST3").string()};
     std::size_t found = 0;
-    std::size_t classes = 0;
+    std::size_t bundles = 0;
     scanFigures = sarnik::bench::measureSideBySide (
-        state, "walk", "scan", [&] { classes = walkAndParse (f.root / "VST3"); },
+        state, "walk", "scan", [&] { bundles = walkAndRead (f.root / "VST3"); },
         [&] { found = sarnik::scanInstalledPlugins (folders).entries.size(); });
-    if (found != (std::size_t) (makerFolders * bundlesPerMaker) || classes != 2 * found)
+    if (found != (std::size_t) (makerFolders * bundlesPerMaker) || bundles != found)
         state.SkipWithError ("the scan or the walk missed bundles");
 }
 
@@ -199,7 +190,7 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
     if (scanFigures.measured)
     {
-        sarnik::bench::printRatioFigures (scanFigures, "medians of the side-by-side runs", "walk + moduleinfo.json parse",
+        sarnik::bench::printRatioFigures (scanFigures, "medians of the side-by-side runs", "walk to bundles + info read",
                                           "scanInstalledPlugins", "scan as a multiple of the walk", 3.0, 2);
         std::printf ("  %-30s%8.2f\n", "fillVst3IdsFromTable (500)", sarnik::bench::median (fillTimes));
     }

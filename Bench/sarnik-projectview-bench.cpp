@@ -1,10 +1,12 @@
 // Opening the large stored project (200 tracks, 2,000 clips, 200,000 notes)
 // in the project view while a stand-in message loop ticks every millisecond:
 // prints the longest gap between its ticks while the project loads, and the
-// time until the detail view holds the project beside the detail load and
-// build alone (the floor), measured in the same run.
+// time until the detail view holds the project beside the floor, measured in
+// the same run: the bare read of the rows the detail load reads, with every
+// clip's used notes decoded (BenchDetailRead.h).
 
 #include "App/ProjectView/ProjectViewLoad.h"
+#include "BenchDetailRead.h"
 #include "BenchFigures.h"
 #include "BenchLargeProject.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -68,8 +70,7 @@ int main()
     std::vector<double> floor, complete, gaps;
     for (int run = 0; run < runs; ++run)
     {
-        floor.push_back (bench::millisecondsOf ([&] { (void) ProjectViewLoad::readProject (reader, "bench", projectId); }));
-        WorkerPool::waitForDiscarded();
+        floor.push_back (bench::millisecondsOf ([&] { (void) bench::bareDetailRead (reader, projectId, true); }));
 
         // The message loop: the open, then ticks until the view holds the project.
         shown = false;
@@ -100,7 +101,7 @@ int main()
     const auto longestGap = *std::max_element (gaps.begin(), gaps.end());
     std::cout << "project: " << trackCount << " tracks, " << trackCount * clipsPerTrack << " clips, "
               << trackCount * clipsPerTrack * notesPerClip << " notes\n";
-    std::cout << "detail load and build alone (floor), ms (median of " << runs << "): " << floorMs << "\n";
+    std::cout << "bare read with the notes decoded (floor), ms (median of " << runs << "): " << floorMs << "\n";
     std::cout << "until the view holds the project, ms: " << completeMs << "\n";
     std::cout << "ratio to the floor: " << (floorMs > 0 ? completeMs / floorMs : 0.0) << " (target: at most 3)\n";
     std::cout << "longest message-thread gap while loading, ms (of all runs): " << longestGap

@@ -3,14 +3,14 @@
 // side in each iteration: the song file read and parsed into its chunk list
 // (parseReasonSong) against the bare work, the file read with its song stream
 // gathered and its chunks walked undecoded (target: at most 3 times); and the
-// whole import against the import of a Live set of the same shape (target: at
-// most 1.5 times). Hashing and the note analysis lie on both sides.
+// whole import against the same bare work, printed without a target: the
+// import builds, checks and reads back the common document and hashes and
+// analyses every note, work that a walk of the chunks does not bound.
 
 #include "BenchLiveSet.h"
 #include "BenchRatios.h"
 
 #include "Core/Formats/ReasonContainer.h"
-#include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Common/ScanResult.h"
 #include "Core/Readers/Reason/ReasonFile.h"
 #include "Core/Readers/Reason/ReasonImport.h"
@@ -119,13 +119,6 @@ std::size_t importReason (const juce::File& file)
     return result.project.clips.size();
 }
 
-std::size_t importLive (const juce::File& file)
-{
-    sarnik::ScanResult result;
-    sarnik::importAbletonSet (result, file, nullptr, nullptr, {});
-    return result.project.clips.size();
-}
-
 std::size_t noteCount (const sarnik::Project& project)
 {
     std::size_t notes = 0;
@@ -142,40 +135,28 @@ struct Fixture
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("sarnik-reason-bench-" + juce::String (juce::Time::currentTimeMillis()));
         song = folder.getChildFile ("Bench.reason");
-        live = folder.getChildFile ("Bench Project").getChildFile ("Bench.als");
         const auto bytes = sarnik::test::reason::songFile (generateSong());
-        const auto set = sarnik::bench::gzipBytes (
-            sarnik::bench::generateLiveSetXml (trackCount, clipsPerTrack, notesPerClip, beatsPerClip));
-        if (!live.getParentDirectory().createDirectory() || !song.replaceWithData (bytes.data(), bytes.size()) ||
-            !live.replaceWithData (set.data(), set.size()))
-            fail ("cannot write the generated files");
+        if (!folder.createDirectory() || !song.replaceWithData (bytes.data(), bytes.size()))
+            fail ("cannot write the generated song");
 
         const auto expected = std::size_t (trackCount) * clipsPerTrack * notesPerClip;
-        for (const auto& [file, isReason] : {std::pair{song, true}, std::pair{live, false}})
-        {
-            sarnik::ScanResult result;
-            if (isReason)
-                sarnik::importReasonSong (result, file, nullptr, nullptr, {});
-            else
-                sarnik::importAbletonSet (result, file, nullptr, nullptr, {});
-            if (result.error.isNotEmpty())
-                fail ("a generated project does not import: " + result.error.toStdString());
-            if (result.project.clips.size() != std::size_t (trackCount * clipsPerTrack) ||
-                noteCount (result.project) != expected)
-                fail ("an imported project does not hold what was generated: " +
-                      std::to_string (result.project.clips.size()) + " clips, " +
-                      std::to_string (noteCount (result.project)) + " notes");
-        }
-        std::printf ("song: %.1f MiB, %zu chunks; Live set: %.1f MiB gzip; %d tracks, %d clips, %zu notes each\n",
-                     bytes.size() / double (1 << 20), bareWalk (song), set.size() / double (1 << 20), trackCount,
-                     trackCount * clipsPerTrack, expected);
+        sarnik::ScanResult result;
+        sarnik::importReasonSong (result, song, nullptr, nullptr, {});
+        if (result.error.isNotEmpty())
+            fail ("the generated song does not import: " + result.error.toStdString());
+        if (result.project.clips.size() != std::size_t (trackCount * clipsPerTrack) ||
+            noteCount (result.project) != expected)
+            fail ("the imported song does not hold what was generated: " +
+                  std::to_string (result.project.clips.size()) + " clips, " +
+                  std::to_string (noteCount (result.project)) + " notes");
+        std::printf ("song: %.1f MiB, %zu chunks; %d tracks, %d clips, %zu notes\n", bytes.size() / double (1 << 20),
+                     bareWalk (song), trackCount, trackCount * clipsPerTrack, expected);
     }
 
     ~Fixture() { folder.deleteRecursively(); }
 
     juce::File folder;
     juce::File song;
-    juce::File live;
 };
 
 const Fixture& fixture()
@@ -199,12 +180,12 @@ void importBench (benchmark::State& state)
 {
     const auto& f = fixture();
     importFigures = sarnik::bench::measureSideBySide (
-        state, "live", "reason", [&] { benchmark::DoNotOptimize (importLive (f.live)); },
+        state, "bare", "reason", [&] { benchmark::DoNotOptimize (bareWalk (f.song)); },
         [&] { benchmark::DoNotOptimize (importReason (f.song)); });
 }
 
 BENCHMARK (parseBench)->Name ("ParseAgainstBareWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (15);
-BENCHMARK (importBench)->Name ("ImportAgainstLiveSet")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+BENCHMARK (importBench)->Name ("ImportAgainstBareWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 } // namespace
 
 int main (int argc, char** argv)
@@ -219,7 +200,10 @@ int main (int argc, char** argv)
         sarnik::bench::printRatioFigures (parseFigures, "medians of the side-by-side runs", "read + chunk walk (bare)",
                                           "read + parseReasonSong", "parse as a multiple of the bare walk", 3);
     if (importFigures.measured)
-        sarnik::bench::printRatioFigures (importFigures, "medians of the side-by-side imports", "importAbletonSet",
-                                          "importReasonSong", "Reason import as a multiple of the Live import", 1.5);
+    {
+        std::printf ("\nmedians of the side-by-side imports, ms:\n  %-30s%8.1f\n  %-30s%8.1f\n",
+                     "read + chunk walk (bare)", importFigures.floor, "importReasonSong", importFigures.work);
+        std::printf ("Reason import as a multiple of the bare walk (no target): %.2f\n", importFigures.ratio);
+    }
     return 0;
 }

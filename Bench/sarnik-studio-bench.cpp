@@ -13,10 +13,9 @@
 //   and the resident size, beside those before the load);
 // - the filter pass, from applying the filters up to the tiles handed to a
 //   view that only keeps them, for patterns bare, with a tempo band and a key,
-//   and for files bare, each beside the bare grouping and ordering of the same
-//   rows of the loaded snapshot, which is all a pass reads. With the tempo
-//   band the floor still groups every clip, while the pass leaves the projects
-//   outside the band before it groups: there the floor bounds nothing yet.
+//   and for files bare, each beside the least a pass does over the loaded
+//   snapshot: every pattern or sample row tested bare and the kept ones sorted
+//   by their count.
 //
 // Each figure is printed beside its floor, measured in the same run so that a
 // busy machine slows both alike. The data folder is SARNIK_DATA_DIR when set,
@@ -45,8 +44,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -349,67 +347,33 @@ void snapshotFloor (SarnikDatabase& db)
     benchmark::DoNotOptimize (decoded);
 }
 
-/** The bare work of a filter pass over the loaded snapshot, which the pass reads and never the
-    library: the clips grouped by fingerprint (with the tempo band and key, a group kept when all
-    its clips share one tempo from 110 to 129 BPM and one of them fits C major), the groups ordered
-    by size; for files, the samples ordered by their uses. One SELECT of the same rows, the floor
-    once, took eight times the pass: the library's reads are no part of a pass. */
-int passFloor (const std::vector<StudioClipRow>& clips, const StudioData& data, int mode, bool tempoAndKey)
+/** The least a filter pass must do over the loaded snapshot: every pattern (or sample row)
+    tested bare, the kept ones sorted by their count; gives the count kept. */
+int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)
     {
-        std::vector<std::size_t> order (data.samples.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort (order.begin(), order.end(),
-                   [&data] (std::size_t a, std::size_t b)
-                   {
-                       const auto& x = data.samples[a];
-                       const auto& y = data.samples[b];
-                       return x.clipCount != y.clipCount ? x.clipCount > y.clipCount : x.sampleKey < y.sampleKey;
-                   });
-        return (int) order.size();
+        std::vector<const SarnikStudioQueries::StudioSampleRow*> kept;
+        kept.reserve (data.samples.size());
+        for (const auto& sample : data.samples)
+            kept.push_back (&sample);
+        std::sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) {
+            return a->clipCount != b->clipCount ? a->clipCount > b->clipCount : a->sampleKey < b->sampleKey;
+        });
+        return (int) kept.size();
     }
-    struct Group
-    {
-        std::int64_t first = 0;
-        int count = 0;
-        double tempo = 0.0;
-        bool oneTempo = true;
-        bool fits = false;
-    };
-    std::unordered_map<std::string_view, Group> groups;
-    groups.reserve (clips.size() / 4);
-    // A project's clips share its tempo: its text is read once per project.
-    std::unordered_map<std::int64_t, double> tempoOf;
-    for (const auto& clip : clips)
-    {
-        if (! clip.fingerprint.has_value())
-            continue;
-        auto [at, added] = groups.try_emplace (std::string_view (*clip.fingerprint));
-        auto& group = at->second;
-        group.first = added ? clip.id : std::min (group.first, clip.id);
-        ++group.count;
-        if (! tempoAndKey)
-            continue;
-        // C major is bit 0 of the key fits.
-        auto [known, first] = tempoOf.try_emplace (clip.projectId);
-        if (first)
-            known->second = std::strtod (clip.tempo.c_str(), nullptr);
-        const double tempo = known->second;
-        if (added)
-            group.tempo = tempo;
-        else if (tempo != group.tempo)
-            group.oneTempo = false;
-        group.fits = group.fits || (clip.keyFits.has_value() && (*clip.keyFits & 1) != 0);
-    }
-    std::vector<const Group*> kept;
-    kept.reserve (groups.size());
-    for (const auto& [fingerprint, group] : groups)
-        if (! tempoAndKey || (group.oneTempo && group.tempo >= 110.0 && group.tempo < 130.0 && group.fits))
+    // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM.
+    std::vector<const StudioClipGroup*> kept;
+    kept.reserve (data.model.groups.size());
+    for (const auto& group : data.model.groups)
+        if (! tempoAndKey
+            || (group.tempo.known && group.tempo.value >= 110 && group.tempo.value < 130 && group.keyFit.known
+                && (group.keyFit.value & 1) != 0))
             kept.push_back (&group);
-    std::sort (kept.begin(), kept.end(), [] (const Group* a, const Group* b)
-               { return a->count != b->count ? a->count > b->count : a->first < b->first; });
+    std::sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) {
+        return a->members.size() != b->members.size() ? a->members.size() > b->members.size()
+                                                      : a->representativeId < b->representativeId;
+    });
     return (int) kept.size();
 }
 
@@ -533,7 +497,7 @@ void passBench (benchmark::State& state, Run* run)
     for (auto _ : state)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
-        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (data->model.clips, *data, run->mode, run->tempoAndKey); });
+        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (*data, run->mode, run->tempoAndKey); });
         run->pass.push_back (pass);
         run->floor.push_back (floor);
         run->tiles = views.tiles.size();

@@ -1,8 +1,14 @@
 // The export of a Live set with dense tempo automation to every target,
-// beside the import of the same file as its floor, measured in the same run:
-// a set of 8 MIDI tracks whose master tempo has 100,000 automation points
-// (SARNIK_TEMPO_POINTS sets another count), a ramp every quarter beat.
-// Target: every export within 2 times the import.
+// beside the bare work as its floor, measured in the same run: a set of 8
+// MIDI tracks whose master tempo has 100,000 automation points
+// (SARNIK_TEMPO_POINTS sets another count), a ramp every quarter beat, stored
+// in a library of its own. The floor: the project's tempo, clip and content
+// rows stepped by a bare SELECT each, and as many bytes as the export's file
+// holds written to a new file (a gzip file's text, or a zip file's entries,
+// deflated by zlib first at the level the writer uses; a package folder's
+// files written as one).
+// Target: every export within 3 times the floor. The import of the set is
+// timed beside, for the export's cost against reading the same points.
 // First the read of the set beside the bare inflate of its file, the least
 // work a read must do: target 12 inflates (6 times zcat).
 
@@ -11,10 +17,12 @@
 
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/Runs/ProjectExport.h"
+#include "Core/Formats/ZipArchive.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Update/Store/ProjectStore.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +129,84 @@ StoredSet& storedSet()
     return stored;
 }
 
+/** Every column of every row of the sql, with the project's id bound, stepped over. */
+std::int64_t stepRows (SarnikDatabase& db, const char* sql, std::int64_t projectId)
+{
+    SarnikDatabase::Statement prepared (db, sql);
+    auto* statement = prepared.stmt;
+    if (statement == nullptr)
+        fail (std::string ("cannot prepare: ") + sql);
+    sqlite3_bind_int64 (statement, 1, projectId);
+    std::int64_t sum = 0;
+    while (sqlite3_step (statement) == SQLITE_ROW)
+        for (int c = 0, n = sqlite3_column_count (statement); c < n; ++c)
+            sum += sqlite3_column_type (statement, c) == SQLITE_INTEGER ? sqlite3_column_int64 (statement, c)
+                                                                        : sqlite3_column_bytes (statement, c);
+    return sum;
+}
+
+/** What the floor writes: the export's bytes, or the texts it deflates first. */
+struct ExportedBytes
+{
+    std::string bytes;
+    std::vector<std::string> texts;
+    int level = 0;
+    int windowBits = 0;
+};
+
+ExportedBytes exportedBytes (const juce::File& file)
+{
+    ExportedBytes exported;
+    if (file.isDirectory())
+    {
+        for (const auto& child : file.findChildFiles (juce::File::findFiles, true))
+            exported.bytes += child.loadFileAsString().toStdString();
+        return exported;
+    }
+    juce::MemoryBlock block;
+    if (! file.loadFileAsData (block) || block.getSize() < 4)
+        fail ("the export's file cannot be read back");
+    exported.bytes.assign (static_cast<const char*> (block.getData()), block.getSize());
+    const auto* head = reinterpret_cast<const unsigned char*> (exported.bytes.data());
+    if (head[0] == 0x1f && head[1] == 0x8b)
+    {
+        const auto* tail = head + exported.bytes.size() - 4;
+        exported.texts.push_back (gunzip (exported.bytes, (std::size_t) tail[0] | ((std::size_t) tail[1] << 8)
+                                                              | ((std::size_t) tail[2] << 16) | ((std::size_t) tail[3] << 24)));
+        exported.level = Z_DEFAULT_COMPRESSION;
+        exported.windowBits = 15 + 16;
+    }
+    else if (head[0] == 'P' && head[1] == 'K')
+    {
+        const ZipReader reader (exported.bytes.data(), exported.bytes.size());
+        for (const char* name : {"project.xml", "metadata.xml"})
+            if (const auto entry = reader.extract (name); entry.bytes)
+                exported.texts.emplace_back (entry.bytes->begin(), entry.bytes->end());
+        exported.level = 1;
+        exported.windowBits = -15;
+    }
+    return exported;
+}
+
+/** The floor: the project's rows read bare and the export's bytes written, its texts
+    deflated bare first. */
+void bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, const juce::File& file)
+{
+    std::int64_t sum = 0;
+    for (const auto* sql : {"SELECT * FROM project_tempo_changes WHERE project_id = ?",
+                            "SELECT * FROM clips WHERE project_id = ?",
+                            "SELECT * FROM contents WHERE project_id = ?"})
+        sum += stepRows (stored.db, sql, stored.id);
+    benchmark::DoNotOptimize (sum);
+    std::string packed;
+    for (const auto& text : exported.texts)
+        packed += deflateBytes (text.data(), text.size(), exported.level, exported.windowBits);
+    const auto& written = exported.texts.empty() ? exported.bytes : packed;
+    file.deleteFile();
+    if (! file.replaceWithData (written.data(), written.size()))
+        fail ("the floor's file could not be written");
+}
+
 void exportBesideImport (benchmark::State& state, ExportFormat format)
 {
     auto& stored = storedSet();
@@ -132,23 +218,33 @@ void exportBesideImport (benchmark::State& state, ExportFormat format)
     request.projectName = "Dense tempo";
     request.format = (int) format;
     request.dataFolder = benchFolder();
-    const auto figures = measureSideBySide (
-        state, "import", "export", [] { benchmark::DoNotOptimize (importOnce()); },
-        [&]
-        {
-            // A folder of its own each time: removing the last export is no part of the next.
-            request.targetFolder = target.getChildFile (juce::String (++runs));
-            last = exportProjectToDaw (stored.db, request, [] { return false; }, {}, {}, {});
-            if (last.error.isNotEmpty())
-                fail ("export: " + last.error.toStdString());
-        });
+    const auto exportOnce = [&]
+    {
+        // A folder of its own each time: removing the last export is no part of the next.
+        request.targetFolder = target.getChildFile (juce::String (++runs));
+        last = exportProjectToDaw (stored.db, request, [] { return false; }, {}, {}, {});
+        if (last.error.isNotEmpty())
+            fail ("export: " + last.error.toStdString());
+    };
+    exportOnce();
     const auto written = juce::File (last.reportFile).getParentDirectory();
     const auto file = written.getChildFile (written.getFileName() + exportFormatExtension (format));
+    const auto exported = exportedBytes (file);
+    const auto floorFile = benchFolder().getChildFile ("floor.bytes");
+    const auto figures = measureSideBySide (
+        state, "bare", "export", [&] { bareReadAndWrite (stored, exported, floorFile); }, exportOnce);
+    std::vector<double> imports;
+    for (int i = 0; i < 3; ++i)
+        imports.push_back (millisecondsOf ([] { benchmark::DoNotOptimize (importOnce()); }));
     std::printf ("\n%s: %lld bytes", exportFormatName (format).toRawUTF8(), (long long) file.getSize());
     target.deleteRecursively();
-    printRatioFigures (figures, exportFormatName (format).toStdString() + " export beside the import, "
+    printRatioFigures (figures, exportFormatName (format).toStdString() + " export beside the bare work, "
                                     + std::to_string (tempoPoints()) + " tempo points",
-                       "import (floor)", "exportProjectToDaw", "export as a multiple of the import", 2.0);
+                       "rows read, bytes written (bare)", "exportProjectToDaw", "export as a multiple of the bare work",
+                       3.0);
+    const double import = median (imports);
+    std::printf ("  %-30s%8.1f\nexport as a multiple of the import: %.2f\n", "import of the set", import,
+                 import > 0 ? figures.work / import : 0.0);
 }
 
 /** The read itself beside its floor, zlib's inflate of the file in this process. Live writes

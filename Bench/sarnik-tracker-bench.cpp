@@ -3,10 +3,10 @@
 // volumes, a few effects and one instrument of two samples. The typical one
 // has a note in every eighth row of every channel (131,072 notes), the dense
 // one in every fourth (262,144). Measured: libopenmpt loading the same bytes
-// as the import opens them (its module constructor from memory, without the
-// sample data, the plugins and the subsong lengths, which the import leaves
-// out; LibopenmptBareLoad shows the load with its default controls), against
-// the whole import (read, load with our own headers and row walk, conversion,
+// bare as the import opens them (its module constructor from memory, without
+// the sample data, plugins and subsong lengths the import leaves out) and
+// every cell's note read back through its pattern accessor, against the whole
+// import (read, load with our own headers and row walk, conversion,
 // check, project read, import analysis and sample facts) in the same run.
 // Each module is built once and must import with every track, pattern and
 // note; each note stands twice in the project, in the arrangement and in its
@@ -155,14 +155,28 @@ std::int32_t bareLoad (const std::string& bytes)
 
 /** The same without the sample data, the plugins and the pass over the song for its
     subsong lengths, which the import's own opening leaves out: what of the bare load
-    the import still does, the floor of the ratios. */
+    the import still does. */
 std::int32_t bareLoadAsImported (const std::string& bytes)
 {
     std::ostringstream log;
     openmpt::module module (bytes.data(), bytes.size(), log,
-                            { { "load.skip_samples", "1" }, { "load.skip_plugins", "1" },
-                              { "load.skip_subsongs_init", "1" } });
+                            { { "load.skip_samples", "1" }, { "load.skip_plugins", "1" }, { "load.skip_subsongs_init", "1" } });
     return module.get_num_patterns();
+}
+
+/** The floor: the load as the import opens the module, and every cell's note read. */
+std::int64_t bareLoadAndCells (const std::string& bytes)
+{
+    std::ostringstream log;
+    openmpt::module module (bytes.data(), bytes.size(), log,
+                            { { "load.skip_samples", "1" }, { "load.skip_plugins", "1" }, { "load.skip_subsongs_init", "1" } });
+    std::int64_t notes = 0;
+    const auto channels = module.get_num_channels();
+    for (std::int32_t p = 0; p < module.get_num_patterns(); ++p)
+        for (std::int32_t r = 0, rows = module.get_pattern_num_rows (p); r < rows; ++r)
+            for (std::int32_t c = 0; c < channels; ++c)
+                notes += module.get_pattern_row_channel_command (p, r, c, openmpt::module::command_note) != 0 ? 1 : 0;
+    return notes;
 }
 
 std::size_t noteCount (const sarnik::Project& project)
@@ -258,13 +272,12 @@ void importBench (benchmark::State& state)
 
 sarnik::bench::RatioFigures ratioFigures[2];
 
-/** The load as the import opens the module, then the import, once per iteration, each
-    timed on its own. */
+/** The bare load, then the import, once per iteration, each timed on its own. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture (state.range (0));
     ratioFigures[state.range (0) != 0 ? 1 : 0] = sarnik::bench::measureSideBySide (
-        state, "bare", "import", [&] { benchmark::DoNotOptimize (bareLoadAsImported (f.bytes)); },
+        state, "bare", "import", [&] { benchmark::DoNotOptimize (bareLoadAndCells (f.bytes)); },
         [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
 }
 
@@ -325,7 +338,7 @@ BENCHMARK (bareBench)->Name ("LibopenmptBareLoad")->Arg (0)->Arg (1)->Unit (benc
 BENCHMARK (bareAsImportedBench)->Name ("LibopenmptLoadAsImported")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
 BENCHMARK (importBench)->Name ("ImportTrackerModule")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
 BENCHMARK (stageBench)->Name ("TrackerStages")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
-BENCHMARK (ratioBench)->Name ("RatiosToBareLoad")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+BENCHMARK (ratioBench)->Name ("RatiosToBareLoadAndCells")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 } // namespace
 
 int main (int argc, char** argv)
@@ -344,8 +357,8 @@ int main (int argc, char** argv)
         const char* name = dense != 0 ? "dense module (a note every 4 rows)" : "typical module (a note every 8 rows)";
         if (ratioFigures[dense].measured)
             sarnik::bench::printRatioFigures (ratioFigures[dense], std::string (name) + ", medians of the side-by-side runs",
-                                              "libopenmpt load as imported", "importTrackerModule",
-                                              "import as a multiple of the bare load", 3);
+                                              "libopenmpt load as imported + cells", "importTrackerModule",
+                                              "import as a multiple of the bare load and cells", 3);
         if (stageFigures[dense].measured)
         {
             const auto& s = stageFigures[dense];

@@ -2,17 +2,16 @@
 // folder holding pairs of saved-as versions that share their clips and a few
 // byte-identical copies: the grouping job (its own connection, the read, the
 // grouping, the keys) and the fold of the table's 100,000 rows, timed side by
-// side with the bare read and grouping of the same library. The fold runs on
+// side with the bare read and grouping of the same library (BenchVersionGroups.h). The fold runs on
 // the message thread, so its time is printed on its own.
 //
 // The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchRatios.h"
+#include "BenchVersionGroups.h"
 
 #include "App/Content/Library/VersionGrouping.h"
 #include "Core/Database/SarnikDatabase.h"
-#include "Core/Update/Store/ProjectVersionGrouping.h"
-#include "Core/Update/Store/VersionGroupData.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -108,6 +107,7 @@ Library& library()
 sarnik::bench::RatioFigures figures;
 double foldMs = 0.0;
 int groupsFound = 0;
+std::size_t bareGrouped = 0;
 
 void versionsBench (benchmark::State& state)
 {
@@ -120,10 +120,7 @@ void versionsBench (benchmark::State& state)
             SarnikDatabase db;
             if (!db.open (lib.file, SarnikDatabase::readerConnection))
                 fail (db.lastError().toStdString());
-            sarnik::VersionGroupData data;
-            if (const auto error = sarnik::loadVersionGroupData (db, data); error.isNotEmpty())
-                fail (error.toStdString());
-            benchmark::DoNotOptimize (sarnik::groupProjectVersions (data.files, sarnik::VersionGroupLimits{}));
+            bareGrouped = sarnik::bench::bareVersionGrouping (db);
         },
         [&]
         {
@@ -163,6 +160,7 @@ int main (int argc, char** argv)
                 std::to_string (libraryFolders) + " folders, " + std::to_string (groupsFound) + " groups",
             "bare read and grouping", "grouping job and fold", "job and fold as a multiple of the bare work", target);
         std::printf ("  fold of the table's rows on the message thread, ms: %.1f\n", foldMs);
+        std::printf ("  projects in a group of two or more, bare grouping: %zu\n", bareGrouped);
     }
     return 0;
 }

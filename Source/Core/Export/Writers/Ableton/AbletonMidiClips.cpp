@@ -66,17 +66,21 @@ void writeAbletonNotes (juce::XmlElement& clip, const ExportTrack& track, const 
         setXmlPathValue (copy, "MidiKey", juce::String (key));
         auto* noteList = copy->getChildByName ("Notes");
         noteList->deleteAllChildElements();
+        // Names made once: a name from a text is looked up in JUCE's locked string pool
+        // on every use, which a set of many notes pays for every note and attribute.
+        static const juce::Identifier eventTag ("MidiNoteEvent"), timeName ("Time"), durationName ("Duration"),
+            velocityName ("Velocity"), offVelocityName ("OffVelocity"), enabledName ("IsEnabled"), noteIdName ("NoteId");
         // Prepended from the last, so that a long key track is built in linear time.
         for (size_t i = group.size(); i-- > 0;)
         {
             const auto& note = *group[i];
-            auto* event = new juce::XmlElement ("MidiNoteEvent");
-            event->setAttribute ("Time", liveNumberText (note.start - start));
-            event->setAttribute ("Duration", liveNumberText (note.length));
-            event->setAttribute ("Velocity", (int) note.velocity);
-            event->setAttribute ("OffVelocity", 64);
-            event->setAttribute ("IsEnabled", note.disabled ? "false" : "true");
-            event->setAttribute ("NoteId", firstNoteId + (int) i);
+            auto* event = new juce::XmlElement (eventTag);
+            event->setAttribute (timeName, liveNumberText (note.start - start));
+            event->setAttribute (durationName, liveNumberText (note.length));
+            event->setAttribute (velocityName, (int) note.velocity);
+            event->setAttribute (offVelocityName, 64);
+            event->setAttribute (enabledName, note.disabled ? "false" : "true");
+            event->setAttribute (noteIdName, firstNoteId + (int) i);
             noteList->prependChildElement (event);
         }
         firstNoteId += (int) group.size();
