@@ -131,10 +131,12 @@ void MusicDnaController::showDnaFigures (int generation, std::shared_ptr<DnaFigu
     }
     stale = false;
     const auto& f = *figures;
-    juce::Logger::writeToLog ("Music DNA | projects " + dnaCountText (f.projectCount) + " | songs " + dnaCountText (f.songCount)
-                              + " | look foreign " + dnaCountText (f.foreignCount) + " | excluded " + dnaCountText (f.excludedCount)
-                              + " | year dated " + dnaCountText (f.datedCount) + " plausible " + dnaCountText (f.plausibleCount)
-                              + " unsure " + dnaCountText (f.unsureCount) + " | periods " + juce::String ((int) f.periods.size()));
+    // The log keeps plain numbers, whatever the interface language writes.
+    const auto n = [] (std::int64_t count) { return juce::String (count); };
+    juce::Logger::writeToLog ("Music DNA | projects " + n (f.projectCount) + " | songs " + n (f.songCount)
+                              + " | look foreign " + n (f.foreignCount) + " | excluded " + n (f.excludedCount)
+                              + " | year dated " + n (f.datedCount) + " plausible " + n (f.plausibleCount)
+                              + " unsure " + n (f.unsureCount) + " | periods " + juce::String ((int) f.periods.size()));
     view.setFigures (buildDnaOverview (f));
     shownFigures = std::move (figures);
     flow.refresh (currentFilter);
