@@ -7,7 +7,9 @@
 #include "Core/Readers/Ableton/AbletonTracks.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace sarnik
 {
@@ -62,6 +64,88 @@ void addSends (const XmlNode& track, const std::string& name, const std::vector<
     }
 }
 
+/** Every automation target below the node by its id, with the parameter element that holds it. */
+void collectTargets (const XmlNode& node, std::map<std::string, const XmlNode*>& targets)
+{
+    for (const auto& child : node.children)
+    {
+        if (child.name == "AutomationTarget")
+            if (const auto* id = findAttribute (child, "Id"))
+                targets.emplace (*id, &node);
+        collectTargets (child, targets);
+    }
+}
+
+/** The name a user knows a parameter by: a plugin's own, else the element's. */
+std::string parameterName (const XmlNode& parameter)
+{
+    const auto own = xmlValueAttribute (xmlFirstChild (&parameter, "ParameterName"));
+    return own.empty() ? parameter.name : own;
+}
+
+/** The points of one envelope in the terms of ExportAutomation; Live's time before the
+    arrangement holds the value at its start. */
+ExportAutomation automationOf (const XmlNode& envelope, const std::string& parameter)
+{
+    ExportAutomation automation;
+    automation.parameter = parameter;
+    for (const auto* event : xmlChildrenNamed (xmlChildAtPath (&envelope, {"Automation", "Events"}), ""))
+    {
+        const auto time = numberOf (findAttribute (*event, "Time"));
+        const auto* text = findAttribute (*event, "Value");
+        if (! time || text == nullptr || (*time < 0.0 && *time != -63072000.0))
+            continue;
+        std::optional<double> value;
+        if (parameter == "mute")
+        {
+            // The track's activator: on is sounding.
+            if (*text == "true" || *text == "false")
+                value = *text == "true" ? 0.0 : 1.0;
+        }
+        else if (const auto number = numberOf (text); number)
+            value = parameter == "pan" ? std::clamp ((*number + 1.0) * 0.5, 0.0, 1.0) : std::max (0.0, *number);
+        if (value)
+            automation.points.push_back ({std::max (0.0, *time), *value, parameter == "mute"});
+    }
+    std::stable_sort (automation.points.begin(), automation.points.end(),
+                      [] (const auto& a, const auto& b) { return a.beat < b.beat; });
+    return automation;
+}
+
+/** The track's volume, pan and activator envelopes as automation; every other envelope
+    (a device's or a plugin's parameter) is named as left out, as the targets have no place for it. */
+void addAutomation (const XmlNode& track, const std::string& name, SourceTrackMixing& entry, SourceMixing& mixing)
+{
+    std::map<std::string, const XmlNode*> targets;
+    collectTargets (track, targets);
+    const auto* mixer = xmlChildAtPath (&track, {"DeviceChain", "Mixer"});
+    const std::pair<const char*, const char*> mixerLanes[] = {
+        {"Volume", "volume"}, {"Pan", "pan"}, {"Speaker", "mute"}};
+    for (const auto* envelope : xmlChildrenNamed (xmlChildAtPath (&track, {"AutomationEnvelopes", "Envelopes"}),
+                                                  "AutomationEnvelope"))
+    {
+        const auto pointee = xmlValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
+        const auto found = targets.find (pointee);
+        // Sends say so on their own, the song's tempo and metre go their own way, and an
+        // envelope aimed at nothing plays nothing.
+        if (found == targets.end() || found->second->name == "Send" || found->second->name == "Tempo"
+            || found->second->name == "TimeSignature")
+            continue;
+        const char* parameter = nullptr;
+        for (const auto& [element, kind] : mixerLanes)
+            if (found->second == xmlFirstChild (mixer, element))
+                parameter = kind;
+        if (parameter == nullptr)
+        {
+            mixing.omissions.push_back ({name + ": " + parameterName (*found->second),
+                                         juce::translate ("Plugin automation was not exported").toStdString(), {}});
+            continue;
+        }
+        if (auto automation = automationOf (*envelope, parameter); ! automation.points.empty())
+            entry.automation.push_back (std::move (automation));
+    }
+}
+
 std::string trackName (const XmlNode& track)
 {
     return xmlValueAttribute (xmlChildAtPath (&track, {"Name", "EffectiveName"}));
@@ -108,14 +192,16 @@ SourceMixing abletonSourceMixingOf (const XmlNode& root)
         if (track->name == "ReturnTrack")
             entry.role = "effect";
         addSends (*track, entry.name, returns, preFader, entry, mixing);
+        addAutomation (*track, entry.name, entry, mixing);
         mixing.tracks.push_back (std::move (entry));
         addClipGains (*track, key, mixing);
     }
-    if (findAbletonMainTrack (*liveSet) != nullptr)
+    if (const auto* main = findAbletonMainTrack (*liveSet); main != nullptr)
     {
         SourceTrackMixing entry;
         entry.key = mainTrackKey;
         entry.role = "master";
+        addAutomation (*main, trackName (*main), entry, mixing);
         mixing.tracks.push_back (std::move (entry));
     }
     return mixing;

@@ -267,21 +267,42 @@ TEST (ExportReport, ManyNoticesKeepTheirOrderItemsAndTranslatedMessages)
     ExportTimeline timeline;
     timeline.notices = {"Bass: velocity was missing; export uses 100",
                         "Bass: was cut",
-                        "Drums: velocity was missing; export uses 100",
-                        "Keys: was cut",
-                        "Caf\xc3\xa9: was cut",
-                        "  Pad: was cut",
-                        "A | B: was cut",
+                        "Keys: was moved",
+                        "Caf\xc3\xa9: was shortened",
+                        "  Pad: was held",
+                        "A | B: was left",
                         ": was cut",
-                        "Lead: was cut"};
+                        "Lead: was looped"};
     const auto lines = reportLinesAfter (report (timeline, {}), "Hinweise");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
-    juce::StringArray expected ({"Bass: velocity was missing; export uses 100", "Bass: wurde geschnitten",
-                                 "Drums: velocity was missing; export uses 100", "Keys: wurde geschnitten",
-                                 "Pad: wurde geschnitten", "A - B: wurde geschnitten", ": wurde geschnitten",
-                                 "Lead: wurde geschnitten"});
-    expected.insert (4, juce::String::fromUTF8 ("Caf\xc3\xa9: wurde geschnitten"));
+    juce::StringArray expected ({"Bass: velocity was missing; export uses 100", "Bass, : wurde geschnitten",
+                                 "Keys: was moved", "Pad: was held", "A - B: was left", "Lead: was looped"});
+    expected.insert (3, juce::String::fromUTF8 ("Caf\xc3\xa9: was shortened"));
     EXPECT_EQ (lines, expected);
+}
+
+TEST (ExportReport, NoticesOfOneKindAreOneLineWithAFewExamplesAndACount)
+{
+    // A tune of many clips said the same of each: one line names a few and counts the rest.
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: Test\n\"Notices\" = \"Hinweise\"\n"
+        "\"MIDI channel was missing; export uses channel 0\" = \"MIDI-Kanal fehlte; Export nutzt Kanal 0\"\n"
+        "\"ITEMS and COUNT more\" = \"ITEMS und COUNT weitere\"\n",
+        false));
+    ExportTimeline timeline;
+    for (int i = 1; i <= 500; ++i)
+    {
+        timeline.notices.push_back ("Pattern " + std::to_string (i) + ": MIDI channel was missing; export uses channel 0");
+        if (i == 2)
+            timeline.notices.push_back ("Pattern 2: clip length was 0; the end of its last note is used");
+    }
+    timeline.notices.push_back ("Pattern 1: MIDI channel was missing; export uses channel 0");
+    timeline.notices.push_back ("4/4 was used because the project has no time signature");
+    const auto lines = reportLinesAfter (report (timeline, {}), "Hinweise");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (lines, juce::StringArray ({"Pattern 1, Pattern 2, Pattern 3 und 497 weitere: MIDI-Kanal fehlte; Export nutzt Kanal 0",
+                                          "Pattern 2: clip length was 0; the end of its last note is used",
+                                          "4/4 was used because the project has no time signature"}));
 }
 
 TEST (ExportReport, HeaderPrintsUnknownForMissingValues)

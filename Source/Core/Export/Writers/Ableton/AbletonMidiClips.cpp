@@ -74,7 +74,8 @@ void writeAbletonNotes (juce::XmlElement& clip, const ExportTrack& track, const 
             event->setAttribute ("Time", liveNumberText (note.start - start));
             event->setAttribute ("Duration", liveNumberText (note.length));
             event->setAttribute ("Velocity", (int) note.velocity);
-            event->setAttribute ("OffVelocity", 64);
+            const auto release = note.releaseVelocity ? (int) std::lround (*note.releaseVelocity * 127.0) : 64;
+            event->setAttribute ("OffVelocity", release);
             event->setAttribute ("IsEnabled", note.disabled ? "false" : "true");
             event->setAttribute ("NoteId", firstNoteId + (int) i);
             noteList->prependChildElement (event);
