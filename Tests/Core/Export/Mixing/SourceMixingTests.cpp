@@ -212,6 +212,41 @@ TEST (AbletonSourceMixing, ReturnsSendsAndClipGainsUnderTheReadersKeys)
     EXPECT_EQ (mixing.clips[1].gain, 2.32);
 }
 
+TEST (AbletonSourceMixing, TheMixerEnvelopesOfATrackAreItsAutomationAndOtherLanesAreNamed)
+{
+    const auto envelope = [] (const char* pointee, const std::string& events)
+    {
+        return std::string ("<AutomationEnvelope><EnvelopeTarget><PointeeId Value=\"") + pointee
+               + "\"/></EnvelopeTarget><Automation><Events>" + events + "</Events></Automation></AutomationEnvelope>";
+    };
+    const auto set = test::gzipBytes (test::liveSetText (
+        "<Tracks><MidiTrack Id=\"1\"><Name><EffectiveName Value=\"Keys\"/></Name><DeviceChain><Mixer>"
+        "<Volume><Manual Value=\"1\"/><AutomationTarget Id=\"10\"/></Volume>"
+        "<Pan><Manual Value=\"0\"/><AutomationTarget Id=\"11\"/></Pan>"
+        "<Speaker><Manual Value=\"true\"/><AutomationTarget Id=\"12\"/></Speaker></Mixer>"
+        "<DeviceChain><Devices><Compressor2><Threshold><Manual Value=\"1\"/><AutomationTarget Id=\"13\"/></Threshold>"
+        "</Compressor2></Devices></DeviceChain></DeviceChain>"
+        "<AutomationEnvelopes><Envelopes>"
+        + envelope ("10", "<FloatEvent Time=\"-63072000\" Value=\"0.5\"/><FloatEvent Time=\"8\" Value=\"1\"/>"
+                          "<FloatEvent Time=\"4\" Value=\"0.25\"/>")
+        + envelope ("11", "<FloatEvent Time=\"0\" Value=\"-1\"/><FloatEvent Time=\"2\" Value=\"1\"/>")
+        + envelope ("12", "<BoolEvent Time=\"-63072000\" Value=\"true\"/><BoolEvent Time=\"16\" Value=\"false\"/>")
+        + envelope ("13", "<FloatEvent Time=\"0\" Value=\"0.3\"/>")
+        + envelope ("99", "<FloatEvent Time=\"0\" Value=\"0.3\"/>")
+        + "</Envelopes></AutomationEnvelopes></MidiTrack></Tracks><MasterTrack/>"));
+    const auto mixing = abletonSourceMixing (bytesOf (set), set.size());
+    const auto* keys = trackOf (mixing, "als_track_0");
+    ASSERT_NE (keys, nullptr);
+    // The value before the arrangement holds from its start; pan from Live's -1..1 to 0..1; the activator holds.
+    EXPECT_EQ (pointsText (automationOf (*keys, "volume")), "0.0000:0.5000 4.0000:0.2500 8.0000:1.0000 ");
+    EXPECT_EQ (pointsText (automationOf (*keys, "pan")), "0.0000:0.0000 2.0000:1.0000 ");
+    EXPECT_EQ (pointsText (automationOf (*keys, "mute")), "0.0000:0.0000h 16.0000:1.0000h ");
+    // The device's lane is named; an envelope aimed at nothing plays nothing.
+    ASSERT_EQ (mixing.omissions.size(), 1u);
+    EXPECT_EQ (mixing.omissions[0].item, "Keys: Threshold");
+    EXPECT_EQ (mixing.omissions[0].reason, "Plugin automation was not exported");
+}
+
 TEST (AbletonSourceMixing, TheSendsAndClipGainsOfARealSet)
 {
     const auto file = test::fixtureFile ("ableton", "live9-patch-2-0point.als");
@@ -264,6 +299,41 @@ TEST (ReaperSourceMixing, ItemGainsAndPansAtTheClipTimesOfTheReader)
         EXPECT_EQ (mixing.clips[i].time, expected[i].time);
         EXPECT_NEAR (mixing.clips[i].gain.value_or (-1.0), expected[i].gain, 1e-12);
         EXPECT_NEAR (mixing.clips[i].pan.value_or (-1.0), expected[i].pan, 1e-12);
+    }
+}
+
+TEST (ReaperSourceMixing, ActiveVolumeAndPanEnvelopesAreAutomationInBeats)
+{
+    struct Case
+    {
+        const char* what;
+        std::string tempo, envelopes;
+        const char* volume;
+        const char* pan;
+        std::vector<std::string> omissions;
+    };
+    const Case cases[] = {
+        {"seconds at 120 bpm", "TEMPO 120 4 4", "<VOLENV2\nACT 1 -1\nPT 0 1 0\nPT 1 0.5 1\n>\n<PANENV2\nPT 0 1 0\nPT 2 -1 0\n>\n",
+         "0.0000:1.0000 2.0000:0.5000h ", "0.0000:0.0000 4.0000:1.0000 ", {}},
+        {"bypassed and empty envelopes play nothing", "TEMPO 120 4 4",
+         "<VOLENV2\nACT 0 -1\nPT 0 1 0\n>\n<PANENV2\nACT 1 -1\n>\n", "<none>", "<none>", {}},
+        {"fader scaling is no gain", "TEMPO 120 4 4", "<VOLENV2\nACT 1 -1\nVOLTYPE 1\nPT 0 0.7 0\n>\n", "<none>", "<none>",
+         {"A: VOLENV2 | Volume automation in fader scaling was not exported"}},
+        {"no tempo to place seconds by", "", "<VOLENV2\nPT 0 1 0\n>\n", "<none>", "<none>",
+         {"A: VOLENV2 | Automation in seconds cannot be placed without a tempo"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto text = "<REAPER_PROJECT 0.1 \"7.0\" 0\n" + c.tempo + "\n<TRACK\nNAME A\n" + c.envelopes + ">\n>\n";
+        const auto mixing = reaperSourceMixing (bytesOf (text), text.size());
+        const auto* track = trackOf (mixing, "reaper_track_0");
+        EXPECT_EQ (track != nullptr ? pointsText (automationOf (*track, "volume")) : "<none>", c.volume);
+        EXPECT_EQ (track != nullptr ? pointsText (automationOf (*track, "pan")) : "<none>", c.pan);
+        std::vector<std::string> omissions;
+        for (const auto& omission : mixing.omissions)
+            omissions.push_back (omission.item + " | " + omission.reason);
+        EXPECT_EQ (omissions, c.omissions);
     }
 }
 
