@@ -4,6 +4,7 @@
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/FlStudio/FlSourceOmissions.h"
+#include "Core/Export/ImportLosses.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
 #include "Core/Export/Mixing/SourceMixing.h"
 #include "Core/Export/Logic/LogicExport.h"
@@ -676,6 +677,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         // The timeline takes the tempo rows over: nothing below reads the project's.
         timeline = buildExportTimelineTakingTempo (project, project.tempoAutomated || project.timeSigAutomated, true, false);
         for (auto& omission : flSourceOmissions (project))
+            timeline.omissions.push_back (std::move (omission));
+        for (auto& omission : importLossOmissions (project))
             timeline.omissions.push_back (std::move (omission));
     }
     if (running())

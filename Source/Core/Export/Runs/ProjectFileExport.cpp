@@ -7,6 +7,7 @@
 #include "Core/Export/ClipProblemText.h"
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/ImportLosses.h"
 #include "Core/Export/MidiFileWriting.h"
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ProjectExport.h"
@@ -144,6 +145,8 @@ void exportTracks (SarnikDatabase& db, const ProjectContext& context, const Bulk
         }
     }
     for (const auto& omission : timeline.omissions)
+        context.problem (utf8 (omission.item), utf8 (omission.reason));
+    for (const auto& omission : importLossOmissions (project))
         context.problem (utf8 (omission.item), utf8 (omission.reason));
 }
 

@@ -318,6 +318,25 @@ TEST (ProjectExportMixing, ALiveSetReadsBackWithItsSignatureAndClipColours)
     EXPECT_EQ (colours (back), before);
 }
 
+TEST (ProjectExportMixing, WhatTheImportLeftOutReachesEveryReport)
+{
+    // An MPC 3 project's automation is noted at import; no export of it carries it.
+    ExportLibrary library;
+    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    library.sql ("UPDATE projects SET import_findings = '[{\"code\":\"mpc3_automation_nicht_gelesen\","
+                 "\"detail\":\"276 Automationspunkte\",\"count\":276}]' WHERE id = " + juce::String (id));
+    for (const auto format : {ExportFormat::abletonLiveSet, ExportFormat::dawProject, ExportFormat::reaperProject,
+                              ExportFormat::flStudioProject, ExportFormat::logicProProject})
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        const auto exported = exportAs (library, id, format);
+        EXPECT_TRUE (reportNames (exported.report, "Automation (276)", "Left out when the project was imported"))
+            << exported.report;
+        EXPECT_TRUE (exported.result.withGaps);
+    }
+}
+
 TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport)
 {
     // Volume and pan go wherever the target has a place for them; every other active lane is named.

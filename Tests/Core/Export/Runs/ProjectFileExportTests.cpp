@@ -276,6 +276,17 @@ TEST (ProjectFileExport, TracksModeAssumesFourFourAndLeavesNoEmptyFolderBehind)
     EXPECT_EQ (written.tally.problems[0].item, "MIDI tracks");
     EXPECT_EQ (written.tally.problems[0].message, "4/4 was used because the project has no time signature");
 
+    // What the import left out is said here too.
+    library.sql ("UPDATE projects SET import_findings = '[{\"code\":\"automation_nicht_uebernommen\",\"detail\":\"\"}]'"
+                 " WHERE id = " + juce::String (demo.projectId));
+    library.target().deleteRecursively();
+    library.target().createDirectory();
+    Export again;
+    run (library, demo, options, again);
+    ASSERT_EQ (again.tally.problems.size(), 2u);
+    EXPECT_EQ (again.tally.problems[1].item, "Automation");
+    EXPECT_EQ (again.tally.problems[1].message, "Left out when the project was imported");
+
     // A project that gives no file keeps no folder of its own.
     library.target().deleteRecursively();
     library.target().createDirectory();
