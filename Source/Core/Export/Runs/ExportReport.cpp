@@ -387,6 +387,11 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
 
     text << countText ("Written items: COUNT", result.writtenItems) << "\n";
     text << countText ("Items omitted: COUNT", result.itemsOmitted) << "\n";
+    // The count is of notes, audio clips and plugins: a project without any was still written.
+    if (info && result.writtenItems == 0 && result.error.isEmpty())
+        text << TRANS ("The project was written with its tracks, tempo and markers; it holds no notes, audio clips "
+                       "or plugins")
+             << "\n";
 
     const int plugins = format == ExportFormat::logicProProject ? 0 : pluginsIncluded;
     if (plugins >= 0 && result.notes >= 0 && result.audioClips >= 0

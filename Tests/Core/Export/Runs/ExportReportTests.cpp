@@ -12,6 +12,9 @@ namespace sarnik
 namespace
 {
 const auto& stamp = testReportStamp;
+// What the summary says of a written project that holds no notes, audio clips or plugins.
+const char* const nothingCounted
+    = "The project was written with its tracks, tempo and markers; it holds no notes, audio clips or plugins";
 
 ExportReportInfo sampleInfo()
 {
@@ -149,6 +152,17 @@ TEST (ExportReport, BreakdownOnlyWhenTheCountsAddUp)
     }
 }
 
+TEST (ExportReport, AProjectWithoutNotesClipsOrPluginsIsSaidToBeWrittenAllTheSame)
+{
+    // "Written items: 0" alone read as if nothing had been written.
+    const auto* said = nothingCounted;
+    EXPECT_TRUE (reportLines (report ({}, {})).contains (said));
+    EXPECT_FALSE (reportLines (report ({}, {}, true, ExportFormat::dawProject, false, counts (2, 0, 2, 0))).contains (said));
+    auto failed = counts (0, 0, 0, 0);
+    failed.error = "The export report could not be written";
+    EXPECT_FALSE (reportLines (report ({}, {}, true, ExportFormat::dawProject, false, failed)).contains (said));
+}
+
 TEST (ExportReport, PluginBlockAndItsLines)
 {
     ExportTimeline timeline;
@@ -190,10 +204,10 @@ TEST (ExportReport, PluginBlockAndItsLines)
                                                  "  TRACK Comp (track NAME bus)", "  Piano (track Keys)"}));
     // Not transferable and nothing omitted: one line, and the report ends there.
     EXPECT_EQ (reportLinesAfter (report ({}, {}), "Items omitted: 0"),
-               juce::StringArray ({"Tracks arrive without instruments or plugins"}));
+               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins"}));
     EXPECT_EQ (reportLinesAfter (report ({}, {}, true, ExportFormat::dawProject, false, counts (0, 0, 0, 0), 0, 2),
                                  "Items omitted: 0"),
-               juce::StringArray ({"Tracks arrive without instruments or plugins", "Plugins omitted: 2"}));
+               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins", "Plugins omitted: 2"}));
 }
 
 TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
@@ -227,7 +241,7 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
     };
     for (const auto& c : cases)
     {
-        juce::StringArray expected ({"Tracks arrive without instruments or plugins"});
+        juce::StringArray expected ({nothingCounted, "Tracks arrive without instruments or plugins"});
         for (const auto* notice : c.notices)
             expected.add (notice);
         EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, c.format), "Items omitted: 0"), expected)
@@ -237,7 +251,7 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
     timeline.tracks.resize (2);
     timeline.pluginStates = {unknownState, knownState};
     EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, ExportFormat::reaperProject), "Items omitted: 0"),
-               juce::StringArray ({"Tracks arrive without instruments or plugins",
+               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins",
                                    "1 REAPER track kept its default volume or pan because the value is unknown",
                                    "1 REAPER plugin was enabled because its state is unknown"}));
 }
