@@ -67,9 +67,25 @@ void addItem (const ReaperNode& item, const std::string& key, const ReaperProjec
         clip.pan = (*takePan + 1.0) * 0.5;
     mixing.clips.push_back (std::move (clip));
 }
+
 std::string textOf (std::string_view text)
 {
     return std::string (text);
+}
+
+/** The control an envelope of a track drives, as REAPER names it to the user; the block's name otherwise. */
+std::string laneName (std::string_view block)
+{
+    static const std::pair<std::string_view, const char*> names[] = {
+        {"VOLENV2", "Volume"},          {"VOLENV", "Volume (pre-FX)"},   {"VOLENV3", "Trim volume"},
+        {"PANENV2", "Pan"},             {"PANENV", "Pan (pre-FX)"},      {"WIDTHENV2", "Width"},
+        {"WIDTHENV", "Width (pre-FX)"}, {"MUTEENV", "Mute"},             {"AUXVOLENV", "Send volume"},
+        {"AUXPANENV", "Send pan"},      {"AUXMUTEENV", "Send mute"},     {"HWVOLENV", "Hardware output volume"},
+    };
+    for (const auto& [name, shown] : names)
+        if (block == name)
+            return shown;
+    return textOf (block);
 }
 
 /** A block of envelope points: its name ends in ENV, ENV2 or ENV3, or it is a plugin's PARMENV. */
@@ -156,7 +172,7 @@ void addEnvelopes (const ReaperNode& track, const std::string& trackName, const 
             continue;
         const bool volume = block.name == "VOLENV2";
         const bool pan = block.name == "PANENV2";
-        const auto lane = textOf (block.name);
+        const auto lane = laneName (block.name);
         if (! volume && ! pan)
         {
             omit (lane, "Automation of a track control was not exported");

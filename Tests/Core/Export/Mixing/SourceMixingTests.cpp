@@ -318,9 +318,9 @@ TEST (ReaperSourceMixing, ActiveVolumeAndPanEnvelopesAreAutomationInBeats)
         {"bypassed and empty envelopes play nothing", "TEMPO 120 4 4",
          "<VOLENV2\nACT 0 -1\nPT 0 1 0\n>\n<PANENV2\nACT 1 -1\n>\n", "<none>", "<none>", {}},
         {"fader scaling is no gain", "TEMPO 120 4 4", "<VOLENV2\nACT 1 -1\nVOLTYPE 1\nPT 0 0.7 0\n>\n", "<none>", "<none>",
-         {"A: VOLENV2 | Volume automation in fader scaling was not exported"}},
+         {"A: Volume | Volume automation in fader scaling was not exported"}},
         {"no tempo to place seconds by", "", "<VOLENV2\nPT 0 1 0\n>\n", "<none>", "<none>",
-         {"A: VOLENV2 | Automation in seconds cannot be placed without a tempo"}},
+         {"A: Volume | Automation in seconds cannot be placed without a tempo"}},
     };
     for (const auto& c : cases)
     {

@@ -417,10 +417,10 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
                                   "Plugin automation was not exported"))
             << exported.report;
         EXPECT_TRUE (reportNames (exported.report, "Lead: ReaComp (Cockos), parameter 1", "Plugin automation was not exported"));
-        EXPECT_TRUE (reportNames (exported.report, "Lead: WIDTHENV2", "Automation of a track control was not exported"));
+        EXPECT_TRUE (reportNames (exported.report, "Lead: Width", "Automation of a track control was not exported"));
         // Bypassed lanes play nothing and are no loss.
         EXPECT_FALSE (exported.report.contains ("parameter 2")) << exported.report;
-        EXPECT_FALSE (exported.report.contains ("MUTEENV"));
+        EXPECT_FALSE (exported.report.contains ("Lead: Mute"));
         EXPECT_FALSE (reportNames (exported.report, "Lead", "Volume automation was not exported") && c.reported.empty());
     }
 }
