@@ -231,11 +231,7 @@ void reportFlPluginRefusal (FlWriteResult& result, const ExportTimeline& timelin
                             const std::string& reason)
 {
     ++result.pluginsOmitted;
-    std::string location;
-    for (const auto& track : timeline.tracks)
-        if (! record.trackKey.empty() && track.id == record.trackKey && ! track.name.empty())
-            location = "track " + track.name;
-    result.omissions.push_back ({record.name, reason, location});
+    result.omissions.push_back ({record.name, reason, flPluginLocation (timeline, record)});
 }
 
 void writeFlEffectSlots (FlMixerRouting& routing, const std::vector<FlEffectSlot>& slots, FlEventList& events,
