@@ -137,8 +137,12 @@ void addAutomation (const XmlNode& track, const std::string& name, SourceTrackMi
                 parameter = kind;
         if (parameter == nullptr)
         {
-            mixing.omissions.push_back ({name + ": " + parameterName (*found->second),
-                                         juce::translate ("Plugin automation was not exported").toStdString(), {}});
+            // The mixer's other controls (crossfade, groove ...) are the track's, the rest a device's.
+            const bool mixerControl = xmlFirstChild (mixer, found->second->name) == found->second;
+            const auto* reason = mixerControl ? "Automation of a track control was not exported"
+                                              : "Plugin automation was not exported";
+            mixing.omissions.push_back (
+                {name + ": " + parameterName (*found->second), juce::translate (reason).toStdString(), {}});
             continue;
         }
         if (auto automation = automationOf (*envelope, parameter); ! automation.points.empty())

@@ -223,7 +223,8 @@ TEST (AbletonSourceMixing, TheMixerEnvelopesOfATrackAreItsAutomationAndOtherLane
         "<Tracks><MidiTrack Id=\"1\"><Name><EffectiveName Value=\"Keys\"/></Name><DeviceChain><Mixer>"
         "<Volume><Manual Value=\"1\"/><AutomationTarget Id=\"10\"/></Volume>"
         "<Pan><Manual Value=\"0\"/><AutomationTarget Id=\"11\"/></Pan>"
-        "<Speaker><Manual Value=\"true\"/><AutomationTarget Id=\"12\"/></Speaker></Mixer>"
+        "<Speaker><Manual Value=\"true\"/><AutomationTarget Id=\"12\"/></Speaker>"
+        "<CrossFadeState><Manual Value=\"1\"/><AutomationTarget Id=\"14\"/></CrossFadeState></Mixer>"
         "<DeviceChain><Devices><Compressor2><Threshold><Manual Value=\"1\"/><AutomationTarget Id=\"13\"/></Threshold>"
         "</Compressor2></Devices></DeviceChain></DeviceChain>"
         "<AutomationEnvelopes><Envelopes>"
@@ -232,6 +233,7 @@ TEST (AbletonSourceMixing, TheMixerEnvelopesOfATrackAreItsAutomationAndOtherLane
         + envelope ("11", "<FloatEvent Time=\"0\" Value=\"-1\"/><FloatEvent Time=\"2\" Value=\"1\"/>")
         + envelope ("12", "<BoolEvent Time=\"-63072000\" Value=\"true\"/><BoolEvent Time=\"16\" Value=\"false\"/>")
         + envelope ("13", "<FloatEvent Time=\"0\" Value=\"0.3\"/>")
+        + envelope ("14", "<EnumEvent Time=\"0\" Value=\"2\"/>")
         + envelope ("99", "<FloatEvent Time=\"0\" Value=\"0.3\"/>")
         + "</Envelopes></AutomationEnvelopes></MidiTrack></Tracks><MasterTrack/>"));
     const auto mixing = abletonSourceMixing (bytesOf (set), set.size());
@@ -241,10 +243,12 @@ TEST (AbletonSourceMixing, TheMixerEnvelopesOfATrackAreItsAutomationAndOtherLane
     EXPECT_EQ (pointsText (automationOf (*keys, "volume")), "0.0000:0.5000 4.0000:0.2500 8.0000:1.0000 ");
     EXPECT_EQ (pointsText (automationOf (*keys, "pan")), "0.0000:0.0000 2.0000:1.0000 ");
     EXPECT_EQ (pointsText (automationOf (*keys, "mute")), "0.0000:0.0000h 16.0000:1.0000h ");
-    // The device's lane is named; an envelope aimed at nothing plays nothing.
-    ASSERT_EQ (mixing.omissions.size(), 1u);
+    // The other lanes are named, a device's and the mixer's own; an envelope aimed at nothing plays nothing.
+    ASSERT_EQ (mixing.omissions.size(), 2u);
     EXPECT_EQ (mixing.omissions[0].item, "Keys: Threshold");
     EXPECT_EQ (mixing.omissions[0].reason, "Plugin automation was not exported");
+    EXPECT_EQ (mixing.omissions[1].item, "Keys: CrossFadeState");
+    EXPECT_EQ (mixing.omissions[1].reason, "Automation of a track control was not exported");
 }
 
 TEST (AbletonSourceMixing, TheSendsAndClipGainsOfARealSet)
