@@ -26,23 +26,30 @@ constexpr ImportLoss losses[] = {
 };
 } // namespace
 
-ExportOmissions importLossOmissions (const Project& project)
+std::vector<ImportFinding> storedImportFindings (const Project& project)
 {
-    ExportOmissions omissions;
+    std::vector<ImportFinding> findings;
     const auto& text = project.importFindings;
     const auto parsed = parseJson (text.data(), text.size());
     if (! parsed.value.has_value() || parsed.value->kind() != JsonValue::kindArray)
-        return omissions;
+        return findings;
     for (const auto& finding : parsed.value->items())
+        if (const auto code = jsonString (finding.member ("code")))
+            findings.push_back ({std::string (*code), std::string (jsonString (finding.member ("detail")).value_or ("")),
+                                 jsonInt (finding.member ("count"))});
+    return findings;
+}
+
+ExportOmissions importLossOmissions (const Project& project)
+{
+    ExportOmissions omissions;
+    for (const auto& finding : storedImportFindings (project))
     {
-        const auto code = jsonString (finding.member ("code"));
-        if (! code)
-            continue;
         for (const auto& loss : losses)
         {
-            if (*code != loss.code)
+            if (finding.code != loss.code)
                 continue;
-            const auto count = jsonInt (finding.member ("count")).value_or (0);
+            const auto count = finding.count.value_or (0);
             std::string item (loss.item);
             if (count > 1)
                 item += " (" + std::to_string (count) + ")";

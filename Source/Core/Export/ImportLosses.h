@@ -6,10 +6,16 @@
 // that the written project lacks it.
 
 #include "Core/Export/ExportTimeline.h"
+#include "Core/Model/ImportFindings.h"
 #include "Core/Model/Project.h"
+
+#include <vector>
 
 namespace sarnik
 {
+
+/** The project's stored findings that name a code, in their order; none when the text is no array. */
+std::vector<ImportFinding> storedImportFindings (const Project& project);
 
 /** One omission per such finding of the project, its count in the item; FL Studio's own
     findings are flSourceOmissions'. */
