@@ -6,13 +6,14 @@
 // 512 windowed, transformed with realSpectrum and the logarithm of each bin's
 // power taken, every key frame of 16384 values at a hop of 8192 windowed,
 // transformed and each bin's magnitude taken); and the summary. It reports
-// their medians and the summary as a multiple of the floor (target: at most
-// 3), with the processor time of both. The transforms and logarithms are
+// their medians and the summary's processor time as a multiple of the
+// floor's (target: at most 3): the summary's wall time on many threads
+// against a floor on one would flatter it by the number of threads. The transforms and logarithms are
 // most of the analyses' time (the butterflies, the logarithms and the
 // frames' passes over the bins are four fifths of a profile of the summary,
 // the decode one fiftieth), which the decode alone does not hold. The
 // summary spreads its frames over the worker pool; the floor runs on one
-// thread.
+// thread, and the ratio of the wall times is printed beside.
 
 #include "BenchFigures.h"
 
@@ -207,7 +208,8 @@ BENCHMARK (BM_BareDecodeAndSpectra)->Unit (benchmark::kMillisecond);
 
 struct Figures
 {
-    double bare = 0.0, floor = 0.0, floorCpu = 0.0, summary = 0.0, summaryCpu = 0.0, ratio = 0.0, decodeRatio = 0.0;
+    double bare = 0.0, floor = 0.0, floorCpu = 0.0, summary = 0.0, summaryCpu = 0.0, ratio = 0.0, decodeRatio = 0.0,
+           cpuRatio = 0.0;
     bool measured = false;
 };
 Figures figures;
@@ -219,7 +221,7 @@ void BM_RatioToBareDecode (benchmark::State& state)
 {
     auto formats = sarnik::makeSampleFormatManager();
     benchFile();
-    std::vector<double> bare, floor, floorCpu, summary, summaryCpu, ratio, decodeRatio;
+    std::vector<double> bare, floor, floorCpu, summary, summaryCpu, ratio, decodeRatio, cpuRatio;
     for (auto _ : state)
     {
         bare.push_back (millisecondsOf ([&] { benchmark::DoNotOptimize (bareDecode (*formats)); }));
@@ -235,14 +237,16 @@ void BM_RatioToBareDecode (benchmark::State& state)
             }));
         summaryCpu.push_back (processCpuMilliseconds() - cpuBefore);
         ratio.push_back (summary.back() / floor.back());
+        cpuRatio.push_back (summaryCpu.back() / floorCpu.back());
         decodeRatio.push_back (summary.back() / bare.back());
     }
     figures = {median (bare),       median (floor), median (floorCpu),    median (summary),
-               median (summaryCpu), median (ratio), median (decodeRatio), true};
+               median (summaryCpu), median (ratio), median (decodeRatio), median (cpuRatio), true};
     state.counters["bare_decode_ms"] = figures.bare;
     state.counters["floor_ms"] = figures.floor;
     state.counters["summary_ms"] = figures.summary;
     state.counters["ratio"] = figures.ratio;
+    state.counters["cpu_ratio"] = figures.cpuRatio;
 }
 BENCHMARK (BM_RatioToBareDecode)->Unit (benchmark::kMillisecond)->Iterations (21);
 } // namespace
@@ -262,7 +266,10 @@ int main (int argc, char** argv)
         std::printf ("    its processor time, one thread           %8.1f\n", figures.floorCpu);
         std::printf ("  summary with sound features and key        %8.1f\n", figures.summary);
         std::printf ("    its processor time, all threads          %8.1f\n", figures.summaryCpu);
-        std::printf ("summary as a multiple of the floor (target: at most 3): %.2f\n", figures.ratio);
+        std::printf ("summary's processor time as a multiple of the floor's (target: at most 3): %.2f\n",
+                     figures.cpuRatio);
+        std::printf ("  its wall time as a multiple of the floor's, on many threads against one: %.2f\n",
+                     figures.ratio);
         std::printf ("  as a multiple of the bare decode alone: %.2f\n", figures.decodeRatio);
     }
     return 0;

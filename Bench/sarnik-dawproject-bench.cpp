@@ -4,8 +4,9 @@
 // controller curves, note expressions, markers and a tempo curve. Measured:
 // pugixml's bare parse of the text, the program's XML load, the document check,
 // the project read, and check + read (with and without the load) against the
-// bare parse in the same run. The document is built once and must pass the
-// check without errors.
+// bare parse in the same run; the target (4 times the parse) is for the load,
+// the check and the read together, the whole path of an import. The document
+// is built once and must pass the check without errors.
 //
 // The ratio benchmark times every step side by side in each iteration, so that
 // a busy machine slows them alike; its counters and the summary printed at the
@@ -701,7 +702,9 @@ int main (int argc, char** argv)
                      r.readWithoutAnalysis);
         std::printf ("  (freeing the spent trees and the read project here instead of handing them over: %.1f)\n",
                      r.freeHere);
-        std::printf ("multiples of the bare parse (target for check + read: at most 4):\n");
+        // The target holds for the whole path the import runs: the program's own XML load is
+        // part of it, not of the floor.
+        std::printf ("multiples of the bare parse (target for load + check + read: at most 4):\n");
         std::printf ("                                  with the analysis   without it\n");
         std::printf ("  check + read                    %8.2f          %8.2f\n", r.checkRead,
                      r.checkReadWithoutAnalysis);

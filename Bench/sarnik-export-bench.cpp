@@ -2,8 +2,8 @@
 // notes), each beside a floor measured in the same run:
 // - Ableton: the finished document serialised, gzipped at level 9 and written;
 //   target within 2 times.
-// - DAWproject: the same two XML texts zipped by the framework's zip builder;
-//   target within 2 times.
+// - DAWproject: the same two XML texts deflated by zlib at the writer's level
+//   (1) with their CRC-32, and written; target within 2 times.
 // - REAPER: one loop that formats the same event lines and writes them;
 //   target within 3 times.
 // - The whole export of the stored large project to REAPER (exportProjectToDaw)
@@ -20,11 +20,15 @@
 #include "Core/Export/Runs/ProjectExport.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 #include "Core/Formats/ZipArchive.h"
+#include "Core/Formats/ZipArchiveWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
+#include <string>
+
+#include <zlib.h>
 
 namespace
 {
@@ -125,16 +129,29 @@ void dawprojectBench (benchmark::State& state)
     const auto floorFile = benchFolder().getChildFile ("floor.dawproject");
     const auto target = benchFolder().getChildFile ("written.dawproject");
     const auto figures = measureSideBySide (
-        state, "zip_builder", "dawproject_writer",
+        state, "deflate", "dawproject_writer",
         [&]
         {
+            // The least a zip of the two texts needs: each deflated at the level the writer
+            // uses, its CRC, the bytes written.
             floorFile.deleteFile();
-            juce::ZipFile::Builder builder;
-            const auto now = juce::Time::getCurrentTime();
-            builder.addEntry (new juce::MemoryInputStream (texts.first, false), 9, "project.xml", now);
-            builder.addEntry (new juce::MemoryInputStream (texts.second, false), 9, "metadata.xml", now);
             juce::FileOutputStream out (floorFile, 16384);
-            builder.writeToStream (out, nullptr);
+            for (const auto* text : { &texts.first, &texts.second })
+            {
+                benchmark::DoNotOptimize (zipCrc32Update (0, text->getData(), text->getSize()));
+                z_stream stream {};
+                if (deflateInit2 (&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                    std::exit (1);
+                std::string packed (deflateBound (&stream, (uLong) text->getSize()), '\0');
+                stream.next_in = static_cast<Bytef*> (const_cast<void*> (text->getData()));
+                stream.avail_in = (uInt) text->getSize();
+                stream.next_out = reinterpret_cast<Bytef*> (packed.data());
+                stream.avail_out = (uInt) packed.size();
+                if (deflate (&stream, Z_FINISH) != Z_STREAM_END)
+                    std::exit (1);
+                out.write (packed.data(), stream.total_out);
+                deflateEnd (&stream);
+            }
         },
         [&]
         {
@@ -142,7 +159,7 @@ void dawprojectBench (benchmark::State& state)
             benchmark::DoNotOptimize (writeDawprojectExport (timeline(), target, true));
         });
     printRatioFigures (figures, "DAWproject writer beside its floor (" + std::to_string (texts.first.getSize()) + " bytes of project.xml)",
-                       "project.xml + metadata.xml zipped", "writeDawprojectExport", "writer / floor", 2.0);
+                       "project.xml + metadata.xml deflated", "writeDawprojectExport", "writer / floor", 2.0);
 }
 BENCHMARK (dawprojectBench)->Name ("DawprojectWriter")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 

@@ -1,16 +1,20 @@
 // The first read of a library of many small projects: 5,000 and then 20,000
 // distinct REAPER projects (four tracks with a plugin each, two MIDI items of
-// sixteen notes per track, markers and a tempo), read by a real library update
-// into a fresh library, timed from the start of the read until its last job
-// has been stored. The target is 1,000 projects a second, with the time per
-// project at 20,000 no more than a fifth above that at 5,000 (linear growth).
+// sixteen notes per track, markers and a tempo) in folders of forty, then
+// 2,000 and 8,000 of them in one folder, as exports and downloads pile up;
+// each read by a real library update into a fresh library, timed from the
+// start of the read until its last job has been stored. The target is 1,000
+// projects a second, with the time per project at 20,000 no more than a fifth
+// above that at 5,000, and at 8,000 in one folder no more than 1.3 times that
+// at 2,000: the search next to one project costs what it finds, not what its
+// folder holds. Beside each read, the peak memory of the process while it ran.
 //
 // Beside it, in the same run, the floor: the same files read and converted on
 // as many threads as the pool has, nothing stored. The difference is what
 // storing and the sample work add.
 //
-// Sizes may be given as arguments (project counts). The data folder is
-// SARNIK_DATA_DIR when set, else a temporary folder.
+// Sizes may be given as arguments (project counts; "one:N" for N in one
+// folder). The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchFigures.h"
 #include "BenchLibrary.h"
@@ -22,6 +26,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -103,13 +108,13 @@ std::string smallProject (int number)
     return text;
 }
 
-void writeProjects (const juce::File& folder, int count)
+void writeProjects (const juce::File& folder, int count, bool oneFolder)
 {
     for (int i = 0; i < count; ++i)
     {
         const auto text = smallProject (i);
-        // Forty projects to a folder, as songs lie in a library.
-        const auto file = folder.getChildFile ("Album " + juce::String (i / 40))
+        // Forty projects to a folder, as songs lie in a library, or all in one.
+        const auto file = (oneFolder ? folder : folder.getChildFile ("Album " + juce::String (i / 40)))
                               .getChildFile ("Song " + juce::String (i) + ".rpp");
         file.getParentDirectory().createDirectory();
         if (! file.replaceWithData (text.data(), text.size()))
@@ -117,19 +122,42 @@ void writeProjects (const juce::File& folder, int count)
     }
 }
 
-/** The floor: every file read and converted on the pool, nothing stored. */
+/** The floor: every file read and converted on the pool, nothing stored. A reader
+    hands its parsed tree to the pool to be freed, and such a job waits behind the batch
+    that keeps every helper busy: one batch of all files kept every tree of the read
+    (a quarter of a megabyte each) until its end. Rounds of a few hundred files bound that. */
 int readAlone (const juce::File& folder)
 {
+    constexpr int round = 256;
     const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp");
     std::atomic<int> read { 0 };
-    sarnik::WorkerPool::parallelFor ((std::size_t) files.size(),
-                                     [&] (std::size_t i)
-                                     {
-                                         auto result = sarnik::scanProjectFile (files[(int) i], nullptr, nullptr, {});
-                                         if (result.error.isEmpty() && ! result.project.clips.empty())
-                                             ++read;
-                                     });
+    for (int first = 0; first < files.size(); first += round)
+    {
+        const auto count = std::min (round, files.size() - first);
+        sarnik::WorkerPool::parallelFor ((std::size_t) count,
+                                         [&] (std::size_t i)
+                                         {
+                                             auto result = sarnik::scanProjectFile (files[first + (int) i], nullptr,
+                                                                                    nullptr, {});
+                                             if (result.error.isEmpty() && ! result.project.clips.empty())
+                                                 ++read;
+                                         });
+        sarnik::WorkerPool::waitForDiscarded();
+    }
     return read.load();
+}
+
+/** The most memory the process has held since the last call (Linux: VmHWM, then reset). */
+double peakMegabytesSinceLast()
+{
+    double kilobytes = 0.0;
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+    for (const auto& line : lines)
+        if (line.startsWith ("VmHWM:"))
+            kilobytes = line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
+    juce::File ("/proc/self/clear_refs").replaceWithText ("5");
+    return kilobytes / 1024.0;
 }
 
 struct UpdateFigures
@@ -164,15 +192,25 @@ UpdateFigures readIntoLibrary (const juce::File& folder, const juce::File& dataF
     return figures;
 }
 
+struct Case
+{
+    int size = 0;
+    bool oneFolder = false;
+};
+
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    std::vector<int> sizes;
+    std::vector<Case> cases;
     for (int i = 1; i < argc; ++i)
-        sizes.push_back (std::atoi (argv[i]));
-    if (sizes.empty())
-        sizes = { 5000, 20000 };
+    {
+        const juce::String argument (argv[i]);
+        const bool one = argument.startsWith ("one:");
+        cases.push_back ({ (one ? argument.fromFirstOccurrenceOf (":", false, false) : argument).getIntValue(), one });
+    }
+    if (cases.empty())
+        cases = { { 5000, false }, { 20000, false }, { 2000, true }, { 8000, true } };
 
     sarnik::bench::Completions completions;
     const sarnik::bench::ScratchFolder scratch ("first-read");
@@ -181,37 +219,44 @@ int main (int argc, char* argv[])
 
     std::printf ("first read of small REAPER projects on %d threads (pool helpers and the caller):\n",
                  sarnik::WorkerPool::helperCount() + 1);
-    std::printf ("  %-10s %14s %14s %10s %10s %8s\n", "projects", "floor ms", "update ms", "floor /s", "update /s",
-                 "ratio");
-    double firstPerProject = 0.0;
-    int firstSize = 0;
+    std::printf ("  %-10s %-10s %12s %12s %10s %10s %8s %9s\n", "projects", "folders", "floor ms", "update ms",
+                 "floor /s", "update /s", "ratio", "peak MB");
+    // The first size of each layout is the one the others compare with.
+    double firstPerProject[2] = {};
+    int firstSize[2] = {};
     bool allStored = true;
-    for (const auto size : sizes)
+    for (const auto& c : cases)
     {
-        const auto music = scratch.folder.getChildFile ("music-" + juce::String (size));
-        writeProjects (music, size);
+        const auto size = c.size;
+        const auto music = scratch.folder.getChildFile ("music-" + juce::String (size) + (c.oneFolder ? "-one" : ""));
+        writeProjects (music, size, c.oneFolder);
+        peakMegabytesSinceLast();
         int floorRead = 0;
         const double floorMs = millisecondsOf ([&] { floorRead = readAlone (music); });
         const auto dataFolder = scratch.folder.getChildFile ("data-" + juce::String (size));
         dataFolder.createDirectory();
         const auto update = readIntoLibrary (music, dataFolder, *completions.dispatcher);
+        const auto peak = peakMegabytesSinceLast();
         if (floorRead != size || update.stored != size)
         {
             std::printf ("  %d projects: %d read alone, %d stored, %d failed; see %s\n", size, floorRead,
                          update.stored, update.failed, log.getLogFile().getFullPathName().toRawUTF8());
             allStored = false;
         }
-        std::printf ("  %-10d %14.0f %14.0f %10.0f %10.0f %8.2f\n", size, floorMs, update.ms,
-                     1000.0 * size / floorMs, 1000.0 * size / update.ms, update.ms / floorMs);
+        std::printf ("  %-10d %-10s %12.0f %12.0f %10.0f %10.0f %8.2f %9.0f\n", size, c.oneFolder ? "one" : "of 40",
+                     floorMs, update.ms, 1000.0 * size / floorMs, 1000.0 * size / update.ms, update.ms / floorMs,
+                     peak);
         const double perProject = update.ms / size;
-        if (firstSize == 0)
+        const int layout = c.oneFolder ? 1 : 0;
+        if (firstSize[layout] == 0)
         {
-            firstSize = size;
-            firstPerProject = perProject;
+            firstSize[layout] = size;
+            firstPerProject[layout] = perProject;
         }
         else
-            std::printf ("  time per project at %d against %d: %.2f (target: at most 1.2)\n", size, firstSize,
-                         perProject / firstPerProject);
+            std::printf ("  time per project at %d against %d%s: %.2f (target: at most %.1f)\n", size,
+                         firstSize[layout], c.oneFolder ? " in one folder" : "", perProject / firstPerProject[layout],
+                         c.oneFolder ? 1.3 : 1.2);
         music.deleteRecursively();
         dataFolder.deleteRecursively();
     }

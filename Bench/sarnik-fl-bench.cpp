@@ -4,10 +4,10 @@
 // update runs it (scanProjectFile: read, checksum, event stream, project
 // reader, conversion, check, project read and import analysis) against the
 // same import of a Live set of the same shape in the same run: a MIDI track
-// per channel, a scene per pattern with a session clip per channel that plays
-// in it, and the same notes once more in an arrangement clip per placement.
-// Both are built once and must import without an error and with every note,
-// once in its scene and once placed. The bare read and walk of the file's
+// per channel and the notes in an arrangement clip per channel and placement.
+// A pattern placed on the playlist is no scene of its own: its notes are in
+// the model once, in the placed clips. Both are built once and must import
+// without an error and with every note. The bare read and walk of the file's
 // events is timed on its own.
 //
 // The ratio benchmark times both side by side in each iteration, so that a
@@ -202,9 +202,8 @@ Bytes generateProject (const std::vector<std::vector<GeneratedNote>>& patterns)
     return file;
 }
 
-/** The Live set of the project's shape: a MIDI track per channel, a scene per pattern with
-    a session clip on each channel that plays in it, and an arrangement clip per channel and
-    placement, with the same notes in beats. */
+/** The Live set of the project's shape: a MIDI track per channel and an arrangement clip per
+    channel and placement, with the same notes in beats. */
 std::string generateLiveSet (const std::vector<std::vector<GeneratedNote>>& patterns)
 {
     namespace bench = sarnik::bench;
@@ -230,22 +229,9 @@ std::string generateLiveSet (const std::vector<std::vector<GeneratedNote>>& patt
                 bench::appendLiveMidiClip (xml, (int)p, (int)p * beatsPerItem, beatsPerItem,
                                            "Pattern " + std::to_string (p + 1), c % 70, byPattern[p]);
         bench::endLiveArrangementClips (xml);
-        xml += "\t\t\t\t\t\t<ClipSlotList>\n";
-        for (std::size_t p = 0; p < patterns.size(); ++p)
-        {
-            std::string clip;
-            if (!byPattern[p].empty())
-                bench::appendLiveMidiClip (clip, 0, 0, beatsPerItem, "Pattern " + std::to_string (p + 1), c % 70,
-                                           byPattern[p]);
-            bench::appendLiveClipSlot (xml, (int)p, clip);
-        }
-        xml += "\t\t\t\t\t\t</ClipSlotList>\n";
         bench::endLiveMidiTrack (xml);
     }
-    std::vector<std::string> scenes;
-    for (std::size_t p = 0; p < patterns.size(); ++p)
-        scenes.push_back ("Pattern " + std::to_string (p + 1));
-    bench::endLiveSet (xml, scenes);
+    bench::endLiveSet (xml);
     return xml;
 }
 
@@ -323,8 +309,7 @@ struct Fixture
 
         const auto shape = importAndCount (file);
         const auto expected = (std::size_t)patternCount * notesPerPattern;
-        if (shape.tracks != (std::size_t)channelCount || shape.scenes != (std::size_t)patternCount ||
-            shape.notes != 2 * expected)
+        if (shape.tracks != (std::size_t)channelCount || shape.scenes != 0 || shape.notes != expected)
             fail ("the imported project does not hold what was generated: " + shapeText (shape));
         const auto liveShape = importAndCount (liveFile);
         // Live's main track is a track of the model as well.

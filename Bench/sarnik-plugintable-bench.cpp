@@ -2,8 +2,10 @@
 // each bundle's binary a hard-linked copy of an installed plugin (a small file
 // of its own when none is installed or the link crosses file systems) and its
 // own moduleinfo.json of two classes. Measured side by side in each iteration:
-// the floor, a bare std::filesystem walk that reads every moduleinfo.json and
-// parses it with the program's JSON reader, against scanInstalledPlugins over
+// the floor, the maker folders and their bundles listed with std::filesystem
+// and each bundle's Contents/Resources/moduleinfo.json read and parsed with
+// the program's JSON reader (a walk into every bundle, as the floor was once,
+// lists far more than a scan must), against scanInstalledPlugins over
 // the same folder; then fillVst3IdsFromTable over a 500-line vst3_vendors.tsv
 // for the scanned list with its ids taken away. Target: the scan within 3
 // times the floor.
@@ -122,22 +124,26 @@ const Fixture& fixture()
     return built;
 }
 
-/** The floor: every moduleinfo.json found by a bare walk, read whole and parsed. */
+/** The floor: the bundles of every maker folder listed, and each one's moduleinfo.json at its
+    place read whole and parsed. */
 std::size_t walkAndParse (const fs::path& root)
 {
     std::size_t classes = 0;
     std::error_code error;
-    for (fs::recursive_directory_iterator entry (root, error), end; ! error && entry != end; entry.increment (error))
+    for (fs::directory_iterator maker (root, error), end; ! error && maker != end; maker.increment (error))
     {
-        if (entry->path().filename() != "moduleinfo.json")
-            continue;
-        juce::MemoryBlock bytes;
-        if (sarnik::readWholeFile (juce::File (entry->path().string()), bytes).failure != sarnik::WholeFileFailure::none)
-            continue;
-        const auto parsed = sarnik::parseJson (static_cast<const char*> (bytes.getData()), bytes.getSize());
-        if (parsed.value)
-            if (const auto* list = parsed.value->member ("Classes"))
-                classes += list->items().size();
+        std::error_code inner;
+        for (fs::directory_iterator bundle (maker->path(), inner); ! inner && bundle != end; bundle.increment (inner))
+        {
+            juce::MemoryBlock bytes;
+            const juce::File info ((bundle->path() / "Contents" / "Resources" / "moduleinfo.json").string());
+            if (sarnik::readWholeFile (info, bytes).failure != sarnik::WholeFileFailure::none)
+                continue;
+            const auto parsed = sarnik::parseJson (static_cast<const char*> (bytes.getData()), bytes.getSize());
+            if (parsed.value)
+                if (const auto* list = parsed.value->member ("Classes"))
+                    classes += list->items().size();
+        }
     }
     return classes;
 }

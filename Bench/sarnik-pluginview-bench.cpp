@@ -1,8 +1,12 @@
 // One search keystroke in the Plugins tab over 10,000 overview rows: the view
 // filters every row, applies the search, and hands the kept rows to its table,
 // which sorts them by projects and re-selects. Beside it, in the same run, the
-// floor: a plain copy of the same rows and a bare std::stable_sort of that copy
-// by projects. Targets: the keystroke within 3 times the floor, and under 16 ms.
+// floor: the search text looked for in every row's name (folded once before),
+// the rows taken in their order by projects (found once, as no keystroke
+// changes it) and the places of the kept ones listed; the view keeps places,
+// not copies of rows. The floor copied and sorted the rows before, and took
+// twenty times the keystroke. Targets: the keystroke within 3 times the
+// floor, and under 16 ms.
 
 #include "BenchFigures.h"
 #include "BenchRatios.h"
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -68,21 +73,34 @@ int main()
     data.rows = rows;
     view.setOverview (std::move (data));
 
-    // Both texts match every row, so that the keystroke lists as many rows as the floor copies.
+    // The names folded once, as the view prepares its search texts when the overview arrives.
+    std::vector<std::string> foldedNames;
+    for (const auto& row : rows)
+        foldedNames.push_back (row.name.toLowerCase().toStdString());
+    // The order by projects depends on no keystroke: found once.
+    std::vector<int> byProjects (rows.size());
+    for (std::size_t i = 0; i < byProjects.size(); ++i)
+        byProjects[i] = (int) i;
+    std::stable_sort (byProjects.begin(), byProjects.end(),
+                      [&rows] (int a, int b) { return rows[(std::size_t) a].projects > rows[(std::size_t) b].projects; });
+    // Both texts match every row, so that the keystroke lists as many rows as the floor keeps.
     const juce::String queries[] = {"plu", "plug"};
     const int runs = 31;
     std::vector<double> floors, works, ratios;
     std::size_t listed = 0;
     for (int run = 0; run < runs; ++run)
     {
+        const auto& query = queries[run % 2];
+        const auto folded = query.toLowerCase().toStdString();
         const double floor = bench::millisecondsOf ([&] {
-            auto copy = rows;
-            std::stable_sort (copy.begin(), copy.end(), [] (const PluginOverviewRow& a, const PluginOverviewRow& b) {
-                return a.projects > b.projects;
-            });
-            listed = copy.size();
+            std::vector<int> kept;
+            kept.reserve (rows.size());
+            for (const auto i : byProjects)
+                if (foldedNames[(std::size_t) i].find (folded) != std::string::npos)
+                    kept.push_back (i);
+            listed = kept.size();
         });
-        view.getSearchField().textEditor().setText (queries[run % 2], false);
+        view.getSearchField().textEditor().setText (query, false);
         const double work = bench::millisecondsOf ([&] { view.applyFilters(); });
         floors.push_back (floor);
         works.push_back (work);
@@ -90,7 +108,7 @@ int main()
     }
     if (view.shownPluginRows().size() != listed)
     {
-        std::fprintf (stderr, "the keystroke listed %d rows, the floor copied %d\n",
+        std::fprintf (stderr, "the keystroke listed %d rows, the floor kept %d\n",
                       (int) view.shownPluginRows().size(), (int) listed);
         return 1;
     }
@@ -98,7 +116,7 @@ int main()
     const bench::RatioFigures figures {bench::median (floors), bench::median (works), bench::median (ratios), true};
     std::printf ("rows: %d, listed after the keystroke: %d\n", rowCount, (int) view.shownPluginRows().size());
     bench::printRatioFigures (figures, "One search keystroke (median of " + std::to_string (runs) + ")",
-                              "copy and stable_sort (floor)", "filter, search, sort, table",
+                              "name search in order (floor)", "filter, search, sort, table",
                               "keystroke / floor", 3.0, 2);
     std::printf ("keystroke, ms (target: under 16): %.2f (fastest run %.2f, its floor %.2f)\n", figures.work,
                  bench::fastest (works), bench::fastest (floors));

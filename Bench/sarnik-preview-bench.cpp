@@ -5,7 +5,8 @@
 // a child costs beyond its render, its start and any wait before it ends,
 // shows in the ratio. Target: a preview
 // within 2 times the floor. The start of a child whose job ends at once is
-// measured beside, outside the floor.
+// measured beside, outside the floor: of the test's job child (the bare one),
+// of the job child the program starts, and of the whole program as a job child.
 
 #include "BenchFigures.h"
 #include "BenchRatios.h"
@@ -24,6 +25,8 @@
 namespace
 {
 const juce::File jobChild (SARNIK_JOB_CHILD);
+const juce::File programJobChild (SARNIK_PLUGIN_JOB_PROGRAM);
+const juce::File wholeProgram (SARNIK_PROGRAM);
 const juce::File sine = juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile ("SineSynth.clap");
 constexpr int previews = 20;
 
@@ -56,7 +59,7 @@ struct QuietLog final : juce::Logger
 };
 
 sarnik::bench::RatioFigures figures;
-std::vector<double> startTimes, renderTimes;
+std::vector<double> startTimes, jobStartTimes, wholeStartTimes, renderTimes;
 int failures = 0;
 
 void previewBench (benchmark::State& state)
@@ -103,12 +106,14 @@ void previewBench (benchmark::State& state)
             if (result.error.isNotEmpty() || result.cacheHit || ! result.file.existsAsFile())
                 ++failures;
         });
-    // Beside the floor, not in it: the job child refuses a render option without its arguments at once.
-    for (int i = 0; i < previews; ++i)
-        startTimes.push_back (sarnik::bench::millisecondsOf ([&] {
-            sarnik::runChildProcess ({ jobChild.getFullPathName(), "--clap-render" }, folder.getChildFile ("none"), 10000,
-                                     nullptr, {}, {});
-        }));
+    // Beside the floor, not in it: a job child refuses a render option without its arguments at once.
+    for (auto& [program, times] : { std::pair (jobChild, &startTimes), std::pair (programJobChild, &jobStartTimes),
+                                    std::pair (wholeProgram, &wholeStartTimes) })
+        for (int i = 0; i < previews; ++i)
+            times->push_back (sarnik::bench::millisecondsOf ([&] {
+                sarnik::runChildProcess ({ program.getFullPathName(), "--clap-render" }, folder.getChildFile ("none"),
+                                         10000, nullptr, {}, {});
+            }));
     if (failures > 0)
         state.SkipWithError ("a render failed");
 }
@@ -131,6 +136,9 @@ int main (int argc, char** argv)
                      (int) eightBars().notes.size());
         std::printf ("  %-30s%8.1f  (not in the floor)\n", "child start, job ends at once",
                      sarnik::bench::median (startTimes));
+        std::printf ("  %-30s%8.1f  (not in the floor)\n", "SarnikPluginJob start", sarnik::bench::median (jobStartTimes));
+        std::printf ("  %-30s%8.1f  (not in the floor)\n", "Sarnik start as a job child",
+                     sarnik::bench::median (wholeStartTimes));
         sarnik::bench::printRatioFigures (figures, "medians of the side-by-side runs", "floor (in-process render)",
                                           "renderPreviewInChild", "preview as a multiple of the floor", 2.0, 1);
     }

@@ -13,8 +13,10 @@
 //   and the resident size, beside those before the load);
 // - the filter pass, from applying the filters up to the tiles handed to a
 //   view that only keeps them, for patterns bare, with a tempo band and a key,
-//   and for files bare, each beside one bare SELECT of the same rows and the
-//   columns their tiles show.
+//   and for files bare, each beside the bare grouping and ordering of the same
+//   rows of the loaded snapshot, which is all a pass reads. With the tempo
+//   band the floor still groups every clip, while the pass leaves the projects
+//   outside the band before it groups: there the floor bounds nothing yet.
 //
 // Each figure is printed beside its floor, measured in the same run so that a
 // busy machine slows both alike. The data folder is SARNIK_DATA_DIR when set,
@@ -37,11 +39,14 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -344,30 +349,68 @@ void snapshotFloor (SarnikDatabase& db)
     benchmark::DoNotOptimize (decoded);
 }
 
-/** The same rows as a filter pass and the columns their tiles show, as one statement. */
-int passFloor (SarnikDatabase& db, int mode, bool tempoAndKey)
+/** The bare work of a filter pass over the loaded snapshot, which the pass reads and never the
+    library: the clips grouped by fingerprint (with the tempo band and key, a group kept when all
+    its clips share one tempo from 110 to 129 BPM and one of them fits C major), the groups ordered
+    by size; for files, the samples ordered by their uses. One SELECT of the same rows, the floor
+    once, took eight times the pass: the library's reads are no part of a pass. */
+int passFloor (const std::vector<StudioClipRow>& clips, const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)
-        return stepBare (db,
-                         "SELECT s.sample_key,MIN(s.file_name),COUNT(DISTINCT s.project_id),COUNT(x.id),"
-                         "MIN(sa.header_duration_seconds) FROM samples s JOIN contents x ON x.sample_id=s.id LEFT JOIN "
-                         "sample_analysis sa ON sa.sample_id=s.id GROUP BY s.sample_key ORDER BY COUNT(x.id) DESC, "
-                         "s.sample_key",
-                         nothing);
-    // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM.
-    return stepBare (db,
-                     tempoAndKey
-                         ? "SELECT MIN(c.id),MIN(c.name),MIN(t.name),COUNT(*),COUNT(DISTINCT c.project_id),"
-                           "MIN(a.used_ticks),MIN(a.pitch_low),MAX(a.pitch_high) FROM clips c JOIN tracks t ON "
-                           "t.id=c.track_id JOIN projects p ON p.id=c.project_id JOIN clip_analysis a ON a.clip_id=c.id "
-                           "GROUP BY a.fingerprint HAVING MIN(CAST(p.tempo AS REAL)) = MAX(CAST(p.tempo AS REAL)) AND "
-                           "MIN(CAST(p.tempo AS REAL)) >= 110 AND MIN(CAST(p.tempo AS REAL)) < 130 AND "
-                           "(SUM(a.key_fits & 1) > 0) ORDER BY COUNT(*) DESC, MIN(c.id)"
-                         : "SELECT MIN(c.id),MIN(c.name),MIN(t.name),COUNT(*),COUNT(DISTINCT c.project_id),"
-                           "MIN(a.used_ticks),MIN(a.pitch_low),MAX(a.pitch_high) FROM clips c JOIN tracks t ON "
-                           "t.id=c.track_id JOIN clip_analysis a ON a.clip_id=c.id GROUP BY a.fingerprint ORDER BY "
-                           "COUNT(*) DESC, MIN(c.id)",
-                     nothing);
+    {
+        std::vector<std::size_t> order (data.samples.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort (order.begin(), order.end(),
+                   [&data] (std::size_t a, std::size_t b)
+                   {
+                       const auto& x = data.samples[a];
+                       const auto& y = data.samples[b];
+                       return x.clipCount != y.clipCount ? x.clipCount > y.clipCount : x.sampleKey < y.sampleKey;
+                   });
+        return (int) order.size();
+    }
+    struct Group
+    {
+        std::int64_t first = 0;
+        int count = 0;
+        double tempo = 0.0;
+        bool oneTempo = true;
+        bool fits = false;
+    };
+    std::unordered_map<std::string_view, Group> groups;
+    groups.reserve (clips.size() / 4);
+    // A project's clips share its tempo: its text is read once per project.
+    std::unordered_map<std::int64_t, double> tempoOf;
+    for (const auto& clip : clips)
+    {
+        if (! clip.fingerprint.has_value())
+            continue;
+        auto [at, added] = groups.try_emplace (std::string_view (*clip.fingerprint));
+        auto& group = at->second;
+        group.first = added ? clip.id : std::min (group.first, clip.id);
+        ++group.count;
+        if (! tempoAndKey)
+            continue;
+        // C major is bit 0 of the key fits.
+        auto [known, first] = tempoOf.try_emplace (clip.projectId);
+        if (first)
+            known->second = std::strtod (clip.tempo.c_str(), nullptr);
+        const double tempo = known->second;
+        if (added)
+            group.tempo = tempo;
+        else if (tempo != group.tempo)
+            group.oneTempo = false;
+        group.fits = group.fits || (clip.keyFits.has_value() && (*clip.keyFits & 1) != 0);
+    }
+    std::vector<const Group*> kept;
+    kept.reserve (groups.size());
+    for (const auto& [fingerprint, group] : groups)
+        if (! tempoAndKey || (group.oneTempo && group.tempo >= 110.0 && group.tempo < 130.0 && group.fits))
+            kept.push_back (&group);
+    std::sort (kept.begin(), kept.end(), [] (const Group* a, const Group* b)
+               { return a->count != b->count ? a->count > b->count : a->first < b->first; });
+    return (int) kept.size();
 }
 
 std::vector<double> loadMs, loadFloorMs;
@@ -490,7 +533,7 @@ void passBench (benchmark::State& state, Run* run)
     for (auto _ : state)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
-        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (db, run->mode, run->tempoAndKey); });
+        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (data->model.clips, *data, run->mode, run->tempoAndKey); });
         run->pass.push_back (pass);
         run->floor.push_back (floor);
         run->tiles = views.tiles.size();

@@ -3,6 +3,8 @@
 // a set of 8 MIDI tracks whose master tempo has 100,000 automation points
 // (SARNIK_TEMPO_POINTS sets another count), a ramp every quarter beat.
 // Target: every export within 2 times the import.
+// First the read of the set beside the bare inflate of its file, the least
+// work a read must do: target 12 inflates (6 times zcat).
 
 #include "BenchLiveSet.h"
 #include "BenchRatios.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -147,6 +150,38 @@ void exportBesideImport (benchmark::State& state, ExportFormat format)
                                     + std::to_string (tempoPoints()) + " tempo points",
                        "import (floor)", "exportProjectToDaw", "export as a multiple of the import", 2.0);
 }
+
+/** The read itself beside its floor, zlib's inflate of the file in this process. Live writes
+    its sets gzipped; a read within 6 times zcat of the file is the target, and zcat (a process
+    of its own, writing to a pipe) takes about twice the inflate here, so 12 inflates. */
+void readBesideInflate (benchmark::State& state)
+{
+    const auto set = liveSetFile();
+    juce::MemoryBlock bytes;
+    if (! set.loadFileAsData (bytes))
+        fail ("the set could not be read back");
+    const std::string packed (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    // A gzip member ends with its unpacked size (modulo 2^32), little-endian.
+    if (packed.size() < 18)
+        fail ("the set is no gzip file");
+    std::size_t size = 0;
+    for (int i = 1; i <= 4; ++i)
+        size = (size << 8) | (unsigned char) packed[packed.size() - (std::size_t) i];
+    const auto figures = measureSideBySide (
+        state, "inflate", "read", [&] { benchmark::DoNotOptimize (gunzip (packed, size)); },
+        [] { benchmark::DoNotOptimize (importOnce()); });
+    printRatioFigures (figures, "The read of the set beside its inflate, " + std::to_string (tempoPoints()) + " tempo points",
+                       "inflate in process (floor)", "scanProjectFile", "read as a multiple of the inflate", 12.0);
+    // zcat as the yardstick, in the same run.
+    std::vector<double> zcat;
+    const auto command = "zcat '" + set.getFullPathName().toStdString() + "' > /dev/null";
+    for (int i = 0; i < 5; ++i)
+        zcat.push_back (millisecondsOf ([&] { benchmark::DoNotOptimize (std::system (command.c_str())); }));
+    std::printf ("zcat of the file: %.1f ms; the read as a multiple of zcat (target: at most 6): %.2f\n", median (zcat),
+                 figures.work / median (zcat));
+}
+
+BENCHMARK (readBesideInflate)->Name ("ReadBesideInflate")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 
 void liveExport (benchmark::State& state) { exportBesideImport (state, ExportFormat::abletonLiveSet); }
 void reaperExport (benchmark::State& state) { exportBesideImport (state, ExportFormat::reaperProject); }

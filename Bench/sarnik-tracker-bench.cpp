@@ -3,9 +3,9 @@
 // volumes, a few effects and one instrument of two samples. The typical one
 // has a note in every eighth row of every channel (131,072 notes), the dense
 // one in every fourth (262,144). Measured: libopenmpt loading the same bytes
-// bare (its module constructor from memory, with its default controls; the
-// import's own opening leaves out the sample data and the subsong lengths,
-// and LibopenmptLoadAsImported shows that part of the floor alone), against
+// as the import opens them (its module constructor from memory, without the
+// sample data, the plugins and the subsong lengths, which the import leaves
+// out; LibopenmptBareLoad shows the load with its default controls), against
 // the whole import (read, load with our own headers and row walk, conversion,
 // check, project read, import analysis and sample facts) in the same run.
 // Each module is built once and must import with every track, pattern and
@@ -153,14 +153,15 @@ std::int32_t bareLoad (const std::string& bytes)
     return module.get_num_patterns();
 }
 
-/** The same without the sample data and the pass over the song for its
-    subsong lengths, which the import's own opening leaves out: what of the
-    bare load the import still does. */
+/** The same without the sample data, the plugins and the pass over the song for its
+    subsong lengths, which the import's own opening leaves out: what of the bare load
+    the import still does, the floor of the ratios. */
 std::int32_t bareLoadAsImported (const std::string& bytes)
 {
     std::ostringstream log;
     openmpt::module module (bytes.data(), bytes.size(), log,
-                            { { "load.skip_samples", "1" }, { "load.skip_subsongs_init", "1" } });
+                            { { "load.skip_samples", "1" }, { "load.skip_plugins", "1" },
+                              { "load.skip_subsongs_init", "1" } });
     return module.get_num_patterns();
 }
 
@@ -257,12 +258,13 @@ void importBench (benchmark::State& state)
 
 sarnik::bench::RatioFigures ratioFigures[2];
 
-/** The bare load, then the import, once per iteration, each timed on its own. */
+/** The load as the import opens the module, then the import, once per iteration, each
+    timed on its own. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture (state.range (0));
     ratioFigures[state.range (0) != 0 ? 1 : 0] = sarnik::bench::measureSideBySide (
-        state, "bare", "import", [&] { benchmark::DoNotOptimize (bareLoad (f.bytes)); },
+        state, "bare", "import", [&] { benchmark::DoNotOptimize (bareLoadAsImported (f.bytes)); },
         [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
 }
 
@@ -342,7 +344,7 @@ int main (int argc, char** argv)
         const char* name = dense != 0 ? "dense module (a note every 4 rows)" : "typical module (a note every 8 rows)";
         if (ratioFigures[dense].measured)
             sarnik::bench::printRatioFigures (ratioFigures[dense], std::string (name) + ", medians of the side-by-side runs",
-                                              "libopenmpt bare load", "importTrackerModule",
+                                              "libopenmpt load as imported", "importTrackerModule",
                                               "import as a multiple of the bare load", 3);
         if (stageFigures[dense].measured)
         {

@@ -6,7 +6,7 @@ namespace sarnik
 PlayableProbe::PlayableProbe (sarnik::FolderLister l) : lister (std::move (l))
 {
     if (! lister)
-        lister = sarnik::listFolderEntries;
+        lister = sarnik::listAndIndexFolder;
     worker = std::make_unique<sarnik::LatestRequestWorker<Request, std::monostate>> (
         "PlayableProbe", [this] (Request& next, const std::function<bool()>&) -> std::optional<std::monostate>
         {
@@ -64,7 +64,7 @@ bool PlayableProbe::isPending (std::int32_t g) const
     return false;
 }
 
-sarnik::FolderListing PlayableProbe::cachedListing (const juce::File& folder)
+sarnik::SharedListing PlayableProbe::cachedListing (const juce::File& folder)
 {
     std::int32_t noted;
     {

@@ -24,7 +24,7 @@ namespace sarnik
 class PlayableProbe
 {
 public:
-    /** The lister is listFolderEntries unless a test hands another. */
+    /** The lister is listAndIndexFolder unless a test hands another. */
     explicit PlayableProbe (sarnik::FolderLister lister = {});
     ~PlayableProbe();
 
@@ -44,14 +44,14 @@ private:
 
     /** On the worker: searches the project's master and files it while its generation is current. */
     void answer (const Request& next);
-    sarnik::FolderListing cachedListing (const juce::File& folder);
+    sarnik::SharedListing cachedListing (const juce::File& folder);
 
     sarnik::FolderLister lister;
     juce::CriticalSection lock;
     std::atomic<bool> quitting { false };
     std::set<Key> pending;
     std::map<Key, sarnik::MasterSearchResult> results;
-    std::map<juce::String, sarnik::FolderListing> listings;
+    std::map<juce::String, sarnik::SharedListing> listings;
     std::optional<Key> current;
     std::int32_t generation = 0;
     std::unique_ptr<sarnik::LatestRequestWorker<Request, std::monostate>> worker;

@@ -17,15 +17,20 @@ public:
     explicit ClapLookEditor (ClapInstance& instance);
     ~ClapLookEditor() override;
 
-    /** Creates the plugin's GUI, sizes the editor to it and shows it inside; true on
-        success. Needs the editor's peer. */
-    bool attach();
+    /** Creates the plugin's GUI, sizes the editor to it and shows it inside: 0 on
+        success, lookExitNoEditor when the plugin has no X11 GUI, lookExitEditorRefused
+        when it would not make or show one. Needs the editor's peer. */
+    int attach();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
+    /** Sizes the editor to the plugin's physical pixels. */
+    void takePluginSize (std::uint32_t width, std::uint32_t height);
+
     const clap::clap_plugin* plugin = nullptr;
+    std::shared_ptr<ClapPluginCell> cell;
     const clap::clap_plugin_gui* gui = nullptr;
     juce::XEmbedComponent embedded { false, false };
     bool guiCreated = false;

@@ -101,14 +101,20 @@ std::unique_ptr<juce::AudioPluginInstance> loadClapForLook (const juce::File& pl
                 chosen = type;
     if (chosen == nullptr)
         return {};
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*chosen, lookSampleRate, lookBlockSize, error);
-    if (instance == nullptr || !preset.has_value())
+    // Made here and not by the format, which takes only what it can render: an effect's
+    // editor is pictured although the jobs play no effect.
+    ClapModule module;
+    loadClapModule (module, plugin);
+    const auto* descriptor = module.isLoaded() ? module.findDescriptor (chosen->descriptiveName.toStdString()) : nullptr;
+    if (descriptor == nullptr)
+        return {};
+    auto instance = std::make_unique<ClapInstance> (std::move (module), descriptor, lookSampleRate, lookBlockSize);
+    if (instance->clapPlugin() == nullptr)
+        return {};
+    if (!preset.has_value())
         return instance;
-    auto* clapInstance = dynamic_cast<ClapInstance*> (instance.get());
     const auto* state = static_cast<const std::uint8_t*> (presetBytes.getData()) + stateOffset;
-    if (clapInstance == nullptr
-        || !clapInstance->setStateFromMemory (state, static_cast<int> (presetBytes.getSize() - stateOffset)))
+    if (!instance->setStateFromMemory (state, static_cast<int> (presetBytes.getSize() - stateOffset)))
         return {};
     return instance;
 }
@@ -144,20 +150,26 @@ int runLookProgram (const juce::StringArray& arguments)
     if (instance == nullptr)
         return lookExitFailed;
     if (!clap && !instance->hasEditor())
-        return lookExitFailed;
+        return lookExitNoEditor;
 
     const LookEditorMaker makeEditor = [&instance, clap] (bool centred) {
+        // An editor that hangs while it opens ends the run with its own code.
+        const RenderWatchdog watchdog (std::chrono::milliseconds (lookEditorOpenLimitMs), lookExitEditorLate);
         LookEditor made;
         if (clap)
         {
             auto* clapInstance = dynamic_cast<ClapInstance*> (instance.get());
             if (clapInstance == nullptr)
+            {
+                made.failure = lookExitNoEditor;
                 return made;
+            }
             auto editor = std::make_unique<ClapLookEditor> (*clapInstance);
             made.window = prepareHiddenWindow (*editor, centred);
-            if (!editor->attach())
+            if (const auto failure = editor->attach(); failure != 0)
             {
                 made.window = 0;
+                made.failure = failure;
                 return made;
             }
             made.editor = std::move (editor);
@@ -166,15 +178,17 @@ int runLookProgram (const juce::StringArray& arguments)
         made.editor.reset (instance->createEditorIfNeeded());
         if (made.editor != nullptr)
             made.window = prepareHiddenWindow (*made.editor, centred);
+        else
+            made.failure = lookExitEditorRefused;
         return made;
     };
 
     auto current = makeEditor (false);
     if (current.editor == nullptr)
-        return lookExitFailed;
+        return current.failure;
     const auto result = waitForStablePicture (current, makeEditor, output);
     if (result.freshEditorFailed)
-        return lookExitFailed;
+        return current.failure;
     // Quick exit: a VST3 plugin and its editor are not taken down. A CLAP one is,
     // once a picture with content was found.
     if (clap && result.exitCode != lookExitNoContent)

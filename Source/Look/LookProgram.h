@@ -4,6 +4,8 @@
 // PNG), the crash filter, loading a VST3 or CLAP plugin with its preset, making
 // its editor, and the exit codes the main program reads.
 
+#include "Core/Plugins/LookExitCodes.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -11,10 +13,9 @@
 
 namespace sarnik
 {
-inline constexpr int lookExitWritten = 0;
-inline constexpr int lookExitFailed = 1;
-inline constexpr int lookExitArguments = 2;
-inline constexpr int lookExitNoContent = 3;
+/** How long the plugin has to open its editor: well inside the main program's
+    limit on the whole run, so that a hung editor is told apart from a hung plugin. */
+inline constexpr int lookEditorOpenLimitMs = 8000;
 
 /** The arguments as texts, the program first. */
 juce::StringArray commandLineArguments (int argc, const char* const* argv);
@@ -32,7 +33,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3ForLook (const juce::File& pl
 std::unique_ptr<juce::AudioPluginInstance> loadClapForLook (const juce::File& plugin,
                                                             const std::optional<juce::File>& preset);
 
-/** Runs one picture. Returns 1 or 2 before the picture loop; once the loop has
-    decided, the process ends at once with 0, 1 or 3. */
+/** Runs one picture. Returns 1, 2, 4 or 5 before the picture loop, and ends with 6
+    when the editor does not open in time; once the loop has decided, the process
+    ends at once with 0, 3, 5 or 7. */
 int runLookProgram (const juce::StringArray& arguments);
 } // namespace sarnik

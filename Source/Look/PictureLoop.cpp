@@ -38,7 +38,7 @@ PictureLoopResult waitForStablePicture (LookEditor& current, const LookEditorMak
                 dispatchMessagesFor (lookRemakePauseMs);
                 current = makeFresh (true);
                 if (current.editor == nullptr)
-                    return {1, true};
+                    return {current.failure, true};
             }
             secondPhase = true;
             list.clear();
@@ -56,13 +56,13 @@ PictureLoopResult waitForStablePicture (LookEditor& current, const LookEditorMak
     // Only the last picture counts, never an older one that had content.
     const auto& last = list.back();
     if (!last.hasContent (reference, secondPhase))
-        return {3, false};
+        return {lookExitNoContent, false};
     const auto temporary = temporaryFileFor (output);
     if (!writeSnapshotPng (last, temporary) || !putTemporaryInPlace (temporary, output))
     {
         temporary.deleteFile();
-        return {1, false};
+        return {lookExitNotWritten, false};
     }
-    return {0, false};
+    return {lookExitWritten, false};
 }
 } // namespace sarnik

@@ -5,6 +5,7 @@
 // onto the screen (or making the editor afresh) when nothing shows off screen;
 // then write the last picture.
 
+#include "Core/Plugins/LookExitCodes.h"
 #include "Look/HiddenLookWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +20,8 @@ struct LookEditor
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     LookWindowHandle window = 0;
+    /** Without an editor: the picture program's exit code that says why. */
+    int failure = 0;
 };
 
 /** Makes an editor and puts it on the desktop (centred or off screen); no editor
@@ -36,8 +39,8 @@ inline constexpr int lookRemakePauseMs = 300;
 
 struct PictureLoopResult
 {
-    /** 0 written, 1 not written or moved, 3 no content in time. */
-    int exitCode = 1;
+    /** 0 written, 3 no content in time, 7 not written or moved. */
+    int exitCode = lookExitNotWritten;
     /** The editor could not be made afresh: nothing was decided. */
     bool freshEditorFailed = false;
 };

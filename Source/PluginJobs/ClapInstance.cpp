@@ -105,6 +105,11 @@ void clapHostRecord (ClapHostState& state)
     state.paramsTable.rescan = rescanNothing;
     state.paramsTable.clear = clearNothing;
     state.paramsTable.request_flush = doNothing;
+    state.guiTable.resize_hints_changed = doNothing;
+    state.guiTable.request_resize = clapGuiRequestResize;
+    state.guiTable.request_show = clapGuiRequestShow;
+    state.guiTable.request_hide = clapGuiRequestHide;
+    state.guiTable.closed = clapGuiClosed;
     state.timerTable.register_timer = clapRegisterTimer;
     state.timerTable.unregister_timer = clapUnregisterTimer;
     state.fdTable.register_fd = clapRegisterFd;
@@ -126,8 +131,11 @@ const void* clapHostGetExtension (const clap::clap_host* host, const char* id)
         return &state->stateTable;
     if (name == clap::extParams)
         return &state->paramsTable;
+    // A window lives only where the message loop runs: the jobs show none.
     if (clapHostServesMessageLoop())
     {
+        if (name == clap::extGui)
+            return &state->guiTable;
         if (name == clap::extTimerSupport)
             return &state->timerTable;
         if (name == clap::extPosixFdSupport)
@@ -166,6 +174,40 @@ void clapRequestCallback (const clap::clap_host* host)
     if (auto* state = stateOf (host))
         (new ClapCallbackMessage (state->pluginCell))->post();
 }
+
+bool clapGuiRequestResize (const clap::clap_host* host, std::uint32_t width, std::uint32_t height)
+{
+    auto* state = stateOf (host);
+    if (state == nullptr || width == 0 || height == 0)
+        return false;
+    if (clapIsMainThread (host))
+    {
+        const auto& resize = state->pluginCell->resizeWindow;
+        return resize && resize (width, height);
+    }
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
+    // The editor may be gone by the time the message thread gets to it.
+    juce::MessageManager::callAsync ([cell = std::weak_ptr<ClapPluginCell> (state->pluginCell), width, height] {
+        if (const auto held = cell.lock(); held != nullptr && held->resizeWindow)
+            held->resizeWindow (width, height);
+    });
+    return true;
+}
+
+bool clapGuiRequestShow (const clap::clap_host*)
+{
+    // The window is shown as soon as the editor is made.
+    return true;
+}
+
+bool clapGuiRequestHide (const clap::clap_host*)
+{
+    // A picture needs the window shown.
+    return false;
+}
+
+void clapGuiClosed (const clap::clap_host*, bool) {}
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "PluginJobs/ClapModule.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -18,6 +19,9 @@ namespace sarnik
 struct ClapPluginCell
 {
     std::atomic<const clap::clap_plugin*> plugin { nullptr };
+    /** The window that shows the plugin's editor takes a size the plugin asks for;
+        set and used on the message thread only, empty while no editor shows. */
+    std::function<bool (std::uint32_t width, std::uint32_t height)> resizeWindow;
 };
 
 struct ClapHostState
@@ -27,6 +31,7 @@ struct ClapHostState
     clap::clap_host_thread_check threadCheckTable {};
     clap::clap_host_state stateTable {};
     clap::clap_host_params paramsTable {};
+    clap::clap_host_gui guiTable {};
     clap::clap_host_timer_support timerTable {};
     clap::clap_host_posix_fd_support fdTable {};
     std::atomic<bool> restartRequested { false };
@@ -49,6 +54,13 @@ bool clapIsMainThread (const clap::clap_host* host);
 bool clapIsAudioThread (const clap::clap_host* host);
 void clapRequestRestart (const clap::clap_host* host);
 void clapRequestCallback (const clap::clap_host* host);
+/** The editor's window: a size the plugin asks for goes to the cell's window, from
+    another thread by way of the message thread. Showing and hiding are the
+    picture program's own doing. */
+bool clapGuiRequestResize (const clap::clap_host* host, std::uint32_t width, std::uint32_t height);
+bool clapGuiRequestShow (const clap::clap_host* host);
+bool clapGuiRequestHide (const clap::clap_host* host);
+void clapGuiClosed (const clap::clap_host* host, bool wasDestroyed);
 /** Timers and fds, on the message thread of a process that serves the loop; else false. */
 bool clapRegisterTimer (const clap::clap_host* host, std::uint32_t periodMs, std::uint32_t* timerId);
 bool clapUnregisterTimer (const clap::clap_host* host, std::uint32_t timerId);

@@ -4,8 +4,8 @@
 // the entry, the plugin factory, descriptors, the plugin and host records, the
 // process call with its audio buffers and note events, the streams, and the
 // extensions audio-ports, state, gui, timer-support, posix-fd-support (plugin
-// side) and log, thread-check, state, params, timer-support, posix-fd-support
-// (host side). Plain C layout; the static_asserts pin sizes and offsets
+// side) and log, thread-check, state, params, gui, timer-support,
+// posix-fd-support (host side). Plain C layout; the static_asserts pin sizes and offsets
 // of the 64-bit ABI, so a wrong field order fails the build, not a plugin.
 
 #include <cstddef>
@@ -306,6 +306,15 @@ struct clap_host_params
     void (*request_flush) (const clap_host* host);
 };
 
+struct clap_host_gui
+{
+    void (*resize_hints_changed) (const clap_host* host);
+    bool (*request_resize) (const clap_host* host, std::uint32_t width, std::uint32_t height);
+    bool (*request_show) (const clap_host* host);
+    bool (*request_hide) (const clap_host* host);
+    void (*closed) (const clap_host* host, bool was_destroyed);
+};
+
 struct clap_host_timer_support
 {
     bool (*register_timer) (const clap_host* host, std::uint32_t period_ms, std::uint32_t* timer_id);
@@ -348,7 +357,8 @@ static_assert (sizeof (clap_plugin_audio_ports) == 16 && sizeof (clap_plugin_sta
 static_assert (sizeof (clap_window) == 16 && sizeof (clap_gui_resize_hints) == 12);
 static_assert (sizeof (clap_plugin_gui) == 120);
 static_assert (sizeof (clap_host_log) == 8 && sizeof (clap_host_thread_check) == 16
-               && sizeof (clap_host_state) == 8 && sizeof (clap_host_params) == 24);
+               && sizeof (clap_host_state) == 8 && sizeof (clap_host_params) == 24
+               && sizeof (clap_host_gui) == 40);
 static_assert (sizeof (clap_plugin_timer_support) == 8 && sizeof (clap_plugin_posix_fd_support) == 8
                && sizeof (clap_host_timer_support) == 16 && sizeof (clap_host_posix_fd_support) == 24);
 } // namespace sarnik::clap

@@ -62,11 +62,21 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> RenderPlayHead::getPosition() 
     return info;
 }
 
-RenderWatchdog::RenderWatchdog (double seconds)
+RenderWatchdog::RenderWatchdog (double seconds) : limit (2.0 * seconds + 60.0)
+{
+    start();
+}
+
+RenderWatchdog::RenderWatchdog (std::chrono::milliseconds limitToKeep, int exitCode)
+    : limit (static_cast<double> (limitToKeep.count()) / 1000.0), code (exitCode)
+{
+    start();
+}
+
+void RenderWatchdog::start()
 {
     const auto parentId = getppid();
     parent = parentId > 1 ? static_cast<int> (parentId) : 0;
-    limit = 2.0 * seconds + 60.0;
     const auto started = std::chrono::steady_clock::now();
     thread = std::thread ([this, started] {
         std::unique_lock<std::mutex> hold (lock);
@@ -77,7 +87,7 @@ RenderWatchdog::RenderWatchdog (double seconds)
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
             // A parent that ended leaves this process to another one.
             if (elapsed.count() >= limit || (parent != 0 && getppid() != parent))
-                endPluginJob (watchdogExitCode);
+                endPluginJob (code);
         }
     });
 }
@@ -198,7 +208,7 @@ int renderPluginToWav (juce::AudioProcessor& instance, const std::vector<RenderN
             // Not a number or infinite is no sound: as 16 bits it would be full-scale noise.
             writer.reset();
             temporary.deleteFile();
-            return finish (renderNoSoundExitCode);
+            return finish (renderInvalidSoundExitCode);
         }
         stereo.setSize (2, n, false, false, true);
         stereo.copyFrom (0, 0, work, 0, 0, n);
@@ -287,10 +297,13 @@ int renderVst3Mode (const juce::File& plugin, const juce::File& preset, const ju
     juce::AudioPluginFormatManager manager;
     manager.addFormat (new juce::VST3PluginFormat());
     juce::String error;
-    auto instance = manager.createPluginInstance (vst3DescriptionOf (plugin, chosen), renderSampleRate,
-                                                  renderBlockSize, error);
+    const auto description = vst3DescriptionOf (plugin, chosen);
+    auto instance = manager.createPluginInstance (description, renderSampleRate, renderBlockSize, error);
     if (instance == nullptr)
         return 1;
+    // A class that is no instrument and takes sound in has nothing to work on here.
+    if (!description.isInstrument && instance->getTotalNumInputChannels() > 0)
+        return renderEffectExitCode;
     if (!presetIsDash)
     {
         const auto xml = vst3PluginStateXml (state);
@@ -331,8 +344,10 @@ int renderClapMode (const juce::File& plugin, const juce::File& preset, const ju
         if (chosen == nullptr || type->isInstrument)
             chosen = type;
     }
-    if (chosen == nullptr || !chosen->isInstrument)
+    if (chosen == nullptr)
         return 1;
+    if (!chosen->isInstrument)
+        return renderEffectExitCode;
     juce::String error;
     auto instance = format.createInstanceFromDescription (*chosen, renderSampleRate, renderBlockSize, error);
     if (instance == nullptr)

@@ -10,6 +10,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -33,11 +34,13 @@ private:
 };
 
 /** Ends the process with 3 when the parent goes or the limit (2 × seconds + 60)
-    passes; destroying it stops it at once, without waiting for its next look. */
+    passes, or with the exit code given when the limit given passes; destroying it
+    stops it at once, without waiting for its next look. */
 class RenderWatchdog
 {
 public:
     explicit RenderWatchdog (double seconds);
+    RenderWatchdog (std::chrono::milliseconds limit, int exitCode);
     ~RenderWatchdog();
     RenderWatchdog (const RenderWatchdog&) = delete;
     RenderWatchdog& operator= (const RenderWatchdog&) = delete;
@@ -45,8 +48,11 @@ public:
     double limitSeconds() const { return limit; }
 
 private:
+    void start();
+
     int parent = 0;
     double limit = 60.0;
+    int code = watchdogExitCode;
     std::mutex lock;
     std::condition_variable wake;
     bool stop = false;
@@ -59,7 +65,7 @@ std::unique_ptr<RenderWatchdog> startRenderWatchdog (double seconds);
     ons at one sample except a note's own off at its own on's sample. */
 void buildBlockMidi (const std::vector<RenderNote>& notes, std::int64_t position, int count, juce::MidiBuffer& midi);
 
-/** 0 when the WAV is in place, renderNoSoundExitCode when the plugin put out a value
+/** 0 when the WAV is in place, renderInvalidSoundExitCode when the plugin put out a value
     that is not a finite number, else 1; no temporary file is left. */
 int renderPluginToWav (juce::AudioProcessor& instance, const std::vector<RenderNote>& notes, const juce::File& output,
                        double seconds, const juce::File& progress);
@@ -67,6 +73,7 @@ int renderPluginToWav (juce::AudioProcessor& instance, const std::vector<RenderN
 /** The state in the form the framework's VST3 instance takes in setStateInformation. */
 juce::MemoryBlock vst3PluginStateXml (const Vst3State& state);
 
+/** The render modes end with renderEffectExitCode, before any sound, for an effect. */
 int renderVst3Mode (const juce::File& plugin, const juce::File& preset, const juce::File& notes,
                     const juce::File& output, bool presetIsDash, double seconds, const juce::File& progress);
 int renderClapMode (const juce::File& plugin, const juce::File& preset, const juce::File& notes,

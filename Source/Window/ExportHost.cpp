@@ -18,7 +18,6 @@
 #include "UI/Views/Export/ExportSoundPickerWindow.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "Window/PluginOverview.h"
-#include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
 #include "Window/UsageReporting.h"
 

@@ -15,6 +15,7 @@
 #include "Core/Plugins/InstalledPluginList.h"
 #include "UI/Views/Export/ExportWindow.h"
 #include "Window/ExportInstrumentHost.h"
+#include "Window/OpenProject.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,7 +30,6 @@ class LibraryStore;
 class LibraryView;
 class MainContentController;
 class PluginOverview;
-class ProjectHost;
 class UsageReporting;
 
 class ExportHost
@@ -43,7 +43,7 @@ public:
         LibraryStore& store;
         MainContentController& logic;
         LibraryView& library;
-        ProjectHost& project;
+        OpenProject& project;
         PluginOverview& pluginOverview;
         UsageReporting& usageReport;
         /** Starts or stops the busy timer that polls a running export. */

@@ -10,7 +10,8 @@
 #include "Core/Export/TrackMidiExport.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Views/FilterStudio/StudioDragCard.h"
-#include "Window/ProjectHost.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
+#include "Window/ProjectPlayback.h"
 
 namespace sarnik
 {

@@ -12,6 +12,7 @@
 #include "Window/AudioTrackDrag.h"
 #include "Window/FileDragOut.h"
 #include "Window/FileReveal.h"
+#include "Window/OpenProject.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,6 @@ namespace sarnik
 class FilterStudioController;
 class LibraryStore;
 class MainContentController;
-class ProjectHost;
 
 class FileExport
 {
@@ -36,7 +36,7 @@ public:
         juce::Component& owner;
         LibraryStore& store;
         MainContentController& logic;
-        ProjectHost& project;
+        OpenProject& project;
         /** The window's drags with a card start here. */
         juce::DragAndDropContainer& drags;
         /** Set around the drags of files the program starts itself. */

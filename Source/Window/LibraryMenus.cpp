@@ -1,5 +1,6 @@
 #include "Window/LibraryMenus.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "Window/ExportHost.h"
 #include "Window/MainContent.h"
@@ -30,7 +31,7 @@ juce::PopupMenu menuOf (const std::vector<MenuItem>& items)
 
 juce::String counted (const char* text, int count)
 {
-    return juce::translate (text).replace ("COUNT", juce::String (count));
+    return interfaceCountedText (juce::translate (text), count);
 }
 
 juce::StringArray uidsOf (const std::vector<juce::String>& keys)
@@ -61,6 +62,15 @@ void LibraryMenus::connectReadAgainResult()
     {
         if (earlier)
             earlier (run, progress);
+        if (const auto at = std::find (readAllRuns.begin(), readAllRuns.end(), run); at != readAllRuns.end())
+        {
+            readAllRuns.erase (at);
+            readAllNews = readAllNews || readAgainFoundNews (progress);
+            // Without news the list does not change: the box says that the folders were read.
+            if (readAllRuns.empty() && !readAllNews)
+                content.showReadResult (LibraryUpdateBoxState::finished, nothingNewResult (readAllFolders));
+            return;
+        }
         if (!readAgainRuns.contains (run))
             return;
         readAgainRuns.removeFirstMatchingValue (run);
@@ -324,7 +334,16 @@ void LibraryMenus::onLibraryMenuResult (int id)
                         [safe] (int result)
                         {
                             if (safe != nullptr && result == 1)
-                                safe->menus().projectActions->readAllAgain();
+                            {
+                                auto& menus = safe->menus();
+                                std::vector<int> runs;
+                                if (menus.projectActions->readAllAgain (&runs) >= 0 && !runs.empty())
+                                {
+                                    menus.readAllRuns = runs;
+                                    menus.readAllFolders = (int)runs.size();
+                                    menus.readAllNews = false;
+                                }
+                            }
                         });
 }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace sarnik
 {
@@ -59,5 +60,10 @@ private:
     std::unique_ptr<LocationCommand> location;
     /** The import runs of "Read folder again" still under way. */
     juce::Array<int> readAgainRuns;
+    /** The runs of "Read all projects and folders again" still under way, how many folders
+        they read and whether one of them had news. */
+    std::vector<int> readAllRuns;
+    int readAllFolders = 0;
+    bool readAllNews = false;
 };
 } // namespace sarnik

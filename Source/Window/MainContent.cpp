@@ -124,7 +124,7 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     studioController()->onDataTaken = [this] { applyPendingStudioPlugin(); };
     host = std::make_unique<ProjectHost> (ProjectHost::Parts{
         store, port, controller, library, instrumentPicker, tabBar, *this, *waves, *pluginChecks,
-        [this] { return loadProjectList(); }, [this] { return locating.get(); }, [this]() -> FileExport& { return *files; },
+        [this] { return loadProjectList(); }, [this] { return locating.get(); }, [this] { files->cancelAudioDrags(); },
         [this]() -> LibraryMenus& { return *libraryMenus; }});
     // A studio restored as the open tab asks for the installed plugins, whose check also
     // fills the project view's plugin page: it loads once that page is there.

@@ -3,13 +3,14 @@
 
 #include "App/FilterStudio/FilterStudioController.h"
 #include "App/FilterStudio/StudioTypes.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/KeyDisplay.h"
 #include "App/Tour/TourExamples.h"
 #include "Core/Database/LibraryStore.h"
 #include "Window/MainContent.h"
+#include "Window/MusicDnaWiring.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
-#include "Window/MusicDnaWiring.h"
 #include "Window/StudioWiring.h"
 #include "Window/UsageReporting.h"
 
@@ -176,7 +177,7 @@ void MainContent::showTourStudioExample (bool selected)
     studio.setPanelsHidden (false);
     studio.setFiltersShown (true);
 
-    studio.setFilterChoices ({choice (TRANS ("COUNT bars").replace ("COUNT", "4"), "8")}, {choice ("F min", "8")});
+    studio.setFilterChoices ({choice (interfaceCountedText (TRANS ("COUNT bars"), 4), "8")}, {choice ("F min", "8")});
     StudioFacetTexts facets;
     facets.keys = {keyChoice ("F minor", "3"), keyChoice ("D minor", "2"), keyChoice ("G minor", "1")};
     facets.several = choice (TRANS ("Only in 2+ projects"), "2");

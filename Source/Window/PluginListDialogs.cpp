@@ -3,6 +3,7 @@
 #include "App/PluginLists/PluginProjectPage.h"
 #include "App/PluginLists/PluginReportFiles.h"
 #include "App/PluginOverview/PluginListFormats.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/SafeFileName.h"
@@ -189,8 +190,8 @@ void PluginListDialogs::openPluginListDialog()
     auto box = std::make_shared<PluginProjectListBox>();
     box->setTexts (TRANS ("Open in browser"), TRANS ("Save as table (CSV)..."),
                    TRANS ("The list follows the filters and the search of the Plugins tab."),
-                   rows->filtered ? TRANS ("Shown plugins (COUNT)").replace ("COUNT", juce::String (shown)) : juce::String(),
-                   rows->filtered ? TRANS ("All plugins (COUNT)").replace ("COUNT", juce::String (total)) : juce::String());
+                   rows->filtered ? interfaceCountedText (TRANS ("Shown plugins (COUNT)"), shown) : juce::String(),
+                   rows->filtered ? interfaceCountedText (TRANS ("All plugins (COUNT)"), total) : juce::String());
     box->setContent (pluginListPage (rows->shown, shown, total));
     box->setShowAll (false);
 
@@ -239,10 +240,11 @@ void PluginListDialogs::openPluginListDialog()
     DialogSetup description;
     description.title = TRANS ("Plugin list");
     const bool one = total == 1;
-    description.message = shown == total ? (one ? TRANS ("1 plugin") : TRANS ("COUNT plugins").replace ("COUNT", juce::String (total)))
-                                         : (one ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
-                                               .replace ("SHOWN", juce::String (shown))
-                                               .replace ("TOTAL", juce::String (total));
+    description.message = shown == total
+                              ? (one ? TRANS ("1 plugin") : interfaceCountedText (TRANS ("COUNT plugins"), total))
+                              : (one ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
+                                    .replace ("SHOWN", interfaceCountText (shown))
+                                    .replace ("TOTAL", interfaceCountText (total));
     description.confirmText = TRANS ("Close");
     description.escapeCancels = true;
     description.content = box;

@@ -6,6 +6,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WorkerPool.h"
+#include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/PluginTableFacts.h"
 #include "Window/FileReveal.h"
@@ -72,6 +73,9 @@ void PluginOverview::refreshPluginOverview (bool force)
             auto list = scanInstalledPlugins (
                 pluginSearchFolders (folders != nullptr ? *folders : platform::systemPluginFolders()));
             fillVst3IdsFromTable (list, dataFolder);
+            // CLAP plugins are known by their descriptors, which a child of this program reads.
+            describeInstalledClapFiles (list, dataFolder, pluginJobProgram());
+            fillClapEntriesFromTable (list, dataFolder);
             fillDeclaredKindsFromTables (list, dataFolder);
             auto held = std::make_shared<InstalledPluginList> (std::move (list));
             // A result that arrives after the main content has gone is dropped.

@@ -4,7 +4,6 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Model/GeneralMidi.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Window/FileExport.h"
 #include "Window/LibraryMenus.h"
 #include "Window/PluginOverview.h"
 #include "Window/SampleLocating.h"
@@ -223,7 +222,7 @@ void ProjectHost::loadProjectView (const juce::String& uid, std::function<void()
     const auto name = nameOf (uid);
     openUid = uid;
     projectLoaded = false;
-    parts.fileExport().cancelAudioDrags();
+    parts.lanesChanged();
     parts.library.setDetailOpen (true);
 
     const auto id = tab.uidToId().find (uid);
@@ -263,7 +262,7 @@ void ProjectHost::reloadProjectView()
 
 void ProjectHost::cancelPreviewWork()
 {
-    parts.fileExport().cancelAudioDrags();
+    parts.lanesChanged();
     parts.sampleWaves.stop();
     parts.library.setDetailOpen (false);
 }
@@ -279,7 +278,7 @@ void ProjectHost::projectViewLoaded (ProjectViewResult&& result)
     }
     const bool another = result.uid != shownUid;
     // The lanes are built afresh, perhaps from changed data: renders of the old ones no longer hold.
-    parts.fileExport().cancelAudioDrags();
+    parts.lanesChanged();
     detailView->showProject (result.details);
     detailView->setHeadOption (!parts.port.sampleFolders().isEmpty());
     auto& arrangement = detailView->arrangementView();

@@ -9,6 +9,7 @@
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/ClipPluginPreviewHost.h"
+#include "Window/OpenProject.h"
 #include "Window/ProjectPlayback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +19,6 @@
 
 namespace sarnik
 {
-class FileExport;
 class LibraryMenus;
 class LibraryStore;
 class LibraryView;
@@ -30,7 +30,7 @@ class SarnikChoice;
 class SarnikTabBar;
 class StoreLibraryPort;
 
-class ProjectHost
+class ProjectHost : public OpenProject
 {
 public:
     /** What the host reaches around it; the parts made after it come through their getters. */
@@ -50,13 +50,14 @@ public:
         std::function<bool()> loadProjectList;
         /** None before it is made and once it has ended. */
         std::function<SampleLocating*()> sampleLocating;
-        std::function<FileExport&()> fileExport;
+        /** The lanes are built afresh or leave the view: renders of the old ones no longer hold. */
+        std::function<void()> lanesChanged;
         std::function<LibraryMenus&()> menus;
     };
 
     /** Puts the detail view into the library view's detail area. */
     explicit ProjectHost (Parts parts);
-    ~ProjectHost();
+    ~ProjectHost() override;
 
     /** Makes the players and connects them to the detail view, the table and the header. */
     void startPlayback();
@@ -89,14 +90,13 @@ public:
     /** Back to the project table, with the project opened from there selected. */
     void returnToTable();
 
-    ProjectDetailView& view() { return *detailView; }
-    ProjectPlayback& playback() { return *players; }
-    /** The players; none before they are made. */
-    ProjectPlayback* playbackIfMade() { return players.get(); }
+    ProjectDetailView& view() override { return *detailView; }
+    ProjectPlayback& playback() override { return *players; }
+    ProjectPlayback* playbackIfMade() override { return players.get(); }
     /** The clip heard through its track's plugin; none before the players are made. */
     ClipPluginPreviewHost* clipPluginPreviewIfMade() { return clipPreview.get(); }
-    const juce::String& openProjectUid() const { return openUid; }
-    bool isProjectLoaded() const { return projectLoaded; }
+    const juce::String& openProjectUid() const override { return openUid; }
+    bool isProjectLoaded() const override { return projectLoaded; }
     /** The view showed something else (the tour's example): the open project is read again
         when it is opened next. */
     void forgetShownProject() { projectLoaded = false; }

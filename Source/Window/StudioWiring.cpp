@@ -243,6 +243,8 @@ StudioWiring::StudioWiring (MainContent& c)
     studio->setViews (&content.filterStudio());
     const auto state = restoreUiState (content.libraryPort());
     studio->restoreState (state);
+    // The rest of a load asks for the similar items of a clip chosen before it came.
+    studio->onResultsAwaited = [this] { kick(); };
     content.filterStudio().searchField().setRecentSearches (state.studioRecentSearches);
     connectSearch();
     connectPanel();
@@ -256,6 +258,7 @@ StudioWiring::StudioWiring (MainContent& c)
 StudioWiring::~StudioWiring()
 {
     stopTimer();
+    studio->onResultsAwaited = nullptr;
     shell->studio = nullptr;
     studio->setViews (nullptr);
     auto& view = content.filterStudio();

@@ -25,6 +25,7 @@ using namespace sarnik::test;
 
 const juce::File testVst3 (SARNIK_TEST_VST3_BUNDLE);
 const juce::File zamComp ("/usr/lib/vst3/ZamComp.vst3");
+const juce::File zamCompClap ("/usr/lib/clap/ZamComp.clap");
 
 std::string pathOf (const juce::File& file)
 {
@@ -327,15 +328,25 @@ TEST_F (LookProgram, anEditorThatGrowsIsMadeAfreshAndPicturedAtItsNewSize)
     EXPECT_EQ (picture.getPixelAt (4, 4).getARGB(), 0xffff0000u);
 }
 
-TEST_F (LookProgram, zamCompsOpenGlEditorHasManyColours)
+TEST_F (LookProgram, zamCompsOpenGlEditorHasManyColoursAsVst3AndAsClap)
 {
-    if (!zamComp.isDirectory())
+    if (!zamComp.isDirectory() || !zamCompClap.existsAsFile())
         GTEST_SKIP() << "zam-plugins is not installed";
-    const auto result = run (zamComp, {});
-    ASSERT_EQ (result.end.exitCode, 0);
-    keepPicture (result.output, "look-zamcomp");
-    const auto snapshot = snapshotOfImage (juce::ImageFileFormat::loadFrom (result.output), 1.0);
-    EXPECT_GT (snapshot.distinct, 64);
+    juce::Rectangle<int> vst3Size;
+    for (const auto& [plugin, name] : {std::pair (zamComp, "look-zamcomp"), std::pair (zamCompClap, "look-zamcomp-clap")})
+    {
+        const auto result = run (plugin, {});
+        ASSERT_EQ (result.end.exitCode, 0) << name;
+        keepPicture (result.output, name);
+        const auto picture = juce::ImageFileFormat::loadFrom (result.output);
+        const auto snapshot = snapshotOfImage (picture, 1.0);
+        EXPECT_GT (snapshot.distinct, 64) << name;
+        // One editor in both formats.
+        if (vst3Size.isEmpty())
+            vst3Size = picture.getBounds();
+        else
+            EXPECT_EQ (picture.getBounds(), vst3Size) << name;
+    }
 }
 
 TEST_F (LookProgram, aFlatEditorEndsWith3AndLeavesTheOutputAlone)
@@ -379,9 +390,12 @@ TEST_F (LookProgram, failuresEndWithTheirCodes)
         {"a preset that is not there", testVst3, noFile, {}, 1},
         {"a preset that is no preset", testVst3, notAPreset, {}, 1},
         {"a preset of another plugin", testVst3, otherPreset, {}, 1},
-        {"a CLAP effect without a GUI", testClap ("Effects"), {}, {}, 1},
-        {"a CLAP effect without a GUI, with its preset", testClap ("Effects"), effectPreset, {}, 1},
-        {"a CLAP instrument without a GUI", testClap ("SineSynth"), {}, {}, 1},
+        {"a CLAP effect without a GUI", testClap ("Effects"), {}, {}, 4},
+        {"a CLAP effect without a GUI, with its preset", testClap ("Effects"), effectPreset, {}, 4},
+        {"a CLAP instrument without a GUI", testClap ("SineSynth"), {}, {}, 4},
+        {"a VST3 plugin without an editor", testVst3, {}, {"SARNIK_TEST_VST3_FAULT=no-editor"}, 4},
+        {"a CLAP window that is refused", testClap ("WindowSynth"), {}, {"SARNIK_TEST_CLAP_GUI=refuse"}, 5},
+        {"a CLAP window that hangs while it is made", testClap ("WindowSynth"), {}, {"SARNIK_TEST_CLAP_GUI=hang"}, 6},
         {"a VST3 bundle without its module", temp.file ("Empty.vst3"), {}, {}, 1},
     };
     ASSERT_TRUE (temp.file ("Empty.vst3/Contents/x86_64-linux").createDirectory());
@@ -397,6 +411,55 @@ TEST_F (LookProgram, failuresEndWithTheirCodes)
     EXPECT_EQ (runChild ({SARNIK_LOOK_PROGRAM, pathOf (testVst3), "--", pathOf (output)}, environment(), 15.0).exitCode,
                1);
     EXPECT_FALSE (dashes.exists());
+}
+
+// What the main program says of each run, through its own road into the picture program.
+TEST_F (LookProgram, aFailedPictureSaysWhatHappened)
+{
+    ASSERT_TRUE (temp.file ("Empty.vst3/Contents/x86_64-linux").createDirectory());
+    struct Case
+    {
+        const char* what;
+        juce::File plugin;
+        const char* variable;
+        const char* value;
+        const char* error; // empty: a picture
+    };
+    const Case cases[] {
+        {"a CLAP window", testClap ("WindowSynth"), "SARNIK_TEST_CLAP_GUI", "", ""},
+        {"a CLAP instrument without a window", testClap ("SineSynth"), "SARNIK_TEST_CLAP_GUI", "",
+         "The plugin has no editor"},
+        {"a VST3 plugin without an editor", testVst3, "SARNIK_TEST_VST3_FAULT", "no-editor", "The plugin has no editor"},
+        {"a CLAP window that is refused", testClap ("WindowSynth"), "SARNIK_TEST_CLAP_GUI", "refuse",
+         "The plugin refused to open its editor"},
+        {"a CLAP window that hangs", testClap ("WindowSynth"), "SARNIK_TEST_CLAP_GUI", "hang",
+         "The plugin's editor did not open in time"},
+        {"a VST3 bundle without its module", temp.file ("Empty.vst3"), "SARNIK_TEST_VST3_FAULT", "",
+         "The plugin could not be loaded"},
+    };
+    ::setenv ("DISPLAY", session.displayName().toRawUTF8(), 1);
+    LookRunSettings settings;
+    settings.program = juce::File (SARNIK_LOOK_PROGRAM);
+    settings.readState = [] (const PluginSourceFacts&, const PluginTrackReference&, const ExportInstrumentChoice&,
+                             const std::atomic<bool>&) { return TrackInstrumentState {}; };
+    const std::atomic<bool> cancel {false};
+    int track = 0;
+    for (const auto& c : cases)
+    {
+        LookRequest request;
+        request.cacheFolder = temp.file ("look_cache");
+        request.pluginFile = c.plugin;
+        request.project.sourceChecksum = std::string (64, 'b');
+        request.item.trackKey = "track-" + std::to_string (++track);
+        request.item.slot = 0;
+        const bool clap = c.plugin.hasFileExtension (".clap");
+        request.item.instrument = {clap ? "clap" : "vst3", "", c.what, "Sarnik Tests"};
+        ::setenv (c.variable, c.value, 1);
+        const auto result = makePluginLookPicture (request, cancel, settings);
+        ::unsetenv (c.variable);
+        EXPECT_EQ (result.error, juce::String (c.error)) << c.what;
+        EXPECT_EQ (result.pictureFile.existsAsFile(), std::strlen (c.error) == 0) << c.what;
+    }
 }
 
 TEST_F (LookProgram, wrongArgumentsEndWith2)

@@ -419,6 +419,52 @@ TEST (ClapHost, servesTimersAndFdsFromTheMessageLoopOnlyWhereTheProcessRunsOne)
     close (ends[1]);
 }
 
+TEST (ClapHost, offersItsGuiTableWhereAWindowCanShowAndHandsAskedSizesToTheWindow)
+{
+    juce::MessageManager::getInstance();
+    struct Serving
+    {
+        ~Serving() { setClapHostServesMessageLoop (false); }
+    } servingEnds;
+    ClapHostState state;
+    clapHostRecord (state);
+    const auto* host = &state.host;
+    // The jobs show no window: a plugin there is told so by a missing table.
+    EXPECT_EQ (host->get_extension (host, clap::extGui), nullptr);
+    setClapHostServesMessageLoop (true);
+    const auto* gui = static_cast<const clap::clap_host_gui*> (host->get_extension (host, clap::extGui));
+    ASSERT_NE (gui, nullptr);
+    for (auto* function : {(void*) gui->resize_hints_changed, (void*) gui->request_resize, (void*) gui->request_show,
+                           (void*) gui->request_hide, (void*) gui->closed})
+        EXPECT_NE (function, nullptr);
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+    EXPECT_FALSE (gui->request_resize (host, 800, 107)) << "no window to take it yet";
+    state.pluginCell->resizeWindow = [&sizes] (std::uint32_t width, std::uint32_t height) {
+        sizes.emplace_back (width, height);
+        return true;
+    };
+    EXPECT_TRUE (gui->request_resize (host, 800, 107));
+    EXPECT_FALSE (gui->request_resize (host, 0, 107));
+    EXPECT_EQ (sizes, (std::vector<std::pair<std::uint32_t, std::uint32_t>> {{800, 107}}));
+    bool fromOtherThread = false;
+    std::thread other ([&] { fromOtherThread = gui->request_resize (host, 636, 108); });
+    other.join();
+    EXPECT_TRUE (fromOtherThread);
+    pumpFor (10000, [&sizes] { return sizes.size() > 1; });
+    ASSERT_EQ (sizes.size(), 2u) << "delivered on the message thread";
+    EXPECT_EQ (sizes[1], std::make_pair (636u, 108u));
+    // A size asked for after the window went reaches nothing.
+    std::thread late ([&] { gui->request_resize (host, 10, 10); });
+    late.join();
+    state.pluginCell->resizeWindow = nullptr;
+    pumpFor (60);
+    EXPECT_EQ (sizes.size(), 2u);
+    EXPECT_TRUE (gui->request_show (host));
+    gui->resize_hints_changed (host);
+    gui->closed (host, true);
+}
+
 TEST (ClapInstance, stateRoundTripsThroughThePluginsStreams)
 {
     auto created = create ("Probe", "org.sarnik.test.probe");

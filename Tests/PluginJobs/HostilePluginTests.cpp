@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 namespace sarnik
 {
@@ -38,6 +39,20 @@ ChildRunResult runJobChild (const juce::StringArray& arguments, const juce::File
     juce::StringArray command {SARNIK_JOB_CHILD};
     command.addArray (arguments);
     return runChildProcess (command, output, limitMs, nullptr, {}, {});
+}
+
+/** Waits until the condition holds. The limit only bounds a fault: a machine under a CI's
+    load may take seconds for what takes milliseconds alone. */
+bool holdsWithin (const std::function<bool()>& condition, int limitMs = 60000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (10);
+    }
+    return true;
 }
 
 bool neuLeft (const TempFolder& temp)
@@ -98,8 +113,8 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
     };
     const std::vector<Case> cases {
         // As 16 bits such values would be full-scale noise: nothing of them is kept.
-        {"not a number", "NotANumber", nullptr, ChildRunOutcome::failed, renderNoSoundExitCode, false},
-        {"infinite", "NotANumber", "inf", ChildRunOutcome::failed, renderNoSoundExitCode, false},
+        {"not a number", "NotANumber", nullptr, ChildRunOutcome::failed, renderInvalidSoundExitCode, false},
+        {"infinite", "NotANumber", "inf", ChildRunOutcome::failed, renderInvalidSoundExitCode, false},
         {"exit with 0 while processing", "ExitZero", nullptr, ChildRunOutcome::failed, 0, false},
         {"prints bytes without end", "Chatter", nullptr, ChildRunOutcome::done, 0, true},
         {"the sine as it should be", "SineSynth", nullptr, ChildRunOutcome::done, 0, true},
@@ -116,7 +131,7 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
         EXPECT_EQ (wav.existsAsFile(), c.wav) << c.what;
         EXPECT_LE (end.output.size(), 2 * ChildProcess::outputKeptAtEachEnd + 64) << c.what;
         // A job that refuses what it rendered leaves nothing; one the plugin ended cannot tidy up.
-        if (c.exitCode == renderNoSoundExitCode)
+        if (c.exitCode == renderInvalidSoundExitCode)
         {
             EXPECT_FALSE (neuLeft (temp)) << c.what;
         }
@@ -134,13 +149,11 @@ TEST (HostilePlugins, aProcessThePluginLeftInASessionOfItsOwnEndsWithTheJob)
                                    notes.getFullPathName(), wav.getFullPathName()},
                                   wav);
     EXPECT_EQ (end.outcome, ChildRunOutcome::done);
-    for (int i = 0; i < 200 && pidFile.loadFileAsString().trim().isEmpty(); ++i)
-        juce::Thread::sleep (10);
+    holdsWithin ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); });
     const int left = pidFile.loadFileAsString().trim().getIntValue();
     ASSERT_GT (left, 0);
-    for (int i = 0; i < 200 && processRuns (left); ++i)
-        juce::Thread::sleep (10);
-    EXPECT_FALSE (processRuns (left)) << "the plugin's process outlived the job";
+    // The left process would end on its own only after five minutes (its alarm).
+    EXPECT_TRUE (holdsWithin ([left] { return ! processRuns (left); })) << "the plugin's process outlived the job";
     if (processRuns (left))
         ::kill (left, SIGKILL);
 }

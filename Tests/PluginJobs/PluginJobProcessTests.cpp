@@ -47,7 +47,7 @@ TEST (PluginJobProcess, argumentsAreCountedBeforeAnyWork)
         {"render seconds without a number", {"--clap-render", sine, "-", notes, out, "soon", pathOf (temp.file ("p"))}, 1},
         {"VST3 render of a file that is no VST3", {"--vst3-render", sine, "-", notes, out}, 1},
         {"class id of a CLAP module", {"--vst3-class-id", sine, out}, 1},
-        {"CLAP render of a module holding only effects", {"--clap-render", pathOf (testClapPlugin ("Effects")), "-", notes, out}, 1},
+        {"CLAP render of a module holding only effects", {"--clap-render", pathOf (testClapPlugin ("Effects")), "-", notes, out}, renderEffectExitCode},
     };
     for (const auto& c : cases)
     {

@@ -215,7 +215,7 @@ TEST (ZamPlugins, theVendorJobAgreesWithTheFrameworksOwnHosting)
     }
 }
 
-TEST (ZamPlugins, aVst3DefaultStateReadsBackAndRendersTheSame)
+TEST (ZamPlugins, aVst3DefaultStateReadsBackAndAnEffectIsNotRenderedAlone)
 {
     SKIP_WITHOUT_ZAM();
     TempFolder temp;
@@ -234,13 +234,15 @@ TEST (ZamPlugins, aVst3DefaultStateReadsBackAndRendersTheSame)
     EXPECT_EQ (state.classId + "\r\n", classId.loadFileAsString().toStdString());
     EXPECT_FALSE (state.componentState.empty());
 
+    // An effect played alone has no sound to work on: nothing is rendered, with or without its state.
     const auto notes = pathOf (writeNotes (temp, {{0.0, 0.5, 69, 100}}));
     const auto plain = temp.file ("plain.wav");
     const auto withPreset = temp.file ("preset.wav");
-    ASSERT_EQ (runJob ({"--vst3-render", bundle, "-", notes, pathOf (plain)}).exitCode, 0);
-    ASSERT_EQ (runJob ({"--vst3-render", bundle, pathOf (preset), notes, pathOf (withPreset)}).exitCode, 0);
-    EXPECT_EQ (readWav (plain).frames, 66150);
-    EXPECT_EQ (plain.loadFileAsString(), withPreset.loadFileAsString());
+    EXPECT_EQ (runJob ({"--vst3-render", bundle, "-", notes, pathOf (plain)}).exitCode, renderEffectExitCode);
+    EXPECT_EQ (runJob ({"--vst3-render", bundle, pathOf (preset), notes, pathOf (withPreset)}).exitCode,
+               renderEffectExitCode);
+    EXPECT_FALSE (plain.exists());
+    EXPECT_FALSE (withPreset.exists());
     // A preset of another plugin is refused.
     state.classId = std::string (32, 'A');
     std::vector<std::uint8_t> other;
@@ -251,7 +253,7 @@ TEST (ZamPlugins, aVst3DefaultStateReadsBackAndRendersTheSame)
     // The CLAP render takes instruments only.
     EXPECT_EQ (runJob ({"--clap-render", pathOf (clapFolder.getChildFile ("ZamDelay.clap")), "-", notes, pathOf (plain)})
                    .exitCode,
-               1);
+               renderEffectExitCode);
 }
 
 TEST (ZamPlugins, zamDelayRunsInPlaceAsTheLadspaBuildDoesUnderSox)

@@ -10,6 +10,7 @@
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/FileDragOut.h"
 #include "Window/FileExport.h"
 #include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
@@ -111,6 +112,22 @@ int noteOnsIn (const juce::File& file)
     return count;
 }
 } // namespace
+
+TEST (MainContentDrags, ADraggedFileIsNamedByAPercentEncodedUri)
+{
+    const struct
+    {
+        const char* path;
+        const char* uri;
+    } cases[] = {
+        {"/m/Song.wav", "file:///m/Song.wav"},
+        {"/m/My Song #2.wav", "file:///m/My%20Song%20%232.wav"},
+        {"/m/50% (take).wav", "file:///m/50%25%20%28take%29.wav"},
+        {"/m/K\xc3\xa4se~1.wav", "file:///m/K%C3%A4se~1.wav"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (fileUriOf (juce::String::fromUTF8 (c.path)), c.uri) << c.path;
+}
 
 TEST (MainContentDrags, AClipDragsAsAMidiFileAndUnknownItemsDragNothing)
 {
@@ -338,7 +355,7 @@ TEST (MainContentDrags, ANoteTrackDragsAsOneMidiFileWithEveryNoteAtItsPlace)
     EXPECT_EQ (midi.getTimeFormat(), 960);
     ASSERT_EQ (midi.getNumTracks(), 1);
     std::vector<TimedKey> written, behind;
-    std::optional<double> bpm;
+    std::optional<double> bpm, lastBpm;
     int metres = 0;
     std::int64_t arrangementEnd = 0;
     for (const auto& placement : details.arrangement.placements)
@@ -349,7 +366,11 @@ TEST (MainContentDrags, ANoteTrackDragsAsOneMidiFileWithEveryNoteAtItsPlace)
         if (event->message.isNoteOn())
             (tick < arrangementEnd ? written : behind).emplace_back (tick, event->message.getNoteNumber());
         if (event->message.isTempoMetaEvent())
-            bpm = 60.0 / event->message.getTempoSecondsPerQuarterNote();
+        {
+            lastBpm = 60.0 / event->message.getTempoSecondsPerQuarterNote();
+            if (tick == 0)
+                bpm = lastBpm;
+        }
         if (event->message.isTimeSignatureMetaEvent())
             metres += tick == 0 ? 1 : 100;
     }
@@ -363,7 +384,10 @@ TEST (MainContentDrags, ANoteTrackDragsAsOneMidiFileWithEveryNoteAtItsPlace)
             << behind.size() << " notes behind the arrangement";
     }
     ASSERT_TRUE (bpm.has_value()) << details.header.tempoText;
-    EXPECT_NEAR (*bpm, details.header.tempoText.getDoubleValue(), 0.01);
+    // The set ramps from its tempo to 175 over its first four beats: the file's steps follow it.
+    EXPECT_GE (*bpm, details.header.tempoText.getDoubleValue() - 0.01);
+    EXPECT_LT (*bpm, 175.0);
+    EXPECT_NEAR (lastBpm.value_or (0.0), 175.0, 0.01) << "the ramp ends at 175";
     EXPECT_EQ (metres, 1) << "one time signature, at the start";
 
     // A second drag of the same track writes the same file again.

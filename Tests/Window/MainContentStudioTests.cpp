@@ -3,7 +3,8 @@
 // patterns play through the window's clip player and its committed searches are kept;
 // a place of the dock opens its project there and the way back returns to the studio;
 // its tiles drag out and save as files through the window's file export; a chosen
-// sample lists the samples that sound like it.
+// sample lists the samples that sound like it, and the pattern chosen on opening
+// lists its similar clips once the rest of the load is there.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -132,6 +133,15 @@ bool writeTone (const juce::File& file, double hertz)
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
+/** The project document as a DAWproject file. */
+bool writeDawproject (const juce::File& file, const juce::String& xml)
+{
+    juce::ZipFile::Builder zip;
+    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
+    juce::FileOutputStream out (file);
+    return out.openedOk() && zip.writeToStream (out, nullptr);
+}
+
 /** A DAWproject whose one audio track plays the files one after the other. */
 bool writeTonesProject (const juce::File& file, const std::vector<juce::File>& sounds)
 {
@@ -143,63 +153,128 @@ bool writeTonesProject (const juce::File& file, const std::vector<juce::File>& s
                              "<Structure><Track id=\"t1\" name=\"Audio\" contentType=\"audio\"><Channel id=\"c1\"/></Track>"
                              "</Structure><Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips>"
                              + clips + "</Clips></Lanes></Lanes></Arrangement></Project>";
-    juce::ZipFile::Builder zip;
-    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
-    juce::FileOutputStream out (file);
-    return out.openedOk() && zip.writeToStream (out, nullptr);
+    return writeDawproject (file, xml);
 }
+} // namespace
+
+namespace
+{
+/** The projects the test writes into the music folder, read into a library in the main
+    content, with the studio tab shown. */
+class StudioOnFolder
+{
+public:
+    StudioOnFolder() { previous = platform::setMessageDispatcher (dispatcher); }
+
+    ~StudioOnFolder()
+    {
+        content.reset();
+        store.close();
+        dispatcher->drain();
+        platform::setMessageDispatcher (previous);
+    }
+
+    /** False when the library does not open or its read does not end. */
+    bool readAndShowStudio()
+    {
+        if (store.open().isNotEmpty())
+            return false;
+        content = std::make_unique<MainContent> (store, shell, false);
+        content->setSize (1100, 700);
+        content->addImportFolders ({music.folder});
+        if (! until ([&] { return ! content->logic().readingActive(); }, 60000))
+            return false;
+        content->mainTabs().setCurrentTab (1);
+        return true;
+    }
+
+    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
+    {
+        return test::pumpUntil (*dispatcher, [this] { content->libraryTab().pollFolderScan(); }, done, timeoutMs);
+    }
+
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::MessageDispatcher> previous;
+    test::TempFolder data, music;
+    test::LogCapture log;
+    LibraryStore store {data.folder};
+    RecordingPlatformShell shell {data.folder};
+    std::unique_ptr<MainContent> content;
+};
 } // namespace
 
 TEST (MainContentStudio, AChosenSampleListsTheSamplesThatSoundLikeIt)
 {
-    const auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    const auto previous = platform::setMessageDispatcher (dispatcher);
-    test::TempFolder data, music;
-    test::LogCapture log;
+    StudioOnFolder set;
     std::vector<juce::File> tones;
     for (const double hertz : {440.0, 466.0, 880.0})
     {
-        tones.push_back (music.file ("Samples/tone" + juce::String ((int) hertz) + ".wav"));
+        tones.push_back (set.music.file ("Samples/tone" + juce::String ((int) hertz) + ".wav"));
         tones.back().getParentDirectory().createDirectory();
         ASSERT_TRUE (writeTone (tones.back(), hertz));
     }
-    ASSERT_TRUE (writeTonesProject (music.file ("Tones.dawproject"), tones));
+    ASSERT_TRUE (writeTonesProject (set.music.file ("Tones.dawproject"), tones));
+    ASSERT_TRUE (set.readAndShowStudio());
+    auto& content = *set.content;
+    auto& studio = content.filterStudio();
+    const auto fileTile = [&]
     {
-        LibraryStore store {data.folder};
-        ASSERT_EQ (store.open(), "");
-        RecordingPlatformShell shell {data.folder};
-        auto content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
-        const auto until = [&] (const std::function<bool()>& done, int timeoutMs = 30000)
-        { return test::pumpUntil (*dispatcher, [&] { content->libraryTab().pollFolderScan(); }, done, timeoutMs); };
-        content->addImportFolders ({music.folder});
-        ASSERT_TRUE (until ([&] { return ! content->logic().readingActive(); }, 60000));
-        content->mainTabs().setCurrentTab (1);
-        auto& studio = content->filterStudio();
-        const auto fileTile = [&]
-        {
-            for (const auto& tile : studio.tiles().items())
-                if (tile.isFile && tile.fileName == "tone440.wav")
-                    return tile.id;
-            return std::int64_t (0);
-        };
-        ASSERT_TRUE (until ([&] { return content->studioController() != nullptr && content->studioController()->isReady(); }))
-            << log.all().joinIntoString ("\n");
-        studio.onFilterChoice (3, 1);
-        ASSERT_TRUE (until ([&] { return fileTile() != 0; })) << log.all().joinIntoString ("\n");
+        for (const auto& tile : studio.tiles().items())
+            if (tile.isFile && tile.fileName == "tone440.wav")
+                return tile.id;
+        return std::int64_t (0);
+    };
+    ASSERT_TRUE (set.until ([&] { return content.studioController() != nullptr && content.studioController()->isReady(); }))
+        << set.log.all().joinIntoString ("\n");
+    studio.onFilterChoice (3, 1);
+    ASSERT_TRUE (set.until ([&] { return fileTile() != 0; })) << set.log.all().joinIntoString ("\n");
 
-        studio.onTileSelected (fileTile(), false);
-        EXPECT_TRUE (until ([&] { return ! studio.dock().similarBusy(); }, 10000)) << "still searching";
-        juce::StringArray listed;
-        for (const auto& item : studio.dock().similarItems())
-            listed.add (item.title);
-        EXPECT_TRUE (listed.contains ("tone466.wav")) << listed.joinIntoString (", ") << " | " << studio.dock().similarMessage();
-        EXPECT_FALSE (listed.contains ("tone440.wav")) << "not itself";
-        content.reset();
-        store.close();
+    studio.onTileSelected (fileTile(), false);
+    EXPECT_TRUE (set.until ([&] { return ! studio.dock().similarBusy(); }, 10000)) << "still searching";
+    juce::StringArray listed;
+    for (const auto& item : studio.dock().similarItems())
+        listed.add (item.title);
+    EXPECT_TRUE (listed.contains ("tone466.wav")) << listed.joinIntoString (", ") << " | " << studio.dock().similarMessage();
+    EXPECT_FALSE (listed.contains ("tone440.wav")) << "not itself";
+}
+
+namespace
+{
+/** A DAWproject of one track whose clips play the melody, each a semitone higher. */
+bool writeMelodyProject (const juce::File& file, int clips)
+{
+    juce::String lanes;
+    for (int c = 0; c < clips; ++c)
+    {
+        lanes << "<Clip time=\"" << c * 4 << "\" duration=\"4\" name=\"Melody " << c << "\"><Notes>";
+        for (int n = 0; n < 8; ++n)
+            lanes << "<Note time=\"" << n * 0.5 << "\" duration=\"0.5\" channel=\"0\" key=\""
+                  << 60 + c + (n * 5) % 12 << "\" vel=\"0.8\"/>";
+        lanes << "</Notes></Clip>";
     }
-    dispatcher->drain();
-    platform::setMessageDispatcher (previous);
+    const juce::String xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"2.1\"/>"
+                             "<Transport><Tempo unit=\"bpm\" value=\"120\"/><TimeSignature numerator=\"4\" "
+                             "denominator=\"4\"/></Transport><Structure><Track id=\"t1\" name=\"Keys\" "
+                             "contentType=\"notes\"><Channel id=\"c1\"/></Track></Structure><Arrangement>"
+                             "<Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips>"
+                             + lanes + "</Clips></Lanes></Lanes></Arrangement></Project>";
+    return writeDawproject (file, xml);
+}
+} // namespace
+
+TEST (MainContentStudio, ThePatternChosenOnOpeningListsItsSimilarClipsWithoutAnotherEvent)
+{
+    // The studio opens on the clip side of its load and chooses its first pattern; the
+    // similar clips wait for the rest of the load, which comes with no event of the view.
+    StudioOnFolder set;
+    for (int p = 0; p < 3; ++p)
+        ASSERT_TRUE (writeMelodyProject (set.music.file ("Song " + juce::String (p) + ".dawproject"), 4 + p));
+    ASSERT_TRUE (set.readAndShowStudio());
+    auto& studio = set.content->filterStudio();
+    ASSERT_TRUE (set.until ([&] { return studio.dock().similarBusy() || ! studio.dock().similarItems().empty(); }))
+        << set.log.all().joinIntoString ("\n");
+    EXPECT_TRUE (set.until ([&] { return ! studio.dock().similarBusy(); }, 20000)) << "still searching";
+    EXPECT_FALSE (studio.dock().similarItems().empty()) << studio.dock().similarMessage();
 }
 
 TEST (MainContentStudio, CommittedSearchesAreKeptNewestFirstAndClearingEmptiesThem)

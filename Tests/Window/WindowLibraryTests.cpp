@@ -535,6 +535,10 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     const auto answers = sets.getFullPathName() + "\n--\n" + wrong.getFullPathName() + "\n--\n" +
                          moved.getFullPathName() + "\n--\n" + elsewhere.getFullPathName();
     ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + answers});
+    // The limits of the waits for the program's work only bound a fault: under a CI's load a
+    // move and a read of the sets take many times what they take alone.
+    constexpr int workLimitMs = 180000;
+    constexpr int boxLimitMs = 60000;
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
     ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
     const int stored = storedProjectPaths (data).size();
@@ -561,7 +565,7 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     juce::Thread::sleep (300);
     saveScreenshot (x11.capture (*menu), "change-location-2-folder-menu");
     x11.click (*menu, {40, 14 + 2 * 22});
-    shot = captureWhen (x11, win(), dialogShown, 10000);
+    shot = captureWhen (x11, win(), dialogShown, boxLimitMs);
     saveScreenshot (shot, "change-location-3-not-found");
     ASSERT_TRUE (dialogShown (shot)) << "no dialog for the wrong folder";
     EXPECT_GT (confirmWidth (shot), 150) << "Choose another folder...";
@@ -577,15 +581,16 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
         return done();
     };
     x11.sendKey (win(), XK_Return, false);
-    ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, moved) == stored; }, 10000))
+    ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, moved) == stored; }, workLimitMs))
         << storedProjectPaths (data).joinIntoString ("\n") << logLines (data).joinIntoString ("\n");
-    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 2, 30000)) << logLines (data).joinIntoString ("\n");
-    shot = captureWhen (x11, win(), dialogShown, 10000);
+    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 2, workLimitMs)) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), dialogShown, boxLimitMs);
     saveScreenshot (shot, "change-location-4-changed");
     ASSERT_TRUE (dialogShown (shot)) << "no report of the change";
     EXPECT_LT (confirmWidth (shot), 80) << "OK";
     x11.sendKey (win(), XK_Return, false);
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; });
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; },
+                        boxLimitMs);
     saveScreenshot (shot, "change-location-5-table-again");
     EXPECT_EQ (tableRowsShown (shot, 700), 7);
     EXPECT_EQ (storedProjectPaths (data).size(), stored) << "no project was added twice";
@@ -603,17 +608,18 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     juce::Thread::sleep (300);
     saveScreenshot (x11.capture (*menu), "change-location-6-project-menu");
     x11.click (*menu, {40, 14 + 5 * 22});
-    ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, elsewhere) == 1; }, 10000))
+    ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, elsewhere) == 1; }, workLimitMs))
         << storedProjectPaths (data).joinIntoString ("\n");
     EXPECT_TRUE (storedProjectPaths (data).contains (elsewhere.getChildFile (first.getFileName()).getFullPathName()));
     EXPECT_EQ (storedUnder (data, moved), stored - 1) << "the others stay";
-    ASSERT_TRUE (waitForLines (data, "Scan | found 1 | read 1", 1, 30000)) << logLines (data).joinIntoString ("\n");
-    shot = captureWhen (x11, win(), dialogShown, 10000);
+    ASSERT_TRUE (waitForLines (data, "Scan | found 1 | read 1", 1, workLimitMs)) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), dialogShown, boxLimitMs);
     saveScreenshot (shot, "change-location-7-project-changed");
     ASSERT_TRUE (dialogShown (shot));
     EXPECT_LT (confirmWidth (shot), 80) << "OK";
     x11.sendKey (win(), XK_Return, false);
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; });
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; },
+                        boxLimitMs);
     EXPECT_EQ (tableRowsShown (shot, 700), 7);
     EXPECT_EQ (storedProjectPaths (data).size(), stored);
 

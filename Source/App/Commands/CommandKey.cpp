@@ -1,5 +1,8 @@
 #include "App/Commands/CommandKey.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace sarnik
 {
 namespace
@@ -85,12 +88,17 @@ std::optional<CommandKey> parseKeyDescription (const juce::String& text)
     return key;
 }
 
-juce::String keyText (const CommandKey& key, const juce::String& spaceWord)
+juce::String keyText (const CommandKey& key, const std::function<juce::String (const juce::String&)>& shownWord)
 {
-    if (key.key == "spacebar")
-        return modifierPrefix (key.modifiers) + spaceWord;
+    juce::String text;
+    for (const auto& [flag, word] :
+         {std::pair{(int)CommandKey::ctrl, "ctrl"}, {(int)CommandKey::shift, "shift"}, {(int)CommandKey::alt, "alt"}})
+        if ((key.modifiers & flag) != 0)
+            text << shownWord (word) << " + ";
     if (key.key == "escape")
-        return modifierPrefix (key.modifiers) + "Esc";
-    return keyDescription (key);
+        return text + "Esc";
+    const bool named = std::find_if (std::begin (namedKeys), std::end (namedKeys),
+                                     [&] (const char* name) { return key.key == name; }) != std::end (namedKeys);
+    return text + (named ? shownWord (key.key) : key.key);
 }
 } // namespace sarnik

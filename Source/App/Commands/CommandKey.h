@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 
 namespace sarnik
@@ -36,7 +37,8 @@ juce::String keyDescription (const CommandKey& key);
     none for a text that names no key. Letters come back in upper case. */
 std::optional<CommandKey> parseKeyDescription (const juce::String& text);
 
-/** The text on a key cap: the description, with "Esc" for the escape key and the
-    given word (translated "Space") for the space bar. */
-juce::String keyText (const CommandKey& key, const juce::String& spaceWord);
+/** The text on a key cap: the description with "Esc" for the escape key, and each modifier
+    word ("ctrl", "shift", "alt") and each named key ("spacebar", "cursor down", ...) as
+    `shownWord` gives it, so that the caps can speak the interface language. */
+juce::String keyText (const CommandKey& key, const std::function<juce::String (const juce::String&)>& shownWord);
 } // namespace sarnik

@@ -3,6 +3,7 @@
 #include "Core/Database/Queries/Instruments/InstrumentProjectQueries.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Plugins/PluginTableFacts.h"
 #include "Core/Plugins/StockDevices.h"
 
 #include <atomic>
@@ -163,7 +164,10 @@ std::vector<InstalledPlugin> instrumentCandidates (const InstalledPluginList& li
         if (familyText == "vst3")
         {
             const auto plugin = fileOfPath (entry.path);
-            const auto kind = vendors != nullptr ? vendors->kindOf (plugin) : std::string();
+            auto kind = vendors != nullptr ? vendors->kindOf (plugin) : std::string();
+            // Without the kind job's answer, the class's own sub-categories tell it.
+            if (vendors != nullptr && kind != "instrument" && kind != "midi" && kind != "effect")
+                kind = vst3CategoryRole (vendors->categoriesOf (plugin));
             if (!list.isInstrument (entry, kind))
                 continue;
             if (entry.pluginId.empty() && vendors != nullptr)

@@ -128,9 +128,11 @@ void refreshVst3Vendors (const std::shared_ptr<Lists>& lists)
     const auto target = shown->exportTarget();
     if (target < 1 || target > 5)
         return;
+    // A file whose kind its bundle does not tell is off the list until the jobs have asked it.
     std::vector<juce::File> files;
-    for (const auto& entry : instrumentCandidates (*lists->list(), lists->family, lists->vendors.get(), nullptr, false))
-        if ((entry.vendor.empty() || entry.pluginId.empty()) && juce::File::isAbsolutePath (text (entry.path)))
+    for (const auto& entry : usableInstalledPlugins (*lists->list()))
+        if (entry.format == "vst3" && (entry.instrumentKind == 0 || entry.vendor.empty() || entry.pluginId.empty())
+            && juce::File::isAbsolutePath (text (entry.path)))
             files.emplace_back (text (entry.path));
     std::weak_ptr<Lists> weak = lists;
     lists->vendors->refresh (files, [weak] { onVst3VendorsRead (weak); });

@@ -12,6 +12,7 @@
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/Queries/ExportInstrumentChoice.h"
 #include "Core/Export/PluginStates/ExportInstrumentSettings.h"
+#include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/InstalledPluginList.h"
 
 #include <juce_core/juce_core.h>
@@ -39,7 +40,7 @@ struct ExportInstrumentSetup
     /** A pending "use in new project" is applied once the target is set. */
     std::function<void()> applyPendingSoundUse;
     /** The program that answers the plugin jobs (this program by default; tests give a script). */
-    juce::File jobProgram = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    juce::File jobProgram = pluginJobProgram();
 };
 
 /** Fills the card for the panel's target and installs the panel's hooks. */

@@ -1,6 +1,7 @@
 #include "App/Export/ExportScopes.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/FlStudio/FlWriter.h"
 
@@ -65,7 +66,7 @@ juce::String summaryOf (const ProjectRowSet& rows, const std::vector<ExportScope
             parts.add (projectTempoText (*row));
         return parts.joinIntoString (", ");
     }
-    auto text = TRANS ("COUNT projects").replace ("COUNT", juce::String ((int) chosen.size()));
+    auto text = interfaceCountedText (TRANS ("COUNT projects"), chosen.size());
     if (pairs.empty())
         return text;
     juce::StringArray list;

@@ -9,6 +9,7 @@
 
 #include "App/Export/ExportInstrumentPanel.h"
 #include "Core/Database/Queries/ExportInstrumentChoice.h"
+#include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/InstalledPluginList.h"
 
 #include <juce_core/juce_core.h>
@@ -45,7 +46,7 @@ public:
     const juce::File& answerFile() const { return answer; }
 
     /** The program started for the read (this program by default; tests give a script). */
-    juce::File program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    juce::File program = pluginJobProgram();
 
 private:
     class Job;

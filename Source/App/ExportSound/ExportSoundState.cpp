@@ -5,6 +5,7 @@
 #include "Core/Database/Queries/NoteTrackCounts.h"
 #include "Core/Export/PluginStates/TrackInstrumentState.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/PluginJobAnswers.h"
 
 #include <unordered_map>
@@ -341,7 +342,7 @@ void wireSoundPicker (const std::shared_ptr<ExportSoundState>& state, AppConfig*
 std::function<juce::String (const juce::String&)> vst3ClassIdOf = [] (const juce::String& pluginFile)
 {
     juce::StringArray command;
-    command.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    command.add (pluginJobProgram().getFullPathName());
     command.add ("--vst3-class-id");
     command.add (pluginFile);
     return juce::String (queryVst3ClassIdCached (command, 5000));

@@ -196,6 +196,9 @@ void PluginSoundListing::applyPluginSounds (SoundListResult result)
             }
             track.listenable = (plugin.format == "vst3" || plugin.format == "clap" || plugin.format == "au")
                                && track.matched;
+            // The picture program loads installed VST3 and CLAP plugins; the tile says why
+            // when the track's own device cannot be told apart.
+            track.picturePossible = (plugin.format == "vst3" || plugin.format == "clap") && file != juce::File();
         }
     }
     if (hooks.setStatus)

@@ -2,6 +2,7 @@
 
 #include "App/Content/Library/DawNames.h"
 #include "App/Previews/PreviewPlayback.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Audio/NotePreviews.h"
 #include "Core/Database/Queries/TrackNoteReads.h"
 
@@ -19,9 +20,10 @@ std::vector<SoundProjectRow> buildSoundProjectRows (const std::vector<PreviewPro
         row.title = juce::String (project.displayName);
         row.dawName = dawDisplayName (juce::String (project.sourceFormat));
         const auto count = project.items.size();
-        row.subtitle = row.dawName + ", "
-                       + (count == 1 ? TRANS ("1 track with this plugin")
-                                     : TRANS ("COUNT tracks with this plugin").replace ("COUNT", juce::String ((juce::int64) count)));
+        row.subtitle =
+            row.dawName + ", " +
+            (count == 1 ? TRANS ("1 track with this plugin")
+                        : interfaceCountedText (TRANS ("COUNT tracks with this plugin"), (juce::int64)count));
         for (const auto& item : project.items)
         {
             SoundTrackRow track;

@@ -1,7 +1,7 @@
 #include "App/FilterStudio/FilterStudioController.h"
 
-#include "App/FilterStudio/StudioDates.h"
 #include "App/FilterStudio/StudioControllerTexts.h"
+#include "App/FilterStudio/StudioDates.h"
 #include "App/FilterStudio/StudioPlaces.h"
 #include "App/FilterStudio/StudioTexts.h"
 #include "App/ProjectDetail/CalcTexts.h"
@@ -9,6 +9,7 @@
 #include "App/ProjectDetail/InstalledPlugins.h"
 #include "App/ProjectDetail/PluginGroups.h"
 #include "App/ProjectDetail/SampleTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Audio/ClipProgrammeBuilder.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -253,6 +254,7 @@ void FilterStudioController::takeStudioData (std::int32_t gen, std::shared_ptr<S
                + juce::String ((juce::int64) snapshot->model.clips.size()) + " clips");
     if (onDataTaken)
         onDataTaken();
+    announceAwaitedResults();
 }
 
 void FilterStudioController::completeStudioData (std::shared_ptr<StudioData> later)
@@ -271,6 +273,13 @@ void FilterStudioController::completeStudioData (std::shared_ptr<StudioData> lat
     }
     if (std::exchange (similarAwaitsRest, false) && selected > 0)
         requestSimilarClips();
+    announceAwaitedResults();
+}
+
+void FilterStudioController::announceAwaitedResults()
+{
+    if (onResultsAwaited && awaitingResults())
+        onResultsAwaited();
 }
 
 bool FilterStudioController::awaitRest()
@@ -960,7 +969,7 @@ StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) co
     }
     else
     {
-        tile.secondLine = t.projects.replace ("COUNT", formatCount (group.projectCount));
+        tile.secondLine = interfaceCountedText (t.projects, group.projectCount);
     }
     const auto length = group.length.value, pitch = group.pitchRange.value;
     tile.thirdLineStart = group.length.known && length >= 0 && length < 7 ? t.lengths[(std::size_t) length]
@@ -991,7 +1000,7 @@ StudioItem FilterStudioController::fileTile (std::size_t position) const
     tile.isFile = true;
     tile.title = utf8 (row.fileName);
     const auto& t = tileTexts;
-    tile.secondLine = row.projectCount == 1 ? t.oneProject : t.projects.replace ("COUNT", formatCount (row.projectCount));
+    tile.secondLine = row.projectCount == 1 ? t.oneProject : interfaceCountedText (t.projects, row.projectCount);
     tile.thirdLineStart = factText (sampleLengthFact (row.headerDuration, originOf (row.headerOrigin), row.headerReason));
     tile.countText = t.uses.replace ("COUNT", formatCount (row.clipCount + row.instrumentCount));
     tile.pictureMessage = t.noWaveform;

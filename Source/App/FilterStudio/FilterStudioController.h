@@ -183,6 +183,9 @@ public:
     std::function<void (std::int32_t generation, bool groupSameNotes)> loadHook;
     /** The data of the current load has been taken and shown. */
     std::function<void()> onDataTaken;
+    /** A part of a load that arrived started requests whose answers the owner collects
+        (similar items, waveforms): no event of the view comes with it. */
+    std::function<void()> onResultsAwaited;
 
     // The life cycle of the snapshot.
     void reloadStudio();
@@ -302,6 +305,7 @@ private:
     void runStudioSearch();
     /** Takes the rest of a snapshot handed over in two steps and shows what waited for it. */
     void completeStudioData (std::shared_ptr<StudioData> later);
+    void announceAwaitedResults();
     /** True, with the view loading, while the mode or the search needs the rest of the snapshot. */
     bool awaitRest();
     void showStudioPatterns (struct StudioResultSet* into);

@@ -3,8 +3,8 @@
 
 #include "App/FilterStudio/FilterStudioController.h"
 
-#include "App/FilterStudio/StudioDates.h"
 #include "App/FilterStudio/StudioControllerTexts.h"
+#include "App/FilterStudio/StudioDates.h"
 #include "App/FilterStudio/StudioPlaces.h"
 #include "App/FilterStudio/StudioTexts.h"
 #include "App/ProjectDetail/CalcTexts.h"
@@ -12,6 +12,7 @@
 #include "App/ProjectDetail/InstalledPlugins.h"
 #include "App/ProjectDetail/PluginGroups.h"
 #include "App/ProjectDetail/SampleTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/KeyDisplay.h"
 #include "Audio/ClipProgrammeBuilder.h"
 #include "Core/Analysis/Music/KeyDetection.h"
@@ -120,8 +121,8 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
         details.playable = details.status.isEmpty();
         const auto& packet = playback.usedNotesPacket;
         if (const auto count = notesPacketCount (packet.data(), packet.size()); recorded && count.has_value())
-            details.notes = (*count == 1 ? tr ("COUNT note") : tr ("COUNT notes")).replace ("COUNT", juce::String (*count))
-                            + separator + details.notes;
+            details.notes = interfaceCountedText (*count == 1 ? tr ("COUNT note") : tr ("COUNT notes"), *count) +
+                            separator + details.notes;
         const auto state = storedNumberState (playback.tempo, playback.tempoAutomated).value;
         if (state == 0)
         {

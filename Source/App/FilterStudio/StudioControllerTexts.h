@@ -5,6 +5,7 @@
 #include "App/FilterStudio/StudioTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
 #include "App/ProjectDetail/SampleTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Formats/NumberText.h"
 
 #include <juce_core/juce_core.h>
@@ -28,7 +29,7 @@ inline juce::String tr (const char* text)
 
 inline juce::String withCount (const char* text, std::int64_t count)
 {
-    return juce::translate (text).replace ("COUNT", formatCount (count));
+    return interfaceCountedText (juce::translate (text), count);
 }
 
 inline juce::String utf8 (const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "App/ProjectDetail/DetailTexts.h"
 #include "App/ProjectDetail/SampleTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Packets/NotesPacket.h"
 
@@ -74,7 +75,7 @@ std::vector<StudioPlaceView> studioPlacesOfProject (const std::vector<SarnikStud
         {
             text += juce::translate ("Arrangement");
             if (first.barNumber.has_value())
-                text += ", " + juce::translate ("bar COUNT").replace ("COUNT", juce::String (*first.barNumber));
+                text += ", " + interfaceCountedText (juce::translate ("bar COUNT"), *first.barNumber);
         }
         else
         {

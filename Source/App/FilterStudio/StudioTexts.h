@@ -10,7 +10,7 @@
 namespace sarnik
 {
 
-/** The count in decimal with "," between groups of three digits ("1,204"). */
+/** The count with the interface language's thousands separators ("1,204", German "1.204"). */
 juce::String formatCount (std::int64_t count);
 
 /** Why a sample has no sound features, from the reason the library stored for it. */

@@ -1,6 +1,7 @@
 #include "App/MusicDna/DnaExtraCards.h"
 
 #include "App/MusicDna/DnaOverview.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace sarnik
 
 juce::String songsText (std::int64_t count)
 {
-    return count == 1 ? TRANS ("1 song") : TRANS ("COUNT songs").replace ("COUNT", dnaCountText (count));
+    return count == 1 ? TRANS ("1 song") : interfaceCountedText (TRANS ("COUNT songs"), count);
 }
 
 std::vector<std::pair<std::string, std::int64_t>> countsByFrequency (const std::map<std::string, std::int64_t>& counts)

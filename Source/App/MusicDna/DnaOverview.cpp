@@ -23,7 +23,7 @@ double dnaRound (double value)
 
 juce::String dnaCountText (std::int64_t count)
 {
-    return juce::String ((juce::int64) count);
+    return interfaceCountText (count);
 }
 
 juce::String dnaNumberText (double value, int decimals)

@@ -168,7 +168,7 @@ DnaTrendSection buildDnaTrendSection (const DnaCard& card, const DnaSeries& seri
 
 /** Nearest whole number, halves to the even neighbour. */
 double dnaRound (double value);
-/** A count as plain digits. */
+/** A count with the interface language's thousands separators. */
 juce::String dnaCountText (std::int64_t count);
 juce::String dnaNumberText (double value, int decimals);
 juce::String dnaBpmText (double value);

@@ -1,5 +1,6 @@
 #include "App/MusicDna/DnaSummaryCache.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Formats/JsonVar.h"
 #include "Core/Platform/WholeFile.h"
 
@@ -142,9 +143,10 @@ std::vector<DnaSendRow> dnaSendTableRows (const juce::var& page, std::int64_t al
         auto value = shown.joinIntoString (", ");
         if (names->size() > 10)
             value << ", ...";
-        value << " (" << TRANS ("COUNT of ALL names are sent, all of them in the copied text")
-                               .replace ("COUNT", juce::String (names->size()))
-                               .replace ("ALL", dnaCountText (std::max<std::int64_t> (names->size(), allNameCount)))
+        value << " ("
+              << interfaceCountedText (TRANS ("COUNT of ALL names are sent, all of them in the copied text"),
+                                       names->size())
+                     .replace ("ALL", dnaCountText (std::max<std::int64_t> (names->size(), allNameCount)))
               << ")";
         rows.push_back ({TRANS ("Project names"), value, {}});
     }

@@ -1,6 +1,7 @@
 #include "App/MusicDna/DnaSummaryFlow.h"
 
 #include "App/MusicDna/DnaFilterTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/UiLanguage.h"
 #include "Core/Formats/JsonVar.h"
 
@@ -193,7 +194,7 @@ void DnaSummaryFlow::updatePreview()
         const auto page = buildPage (*openState);
         const auto cards = dnaPageCardCount (page);
         shown->setRows (dnaSendTableRows (page, openState->names.allCount),
-                        cards == 1 ? TRANS ("1 card") : TRANS ("COUNT cards").replace ("COUNT", juce::String (cards)));
+                        cards == 1 ? TRANS ("1 card") : interfaceCountedText (TRANS ("COUNT cards"), cards));
     }
     else
         shown->setPreview (TRANS ("Preparing ..."));
@@ -429,12 +430,14 @@ void DnaSummaryFlow::showQuota()
                     });
     }
     if (callbacks.onDescribeStatus)
-        callbacks.onDescribeStatus (q.known ? TRANS ("COUNT left").replace ("COUNT", juce::String (q.leftToday)) : juce::String());
+        callbacks.onDescribeStatus (q.known ? interfaceCountedText (TRANS ("COUNT left"), q.leftToday)
+                                            : juce::String());
     if (auto shown = panel.lock(); shown != nullptr && openState != nullptr)
     {
         if (q.known)
-            shown->setStatus (q.leftToday > 0 ? TRANS ("COUNT of 5 descriptions left today").replace ("COUNT", juce::String (q.leftToday))
-                                              : TRANS ("No descriptions left today"),
+            shown->setStatus (q.leftToday > 0
+                                  ? interfaceCountedText (TRANS ("COUNT of 5 descriptions left today"), q.leftToday)
+                                  : TRANS ("No descriptions left today"),
                               TRANS ("New ones from TIME").replace ("TIME", quotaState.resetTimeText()));
         else
             shown->setStatus ({}, {});

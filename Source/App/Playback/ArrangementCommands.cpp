@@ -1,5 +1,6 @@
 #include "App/Playback/ArrangementCommands.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/Queries/ArrangementAudioClips.h"
 
@@ -126,7 +127,7 @@ juce::String arrangementStatusText (const sarnik::ArrangementPlayback& playback,
     auto add = [&] (const char* text, std::int32_t count)
     {
         if (count > 0)
-            lines.add (juce::translate (text).replace ("COUNT", juce::String (count)));
+            lines.add (juce::translate (text).replace ("COUNT", interfaceCountText (count)));
     };
     add ("Position not readable: COUNT", counts.positionUnreadable);
     add ("Notes unknown: COUNT", counts.notesUnknown);
@@ -144,7 +145,7 @@ juce::String arrangementStatusText (const sarnik::ArrangementPlayback& playback,
     const auto silent = counts.silentClips + playback.stretchLimitCount() + playback.unreadableAudioCount();
     if (silent > 0)
         lines.insert (0, silent == 1 ? juce::translate ("1 clip silent")
-                                     : juce::translate ("COUNT clips silent").replace ("COUNT", juce::String (silent)));
+                                     : interfaceCountedText (juce::translate ("COUNT clips silent"), silent));
     return lines.joinIntoString ("\n");
 }
 

@@ -1,10 +1,11 @@
 #include "App/Playback/ClipSampleCommands.h"
 
-#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
 #include "App/ProjectDetail/SampleTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Audio/ClipProgrammeBuilder.h"
-#include "Core/Media/ProjectMedia.h"
 #include "Core/Analysis/Music/InstrumentGuess.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
+#include "Core/Media/ProjectMedia.h"
 
 namespace sarnik
 {
@@ -132,7 +133,7 @@ juce::String clipPlaybackNotes (const sarnik::ClipProgramme& programme, std::int
             return;
         const auto text = juce::translate (count == 1 ? one : more);
         if (text.isNotEmpty())
-            lines.add (text.replace ("COUNT", juce::String (count)));
+            lines.add (text.replace ("COUNT", interfaceCountText (count)));
     };
     add (programme.unreadableNotes, "COUNT note is not readable and does not sound",
          "COUNT notes are not readable and do not sound");

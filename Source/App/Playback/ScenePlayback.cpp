@@ -1,6 +1,7 @@
 #include "App/Playback/ScenePlayback.h"
 
 #include "App/Playback/ArrangementCommands.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Analysis/Music/InstrumentGuess.h"
 
 #include <map>
@@ -153,9 +154,9 @@ void ScenePlayback::progressed()
     if (problems <= 0)
         return;
     if (view.setStatus)
-        view.setStatus (problems == 1 ? juce::translate ("1 scene clip could not be played")
-                                      : juce::translate ("COUNT scene clips could not be played")
-                                            .replace ("COUNT", juce::String (problems)));
+        view.setStatus (
+            problems == 1 ? juce::translate ("1 scene clip could not be played")
+                          : interfaceCountedText (juce::translate ("COUNT scene clips could not be played"), problems));
     if (problems > reported)
     {
         juce::Logger::writeToLog ("Scene | audio clips could not be played | " + juce::String (problems - reported));

@@ -3,6 +3,7 @@
 #include "App/Content/Library/DawNames.h"
 #include "App/FilterStudio/StudioDates.h"
 #include "App/PluginOverview/PluginRowTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 #include <algorithm>
 #include <map>
@@ -104,8 +105,9 @@ juce::String projectsWithTitle (const juce::String& name)
 
 juce::String countWithUnit (int projects, int tracks)
 {
-    const auto projectText = projects == 1 ? TRANS ("1 project") : TRANS ("COUNT projects").replace ("COUNT", juce::String (projects));
-    const auto trackText = tracks == 1 ? TRANS ("1 track") : TRANS ("COUNT tracks").replace ("COUNT", juce::String (tracks));
+    const auto projectText =
+        projects == 1 ? TRANS ("1 project") : interfaceCountedText (TRANS ("COUNT projects"), projects);
+    const auto trackText = tracks == 1 ? TRANS ("1 track") : interfaceCountedText (TRANS ("COUNT tracks"), tracks);
     return projectText + ", " + trackText;
 }
 

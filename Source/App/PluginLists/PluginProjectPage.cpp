@@ -2,6 +2,7 @@
 
 #include "App/Content/Library/DawNames.h"
 #include "App/PluginOverview/PluginRowTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Export/ReportHtml.h"
 #include "Core/Platform/SafeFileName.h"
 
@@ -44,7 +45,7 @@ juce::String projectsWithPluginPage (const PluginOverviewRow& row, const std::ve
     std::stable_sort (tiles.begin(), tiles.end(), [] (const auto& a, const auto& b) { return a.second > b.second; });
 
     const auto count = entries.size() == 1 ? TRANS ("1 project")
-                                           : TRANS ("COUNT projects").replace ("COUNT", juce::String ((int) entries.size()));
+                                           : interfaceCountedText (TRANS ("COUNT projects"), (int)entries.size());
     juce::String html;
     html << "<!doctype html><html lang=\"" << htmlEscape (languageCode) << "\"><head><meta charset=\"utf-8\">"
          << "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>" << title << "</title>"

@@ -1,6 +1,7 @@
 #include "App/PluginLook/PluginLookPicture.h"
 
 #include "Core/Platform/FileTimes.h"
+#include "Core/Plugins/LookExitCodes.h"
 
 namespace sarnik
 {
@@ -86,10 +87,15 @@ juce::String lookOutcomeText (const ChildRunResult& run)
         case ChildRunOutcome::timedOut: return TRANS ("The plugin did not respond. It may need a login or a licence.");
         case ChildRunOutcome::crashed: return TRANS ("The plugin crashed");
         case ChildRunOutcome::failed:
-            if (run.exitCode == 1)
-                return TRANS ("The plugin could not be loaded");
-            if (run.exitCode == 3)
-                return TRANS ("The plugin did not draw its window.");
+            switch (run.exitCode)
+            {
+                case lookExitFailed: return TRANS ("The plugin could not be loaded");
+                case lookExitNoContent: return TRANS ("The plugin did not draw its window.");
+                case lookExitNoEditor: return TRANS ("The plugin has no editor");
+                case lookExitEditorRefused: return TRANS ("The plugin refused to open its editor");
+                case lookExitEditorLate: return TRANS ("The plugin's editor did not open in time");
+                default: break;
+            }
             return couldNotBeMade();
         case ChildRunOutcome::done:
         case ChildRunOutcome::notStarted:

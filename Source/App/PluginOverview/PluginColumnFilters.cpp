@@ -1,6 +1,7 @@
 #include "App/PluginOverview/PluginColumnFilters.h"
 
 #include "App/PluginOverview/PluginTypeFilter.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 #include <algorithm>
 #include <map>
@@ -33,7 +34,7 @@ bool bandTicked (const std::optional<std::int32_t>& from, const std::optional<st
 
 juce::String orMoreText (int count)
 {
-    return TRANS ("COUNT or more").replace ("COUNT", juce::String (count));
+    return interfaceCountedText (TRANS ("COUNT or more"), count);
 }
 
 juce::String rangeText (const std::optional<std::int32_t>& from, const std::optional<std::int32_t>& to)
@@ -409,7 +410,7 @@ std::vector<std::pair<juce::String, juce::String>> pluginActiveFilterChips (cons
             names.add (TRANS ("Maker not known"));
         chip ("maker", "Maker: VALUE",
               names.size() <= 2 ? names.joinIntoString (", ")
-                                : TRANS ("COUNT selected").replace ("COUNT", juce::String (names.size())));
+                                : interfaceCountedText (TRANS ("COUNT selected"), names.size()));
     }
     if (! filters.formats.empty())
     {

@@ -1,6 +1,7 @@
 #include "App/PluginOverview/PluginCountTexts.h"
 
 #include "App/Content/Library/ProjectRows.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 namespace sarnik
 {
@@ -20,7 +21,7 @@ juce::String missingNamesText (const ProjectPluginInfo& info, int limit)
         shown.add (utf8 (info.missingNames[(std::size_t) i]));
     const auto joined = shown.joinIntoString (", ");
     if (n > limit)
-        return TRANS ("NAMES, + COUNT").replace ("NAMES", joined).replace ("COUNT", juce::String (n - limit));
+        return TRANS ("NAMES, + COUNT").replace ("NAMES", joined).replace ("COUNT", interfaceCountText (n - limit));
     return joined;
 }
 
@@ -37,10 +38,9 @@ juce::String projectPluginCountText (const ProjectPluginInfo& info, const juce::
     if (info.count == 1)
         text = tellMissing ? TRANS ("1 plugin, 1 missing") : TRANS ("1 plugin");
     else
-        text = tellMissing ? TRANS ("COUNT plugins, MISSING missing")
-                                 .replace ("COUNT", juce::String (info.count))
-                                 .replace ("MISSING", juce::String (info.missingCount))
-                           : TRANS ("COUNT plugins").replace ("COUNT", juce::String (info.count));
+        text = tellMissing ? interfaceCountedText (TRANS ("COUNT plugins, MISSING missing"), info.count)
+                                 .replace ("MISSING", interfaceCountText (info.missingCount))
+                           : interfaceCountedText (TRANS ("COUNT plugins"), info.count);
     if (info.missingCount > 0)
         text << "\n" << missingNamesText (info, 5);
     if (installed != nullptr)

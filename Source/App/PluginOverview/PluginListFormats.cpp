@@ -1,6 +1,7 @@
 #include "App/PluginOverview/PluginListFormats.h"
 
 #include "App/PluginOverview/PluginRowTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Export/ReportHtml.h"
 #include "Core/Platform/BuildInfo.h"
 
@@ -125,8 +126,8 @@ juce::String pluginListPage (const std::vector<PluginOverviewRow>& rows, int sho
                     .replace ("DATE", pluginListDate (juce::Time::currentTimeMillis()));
     text << "\n"
          << (totalCount == 1 ? TRANS ("SHOWN of 1 plugin") : TRANS ("SHOWN of TOTAL plugins"))
-                .replace ("SHOWN", juce::String (shownCount))
-                .replace ("TOTAL", juce::String (totalCount))
+                .replace ("SHOWN", interfaceCountText (shownCount))
+                .replace ("TOTAL", interfaceCountText (totalCount))
          << "\n\n";
     std::vector<std::vector<juce::String>> lines {pluginListHeaders()};
     for (const auto& row : rows)
@@ -169,10 +170,10 @@ juce::String pluginListHtml (const std::vector<PluginOverviewRow>& rows, int sho
     const auto title = htmlEscape (TRANS ("Plugin list"));
     const bool one = totalCount == 1;
     const auto count = shownCount == totalCount
-                           ? (one ? TRANS ("1 plugin") : TRANS ("COUNT plugins").replace ("COUNT", juce::String (totalCount)))
+                           ? (one ? TRANS ("1 plugin") : interfaceCountedText (TRANS ("COUNT plugins"), totalCount))
                            : (one ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
-                                 .replace ("SHOWN", juce::String (shownCount))
-                                 .replace ("TOTAL", juce::String (totalCount));
+                                 .replace ("SHOWN", interfaceCountText (shownCount))
+                                 .replace ("TOTAL", interfaceCountText (totalCount));
     juce::String page;
     page << "<!doctype html><html lang=\"" << htmlEscape (languageCode) << "\"><head><meta charset=\"utf-8\">"
          << "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>" << title << "</title>"

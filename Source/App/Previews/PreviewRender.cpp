@@ -43,7 +43,12 @@ juce::String notInstalledMessage()
 
 juce::String effectMessage()
 {
-    return juce::translate ("This plugin is an effect. An effect cannot be played with notes.");
+    return juce::translate ("An effect makes no sound on its own");
+}
+
+juce::String invalidSoundMessage()
+{
+    return juce::translate ("The plugin's output was not valid sound");
 }
 
 /** Why the render cannot start though the request names a plugin: its file is gone,
@@ -183,7 +188,7 @@ juce::File renderProgram()
     const std::lock_guard<std::mutex> guard (seamLock);
     if (programOverride != juce::File())
         return programOverride;
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return pluginJobProgram();
 }
 
 void setPreviewTimeLimit (int milliseconds)
@@ -235,8 +240,10 @@ juce::String renderOutcomeMessage (const ChildRunResult& run)
     switch (run.outcome)
     {
         case ChildRunOutcome::failed:
-            if (run.exitCode == renderNoSoundExitCode)
-                return noSoundMessage();
+            if (run.exitCode == renderInvalidSoundExitCode)
+                return invalidSoundMessage();
+            if (run.exitCode == renderEffectExitCode)
+                return effectMessage();
             // The job ends with 0 only once its file is in place: the plugin ended it.
             if (run.exitCode == 0)
                 return juce::translate ("The plugin quit before the sound was ready");

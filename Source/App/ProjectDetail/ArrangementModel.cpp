@@ -418,6 +418,10 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     std::stable_sort (arrangement.placements.begin(), arrangement.placements.end(),
                       [] (const auto& a, const auto& b) { return std::tie (a.lane, a.start) < std::tie (b.lane, b.start); });
 
+    // Tracks without clips have no lanes; a view left empty by that says so.
+    if (data.arrangementClips.empty() && data.tabCounts.sceneClipCount == 0)
+        arrangement.emptyText = juce::translate ("The tracks of this project hold no clips");
+
     // 5. Bar lines from the time signature.
     if (barLength.has_value())
         addBarLines (arrangement, data, *barLength, barOffset);

@@ -29,6 +29,13 @@ constexpr ReasonText reasonTexts[] = {
     {"the uses have different durations", "the uses have different durations"},
     {"too short", "shorter than 4 seconds"},
     {"no clear tones", "no clear tones"},
+    // The refusals of the sound analysis.
+    {"sample rate too low", "its sample rate is too low"},
+    {"sample rate too high", "its sample rate is too high"},
+    {"sample rate", "its sample rate cannot be analysed"},
+    {"silent", "it is silent"},
+    {"channels cancel", "its channels cancel each other out"},
+    {"invalid samples", "it holds invalid sample values"},
     {"warp markers in other units", "warp markers in other units"},
     {"warp markers are not ascending", "warp markers are not ascending"},
     {"the warp markers give different tempos", "the warp markers give different tempos"},

@@ -5,6 +5,7 @@
 
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/KeyDisplay.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -162,7 +163,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         // The clip itself and the later clips folded into it.
         const auto uses = fact.duplicateCount + 1;
-        row.usedFact.value = timesUsed.replace ("COUNT", juce::String (uses));
+        row.usedFact.value = timesUsed.replace ("COUNT", interfaceCountText (uses));
         row.usedFact.tooltip = row.usedFact.value + "\n" + (fact.fingerprint.known ? countedTogether : notCompared);
         row.usedFact.sortValue = (double) uses;
 

@@ -281,6 +281,8 @@ struct ProjectArrangement
     std::int64_t ticksPerBeat = 0;
     juce::String barGridText;
     juce::String sectionsText;
+    /** Why the view is empty when the project's tracks hold no clips at all; empty otherwise. */
+    juce::String emptyText;
 };
 
 /** A clip of a lane that the arrangement players play. */

@@ -2,6 +2,7 @@
 
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/Shell/InterfaceNumbers.h"
+#include "App/Shell/KeyDisplay.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Model/CalcVersions.h"
 
@@ -87,14 +88,14 @@ juce::String variesText (const juce::String& value)
 
 juce::String countText (std::int64_t count, const char* one, const char* other)
 {
-    return translatedWith (count == 1 ? one : other, "COUNT", juce::String (count));
+    return interfaceCountedText (juce::translate (count == 1 ? one : other), count);
 }
 
 juce::String trackDisplayName (const OptionalText& name, std::int64_t position)
 {
     if (name.has_value() && ! name->empty())
         return utf8 (*name);
-    return translatedWith ("Track NUMBER", "NUMBER", juce::String (position + 1));
+    return translatedWith ("Track NUMBER", "NUMBER", interfaceCountText (position + 1));
 }
 
 KnownCount clipStartTicks (const OptionalText& time, const OptionalText& timeUnit)
@@ -258,7 +259,7 @@ juce::String pitchName (std::int32_t note)
     static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     const auto pitchClass = ((note % 12) + 12) % 12;
     const auto octave = (note - pitchClass) / 12 - 1;
-    return juce::String (names[pitchClass]) + juce::String (octave);
+    return noteDisplayText (names[pitchClass]) + juce::String (octave);
 }
 
 } // namespace sarnik

@@ -62,7 +62,8 @@ DetailFact makeFactOrUnknown (const juce::String& value, bool known, const juce:
     text, none and the flag set for one that does not read. */
 std::optional<std::uint32_t> parseColourText (const OptionalText& text, bool& unreadable);
 
-/** The name of a note number: "C4" for 60, "C-1" for 0. */
+/** The name of a note number in the interface language's letters: "C4" for 60, "C-1" for 0,
+    "B3" for 59 ("H3" in German). */
 juce::String pitchName (std::int32_t note);
 
 } // namespace sarnik

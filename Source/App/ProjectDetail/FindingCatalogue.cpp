@@ -81,7 +81,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"vorhoerspur_ausgeschlossen", false, "The preview track was left out"},
     {"anwendungsversion_zwei_angaben", false, "The file names two different application versions; the first one is shown"},
     {"audio_warp_zeit_uebernommen", false, "Warp markers of audio clips were imported"},
-    {"sampleverweise", false, "Sample references found in this project"},
+    {"sampleverweise", false, "Audio clips that play a sample file (the Samples tab lists each file once)"},
     {"instrument_slicing_tasten_unbekannt", false, "Sliced samples were imported, but which key plays which slice is not shown"},
     // FL Studio
     {"szenentempo_nicht_uebernommen", true, "Scenes that set their own tempo were imported without it"},
@@ -90,6 +90,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"fl_audio_ohne_tonquelle", true, "FL Studio audio clips were imported without sound, for example because the file was not found"},
     {"fl_automationsclips_nicht_uebernommen", true, "FL Studio automation clips were not imported"},
     {"fl_markeraktion_im_namen", true, "Markers with an FL Studio action (start, loop, skip, pause, punch and the like) were imported as plain markers that name the action"},
+    {"fl_markerart_unbekannt", true, "FL Studio markers of a kind Sarnik does not know were imported as plain markers"},
     {"fl_audio_versatz_ungeprueft", true, "The start offset of FL Studio audio clips has not been checked, so their timing may differ"},
     {"fl_beugung_ueber_zwei_halbtoene", true, "Pitch bends beyond two semitones were cut to two semitones"},
     {"fl_plugin_samples_nicht_gelesen", true, "Samples inside FL Studio plugins were not read"},
@@ -511,6 +512,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"logic_noten_ohne_region", false, "Notes that belong to no region were not imported"},
     // Ableton Live
     {"ableton_kanalkurven_gebogen", true, "Curved channel curves were imported as straight lines"},
+    {"ableton_eigene_automation_verdeckt", true, "Parameters kept automation both in an envelope and in their own events; only the envelope was read"},
     {"ableton_noten_ausgeschlossen", true, "Notes that Live does not play (switched off, or behind the clip's end) were left out"},
     {"ableton_midi_clips_ausgeschlossen", true, "MIDI clips could not be read and were left out"},
     {"ableton_clip_grenzen_unlesbar", true, "Clips were left out because their start or end could not be read"},

@@ -95,7 +95,7 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
         formatsAndGroupsByKey[keys.back()].insert ({devices[i].format, groups[i]});
     }
 
-    std::map<std::string, std::vector<const InstalledPlugin*>> byVst3Id, byAuId, byNameKey;
+    std::map<std::string, std::vector<const InstalledPlugin*>> byVst3Id, byClapId, byAuId, byNameKey;
     std::map<std::pair<std::string, std::string>, std::vector<const InstalledPlugin*>> byFormatKey;
     std::set<std::string> waveShellFormats;
     std::map<std::string, std::set<std::string>> vendorsByKey;
@@ -104,6 +104,8 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
     {
         if (entry.format == "vst3" && startsWith (entry.pluginId, "vst3:"))
             byVst3Id[entry.pluginId].push_back (&entry);
+        if (entry.format == "clap" && startsWith (entry.pluginId, "clap:"))
+            byClapId[entry.pluginId].push_back (&entry);
         if (entry.format == "au" && ! entry.pluginId.empty())
             byAuId[entry.pluginId].push_back (&entry);
         if (startsWith (entry.nameKey, "waveshell"))
@@ -154,6 +156,10 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
         const std::vector<const InstalledPlugin*>* byId = nullptr;
         if ((format == "vst3" || format == "unknown") && startsWith (device.pluginId, "vst3:"))
             if (const auto found = byVst3Id.find (device.pluginId); found != byVst3Id.end())
+                byId = &found->second;
+        // A CLAP file may hold several plugins, each known by its descriptor's id whatever the file is called.
+        if (format == "clap" && startsWith (device.pluginId, "clap:"))
+            if (const auto found = byClapId.find (device.pluginId); found != byClapId.end())
                 byId = &found->second;
         if (! list.scanned)
         {

@@ -6,6 +6,7 @@
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
 #include "App/ProjectDetail/SampleTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 #include <algorithm>
 #include <map>
@@ -232,10 +233,10 @@ void ProjectDetails::buildInstruments()
             row.useCount = (std::uint32_t) forming.uses.size();
             instrument.samples.push_back (std::move (row));
         }
-        instrument.sampleCountText = instrument.samples.size() == 1
-                                         ? juce::translate ("1 sample")
-                                         : translatedWith ("COUNT samples", "COUNT",
-                                                           juce::String ((juce::int64) instrument.samples.size()));
+        instrument.sampleCountText =
+            instrument.samples.size() == 1
+                ? juce::translate ("1 sample")
+                : interfaceCountedText (juce::translate ("COUNT samples"), instrument.samples.size());
         instrumentRows.push_back (std::move (instrument));
     }
 }

@@ -2,6 +2,7 @@
 // plugin host, and why not.
 
 #include "App/ProjectDetail/ProjectDetails.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 #include <cmath>
 
@@ -40,10 +41,10 @@ juce::String instrumentNamesText (const std::vector<const ProjectDevice*>& instr
     }
     juce::StringArray shown;
     for (int i = 0; i < names.size(); ++i)
-        shown.add (counts[(size_t) i] == 1 ? names[i]
-                                           : juce::translate (juce::String::fromUTF8 ("COUNT \xc3\x97 NAME"))
-                                                 .replace ("COUNT", juce::String (counts[(size_t) i]))
-                                                 .replace ("NAME", names[i]));
+        shown.add (counts[(size_t)i] == 1 ? names[i]
+                                          : juce::translate (juce::String::fromUTF8 ("COUNT \xc3\x97 NAME"))
+                                                .replace ("COUNT", interfaceCountText (counts[(size_t)i]))
+                                                .replace ("NAME", names[i]));
     return shown.joinIntoString (", ");
 }
 
@@ -102,8 +103,8 @@ void listeningStatus (const std::vector<DetailDevice>& devices, const InstalledP
                         const double bars = 1.0 / *row.picture.barWidth;
                         if (bars > 8.001)
                         {
-                            row.listenLabel = juce::translate ("(8 of COUNT bars)")
-                                              .replace ("COUNT", juce::String ((std::int64_t) std::ceil (bars - 0.001)));
+                            row.listenLabel = interfaceCountedText (juce::translate ("(8 of COUNT bars)"),
+                                                                    (std::int64_t)std::ceil (bars - 0.001));
                             row.listenTooltip << "\n" << juce::translate ("With the plugin, only the first 8 bars are played.");
                         }
                     }

@@ -1,4 +1,5 @@
 #include "App/ProjectDetail/PluginDetailText.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 namespace sarnik
 {
@@ -105,10 +106,11 @@ juce::String pluginDetailText (const PluginFilterGroup& plugin)
 
 juce::String pluginFacetDetailText (const juce::String& description, int total, int count)
 {
-    return description + "\n"
-           + (total == 1 ? TRANS ("COUNT of 1 project matches your filters") : TRANS ("COUNT of TOTAL projects match your filters"))
-                 .replace ("TOTAL", juce::String (total))
-                 .replace ("COUNT", juce::String (count));
+    return description + "\n" +
+           (total == 1 ? TRANS ("COUNT of 1 project matches your filters")
+                       : TRANS ("COUNT of TOTAL projects match your filters"))
+               .replace ("TOTAL", interfaceCountText (total))
+               .replace ("COUNT", interfaceCountText (count));
 }
 
 } // namespace sarnik

@@ -5,6 +5,7 @@
 
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/Workstations.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Formats/NumberText.h"
@@ -89,11 +90,13 @@ void ProjectDetails::updateMissingSummary()
     names.removeRange (3, names.size());
     auto joined = names.joinIntoString (", ");
     if (missing > 3)
-        joined = juce::translate ("NAMES, + COUNT").replace ("NAMES", joined).replace ("COUNT", juce::String (missing - 3));
+        joined = juce::translate ("NAMES, + COUNT")
+                     .replace ("NAMES", joined)
+                     .replace ("COUNT", interfaceCountText (missing - 3));
     summary = missing == 1 ? translatedWith ("1 plugin missing: NAMES", "NAMES", joined)
                            : juce::translate ("COUNT plugins missing: NAMES")
                                  .replace ("NAMES", joined)
-                                 .replace ("COUNT", juce::String (missing));
+                                 .replace ("COUNT", interfaceCountText (missing));
 }
 
 const NotesPicture& ProjectDetails::layoutOf (const SharedNotes& notes, std::int64_t length)
@@ -155,10 +158,13 @@ void ProjectDetails::build (const ProjectDetailData& data)
     header.applicationName = utf8 (data.applicationName);
     header.applicationVersion = workstationVersionText (header.sourceFormat, utf8 (data.applicationVersion));
     header.path = utf8 (data.path);
-    if (counts.missingSampleCount > 0)
+    // One of one reads in the singular, as in the project list.
+    if (counts.missingSampleCount > 0 && sampleTotal == 1)
+        header.missingSamplesText = juce::translate ("1 of 1 sample missing");
+    else if (counts.missingSampleCount > 0)
         header.missingSamplesText = juce::translate ("MISSING of TOTAL samples missing")
-                                        .replace ("MISSING", juce::String (counts.missingSampleCount))
-                                        .replace ("TOTAL", juce::String (sampleTotal));
+                                        .replace ("MISSING", interfaceCountText (counts.missingSampleCount))
+                                        .replace ("TOTAL", interfaceCountText (sampleTotal));
 
     // 7. Tabs.
     tabs.push_back ({juce::translate ("Arrangement"), 0});

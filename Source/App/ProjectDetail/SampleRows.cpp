@@ -316,8 +316,10 @@ void sampleFolderNote (SampleRow& row, const DetailSample& sample)
         row.statusText = juce::translate ("ambiguous");
         row.ambiguous = true;
         row.fileFact.tooltip << "\n"
-                             << translatedWith ("COUNT files with this name in your sample folders, none could be chosen",
-                                                "COUNT", juce::String (*sample.folderMatches));
+                             << interfaceCountedText (
+                                    juce::translate (
+                                        "COUNT files with this name in your sample folders, none could be chosen"),
+                                    *sample.folderMatches);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "App/ProjectView/DeviceRows.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Platform/FileBrowserLabel.h"
 
 #include <algorithm>
@@ -181,9 +182,9 @@ juce::String deviceSummaryText (const ProjectDeviceRows& rows)
 {
     const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
     return (rows.deviceCount == 1 ? TRANS ("1 plugin or device")
-                                  : TRANS ("COUNT plugins and devices").replace ("COUNT", juce::String (rows.deviceCount)))
-           + dot + TRANS ("COUNT third-party").replace ("COUNT", juce::String (rows.distinctPluginCount))
-           + dot + TRANS ("COUNT missing").replace ("COUNT", juce::String (rows.missingCount));
+                                  : interfaceCountedText (TRANS ("COUNT plugins and devices"), rows.deviceCount)) +
+           dot + interfaceCountedText (TRANS ("COUNT third-party"), rows.distinctPluginCount) + dot +
+           interfaceCountedText (TRANS ("COUNT missing"), rows.missingCount);
 }
 
 juce::String deviceEmptyStateText (const std::vector<ProjectDeviceRow>& allRows, std::size_t visibleCount,
@@ -240,9 +241,9 @@ juce::String rescanTooltip (const juce::String& checkedAt, int foundCount)
     auto text = TRANS ("Look again for the plugins installed on this computer, for example after you installed one.");
     if (checkedAt.isNotEmpty())
         text << "\n"
-             << (foundCount == 1 ? TRANS ("Checked TIME, 1 plugin found on this computer")
-                                 : TRANS ("Checked TIME, COUNT plugins found on this computer")
-                                       .replace ("COUNT", juce::String (foundCount)))
+             << (foundCount == 1
+                     ? TRANS ("Checked TIME, 1 plugin found on this computer")
+                     : interfaceCountedText (TRANS ("Checked TIME, COUNT plugins found on this computer"), foundCount))
                     .replace ("TIME", checkedAt);
     return text;
 }

@@ -89,7 +89,7 @@ juce::String missingSamplesTooltip (const std::vector<juce::String>& missingName
     for (std::size_t i = 0; i < missingNames.size() && i < shown; ++i)
         lines.add (missingNames[i]);
     if (missingNames.size() > shown)
-        lines.add (TRANS ("and COUNT more").replace ("COUNT", juce::String ((int) (missingNames.size() - shown))));
+        lines.add (interfaceCountedText (TRANS ("and COUNT more"), (int)(missingNames.size() - shown)));
     return lines.joinIntoString ("\n");
 }
 

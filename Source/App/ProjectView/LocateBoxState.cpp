@@ -1,4 +1,5 @@
 #include "App/ProjectView/LocateBoxState.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 #include <algorithm>
 
@@ -46,11 +47,15 @@ juce::StringArray LocateBoxState::infoParts() const
     if (! req.searching && req.hasSampleFolders)
     {
         const auto count = rowCount();
-        after << " "
-              << (count == 0   ? TRANS ("No file with this name is in your sample folders.")
-                  : count == 1 ? TRANS ("1 file with this name is in your sample folders. Listen and check it.")
-                               : TRANS ("COUNT files with this name are in your sample folders. Listen and pick the right one.")
-                                     .replace ("COUNT", juce::String (count)));
+        after
+            << " "
+            << (count == 0 ? TRANS ("No file with this name is in your sample folders.")
+                : count == 1
+                    ? TRANS ("1 file with this name is in your sample folders. Listen and check it.")
+                    : interfaceCountedText (
+                          TRANS (
+                              "COUNT files with this name are in your sample folders. Listen and pick the right one."),
+                          count));
     }
     return {before, req.expectedPath, after};
 }

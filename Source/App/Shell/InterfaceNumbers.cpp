@@ -6,13 +6,96 @@
 
 namespace sarnik
 {
-juce::juce_wchar interfaceDecimalSeparator()
+namespace
+{
+juce::String interfaceLanguageName()
 {
     const auto* mappings = juce::LocalisedStrings::getCurrentMappings();
-    if (mappings == nullptr)
-        return '.';
+    return mappings == nullptr ? juce::String() : mappings->getLanguageName();
+}
+
+/** The digits with the language's separator every three places from the right. */
+juce::String groupedDigits (const juce::String& digits)
+{
+    const auto language = interfaceLanguageName();
+    const int shortest = language == "Spanish" || language == "Polish" ? 5 : 4;
+    if (digits.length() < shortest || !digits.containsOnly ("0123456789"))
+        return digits;
+    const auto separator = interfaceGroupSeparator();
+    juce::String out;
+    const int first = digits.length() % 3 == 0 ? 3 : digits.length() % 3;
+    out << digits.substring (0, first);
+    for (int at = first; at < digits.length(); at += 3)
+        out << separator << digits.substring (at, at + 3);
+    return out;
+}
+
+/** A number text with "." before its decimals: the whole part grouped, the point the language's. */
+juce::String localNumberForm (const juce::String& plain)
+{
+    const bool negative = plain.startsWithChar ('-');
+    const auto body = negative ? plain.substring (1) : plain;
+    const int point = body.indexOfChar ('.');
+    const auto whole = point < 0 ? body : body.substring (0, point);
+    auto shown = juce::String (negative ? "-" : "") + groupedDigits (whole);
+    if (point >= 0)
+        shown << juce::String::charToString (interfaceDecimalSeparator()) << body.substring (point + 1);
+    return shown;
+}
+} // namespace
+
+juce::juce_wchar interfaceDecimalSeparator()
+{
     static const juce::StringArray commaLanguages{"German", "Spanish", "French", "Italian", "Dutch", "Polish"};
-    return commaLanguages.contains (mappings->getLanguageName(), true) ? ',' : '.';
+    return commaLanguages.contains (interfaceLanguageName(), true) ? ',' : '.';
+}
+
+juce::String interfaceGroupSeparator()
+{
+    const auto language = interfaceLanguageName();
+    if (language == "French" || language == "Polish")
+        return juce::String::charToString ((juce::juce_wchar)0x00a0);
+    static const juce::StringArray pointLanguages{"German", "Spanish", "Italian", "Dutch"};
+    return pointLanguages.contains (language, true) ? "." : ",";
+}
+
+juce::String interfaceCountText (std::int64_t count)
+{
+    // Through the unsigned value, so that the smallest count has a magnitude too.
+    const auto magnitude = count < 0 ? 0 - (std::uint64_t)count : (std::uint64_t)count;
+    return (count < 0 ? "-" : "") + groupedDigits (juce::String ((juce::uint64)magnitude));
+}
+
+juce::String interfaceCountedText (const juce::String& translated, std::int64_t count)
+{
+    auto text = translated;
+    if (translated.containsChar ('|'))
+    {
+        const auto forms = juce::StringArray::fromTokens (translated, "|", "");
+        int form = forms.size() - 1;
+        if (forms.size() == 3 && interfaceLanguageName() == "Polish")
+        {
+            const auto tens = count % 100, ones = count % 10;
+            form = count == 1 ? 0 : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? 1 : 2;
+        }
+        text = forms[form];
+    }
+    return text.replace ("COUNT", interfaceCountText (count));
+}
+
+juce::String interfaceSizeText (std::int64_t bytes)
+{
+    if (bytes < 1024)
+        return TRANS ("SIZE bytes").replace ("SIZE", interfaceCountText (bytes));
+    double value = (double)bytes / 1024.0;
+    int unit = 0;
+    for (; unit < 3 && value >= 1024.0; ++unit)
+        value /= 1024.0;
+    const auto pattern = unit == 0   ? TRANS ("SIZE KB")
+                         : unit == 1 ? TRANS ("SIZE MB")
+                         : unit == 2 ? TRANS ("SIZE GB")
+                                     : TRANS ("SIZE TB");
+    return pattern.replace ("SIZE", interfaceFixedText (value, 1));
 }
 
 juce::String interfaceFixedText (double value, int decimals)
@@ -24,10 +107,8 @@ juce::String interfaceFixedText (double value, int decimals)
     const double rounded = std::round (value * scale) / scale;
     char text[64];
     std::snprintf (text, sizeof (text), "%.*f", decimals, rounded == 0.0 ? 0.0 : rounded);
-    auto shown = juce::String (text);
     // The C library may write the process locale's separator; the text is made here.
-    shown = shown.replaceCharacter (',', '.');
-    return interfaceDecimalSeparator() == '.' ? shown : shown.replaceCharacter ('.', interfaceDecimalSeparator());
+    return localNumberForm (juce::String (text).replaceCharacter (',', '.'));
 }
 
 juce::String interfaceNumberText (double value, int maxDecimals)
@@ -45,14 +126,11 @@ juce::String interfaceNumberText (double value, int maxDecimals)
 
 juce::String interfaceNumberOf (const juce::String& plainNumber)
 {
-    const auto separator = interfaceDecimalSeparator();
-    if (separator == '.')
-        return plainNumber;
     const auto body = plainNumber.startsWithChar ('-') ? plainNumber.substring (1) : plainNumber;
     const int point = body.indexOfChar ('.');
-    if (point < 0 || body.isEmpty() || !body.containsOnly ("0123456789.") || body.lastIndexOfChar ('.') != point)
+    if (body.isEmpty() || !body.containsOnly ("0123456789.") || body.lastIndexOfChar ('.') != point)
         return plainNumber;
-    return plainNumber.replaceCharacter ('.', separator);
+    return localNumberForm (plainNumber);
 }
 
 InterfaceDates::InterfaceDates() : pattern (TRANS ("DAY MONTH YEAR"))

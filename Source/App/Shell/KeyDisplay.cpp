@@ -11,7 +11,38 @@ int tonicLength (const juce::String& text)
     const auto accidental = text[1];
     return accidental == '#' || accidental == 'b' || accidental == 0x266f || accidental == 0x266d ? 2 : 1;
 }
+
+bool isFlat (juce::juce_wchar c)
+{
+    return c == 'b' || c == 0x266d;
+}
+
+/** German and Polish name B "H", B flat "B", and write the tonic of a minor key small. */
+bool usesGermanNoteLetters()
+{
+    const auto* mappings = juce::LocalisedStrings::getCurrentMappings();
+    if (mappings == nullptr)
+        return false;
+    const auto language = mappings->getLanguageName();
+    return language.equalsIgnoreCase ("German") || language.equalsIgnoreCase ("Polish");
+}
+
+juce::String tonicInLetters (const juce::String& tonic, bool german)
+{
+    if (!german || tonic[0] != 'B')
+        return tonic;
+    if (tonic.length() == 2 && isFlat (tonic[1]))
+        return "B";
+    return "H" + tonic.substring (1);
+}
 } // namespace
+
+juce::String noteDisplayText (const juce::String& stored)
+{
+    if (tonicLength (stored) != stored.length())
+        return stored;
+    return tonicInLetters (stored, usesGermanNoteLetters());
+}
 
 juce::String keyDisplayText (const juce::String& stored)
 {
@@ -26,7 +57,11 @@ juce::String keyDisplayText (const juce::String& stored)
     const auto suffix = rest.substring (6);
     if (suffix.isNotEmpty() && ! suffix.startsWithChar (' '))
         return stored;
+    const bool german = usesGermanNoteLetters();
+    auto tonic = tonicInLetters (stored.substring (0, tonicEnd), german);
+    if (german && minor)
+        tonic = tonic.substring (0, 1).toLowerCase() + tonic.substring (1);
     const auto mode = major ? TRANS ("NOTE major") : TRANS ("NOTE minor");
-    return mode.replace ("NOTE", stored.substring (0, tonicEnd)) + suffix;
+    return mode.replace ("NOTE", tonic) + suffix;
 }
 } // namespace sarnik

@@ -68,8 +68,8 @@ std::vector<ProductTourStep> productTourSteps()
     steps.push_back (step ("Your Music DNA",
                            "See what your music is made of: keys, tempo, DAWs and plugins across all your songs, "
                            "placed in the year you made them.",
-                           "An optional text about your style is the only part that goes online, and only when you "
-                           "ask for it.",
+                           "An optional text about your style is the only part that goes online: its window asks "
+                           "the Sarnik server how many are left today, and your cards go only when you press Send.",
                            TourScene::studioExample, TourTarget::musicDnaTab));
     // The tour has no example figures or plugins: these two point at their tabs over the studio's examples.
     steps.push_back (step ("Your plugins",

@@ -1,6 +1,7 @@
 #include "App/Tour/TourExamples.h"
 
 #include "App/ProjectDetail/Pictures.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/KeyDisplay.h"
 
 #include <algorithm>
@@ -92,7 +93,7 @@ std::shared_ptr<const NotePicture> tilePicture()
 
 juce::String labelWithCount (const char* label, int count)
 {
-    return juce::translate (label).replace ("COUNT", juce::String (count));
+    return interfaceCountedText (juce::translate (label), count);
 }
 
 /** The examples' counts in the words of the real project list. */

@@ -53,14 +53,17 @@ UpdateCheckResult readUpdateAnswer (const juce::String& answerText, const juce::
 
 UpdateCheck::Result UpdateCheck::judgeAnswer (const ServiceAnswer& answer, const juce::String& currentVersion)
 {
-    // Another status than 200 counts as no connection; a body over the cap as unreadable.
+    // Only a 200 answer is read; a body over the cap counts as unreadable. The log says what
+    // happened: no answer at all, or the server's own status.
     const bool bodyRead = answer.status == 200;
     const auto text = bodyRead && !answer.bodyTooLarge ? juce::String::fromUTF8 (answer.body.data(), (int) answer.body.size())
                                                        : juce::String();
     auto result = bodyRead && !answer.bodyTooLarge ? readUpdateAnswer (text, currentVersion) : Result();
     if (result.status == Result::failed)
-        juce::Logger::writeToLog (juce::String ("Update | check failed, ")
-                                  + (bodyRead ? "unreadable answer" : "no connection"));
+        juce::Logger::writeToLog (juce::String ("Update | check failed, ") +
+                                  (bodyRead             ? juce::String ("unreadable answer")
+                                   : answer.status == 0 ? juce::String ("no connection")
+                                                        : "server answered " + juce::String (answer.status)));
     return result;
 }
 

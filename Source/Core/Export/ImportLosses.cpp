@@ -1,5 +1,6 @@
 #include "Core/Export/ImportLosses.h"
 
+#include "Core/Export/Mixing/SourceMixing.h"
 #include "Core/Formats/JsonReader.h"
 
 #include <string_view>
@@ -43,6 +44,9 @@ std::vector<ImportFinding> storedImportFindings (const Project& project)
 ExportOmissions importLossOmissions (const Project& project)
 {
     ExportOmissions omissions;
+    // Where the export reads the source's automation again, it names each lane it cannot carry itself.
+    if (formatHasSourceMixing (project.sourceFormat))
+        return omissions;
     for (const auto& finding : storedImportFindings (project))
     {
         for (const auto& loss : losses)

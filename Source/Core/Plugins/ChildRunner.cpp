@@ -22,6 +22,17 @@ ChildRunOutcome outcomeOfExit (int exitCode, const juce::File& outputFile)
 }
 } // namespace
 
+juce::File pluginJobProgramBeside (const juce::File& program)
+{
+    const auto jobs = program.getSiblingFile ("SarnikPluginJob");
+    return jobs.existsAsFile() ? jobs : program;
+}
+
+juce::File pluginJobProgram()
+{
+    return pluginJobProgramBeside (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
 std::string outputExcerpt (const std::string& output, std::size_t bytes)
 {
     // Whole characters from the end: the reason a job gives stands last.

@@ -43,6 +43,14 @@ struct ChildRunResult
     std::string output;
 };
 
+/** The program that a program's plugin jobs start: "SarnikPluginJob" beside it, which
+    loads only what hosting needs, or the program itself (it runs every job option
+    too) where that file is missing. */
+juce::File pluginJobProgramBeside (const juce::File& program);
+
+/** pluginJobProgramBeside this program. */
+juce::File pluginJobProgram();
+
 /** The last lines of a child's output, cleaned of control characters, at most the bytes;
     empty when it wrote nothing but white space. For the log. */
 std::string outputExcerpt (const std::string& output, std::size_t bytes = 600);

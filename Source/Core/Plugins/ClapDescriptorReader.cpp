@@ -3,6 +3,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/ProcessSpawn.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
 #include <atomic>
@@ -273,7 +274,7 @@ private:
 };
 
 ClapDescriptorReader::ClapDescriptorReader (const juce::File& tableFile)
-    : table (tableFile), jobProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile))
+    : table (tableFile), jobProgram (pluginJobProgram())
 {
     stored = textLines (readText (table, maxTableBytes));
 }
@@ -414,6 +415,19 @@ void ClapDescriptorReader::refresh (const std::vector<juce::File>& clapFiles, st
     job = std::make_unique<Job> (*this, std::move (toDescribe), std::move (completion), jobProgram,
                                  describeLimitMs > 0 ? describeLimitMs : defaultDescribeLimitMs);
     job->startThread();
+}
+
+void ClapDescriptorReader::describeAndWait (const std::vector<juce::File>& clapFiles)
+{
+    refresh (clapFiles, {});
+    const auto asked = []
+    {
+        const auto* poolJob = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+        return juce::Thread::currentThreadShouldExit() || (poolJob != nullptr && poolJob->shouldExit());
+    };
+    while (isJobRunning() && ! asked())
+        job->waitForThreadToExit (50);
+    stopJob();
 }
 
 void ClapDescriptorReader::stopJob()

@@ -82,6 +82,9 @@ public:
         none, nothing starts and the callback is never called. A failure is logged
         with the file and the reason and remembered until the file changes. */
     void refresh (const std::vector<juce::File>& clapFiles, std::function<void()> completion);
+    /** refresh without a callback, waiting on the calling thread until the job ends;
+        when that thread or its pool job is asked to end, the job is stopped at once. */
+    void describeAndWait (const std::vector<juce::File>& clapFiles);
     /** Ends the job; a child it waits for is killed, so the job is deleted only once ended. */
     void stopJob();
     bool isJobRunning() const;

@@ -122,7 +122,10 @@ bool InstalledPluginList::isInstrument (const InstalledPlugin& entry, const std:
         return kind == 1;
     if (entry.instrumentKind != 0)
         return entry.instrumentKind == 1;
-    return kindText != "midi" && kindText != "effect";
+    if (kindText == "instrument" || kindText == "midi" || kindText == "effect")
+        return kindText == "instrument";
+    // Never offered as an instrument on a guess: an effect would play no sound.
+    return entry.declaredRole == "instrument";
 }
 
 std::int32_t InstalledPluginList::auKindByName (const InstalledPlugin& entry) const

@@ -110,8 +110,8 @@ struct InstalledPluginList
     static bool existsOnDisk (const InstalledPlugin& entry);
 
     /** Whether the entry can serve as an instrument: what the Audio Units of its name
-        say, else its own kind, else the plugin kind job's text ("midi" and "effect"
-        are no instruments; anything else, the empty text too, is). */
+        say, else its own kind, else the plugin kind job's text ("instrument", "midi"
+        or "effect"), else the role the plugin declares; a kind not known is none. */
     bool isInstrument (const InstalledPlugin& entry, const std::string& kindText) const;
 
     /** The kind that the Audio Unit entries of the entry's name agree on; 0 when none

@@ -23,7 +23,10 @@ inline constexpr std::size_t maxRenderNotes = 20000;
 
 /** A render job's exit code when the plugin put out values that are not finite
     numbers: no sound, and no file. */
-inline constexpr int renderNoSoundExitCode = 4;
+inline constexpr int renderInvalidSoundExitCode = 4;
+/** A render job's exit code for an effect: with no sound going in, nothing comes
+    out, and nothing is rendered. */
+inline constexpr int renderEffectExitCode = 5;
 
 /** One line per note ("start length key velocity", CR LF); false and nothing
     written for more than 20000 notes or any note out of range. */

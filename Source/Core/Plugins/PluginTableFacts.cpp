@@ -1,6 +1,7 @@
 #include "Core/Plugins/PluginTableFacts.h"
 
 #include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/PluginIdentity.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
 #include <array>
@@ -100,6 +101,19 @@ bool tablesKnowEffect (const juce::File& dataFolder, const std::string& format, 
     return true;
 }
 
+std::string vst3CategoryRole (const std::string& categories)
+{
+    bool effect = false;
+    for (const auto& word : subCategoryWords (categories))
+    {
+        const auto lower = lowerAscii (word);
+        if (lower == "instrument")
+            return "instrument";
+        effect = effect || lower == "fx";
+    }
+    return effect ? "effect" : std::string();
+}
+
 void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& dataFolder)
 {
     const auto vendors = Vst3VendorReader::load (dataFolder);
@@ -111,12 +125,16 @@ void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& d
         const juce::File file (entry.path);
         if (entry.format == "vst3")
         {
-            entry.declaredKind = declaredPluginKind (specificFirst (subCategoryWords (vendors.categoriesOf (file))));
+            const auto categories = vendors.categoriesOf (file);
+            entry.declaredKind = declaredPluginKind (specificFirst (subCategoryWords (categories)));
             const auto kind = vendors.kindOf (file);
             entry.declaredRole = entry.instrumentKind == 1 ? "instrument"
                                  : entry.instrumentKind == 2 ? "effect"
                                  : kind == "instrument" || kind == "effect" ? kind
-                                                                            : std::string();
+                                                                            : vst3CategoryRole (categories);
+            // A bundle without a description of its classes is known by what the plugin said.
+            if (entry.instrumentKind == 0 && ! entry.declaredRole.empty())
+                entry.instrumentKind = entry.declaredRole == "instrument" ? 1 : 2;
         }
         else if (entry.format == "clap")
         {
@@ -132,6 +150,50 @@ void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& d
             }
         }
     }
+}
+
+void describeInstalledClapFiles (const InstalledPluginList& list, const juce::File& dataFolder,
+                                 const juce::File& jobProgram)
+{
+    std::vector<juce::File> files;
+    for (const auto& entry : list.entries)
+        if (entry.format == "clap" && entry.pluginId.empty() && juce::File::isAbsolutePath (entry.path))
+            files.emplace_back (entry.path);
+    if (files.empty() || dataFolder == juce::File())
+        return;
+    ClapDescriptorReader reader (dataFolder.getChildFile ("clap_descriptors.tsv"));
+    reader.setJobProgram (jobProgram);
+    reader.describeAndWait (files);
+}
+
+void fillClapEntriesFromTable (InstalledPluginList& list, const juce::File& dataFolder)
+{
+    const ClapDescriptorReader reader (dataFolder.getChildFile ("clap_descriptors.tsv"));
+    std::vector<InstalledPlugin> entries;
+    entries.reserve (list.entries.size());
+    for (auto& entry : list.entries)
+    {
+        const auto described = entry.format == "clap" && entry.pluginId.empty() && juce::File::isAbsolutePath (entry.path)
+                                   ? reader.descriptorsFor (juce::File (entry.path))
+                                   : std::vector<ClapDescriptor>();
+        if (described.empty())
+        {
+            entries.push_back (std::move (entry));
+            continue;
+        }
+        for (const auto& descriptor : described)
+        {
+            auto one = entry;
+            one.pluginId = "clap:" + descriptor.id;
+            one.name = descriptor.name;
+            one.nameKey = pluginBundleName (descriptor.name);
+            one.vendor = descriptor.vendor;
+            one.instrumentKind = descriptor.isInstrument ? 1 : 2;
+            entries.push_back (std::move (one));
+        }
+    }
+    list.entries = std::move (entries);
+    list.indexSimilarNames();
 }
 
 } // namespace sarnik

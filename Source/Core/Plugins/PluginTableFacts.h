@@ -29,8 +29,26 @@ std::string declaredPluginKind (const std::vector<std::string>& words);
 bool tablesKnowEffect (const juce::File& dataFolder, const std::string& format, const std::string& pluginId,
                        const juce::File& pluginFile);
 
+/** "instrument" when a VST3 class's sub-categories ("Instrument|Synth") name it one,
+    "effect" when they name "Fx" and no instrument, else empty. */
+std::string vst3CategoryRole (const std::string& categories);
+
 /** Gives the VST3 and CLAP entries the kind their plugin declares and whether it is an
-    instrument or an effect, as the tables hold it (a bundle's own description first). */
+    instrument or an effect, as the tables hold it (a bundle's own description first,
+    then the kind job's answer, then the class's sub-categories). A VST3 entry whose
+    bundle told no kind takes the one found so. */
 void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& dataFolder);
+
+/** Describes the installed CLAP files that "clap_descriptors.tsv" does not know as they
+    are now, each in a child of the program (once per file until it changes), and
+    waits for them; returns at once when the calling thread or its pool job is asked
+    to end. */
+void describeInstalledClapFiles (const InstalledPluginList& list, const juce::File& dataFolder,
+                                 const juce::File& jobProgram);
+
+/** Replaces each CLAP entry without an id by one entry per plugin its file holds, as
+    the table describes them: "clap:" and the descriptor's id, its name (and name key),
+    vendor and kind. A file the table does not know keeps its entry by file name. */
+void fillClapEntriesFromTable (InstalledPluginList& list, const juce::File& dataFolder);
 
 } // namespace sarnik

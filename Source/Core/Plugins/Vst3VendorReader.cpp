@@ -3,6 +3,7 @@
 #include "Core/Formats/Utf8.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/PluginJobAnswers.h"
 
 #include <algorithm>
@@ -248,7 +249,7 @@ std::string bundleStamp (const juce::File& plugin)
 }
 
 Vst3VendorReader::Vst3VendorReader (const juce::File& tableFile)
-    : table (tableFile), jobProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile))
+    : table (tableFile), jobProgram (pluginJobProgram())
 {
     juce::MemoryBlock bytes;
     if (readWholeFile (table, bytes, maxTableBytes).failure != WholeFileFailure::none)

@@ -32,7 +32,9 @@ void ShortcutKeyCap::setKey (const juce::String& text, int newKind)
     kind = newKind;
     const auto addSecond = TRANS ("Add a second key");
     setTitle (kind == emptyCap ? addSecond : text);
-    setTooltip (kind == emptyCap ? addSecond : TRANS ("Click and press the new keys. Backspace removes the key."));
+    setTooltip (kind == emptyCap   ? addSecond
+                : kind == fixedKey ? TRANS ("This key belongs to the window and cannot be changed.")
+                                   : TRANS ("Click and press the new keys. Backspace removes the key."));
     repaint();
 }
 
@@ -146,6 +148,14 @@ void ShortcutKeyCap::paint (juce::Graphics& g)
     else if (kind == defaultKey && isMouseOver())
     {
         border = colour (textFaint);
+    }
+
+    if (kind == fixedKey)
+    {
+        g.setColour (colour (textSoft));
+        g.setFont (uiFont (12.0f, false));
+        g.drawText (keyText, getLocalBounds().reduced (3, 0), juce::Justification::centred, true);
+        return;
     }
 
     const auto box = getLocalBounds().toFloat().reduced (0.5f);

@@ -18,7 +18,9 @@ public:
         defaultKey = 0,
         customKey = 1,
         emptyCap = 2,
-        pendingKey = 3
+        pendingKey = 3,
+        /** A key of the window that is listed, not changed: drawn flat, without a frame. */
+        fixedKey = 4
     };
 
     ShortcutKeyCap();

@@ -24,6 +24,8 @@ ShortcutList::Row::Row (ShortcutList& owner, int rowIndex, const ShortcutRowData
         auto cap = std::make_unique<ShortcutKeyCap>();
         if (column == data.conflictColumn)
             cap->setKey (data.pendingKeyText, ShortcutKeyCap::pendingKey);
+        else if (column < keyCount && data.fixed)
+            cap->setKey (data.keyTexts[column], ShortcutKeyCap::fixedKey);
         else if (column < keyCount)
             cap->setKey (data.keyTexts[column],
                          column < (int) data.customKeys.size() && data.customKeys[(size_t) column] ? ShortcutKeyCap::customKey
@@ -235,7 +237,8 @@ void ShortcutList::resized()
         rows[i]->setBounds (0, y, width, height);
         y += height;
     }
-    content.setBounds (0, 0, width, juce::jmax (y, getHeight()));
+    // The size alone: the content's place is the scroll position, which a change keeps.
+    content.setSize (width, juce::jmax (y, getHeight()));
 }
 
 void ShortcutList::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #include "UI/MusicDna/MusicDnaFilterBar.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <cmath>
@@ -173,15 +174,14 @@ juce::String MusicDnaFilterBar::sectionSummary (int section) const
             return TRANS ("Any");
         if (count == 1)
             return dawDisplayName (singleDawKey);
-        return TRANS ("COUNT selected").replace ("COUNT", juce::String ((int) count));
+        return interfaceCountedText (TRANS ("COUNT selected"), (int)count);
     }
     if (section == 1)
     {
         if (! folderActive)
             return TRANS ("Any");
         const int count = folderPicker.selectedCount();
-        return count == 1 ? folderPicker.selectedName()
-                          : TRANS ("COUNT selected").replace ("COUNT", juce::String (count));
+        return count == 1 ? folderPicker.selectedName() : interfaceCountedText (TRANS ("COUNT selected"), count);
     }
     if (! yearsActive)
         return TRANS ("Any");

@@ -1,5 +1,6 @@
 #include "UI/MusicDna/MusicDnaPickers.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
@@ -578,7 +579,7 @@ void MusicDnaYearPicker::mouseMove (const juce::MouseEvent& event)
         for (const auto& y : perYear)
             if (y.year == hoveredYear)
                 songs = y.count;
-        setTooltip ((songs == 1 ? TRANS ("YEAR: 1 song") : TRANS ("YEAR: COUNT songs").replace ("COUNT", juce::String (songs)))
+        setTooltip ((songs == 1 ? TRANS ("YEAR: 1 song") : interfaceCountedText (TRANS ("YEAR: COUNT songs"), songs))
                         .replace ("YEAR", juce::String (hoveredYear)));
         return;
     }

@@ -1,5 +1,6 @@
 #include "UI/MusicDna/MusicDnaUndated.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -502,10 +503,9 @@ void MusicDnaUndatedPanel::send (std::vector<HandYearEntry> changes)
 void MusicDnaUndatedPanel::setSongs (const std::vector<DnaSongYearRow>& rows)
 {
     songList.setRows (rows);
-    filterButtons[0]->setButtonText (TRANS ("All (COUNT)").replace ("COUNT", juce::String (songList.countOf (0))));
-    filterButtons[1]->setButtonText (
-        TRANS ("No reliable year (COUNT)").replace ("COUNT", juce::String (songList.countOf (1))));
-    filterButtons[2]->setButtonText (TRANS ("By hand (COUNT)").replace ("COUNT", juce::String (songList.countOf (2))));
+    filterButtons[0]->setButtonText (interfaceCountedText (TRANS ("All (COUNT)"), songList.countOf (0)));
+    filterButtons[1]->setButtonText (interfaceCountedText (TRANS ("No reliable year (COUNT)"), songList.countOf (1)));
+    filterButtons[2]->setButtonText (interfaceCountedText (TRANS ("By hand (COUNT)"), songList.countOf (2)));
     resized();
 }
 
@@ -560,7 +560,7 @@ void MusicDnaUndatedPanel::paint (juce::Graphics& g)
     const int count = songList.selectedCount();
     g.setFont (uiFont (11.0f, count > 0));
     g.setColour (count > 0 ? light : faint);
-    g.drawText (TRANS ("COUNT selected").replace ("COUNT", juce::String (count)), 8, 34, 120, 36,
+    g.drawText (interfaceCountedText (TRANS ("COUNT selected"), count), 8, 34, 120, 36,
                 juce::Justification::centredLeft, true);
     const int w = songList.getWidth() > 0 ? songList.getWidth() : getWidth();
     drawCheck (g, {8.0f, 76.0f, 14.0f, 14.0f}, songList.allVisibleSelected());

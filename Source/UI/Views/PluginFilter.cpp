@@ -1,5 +1,6 @@
 #include "UI/Views/PluginFilter.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ const juce::String clearGlyph = juce::String::fromUTF8 ("\xc3\x97");
 
 juce::String projectCountText (int n)
 {
-    return n == 1 ? TRANS ("1 project") : TRANS ("COUNT projects").replace ("COUNT", juce::String (n));
+    return n == 1 ? TRANS ("1 project") : interfaceCountedText (TRANS ("COUNT projects"), n);
 }
 
 juce::Path pluginsTabIconPath()
@@ -393,8 +394,7 @@ void PluginFilterPopup::rebuildList()
             rows.push_back ({e.key, e.name, e.formats, juce::String (e.projectCount), e.key == currentFilter, false, {}});
     list.setItems (std::move (rows));
     list.setVisible (!(list.rowCount() == 0 && q.isNotEmpty()));
-    foundLabel.setText (q.isNotEmpty() ? TRANS ("COUNT found").replace ("COUNT", juce::String (list.rowCount()))
-                                       : juce::String(),
+    foundLabel.setText (q.isNotEmpty() ? interfaceCountedText (TRANS ("COUNT found"), list.rowCount()) : juce::String(),
                         juce::dontSendNotification);
     foundLabel.setVisible (q.isNotEmpty());
     setSize (340, preferredHeight());
@@ -406,12 +406,12 @@ juce::String PluginFilterPopup::footerText() const
     const int n = (int) entries.size();
     if (q.isNotEmpty() && list.rowCount() > 0)
         return (n == 1 ? TRANS ("COUNT of 1 plugin") : TRANS ("COUNT of TOTAL plugins"))
-            .replace ("COUNT", juce::String (list.rowCount()))
-            .replace ("TOTAL", juce::String (n));
+            .replace ("COUNT", interfaceCountText (list.rowCount()))
+            .replace ("TOTAL", interfaceCountText (n));
     if (q.isNotEmpty())
-        return n == 1 ? TRANS ("1 plugin") : TRANS ("COUNT plugins").replace ("COUNT", juce::String (n));
+        return n == 1 ? TRANS ("1 plugin") : interfaceCountedText (TRANS ("COUNT plugins"), n);
     return n == 1 ? TRANS ("1 plugin, most used first")
-                  : TRANS ("COUNT plugins, most used first").replace ("COUNT", juce::String (n));
+                  : interfaceCountedText (TRANS ("COUNT plugins, most used first"), n);
 }
 
 void PluginFilterPopup::choose (const juce::String& kind)

@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectCells.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/DrawingHelpers.h"
 #include "UI/Views/WaveformPainting.h"
@@ -30,6 +31,15 @@ juce::uint32 rowTextColour (const ProjectRow& row)
 int textWidth (const juce::String& text, float size, bool bold = false)
 {
     return (int) std::ceil (uiFont (size, bold).getStringWidthFloat (text));
+}
+
+/** The whole text where it fits, else its value with an ellipsis ("120.761 …"), so that the
+    number stays whole; the tooltip has the whole text. */
+void valueCellText (juce::Graphics& g, const juce::String& text, const juce::String& value, juce::Rectangle<int> area,
+                    juce::uint32 colour)
+{
+    const bool fits = value.isEmpty() || textWidth (text, 11.0f) <= area.getWidth();
+    cellText (g, fits ? text : value + juce::String::fromUTF8 (" \xe2\x80\xa6"), area, colour, 11.0f);
 }
 } // namespace
 
@@ -95,10 +105,10 @@ void drawProjectCell (juce::Graphics& g, int columnId, juce::Rectangle<int> boun
         cellText (g, row.keyText, area, colour, 11.0f);
         break;
     case projectColumns::tempo:
-        cellText (g, row.tempoText, area, colour, 11.0f);
+        valueCellText (g, row.tempoText, row.tempoValue, area, colour);
         break;
     case projectColumns::timeSig:
-        cellText (g, row.timeSigText, area, colour, 11.0f);
+        valueCellText (g, row.timeSigText, row.timeSigValue, area, colour);
         break;
     case projectColumns::version:
         cellText (g, row.versionText, area, colour, 11.0f);
@@ -171,7 +181,7 @@ void drawNameCell (juce::Graphics& g, juce::Rectangle<int> bounds, const Project
     }
     const auto badgeText = row.olderVersions == 1
                                ? TRANS ("+ 1 version")
-                               : TRANS ("+ COUNT versions").replace ("COUNT", juce::String (row.olderVersions));
+                               : interfaceCountedText (TRANS ("+ COUNT versions"), row.olderVersions);
     const int bw = textWidth (badgeText, 11.0f);
     const int nw = textWidth (text, 12.0f, true);
     const int p = bw + 12;

@@ -203,6 +203,10 @@ public:
             return r.contentText + "\n" + r.contentDetail;
         case projectColumns::plugins:
             return r.pluginTip;
+        case projectColumns::tempo:
+            return r.tempoValue.isNotEmpty() ? r.tempoText : juce::String();
+        case projectColumns::timeSig:
+            return r.timeSigValue.isNotEmpty() ? r.timeSigText : juce::String();
         default:
             return {};
         }

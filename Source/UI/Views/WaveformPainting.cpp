@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace sarnik
 {
@@ -28,6 +29,15 @@ juce::Rectangle<int> noteInnerArea (juce::Rectangle<int> area)
     return area.withTrimmedTop (4).withTrimmedBottom (4);
 }
 
+/** The records drawn in pixel column x of a width: those that the column
+    covers, at least the one it picks. */
+std::pair<std::size_t, std::size_t> recordsOfColumn (int x, int width, std::size_t count)
+{
+    const auto first = recordOfColumn (x, width, count);
+    const auto next = x + 1 < width ? recordOfColumn (x + 1, width, count) : count;
+    return {first, std::max (first + 1, next)};
+}
+
 void fillPeakColumns (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<PeakRecord>& records,
                       const std::function<juce::Colour (std::size_t)>& colourOf)
 {
@@ -37,10 +47,17 @@ void fillPeakColumns (juce::Graphics& g, juce::Rectangle<int> area, const std::v
     const float half = area.getHeight() * 0.5f - 2.0f;
     for (int i = 0; i < area.getWidth(); ++i)
     {
-        const auto index = recordOfColumn (i, area.getWidth(), records.size());
-        const auto& r = records[index];
-        const float top = cy - std::clamp (r.max, -1.0f, 1.0f) * half;
-        const float bottom = cy - std::clamp (r.min, -1.0f, 1.0f) * half;
+        const auto [index, end] = recordsOfColumn (i, area.getWidth(), records.size());
+        // From the centre line: a record of a short sound holds a single
+        // sample, one point of its swing, and would draw as a dot.
+        float low = 0.0f, high = 0.0f;
+        for (auto k = index; k < end; ++k)
+        {
+            low = std::min (low, records[k].min);
+            high = std::max (high, records[k].max);
+        }
+        const float top = cy - std::clamp (high, -1.0f, 1.0f) * half;
+        const float bottom = cy - std::clamp (low, -1.0f, 1.0f) * half;
         g.setColour (colourOf (index));
         g.fillRect (juce::Rectangle<float> ((float) (area.getX() + i), top, 1.0f, std::max (bottom - top, 1.0f)));
     }
@@ -177,13 +194,18 @@ void drawMirroredWaveform (juce::Graphics& g, juce::Rectangle<int> area, const s
     const int half = std::max (1, area.getHeight() / 2 - 2);
     const int cy = area.getY() + area.getHeight() / 2;
     const int width = area.getWidth();
+    // The peak away from the centre, not half the swing: a record of a short
+    // sound holds a single sample, whose swing is nothing.
     const auto reach = [gain] (const PeakRecord& r)
-    { return (std::clamp (gain * r.max, -1.0f, 1.0f) - std::clamp (gain * r.min, -1.0f, 1.0f)) / 2.0f; };
+    { return std::max (std::abs (std::clamp (gain * r.max, -1.0f, 1.0f)), std::abs (std::clamp (gain * r.min, -1.0f, 1.0f))); };
     for (int o = 1; o < width; o += 3)
     {
-        const auto ia = recordOfColumn (o, width, records.size());
         const auto ib = recordOfColumn (o - 1, width, records.size());
-        const double v = std::max (reach (records[ia]), reach (records[ib]));
+        // The bar stands for its two columns and the gap after them.
+        const auto end = recordsOfColumn (std::min (o + 1, width - 1), width, records.size()).second;
+        double v = 0.0;
+        for (auto k = ib; k < end; ++k)
+            v = std::max (v, (double) reach (records[k]));
         const double bar = v * half;
         double drawn = bar * 0.82;
         const auto base = colour.interpolatedWith (toneColour, (float) (std::clamp (tones[ib], 0.0, 1.0) * 0.8 + 0.1));

@@ -136,10 +136,19 @@ TEST (CommandKeys, DescriptionsReadBackInTheFrameworksWords)
 
 TEST (CommandKeys, KeyCapTextsShortenEscapeAndNameTheSpaceBar)
 {
-    EXPECT_EQ (keyText (key ("escape"), "Space"), "Esc");
-    EXPECT_EQ (keyText (key ("shift + spacebar"), "Leertaste"), "shift + Leertaste");
-    EXPECT_EQ (keyText (key ("spacebar"), "Space"), "Space");
-    EXPECT_EQ (keyText (key ("ctrl + shift + cursor up"), "Space"), "ctrl + shift + cursor up");
+    const auto english = [] (const juce::String& word) { return word == "spacebar" ? juce::String ("Space") : word; };
+    EXPECT_EQ (keyText (key ("escape"), english), "Esc");
+    EXPECT_EQ (keyText (key ("spacebar"), english), "Space");
+    EXPECT_EQ (keyText (key ("ctrl + shift + cursor up"), english), "ctrl + shift + cursor up");
+    EXPECT_EQ (keyText (key ("ctrl + ,"), english), "ctrl + ,");
+
+    // Every word but the letters and "Esc" goes through the words given.
+    const auto marked = [] (const juce::String& word) { return "<" + word + ">"; };
+    EXPECT_EQ (keyText (key ("shift + spacebar"), marked), "<shift> + <spacebar>");
+    EXPECT_EQ (keyText (key ("ctrl + alt + cursor down"), marked), "<ctrl> + <alt> + <cursor down>");
+    EXPECT_EQ (keyText (key ("shift + escape"), marked), "<shift> + Esc");
+    EXPECT_EQ (keyText (key ("ctrl + P"), marked), "<ctrl> + P");
+    EXPECT_EQ (keyText (key ("F5"), marked), "F5");
 }
 
 TEST (ShortcutRules, RefusedKeysAreTheOnesTheWindowOrSystemKeeps)

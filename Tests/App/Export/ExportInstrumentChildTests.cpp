@@ -192,13 +192,14 @@ protected:
         return reads;
     }
 
-    /** The test instrument's row, picked for the panel's target; the pick asks the child for its class id. */
+    /** The test instrument's row, picked for the panel's target. Its bundle tells no kind, so
+        the row comes once the vendor job has read its class, which gives it its id as well. */
     void pickTestInstrument()
     {
         const auto bundle = juce::File (testVst3.getFullPathName());
-        const auto row = rowOfFile (bundle);
-        ASSERT_GE (row, 0) << "the test instrument is listed before its table entry is known";
-        ASSERT_TRUE (panel->onPick (row));
+        EXPECT_EQ (rowOfFile (bundle), -1) << "not offered while its kind is not known";
+        ASSERT_TRUE (dispatcher->drainUntil ([&] { return rowOfFile (bundle) >= 0; }, childWaitMs));
+        ASSERT_TRUE (panel->onPick (rowOfFile (bundle)));
         EXPECT_EQ (readExportInstrumentChoice (settings, "vst3").pluginId, "vst3:" + testVst3ClassId());
     }
 
@@ -244,12 +245,22 @@ TEST_F (ExportInstrumentChildren, theCardsRefreshFillsBothTablesAndASecondRefres
         return true;
     };
 
+    const auto askedAll = [&]
+    {
+        const auto vendors = Vst3VendorReader::load (data.folder);
+        for (const auto& entry : list.entries)
+            if (entry.format == "vst3" && !vendors.isComplete (juce::File (entry.path)))
+                return false;
+        return true;
+    };
+
     open (5); // posts the first refresh, which starts both jobs
+    EXPECT_EQ (zamRows(), 0) << "no kind known yet: nothing offered on a guess";
     ASSERT_TRUE (dispatcher->drainUntil (
         [&]
         {
-            return started ("--vst3-kind") == plugins && zamRows() == 0 && rowOfId (sineId) >= 0
-                   && rowOfId ("clap:org.sarnik.test.sine") >= 0 && describedAll();
+            return started ("--vst3-kind") == plugins && rowOfId (sineId) >= 0
+                   && rowOfId ("clap:org.sarnik.test.sine") >= 0 && describedAll() && askedAll();
         },
         childWaitMs));
     dispatcher->drainUntil ([] { return false; }, 300); // the last report
@@ -345,7 +356,7 @@ TEST_F (ExportInstrumentChildren, theTestInstrumentPickedForDawprojectGetsItsDef
     scan ({ testVst3.getParentDirectory() });
     open (5);
     pickTestInstrument();
-    EXPECT_EQ (started ("--vst3-class-id"), 1);
+    EXPECT_EQ (started ("--vst3-class-id"), 0) << "the vendor job gave the id";
     ASSERT_FALSE (panel->flags.empty());
     EXPECT_EQ (panel->flags.back(), std::make_pair (true, false)) << "reading settings";
 
@@ -402,7 +413,7 @@ TEST_F (ExportInstrumentChildren, theTestInstrumentPickedForDawprojectGetsItsDef
     EXPECT_EQ (presets, 1);
 }
 
-TEST_F (ExportInstrumentChildren, aPickWithoutIdentityAsksTheChildAndAModuleThatGivesNoneIsRefused)
+TEST_F (ExportInstrumentChildren, aBundleWithoutADescriptionIsOfferedOnceItsClassIsReadAndOneThatGivesNoneNever)
 {
     const auto folder = data.file ("vst3");
     folder.createDirectory();
@@ -410,25 +421,25 @@ TEST_F (ExportInstrumentChildren, aPickWithoutIdentityAsksTheChildAndAModuleThat
         ASSERT_TRUE (testPlugins.getChildFile (module).copyFileTo (folder.getChildFile (module)));
     scan ({ folder });
     open (1);
-    const auto second = rowOfFile (folder.getChildFile ("FactoryInstrumentSecond.vst3"));
-    const auto broken = rowOfFile (folder.getChildFile ("FactoryEntryFalse.vst3"));
+    const auto secondFile = folder.getChildFile ("FactoryInstrumentSecond.vst3");
+    const auto brokenFile = folder.getChildFile ("FactoryEntryFalse.vst3");
+    EXPECT_EQ (rowOfFile (secondFile), -1) << "no kind known before the vendor job asked";
+    EXPECT_EQ (rowOfFile (brokenFile), -1);
+
+    // The vendor job reads each factory's classes: the instrument class, the module's second, is offered.
+    ASSERT_TRUE (dispatcher->drainUntil ([&] { return rowOfFile (secondFile) >= 0 && started ("--vst3-kind") == 2; },
+                                         childWaitMs));
+    dispatcher->drainUntil ([] { return false; }, 300); // the last report
+    const auto second = rowOfFile (secondFile);
     ASSERT_GE (second, 0);
-    ASSERT_GE (broken, 0);
-    EXPECT_TRUE (panel->rows[(std::size_t) second].pluginId.isEmpty()) << "no identity before the pick";
-
-    ASSERT_TRUE (panel->onPick (second));
-    EXPECT_EQ (readExportInstrumentChoice (settings, "vst3").pluginId, "vst3:A20102030405060708090A0B0C0D0EFF")
+    EXPECT_EQ (panel->rows[(std::size_t) second].pluginId, "vst3:A20102030405060708090A0B0C0D0EFF")
         << "the module's instrument class, its second";
-    EXPECT_EQ (panel->currentInstrument().pluginId, "vst3:A20102030405060708090A0B0C0D0EFF");
-
-    // A module whose entry refuses to load answers nothing: the pick is refused and its row goes unusable.
-    const auto brokenFile = panel->rows[(std::size_t) broken].file;
-    EXPECT_FALSE (panel->onPick (broken));
+    ASSERT_TRUE (panel->onPick (second));
     EXPECT_EQ (readExportInstrumentChoice (settings, "vst3").pluginId, "vst3:A20102030405060708090A0B0C0D0EFF");
-    const auto again = rowOfFile (juce::File (brokenFile));
-    ASSERT_GE (again, 0);
-    EXPECT_FALSE (panel->rows[(std::size_t) again].usable);
-    EXPECT_EQ (started ("--vst3-class-id"), 2);
+    EXPECT_EQ (panel->currentInstrument().pluginId, "vst3:A20102030405060708090A0B0C0D0EFF");
+    // A module whose entry refuses to load tells no kind: it is never offered.
+    EXPECT_EQ (rowOfFile (brokenFile), -1);
+    EXPECT_EQ (started ("--vst3-class-id"), 0);
 }
 
 TEST_F (ExportInstrumentChildren, aCancelledReadKillsItsChild)

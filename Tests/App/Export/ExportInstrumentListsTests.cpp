@@ -66,6 +66,9 @@ TEST (ExportInstrumentLists, vst3AndAudioUnitCandidatesFollowTheirTables)
     const auto effect = plugins.add ("vst3", "", "Echo", "", 0, "Echo.vst3");
     const auto midi = plugins.add ("vst3", "", "Arp", "", 0, "Arp.vst3");
     const auto unknown = plugins.add ("vst3", "", "Pad", "", 0, "Pad.vst3");
+    // Bundles without a description of their classes, asked only by the vendor job.
+    const auto organ = plugins.add ("vst3", "", "Organ", "", 0, "Organ.vst3");
+    const auto comp = plugins.add ("vst3", "", "Comp", "", 0, "Comp.vst3");
     plugins.add ("vst3", "vst3:11", "Twin", "A", 1, "Twin1.vst3");
     plugins.add ("vst3", "vst3:11", "Twin", "A", 1, "Twin2.vst3");
     plugins.add ("vst3", "vst3:11", "Twin", "B", 1, "Twin3.vst3");
@@ -77,12 +80,16 @@ TEST (ExportInstrumentLists, vst3AndAudioUnitCandidatesFollowTheirTables)
     plugins.vendors.storeVendor (juce::File (midi.path), "", "");
     plugins.vendors.storeKind (juce::File (midi.path), "midi");
     plugins.vendors.storeVendor (juce::File (unknown.path), "Pads Inc", "0123456789ABCDEF0123456789ABCDEF");
+    plugins.vendors.storeVendor (juce::File (organ.path), "Organ Co", "1123456789ABCDEF0123456789ABCDEF", "Instrument|Synth");
+    plugins.vendors.storeVendor (juce::File (comp.path), "", "2123456789ABCDEF0123456789ABCDEF", "Fx|Dynamics");
+    plugins.vendors.storeKind (juce::File (comp.path), "?");
 
+    // A kind that neither the kind job nor the class's sub-categories tell is no instrument.
     EXPECT_EQ (plugins.names ("vst3", false),
-               (std::vector<std::string> {"Pad=vst3:0123456789ABCDEF0123456789ABCDEF/", "Twin=vst3:11/A", "Twin=vst3:11/B"}));
-    EXPECT_EQ (plugins.names ("vst3", false, false),
-               (std::vector<std::string> {"Arp=/", "Echo=/", "Pad=/", "Twin=vst3:11/A", "Twin=vst3:11/B"}))
-        << "without the table nothing is known to be an effect";
+               (std::vector<std::string> {"Organ=vst3:1123456789ABCDEF0123456789ABCDEF/", "Twin=vst3:11/A",
+                                          "Twin=vst3:11/B"}));
+    EXPECT_EQ (plugins.names ("vst3", false, false), (std::vector<std::string> {"Twin=vst3:11/A", "Twin=vst3:11/B"}))
+        << "without the table no kind is known, and nothing is offered on a guess";
     EXPECT_EQ (plugins.names ("au", false), (std::vector<std::string> {"Lead=au:2/", "Keys=au:1/Maker"}));
 
     const auto rows = exportInstrumentItems (plugins.list, "vst3", &plugins.vendors, nullptr, "ableton", false);
@@ -91,11 +98,11 @@ TEST (ExportInstrumentLists, vst3AndAudioUnitCandidatesFollowTheirTables)
     EXPECT_EQ (rows[1].name, "Operator");
     EXPECT_EQ (rows[2].vendor, "Ableton");
     EXPECT_TRUE (rows[2].isStock());
-    EXPECT_EQ (rows[3].name, "Pad");
-    EXPECT_EQ (rows[3].fileVendor, "Pads Inc") << "the table's vendor of a plugin without one";
-    EXPECT_EQ (rows[3].file, juce::String (unknown.path));
+    EXPECT_EQ (rows[3].name, "Organ");
+    EXPECT_EQ (rows[3].fileVendor, "Organ Co") << "the table's vendor of a plugin without one";
+    EXPECT_EQ (rows[3].file, juce::String (organ.path));
     EXPECT_EQ (rows[3].projectCount, -1);
-    EXPECT_TRUE (exportInstrumentItems (plugins.list, "vst3", nullptr, nullptr, "", false).front().name == "Arp")
+    EXPECT_TRUE (exportInstrumentItems (plugins.list, "vst3", nullptr, nullptr, "", false).front().name == "Twin")
         << "DAWproject has no stock rows";
 }
 

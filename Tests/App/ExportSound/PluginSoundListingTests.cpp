@@ -134,6 +134,7 @@ TEST (PluginSoundListing, mergesTheIdentitiesTracksAndKeepsOverviewProjectsWitho
         {
             EXPECT_EQ (track.matchNote, "Install this plugin to hear it.");
             EXPECT_FALSE (track.listenable);
+            EXPECT_FALSE (track.picturePossible);
             EXPECT_EQ (track.previewKind, 0);
         }
     EXPECT_EQ (rig.listing->readProjects().size(), 2u);
@@ -167,6 +168,7 @@ TEST (PluginSoundListing, anInstalledVst3OffersTheRenderAndAFinishedRenderIsShow
     ASSERT_EQ (rig.rows[0].tracks.size(), 1u);
     EXPECT_EQ (rig.rows[0].tracks[0].formatLabel, "VST3");
     EXPECT_TRUE (rig.rows[0].tracks[0].listenable);
+    EXPECT_TRUE (rig.rows[0].tracks[0].picturePossible) << "an installed VST3 is pictured";
     EXPECT_TRUE (rig.rows[0].tracks[0].matchNote.isEmpty());
     EXPECT_EQ (rig.rendered, std::vector<std::int64_t> { rig.renderedTrack });
 }

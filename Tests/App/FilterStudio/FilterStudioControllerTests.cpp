@@ -267,9 +267,9 @@ TEST (FilterStudioController, keysShowInTheInterfaceLanguageAndTheKeyFacetFilter
     Studio s;
     s.load();
     s.controller.onTileSelected (3, false);
-    EXPECT_EQ (s.views.dock.key, "E-Moll");
+    EXPECT_EQ (s.views.dock.key, "e-Moll");
     ASSERT_EQ (s.views.facets.keys.size(), 1u);
-    EXPECT_EQ (s.views.facets.keys[0].label, "E-Moll");
+    EXPECT_EQ (s.views.facets.keys[0].label, "e-Moll");
 
     s.controller.onFacetChanged (2, 0);
     EXPECT_EQ (s.controller.filters().key, std::optional<std::string> ("E minor"));

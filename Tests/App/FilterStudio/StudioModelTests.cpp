@@ -215,8 +215,8 @@ TEST (StudioModel, aCalculationNotRecordedAtTheTablesVersionGivesItsStamp)
     const Case cases[] = {
         {"wie-benutzt", "Rechenweg wie-benutzt@2 nicht vermerkt"},
         {"tonumfang", "Rechenweg tonumfang@2 nicht vermerkt"},
-        {"tonart-c", "Rechenweg tonart-c@3 nicht vermerkt"},
-        {"tonart-passt", "Rechenweg tonart-passt@2 nicht vermerkt"},
+        {"tonart-c", "Rechenweg tonart-c@4 nicht vermerkt"},
+        {"tonart-passt", "Rechenweg tonart-passt@3 nicht vermerkt"},
     };
     for (const auto& c : cases)
     {

@@ -182,13 +182,19 @@ protected:
         ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
     }
 
-    void readAndLoad (const juce::String& filters)
+    /** The library update over the music folder, up to its last write. */
+    void readLibrary()
     {
         FolderScan scan (music.folder, store.databaseFile(), store.writeQueue(), false, false, {}, {}, {});
         ASSERT_TRUE (scan.start());
         ASSERT_TRUE (dispatcher->drainUntil ([&] { return scan.progress().finished; }, 120000));
         ASSERT_EQ (scan.progress().failed, 0);
         ASSERT_TRUE (dispatcher->drainUntil ([&] { return !store.writeQueue()->isBusy(); }));
+    }
+
+    void readAndLoad (const juce::String& filters)
+    {
+        ASSERT_NO_FATAL_FAILURE (readLibrary());
 
         auto snapshot = std::make_shared<StudioData>();
         ASSERT_EQ (readStudioSnapshot (store.reader(), *snapshot, {}), "");
@@ -287,6 +293,52 @@ TEST_F (StudioSimilarItems, aClipsDockListsEachKinOnceByKinshipAndNeverItsOwnPat
     EXPECT_EQ (ids[3], d);
     for (const auto never : {e, a, otherA, std::max (b, otherB)})
         EXPECT_EQ (std::count (ids.begin(), ids.end(), never), 0) << never;
+}
+
+TEST_F (StudioSimilarItems, aClipChosenBeforeTheRestOfTheLoadGetsItsSimilarClipsWhenTheRestArrives)
+{
+    // The studio opens on the clip side of its load; the similar clips need the rest,
+    // which arrives with no event of the view: the owner is told to collect the answer.
+    writeProject ("Song A.dawproject", projectXml ({{"Keys", {{"A", clipA}, {"C", lastNoteChanged()}}}}));
+    writeProject ("Song B.dawproject", projectXml ({{"Lead", {{"B", transposed (clipA, 5)}}}}));
+    ASSERT_NO_FATAL_FAILURE (readLibrary());
+
+    auto clipSide = std::make_shared<StudioData>();
+    auto rest = std::make_shared<StudioData>();
+    ASSERT_EQ (readInOneTransaction (store.reader(),
+                                     [&]
+                                     {
+                                         double last = 0.0;
+                                         auto error = readStudioClipParts (store.reader(), *clipSide, {}, last);
+                                         return error.isEmpty() ? readStudioLaterParts (store.reader(), *rest, {}, last)
+                                                                : error;
+                                     }),
+               "");
+    clipSide->deriveClips (true);
+    clipSide->part = StudioData::Part::clips;
+    rest->deriveLater (clipSide->unsuitableClips());
+    rest->part = StudioData::Part::later;
+
+    controller.setViews (&views);
+    std::int32_t generation = 0;
+    controller.loadHook = [&] (std::int32_t g, bool) { generation = g; };
+    int announced = 0;
+    controller.onResultsAwaited = [&] { ++announced; };
+    controller.reloadStudio();
+    controller.takeStudioData (generation, clipSide, {});
+    ASSERT_TRUE (controller.isReady());
+    const auto a = clipNamed ("A");
+    ASSERT_NE (a, 0);
+    controller.onTileSelected (a, false);
+    EXPECT_TRUE (views.similarBusy) << "searching while the rest is read";
+    EXPECT_FALSE (controller.awaitingResults()) << "nothing to collect before the rest";
+
+    const int before = announced;
+    controller.takeStudioData (generation, rest, {});
+    EXPECT_GT (announced, before) << "the owner's collection is started";
+    ASSERT_TRUE (awaitList ([&] { return controller.showSimilarClips(); }));
+    EXPECT_FALSE (views.similarBusy);
+    EXPECT_FALSE (views.similar.empty());
 }
 
 TEST_F (StudioSimilarItems, aSoundsDockRanksTheNearerToneFirstAndAShortToneIsAOneShot)

@@ -206,20 +206,22 @@ TEST (PreviewChildRender, FailedRendersTable)
         juce::String message;
     };
     const juce::String noSound = "No sound came out. The plugin may be in demo mode, need a login, or lack content.";
+    const juce::String invalidSound = "The plugin's output was not valid sound";
     const std::vector<Case> cases {
         // The job ends with 0 only with its file in place: something else ended it.
         { "exit 0 without a WAV", "SineSynth.clap", juce::File ("/bin/true"), 0, nullptr,
           "The plugin quit before the sound was ready" },
         { "the plugin exits with 0 while it plays", "ExitZero.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr,
           "The plugin quit before the sound was ready" },
-        { "not an instrument, tables not asked", "Effects.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr,
-          "The plugin could not be loaded" },
+        // Nothing goes into an effect played alone: the child says so before it renders.
+        { "an effect, tables not asked", "Effects.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr,
+          "An effect makes no sound on its own" },
         { "crash", "CrashInit.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr, "The plugin crashed" },
         { "hang", "Hang.clap", juce::File (SARNIK_JOB_CHILD), 1500, nullptr, "The plugin stopped responding and was ended" },
         { "silence", "SineSynth.clap", juce::File (SARNIK_JOB_CHILD), 0, "0", noSound },
         // Full-scale noise as 16 bits, and a 0 dB peak, if it were kept.
-        { "not a number", "NotANumber.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr, noSound },
-        { "infinite", "NotANumber.clap", juce::File (SARNIK_JOB_CHILD), 0, "inf", noSound },
+        { "not a number", "NotANumber.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr, invalidSound },
+        { "infinite", "NotANumber.clap", juce::File (SARNIK_JOB_CHILD), 0, "inf", invalidSound },
     };
     for (const auto& c : cases)
     {
@@ -297,7 +299,7 @@ TEST (PreviewChildRender, NoChildStartsForAPluginThatIsGoneOrAKnownEffect)
     const auto bundle = temp.file ("Empty.vst3");
     ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux").createDirectory());
     const juce::String notInstalled = "Plugin not installed";
-    const juce::String effect = "This plugin is an effect. An effect cannot be played with notes.";
+    const juce::String effect = "An effect makes no sound on its own";
     struct Case
     {
         const char* what;
@@ -368,7 +370,7 @@ TEST (PreviewChildRender, ZamEffectsThatAProjectListsAsInstrumentsAreNotPlayed)
             request.plugin = { format, std::string (format) == "clap" ? "clap:com.zamaudio." + stem : "", stem, "" };
             std::atomic<bool> cancel { false };
             const auto result = renderPreviewInChild (request, cancel, [] { FAIL() << "an effect was rendered"; });
-            EXPECT_EQ (result.error, "This plugin is an effect. An effect cannot be played with notes.")
+            EXPECT_EQ (result.error, "An effect makes no sound on its own")
                 << file.getFullPathName();
             EXPECT_FALSE (result.file.exists());
         }

@@ -218,7 +218,8 @@ TEST (PreviewRenderTexts, OutcomeMessageTable)
         { 2, 3, "The plugin could not be loaded" },
         // A job ends with 0 only once its file is in place: the plugin ended it.
         { 2, 0, "The plugin quit before the sound was ready" },
-        { 2, renderNoSoundExitCode, "No sound came out. The plugin may be in demo mode, need a login, or lack content." },
+        { 2, renderInvalidSoundExitCode, "The plugin's output was not valid sound" },
+        { 2, renderEffectExitCode, "An effect makes no sound on its own" },
         { 3, 71, "The plugin crashed" },
         { 3, -1, "The plugin crashed" },
         { 4, -1, "The plugin stopped responding and was ended" },

@@ -1,5 +1,6 @@
 // The detail model built from detail data made here: head texts and tabs,
 // the bar grid and the ruler of seconds with the reason when there is none,
+// the reason of an arrangement whose tracks hold no clips,
 // lanes (a track whose parent is gone keeps its lane), placed and unplaced
 // clips, sections, clip rows and their listening status, the session grid, and
 // audio clips whose samples are missing.
@@ -110,6 +111,17 @@ juce::StringArray captions (const ProjectDetails& details)
 }
 } // namespace
 
+TEST (DetailModel, theMissingSamplesOfOneReadInTheSingular)
+{
+    auto data = baseData();
+    data.tabCounts.sampleCount = 0;
+    data.tabCounts.missingSampleCount = 1;
+    data.tabCounts.unresolvedMissingCount = 1;
+    EXPECT_EQ (built (data).header.missingSamplesText, "1 of 1 sample missing");
+    data.tabCounts.sampleCount = 1;
+    EXPECT_EQ (built (data).header.missingSamplesText, "1 of 2 samples missing");
+}
+
 TEST (DetailModel, headTextsAndTabsFollowTheData)
 {
     auto data = baseData();
@@ -184,6 +196,36 @@ TEST (DetailModel, theBarGridSaysWhyThereIsNone)
     ASSERT_EQ (timed.arrangement.barLines.size(), 1u);
     EXPECT_EQ (timed.arrangement.barLines[0].number, "1");
     EXPECT_EQ (timed.arrangement.barLines[0].time, "0:00");
+}
+
+TEST (DetailModel, anArrangementOfTracksWithoutClipsSaysWhyItIsEmpty)
+{
+    // A REAPER track without items, a Live set whose tracks hold only automation:
+    // tracks without clips get no lanes, and the empty view says why.
+    struct Case
+    {
+        const char* what;
+        std::vector<ArrangementClipDetail> clips;
+        std::int64_t sceneClips;
+        const char* emptyText;
+    };
+    const Case cases[] = {
+        {"tracks without clips", {}, 0, "The tracks of this project hold no clips"},
+        {"clips in scenes only", {}, 3, ""},
+        {"a clip in the arrangement", {notesClip (10, 1, "0", 3840)}, 0, ""},
+        {"a clip of unknown place", {notesClip (10, 1, "x", 3840)}, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        auto data = baseData();
+        data.tracks = {detailTrack (1, 0, std::string ("Audio")), detailTrack (2, 1, std::string ("Automation"))};
+        data.arrangementClips = c.clips;
+        data.tabCounts.sceneClipCount = c.sceneClips;
+        const auto details = built (data);
+        EXPECT_EQ (details.arrangement.emptyText, c.emptyText) << c.what;
+        if (c.clips.empty())
+            EXPECT_TRUE (details.arrangement.lanes.empty()) << c.what;
+    }
 }
 
 TEST (DetailModel, aRulerOfSecondsStandsInForBarsItCannotDraw)
@@ -413,23 +455,23 @@ TEST (DetailModel, keysShowInTheInterfaceLanguageAndSortAsStored)
     ASSERT_EQ (details.clipRows.size(), 3u);
     const auto& sharp = details.clipRows[0].keyFact;
     const auto& plain = details.clipRows[1].keyFact;
-    EXPECT_EQ (sharp.value, "C#-Moll");
-    EXPECT_TRUE (sharp.tooltip.startsWith ("C#-Moll\n"));
-    EXPECT_EQ (plain.value, "C-Moll");
+    EXPECT_EQ (sharp.value, "c#-Moll");
+    EXPECT_TRUE (sharp.tooltip.startsWith ("c#-Moll\n"));
+    EXPECT_EQ (plain.value, "c-Moll");
     EXPECT_EQ (details.clipRows[2].keyFact.value, "Song: C-Dur");
     EXPECT_TRUE (details.clipRows[2].keyFact.tooltip.startsWith ("Der Song steht in C-Dur,"));
     ASSERT_TRUE (details.clipTexts (10).has_value());
     EXPECT_EQ (details.clipTexts (10)->keyText, "C-Dur");
 
-    // "C#-Moll" sorts before "C-Moll" as a text; the column keeps the order of the stored names.
+    // "c#-Moll" sorts before "c-Moll" as a text; the column keeps the order of the stored names.
     EXPECT_LT (compareDetailFacts (plain, sharp, true), 0);
     EXPECT_GT (compareDetailFacts (plain, sharp, false), 0);
 
     const auto fits = [] (std::vector<Key> keys) { return ListOutcome<Key>::of (std::move (keys), 1); };
     const Key cMajor {0, false}, cSharpMajor {1, false}, aMinor {9, true};
     const auto named = sampleKeyText (KnownText::of ("A minor", ValueOrigin::filename), fits ({cMajor, aMinor}));
-    EXPECT_EQ (named.value, "A-Moll");
-    EXPECT_TRUE (named.tooltip.endsWith ("C-Dur, A-Moll")) << named.tooltip;
+    EXPECT_EQ (named.value, "a-Moll");
+    EXPECT_TRUE (named.tooltip.endsWith ("C-Dur, a-Moll")) << named.tooltip;
     const auto fromSound = sampleKeyText (KnownText::unknown ("nicht_im_namen"), fits ({cSharpMajor, cMajor, aMinor}));
     EXPECT_EQ (fromSound.value, "C#-Dur, C-Dur +1");
     const auto other = sampleKeyText (KnownText::unknown ("nicht_im_namen"), fits ({cMajor}));

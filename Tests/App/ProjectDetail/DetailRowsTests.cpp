@@ -204,7 +204,7 @@ TEST (ImportNotes, findingsReadInWordsAndCountedOnesAreSummed)
          {"Patterns without notes were not imported|d|1|0", "Patterns without notes were not imported||1|0"}},
         {"unknown codes are shown as they are, references skipped",
          R"([{"code":"neu_und_unbekannt"},{"code":"sampleverweis","detail":"x"},{"code":"sampleverweise","count":4},{"detail":"no code"},7])",
-         {"neu_und_unbekannt||0|0", "Sample references found in this project|4|1|0"}},
+         {"neu_und_unbekannt||0|0", "Audio clips that play a sample file (the Samples tab lists each file once)|4|1|0"}},
     };
     for (const auto& c : cases)
     {
@@ -259,13 +259,14 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         EXPECT_FALSE (looksUntranslated (entry.text)) << entry.code << ": " << entry.text;
         losses += entry.loss ? 1 : 0;
     }
-    EXPECT_EQ (codes.size(), 500u);
-    EXPECT_EQ (losses, 364);
+    EXPECT_EQ (codes.size(), 502u);
+    EXPECT_EQ (losses, 366);
 
     // The codes that the readers of this program write into the findings.
     const char* written[] = {
         "ableton_altformat_farben_nicht_uebernommen", "ableton_clip_ausgeschlossen", "ableton_clip_grenzen_unlesbar",
-        "ableton_dateiliste_gekuerzt", "ableton_kanalkurven_gebogen", "ableton_kanalkurven_nicht_uebernommen",
+        "ableton_dateiliste_gekuerzt", "ableton_eigene_automation_verdeckt", "ableton_kanalkurven_gebogen",
+        "ableton_kanalkurven_nicht_uebernommen",
         "ableton_kanalkurven_ungueltige_punkte", "ableton_leiter_nicht_dur_moll", "ableton_midi_clips_ausgeschlossen",
         "ableton_noten_ausgeschlossen", "anwendungsversion_zwei_angaben", "audio_freeze_clips_ausgeschlossen",
         "audio_inhalt_nicht_uebernommen", "audio_lautstaerke_nicht_uebernommen", "audio_take_clips_ausgeschlossen",
@@ -279,7 +280,7 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         "session_audio_clipslot_id_fehlt", "session_midi_clipslot_id_fehlt", "spur_kurve_nicht_uebernommen",
         "spurart_unbekannt", "spurziel_kreis", "take_clips_ausgeschlossen", "taktart_kodierung_unbekannt",
         "taktart_nicht_lesbar", "taktart_wechsel_nicht_uebernommen", "tempo_nicht_lesbar", "track_ohne_id",
-        "vorhoerspur_ausgeschlossen", "audition_taktart_unbekannt", "fl_noten_ueber_grenze", "fl_arrangements_nicht_uebernommen", "fl_automationsclips_nicht_uebernommen", "fl_markeraktion_im_namen", "fl_tempokurve_nicht_gelesen", "fl_tempokurve_vereinfacht", "szenentempo_nicht_uebernommen", "szenentaktart_nicht_uebernommen", "renoise_zeilen_gekappt",
+        "vorhoerspur_ausgeschlossen", "audition_taktart_unbekannt", "fl_noten_ueber_grenze", "fl_arrangements_nicht_uebernommen", "fl_automationsclips_nicht_uebernommen", "fl_markeraktion_im_namen", "fl_markerart_unbekannt", "fl_tempokurve_nicht_gelesen", "fl_tempokurve_vereinfacht", "szenentempo_nicht_uebernommen", "szenentaktart_nicht_uebernommen", "renoise_zeilen_gekappt",
         "renoise_anordnung_zu_gross",
         "goattracker_noten_gekappt", "sidplayer_noten_gekappt", "wrk_noten_gekappt", "kcs_noten_gekappt",
         "pro24_noten_gekappt", "notator_noten_gekappt", "goattracker_muster_unlesbar", "sidplayer_str_uneindeutig",

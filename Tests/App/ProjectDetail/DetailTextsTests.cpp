@@ -141,7 +141,11 @@ TEST (DetailTexts, coloursAndNoteNames)
         EXPECT_EQ (parseColourText (c.text, unreadable), c.colour) << c.text.value_or ("-");
         EXPECT_EQ (unreadable, c.unreadable) << c.text.value_or ("-");
     }
-    for (const auto& [note, name] : {std::pair {60, "C4"}, {61, "C#4"}, {0, "C-1"}, {127, "G9"}, {38, "D2"}})
+    for (const auto& [note, name] : {std::pair{60, "C4"}, {61, "C#4"}, {0, "C-1"}, {127, "G9"}, {38, "D2"}, {59, "B3"}})
+        EXPECT_EQ (pitchName (note), name);
+    // German names B "H".
+    test::GermanInterface german;
+    for (const auto& [note, name] : {std::pair{59, "H3"}, {70, "A#4"}, {60, "C4"}})
         EXPECT_EQ (pitchName (note), name);
 }
 

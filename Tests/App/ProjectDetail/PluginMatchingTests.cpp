@@ -5,7 +5,11 @@
 
 #include "App/ProjectDetail/InstalledPlugins.h"
 #include "App/ProjectDetail/PluginGroups.h"
+#include "Core/Database/Queries/ExportInstrumentChoice.h"
+#include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/PluginTableFacts.h"
 #include "Support/InstalledEntries.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -212,4 +216,64 @@ TEST (PluginMatching, stateReadabilityBySourceAndFormat)
     };
     for (const auto& c : cases)
         EXPECT_EQ (pluginStateReadability (c.source, c.device), c.readability) << c.source << " " << c.device.format;
+}
+
+// A CLAP file may hold several plugins and be called anything: each installed plugin is
+// known by its descriptor, and a project's device by the id it stores, else by its name.
+TEST (PluginMatching, aClapDeviceMeetsThePluginOfItsDescriptorWhateverTheFileIsCalled)
+{
+    sarnik::test::TempFolder temp;
+    const auto data = temp.file ("data");
+    const auto sine = temp.file ("plugins/SineSynth.clap");
+    const auto two = temp.file ("plugins/TwoSynths.clap");
+    const auto gone = temp.file ("plugins/Undescribed.clap");
+    std::string table;
+    for (const auto& [file, lines] : {std::pair (sine, std::vector<std::string> {"org.sarnik.test.sine\tTest Sine\tSarnik Tests\t1"}),
+                                      std::pair (two, std::vector<std::string> {"org.x.first\tFirst\t-\t1",
+                                                                                "org.x.delay\tDelay\t-\t0"})})
+    {
+        sarnik::test::writeBytes (file, file.getFileName().toStdString());
+        for (const auto& line : lines)
+            table += file.getFullPathName().toStdString() + "\t" + fileStamp (file) + "\t" + line + "\r\n";
+    }
+    sarnik::test::writeBytes (gone, "no table line");
+    sarnik::test::writeBytes (data.getChildFile ("clap_descriptors.tsv"), table);
+    const auto path = [] (const juce::File& file) { return file.getFullPathName().toStdString(); };
+    auto list = scanned ({installedEntry ("clap", "", "SineSynth.clap", "", path (sine)),
+                          installedEntry ("clap", "", "TwoSynths.clap", "", path (two)),
+                          installedEntry ("clap", "", "Undescribed.clap", "", path (gone))});
+    fillClapEntriesFromTable (list, data);
+    ASSERT_EQ (list.entries.size(), 4u) << "one entry per plugin of a described file";
+    EXPECT_EQ (list.entries[0].pluginId, "clap:org.sarnik.test.sine");
+    EXPECT_EQ (list.entries[0].name, "Test Sine");
+    EXPECT_EQ (list.entries[0].vendor, "Sarnik Tests");
+    EXPECT_EQ (list.entries[0].instrumentKind, 1);
+    EXPECT_EQ (list.entries[2].instrumentKind, 2);
+    EXPECT_EQ (list.entries[3].name, "Undescribed.clap") << "a file the table does not know keeps its file name";
+
+    const struct
+    {
+        const char* what;
+        ProjectDevice device;
+        int state;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"by its id", device ("clap", "clap:org.sarnik.test.sine", "Test Sine"), 0, {path (sine)}},
+        {"by its id under another name", device ("clap", "clap:org.sarnik.test.sine", "My Lead"), 0, {path (sine)}},
+        {"by its name where the project stores no id", device ("clap", "", "Test Sine"), 0, {path (sine)}},
+        {"not by the file name", device ("clap", "", "SineSynth"), 2, {}},
+        {"an id no installed plugin has", device ("clap", "clap:org.other.sine", "Test Sine"), 2, {}},
+        {"the second plugin of a file", device ("clap", "clap:org.x.delay", "Delay"), 0, {path (two)}},
+        {"a file not described yet, by its file name", device ("clap", "", "Undescribed"), 0, {path (gone)}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::vector<std::string>> files;
+        EXPECT_EQ (matchDevicesToInstalled ({c.device}, list, nullptr, &files), std::vector<int> {c.state}) << c.what;
+        EXPECT_EQ (files, std::vector<std::vector<std::string>> {c.files}) << c.what;
+    }
+    // The sound list's lookup: the instrument by its id or name, never the effect.
+    EXPECT_EQ (list.fileOf (ExportInstrumentChoice {"clap", "clap:org.sarnik.test.sine", "Test Sine", ""}), sine);
+    EXPECT_EQ (list.fileOf (ExportInstrumentChoice {"clap", "", "Test Sine", ""}), sine);
+    EXPECT_EQ (list.fileOf (ExportInstrumentChoice {"clap", "clap:org.x.delay", "Delay", ""}), juce::File());
 }

@@ -160,9 +160,10 @@ TEST_F (UpdateCheckOverLoopback, AnswersOfTheServerGiveTheAboutStateTheNoticeAnd
         {200, R"({"version": "1.4.10"})", AboutUpdateState::newer, "1.4.10", true, nullptr},
         {200, R"({"version": "1.5b"})", AboutUpdateState::failed, "", false, "unreadable answer"},
         {200, R"({"version": 15})", AboutUpdateState::failed, "", false, "unreadable answer"},
-        {404, R"({"version": "9.0"})", AboutUpdateState::failed, "", false, "no connection"},
-        {200, "{\"version\": \"9.0\", \"pad\": \"" + std::string (2 * 1024 * 1024, 'x') + "\"}", AboutUpdateState::failed,
-         "", false, "unreadable answer"},
+        {404, R"({"version": "9.0"})", AboutUpdateState::failed, "", false, "server answered 404"},
+        {503, "Service Unavailable", AboutUpdateState::failed, "", false, "server answered 503"},
+        {200, "{\"version\": \"9.0\", \"pad\": \"" + std::string (2 * 1024 * 1024, 'x') + "\"}",
+         AboutUpdateState::failed, "", false, "unreadable answer"},
     };
     for (const auto& c : cases)
     {

@@ -39,7 +39,7 @@ TEST (CalcVersions, textFormsAreNameAtVersionJoinedByCommas)
     EXPECT_EQ (calcVersionsText ({{"wie-benutzt", 1}, {"tonart-c", 2}}), "wie-benutzt@1,tonart-c@2");
 
     const auto whole = currentCalcVersionsText();
-    EXPECT_EQ (whole.rfind ("notenzahl@1,tonumfang@1,tonart-c@2,fingerabdruck@1,", 0), 0u);
+    EXPECT_EQ (whole.rfind ("notenzahl@1,tonumfang@1,tonart-c@3,fingerabdruck@1,", 0), 0u);
     EXPECT_TRUE (whole.ends_with (",logic-panorama@1,acid-oneshot@1,digitalperformer-audio-plugins@2"));
     EXPECT_EQ (std::count (whole.begin(), whole.end(), ','), 75);
 }

@@ -366,11 +366,11 @@ TEST (CalcVersions, tableHasItsSeventySixUniqueEntriesInOrder)
 TEST (CalcVersions, lookupIsByExactNameAndAMissingNameIsZero)
 {
     const std::vector<std::pair<std::string, std::int32_t>> cases {
-        { "aehnlichkeit-c", 1 },
+        { "aehnlichkeit-c", 2 },
         { "klingende-noten", 1 },
         { "wie-benutzt", 1 },
         { "fingerabdruck", 1 },
-        { "tonart-c", 2 },
+        { "tonart-c", 3 },
         { "audio-header", 4 },
         { "project-devices", 14 },
         { "fehlende-samples", 3 },

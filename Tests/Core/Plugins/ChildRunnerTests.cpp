@@ -85,6 +85,20 @@ TEST (ChildRunner, nothingStartsWithoutTimeOrArguments)
     EXPECT_EQ (missing.outcome, ChildRunOutcome::notStarted);
 }
 
+TEST (ChildRunner, theJobsStartTheJobChildBesideTheProgramWhereItIsThere)
+{
+    TempFolder temp;
+    const auto program = temp.file ("bin/Sarnik");
+    ASSERT_TRUE (program.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (program.replaceWithText ("program"));
+    EXPECT_EQ (sarnik::pluginJobProgramBeside (program), program) << "the program runs the jobs itself";
+    const auto jobs = temp.file ("bin/SarnikPluginJob");
+    ASSERT_TRUE (jobs.replaceWithText ("jobs"));
+    EXPECT_EQ (sarnik::pluginJobProgramBeside (program), jobs);
+    ASSERT_TRUE (jobs.deleteFile() && jobs.createDirectory().wasOk());
+    EXPECT_EQ (sarnik::pluginJobProgramBeside (program), program) << "a folder of that name is no program";
+}
+
 TEST (ChildRunner, anEmptyArgumentReachesTheChild)
 {
     TempFolder temp;

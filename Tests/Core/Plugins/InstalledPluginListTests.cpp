@@ -97,7 +97,9 @@ TEST (InstalledPluginList, audioUnitsDecideInstrumentsByName)
         bool instrument;
     } cases[] = {
         {plain ("bass", "", 2), "effect", 1, true},  // the Audio Unit of the name decides
-        {plain ("Verb", "", 0), "", 0, true},        // two Audio Units disagree: the kind text decides
+        {plain ("Verb", "", 0), "instrument", 0, true}, // two Audio Units disagree: the kind text decides
+        {plain ("Verb", "", 0), "", 0, false},       // a kind not known is no instrument
+        {plain ("Keys", "", 0), "?", 0, false},      // nor one the kind job could not tell
         {plain ("Verb", "Acme", 0), "", 2, false},   // the vendor picks one
         {plain ("Keys", "", 2), "", 0, false},       // else the entry's own kind
         {plain ("Keys", "", 1), "effect", 0, true},
@@ -109,6 +111,13 @@ TEST (InstalledPluginList, audioUnitsDecideInstrumentsByName)
     {
         EXPECT_EQ (list.auKindByName (c.entry), c.auKind) << c.entry.name << " " << c.entry.vendor;
         EXPECT_EQ (list.isInstrument (c.entry, c.kindText), c.instrument) << c.entry.name << " " << c.kindText;
+    }
+    // What the plugin declares of itself (its class's sub-categories, its descriptor) stands in.
+    for (const auto& [role, instrument] : {std::pair ("instrument", true), std::pair ("effect", false)})
+    {
+        auto declared = plain ("Keys", "", 0);
+        declared.declaredRole = role;
+        EXPECT_EQ (list.isInstrument (declared, "?"), instrument) << role;
     }
     EXPECT_EQ (list.find (ExportInstrumentChoice {"au", "au:aumu:Bass:Acme", "Bass", ""}), &list.entries[0]);
     EXPECT_EQ (list.find (ExportInstrumentChoice {"au", "au:aufx:Verb:Acme", "Verb", ""}), nullptr)

@@ -73,6 +73,10 @@ TEST (PluginTableFacts, installedEntriesTakeTheKindAndRoleTheirPluginDeclares)
     Tables tables;
     const auto verb = tables.vst3File ("ZamVerb", "effect", "Fx|Reverb");
     const auto synth = tables.vst3File ("Lead", "instrument", "Instrument|Synth");
+    // The kind job could not tell: the class's own sub-categories do.
+    const auto compVst3 = tables.vst3File ("ZamCompX2", "?", "Fx|Dynamics");
+    const auto keys = tables.vst3File ("Keys", "?", "Instrument|Piano");
+    const auto unknown = tables.vst3File ("Unknown", "?", "?");
     const auto comp = tables.clapFile ("ZamComp", {{"com.zamaudio.ZamComp", "audio-effect stereo compressor"}});
     const auto two = tables.clapFile ("Two", {{"org.x.pad", "instrument synthesizer"}, {"org.x.delay", "audio-effect delay"}});
     tables.write();
@@ -89,17 +93,26 @@ TEST (PluginTableFacts, installedEntriesTakeTheKindAndRoleTheirPluginDeclares)
         installedEntry ("clap", {}, "Two.clap", "", path (two)),
         // A bundle whose own description knows it as an instrument keeps that.
         installedEntry ("vst3", "vst3:X", "ZamVerb.vst3", "", path (verb), 1),
+        installedEntry ("vst3", {}, "ZamCompX2.vst3", "", path (compVst3)),
+        installedEntry ("vst3", {}, "Keys.vst3", "", path (keys)),
+        installedEntry ("vst3", {}, "Unknown.vst3", "", path (unknown)),
     };
     sarnik::fillDeclaredKindsFromTables (list, tables.data);
     const std::vector<std::pair<std::string, std::string>> expected {
         {"reverb", "effect"}, {"synthesizer", "instrument"}, {"compressor", "effect"},
         {"delay", "effect"},  {"", ""},                      {"reverb", "instrument"},
+        {"compressor", "effect"}, {"piano", "instrument"},   {"", ""},
     };
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         EXPECT_EQ (list.entries[i].declaredKind, expected[i].first) << i;
         EXPECT_EQ (list.entries[i].declaredRole, expected[i].second) << i;
     }
+    // A bundle that told no kind takes the one its plugin declared; one nobody knows stays unknown.
+    EXPECT_EQ (list.entries[6].instrumentKind, 2);
+    EXPECT_EQ (list.entries[7].instrumentKind, 1);
+    EXPECT_EQ (list.entries[8].instrumentKind, 0);
+    EXPECT_FALSE (list.isInstrument (list.entries[8], "?"));
 
     // Whether a render can play a plugin with notes.
     EXPECT_TRUE (sarnik::tablesKnowEffect (tables.data, "vst3", "", verb));
@@ -112,4 +125,40 @@ TEST (PluginTableFacts, installedEntriesTakeTheKindAndRoleTheirPluginDeclares)
     // A file changed since it was asked about is not known.
     verb.replaceWithText ("rebuilt ZamVerb");
     EXPECT_FALSE (sarnik::tablesKnowEffect (tables.data, "vst3", "", verb));
+}
+
+// The scan's own description of its CLAP files: a child each, once, and the entries then
+// take their descriptors' names and ids, whatever the files are called.
+TEST (PluginTableFacts, theInstalledClapFilesAreDescribedOnceAndTakeTheirDescriptors)
+{
+    TempFolder temp;
+    const auto data = temp.file ("data");
+    const auto renamed = temp.file ("Renamed.clap");
+    ASSERT_TRUE (renamed.replaceWithText ("module"));
+    const auto runs = temp.file ("runs.log");
+    const auto program = sarnik::test::shellScript (
+        temp.file ("sarnik.sh"), "echo \"$2\" >> \"" + runs.getFullPathName() + "\"\n"
+                                 "[ \"$1\" = --clap-describe ] || exit 1\n"
+                                 "printf 'org.sarnik.test.sine\\tTest Sine\\tSarnik Tests\\t1\\r\\n"
+                                 "!features\\torg.sarnik.test.sine\\tinstrument\\r\\n' > \"$3\"\n");
+    using sarnik::test::installedEntry;
+    sarnik::InstalledPluginList list;
+    list.entries = {installedEntry ("clap", {}, "Renamed.clap", "", renamed.getFullPathName().toStdString())};
+
+    sarnik::describeInstalledClapFiles (list, data, program);
+    EXPECT_EQ (runs.loadFileAsString().trim(), renamed.getFullPathName()) << "one child, and it has ended";
+    sarnik::fillClapEntriesFromTable (list, data);
+    ASSERT_EQ (list.entries.size(), 1u);
+    EXPECT_EQ (list.entries[0].pluginId, "clap:org.sarnik.test.sine");
+    EXPECT_EQ (list.entries[0].name, "Test Sine");
+    EXPECT_EQ (list.entries[0].nameKey, sarnik::pluginBundleName ("Test Sine"));
+    EXPECT_EQ (list.entries[0].instrumentKind, 1);
+
+    // Known as it is now: no child again, and an entry that has its id asks for none either.
+    sarnik::describeInstalledClapFiles (list, data, program);
+    list.entries.push_back (installedEntry ("clap", {}, "Renamed.clap", "", renamed.getFullPathName().toStdString()));
+    sarnik::describeInstalledClapFiles (list, data, program);
+    juce::StringArray lines;
+    lines.addLines (runs.loadFileAsString().trim());
+    EXPECT_EQ (lines.size(), 1);
 }

@@ -9,7 +9,8 @@
 // numbers, exit with 0, print bytes without end, leave a process of their own
 // behind), or while they are described (overflow their stack, report an
 // absurd number of plugins, carry names made to fool a terminal), and an
-// effect with a window.
+// effect with a window. The windows open only for a host that offers the GUI
+// table; SARNIK_TEST_CLAP_GUI "refuse" or "hang" makes them refuse or hang.
 
 #include "PluginJobs/ClapInterface.h"
 
@@ -150,7 +151,7 @@ void chatter (std::size_t bytes)
 #endif
 
 #if TEST_CLAP_KIND == KIND_FORKS
-/** A process in a session of its own that would wait for a minute; its id goes to the
+/** A process in a session of its own that would wait for five minutes; its id goes to the
     file SARNIK_TEST_CLAP_PIDFILE names. After the fork only calls that are safe in a
     copy of a process with threads are made. */
 void leaveProcessBehind()
@@ -177,7 +178,7 @@ void leaveProcessBehind()
             ::close (fd);
         }
     }
-    alarm (60);
+    alarm (300);
     for (;;)
         pause();
 }
@@ -439,6 +440,16 @@ bool guiSupported (const clap_plugin*, const char* api, bool floating)
 
 bool guiCreate (const clap_plugin* plugin, const char* api, bool floating)
 {
+    // As plugins of a common framework do: no window for a host without the GUI table.
+    auto* p = self (plugin);
+    if (hostExtension<clap_host_gui> (p, "clap.gui") == nullptr)
+        return false;
+    const char* fault = std::getenv ("SARNIK_TEST_CLAP_GUI");
+    if (fault != nullptr && std::strcmp (fault, "refuse") == 0)
+        return false;
+    if (fault != nullptr && std::strcmp (fault, "hang") == 0)
+        for (;;)
+            std::this_thread::sleep_for (std::chrono::seconds (1));
     return guiSupported (plugin, api, floating);
 }
 

@@ -4,7 +4,7 @@
 // (SARNIK_TEST_VST3_FAULT: "crash", "abort" or "hang" while it is created,
 // "editor-crash" while its editor is created, "editor-flat" for an editor of one
 // colour, "editor-grows" for an editor that widens itself to 480 soon after it
-// was made). With SARNIK_TEST_VST3_MADE naming a file, every instance made adds a
+// was made, "no-editor" for none). With SARNIK_TEST_VST3_MADE naming a file, every instance made adds a
 // line to it. The editor is 400 x 300: a red square top left, a grey ramp along the
 // bottom and a background whose blue follows the gain.
 
@@ -150,7 +150,7 @@ public:
         }
         return new TestSineEditor (*this, gain);
     }
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return !faultIs ("no-editor"); }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}

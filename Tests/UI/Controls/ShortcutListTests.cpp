@@ -218,3 +218,33 @@ TEST_F (ShortcutListTest, CustomAndPendingCapsAndTheConflictRowPaintInTheirColou
 }
 } // namespace
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST_F (ShortcutListTest, ANewSetOfRowsKeepsTheScrollPositionAndFixedKeysLookFixed)
+{
+    ShortcutList list;
+    list.setBounds (0, 0, 600, 200);
+    std::vector<ShortcutRowData> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back (commandRow ("Command " + juce::String (i), {"ctrl + " + juce::String (i % 10)}));
+    auto fixed = commandRow ("Quit Sarnik", {"ctrl + Q"});
+    fixed.fixed = true;
+    rows.push_back (fixed);
+    list.setRows (rows);
+    list.viewport().setViewPosition (0, 400);
+    ASSERT_EQ (list.viewport().getViewPositionY(), 400);
+
+    // A key changed on a row far down rebuilds the rows: the list stays where it was.
+    rows[20] = commandRow ("Command 20", {"ctrl + 0", "shift + 1"}, {false, true});
+    list.setRows (rows);
+    EXPECT_EQ (list.viewport().getViewPositionY(), 400);
+
+    auto* cap = list.row (40)->cap (0);
+    ASSERT_NE (cap, nullptr);
+    EXPECT_EQ (cap->getKind(), ShortcutKeyCap::fixedKey);
+    EXPECT_EQ (cap->getTooltip(), "This key belongs to the window and cannot be changed.");
+    EXPECT_EQ (list.row (40)->cap (1), nullptr);
+    EXPECT_EQ (list.row (39)->cap (0)->getKind(), ShortcutKeyCap::defaultKey);
+}
+} // namespace sarnik

@@ -147,6 +147,36 @@ TEST (ProjectCells, NamesThatDifferOnlyAtTheirEndStayApartInANarrowCell)
     EXPECT_EQ (elideMiddle (stem + "A", uiFont (12.0f, true), 120).getLastCharacter(), 'A');
 }
 
+TEST (ProjectCells, AVaryingTempoTooWideForItsCellKeepsItsNumberWhole)
+{
+    const auto drawn = [] (const juce::String& text, const juce::String& value, int width)
+    {
+        ProjectRow row;
+        row.available = true;
+        row.tempoText = text;
+        row.tempoValue = value;
+        juce::Image image (juce::Image::ARGB, width, 32, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff17191c));
+        drawProjectCell (g, projectColumns::tempo, {0, 0, width, 32}, row);
+        return image;
+    };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    const auto ellipsis = juce::String::fromUTF8 ("120.761 \xe2\x80\xa6");
+    // Narrow: the number and an ellipsis, not "120.761 va...".
+    EXPECT_TRUE (same (drawn ("120.761 varies", "120.761", 60), drawn (ellipsis, {}, 60)));
+    EXPECT_FALSE (same (drawn ("120.761 varies", "120.761", 60), drawn ("120.761 varies", {}, 60)));
+    // Wide enough: the whole text.
+    EXPECT_TRUE (same (drawn ("120.761 varies", "120.761", 200), drawn ("120.761 varies", {}, 200)));
+}
+
 namespace
 {
 /** A row without master whose arrangement can be previewed: one lane over its first half. */

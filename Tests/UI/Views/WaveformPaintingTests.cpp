@@ -1,9 +1,16 @@
 // The waveform and note drawing: the rules that pick records, scale quiet
-// sounds and map segments, and pictures of the strips they draw.
+// sounds and map segments, and pictures of the strips they draw, also of
+// sounds shorter than the picture is wide.
 
 #include "UI/Views/WaveformPainting.h"
 
+#include "Core/Analysis/Sound/WaveSummary.h"
+#include "UI/Controls/PeakNormalisation.h"
+#include "UI/Views/ProjectDetail/SampleCells.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace sarnik
 {
@@ -267,4 +274,77 @@ TEST (WaveformPainting, mirroredBarsLightUpToTheProgressAndBounceUnderThePlayHea
     EXPECT_NE (columnColour (image, 43), played) << "just passed: still the light accent";
     EXPECT_TRUE (isBase (columnColour (image, 70))) << "ahead of the play head";
 }
+TEST (WaveformPainting, aSoundShorterThanItsPictureStillShowsItsPeaks)
+{
+    // A chip sound as modules embed it: 300 frames of a full-scale pulse, 20 frames a swing.
+    juce::MemoryBlock wav;
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (wav, false), 8363.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> pulse (1, 300);
+        for (int i = 0; i < 300; ++i)
+            pulse.setSample (0, i, (i / 10) % 2 == 0 ? 0.99f : -0.99f);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (pulse, 0, 300));
+    }
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    SampleStream media;
+    media.stream = std::make_unique<juce::MemoryInputStream> (wav, true);
+    const auto summary = decodeWaveSummary (std::move (media), formats, {}, {}, nullptr, nullptr, "ChipBass");
+    ASSERT_TRUE (summary.isValid()) << summary.message;
+    ASSERT_EQ (summary.peaks.size(), 300u) << "one column per frame";
+    const auto records = peakRecordsOf (summary);
+    std::vector<WaveColumn> columns;
+    for (const auto& r : records)
+        columns.push_back ({r.min, r.max, r.low, r.mid, r.high});
+    WaveDrawing wave;
+    wave.peaks = records;
+    wave.largest = 0.99f;
+    wave.seconds = 300.0 / 8363.0;
+    const auto normalised = normalisePeaks (records).peaks;
+    const auto white = juce::Colours::white;
+
+    // Every view's picture of it, narrower and wider than the sound is long.
+    struct Picture
+    {
+        const char* view;
+        std::function<void (juce::Graphics&, juce::Rectangle<int>)> draw;
+    };
+    const std::vector<Picture> pictures {
+        {"sample list", [&] (juce::Graphics& g, juce::Rectangle<int> a)
+         { drawSampleWaveform (g, a, columns, 1.0f, white, white, nullptr, std::nullopt, 0.0); }},
+        {"studio tile", [&] (juce::Graphics& g, juce::Rectangle<int> a)
+         { drawMirroredWaveform (g, a, normalised, white, white, nullptr, std::nullopt, 0.0, 1.0, 1.0f); }},
+        {"studio dock", [&] (juce::Graphics& g, juce::Rectangle<int> a) { drawPeakBars (g, a, records, white, white); }},
+        {"instruments", [&] (juce::Graphics& g, juce::Rectangle<int> a) { drawPlainPeakBars (g, a, normalised, white); }},
+        {"clip tile", [&] (juce::Graphics& g, juce::Rectangle<int> a) { drawClipWave (g, a, wave, nullptr, white); }},
+    };
+    for (const auto& picture : pictures)
+        for (const int width : {120, 300, 700})
+        {
+            SCOPED_TRACE (juce::String (picture.view) + ", " + juce::String (width) + " px");
+            auto image = blank (width, 40);
+            {
+                juce::Graphics g (image);
+                picture.draw (g, image.getBounds());
+            }
+            // The pulse is at full scale all along: the drawn columns stand on the centre line
+            // and reach far from it, as those of a longer sound do; neither a flat line nor dots.
+            int drawn = 0, tall = 0;
+            for (int x = 0; x < width; ++x)
+            {
+                const auto rows = drawnRows (image, x);
+                if (rows.isEmpty())
+                    continue;
+                ++drawn;
+                const bool onCentre = rows.contains (19) || rows.contains (20);
+                tall += onCentre && std::max (20 - rows.getStart(), rows.getEnd() - 20) >= 14 ? 1 : 0;
+            }
+            EXPECT_GT (drawn, width / 2);
+            EXPECT_GE (tall, drawn * 9 / 10) << "a flat line";
+        }
+}
+
 } // namespace sarnik

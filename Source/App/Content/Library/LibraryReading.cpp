@@ -4,6 +4,7 @@
 
 #include "App/Content/Library/LibraryTabController.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/QuitProtocol.h"
 #include "App/Shell/UiLanguage.h"
 #include "Core/Database/ImportFailures.h"
@@ -77,8 +78,8 @@ juce::String folderProgressText (const FolderScan::Progress& progress)
     if (progress.found < 1)
         return TRANS ("Reading...");
     return TRANS ("reading DONE / TOTAL")
-        .replace ("DONE", juce::String (progress.handled()))
-        .replace ("TOTAL", juce::String (progress.found));
+        .replace ("DONE", interfaceCountText (progress.handled()))
+        .replace ("TOTAL", interfaceCountText (progress.found));
 }
 
 LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progress)
@@ -92,20 +93,36 @@ LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progr
         return content;
     }
     const auto checked = progress.found == 1 ? TRANS ("1 project checked")
-                                             : TRANS ("COUNT projects checked").replace ("COUNT", juce::String (progress.found));
+                                             : interfaceCountedText (TRANS ("COUNT projects checked"), progress.found);
     const auto counts = TRANS ("CHECKED, NEW new, CHANGED changed.")
                             .replace ("CHECKED", checked)
-                            .replace ("NEW", juce::String (progress.newProjects))
-                            .replace ("CHANGED", juce::String (progress.changed));
+                            .replace ("NEW", interfaceCountText (progress.newProjects))
+                            .replace ("CHANGED", interfaceCountText (progress.changed));
     const bool nothing = progress.newProjects == 0 && progress.changed == 0 && progress.failed == 0 && progress.missing == 0;
     content.countsText = nothing ? TRANS ("Nothing changed: COUNTS").replace ("COUNTS", counts) : counts;
     if (progress.failed > 0)
-        content.resultText = progress.failed == 1 ? TRANS ("1 project could not be read.")
-                                                  : TRANS ("COUNT projects could not be read.").replace ("COUNT", juce::String (progress.failed));
+        content.resultText = progress.failed == 1
+                                 ? TRANS ("1 project could not be read.")
+                                 : interfaceCountedText (TRANS ("COUNT projects could not be read."), progress.failed);
     if (progress.missing == 1)
         content.lines.add (TRANS ("1 project is no longer there."));
     else if (progress.missing > 1)
-        content.lines.add (TRANS ("COUNT projects are no longer there.").replace ("COUNT", juce::String (progress.missing)));
+        content.lines.add (interfaceCountedText (TRANS ("COUNT projects are no longer there."), progress.missing));
+    return content;
+}
+
+bool readAgainFoundNews (const FolderScan::Progress& progress)
+{
+    return progress.readFailed || progress.cancelled || progress.newProjects > 0 || progress.changed > 0 ||
+           progress.failed > 0 || progress.missing > 0;
+}
+
+LibraryUpdateBoxContent nothingNewResult (int folders)
+{
+    LibraryUpdateBoxContent content;
+    content.title = TRANS ("Folders read again");
+    content.countsText = folders == 1 ? TRANS ("Nothing new in 1 folder")
+                                      : interfaceCountedText (TRANS ("Nothing new in COUNT folders"), folders);
     return content;
 }
 

@@ -145,6 +145,14 @@ juce::String libraryUpdateNote (const juce::String& chipText);
     stopped or failed read says that instead. */
 LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progress);
 
+/** True when a folder read again took something over, found a failure or a missing project,
+    or did not finish. */
+bool readAgainFoundNews (const FolderScan::Progress& progress);
+
+/** The result box of reading all folders again when none of them had news: "Nothing new in
+    COUNT folders". */
+LibraryUpdateBoxContent nothingNewResult (int folders);
+
 class LibraryTabController
 {
 public:

@@ -53,7 +53,14 @@ juce::String returnPointLabel (const ReturnPoint& point)
     if (point.removed)
         return TRANS ("Removed");
     if (point.search.isNotEmpty())
-        return TRANS ("Search \"QUERY\"").replace ("QUERY", point.search);
+    {
+        // A search for one quoted phrase brings its own quotes; the label quotes it once.
+        auto query = point.search.trim();
+        if (query.length() >= 2 && query.startsWithChar ('"') && query.endsWithChar ('"') &&
+            !query.substring (1, query.length() - 1).containsChar ('"'))
+            query = query.substring (1, query.length() - 1);
+        return TRANS ("Search \"QUERY\"").replace ("QUERY", query);
+    }
     if (point.folder.isNotEmpty())
         return juce::File::createFileWithoutCheckingPath (point.folder).getFileName();
     if (point.sectionKey == "recent")
@@ -312,7 +319,7 @@ void ProjectActions::readProjectAgain (const juce::String& uid)
     tab.startFolderScan (juce::File (path->second), true, false, {}, {});
 }
 
-int ProjectActions::readAllAgain()
+int ProjectActions::readAllAgain (std::vector<int>* runs)
 {
     if (!canReadAllAgain())
         return -1;
@@ -324,7 +331,11 @@ int ProjectActions::readAllAgain()
         return -1;
     int skipped = 0;
     for (const auto& folder : existingRootFolders (folders, skipped))
-        tab.startFolderScan (juce::File (folder), true, false, {}, {});
+    {
+        const int run = tab.startFolderScan (juce::File (folder), true, false, {}, {});
+        if (runs != nullptr)
+            runs->push_back (run);
+    }
     log ("Scan | read all again | skipped " + juce::String (skipped));
     return skipped;
 }

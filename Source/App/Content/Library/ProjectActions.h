@@ -75,8 +75,9 @@ public:
     bool recordOpening (const juce::String& uid);
 
     void readProjectAgain (const juce::String& uid);
-    /** Reads every import folder again; the number skipped, or -1 when refused. */
-    int readAllAgain();
+    /** Reads every import folder again; the number skipped, or -1 when refused. The runs
+        started are added to `runs` when given. */
+    int readAllAgain (std::vector<int>* runs = nullptr);
 
 private:
     bool queue (WriteJob::Work work, bool statistics, juce::String failureLog,

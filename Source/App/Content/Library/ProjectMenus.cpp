@@ -1,6 +1,7 @@
 #include "App/Content/Library/ProjectMenus.h"
 
 #include "App/Content/Library/LibraryTabController.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Platform/FileBrowserLabel.h"
 
 namespace sarnik
@@ -9,7 +10,7 @@ namespace
 {
 juce::String counted (const char* text, int count)
 {
-    return juce::translate (text).replace ("COUNT", juce::String (count));
+    return interfaceCountedText (juce::translate (text), count);
 }
 } // namespace
 

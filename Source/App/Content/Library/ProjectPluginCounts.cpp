@@ -1,4 +1,5 @@
 #include "App/Content/Library/ProjectPluginCounts.h"
+#include "App/Shell/InterfaceNumbers.h"
 
 namespace sarnik
 {
@@ -23,9 +24,10 @@ std::map<std::int64_t, ProjectPluginCount>
                     if (!installed->isInstalled (device))
                         ++count.missing;
         }
-        count.note = count.count == 1 ? TRANS ("1 plugin device") : TRANS ("COUNT plugin devices").replace ("COUNT", juce::String (count.count));
+        count.note = count.count == 1 ? TRANS ("1 plugin device")
+                                      : interfaceCountedText (TRANS ("COUNT plugin devices"), count.count);
         if (count.missingKnown && count.missing > 0)
-            count.note << ", " << TRANS ("COUNT not installed").replace ("COUNT", juce::String (count.missing));
+            count.note << ", " << interfaceCountedText (TRANS ("COUNT not installed"), count.missing);
         counts[id] = std::move (count);
     }
     return counts;

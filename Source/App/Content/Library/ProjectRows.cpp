@@ -24,10 +24,7 @@ struct CountWords
 {
     juce::String one, more;
 
-    juce::String of (std::int64_t count) const
-    {
-        return count == 1 ? one : more.replace ("COUNT", juce::String (count));
-    }
+    juce::String of (std::int64_t count) const { return count == 1 ? one : interfaceCountedText (more, count); }
 };
 
 std::string_view bytesOf (const juce::String& text)
@@ -416,6 +413,7 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         {
             const auto rounded = interfaceNumberOf (juce::String (roundNumberText (bytesOf (r.tempo))));
             row.tempoText = r.tempoAutomated ? varies.replace ("VALUE", rounded) : rounded;
+            row.tempoValue = r.tempoAutomated ? rounded : juce::String();
         }
         else
             row.tempoText = unknown;
@@ -423,6 +421,7 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         {
             const auto sig = r.timeSigNum + "/" + r.timeSigDen;
             row.timeSigText = r.timeSigAutomated ? varies.replace ("VALUE", sig) : sig;
+            row.timeSigValue = r.timeSigAutomated ? sig : juce::String();
         }
         else
             row.timeSigText = unknown;
@@ -451,8 +450,8 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         else if (sampleTotal == 1)
             row.contentDetail = missingOfOne;
         else
-            row.contentDetail = missingPattern.replace ("MISSING", juce::String (r.missingSampleCount))
-                                    .replace ("TOTAL", juce::String (sampleTotal));
+            row.contentDetail = missingPattern.replace ("MISSING", interfaceCountText (r.missingSampleCount))
+                                    .replace ("TOTAL", interfaceCountText (sampleTotal));
         row.sampleCountText = juce::String (sampleTotal);
         row.midiCountText = enDash;
         row.hasMissingSamples = r.missingSampleCount > 0;
@@ -544,7 +543,8 @@ void ProjectRowSet::applyPluginCount (size_t index)
     row.pluginTip = e.note;
     row.pluginCountText = e.known ? juce::String ((juce::int64) e.count) : enDash;
     if (e.missingKnown && e.missing > 0)
-        row.pluginMissingText = juce::String::fromUTF8 (" \xc2\xb7 ") + TRANS ("COUNT missing").replace ("COUNT", juce::String (e.missing));
+        row.pluginMissingText =
+            juce::String::fromUTF8 (" \xc2\xb7 ") + interfaceCountedText (TRANS ("COUNT missing"), e.missing);
 }
 
 void ProjectRowSet::setPluginCounts (std::map<std::int64_t, ProjectPluginCount> counts)

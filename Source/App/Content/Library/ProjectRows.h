@@ -41,6 +41,10 @@ struct ProjectRow
     juce::String masterText;
     juce::String tempoText;
     juce::String timeSigText;
+    /** The value alone of a tempo or time signature that varies ("120.761" of "120.761 varies"),
+        shown with an ellipsis where the whole text does not fit; empty when it does not vary. */
+    juce::String tempoValue;
+    juce::String timeSigValue;
     juce::String dateText;
     juce::String dateTip;
     juce::String applicationText;

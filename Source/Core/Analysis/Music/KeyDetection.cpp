@@ -204,14 +204,18 @@ std::optional<std::int32_t> scoreKey (const std::array<std::uint64_t, 12>& weigh
     return wideScoreKey (weights, terms, wideProfileTerms (terms, profile), profile, tonic, total);
 }
 
+bool isDrumChannelNote (const SoundingNote& note)
+{
+    return note.channel.has_value() && *note.channel == 9;
+}
+
 KeyTally tallyKeyWeights (const std::vector<SoundingNote>& notes)
 {
     KeyTally tally;
 
     for (const auto& note : notes)
     {
-        if (note.key < 0 || note.key > 127 || note.duration < 0 || ! note.channel.has_value() || *note.channel < 0
-            || *note.channel > 15)
+        if (note.key < 0 || note.key > 127 || note.duration < 0 || (note.channel.has_value() && *note.channel < 0))
         {
             tally.failed = true;
             return tally;
@@ -230,7 +234,7 @@ KeyTally tallyKeyWeights (const std::vector<SoundingNote>& notes)
         tally.total += duration;
         tally.weights[(std::size_t) (note.key % 12)] += duration;
         ++tally.counted;
-        if (*note.channel == 9)
+        if (isDrumChannelNote (note))
             ++tally.onDrumChannel;
     }
 

@@ -43,6 +43,12 @@ struct KeyResult
     std::vector<std::int32_t> scores;
 };
 
+/** True for a note on MIDI channel 10 (channel 9), the drum channel. Notes
+    of formats without MIDI channels (tracker modules, SID tunes, MPC
+    projects) come without a channel or with a tracker channel above 15;
+    those are melodic, and only the names can say they are drums. */
+bool isDrumChannelNote (const SoundingNote& note);
+
 /** The sounding time per pitch class of some notes, gathered as detectKey
     reads them. The tallies of several lists, joined in list order, are the
     tally of the lists one after the other. */
@@ -51,7 +57,7 @@ struct KeyTally
     std::array<std::uint64_t, 12> weights {};
     /** Sounding ticks of all notes with a positive duration. */
     std::uint64_t total = 0;
-    /** Notes with a positive duration, and those of them on channel 9. */
+    /** Notes with a positive duration, and those of them on the drum channel. */
     std::uint64_t counted = 0;
     std::uint64_t onDrumChannel = 0;
     /** A note that cannot be weighed was met, or the total passed 2^53 - 1;

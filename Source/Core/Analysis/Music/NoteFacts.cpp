@@ -73,14 +73,13 @@ KnownInteger keyFitsOf (const std::vector<SoundingNote>& notes, DrumNames&& drum
 
     for (const auto& note : notes)
     {
-        if (note.key < 0 || note.key > 127 || note.duration < 0 || ! note.channel.has_value() || *note.channel < 0
-            || *note.channel > 15)
+        if (note.key < 0 || note.key > 127 || note.duration < 0 || (note.channel.has_value() && *note.channel < 0))
             return KnownInteger::unknown ("fehler");
 
         if (note.duration == 0)
             continue;
 
-        if (*note.channel == 9)
+        if (isDrumChannelNote (note))
         {
             drumNoteSeen = true;
             continue;

@@ -39,12 +39,17 @@ ExportOmissions flSourceOmissions (const Project& project)
             repeat (count, [&] { omissions.push_back ({"Automation clip", "FL Studio automation clips were not imported", {}}); });
         else if (*code == "marker_art_nicht_uebernommen")
             repeat (count, [&] { omissions.push_back ({"Marker", "FL Studio markers of an unknown kind are not imported", {}}); });
+        else if (*code == "fl_markerart_unbekannt")
+            repeat (count, [&] { omissions.push_back ({"Marker", "FL Studio markers of an unknown kind are written as plain markers", {}}); });
         else if (*code == "fl_markeraktion_im_namen")
         {
             // The detail begins with the action's name: "Loop: 2 Marker".
             const auto& detail = finding.detail;
             const auto colon = detail.find (':');
-            const auto item = (colon != std::string::npos ? detail.substr (0, colon) : std::string ("Action")) + " marker";
+            auto item = colon != std::string::npos ? detail.substr (0, colon) : std::string ("Action");
+            // "Marker skip" names itself a marker already.
+            if (item.rfind ("Marker", 0) != 0)
+                item += " marker";
             repeat (count, [&] { omissions.push_back ({item, "FL Studio marker actions are written as plain markers", {}}); });
         }
     }

@@ -4,12 +4,14 @@
 #include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
+#include "Core/Readers/Ableton/AbletonMixer.h"
+#include "Core/Readers/Ableton/AbletonTempo.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <utility>
 
 namespace sarnik
 {
@@ -57,96 +59,101 @@ void addSends (const XmlNode& track, const std::string& name, const std::vector<
         if (const auto* active = findValueAttribute (xmlFirstChild (holders[i], "Active")))
             written.enabled = *active != "false";
         entry.sends.push_back (std::move (written));
-        const auto* target = xmlFirstChild (send, "AutomationTarget");
-        const auto* id = target != nullptr ? findAttribute (*target, "Id") : nullptr;
-        if (id != nullptr && ! abletonEnvelopesTargeting (&track, *id).empty())
+        if (send != nullptr && isAbletonParameterAutomated (track, *send))
             mixing.omissions.push_back ({name, juce::translate ("Send automation was not exported").toStdString(), {}});
     }
 }
 
-/** Every automation target below the node by its id, with the parameter element that holds it. */
-void collectTargets (const XmlNode& node, std::map<std::string, const XmlNode*>& targets)
+/** A lane's value in the export's terms: volume as Live's gain, pan from
+    -1 to 1 as 0 to 1, the activator "on" as sounding. */
+std::optional<double> laneValue (const std::string& parameter, const XmlNode& event)
 {
-    for (const auto& child : node.children)
+    const auto* text = findAttribute (event, "Value");
+    if (text == nullptr)
+        return std::nullopt;
+    if (parameter == "mute")
     {
-        if (child.name == "AutomationTarget")
-            if (const auto* id = findAttribute (child, "Id"))
-                targets.emplace (*id, &node);
-        collectTargets (child, targets);
+        if (*text == "true" || *text == "1")
+            return 0.0;
+        if (*text == "false" || *text == "0")
+            return 1.0;
+        return std::nullopt;
     }
+    const auto value = numberOf (text);
+    if (! value || (parameter == "volume" && *value < 0.0) || (parameter == "pan" && std::abs (*value) > 1.0))
+        return std::nullopt;
+    return parameter == "pan" ? (*value + 1.0) * 0.5 : *value;
 }
 
-/** The name a user knows a parameter by: a plugin's own, else the element's. */
-std::string parameterName (const XmlNode& parameter)
+/** The lanes of the track's volume, pan and activator, from its envelopes or,
+    in Live 8 and 9 sets, from the parameters' own events. */
+void addAutomation (const XmlNode& track, SourceTrackMixing& entry, SourceMixing& mixing)
 {
-    const auto own = xmlValueAttribute (xmlFirstChild (&parameter, "ParameterName"));
-    return own.empty() ? parameter.name : own;
-}
-
-/** The points of one envelope in the terms of ExportAutomation; Live's time before the
-    arrangement holds the value at its start. */
-ExportAutomation automationOf (const XmlNode& envelope, const std::string& parameter)
-{
-    ExportAutomation automation;
-    automation.parameter = parameter;
-    for (const auto* event : xmlChildrenNamed (xmlChildAtPath (&envelope, {"Automation", "Events"}), ""))
-    {
-        const auto time = numberOf (findAttribute (*event, "Time"));
-        const auto* text = findAttribute (*event, "Value");
-        if (! time || text == nullptr || (*time < 0.0 && *time != -63072000.0))
-            continue;
-        std::optional<double> value;
-        if (parameter == "mute")
-        {
-            // The track's activator: on is sounding.
-            if (*text == "true" || *text == "false")
-                value = *text == "true" ? 0.0 : 1.0;
-        }
-        else if (const auto number = numberOf (text); number)
-            value = parameter == "pan" ? std::clamp ((*number + 1.0) * 0.5, 0.0, 1.0) : std::max (0.0, *number);
-        if (value)
-            automation.points.push_back ({std::max (0.0, *time), *value, parameter == "mute"});
-    }
-    std::stable_sort (automation.points.begin(), automation.points.end(),
-                      [] (const auto& a, const auto& b) { return a.beat < b.beat; });
-    return automation;
-}
-
-/** The track's volume, pan and activator envelopes as automation; every other envelope
-    (a device's or a plugin's parameter) is named as left out, as the targets have no place for it. */
-void addAutomation (const XmlNode& track, const std::string& name, SourceTrackMixing& entry, SourceMixing& mixing)
-{
-    std::map<std::string, const XmlNode*> targets;
-    collectTargets (track, targets);
     const auto* mixer = xmlChildAtPath (&track, {"DeviceChain", "Mixer"});
-    const std::pair<const char*, const char*> mixerLanes[] = {
-        {"Volume", "volume"}, {"Pan", "pan"}, {"Speaker", "mute"}};
-    for (const auto* envelope : xmlChildrenNamed (xmlChildAtPath (&track, {"AutomationEnvelopes", "Envelopes"}),
-                                                  "AutomationEnvelope"))
+    if (mixer == nullptr)
+        mixer = xmlChildAtPath (&track, {"MasterChain", "Mixer"});
+    for (const auto& [element, parameter] :
+         {std::pair {"Volume", "volume"}, std::pair {"Pan", "pan"}, std::pair {"Speaker", "mute"}})
     {
-        const auto pointee = xmlValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
-        const auto found = targets.find (pointee);
-        // Sends say so on their own, the song's tempo and metre go their own way, and an
-        // envelope aimed at nothing plays nothing.
-        if (found == targets.end() || found->second->name == "Send" || found->second->name == "Tempo"
-            || found->second->name == "TimeSignature")
-            continue;
-        const char* parameter = nullptr;
-        for (const auto& [element, kind] : mixerLanes)
-            if (found->second == xmlFirstChild (mixer, element))
-                parameter = kind;
-        if (parameter == nullptr)
-        {
-            // The mixer's other controls (crossfade, groove ...) are the track's, the rest a device's.
-            const bool mixerControl = xmlFirstChild (mixer, found->second->name) == found->second;
-            const auto* reason = mixerControl ? "Automation of a track control was not exported"
-                                              : "Plugin automation was not exported";
+        const auto lanes = abletonParameterAutomation (&track, xmlFirstChild (mixer, element)).lists;
+        ExportAutomation automation;
+        automation.parameter = parameter;
+        bool unreadable = false;
+        bool curved = false;
+        for (const auto& events : lanes)
+            for (const auto* event : events)
+            {
+                curved = curved || findAttribute (*event, "CurveControl1X") != nullptr;
+                const auto time = numberOf (findAttribute (*event, "Time"));
+                const auto value = laneValue (automation.parameter, *event);
+                if (! time || ! value || (*time < 0.0 && *time != abletonStartTime))
+                {
+                    unreadable = true;
+                    continue;
+                }
+                // Live moves a number in a straight line to the next event; a switch jumps, and
+                // so does the starting value, whose event lies long before the arrangement.
+                const bool hold = event->name != "FloatEvent" || *time == abletonStartTime;
+                automation.points.push_back ({std::max (*time, 0.0), *value, hold});
+            }
+        if (unreadable)
             mixing.omissions.push_back (
-                {name + ": " + parameterName (*found->second), juce::translate (reason).toStdString(), {}});
+                {entry.name, juce::translate ("Automation point has an invalid position or value").toStdString(), {}});
+        if (curved)
+            mixing.omissions.push_back (
+                {entry.name,
+                 juce::translate ("Curved stretches of the automation were read as straight lines").toStdString(), {}});
+        if (automation.points.empty())
             continue;
-        }
-        if (auto automation = automationOf (*envelope, parameter); ! automation.points.empty())
-            entry.automation.push_back (std::move (automation));
+        std::stable_sort (automation.points.begin(), automation.points.end(),
+                          [] (const auto& a, const auto& b) { return a.beat < b.beat; });
+        entry.automation.push_back (std::move (automation));
+    }
+}
+
+/** Each other lane of the track by its parameter's name: the export places
+    only the mixer's volume, pan and activator, and the sends say their own. */
+void omitOtherLanes (const XmlNode& track, const std::string& name, SourceMixing& mixing)
+{
+    const auto* mixer = xmlChildAtPath (&track, {"DeviceChain", "Mixer"});
+    if (mixer == nullptr)
+        mixer = xmlChildAtPath (&track, {"MasterChain", "Mixer"});
+    const auto isChildOf = [] (const XmlNode* parent, const XmlNode* node)
+    { return parent != nullptr && node >= parent->children.data() && node < parent->children.data() + parent->children.size(); };
+    for (const auto& automated : abletonAutomatedParameters (track, track))
+    {
+        const auto* parameter = automated.parameter;
+        const auto element = std::string_view (parameter->name);
+        const bool inMixer = isChildOf (mixer, parameter);
+        if (inMixer
+            && (element == "Volume" || element == "Pan" || element == "Speaker" || element == "Tempo"
+                || element == "TimeSignature"))
+            continue;
+        if (element == "Send")
+            continue;
+        const auto reason = inMixer ? juce::translate ("Other track automation was not exported")
+                                    : juce::translate ("Device parameter automation was not exported");
+        mixing.omissions.push_back ({name + " / " + parameter->name, reason.toStdString(), {}});
     }
 }
 
@@ -196,16 +203,18 @@ SourceMixing abletonSourceMixingOf (const XmlNode& root)
         if (track->name == "ReturnTrack")
             entry.role = "effect";
         addSends (*track, entry.name, returns, preFader, entry, mixing);
-        addAutomation (*track, entry.name, entry, mixing);
+        addAutomation (*track, entry, mixing);
+        omitOtherLanes (*track, entry.name, mixing);
         mixing.tracks.push_back (std::move (entry));
         addClipGains (*track, key, mixing);
     }
-    if (const auto* main = findAbletonMainTrack (*liveSet); main != nullptr)
+    if (const auto* main = findAbletonMainTrack (*liveSet))
     {
         SourceTrackMixing entry;
         entry.key = mainTrackKey;
         entry.role = "master";
-        addAutomation (*main, trackName (*main), entry, mixing);
+        addAutomation (*main, entry, mixing);
+        omitOtherLanes (*main, trackName (*main), mixing);
         mixing.tracks.push_back (std::move (entry));
     }
     return mixing;

@@ -1,6 +1,7 @@
 #include "Core/Export/Mixing/SourceMixing.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Readers/Reaper/ReaperEnvelopes.h"
 #include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <juce_core/juce_core.h>
@@ -67,135 +68,84 @@ void addItem (const ReaperNode& item, const std::string& key, const ReaperProjec
         clip.pan = (*takePan + 1.0) * 0.5;
     mixing.clips.push_back (std::move (clip));
 }
-
-std::string textOf (std::string_view text)
+std::string translated (const char* text)
 {
-    return std::string (text);
+    return juce::translate (text).toStdString();
 }
 
-/** The control an envelope of a track drives, as REAPER names it to the user; the block's name otherwise. */
-std::string laneName (std::string_view block)
+/** Why an envelope that plays is not carried: each kind the export has no place for. */
+std::string unplacedReason (const ReaperEnvelope& envelope)
 {
-    static const std::pair<std::string_view, const char*> names[] = {
-        {"VOLENV2", "Volume"},          {"VOLENV", "Volume (pre-FX)"},   {"VOLENV3", "Trim volume"},
-        {"PANENV2", "Pan"},             {"PANENV", "Pan (pre-FX)"},      {"WIDTHENV2", "Width"},
-        {"WIDTHENV", "Width (pre-FX)"}, {"MUTEENV", "Mute"},             {"AUXVOLENV", "Send volume"},
-        {"AUXPANENV", "Send pan"},      {"AUXMUTEENV", "Send mute"},     {"HWVOLENV", "Hardware output volume"},
-    };
-    for (const auto& [name, shown] : names)
-        if (block == name)
-            return shown;
-    return textOf (block);
+    const auto kind = envelope.kind;
+    if (kind == "PARMENV")
+        return translated ("Device parameter automation was not exported");
+    if (kind.starts_with ("AUX"))
+        return translated ("Send automation was not exported");
+    if (kind.starts_with ("VOLENV"))
+        return translated ("Volume automation was not exported");
+    if (kind.starts_with ("PANENV"))
+        return translated ("Pan automation was not exported");
+    if (kind == "MUTEENV")
+        return translated ("Mute automation was not exported");
+    return translated ("Other track automation was not exported");
 }
 
-/** A block of envelope points: its name ends in ENV, ENV2 or ENV3, or it is a plugin's PARMENV. */
-bool isEnvelope (const ReaperNode& block)
+/** The track's post-FX volume and pan envelopes as automation in beats; every
+    other envelope that plays is named as left out. */
+void addEnvelopes (const ReaperNode& track, const ReaperProject& project, SourceTrackMixing& entry,
+                   SourceMixing& mixing)
 {
-    const auto name = block.name;
-    return ! block.children.empty()
-           && (name == "PARMENV" || name.ends_with ("ENV") || name.ends_with ("ENV2") || name.ends_with ("ENV3"));
-}
-
-/** Switched on (an envelope without an ACT line predates the switch) and holding points. */
-bool isActiveEnvelope (const ReaperNode& envelope)
-{
-    const auto* act = envelope.child ("ACT");
-    if (act != nullptr && ! act->tokens.empty() && act->tokens[0] == "0")
-        return false;
-    return envelope.child ("PT") != nullptr;
-}
-
-/** The points of a volume or pan envelope, in beats; false when one cannot be placed. */
-bool readEnvelopePoints (const ReaperNode& envelope, bool volume, const ReaperProject& project,
-                         ExportAutomation& automation)
-{
-    for (const auto* point : envelope.childrenNamed ("PT"))
+    for (const auto& envelope : readReaperTrackEnvelopes (track))
     {
-        const auto seconds = tokenNumber (*point, 0);
-        const auto value = tokenNumber (*point, 1);
-        if (! seconds || ! value || *seconds < 0.0)
-            return false;
-        const double beat = reaperBeatsAt (project.tempo, *seconds);
-        if (! std::isfinite (beat))
-            return false;
-        // REAPER's pan envelope runs from left at 1 to right at -1; its shape 1 holds the value.
-        const double written = volume ? std::max (0.0, *value) : std::clamp ((1.0 - *value) * 0.5, 0.0, 1.0);
-        const auto shape = tokenNumber (*point, 2);
-        automation.points.push_back ({beat, written, shape && *shape == 1.0});
-    }
-    std::stable_sort (automation.points.begin(), automation.points.end(),
-                      [] (const auto& a, const auto& b) { return a.beat < b.beat; });
-    return ! automation.points.empty();
-}
-
-/** The plugin a PARMENV follows in its FX chain and the parameter it drives, for the report. */
-std::string parameterLane (const std::string& plugin, const ReaperNode& envelope)
-{
-    auto parameter = envelope.tokens.empty() ? std::string ("?") : textOf (envelope.tokens[0]);
-    // "2:Threshold" names the parameter after its index.
-    if (const auto colon = parameter.find (':'); colon != std::string::npos)
-        parameter = parameter.substr (colon + 1) + " (" + parameter.substr (0, colon) + ")";
-    return (plugin.empty() ? std::string ("Plugin") : plugin) + ", parameter " + parameter;
-}
-
-/** The display name of a plugin line: its first token, without the "VST: " kind in front. */
-std::string pluginName (const ReaperNode& block)
-{
-    auto name = block.tokens.empty() ? std::string() : textOf (block.tokens[0]);
-    if (const auto colon = name.find (": "); colon != std::string::npos && colon < 8)
-        name = name.substr (colon + 2);
-    return name;
-}
-
-/** The track's volume and pan envelopes as automation; every other active envelope, the plugins'
-    parameters among them, is named as left out, as the targets have no place for it. */
-void addEnvelopes (const ReaperNode& track, const std::string& trackName, const ReaperProject& project,
-                   SourceTrackMixing& entry, SourceMixing& mixing)
-{
-    const auto omit = [&] (const std::string& lane, const char* reason)
-    { mixing.omissions.push_back ({trackName + ": " + lane, juce::translate (reason).toStdString(), {}}); };
-    for (const auto& block : track.children)
-    {
-        if (block.name == "FXCHAIN")
-        {
-            std::string plugin;
-            for (const auto& line : block.children)
-            {
-                if (! line.children.empty() && line.name != "PARMENV" && ! isEnvelope (line))
-                    plugin = pluginName (line);
-                else if (line.name == "PARMENV" && isActiveEnvelope (line))
-                    omit (parameterLane (plugin, line), "Plugin automation was not exported");
-            }
-            continue;
-        }
-        if (! isEnvelope (block) || ! isActiveEnvelope (block))
-            continue;
-        const bool volume = block.name == "VOLENV2";
-        const bool pan = block.name == "PANENV2";
-        const auto lane = laneName (block.name);
+        const bool volume = envelope.kind == "VOLENV2" && ! envelope.faderScaled;
+        const bool pan = envelope.kind == "PANENV2";
         if (! volume && ! pan)
         {
-            omit (lane, "Automation of a track control was not exported");
-            continue;
-        }
-        // Fader-scaled volume points are no gain that the targets take as they stand.
-        const auto* type = block.child ("VOLTYPE");
-        if (volume && type != nullptr && ! type->tokens.empty() && type->tokens[0] == "1")
-        {
-            omit (lane, "Volume automation in fader scaling was not exported");
+            auto item = entry.name;
+            if (envelope.kind == "PARMENV" && ! envelope.plugin.empty())
+                item += " / " + envelope.plugin + " #" + std::to_string (envelope.parameter);
+            mixing.omissions.push_back ({item, unplacedReason (envelope), {}});
             continue;
         }
         if (project.tempo.empty())
         {
-            omit (lane, "Automation in seconds cannot be placed without a tempo");
+            mixing.omissions.push_back (
+                {entry.name, translated ("Automation in seconds cannot be converted safely with tempo changes"), {}});
             continue;
         }
         ExportAutomation automation;
         automation.parameter = volume ? "volume" : "pan";
-        if (readEnvelopePoints (block, volume, project, automation))
-            entry.automation.push_back (std::move (automation));
-        else
-            omit (lane, "Automation point has an invalid position or value");
+        bool unreadable = envelope.unreadable;
+        bool curved = false;
+        for (const auto& point : envelope.points)
+        {
+            curved = curved || point.curved;
+            // REAPER's pan envelope runs from left at 1 to right at -1.
+            const double value = volume ? point.value : (1.0 - point.value) * 0.5;
+            if ((volume && value < 0.0) || (pan && (value < 0.0 || value > 1.0)))
+            {
+                unreadable = true;
+                continue;
+            }
+            const double beat = reaperBeatsAt (project.tempo, point.seconds);
+            if (! std::isfinite (beat))
+            {
+                unreadable = true;
+                continue;
+            }
+            automation.points.push_back ({beat, value, point.hold});
+        }
+        if (unreadable)
+            mixing.omissions.push_back (
+                {entry.name, translated ("Automation point has an invalid position or value"), {}});
+        if (curved)
+            mixing.omissions.push_back (
+                {entry.name, translated ("Curved stretches of the automation were read as straight lines"), {}});
+        if (automation.points.empty())
+            continue;
+        std::stable_sort (automation.points.begin(), automation.points.end(),
+                          [] (const auto& a, const auto& b) { return a.beat < b.beat; });
+        entry.automation.push_back (std::move (automation));
     }
 }
 } // namespace
@@ -220,9 +170,9 @@ SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
                 addItem (item, key, *parsed.project, mixing);
         SourceTrackMixing entry;
         entry.key = key;
-        const auto* name = child.child ("NAME");
-        entry.name = name != nullptr && ! name->tokens.empty() ? textOf (name->tokens[0]) : std::string();
-        addEnvelopes (child, entry.name.empty() ? key : entry.name, *parsed.project, entry, mixing);
+        if (const auto* name = child.child ("NAME"); name != nullptr && ! name->tokens.empty())
+            entry.name = std::string (name->tokens[0]);
+        addEnvelopes (child, *parsed.project, entry, mixing);
         if (! entry.automation.empty())
             mixing.tracks.push_back (std::move (entry));
     }

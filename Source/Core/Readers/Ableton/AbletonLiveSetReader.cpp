@@ -51,6 +51,39 @@ XmlNode makeArrangement (std::vector<XmlNode> markers, AbletonTempoReading& temp
                                          std::move (tempo.timeSignaturePoints)));
     return makeXmlNode ("Arrangement", {}, std::move (children));
 }
+
+/** The automation lanes of the tracks' parameters, which the library does not
+    keep (the tempo and the time signature go into the tempo map), and the own
+    lanes of Live 8 and 9 parameters that envelopes hide. */
+void addParameterLaneFindings (const std::vector<const XmlNode*>& tracks, const XmlNode& mainTrack,
+                               std::vector<ImportFinding>& findings)
+{
+    std::vector<const XmlNode*> transport;
+    for (const char* name : {"Tempo", "TimeSignature"})
+        for (const char* chain : {"DeviceChain", "MasterChain"})
+            if (const auto* parameter = xmlChildAtPath (&mainTrack, {chain, "Mixer", name}))
+                transport.push_back (parameter);
+
+    std::int64_t lanes = 0;
+    std::int64_t hidden = 0;
+    std::vector<const XmlNode*> all = tracks;
+    all.push_back (&mainTrack);
+    for (const auto* track : all)
+        for (const auto& automated : abletonAutomatedParameters (*track, *track))
+        {
+            hidden += automated.ownEventsIgnored ? 1 : 0;
+            if (std::find (transport.begin(), transport.end(), automated.parameter) == transport.end())
+                ++lanes;
+        }
+    if (lanes > 0)
+        findings.push_back (
+            {"automation_nicht_uebernommen", std::to_string (lanes) + " Automationsspur(en) von Parametern", lanes});
+    if (hidden > 0)
+        findings.push_back (
+            {"ableton_eigene_automation_verdeckt",
+             std::to_string (hidden) + " Parameter mit Huellkurve und eigenen Ereignissen; die Huellkurve gilt",
+             hidden});
+}
 } // namespace
 
 std::optional<std::string> abletonTrackContentKind (std::string_view elementName)
@@ -131,6 +164,8 @@ AbletonConversion AbletonLiveSetReader (const XmlNode& root)
         projectChildren.push_back (XmlNode::move (transport));
 
     projectChildren.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
+
+    addParameterLaneFindings (tracks, *mainTrack, findings);
 
     auto markers = readAbletonLocators (liveSet, findings);
     if (!markers.empty() || !tempo.tempoPoints.empty() || !tempo.timeSignaturePoints.empty() || !verdict)

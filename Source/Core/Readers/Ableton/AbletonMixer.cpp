@@ -53,11 +53,7 @@ std::string abletonColour (const XmlNode& element)
 
 bool isAbletonParameterAutomated (const XmlNode& track, const XmlNode& parameter)
 {
-    const auto* target = xmlFirstChild (&parameter, "AutomationTarget");
-    const auto* id = target != nullptr ? findAttribute (*target, "Id") : nullptr;
-    if (id == nullptr)
-        return false;
-    return !abletonEnvelopesTargeting (&track, *id).empty();
+    return !abletonParameterAutomation (&track, &parameter).lists.empty();
 }
 
 std::optional<double> abletonManualValue (const XmlNode& track, const XmlNode* parameter)

@@ -23,7 +23,7 @@ std::string abletonColourFromIndex (std::string_view indexText);
     failing that, "ColorIndex" child that has a Value; empty when none. */
 std::string abletonColour (const XmlNode& element);
 
-/** True when one of the track's automation envelopes targets the parameter. */
+/** True when an automation lane of the track moves the parameter (abletonParameterAutomation). */
 bool isAbletonParameterAutomated (const XmlNode& track, const XmlNode& parameter);
 
 /** The parameter's Manual value as a number, only when it is not automated. */

@@ -87,26 +87,15 @@ const std::string* manualText (const XmlNode* parameter)
     return findValueAttribute (xmlFirstChild (parameter, "Manual"));
 }
 
-const std::string* targetId (const XmlNode* parameter)
-{
-    const auto* target = xmlFirstChild (parameter, "AutomationTarget");
-    return target != nullptr ? findAttribute (*target, "Id") : nullptr;
-}
-
-std::vector<const XmlNode*> envelopeEvents (const XmlNode* envelope, std::string_view eventName)
-{
-    return xmlChildrenNamed (xmlChildAtPath (envelope, {"Automation", "Events"}), eventName);
-}
-
 std::optional<double> numberAttribute (const XmlNode& node, std::string_view name)
 {
     const auto* text = findAttribute (node, name);
     return text != nullptr ? parseNumberText (*text) : std::nullopt;
 }
 
-/** A parameter's manual text and the event lists that automate it: one per
-    envelope that targets it, or the events an old set's parameter holds
-    itself; a lone event at the start time there is the value, not automation. */
+/** A parameter's manual text and the event lists of one kind that automate
+    it (abletonParameterAutomation); a lone event at the start time of an old
+    set's parameter is the value, not automation. */
 struct ParameterEvents
 {
     const std::string* manual = nullptr;
@@ -117,20 +106,13 @@ ParameterEvents parameterEvents (const XmlNode* mainTrack, const XmlNode* parame
 {
     ParameterEvents found;
     found.manual = abletonParameterValue (parameter);
-    if (const auto* id = targetId (parameter))
+    for (const auto& list : abletonParameterAutomation (mainTrack, parameter).lists)
     {
-        for (const auto* envelope : abletonEnvelopesTargeting (mainTrack, *id))
-            found.lists.push_back (envelopeEvents (envelope, eventName));
-        return found;
+        auto& events = found.lists.emplace_back();
+        for (const auto* event : list)
+            if (event->name == eventName)
+                events.push_back (event);
     }
-    if (found.manual != nullptr)
-        return found;
-    std::vector<const XmlNode*> events;
-    for (const auto* event : abletonOwnEvents (parameter))
-        if (event->name == eventName)
-            events.push_back (event);
-    if (! events.empty())
-        found.lists.push_back (std::move (events));
     return found;
 }
 

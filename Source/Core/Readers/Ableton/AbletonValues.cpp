@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 namespace sarnik
 {
@@ -16,23 +17,14 @@ const std::string* findValueAttribute (const XmlNode* node)
     return node == nullptr ? nullptr : findAttribute (*node, "Value");
 }
 
-std::vector<const XmlNode*> abletonOwnEvents (const XmlNode* parameter)
-{
-    std::vector<const XmlNode*> events;
-    if (parameter == nullptr || xmlFirstChild (parameter, "Manual") != nullptr
-        || xmlFirstChild (parameter, "AutomationTarget") != nullptr)
-        return events;
-    if (const auto* list = xmlChildAtPath (parameter, {"ArrangerAutomation", "Events"}))
-        for (const auto& event : list->children)
-            events.push_back (&event);
-    return events;
-}
-
 const std::string* abletonParameterValue (const XmlNode* parameter)
 {
     if (const auto* manual = findValueAttribute (xmlFirstChild (parameter, "Manual")))
         return manual;
-    const auto events = abletonOwnEvents (parameter);
+    // Sets of Live 8 and before keep the value as the parameter's one event.
+    if (parameter == nullptr || xmlFirstChild (parameter, "AutomationTarget") != nullptr)
+        return nullptr;
+    const auto events = xmlChildrenNamed (xmlChildAtPath (parameter, {"ArrangerAutomation", "Events"}), "");
     if (events.size() != 1)
         return nullptr;
     const auto* time = findAttribute (*events.front(), "Time");
@@ -50,6 +42,84 @@ std::vector<const XmlNode*> abletonEnvelopesTargeting (const XmlNode* track, con
         const auto* pointee = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
         if (pointee != nullptr && *pointee == id)
             found.push_back (envelope);
+    }
+    return found;
+}
+
+namespace
+{
+/** The parameter's own events when they are a lane: not empty, and not the lone starting value. */
+std::vector<const XmlNode*> ownLane (const XmlNode* parameter)
+{
+    std::vector<const XmlNode*> events;
+    if (parameter == nullptr)
+        return events;
+    const bool targeted = xmlFirstChild (parameter, "AutomationTarget") != nullptr;
+    if (!targeted && xmlFirstChild (parameter, "Manual") != nullptr)
+        return events;
+    // Only events: the arrangement of a track keeps its clips in a list of the same name.
+    if (const auto* list = xmlChildAtPath (parameter, {"ArrangerAutomation", "Events"}))
+        for (const auto& event : list->children)
+            if (std::string_view (event.name).ends_with ("Event"))
+                events.push_back (&event);
+    if (events.size() == 1)
+        if (const auto* time = findAttribute (*events.front(), "Time");
+            time != nullptr && parseNumberText (*time) == std::optional (abletonStartTime))
+            events.clear();
+    return events;
+}
+} // namespace
+
+AbletonParameterAutomation abletonParameterAutomation (const XmlNode* track, const XmlNode* parameter)
+{
+    AbletonParameterAutomation found;
+    if (parameter == nullptr)
+        return found;
+    const auto* target = xmlFirstChild (parameter, "AutomationTarget");
+    const auto* id = target != nullptr ? findAttribute (*target, "Id") : nullptr;
+    if (id != nullptr)
+        for (const auto* envelope : abletonEnvelopesTargeting (track, *id))
+            found.lists.push_back (xmlChildrenNamed (xmlChildAtPath (envelope, {"Automation", "Events"}), ""));
+    auto own = ownLane (parameter);
+    if (!found.lists.empty())
+        found.ownEventsIgnored = !own.empty();
+    else if (!own.empty())
+        found.lists.push_back (std::move (own));
+    return found;
+}
+
+std::vector<AbletonAutomatedParameter> abletonAutomatedParameters (const XmlNode& track, const XmlNode& element)
+{
+    // Only a parameter that an envelope aims at or that holds events is asked about.
+    std::vector<std::string_view> pointees;
+    for (const auto* envelope :
+         xmlChildrenNamed (xmlChildAtPath (&track, {"AutomationEnvelopes", "Envelopes"}), "AutomationEnvelope"))
+        if (const auto* pointee = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"})))
+            pointees.push_back (*pointee);
+
+    std::vector<AbletonAutomatedParameter> found;
+    std::vector<const XmlNode*> pending{&element};
+    while (!pending.empty())
+    {
+        const auto* node = pending.back();
+        pending.pop_back();
+        const auto* target = xmlFirstChild (node, "AutomationTarget");
+        const auto* id = target != nullptr ? findAttribute (*target, "Id") : nullptr;
+        const bool aimedAt = id != nullptr && std::find (pointees.begin(), pointees.end(), *id) != pointees.end();
+        if (node != &track && (aimedAt || xmlFirstChild (node, "ArrangerAutomation") != nullptr))
+        {
+            const auto automation = abletonParameterAutomation (&track, node);
+            if (!automation.lists.empty())
+                found.push_back ({node, automation.ownEventsIgnored});
+        }
+        // In reverse, so that the stack gives document order.
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+        {
+            const std::string_view name = child->name;
+            if (name != "ArrangerAutomation" && name != "AutomationEnvelopes" && name != "ClipSlotList" &&
+                name != "ClipTimeable" && name != "Sample" && name != "FreezeSequencer" && name != "Notes")
+                pending.push_back (&*child);
+        }
     }
     return found;
 }

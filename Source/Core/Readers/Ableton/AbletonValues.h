@@ -19,16 +19,41 @@ namespace sarnik
     has no such attribute (an empty Value is a present, empty text). */
 const std::string* findValueAttribute (const XmlNode* node);
 
-/** The events a parameter holds itself, as sets of Live 8 and before write
-    it: only when it has neither a "Manual" nor an "AutomationTarget" child. */
-std::vector<const XmlNode*> abletonOwnEvents (const XmlNode* parameter);
-
 /** The parameter's "Manual" value text or, for a parameter whose own events
     are one event at the start time, that event's value text; else null. */
 const std::string* abletonParameterValue (const XmlNode* parameter);
 
 /** Every automation envelope of the track whose pointee is the id, in document order. */
 std::vector<const XmlNode*> abletonEnvelopesTargeting (const XmlNode* track, const std::string& id);
+
+/** The event lists that automate a parameter of the track. */
+struct AbletonParameterAutomation
+{
+    /** One per envelope that targets the parameter, else its own events as
+        one list; empty when nothing automates it. */
+    std::vector<std::vector<const XmlNode*>> lists;
+    /** Envelopes target the parameter and it holds a lane of its own as well. */
+    bool ownEventsIgnored = false;
+};
+
+/** Where a parameter's automation lies: the track's envelopes that target it
+    (Live 10 and later) or, where none does, its own "ArrangerAutomation"
+    events (Live 8 and 9) when they are more than one event at the start time.
+    A parameter with a "Manual" but no "AutomationTarget" (a converted binary
+    set) has no own lane. */
+AbletonParameterAutomation abletonParameterAutomation (const XmlNode* track, const XmlNode* parameter);
+
+struct AbletonAutomatedParameter
+{
+    const XmlNode* parameter = nullptr;
+    /** As AbletonParameterAutomation::ownEventsIgnored. */
+    bool ownEventsIgnored = false;
+};
+
+/** The parameters below the element (a track, or a part of one) that an
+    automation lane of the track moves, in document order. Clip lists, event
+    lists and envelopes are not entered: no parameter lies in them. */
+std::vector<AbletonAutomatedParameter> abletonAutomatedParameters (const XmlNode& track, const XmlNode& element);
 
 /** The root's "Creator" attribute, empty when absent. */
 std::string abletonCreatorText (const XmlNode& root);

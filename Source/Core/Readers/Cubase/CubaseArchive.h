@@ -98,6 +98,8 @@ struct CubaseAudioEvent
     std::string folder;
     /** 1 linear, 2 musical, 0 not known. */
     std::int32_t timeBase = 0;
+    /** The seconds of one sample of the clip's audio, as a linear clip stores them. */
+    std::optional<double> sampleSeconds;
     /** Never null; shared by the events of one clip. */
     CubaseWarpPoints warpPoints = std::make_shared<const std::vector<CubaseWarpPoint>>();
 };
@@ -338,6 +340,14 @@ public:
     std::map<std::uint64_t, std::string> clipNames;
     std::map<std::uint64_t, std::int32_t> clipTimeBases;
     std::map<std::uint64_t, CubaseWarpPoints> clipWarpPoints;
+    std::map<std::uint64_t, double> clipSampleSeconds;
+    /** The file paths read, by the key of their FNPath object: later clips of the same file refer to them. */
+    struct FilePath
+    {
+        std::string path;
+        std::string folder;
+    };
+    std::map<std::uint64_t, FilePath> filePaths;
 
 private:
     struct Recent

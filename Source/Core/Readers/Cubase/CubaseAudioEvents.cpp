@@ -60,6 +60,53 @@ void readWarpScale (CubaseArchiveReader& reader, std::uint64_t from, std::uint64
 
 namespace
 {
+/** An FNPath object's path and, when its texts agree on the file's type,
+    the folder it names. */
+CubaseArchiveReader::FilePath readFilePath (CubaseArchiveReader& reader, const CubaseObjectHead& pathObject)
+{
+    CubaseArchiveReader::FilePath file;
+    auto pathAt = pathObject.start;
+    file.path = reader.readArchiveText (pathAt);
+    if (pathObject.end < pathAt)
+        throw cubase::Failure ("FNPath boundary exceeded");
+    CubaseLimitScope pathScope (reader, pathObject.end);
+    reader.checkArchiveRange (pathAt, 4);
+    pathAt += 4;
+    const auto t2 = reader.readArchiveText (pathAt);
+    const auto t3 = reader.readArchiveText (pathAt);
+    reader.readArchiveText (pathAt);
+    reader.checkArchiveRange (pathAt, 6);
+    pathAt += 6;
+    const auto t5 = reader.readArchiveText (pathAt);
+    const auto x = "." + t2;
+    if (! t2.empty() && t2 == t3 && x.size() < file.path.size() && endsWith (file.path, x) && ! t5.empty()
+        && (t5.back() == '/' || t5.back() == '\\'))
+        file.folder = t5;
+    return file;
+}
+
+/** The path of the FNPath whose length word is at the key, read before or
+    read there now; the slot holding the key is where a failure points. */
+CubaseArchiveReader::FilePath filePathAtKey (CubaseArchiveReader& reader, std::uint64_t key, std::uint64_t slot)
+{
+    if (const auto found = reader.filePaths.find (key); found != reader.filePaths.end())
+        return found->second;
+    const auto object = cubaseObjectAtKey (reader, key, "FNPath");
+    if (! object)
+        reader.failAt (slot, ": reference to no FNPath");
+    auto file = readFilePath (reader, *object);
+    reader.filePaths[key] = file;
+    return file;
+}
+
+/** A word with the top bit clear and not 0 in an object slot names an object
+    written before, by the key of its length word: nothing else follows it. */
+bool holdsReference (const CubaseArchiveReader& reader, std::uint64_t slot)
+{
+    const auto word = reader.wordAt (slot);
+    return word != 0 && ! reader.topBitSet (word);
+}
+
 /** A PAudioClip's payload [clipStart, clipEnd), its length word at the key:
     its name, time base, path, folder and warp points, into the event and the
     reader's maps. */
@@ -75,8 +122,13 @@ void readAudioClip (CubaseArchiveReader& reader, std::uint64_t key, std::uint64_
     reader.clipTimeBases[key] = event.timeBase;
     if (timeWord == 10)
     {
-        reader.checkArchiveRange (cursor, 8);
-        cursor += 8;
+        // A linear clip stores the length of one sample: its seconds are known without its file.
+        const auto sampleSeconds = reader.readArchiveReal (cursor, 8);
+        if (std::isfinite (sampleSeconds) && sampleSeconds > 0.0 && sampleSeconds < 1.0)
+        {
+            event.sampleSeconds = sampleSeconds;
+            reader.clipSampleSeconds[key] = sampleSeconds;
+        }
     }
     else
     {
@@ -92,35 +144,35 @@ void readAudioClip (CubaseArchiveReader& reader, std::uint64_t key, std::uint64_
     cursor = hitpointsAt;
     for (std::uint64_t i = 0; i < hitpoints; ++i)
     {
+        if (holdsReference (reader, cursor))
+        {
+            cursor += reader.wordWidth;
+            continue;
+        }
         const auto hitpoint = reader.readObjectHead (cursor);
         reader.checkInsideParent (hitpoint, clipEnd);
     }
-    const auto pathObject = reader.readObjectHead (cursor);
-    reader.checkInsideParent (pathObject, clipEnd);
-    if (pathObject.className != "FNPath")
-        throw cubase::Failure ("FNPath is missing");
-    auto pathAt = pathObject.start;
-    event.path = reader.readArchiveText (pathAt);
-    if (pathObject.end < pathAt)
-        throw cubase::Failure ("FNPath boundary exceeded");
-    reader.clipPaths[key] = event.path;
+    CubaseArchiveReader::FilePath file;
+    if (holdsReference (reader, cursor))
     {
-        CubaseLimitScope pathScope (reader, pathObject.end);
-        reader.checkArchiveRange (pathAt, 4);
-        pathAt += 4;
-        const auto t2 = reader.readArchiveText (pathAt);
-        const auto t3 = reader.readArchiveText (pathAt);
-        reader.readArchiveText (pathAt);
-        reader.checkArchiveRange (pathAt, 6);
-        pathAt += 6;
-        const auto t5 = reader.readArchiveText (pathAt);
-        const auto x = "." + t2;
-        if (! t2.empty() && t2 == t3 && x.size() < event.path->size() && endsWith (*event.path, x) && ! t5.empty()
-            && (t5.back() == '/' || t5.back() == '\\'))
-            event.folder = t5;
-        reader.clipFolders[key] = event.folder;
+        // A second clip of a file refers to the FNPath the first one wrote.
+        file = filePathAtKey (reader, reader.wordAt (cursor), cursor);
+        cursor += reader.wordWidth;
     }
-    readWarpScale (reader, pathObject.end, clipEnd, event, key);
+    else
+    {
+        const auto pathObject = reader.readObjectHead (cursor);
+        reader.checkInsideParent (pathObject, clipEnd);
+        if (pathObject.className != "FNPath")
+            throw cubase::Failure ("FNPath is missing");
+        file = readFilePath (reader, pathObject);
+        reader.filePaths[pathObject.start - reader.wordWidth] = file;
+    }
+    event.path = file.path;
+    event.folder = file.folder;
+    reader.clipPaths[key] = event.path;
+    reader.clipFolders[key] = event.folder;
+    readWarpScale (reader, cursor, clipEnd, event, key);
 }
 
 /** A clip named by its key before the event that holds it (or held in a place
@@ -143,6 +195,7 @@ bool readAudioClipAtKey (CubaseArchiveReader& reader, std::uint64_t key)
         reader.clipTimeBases.erase (key);
         reader.clipFolders.erase (key);
         reader.clipWarpPoints.erase (key);
+        reader.clipSampleSeconds.erase (key);
         return false;
     }
     return true;
@@ -188,6 +241,8 @@ CubaseAudioEvent readCubaseAudioEvent (CubaseArchiveReader& reader, const Cubase
             event.timeBase = found->second;
         if (const auto found = reader.clipWarpPoints.find (key); found != reader.clipWarpPoints.end())
             event.warpPoints = found->second;
+        if (const auto found = reader.clipSampleSeconds.find (key); found != reader.clipSampleSeconds.end())
+            event.sampleSeconds = found->second;
         return event;
     }
 

@@ -461,6 +461,7 @@ private:
         reference.offset = event.offset;
         reference.timeBase = event.timeBase;
         reference.warpPoints = event.warpPoints;
+        reference.sampleSeconds = event.sampleSeconds;
         reference.folder = event.folder;
         if (track.linearTime)
             reference.startSeconds = event.start;
@@ -684,6 +685,31 @@ std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& reference
             return std::nullopt;
         return (*to - *from) / cubaseTicksPerQuarter;
     };
+    // A linear clip's length in beats and where its audio starts, at the rate
+    // given; false when they cannot be written.
+    const auto placeLinear = [&] (XmlNode& clip, const CubaseAudioClipRef& reference, double rate)
+    {
+        const auto playStart = formatNumberText (reference.offset / rate, true);
+        if (! playStart)
+            return false;
+        std::optional<double> beats;
+        if (constantTempo && std::isfinite (*constantTempo) && *constantTempo > 0.0)
+            beats = reference.length / rate * *constantTempo / 60.0;
+        else
+            beats = beatsThroughTempo (reference, rate);
+        if (! beats)
+            ++unchecked;
+        else
+        {
+            const auto duration = formatNumberText (*beats, true);
+            if (! duration)
+                return false;
+            clip.attributes.emplace_back ("duration", *duration);
+        }
+        if (reference.offset != 0.0)
+            clip.attributes.emplace_back ("playStart", *playStart);
+        return true;
+    };
     for (std::size_t i = 0; i < references.size(); ++i)
     {
         const auto& reference = references[i];
@@ -715,50 +741,22 @@ std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& reference
             continue;
         }
 
-        if (file.path.empty())
+        const bool headerKnown = ! file.path.empty() && file.header && file.header->sampleRate >= 1
+                                 && file.header->frames >= 0;
+        if (! headerKnown)
         {
-            ++notFound;
-            continue;
-        }
-        if (! file.header || file.header->sampleRate < 1 || file.header->frames < 0)
-        {
-            ++unreadable;
+            ++(file.path.empty() ? notFound : unreadable);
+            // A linear clip stores its sample length: without its file it still has its length.
+            if (reference.timeBase == 1 && reference.sampleSeconds)
+                placeLinear (clip, reference, 1.0 / *reference.sampleSeconds);
             continue;
         }
         const auto rate = (double) file.header->sampleRate;
         const auto fileDuration = formatNumberText ((double) file.header->frames / rate, false);
-        if (! fileDuration)
+        if (! fileDuration || (reference.timeBase == 1 && ! placeLinear (clip, reference, rate)))
         {
             ++unreadable;
             continue;
-        }
-        if (reference.timeBase == 1)
-        {
-            const auto playStart = formatNumberText (reference.offset / rate, true);
-            if (! playStart)
-            {
-                ++unreadable;
-                continue;
-            }
-            std::optional<double> beats;
-            if (constantTempo && std::isfinite (*constantTempo) && *constantTempo > 0.0)
-                beats = reference.length / rate * *constantTempo / 60.0;
-            else
-                beats = beatsThroughTempo (reference, rate);
-            if (! beats)
-                ++unchecked;
-            else
-            {
-                const auto duration = formatNumberText (*beats, true);
-                if (! duration)
-                {
-                    ++unreadable;
-                    continue;
-                }
-                clip.attributes.emplace_back ("duration", *duration);
-            }
-            if (reference.offset != 0.0)
-                clip.attributes.emplace_back ("playStart", *playStart);
         }
         std::vector<XmlNode> fileElement;
         fileElement.push_back (makeXmlNode ("File", { { "path", file.path }, { "external", "true" } }, {}));

@@ -33,6 +33,8 @@ struct CubaseAudioClipRef
     double offset = 0.0;
     std::int32_t timeBase = 0;
     CubaseWarpPoints warpPoints = std::make_shared<const std::vector<CubaseWarpPoint>>();
+    /** The seconds of one sample as the clip stores them: its length without its file. */
+    std::optional<double> sampleSeconds;
     std::string folder;
     /** The clip's start in seconds on a track of linear time, in ticks on a musical one. */
     std::optional<double> startSeconds;

@@ -187,7 +187,8 @@ FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::u
     if (!error.empty())
         return conversionError (std::move (error));
     auto tempo = convertFlTempoCourse (project, ppq, result.findings);
-    result.tempoCourseComplete = tempo.complete && !project.automationLinksIncomplete;
+    // A clip without a link drives nothing; only a link that cannot be read leaves the tempo in doubt.
+    result.tempoCourseComplete = tempo.complete && !project.automationLinksUnreadable;
     auto metre = convertFlSignatureMarkers (project, ppq);
     if (!lanes.empty() || !markers.empty() || tempo.automation.has_value() || metre.has_value())
     {

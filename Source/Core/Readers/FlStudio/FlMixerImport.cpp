@@ -63,7 +63,8 @@ void addFlChannelMix (XmlNode& track, const FlpChannel& channel, const FlpProjec
     // The switch is no level that automation moves: it is written whenever the channel has one.
     if (isSoundChannel (channel) && channel.enabled.has_value())
         children.push_back (makeXmlNode ("Mute", {{"value", *channel.enabled ? "false" : "true"}}, {}));
-    if (isSoundChannel (channel) && !project.automationLinksIncomplete && !automated)
+    // The levels event holds the channel's own values: a link missing elsewhere puts them in no doubt.
+    if (isSoundChannel (channel) && !automated)
     {
         if (channel.pan.has_value())
             addMixValue (children, "Pan", "normalized", formatNumberPlain (*channel.pan / 12800.0));

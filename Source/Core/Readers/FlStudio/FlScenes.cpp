@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <unordered_set>
 
 namespace sarnik
@@ -40,6 +41,25 @@ const std::string& keyText (std::int32_t key)
         return texts[(std::size_t)key];
     other = std::to_string (key);
     return other;
+}
+
+/** FL's length of a pattern: its notes' end rounded up to whole bars of the
+    project's metre (4/4 when it has none); none when it cannot be written. */
+std::optional<std::string> patternLengthText (const FlpProject& project, const FlpPattern& pattern, std::int32_t ppq)
+{
+    const std::int64_t numerator = project.numerator.value_or (4);
+    const std::int64_t denominator = project.denominator.value_or (4);
+    if (ppq <= 0 || numerator < 1 || denominator < 1)
+        return std::nullopt;
+    std::uint64_t end = 0;
+    for (const auto& note : pattern.notes)
+        end = std::max (end, (std::uint64_t)note.position + note.length);
+    const auto bar = std::max<std::int64_t> (1, (std::int64_t)ppq * 4 * numerator / denominator);
+    const auto bars = std::max<std::uint64_t> (1, (end + (std::uint64_t)bar - 1) / (std::uint64_t)bar);
+    const auto ticks = bars * (std::uint64_t)bar;
+    if (ticks > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return flBeatsText ((std::uint32_t)ticks, ppq);
 }
 } // namespace
 
@@ -165,6 +185,8 @@ std::vector<XmlNode> convertFlScenes (const FlpProject& project, std::int32_t pp
         }
         const auto sceneId = "fl_scene_" + std::to_string (pattern.number);
         const auto grouped = groupFlPattern (pattern);
+        const auto length = patternLengthText (project, pattern, ppq);
+        const auto clipName = !pattern.name.empty() ? pattern.name : "Pattern " + std::to_string (pattern.number);
         std::vector<XmlNode> slots;
         for (std::size_t c = 0; c < grouped.channels.size(); ++c)
         {
@@ -175,7 +197,12 @@ std::vector<XmlNode> convertFlScenes (const FlpProject& project, std::int32_t pp
                                        "fl_notes_" + std::to_string (pattern.number) + "_" + channelText, error);
             if (!notes.has_value())
                 return {};
-            auto clip = makeXmlNode ("Clip", {{"time", "0"}}, {});
+            // A pattern's clips carry its name, FL's "Pattern N" where it has none, and its length.
+            XmlAttributes clipAttributes{{"time", "0"}};
+            if (length.has_value())
+                clipAttributes.emplace_back ("duration", *length);
+            clipAttributes.emplace_back ("name", clipName);
+            auto clip = makeXmlNode ("Clip", std::move (clipAttributes), {});
             addPatternClipContent (clip, std::move (*notes), project, pattern, channel, ppq,
                                    &grouped.pointsOf (channel));
             std::vector<XmlNode> content;

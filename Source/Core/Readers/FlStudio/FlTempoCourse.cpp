@@ -87,10 +87,13 @@ CoursePoint clipAt (const std::vector<ClipPoint>& points, double c)
     return {c, thousandths (from.bpm + share * (to.bpm - from.bpm)), true};
 }
 
-/** Appends the point; one at the same time as the last takes its place, as the later tempo wins. */
+/** Appends the point. One at the same time as the last takes its place, as
+    the later tempo wins, unless a line leads to the last: that line ends at
+    its own tempo, and the two points make a jump. */
 void addPoint (std::vector<CoursePoint>& course, CoursePoint point)
 {
-    if (!course.empty() && course.back().beats == point.beats)
+    const bool lineEndsAtLast = course.size() >= 2 && course[course.size() - 2].lineToNext;
+    if (!course.empty() && course.back().beats == point.beats && !lineEndsAtLast)
         course.back() = point;
     else
         course.push_back (point);
@@ -172,6 +175,10 @@ FlTempoCourse convertFlTempoCourse (const FlpProject& project, std::int32_t ppq,
         if (course.size() > maxCoursePoints)
             return unread ("mehr als 100000 Punkte");
     }
+    // Before its first clip the tempo is the one that clip starts with: the
+    // course holds it from the song's start.
+    if (!course.empty() && course.front().beats > 0.0)
+        course.insert (course.begin(), {0.0, course.front().bpm, false});
     if (bent > 0)
         findings.push_back ({"fl_tempokurve_vereinfacht",
                              std::to_string (bent) + " gebogene Strecken als Geraden gelesen", bent});

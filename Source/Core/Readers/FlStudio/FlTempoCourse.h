@@ -4,8 +4,9 @@
 // the project tempo, as the playlist places them, become the points of the
 // arrangement's "TempoAutomation" in beats and BPM. A placed clip plays its
 // points from its start (and its start offset) until it ends or the next
-// tempo clip begins; after its last point, and between clips, the tempo holds.
-// Muted clips move nothing.
+// tempo clip begins, where the tempo jumps; after its last point, and between
+// clips, the tempo holds, and before the first clip it is the one that clip
+// starts with. Muted clips move nothing.
 
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"

@@ -276,6 +276,7 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
             inserts[(std::size_t)parameter->insert].panAutomated = true;
     }
 
+    project.automationLinksUnreadable = oddLinks > 0;
     project.automationLinksIncomplete = oddLinks > 0 || links.size() < automationChannels;
 }
 

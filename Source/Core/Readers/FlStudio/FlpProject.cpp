@@ -28,8 +28,10 @@ FlpPattern& findOrAddFlpPattern (std::int32_t number, FlpProject& project)
 
 const char* flMarkerActionName (std::uint32_t action)
 {
-    static const char* const names[] = {"Start", "Loop", "Marker loop", "Skip", "Pause", "Punch in", "Punch out"};
-    return action >= 1 && action <= std::size (names) ? names[action - 1] : nullptr;
+    // By kind; 6 and 7 have not been seen in a file, 8 is a time signature.
+    static const char* const names[] = {nullptr, "Marker loop", "Marker skip", "Marker pause", "Loop",     "Start",
+                                        nullptr, nullptr,       nullptr,       "Punch in",     "Punch out"};
+    return action < std::size (names) ? names[action] : nullptr;
 }
 
 } // namespace sarnik

@@ -107,9 +107,9 @@ struct FlpMarker
     std::uint32_t action = 0;
 };
 
-/** The English name of an FL marker action (the top byte of its position,
-    1 to 7: start, loop, marker loop, skip, pause, punch in, punch out); null
-    for any other. */
+/** The English name of an FL marker action, by the top byte of its position:
+    1 marker loop, 2 marker skip, 3 marker pause, 4 loop, 5 start, 9 punch in,
+    10 punch out; null for any other (0 plain, 8 time signature). */
 const char* flMarkerActionName (std::uint32_t action);
 
 struct FlpInsert
@@ -163,8 +163,10 @@ struct FlpProject
     std::string artist;
     std::string genre;
     std::string comments;
-    /** Not every automation link could be matched: no levels are written. */
+    /** Not every automation clip has a link it could be matched by: no insert levels are written. */
     bool automationLinksIncomplete = false;
+    /** A link could not be read: what it drives is not known, the tempo among it. */
+    bool automationLinksUnreadable = false;
 };
 
 /** Adds 1 to the entry with exactly that text, or appends it with 1. */

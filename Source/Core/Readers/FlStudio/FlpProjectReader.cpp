@@ -269,23 +269,18 @@ struct Walk
         {
         case 0x94:
         {
-            // The top byte is the marker's kind: 0 a plain marker, 1 to 7 an
-            // action (kept as a marker that names it), 8 (bit 27) a
-            // time-signature marker, which gives a metre change.
+            // The top byte is the marker's kind: 0 a plain marker, an action
+            // (kept as a marker that names it), 8 (bit 27) a time-signature
+            // marker, which gives a metre change. A kind not known is kept
+            // as a plain marker rather than guessed, and its number said.
             const auto kind = value >> 24;
             const auto* action = flMarkerActionName (kind);
-            if (kind == 0 || kind == 8 || action != nullptr)
-            {
-                marker = project.markers.size();
-                project.markers.push_back ({value & 0xFFFFFF, {}, kind == 8, {}, {}, action != nullptr ? kind : 0});
-                if (action != nullptr)
-                    tallyReason (markerActions, action);
-            }
-            else
-            {
+            marker = project.markers.size();
+            project.markers.push_back ({value & 0xFFFFFF, {}, kind == 8, {}, {}, action != nullptr ? kind : 0});
+            if (action != nullptr)
+                tallyReason (markerActions, action);
+            else if (kind != 0 && kind != 8)
                 tallyReason (markerKinds, "Art " + std::to_string (kind));
-                marker.reset();
-            }
             return true;
         }
         case 0x21:
@@ -514,6 +509,13 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
     }
     project.earlySamplers =
         (version.major == 1 || (version.major == 2 && version.minor <= 4)) && !walk.typeSeen && walk.mismatches == 0;
+    // A note entered in the step sequencer is stored with length 0; it plays
+    // one step, a sixteenth, as the piano roll shows it.
+    const auto stepLength = std::max<std::uint32_t> (1, events.ppq / 4u);
+    for (auto& pattern : project.patterns)
+        for (auto& note : pattern.notes)
+            if (note.length == 0)
+                note.length = stepLength;
     readFlStepSequencer (project, events.ppq, findings);
     if (walk.oldMeterSeen)
         findings.push_back (
@@ -555,7 +557,7 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
     addTally (findings, "note_unbekannte_flags", walk.noteFlags, " Noten");
     addTally (findings, "playlist_groesse_nach_signatur", walk.signatures, " Listen");
     addTally (findings, "playlist_eintrag_nicht_uebernommen", walk.playlistItems, " Eintraege");
-    addTally (findings, "marker_art_nicht_uebernommen", walk.markerKinds, " Marker");
+    addTally (findings, "fl_markerart_unbekannt", walk.markerKinds, " Marker");
     addTally (findings, "fl_markeraktion_im_namen", walk.markerActions, " Marker");
 
     readFlpChannelAndMixerData (events, bytes, length, project);

@@ -1,6 +1,7 @@
 #include "Core/Readers/Reaper/ReaperConversion.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Readers/Reaper/ReaperEnvelopes.h"
 #include "Core/Readers/Reaper/ReaperMarkers.h"
 #include "Core/Readers/Reaper/ReaperTakes.h"
 
@@ -194,6 +195,9 @@ std::optional<XmlNode> reaperChannel (const ReaperNode& track, const ReaperNode&
     }
     for (auto& node : readReaperVolumePan (track, root))
         channelChildren.push_back (std::move (node));
+    // The library keeps no automation lanes; exports read them from the file again.
+    if (const auto envelopes = readReaperTrackEnvelopes (track); !envelopes.empty())
+        counts["automation_nicht_uebernommen"] += (std::int64_t)envelopes.size();
     if (channelAttributes.empty() && channelChildren.empty())
         return std::nullopt;
     return makeXmlNode ("Channel", std::move (channelAttributes), std::move (channelChildren));

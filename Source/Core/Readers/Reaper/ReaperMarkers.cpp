@@ -2,6 +2,7 @@
 
 #include "Core/Formats/NumberText.h"
 #include "Core/Readers/Common/NumberNode.h"
+#include "Core/Readers/Reaper/ReaperEnvelopes.h"
 
 #include <set>
 
@@ -18,7 +19,7 @@ bool hasEnvelopePoints (const ReaperNode& node, std::initializer_list<std::strin
 {
     for (const auto name : names)
         for (const auto& child : node.children)
-            if (child.name == name && child.child ("PT") != nullptr)
+            if (child.name == name && child.child ("PT") != nullptr && isReaperEnvelopeActive (child))
                 return true;
     return false;
 }

@@ -30,7 +30,8 @@ std::vector<XmlNode> readReaperVolumePan (const ReaperNode& track, const ReaperN
 /** Appends the code with the count as detail and count, when the count is above 0. */
 void addCountFinding (std::vector<ImportFinding>& findings, const std::string& code, std::int64_t count);
 
-/** A child block of one of the names holds a PT line. */
+/** An active child block of one of the names holds a PT line: a bypassed
+    envelope leaves the fader playing. */
 bool hasEnvelopePoints (const ReaperNode& node, std::initializer_list<std::string_view> names);
 
 } // namespace sarnik

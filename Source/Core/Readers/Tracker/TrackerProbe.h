@@ -14,8 +14,9 @@ namespace sarnik
     be opened is kept (its reader reports it). */
 bool failsTrackerHeadCheck (const juce::File& file);
 
-/** The reader's text for a file that is no module ("Tracker-Datei nicht lesbar:
-    Kein Tracker-Stück") when the head check fails; else null. */
+/** The reader's text for a file whose head check fails: "Tracker-Datei nicht lesbar: "
+    and "altes MED-Format" for an old MED song (isOldMedHead), else "Kein Tracker-Stück";
+    null when the check passes. */
 const char* trackerHeadRefusal (const juce::File& file);
 
 } // namespace sarnik

@@ -43,13 +43,23 @@ bool probeTrackerHeader (const void* head, std::size_t count, std::uint64_t file
     }
 }
 
+bool isOldMedHead (const void* head, std::size_t count)
+{
+    if (head == nullptr || count < 4)
+        return false;
+    const auto* bytes = static_cast<const std::uint8_t*> (head);
+    return bytes[0] == 'M' && bytes[1] == 'E' && bytes[2] == 'D' && bytes[3] >= 2 && bytes[3] <= 4;
+}
+
 TrackerModuleCheck checkTrackerModule (const void* bytes, std::size_t size)
 {
     TrackerModuleCheck check;
     auto module = loadTrackerModule (bytes, size);
     if (! module)
     {
-        check.message = "Kein Tracker-St\xC3\xBC" "ck";
+        check.message = isOldMedHead (bytes, size) ? "altes MED-Format"
+                                                   : "Kein Tracker-St\xC3\xBC"
+                                                     "ck";
         return check;
     }
     static const std::array<const char*, 8> accepted { "mod", "stk", "s3m", "xm", "it", "mtm", "med", "mt2" };

@@ -30,10 +30,14 @@ std::size_t trackerProbeSize();
     (a wish for more data counts as true). */
 bool probeTrackerHeader (const void* head, std::size_t count, std::uint64_t fileSize);
 
+/** True for the head of an old MED song ("MED" and 2, 3 or 4), which libopenmpt does not read. */
+bool isOldMedHead (const void* head, std::size_t count);
+
 struct TrackerModuleCheck
 {
     std::optional<TrackerModule> module;
-    /** Empty with a module: "Kein Tracker-Stück" or "Tracker-Format nicht unterstützt: " and the type. */
+    /** Empty with a module: "altes MED-Format" (isOldMedHead), "Kein Tracker-Stück", or
+        "Tracker-Format nicht unterstützt: " and the type. */
     std::string message;
 };
 

@@ -5,6 +5,7 @@
 #include "Core/Platform/PathRules.h"
 #include "Core/Readers/Common/PackageProbes.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -102,6 +103,21 @@ MasterSearchResult foundResult (const juce::File& folder, const juce::String& na
     result.how = how;
     return result;
 }
+
+/** Visits the listing's audio files whose base begins with the name, in listing order. */
+template <typename Visit>
+void forAudioStartingWith (const IndexedListing& listing, const juce::String& name, Visit&& visit)
+{
+    const auto& all = listing.audioByBase;
+    auto at = std::lower_bound (all.begin(), all.end(), name,
+                                [] (const IndexedListing::Audio& audio, const juce::String& n) { return audio.base < n; });
+    std::vector<const IndexedListing::Audio*> found;
+    for (; at != all.end() && at->base.startsWith (name); ++at)
+        found.push_back (&*at);
+    std::sort (found.begin(), found.end(), [] (const auto* a, const auto* b) { return a->index < b->index; });
+    for (const auto* audio : found)
+        visit (*audio);
+}
 } // namespace
 
 FolderListing listFolderEntries (const juce::File& folder)
@@ -139,6 +155,39 @@ juce::StringArray masterSubfolders (const FolderListing& listing)
     return names;
 }
 
+SharedListing indexListing (FolderListing listing, const juce::File& folder)
+{
+    auto indexed = std::make_shared<IndexedListing>();
+    for (int i = 0; i < listing.files.size(); ++i)
+    {
+        const auto& file = listing.files[i];
+        if (isOtherProjectFile (file))
+            indexed->projectBases.push_back (baseOf (file));
+        const auto rank = audioExtensionRank (file);
+        if (rank < 0)
+            continue;
+        auto base = baseOf (file);
+        if (hasMasterWord (base) && ! hasStemWord (file))
+            indexed->masterLike.push_back (i);
+        indexed->audioByBase.push_back ({ std::move (base), i, rank });
+    }
+    for (const auto& sub : listing.folders)
+        if (isProjectPackage (folder.getChildFile (sub)))
+            indexed->projectBases.push_back (baseOf (sub));
+    // Stable: the files of one base stay in listing order.
+    std::stable_sort (indexed->audioByBase.begin(), indexed->audioByBase.end(),
+                      [] (const IndexedListing::Audio& a, const IndexedListing::Audio& b) { return a.base < b.base; });
+    std::sort (indexed->projectBases.begin(), indexed->projectBases.end());
+    indexed->masterFolders = masterSubfolders (listing);
+    indexed->listing = std::move (listing);
+    return indexed;
+}
+
+SharedListing listAndIndexFolder (const juce::File& folder)
+{
+    return indexListing (listFolderEntries (folder), folder);
+}
+
 int audioExtensionRank (const juce::String& name)
 {
     const auto extension = extensionOf (name);
@@ -169,11 +218,11 @@ bool hasMasterWord (const juce::String& text)
     return false;
 }
 
-MasterSearchResult findMasterCandidates (const FolderListing& folderListing, const SubfolderListings& subfolders,
+MasterSearchResult findMasterCandidates (const IndexedListing& folderListing, const SubfolderListings& subfolders,
                                          const juce::File& projectFile)
 {
     MasterSearchResult none;
-    if (! folderListing.ok)
+    if (! folderListing.listing.ok)
     {
         none.status = MasterSearchResult::folderNotReadable;
         return none;
@@ -181,56 +230,51 @@ MasterSearchResult findMasterCandidates (const FolderListing& folderListing, con
 
     const auto folder = projectFile.getParentDirectory();
     const auto projectName = projectNameOf (projectFile);
+    const auto& projects = folderListing.projectBases;
 
-    juce::StringArray otherProjects;
-    for (const auto& file : folderListing.files)
-        if (isOtherProjectFile (file))
-            otherProjects.add (baseOf (file));
-    for (const auto& sub : folderListing.folders)
-        if (isProjectPackage (folder.getChildFile (sub)))
-            otherProjects.add (baseOf (sub));
-
-    // A file named after a longer project name belongs to that project.
+    // A file named after a longer project name belongs to that project: some
+    // prefix of its base that ends a word is another project's base.
     const auto claimed = [&] (const juce::String& base)
     {
         if (base == projectName || ! startsWithWord (base, projectName))
             return false;
-        for (const auto& other : otherProjects)
-            if (other.length() > projectName.length() && startsWithWord (base, other))
+        for (int length = projectName.length() + 1; length <= base.length(); ++length)
+            if ((length == base.length() || ! juce::CharacterFunctions::isLetterOrDigit (base[length]))
+                && std::binary_search (projects.begin(), projects.end(), base.substring (0, length)))
                 return true;
         return false;
     };
 
     std::vector<Candidate> folderExact, folderWord, subExact, subVersionOrWord;
-    for (const auto& file : folderListing.files)
-    {
-        const auto rank = audioExtensionRank (file);
-        if (rank < 0)
-            continue;
-        const auto base = baseOf (file);
-        if (base == projectName)
-            folderExact.push_back ({ file, rank });
-        if (startsWithWord (base, projectName) && ! claimed (base) && hasMasterWord (base) && ! hasStemWord (base))
-            folderWord.push_back ({ file, rank });
-    }
+    forAudioStartingWith (folderListing, projectName,
+                          [&] (const IndexedListing::Audio& audio)
+                          {
+                              const auto& file = folderListing.listing.files[audio.index];
+                              const auto& base = audio.base;
+                              if (base == projectName)
+                                  folderExact.push_back ({ file, audio.rank });
+                              if (startsWithWord (base, projectName) && ! claimed (base) && hasMasterWord (base)
+                                  && ! hasStemWord (base))
+                                  folderWord.push_back ({ file, audio.rank });
+                          });
 
     for (const auto& [subName, listing] : subfolders)
     {
-        for (const auto& file : listing.files)
-        {
-            const auto rank = audioExtensionRank (file);
-            if (rank < 0)
-                continue;
-            const auto base = baseOf (file);
-            const auto named = subName + "/" + file;
-            if (base == projectName)
-                subExact.push_back ({ named, rank });
-            if (! startsWithWord (base, projectName) || claimed (base) || hasStemWord (base))
-                continue;
-            const auto suffix = base.substring (projectName.length() + 1);
-            if (isVersionSuffix (suffix) || hasMasterWord (suffix))
-                subVersionOrWord.push_back ({ named, rank });
-        }
+        if (listing == nullptr)
+            continue;
+        forAudioStartingWith (*listing, projectName,
+                              [&, &subName = subName, &listing = listing] (const IndexedListing::Audio& audio)
+                              {
+                                  const auto& base = audio.base;
+                                  const auto named = subName + "/" + listing->listing.files[audio.index];
+                                  if (base == projectName)
+                                      subExact.push_back ({ named, audio.rank });
+                                  if (! startsWithWord (base, projectName) || claimed (base) || hasStemWord (base))
+                                      return;
+                                  const auto suffix = base.substring (projectName.length() + 1);
+                                  if (isVersionSuffix (suffix) || hasMasterWord (suffix))
+                                      subVersionOrWord.push_back ({ named, audio.rank });
+                              });
     }
 
     const std::pair<const std::vector<Candidate>*, int> lists[] = {
@@ -243,18 +287,15 @@ MasterSearchResult findMasterCandidates (const FolderListing& folderListing, con
         if (const auto chosen = pickMasterCandidate (*list))
             return foundResult (folder, *chosen, how);
 
-    if (otherProjects.size() == 1)
+    if (projects.size() == 1)
     {
         juce::StringArray collected;
-        const auto collect = [&collected] (const juce::StringArray& files, const juce::String& prefix)
-        {
-            for (const auto& file : files)
-                if (audioExtensionRank (file) >= 0 && hasMasterWord (baseOf (file)) && ! hasStemWord (file))
-                    collected.add (prefix + file);
-        };
-        collect (folderListing.files, {});
+        for (const auto index : folderListing.masterLike)
+            collected.add (folderListing.listing.files[index]);
         for (const auto& [subName, listing] : subfolders)
-            collect (listing.files, subName + "/");
+            if (listing != nullptr)
+                for (const auto index : listing->masterLike)
+                    collected.add (subName + "/" + listing->listing.files[index]);
         if (collected.size() == 1)
             return foundResult (folder, collected[0], MasterSearchResult::onlyMasterLikeFile);
     }
@@ -276,15 +317,21 @@ MasterSearchResult findMasterForProject (const juce::File& projectFile, const ju
 
     const auto folder = projectFile.getParentDirectory();
     const auto listing = lister (folder);
+    if (listing == nullptr)
+    {
+        MasterSearchResult none;
+        none.status = MasterSearchResult::folderNotReadable;
+        return none;
+    }
     SubfolderListings subfolders;
-    for (const auto& name : masterSubfolders (listing))
+    for (const auto& name : listing->masterFolders)
         subfolders[name] = lister (folder.getChildFile (name));
-    return findMasterCandidates (listing, subfolders, projectFile);
+    return findMasterCandidates (*listing, subfolders, projectFile);
 }
 
 MasterSearchResult findMasterFilesForExport (const juce::File& projectFile, const juce::String& storedMaster)
 {
-    return findMasterForProject (projectFile, storedMaster, listFolderEntries);
+    return findMasterForProject (projectFile, storedMaster, listAndIndexFolder);
 }
 
 } // namespace sarnik

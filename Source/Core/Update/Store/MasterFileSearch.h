@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace sarnik
 {
@@ -56,11 +58,47 @@ struct MasterSearchResult
     int how = sameName;
 };
 
-using FolderLister = std::function<FolderListing (const juce::File& folder)>;
-using SubfolderListings = std::map<juce::String, FolderListing>;
+/** A folder's listing with the names the search compares, arranged once: the
+    search for one project in a folder of thousands costs what it finds, not
+    what the folder holds. Made once per folder and shared by its projects. */
+struct IndexedListing
+{
+    /** An audio file of the listing. */
+    struct Audio
+    {
+        /** The name up to its last ".". */
+        juce::String base;
+        /** Its place in listing.files. */
+        int index = 0;
+        /** audioExtensionRank of the name. */
+        int rank = 0;
+    };
+
+    FolderListing listing;
+    /** The audio files by base, files of one base in listing order. */
+    std::vector<Audio> audioByBase;
+    /** The places of the audio files with a master word in their base and no
+        stem word in their name, in listing order. */
+    std::vector<int> masterLike;
+    /** The bases of the folder's other project files and project packages, sorted. */
+    std::vector<juce::String> projectBases;
+    /** masterSubfolders of the listing. */
+    juce::StringArray masterFolders;
+};
+
+using SharedListing = std::shared_ptr<const IndexedListing>;
+/** Hands out a folder's listing; a cache shares one listing among its callers. */
+using FolderLister = std::function<SharedListing (const juce::File& folder)>;
+using SubfolderListings = std::map<juce::String, SharedListing>;
 
 /** One pass of the folder's directory listing. */
 FolderListing listFolderEntries (const juce::File& folder);
+
+/** The listing of the folder, indexed. */
+SharedListing indexListing (FolderListing listing, const juce::File& folder);
+
+/** indexListing of a fresh listing of the folder. */
+SharedListing listAndIndexFolder (const juce::File& folder);
 
 /** The listing's folders named "Bounces", "Export", "Exports", "Mixdown",
     "Render", "Renders", "Output" or "Masters", in any letter case. */
@@ -80,7 +118,7 @@ bool hasMasterWord (const juce::String& text);
 
 /** The name rules over the project folder's listing and the listings of its
     master subfolders by name. */
-MasterSearchResult findMasterCandidates (const FolderListing& folderListing, const SubfolderListings& subfolders,
+MasterSearchResult findMasterCandidates (const IndexedListing& folderListing, const SubfolderListings& subfolders,
                                          const juce::File& projectFile);
 
 /** The stored choice when it names an existing file, else the search next to

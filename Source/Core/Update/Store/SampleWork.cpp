@@ -157,12 +157,12 @@ juce::String SampleWork::writeResults (SarnikDatabase& connection, juce::int64 p
     return storeKeyFit (connection, projectId, results.keys, computedAt, ! results.keysIncomplete);
 }
 
-const FolderListing& SampleWork::cachedListing (const juce::File& folder)
+SharedListing SampleWork::cachedListing (const juce::File& folder)
 {
     const auto key = folder.getFullPathName();
     if (const auto known = listings.find (key); known != listings.end())
         return known->second;
-    return listings.emplace (key, listFolderEntries (folder)).first->second;
+    return listings.emplace (key, listAndIndexFolder (folder)).first->second;
 }
 
 bool SampleWork::prepareMaster (SarnikDatabase& reader, const juce::File& projectFile, const juce::String& projectUid)

@@ -72,8 +72,8 @@ public:
     /** The master file last found, for the caller's record; empty when none. */
     const MasterSearchResult& lastMaster() const noexcept { return master; }
 
-    /** The listing of a folder, made on first use during this read. */
-    const FolderListing& cachedListing (const juce::File& folder);
+    /** The listing of a folder, made on first use during this read and shared by its projects. */
+    SharedListing cachedListing (const juce::File& folder);
 
     /** For tests: called whenever a source is decoded rather than taken from the wave cache. */
     void setDecodeStarted (std::function<void()> hook) { decodeStarted = std::move (hook); }
@@ -83,7 +83,7 @@ private:
     const StopFunction stop;
     const std::function<bool()> quitting;
     juce::AudioFormatManager formats;
-    std::map<juce::String, FolderListing> listings;
+    std::map<juce::String, SharedListing> listings;
     std::function<void()> decodeStarted;
     MasterSearchResult master;
 

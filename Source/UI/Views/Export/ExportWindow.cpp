@@ -1,5 +1,7 @@
 #include "UI/Views/Export/ExportWindow.h"
 
+#include "App/Shell/InterfaceNumbers.h"
+
 #include <cmath>
 
 namespace sarnik
@@ -137,8 +139,7 @@ void ExportWindow::setProjects (juce::Component* parent, const juce::StringArray
     for (int i = 0; i < names.size(); ++i)
     {
         const int count = i < (int) projectCounts.size() ? projectCounts[(size_t) i] : 0;
-        scopeDescriptions.add (count >= 2 ? TRANS ("COUNT projects").replace ("COUNT", juce::String (count))
-                                          : juce::String());
+        scopeDescriptions.add (count >= 2 ? interfaceCountedText (TRANS ("COUNT projects"), count) : juce::String());
     }
     subtitle = newSubtitle;
     scopeIndex = names.isEmpty() ? 0 : juce::jlimit (0, names.size() - 1, selectedIndex);

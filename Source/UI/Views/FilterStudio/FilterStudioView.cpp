@@ -585,6 +585,8 @@ void FilterStudioView::layoutToolbar (juce::Rectangle<int> bar)
     groupLabel = {};
     if (currentMode != 1)
     {
+        // A gap, so that the label's last letter does not run into its toggle.
+        W -= juce::jmin (6, W);
         const int lw = juce::jmin (W, textWidth (TRANS ("Group same notes")) + 2);
         groupLabel = { cursor + W - lw, y, lw, H };
         W -= lw;

@@ -1,5 +1,6 @@
 #include "UI/Views/FilterStudio/StudioDock.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/Workstations.h"
 #include "UI/Look/Glyphs.h"
 #include "UI/Look/Palette.h"
@@ -398,7 +399,7 @@ void StudioDock::resized()
 juce::String StudioDock::projectsHeadingText() const
 {
     const int n = (int) shown.projects.size();
-    return n == 1 ? TRANS ("Used in 1 project") : TRANS ("Used in COUNT projects").replace ("COUNT", juce::String (n));
+    return n == 1 ? TRANS ("Used in 1 project") : interfaceCountedText (TRANS ("Used in COUNT projects"), n);
 }
 
 juce::String StudioDock::similarHeadingText() const

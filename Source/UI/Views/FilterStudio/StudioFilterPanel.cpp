@@ -1,5 +1,6 @@
 #include "UI/Views/FilterStudio/StudioFilterPanel.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Formats/JsonVar.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -131,10 +132,13 @@ int summaryBoxWidth (const juce::String& shown, bool active, bool ownText)
     return ownText ? juce::jmax (base, textWidth (shown, uiFont (13.0f, true)) + 12) : base;
 }
 
-/** Where a section header draws its title, its summary and a switch row its title. */
-juce::Rectangle<int> headerTitleBox (juce::Rectangle<int> row, int width)
+/** Where a section header draws its title, its summary and a switch row its title. The title
+    ends before the summary's box, which a translation can make wider. */
+juce::Rectangle<int> headerTitleBox (juce::Rectangle<int> row, int width, int boxWidth)
 {
-    return { row.getX() + 48, row.getY(), juce::jmax (0, width - 134), row.getHeight() };
+    const int left = row.getX() + 48;
+    const int right = juce::jmin (left + juce::jmax (0, width - 134), width - 36 - boxWidth - 6);
+    return {left, row.getY(), juce::jmax (0, right - left), row.getHeight()};
 }
 
 juce::Rectangle<int> summaryBox (juce::Rectangle<int> row, int width, int boxWidth)
@@ -393,7 +397,7 @@ juce::String StudioFilterPanel::summaryOf (int kind) const
     if (kind == typeKind)
     {
         const int n = chips.countOn();
-        return n > 0 ? TRANS ("COUNT selected").replace ("COUNT", juce::String (n)) : juce::String();
+        return n > 0 ? interfaceCountedText (TRANS ("COUNT selected"), n) : juce::String();
     }
     if (kind == severalKind)
         return facets.several.selected ? facets.several.label : juce::String();
@@ -725,14 +729,14 @@ std::vector<StudioLabel> StudioFilterPanel::fixedLabels() const
             labels.push_back ({ titleOf (row.kind), switchTitleBox (r, w), 13.0f, true, 2, 0.9f });
         else
         {
-            labels.push_back ({ titleOf (row.kind), headerTitleBox (r, w), 13.0f, true });
             const auto summary = summaryOf (row.kind);
-            if (summary.isEmpty() || row.kind == typeKind)
-            {
-                const auto shown = summary.isEmpty() ? TRANS ("Any") : summary;
-                const int box = summaryBoxWidth (shown, summary.isNotEmpty(), true);
-                labels.push_back ({ shown, summaryBox (r, w, box), 13.0f, true });
-            }
+            const bool ownText = summary.isEmpty() || row.kind == typeKind;
+            const auto shown = summary.isEmpty() ? TRANS ("Any") : summary;
+            const int box = summaryBoxWidth (shown, summary.isNotEmpty(), ownText);
+            // A title that a translation makes too long for one line takes a second one.
+            labels.push_back ({titleOf (row.kind), headerTitleBox (r, w, box), 13.0f, true, 2, 0.9f});
+            if (ownText)
+                labels.push_back ({shown, summaryBox (r, w, box), 13.0f, true});
         }
     }
     return labels;
@@ -764,10 +768,9 @@ void StudioFilterPanel::paintHeader (juce::Graphics& g, const HitRow& row) const
         g.strokePath (sectionIcon (row.kind),
                       juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), at);
     g.setFont (uiFont (13.0f, true));
-    g.drawText (titleOf (row.kind), headerTitleBox (r, w),
-                juce::Justification::centredLeft, true);
     const auto shown = active ? summary : TRANS ("Any");
     const int box = summaryBoxWidth (shown, active, ! active || row.kind == typeKind);
+    g.drawFittedText (titleOf (row.kind), headerTitleBox (r, w, box), juce::Justification::centredLeft, 2, 0.9f);
     g.drawText (shown, summaryBox (r, w, box),
                 juce::Justification::centredRight, true);
     if (active)

@@ -1,6 +1,7 @@
 #include "UI/Views/FilterStudio/StudioTiles.h"
 
 #include "App/ProjectDetail/Pictures.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/FilterStudio/TileDrawing.h"
@@ -520,7 +521,7 @@ bool StudioTiles::keyPressed (const juce::KeyPress& key)
 juce::String StudioTiles::saveEntryText() const
 {
     return multi.size() == 1 ? TRANS ("Save as...")
-                             : TRANS ("Save COUNT files as...").replace ("COUNT", juce::String ((int) multi.size()));
+                             : interfaceCountedText (TRANS ("Save COUNT files as..."), (int)multi.size());
 }
 
 void StudioTiles::openTileMenu (std::int64_t id)

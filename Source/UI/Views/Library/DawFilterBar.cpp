@@ -1,5 +1,6 @@
 #include "UI/Views/Library/DawFilterBar.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <cmath>
@@ -101,7 +102,7 @@ juce::String DawFilterBar::getTooltip()
         return {};
     const auto& entry = chips[(size_t) chip - 1];
     return (entry.count == 1 ? TRANS ("NAME: 1 project")
-                             : TRANS ("NAME: COUNT projects").replace ("COUNT", juce::String (entry.count)))
+                             : interfaceCountedText (TRANS ("NAME: COUNT projects"), entry.count))
         .replace ("NAME", dawDisplayName (entry.key));
 }
 

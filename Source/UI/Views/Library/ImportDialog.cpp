@@ -1,5 +1,6 @@
 #include "UI/Views/Library/ImportDialog.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
@@ -341,7 +342,7 @@ juce::String ImportDialog::supportHeadline() const
         return TRANS ("A folder could not be read.");
     if (n == 1)
         return TRANS ("One project could not be read.");
-    return TRANS ("COUNT projects could not be read.").replace ("COUNT", juce::String (n));
+    return interfaceCountedText (TRANS ("COUNT projects could not be read."), n);
 }
 
 juce::String ImportDialog::supportBody() const

@@ -2,6 +2,7 @@
 // the running read, the strip of the collapsed workstation tiles, the summary,
 // the results per folder and the support request.
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/Workstations.h"
 #include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -99,7 +100,7 @@ juce::String folderResultText (const ImportFolderResult& f)
                       .replace ("CHANGED", juce::String (f.changed))
                       .replace ("REMOVED", juce::String (f.removed));
     if (f.putBack > 0)
-        result << TRANS ("; COUNT put back").replace ("COUNT", juce::String (f.putBack));
+        result << interfaceCountedText (TRANS ("; COUNT put back"), f.putBack);
     return result;
 }
 
@@ -185,9 +186,10 @@ void drawReadingContent (juce::Graphics& g, const ImportDialog& dialog, juce::Re
             }
             g.setFont (uiFont (11.0f, false));
             g.setColour (juce::Colour (lightGrey));
-            g.drawFittedText (TRANS ("+ COUNT more DAWs").replace ("COUNT", "21") + juce::String::fromUTF8 (" \xc2\xb7 ") +
-                                  (sum == 1 ? TRANS ("1 project") : TRANS ("COUNT projects").replace ("COUNT", juce::String (sum))),
-                              badges, juce::Justification::centredLeft, 1);
+            g.drawFittedText (
+                TRANS ("+ COUNT more DAWs").replace ("COUNT", "21") + juce::String::fromUTF8 (" \xc2\xb7 ") +
+                    (sum == 1 ? TRANS ("1 project") : interfaceCountedText (TRANS ("COUNT projects"), sum)),
+                badges, juce::Justification::centredLeft, 1);
         }
     }
     if (layout.tilesShown)
@@ -206,9 +208,9 @@ void drawReadingContent (juce::Graphics& g, const ImportDialog& dialog, juce::Re
             g.setFont (uiFont (11.0f, false));
             g.setColour (juce::Colour (grey));
             g.drawFittedText (TRANS ("Reading NAME (INDEX of TOTAL)")
-                                  .replace ("INDEX", juce::String (current + 1))
-                                  .replace ("TOTAL", juce::String ((int) folders.size()))
-                                  .replace ("NAME", folders[(size_t) current].path),
+                                  .replace ("INDEX", interfaceCountText (current + 1))
+                                  .replace ("TOTAL", interfaceCountText ((int)folders.size()))
+                                  .replace ("NAME", folders[(size_t)current].path),
                               cut (rest, 22), juce::Justification::centredLeft, 1);
         }
         return;
@@ -241,7 +243,7 @@ void drawReadingContent (juce::Graphics& g, const ImportDialog& dialog, juce::Re
         g.setFont (uiFont (11.0f, false));
         g.setColour (juce::Colour (dimGrey));
         const auto row = cut (rest, 22);
-        g.drawText (TRANS ("and COUNT more").replace ("COUNT", juce::String (others)), row.withTrimmedLeft (8),
+        g.drawText (interfaceCountedText (TRANS ("and COUNT more"), others), row.withTrimmedLeft (8),
                     juce::Justification::centredLeft, true);
     }
 }
@@ -322,9 +324,8 @@ void drawDoneContent (juce::Graphics& g, const ImportDialog& dialog, juce::Recta
     {
         g.setColour (juce::Colour (dimGrey));
         g.drawText (juce::translate (juce::String::fromUTF8 ("No longer in the folder \xc2\xb7 COUNT"))
-                        .replace ("COUNT", juce::String (removed)),
-                    cut (rest, 20),
-                    juce::Justification::centredLeft, true);
+                        .replace ("COUNT", interfaceCountText (removed)),
+                    cut (rest, 20), juce::Justification::centredLeft, true);
     }
     if (layout.singleFolderRow > 0 && folders.size() == 1)
     {
@@ -353,9 +354,9 @@ void drawDoneContent (juce::Graphics& g, const ImportDialog& dialog, juce::Recta
         if (layout.moreRow)
         {
             g.setColour (juce::Colour (dimGrey));
-            g.drawText (TRANS ("and COUNT more folders")
-                            .replace ("COUNT", juce::String ((int) folders.size() - layout.folderRows)),
-                        cut (rest, 20), juce::Justification::centredLeft, true);
+            g.drawText (
+                interfaceCountedText (TRANS ("and COUNT more folders"), (int)folders.size() - layout.folderRows),
+                cut (rest, 20), juce::Justification::centredLeft, true);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "UI/Views/Library/ImportPanel.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <cmath>
@@ -143,8 +144,8 @@ juce::String ImportPanel::stepText() const
         return TRANS ("Saving to library");
     case 3:
         return TRANS ("Checking samples DONE of TOTAL")
-            .replace ("DONE", juce::String (progress.stepDone))
-            .replace ("TOTAL", juce::String (progress.stepTotal));
+            .replace ("DONE", interfaceCountText (progress.stepDone))
+            .replace ("TOTAL", interfaceCountText (progress.stepTotal));
     case 4:
         return TRANS ("Finishing project");
     default:
@@ -156,11 +157,11 @@ juce::String ImportPanel::foundText() const
 {
     if (progress.folders <= 0)
         return {};
-    const auto folders = progress.folders == 1 ? TRANS ("1 folder")
-                                               : TRANS ("COUNT folders").replace ("COUNT", juce::String (progress.folders));
+    const auto folders =
+        progress.folders == 1 ? TRANS ("1 folder") : interfaceCountedText (TRANS ("COUNT folders"), progress.folders);
     const auto projects = progress.projectsFound == 1
                               ? TRANS ("1 project")
-                              : TRANS ("COUNT projects").replace ("COUNT", juce::String (progress.projectsFound));
+                              : interfaceCountedText (TRANS ("COUNT projects"), progress.projectsFound);
     return folders + "   " + projects;
 }
 
@@ -399,10 +400,11 @@ void ImportPanel::paint (juce::Graphics& g)
     }
 
     const int W = statsArea.getWidth();
-    const std::pair<juce::String, juce::String> tiles[] = {
-        {juce::String (progress.projects), TRANS ("Projects")}, {juce::String (progress.tracks), TRANS ("Tracks")},
-        {juce::String (progress.scenes), TRANS ("Scenes")},     {juce::String (progress.notes), TRANS ("Notes")},
-        {juce::String (progress.samples), TRANS ("Samples")}};
+    const std::pair<juce::String, juce::String> tiles[] = {{interfaceCountText (progress.projects), TRANS ("Projects")},
+                                                           {interfaceCountText (progress.tracks), TRANS ("Tracks")},
+                                                           {interfaceCountText (progress.scenes), TRANS ("Scenes")},
+                                                           {interfaceCountText (progress.notes), TRANS ("Notes")},
+                                                           {interfaceCountText (progress.samples), TRANS ("Samples")}};
     for (int i = 0; i < 5 && statsArea.getHeight() > 0; ++i)
     {
         const int x0 = statsArea.getX() + i * (W - 32) / 5 + 8 * i;

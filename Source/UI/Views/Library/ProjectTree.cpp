@@ -25,6 +25,12 @@ juce::String lastComponent (const juce::String& path)
     const auto trimmed = path.trimCharactersAtEnd ("/\\");
     return trimmed.substring (juce::jmax (trimmed.lastIndexOfChar ('/'), trimmed.lastIndexOfChar ('\\')) + 1);
 }
+/** The name part of a row's label: a project's label may carry a note after two blanks. */
+juce::String shownName (const ProjectTreeItem& item)
+{
+    const int gap = item.label.indexOf ("  ");
+    return gap >= 0 ? item.label.substring (0, gap) : item.label;
+}
 } // namespace
 
 juce::Path groupIconPath (const juce::String& key)
@@ -85,12 +91,13 @@ juce::String failedFilesNote (const std::vector<std::pair<juce::String, juce::St
         return {};
     constexpr size_t listed = 8;
     juce::StringArray lines;
-    lines.add (files.size() == 1 ? TRANS ("1 project could not be read.")
-                                 : TRANS ("COUNT projects could not be read.").replace ("COUNT", juce::String ((int) files.size())));
+    lines.add (files.size() == 1
+                   ? TRANS ("1 project could not be read.")
+                   : interfaceCountedText (TRANS ("COUNT projects could not be read."), (int)files.size()));
     for (size_t i = 0; i < files.size() && i < listed; ++i)
         lines.add (lastComponent (files[i].first) + ": " + files[i].second);
     if (files.size() > listed)
-        lines.add (TRANS ("and COUNT more").replace ("COUNT", juce::String ((int) (files.size() - listed))));
+        lines.add (interfaceCountedText (TRANS ("and COUNT more"), (int)(files.size() - listed)));
     return lines.joinIntoString ("\n");
 }
 
@@ -179,9 +186,8 @@ void ProjectTree::setItems (const std::vector<ProjectRow>& all, const std::vecto
     if (shownCount < 0)
         shownCount = (int) all.size();
     const auto allCount = totalCount < 1 ? juce::String (shownCount)
-                                         : TRANS ("COUNT of TOTAL")
-                                               .replace ("COUNT", juce::String (shownCount))
-                                               .replace ("TOTAL", juce::String (totalCount));
+                                         : interfaceCountedText (TRANS ("COUNT of TOTAL"), shownCount)
+                                               .replace ("TOTAL", interfaceCountText (totalCount));
     const auto header = [&] (const juce::String& label, const juce::String& count, const juce::String& key,
                              bool expandable)
     {
@@ -244,9 +250,25 @@ void ProjectTree::setItems (const std::vector<ProjectRow>& all, const std::vecto
         for (const auto& row : removed)
             addProjectRow (row, 1);
     }
+    markSharedNameEnds();
     layoutItems();
     updateScrollBar();
     repaint();
+}
+
+void ProjectTree::markSharedNameEnds()
+{
+    std::vector<juce::String> names;
+    std::vector<ProjectTreeItem*> named;
+    for (auto& item : rows)
+        if (item.isFolder || item.isProject())
+        {
+            names.push_back (shownName (item));
+            named.push_back (&item);
+        }
+    const auto shared = sharedNameEnds (names);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        named[i]->sharedEnds = shared[i];
 }
 
 void ProjectTree::layoutItems()
@@ -872,7 +894,7 @@ void ProjectTree::paintRow (juce::Graphics& g, const ProjectTreeItem& item, int 
                                     : uiFont (12.0f, false);
     const auto textColour = juce::Colour (item.isGroup ? headerText : item.isHint ? dim : rowText);
     const int gap = item.label.indexOf ("  ");
-    const auto name = gap >= 0 ? item.label.substring (0, gap) : item.label;
+    const auto name = shownName (item);
     auto label = textBounds (item);
     if (item.isProject() && dawBadgeText (item.format).isNotEmpty())
         drawDawBadge (g, {(float) label.getX() - 28.0f, (float) cy - 7.0f, 22.0f, 14.0f}, item.format, 9.0f);
@@ -885,12 +907,14 @@ void ProjectTree::paintRow (juce::Graphics& g, const ProjectTreeItem& item, int 
             (float) label.getX(), (float) label.getY() + label.getHeight() * 0.5f - 6.8f));
         g.strokePath (icon, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         label.removeFromLeft (juce::jmin (label.getWidth(), 19));
-        g.drawFittedText (name, label, juce::Justification::centredLeft, 1, 0.9f);
+        g.drawFittedText (shortenKeepingDifference (name, item.sharedEnds, font, label.getWidth()), label,
+                          juce::Justification::centredLeft, 1, 0.9f);
     }
     else if (item.isHint)
         g.drawFittedText (name, label, juce::Justification::centredLeft, 2, 1.0f);
     else if (item.isProject())
-        g.drawFittedText (elideMiddle (name, font, label.getWidth()), label, juce::Justification::centredLeft, 1, 0.9f);
+        g.drawFittedText (shortenKeepingDifference (name, item.sharedEnds, font, label.getWidth()), label,
+                          juce::Justification::centredLeft, 1, 0.9f);
     else
         g.drawFittedText (item.isGroup ? name.toUpperCase() : name, label, juce::Justification::centredLeft, 1, 0.9f);
 

@@ -10,6 +10,7 @@
 // the four movable groups.
 
 #include "App/Content/Library/LibraryRecords.h"
+#include "UI/Views/Library/DistinctNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,6 +45,8 @@ struct ProjectTreeItem
     /** A folder's files that its last read could not read, and their lines for the tooltip. */
     int failedCount = 0;
     juce::String failedNote;
+    /** What a folder's or project's name shares with the most alike other name of the tree. */
+    SharedNameEnds sharedEnds;
 
     bool isProject() const { return !isGroup && !isFolder && !isHint; }
 };
@@ -132,6 +135,7 @@ public:
 private:
     void scrollBarMoved (juce::ScrollBar*, double) override;
     void layoutItems();
+    void markSharedNameEnds();
     void updateScrollBar();
     int offset() const;
     void setHover (int index);

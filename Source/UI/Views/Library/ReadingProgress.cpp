@@ -1,5 +1,6 @@
 #include "UI/Views/Library/ReadingProgress.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
 
@@ -11,7 +12,7 @@ namespace
 {
 juce::String doneTotal (const juce::String& pattern, int done, int total)
 {
-    return pattern.replace ("DONE", juce::String (done)).replace ("TOTAL", juce::String (total));
+    return pattern.replace ("DONE", interfaceCountText (done)).replace ("TOTAL", interfaceCountText (total));
 }
 
 int wrappedHeight (const juce::String& text, const juce::Font& font, int width)

@@ -1,6 +1,7 @@
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 
 #include "App/PluginOverview/PluginTypeFilter.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
@@ -461,12 +462,13 @@ juce::String PluginOverviewView::summaryText() const
         return {};
     if (filters.isActive())
         return (rows().size() == 1 ? TRANS ("SHOWN of 1 plugin shown") : TRANS ("SHOWN of TOTAL plugins shown"))
-            .replace ("SHOWN", juce::String (table.rowCount()))
-            .replace ("TOTAL", juce::String ((int) rows().size()));
+            .replace ("SHOWN", interfaceCountText (table.rowCount()))
+            .replace ("TOTAL", interfaceCountText ((int)rows().size()));
     const bool onePlugin = rows().size() == 1, oneProject = projectCount == 1;
     const auto text = onePlugin ? (oneProject ? TRANS ("1 plugin in 1 project") : TRANS ("1 plugin in COUNT2 projects"))
                                 : (oneProject ? TRANS ("COUNT plugins in 1 project") : TRANS ("COUNT plugins in COUNT2 projects"));
-    return text.replace ("COUNT2", juce::String (projectCount)).replace ("COUNT", juce::String ((int) rows().size()));
+    return text.replace ("COUNT2", juce::String (projectCount))
+        .replace ("COUNT", interfaceCountText ((int)rows().size()));
 }
 
 int PluginOverviewView::missingCount() const
@@ -627,8 +629,8 @@ void PluginOverviewView::paint (juce::Graphics& g)
         const int rest = area.getWidth() - summaryW;
         const int gap = std::min (10, std::max (0, rest));
         g.setColour (juce::Colour (0xffe04040));
-        g.drawText (TRANS ("COUNT missing").replace ("COUNT", juce::String (missing)), area.getX() + summaryW + gap,
-                    area.getY(), std::max (0, rest - gap), area.getHeight(), juce::Justification::centredLeft, true);
+        g.drawText (interfaceCountedText (TRANS ("COUNT missing"), missing), area.getX() + summaryW + gap, area.getY(),
+                    std::max (0, rest - gap), area.getHeight(), juce::Justification::centredLeft, true);
     }
 }
 

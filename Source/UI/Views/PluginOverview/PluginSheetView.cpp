@@ -2,6 +2,7 @@
 
 #include "App/PluginLists/PluginProjectList.h"
 #include "App/PluginOverview/PluginRowTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Export/ExportSoundRows.h"
@@ -44,7 +45,7 @@ juce::Path listIcon()
 
 juce::String countOf (int count, const char* one, const char* many)
 {
-    return count == 1 ? TRANS (one) : TRANS (many).replace ("COUNT", juce::String (count));
+    return count == 1 ? TRANS (one) : interfaceCountedText (TRANS (many), count);
 }
 
 juce::String joined (const std::vector<juce::String>& texts, const juce::String& separator)
@@ -121,10 +122,12 @@ juce::String PluginSheetView::noticeText (const PluginOverviewRow& row)
 {
     juce::StringArray sentences;
     if (row.installState == 3)
-        sentences.add (row.projects == 1
-                           ? TRANS ("Not installed on this computer. 1 project may not open correctly without it.")
-                           : TRANS ("Not installed on this computer. COUNT projects may not open correctly without it.")
-                                 .replace ("COUNT", juce::String (row.projects)));
+        sentences.add (
+            row.projects == 1
+                ? TRANS ("Not installed on this computer. 1 project may not open correctly without it.")
+                : interfaceCountedText (
+                      TRANS ("Not installed on this computer. COUNT projects may not open correctly without it."),
+                      row.projects));
     if (!row.similarNames.empty())
         sentences.add (TRANS ("Similar installed:") + " " + joined (row.similarNames, ", "));
     if (row.unknownProjects > 0)
@@ -184,10 +187,9 @@ void PluginSheetView::updateTabTitle()
 {
     const int total = plugin ? (int) plugin->uses.size() : 0;
     const auto title = soundList.hasSearchText()
-                           ? TRANS ("Projects (COUNT of TOTAL)")
-                                 .replace ("COUNT", juce::String (soundList.shownProjectCount()))
-                                 .replace ("TOTAL", juce::String (total))
-                           : TRANS ("Projects (COUNT)").replace ("COUNT", juce::String (total));
+                           ? interfaceCountedText (TRANS ("Projects (COUNT of TOTAL)"), soundList.shownProjectCount())
+                                 .replace ("TOTAL", interfaceCountText (total))
+                           : interfaceCountedText (TRANS ("Projects (COUNT)"), total);
     tabBar.setTabs (juce::StringArray { title });
 }
 

@@ -4,6 +4,7 @@
 
 #include "UI/Views/ProjectDetail/ArrangementView.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
@@ -116,8 +117,10 @@ void ArrangementView::paint (juce::Graphics& g)
         {
             g.setColour (juce::Colour (palette::textDim));
             g.setFont (uiFont (11.0f, false));
-            g.drawFittedText (TRANS ("No arrangement to show: no clip with a known position and length"), timeline,
-                              juce::Justification::centred, 2);
+            const auto why = arrangement.emptyText.isNotEmpty()
+                                 ? arrangement.emptyText
+                                 : TRANS ("No arrangement to show: no clip with a known position and length");
+            g.drawFittedText (why, timeline, juce::Justification::centred, 2);
         }
         if (playTicks.has_value() && hasTiles())
         {
@@ -303,11 +306,11 @@ void ArrangementView::paintSkipped (juce::Graphics& g)
         g.drawText (text, skipped.getX() + 4, top, std::max (0, skipped.getWidth() - 8), h, juce::Justification::centredLeft, true);
         top += h;
     };
-    row (TRANS ("Skipped clips: COUNT").replace ("COUNT", juce::String ((juce::int64) list.size())));
+    row (interfaceCountedText (TRANS ("Skipped clips: COUNT"), (juce::int64)list.size()));
     for (size_t i = 0; i < std::min<size_t> (list.size(), 5); ++i)
         row (list[i].trackName + "  " + list[i].clipName + "  " + list[i].reason);
     if (list.size() > 5)
-        row (TRANS ("COUNT more").replace ("COUNT", juce::String ((juce::int64) list.size() - 5)));
+        row (interfaceCountedText (TRANS ("COUNT more"), (juce::int64)list.size() - 5));
 }
 
 } // namespace sarnik

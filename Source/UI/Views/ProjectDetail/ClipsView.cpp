@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectDetail/ClipsView.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Controls/DragGripCell.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -392,7 +393,7 @@ void ClipsView::cellClicked (int row, int column, const juce::MouseEvent& event)
 juce::String ClipsView::saveMenuText() const
 {
     return selected.size() == 1 ? TRANS ("Save as...")
-                                : TRANS ("Save COUNT files as...").replace ("COUNT", juce::String ((int) selected.size()));
+                                : interfaceCountedText (TRANS ("Save COUNT files as..."), (int)selected.size());
 }
 
 void ClipsView::saveChosen()

@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectDetail/FindingsView.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ProjectCells.h"
@@ -150,9 +151,10 @@ juce::String FindingsView::summaryText() const
         return TRANS ("1 of these means something was actually left out; it is marked. The rest say what Sarnik did not "
                       "take over.");
     if (count > 0)
-        return TRANS ("COUNT of these mean something was actually left out; they are marked. The rest say what Sarnik "
-                      "did not take over.")
-            .replace ("COUNT", juce::String (count));
+        return interfaceCountedText (
+            TRANS ("COUNT of these mean something was actually left out; they are marked. The rest say what Sarnik "
+                   "did not take over."),
+            count);
     return TRANS ("None of these is a loss. Sarnik says what it did not take over instead of quietly leaving it out.");
 }
 

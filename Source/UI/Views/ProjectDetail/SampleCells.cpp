@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectDetail/SampleCells.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -97,8 +98,8 @@ juce::String missingCellLabel (const SampleRow& row, bool hovered)
     {
         const auto locate = TRANS ("Locate...");
         if (row.matchCount >= 2)
-            return TRANS ("COUNT matches").replace ("COUNT", juce::String (row.matchCount))
-                   + juce::String::fromUTF8 (" \xc2\xb7 ") + locate;
+            return interfaceCountedText (TRANS ("COUNT matches"), row.matchCount) +
+                   juce::String::fromUTF8 (" \xc2\xb7 ") + locate;
         return locate;
     }
     if (row.hasChoice)

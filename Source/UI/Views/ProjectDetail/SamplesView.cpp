@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectDetail/SamplesView.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Platform/FileBrowserLabel.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -7,6 +8,7 @@
 #include "UI/Views/ProjectCells.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sarnik
 {
@@ -135,7 +137,9 @@ SamplesView::SamplesView() : model (std::make_unique<Model> (*this))
     head->addColumn (TRANS ("Tempo"), tempo, 80, 80, 1200, all);
     head->addColumn (TRANS ("Key"), key, 72, 40, 1200, all);
     head->addColumn (TRANS ("Track"), track, 116, 50, 1200, all);
-    head->addColumn (TRANS ("Used"), used, 40, 32, 1200, all);
+    // Wide enough for "unknown" whole in the interface language, not only for "12x".
+    const auto unknownWidth = (int)std::ceil (uiFont (11.0f, false).getStringWidthFloat (TRANS ("unknown")));
+    head->addColumn (TRANS ("Used"), used, juce::jmax (40, unknownWidth + 16), 32, 1200, all);
     head->setFocusColumn (name);
     list.setHeader (std::move (header));
     list.setHeaderHeight (headerHeight);
@@ -455,7 +459,7 @@ juce::PopupMenu SamplesView::rowMenu (int row)
     if (selection.count (r->key) == 0)
         selection = {r->key};
     const bool many = selection.size() != 1;
-    menu.addItem (1, many ? TRANS ("Save COUNT files as...").replace ("COUNT", juce::String ((int) selection.size()))
+    menu.addItem (1, many ? interfaceCountedText (TRANS ("Save COUNT files as..."), (int)selection.size())
                           : TRANS ("Save as..."));
     if (r->missing || r->chosen)
         menu.addSeparator();

@@ -1,6 +1,7 @@
 #include "UI/Views/ProjectDetail/SessionView.h"
 
 #include "App/ProjectDetail/WaveCrop.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ProjectDetail/ArrangementView.h"
@@ -667,7 +668,7 @@ void SessionView::paint (juce::Graphics& g)
             g.setFont (uiFont (11.0f, false));
             const auto text = (grid.trailingEmptyScenes == 1 ? TRANS ("COUNT more scene is empty")
                                                              : TRANS ("COUNT more scenes are empty"))
-                                  .replace ("COUNT", juce::String (grid.trailingEmptyScenes));
+                                  .replace ("COUNT", interfaceCountText (grid.trailingEmptyScenes));
             g.drawFittedText (text, summary.getX() + 4, summary.getY(), std::max (0, summary.getWidth() - 8), summaryHeight,
                               juce::Justification::centredLeft, 1);
         }

@@ -12,6 +12,6 @@ namespace sarnik
 {
 /** The key as the commands know it; none for a press that names no key. */
 std::optional<CommandKey> commandKeyFrom (const juce::KeyPress& key);
-/** The text on a key cap, with the translated "Space". */
+/** The text on a key cap in the interface language ("Strg + Umschalt + P", "Leertaste"). */
 juce::String keyCapText (const CommandKey& key);
 } // namespace sarnik

@@ -88,9 +88,10 @@ LookAndFeelPage::~LookAndFeelPage() = default;
 
 juce::StringArray LookAndFeelPage::languageItems()
 {
-    // Each language in its own words, the same in every interface language.
-    juce::StringArray items;
-    for (const char* text : {"Auto", "English", "Deutsch", "Espa\xc3\xb1ol",
+    // Each language in its own words, the same in every interface language; the choice of
+    // the system's language is a word of the interface.
+    juce::StringArray items{TRANS ("Auto")};
+    for (const char* text : {"English", "Deutsch", "Espa\xc3\xb1ol",
                              "Fran\xc3\xa7"
                              "ais",
                              "Italiano", "Nederlands", "Polski", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"})

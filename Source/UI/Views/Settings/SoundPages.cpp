@@ -1,5 +1,6 @@
 #include "UI/Views/Settings/SoundPages.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "Audio/Programme.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -13,6 +14,19 @@ namespace
 juce::Rectangle<int> slice (juce::Rectangle<int>& area, int height)
 {
     return area.removeFromTop (juce::jmin (height, area.getHeight()));
+}
+
+/** The open device's figures in the interface's words and number form. */
+juce::String deviceText (AudioSetup& setup)
+{
+    auto* device = setup.deviceManager().getCurrentAudioDevice();
+    if (device == nullptr)
+        return setup.describeDevice();
+    const double rate = device->getCurrentSampleRate();
+    const int size = device->getCurrentBufferSizeSamples();
+    return interfaceCountedText (TRANS ("RATE Hz, COUNT samples, TIME ms"), size)
+        .replace ("RATE", juce::String (juce::roundToInt (rate)))
+        .replace ("TIME", interfaceFixedText (rate > 0 ? size * 1000.0 / rate : 0.0, 1));
 }
 
 void placeRow (SettingRow& row, const juce::String& title, const juce::String& description, juce::Component& control,
@@ -62,6 +76,10 @@ AudioPage::AudioPage (AudioSetup& audioSetup, ClipPlayer& clipPlayer)
     volume.setRange (0.0, 1.0, 0.01);
     volume.setValue (setup.synthVolume(), juce::dontSendNotification);
     volume.setTitle (TRANS ("Volume"));
+    volume.textFromValueFunction = [] (double value) { return interfaceFixedText (value, 2); };
+    volume.valueFromTextFunction = [] (const juce::String& text)
+    { return text.replaceCharacter (interfaceDecimalSeparator(), '.').getDoubleValue(); };
+    volume.updateText();
 
     device.onChange = [this] (int item)
     {
@@ -118,7 +136,8 @@ AudioPage::~AudioPage() = default;
 
 juce::String AudioPage::rateText (double value)
 {
-    return juce::String (juce::roundToInt (value)) + " Hz";
+    // Sample rates keep the digits whole, as audio programs write them ("44100 Hz").
+    return TRANS ("RATE Hz").replace ("RATE", juce::String (juce::roundToInt (value)));
 }
 
 void AudioPage::refresh()
@@ -152,7 +171,7 @@ void AudioPage::refresh()
     int chosenSize = -1;
     for (int i = 0; i < sizes.size(); ++i)
     {
-        sizeTexts.add (juce::String (sizes[i]));
+        sizeTexts.add (interfaceCountText (sizes[i]));
         if (sizes[i] == setup.askedBufferSize())
             chosenSize = i;
     }
@@ -160,7 +179,7 @@ void AudioPage::refresh()
 
     volume.setValue (setup.synthVolume(), juce::dontSendNotification);
 
-    status = setup.describeDevice();
+    status = deviceText (setup);
     if (const auto notice = setup.fallbackNotice(); notice.isNotEmpty())
         status = notice + " " + status;
 

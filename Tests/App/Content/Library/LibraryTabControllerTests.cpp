@@ -499,7 +499,18 @@ TEST (LibraryTabController, AFolderReadAgainSaysWhatItFoundEvenWhenNothingChange
         EXPECT_EQ (box.title, "Folder read again");
         EXPECT_EQ (box.countsText, c.counts);
         EXPECT_EQ (box.resultText, c.result) << c.counts;
+        // Only a read that took nothing over and met nothing new counts as nothing new.
+        EXPECT_EQ (readAgainFoundNews (c.read), juce::String (c.counts).startsWith ("Nothing") ? false : true)
+            << c.counts;
     }
+    auto gone = progress (3, 0, 0, 0);
+    gone.missing = 1;
+    EXPECT_TRUE (readAgainFoundNews (gone));
+
+    // Reading all folders again with no news says so, with the number of folders.
+    EXPECT_EQ (nothingNewResult (3).countsText, "Nothing new in 3 folders");
+    EXPECT_EQ (nothingNewResult (1).countsText, "Nothing new in 1 folder");
+    EXPECT_EQ (nothingNewResult (3).title, "Folders read again");
 }
 } // namespace sarnik
 

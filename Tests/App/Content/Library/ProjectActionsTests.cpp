@@ -207,7 +207,9 @@ TEST (ProjectActions, readingAllAgainSkipsMissingFoldersAndWaitsForTheWriter)
 
     t.library.pending = 0;
     test::LogCapture log;
-    EXPECT_EQ (t.actions.readAllAgain(), 1);
+    std::vector<int> runs;
+    EXPECT_EQ (t.actions.readAllAgain (&runs), 1);
+    EXPECT_EQ (runs.size(), 2u) << "every folder read is a run to wait for";
     EXPECT_TRUE (log.contains ("Scan | read all again | skipped 1"));
     // One read runs, the other waits; the nested folder is read with its parent.
     ASSERT_EQ (t.scans.requests.size(), 1u);
@@ -268,6 +270,8 @@ TEST (ProjectActions, theBackButtonNamesWhereItReturnsTo)
         {point ("earlier"), "Imported earlier"},
         {point ("/m/Live sets", "", "/m/Live sets"), "Live sets"},
         {point ("/m/Live sets", "dub", "/m/Live sets"), "Search \"dub\""},
+        {point ("all", "\"FL Studio\""), "Search \"FL Studio\""},
+        {point ("all", "\"dub\" \"techno\""), "Search \"\"dub\" \"techno\"\""},
         {point ("removed", "dub", "", true), "Removed"},
         {point ("all", "dub", "", true, true), "Filter studio"},
     };

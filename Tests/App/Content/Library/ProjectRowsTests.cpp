@@ -47,51 +47,138 @@ TEST (ProjectRows, EachRecordBecomesItsTexts)
     } cases[] = {
         {"name from the file", [] (ProjectRecord&) {}, [] (const ProjectRow& r) { return r.name; }, "Song.final"},
         {"title", [] (ProjectRecord& r) { r.title = "Title"; }, [] (const ProjectRow& r) { return r.name; }, "Title"},
-        {"display name first", [] (ProjectRecord& r) { r.title = "T"; r.displayName = "Mine"; },
+        {"display name first",
+         [] (ProjectRecord& r)
+         {
+             r.title = "T";
+             r.displayName = "Mine";
+         },
          [] (const ProjectRow& r) { return r.name; }, "Mine"},
         {"missing file", [] (ProjectRecord& r) { r.available = false; }, [] (const ProjectRow& r) { return r.name; },
          "(no longer there) Song.final"},
-        {"tempo rounded", [] (ProjectRecord& r) { r.tempo = "120.00001"; }, [] (const ProjectRow& r) { return r.tempoText; },
-         "120"},
-        {"tempo varies", [] (ProjectRecord& r) { r.tempo = "120.00001"; r.tempoAutomated = true; },
+        {"tempo rounded", [] (ProjectRecord& r) { r.tempo = "120.00001"; },
+         [] (const ProjectRow& r) { return r.tempoText; }, "120"},
+        {"tempo varies",
+         [] (ProjectRecord& r)
+         {
+             r.tempo = "120.00001";
+             r.tempoAutomated = true;
+         },
          [] (const ProjectRow& r) { return r.tempoText; }, "120 varies"},
+        // The value alone, for a cell too narrow for the whole text.
+        {"the value of a varying tempo",
+         [] (ProjectRecord& r)
+         {
+             r.tempo = "120.761";
+             r.tempoAutomated = true;
+         },
+         [] (const ProjectRow& r) { return r.tempoValue + " | " + r.tempoText; }, "120.761 | 120.761 varies"},
+        {"a steady tempo has no value apart", [] (ProjectRecord& r) { r.tempo = "120.761"; },
+         [] (const ProjectRow& r) { return r.tempoValue + " | " + r.tempoText; }, " | 120.761"},
+        {"the value of a varying time signature",
+         [] (ProjectRecord& r)
+         {
+             r.timeSigNum = "7";
+             r.timeSigDen = "8";
+             r.timeSigAutomated = true;
+         },
+         [] (const ProjectRow& r) { return r.timeSigValue + " | " + r.timeSigText; }, "7/8 | 7/8 varies"},
         {"no tempo", [] (ProjectRecord&) {}, [] (const ProjectRow& r) { return r.tempoText; }, "unknown"},
-        {"time signature", [] (ProjectRecord& r) { r.timeSigNum = "3"; r.timeSigDen = "4"; },
+        {"time signature",
+         [] (ProjectRecord& r)
+         {
+             r.timeSigNum = "3";
+             r.timeSigDen = "4";
+         },
          [] (const ProjectRow& r) { return r.timeSigText; }, "3/4"},
         {"half a time signature", [] (ProjectRecord& r) { r.timeSigNum = "4"; },
          [] (const ProjectRow& r) { return r.timeSigText; }, "unknown"},
-        {"declared key", [] (ProjectRecord& r) { r.declaredKey = "A minor"; r.songKey = "C major"; },
+        {"declared key",
+         [] (ProjectRecord& r)
+         {
+             r.declaredKey = "A minor";
+             r.songKey = "C major";
+         },
          [] (const ProjectRow& r) { return r.keyText + " | " + r.keyTip; }, "A minor * | * Key set in the project"},
         {"computed key", [] (ProjectRecord& r) { r.songKey = "C major"; },
          [] (const ProjectRow& r) { return r.keyText + " | " + r.keyTip; }, "C major | Key computed from the notes"},
-        {"no key", [] (ProjectRecord&) {}, [] (const ProjectRow& r) { return r.keyText + " | " + r.keyTip; }, "unknown | "},
-        {"content", [] (ProjectRecord& r) { r.trackCount = 5; r.sampleCount = 10; r.sceneCount = 2; r.clipCount = 7; },
+        {"no key", [] (ProjectRecord&) {}, [] (const ProjectRow& r) { return r.keyText + " | " + r.keyTip; },
+         "unknown | "},
+        {"content",
+         [] (ProjectRecord& r)
+         {
+             r.trackCount = 5;
+             r.sampleCount = 10;
+             r.sceneCount = 2;
+             r.clipCount = 7;
+         },
          [] (const ProjectRow& r) { return r.contentText + " | " + r.contentDetail + " | " + r.sampleCountText; },
          "5 tracks, 10 samples | 2 scenes, 7 clips | 10"},
-        {"content of one each", [] (ProjectRecord& r) { r.trackCount = 1; r.sampleCount = 1; r.sceneCount = 1; r.clipCount = 1; },
-         [] (const ProjectRow& r) { return r.contentText + " | " + r.contentDetail; }, "1 track, 1 sample | 1 scene, 1 clip"},
-        {"content of none", [] (ProjectRecord&) {}, [] (const ProjectRow& r) { return r.contentText + " | " + r.contentDetail; },
+        {"content of one each",
+         [] (ProjectRecord& r)
+         {
+             r.trackCount = 1;
+             r.sampleCount = 1;
+             r.sceneCount = 1;
+             r.clipCount = 1;
+         },
+         [] (const ProjectRow& r) { return r.contentText + " | " + r.contentDetail; },
+         "1 track, 1 sample | 1 scene, 1 clip"},
+        {"content of none", [] (ProjectRecord&) {},
+         [] (const ProjectRow& r) { return r.contentText + " | " + r.contentDetail; },
          "0 tracks, 0 samples | 0 scenes, 0 clips"},
-        {"the one sample missing", [] (ProjectRecord& r) { r.sampleCount = 1; r.missingSampleCount = 1; },
+        {"the one sample missing",
+         [] (ProjectRecord& r)
+         {
+             r.sampleCount = 1;
+             r.missingSampleCount = 1;
+         },
          [] (const ProjectRow& r) { return r.contentDetail; }, "1 of 1 sample missing"},
         {"missing samples",
-         [] (ProjectRecord& r) { r.sampleCount = 10; r.missingSampleCount = 2; r.unresolvedMissingCount = 1; },
-         [] (const ProjectRow& r) { return r.contentDetail + " | " + r.sampleCountText; }, "2 of 11 samples missing | 11"},
-        {"application", [] (ProjectRecord& r) { r.applicationName = "Ableton Live"; r.applicationVersion = "11.3.4"; },
+         [] (ProjectRecord& r)
+         {
+             r.sampleCount = 10;
+             r.missingSampleCount = 2;
+             r.unresolvedMissingCount = 1;
+         },
+         [] (const ProjectRow& r) { return r.contentDetail + " | " + r.sampleCountText; },
+         "2 of 11 samples missing | 11"},
+        {"application",
+         [] (ProjectRecord& r)
+         {
+             r.applicationName = "Ableton Live";
+             r.applicationVersion = "11.3.4";
+         },
          [] (const ProjectRow& r) { return r.applicationText + " " + r.versionText; }, "Ableton Live 11.3.4"},
-        {"no application", [] (ProjectRecord&) {}, [] (const ProjectRow& r) { return r.applicationText + " " + r.versionText; },
-         "unknown unknown"},
-        {"removed", [] (ProjectRecord& r) { r.removedAt = 1; r.sourceModified = 5; }, [] (const ProjectRow& r) { return r.dateTip; },
-         "Removed"},
-        {"present", [] (ProjectRecord&) {}, [] (const ProjectRow& r) { return r.dateTip; }, "Date from the file system"},
+        {"no application", [] (ProjectRecord&) {},
+         [] (const ProjectRow& r) { return r.applicationText + " " + r.versionText; }, "unknown unknown"},
+        {"removed",
+         [] (ProjectRecord& r)
+         {
+             r.removedAt = 1;
+             r.sourceModified = 5;
+         },
+         [] (const ProjectRow& r) { return r.dateTip; }, "Removed"},
+        {"present", [] (ProjectRecord&) {}, [] (const ProjectRow& r) { return r.dateTip; },
+         "Date from the file system"},
         {"plugin note, reader with plugins", [] (ProjectRecord&) {}, [] (const ProjectRow& r) { return r.pluginTip; },
          "Plugin count is not known"},
         {"plugin note, format without", [] (ProjectRecord& r) { r.sourceFormat = "acid"; },
          [] (const ProjectRow& r) { return r.pluginTip; }, "No plugin data for this format"},
-        {"a Renoise song names its file format", [] (ProjectRecord& r)
-         { r.sourceFormat = "renoise"; r.applicationName = "Renoise"; r.applicationVersion = "37"; },
+        {"a Renoise song names its file format",
+         [] (ProjectRecord& r)
+         {
+             r.sourceFormat = "renoise";
+             r.applicationName = "Renoise";
+             r.applicationVersion = "37";
+         },
          [] (const ProjectRow& r) { return r.applicationText + " " + r.versionText; }, "Renoise file format 37"},
-        {"another workstation's number stays", [] (ProjectRecord& r) { r.applicationName = "X"; r.applicationVersion = "37"; },
+        {"another workstation's number stays",
+         [] (ProjectRecord& r)
+         {
+             r.applicationName = "X";
+             r.applicationVersion = "37";
+         },
          [] (const ProjectRow& r) { return r.applicationText + " " + r.versionText; }, "X 37"},
         {"the date in the interface language",
          [] (ProjectRecord& r) { r.sourceModified = juce::Time (2026, 11, 29, 14, 5, 0, 0, true).toMilliseconds(); },
@@ -320,7 +407,7 @@ TEST (ProjectRows, KeysShowInTheInterfaceLanguageAndSortAsStored)
     juce::StringArray shown;
     for (const auto& row : set.loadedRows())
         shown.add (row.keyText);
-    EXPECT_EQ (shown.joinIntoString (" | "), "C#-Dur | C-Dur | A-Moll * | Cm");
+    EXPECT_EQ (shown.joinIntoString (" | "), "C#-Dur | C-Dur | a-Moll * | Cm");
 
     // "C#-Dur" comes before "C-Dur", "C major" before "C# major": the stored names decide.
     set.sortBy (3, true);

@@ -1,5 +1,6 @@
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/BigUnsigned.h"
+#include "Core/Analysis/Music/NoteFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -184,8 +185,7 @@ TEST (KeyDetection, badNotesEndTheRunWithoutWeights)
 
     const std::int64_t limit = (std::int64_t (1) << 53) - 1;
 
-    for (const auto& notes : { withNote (note (62, 480, std::nullopt)), withNote (note (128, 480)),
-                               withNote (note (-1, 480)), withNote (note (62, -1)), withNote (note (62, 480, 16)),
+    for (const auto& notes : { withNote (note (128, 480)), withNote (note (-1, 480)), withNote (note (62, -1)),
                                withNote (note (62, 480, -1)), Notes { note (60, limit), note (64, 1) } })
     {
         const auto result = detectKey (notes, {});
@@ -195,8 +195,63 @@ TEST (KeyDetection, badNotesEndTheRunWithoutWeights)
     }
 
     // A bad note after zero durations is still bad; a total of exactly 2^53 - 1 is fine.
-    EXPECT_EQ (describe (detectKey ({ note (60, 0), note (60, 0, std::nullopt) }, {})), "(fehler)");
+    EXPECT_EQ (describe (detectKey ({ note (60, 0), note (128, 0) }, {})), "(fehler)");
     EXPECT_EQ (describe (detectKey ({ note (60, limit - 1), note (64, 1) }, {})), "C major");
+}
+
+TEST (KeyDetection, notesOfEveryFormatThroughTheKeyRun)
+{
+    // Only MIDI channel 10 of a format with MIDI channels is the drum channel:
+    // tracker modules, SID tunes and MPC projects give no channel, and a
+    // tracker may number its channels past 15.
+    struct Source
+    {
+        const char* label;
+        std::optional<int> channel;
+        const char* key;
+        bool fitsCMajor;
+    };
+    const Source sources[] = {
+        { "MIDI channel 1", 0, "C major", true },
+        { "MIDI channel 10", 9, "(ungeeignet)", false },
+        { "no channel", std::nullopt, "C major", true },
+        { "tracker channel 40", 40, "C major", true },
+    };
+
+    const auto onChannel = [] (Notes notes, std::optional<int> channel)
+    {
+        for (auto& n : notes)
+            n.channel = channel;
+        return notes;
+    };
+
+    for (const auto& source : sources)
+    {
+        SCOPED_TRACE (source.label);
+        const auto notes = onChannel (scaleClip (0, false), source.channel);
+        const auto clip = detectKey (notes, {});
+        EXPECT_EQ (describe (clip), source.key);
+        EXPECT_EQ (clip.weights.size(), 12u);
+        EXPECT_EQ (describe (sarnik::songKey ({ notes })), source.key);
+
+        const auto fits = sarnik::keyFitsFromNotes (notes, {});
+        EXPECT_EQ (fits.known, source.fitsCMajor);
+        EXPECT_EQ (fits.known ? "" : fits.reason, source.fitsCMajor ? "" : "ungeeignet");
+        if (fits.known)
+            EXPECT_NE (fits.value & 1, 0) << "fits C major";
+
+        // Drums on MIDI channel 10 beside these notes leave the key to them.
+        auto withDrums = notes;
+        withDrums.push_back (note (36, 480, 9));
+        withDrums.push_back (note (38, 480, 9));
+        const auto mixed = detectKey (withDrums, {});
+        EXPECT_EQ (describe (mixed), source.fitsCMajor ? source.key : "(ungeeignet)");
+        EXPECT_EQ (describe (sarnik::keyOfTally (sarnik::tallyKeyWeights (withDrums), {})), describe (mixed));
+
+        // The name rule for drums holds for every source.
+        EXPECT_EQ (describe (detectKey (notes, { std::string ("Kick Loop") })), "(ungeeignet)");
+        EXPECT_EQ (sarnik::keyFitsFromNotes (notes, { std::string ("Kick Loop") }).reason, "ungeeignet");
+    }
 }
 
 TEST (KeyDetection, exactScoresForHugeWeights)
@@ -409,7 +464,7 @@ TEST (KeyDetection, songKeyOfAgreeingAndDisagreeingClips)
     const auto song = sarnik::songKey ({ scaleClip (0, false), scaleClip (7, false) });
     EXPECT_EQ (song.key.value, joined.key.value);
     EXPECT_EQ (song.scores, joined.scores);
-    EXPECT_EQ (describe (sarnik::songKey ({ scaleClip (0, false), { note (60, 480, std::nullopt) } })), "(fehler)");
+    EXPECT_EQ (describe (sarnik::songKey ({ scaleClip (0, false), { note (128, 480) } })), "(fehler)");
     EXPECT_EQ (describe (sarnik::songKey ({})), "(keine_noten)");
 }
 
@@ -493,7 +548,9 @@ TEST (KeyDetection, joinedTalliesGiveTheKeyOfTheJoinedNotes)
         if (kind == 1)
             n.channel = 9;
         if (kind == 2 && roll (random) < 4)
-            n.channel = std::nullopt; // unreadable
+            n.key = 128; // unreadable
+        if (kind == 2 && roll (random) < 20)
+            n.channel = std::nullopt; // a tracker's note
         if (kind == 3)
             n.duration = limit / 3 + roll (random) - 50;
         if (kind == 4)

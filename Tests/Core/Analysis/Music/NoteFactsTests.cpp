@@ -78,6 +78,10 @@ TEST (NoteFacts, theFourFactsOfEachClip)
         return notes;
     };
 
+    const auto cSharpFits = describe (sarnik::keyFitsFromNotes (withNote (note (0, 61, 5000, 1)), {}));
+    EXPECT_NE (cSharpFits, cegFits);
+    EXPECT_NE (cSharpFits.front(), '(');
+
     const std::vector<Case> cases {
         { "C E G", ceg, {}, "3", "60..67", cegFits, "fa1-" },
         { "empty clip", {}, {}, "0", "(keine_noten)", "(keine_noten)", "(keine_noten)" },
@@ -86,8 +90,11 @@ TEST (NoteFacts, theFourFactsOfEachClip)
         { "negative duration", withNote (note (0, 62, -1)), {}, "(fehler)", "(fehler)", "(fehler)", "(fehler)" },
         { "key 128", withNote (note (0, 128, 480)), {}, "4", "(fehler)", "(fehler)", "(fehler)" },
         { "key -1", withNote (note (0, -1, 480)), {}, "4", "(fehler)", "(fehler)", "(fehler)" },
-        { "no channel", withNote (note (0, 62, 480, std::nullopt)), {}, "4", "60..67", "(fehler)", "fa1-" },
-        { "channel 16", withNote (note (0, 62, 480, 16)), {}, "4", "60..67", "(fehler)", "fa1-" },
+        // A long C# is counted as melody unless it is on MIDI channel 10: a note without a
+        // channel (a tracker's) or on a tracker channel above 15 is no drum note.
+        { "no channel", withNote (note (0, 61, 5000, std::nullopt)), {}, "4", "60..67", cSharpFits, "fa1-" },
+        { "channel 16", withNote (note (0, 61, 5000, 16)), {}, "4", "60..67", cSharpFits, "fa1-" },
+        { "tracker channel 40", withNote (note (0, 61, 5000, 40)), {}, "4", "60..67", cSharpFits, "fa1-" },
         { "negative start", withNote (note (-1, 60, 480)), {}, "4", "60..67", cegFits, "(fehler)" },
         { "drum notes only", drumNotes, {}, "2", "36..38", "(ungeeignet)", "fa1-" },
         { "drum notes and zero melody", drumAndSilentNote, {}, "1", "36..36", "(ungeeignet)", "fa1-" },

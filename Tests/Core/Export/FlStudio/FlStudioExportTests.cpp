@@ -671,7 +671,7 @@ TEST (FlStudioExport, WhatAnFlProjectHoldsBeyondTheLibraryIsNamedInTheReportOfEv
     clip.position = 384;
     song.word (0x63, 0).text16 (0xF1, u"Arrangement").data (0xE9, playlist ({pattern, clip}));
     song.dword (0x94, 0).text16 (0xCD, u"Intro").dword (0x94, 2u << 24 | 384).text16 (0xCD, u"Chorus");
-    song.dword (0x94, 6u << 24 | 768).dword (0x94, 12u << 24 | 96);
+    song.dword (0x94, 9u << 24 | 768).dword (0x94, 12u << 24 | 96);
     song.word (0x63, 1).text16 (0xF1, u"Radio edit").data (0xE9, playlist ({pattern})).word (0x64, 0);
     for (int insert = 0; insert < 2; ++insert)
         song.data (0xEC, {}).data (0xEB, insert == 0 ? Bytes{} : Bytes{1});
@@ -679,9 +679,9 @@ TEST (FlStudioExport, WhatAnFlProjectHoldsBeyondTheLibraryIsNamedInTheReportOfEv
     const std::vector<std::string> lines{
         "Arrangement | Only the arrangement open when the project was saved was imported; the others were left out",
         "Automation clip | FL Studio automation clips were not imported",
-        "Loop marker | FL Studio marker actions are written as plain markers",
+        "Marker skip | FL Studio marker actions are written as plain markers",
         "Punch in marker | FL Studio marker actions are written as plain markers",
-        "Marker | FL Studio markers of an unknown kind are not imported",
+        "Marker | FL Studio markers of an unknown kind are written as plain markers",
     };
     for (const auto format : {ExportFormat::reaperProject, ExportFormat::dawProject, ExportFormat::abletonLiveSet,
                               ExportFormat::flStudioProject})
@@ -716,6 +716,24 @@ TEST (FlStudioExport, WhatAnFlProjectHoldsBeyondTheLibraryIsNamedInTheReportOfEv
     EXPECT_TRUE (flSourceOmissions (project).empty());
 }
 
+/** Stores the song in a library and exports it to REAPER: the seconds of the markers written. */
+void markerSecondsInReaperExport (const FlpStream& song, const juce::String& name, std::vector<double>& seconds)
+{
+    ExportLibrary library;
+    const auto file = library.sources().getChildFile (name + ".flp");
+    const auto bytes = song.file();
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+    const auto result = library.run (library.request (id, name, ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error.toStdString();
+    const auto projects = library.target().findChildFiles (juce::File::findFiles, true, "*.rpp");
+    ASSERT_EQ (projects.size(), 1);
+    for (const auto& line : juce::StringArray::fromLines (projects[0].loadFileAsString()))
+        if (line.trim().startsWith ("MARKER "))
+            seconds.push_back (juce::StringArray::fromTokens (line.trim(), " ", "\"")[2].getDoubleValue());
+}
+
 TEST (FlStudioExport, AnFlTempoRampKeepsItsSecondsInAnExportToATargetThatRampsOverTime)
 {
     // FL ramps the tempo linearly over beats: a tempo clip from 60 to 180 BPM
@@ -734,20 +752,8 @@ TEST (FlStudioExport, AnFlTempoRampKeepsItsSecondsInAnExportToATargetThatRampsOv
         song.dword (0x94, (std::uint32_t) (beat * 96)).text16 (0xCD, u"m");
     song.word (0x64, 0);
 
-    ExportLibrary library;
-    const auto file = library.sources().getChildFile ("Ramp.flp");
-    const auto bytes = song.file();
-    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-    const auto id = library.store (file);
-    ASSERT_NE (id, 0);
-    const auto result = library.run (library.request (id, "Ramp", ExportFormat::reaperProject));
-    ASSERT_TRUE (result.error.isEmpty()) << result.error.toStdString();
-    const auto projects = library.target().findChildFiles (juce::File::findFiles, true, "*.rpp");
-    ASSERT_EQ (projects.size(), 1);
     std::vector<double> seconds;
-    for (const auto& line : juce::StringArray::fromLines (projects[0].loadFileAsString()))
-        if (line.trim().startsWith ("MARKER "))
-            seconds.push_back (juce::StringArray::fromTokens (line.trim(), " ", "\"")[2].getDoubleValue());
+    markerSecondsInReaperExport (song, "Ramp", seconds);
     ASSERT_EQ (seconds.size(), std::size (beats));
     for (std::size_t i = 0; i < seconds.size(); ++i)
     {
@@ -755,6 +761,36 @@ TEST (FlStudioExport, AnFlTempoRampKeepsItsSecondsInAnExportToATargetThatRampsOv
         const auto exact = beat <= 16 ? 8.0 * std::log (1.0 + beat / 8.0) : 8.0 * std::log (3.0) + (beat - 16) / 3.0;
         EXPECT_NEAR (seconds[i], exact, 0.005) << "beat " << beat;
     }
+}
+
+TEST (FlStudioExport, ATempoCourseThatStartsAfterTheSongsStartIsKnownToTheExport)
+{
+    // The knob says 156.19; the tempo clip starts at 0.927 beats at 106.49
+    // and ramps to 130 over four beats; another automation clip has no link.
+    FlpStream song;
+    song.version ("20.8.4.2576").dword (0x9C, 156190).byte (0x11, 4).byte (0x12, 4);
+    song.word (0x40, 0).byte (0x15, 5).text16 (0xCB, u"Tempo");
+    song.data (0xEA, automationData ({{0.0, (106.49 - 60.0) / 120.0}, {4.0, (130.0 - 60.0) / 120.0, 0}}));
+    song.data (0xE3, automationLink (0, tempoTarget));
+    song.word (0x40, 1).byte (0x15, 5).text16 (0xCB, u"Unlinked");
+    PlaylistItem clip;
+    clip.index = 0;
+    clip.position = 89;
+    clip.length = 96 * 8;
+    song.word (0x63, 0).data (0xE9, playlist ({clip}));
+    const double beats[] = {0.5, 8};
+    for (const auto beat : beats)
+        song.dword (0x94, (std::uint32_t) (beat * 96)).text16 (0xCD, u"m");
+    song.word (0x64, 0);
+
+    std::vector<double> seconds;
+    markerSecondsInReaperExport (song, "Late", seconds);
+    ASSERT_EQ (seconds.size(), std::size (beats));
+    // Up to the clip at its first tempo, then its line, then held at 130.
+    const auto start = 89.0 / 96.0;
+    const auto line = 60.0 * 4.0 * std::log (130.0 / 106.49) / (130.0 - 106.49);
+    EXPECT_NEAR (seconds[0], 0.5 * 60.0 / 106.49, 0.005);
+    EXPECT_NEAR (seconds[1], start * 60.0 / 106.49 + line + (8.0 - start - 4.0) * 60.0 / 130.0, 0.005);
 }
 
 TEST (FlStudioExport, RealProjectsRoundTripThroughTheExportRun)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace sarnik
@@ -212,45 +213,6 @@ TEST (AbletonSourceMixing, ReturnsSendsAndClipGainsUnderTheReadersKeys)
     EXPECT_EQ (mixing.clips[1].gain, 2.32);
 }
 
-TEST (AbletonSourceMixing, TheMixerEnvelopesOfATrackAreItsAutomationAndOtherLanesAreNamed)
-{
-    const auto envelope = [] (const char* pointee, const std::string& events)
-    {
-        return std::string ("<AutomationEnvelope><EnvelopeTarget><PointeeId Value=\"") + pointee
-               + "\"/></EnvelopeTarget><Automation><Events>" + events + "</Events></Automation></AutomationEnvelope>";
-    };
-    const auto set = test::gzipBytes (test::liveSetText (
-        "<Tracks><MidiTrack Id=\"1\"><Name><EffectiveName Value=\"Keys\"/></Name><DeviceChain><Mixer>"
-        "<Volume><Manual Value=\"1\"/><AutomationTarget Id=\"10\"/></Volume>"
-        "<Pan><Manual Value=\"0\"/><AutomationTarget Id=\"11\"/></Pan>"
-        "<Speaker><Manual Value=\"true\"/><AutomationTarget Id=\"12\"/></Speaker>"
-        "<CrossFadeState><Manual Value=\"1\"/><AutomationTarget Id=\"14\"/></CrossFadeState></Mixer>"
-        "<DeviceChain><Devices><Compressor2><Threshold><Manual Value=\"1\"/><AutomationTarget Id=\"13\"/></Threshold>"
-        "</Compressor2></Devices></DeviceChain></DeviceChain>"
-        "<AutomationEnvelopes><Envelopes>"
-        + envelope ("10", "<FloatEvent Time=\"-63072000\" Value=\"0.5\"/><FloatEvent Time=\"8\" Value=\"1\"/>"
-                          "<FloatEvent Time=\"4\" Value=\"0.25\"/>")
-        + envelope ("11", "<FloatEvent Time=\"0\" Value=\"-1\"/><FloatEvent Time=\"2\" Value=\"1\"/>")
-        + envelope ("12", "<BoolEvent Time=\"-63072000\" Value=\"true\"/><BoolEvent Time=\"16\" Value=\"false\"/>")
-        + envelope ("13", "<FloatEvent Time=\"0\" Value=\"0.3\"/>")
-        + envelope ("14", "<EnumEvent Time=\"0\" Value=\"2\"/>")
-        + envelope ("99", "<FloatEvent Time=\"0\" Value=\"0.3\"/>")
-        + "</Envelopes></AutomationEnvelopes></MidiTrack></Tracks><MasterTrack/>"));
-    const auto mixing = abletonSourceMixing (bytesOf (set), set.size());
-    const auto* keys = trackOf (mixing, "als_track_0");
-    ASSERT_NE (keys, nullptr);
-    // The value before the arrangement holds from its start; pan from Live's -1..1 to 0..1; the activator holds.
-    EXPECT_EQ (pointsText (automationOf (*keys, "volume")), "0.0000:0.5000 4.0000:0.2500 8.0000:1.0000 ");
-    EXPECT_EQ (pointsText (automationOf (*keys, "pan")), "0.0000:0.0000 2.0000:1.0000 ");
-    EXPECT_EQ (pointsText (automationOf (*keys, "mute")), "0.0000:0.0000h 16.0000:1.0000h ");
-    // The other lanes are named, a device's and the mixer's own; an envelope aimed at nothing plays nothing.
-    ASSERT_EQ (mixing.omissions.size(), 2u);
-    EXPECT_EQ (mixing.omissions[0].item, "Keys: Threshold");
-    EXPECT_EQ (mixing.omissions[0].reason, "Plugin automation was not exported");
-    EXPECT_EQ (mixing.omissions[1].item, "Keys: CrossFadeState");
-    EXPECT_EQ (mixing.omissions[1].reason, "Automation of a track control was not exported");
-}
-
 TEST (AbletonSourceMixing, TheSendsAndClipGainsOfARealSet)
 {
     const auto file = test::fixtureFile ("ableton", "live9-patch-2-0point.als");
@@ -273,6 +235,118 @@ TEST (AbletonSourceMixing, TheSendsAndClipGainsOfARealSet)
     for (const auto& clip : mixing.clips)
         gains += clip.gain != 1.0 ? 1 : 0;
     EXPECT_EQ (gains, 15u);
+
+    // Live 9 keeps its lanes in the parameters' own events: five track volumes
+    // are carried; the send and six device parameters are named.
+    std::size_t volumes = 0;
+    for (const auto& track : mixing.tracks)
+        for (const auto& automation : track.automation)
+            volumes += automation.parameter == "volume" ? 1 : 0;
+    EXPECT_EQ (volumes, 5u);
+    std::map<std::string, std::size_t> reasons;
+    for (const auto& omission : mixing.omissions)
+        ++reasons[omission.reason];
+    EXPECT_EQ (reasons, (std::map<std::string, std::size_t> {{"Device parameter automation was not exported", 6},
+                                                             {"Send automation was not exported", 1}}));
+}
+
+TEST (AbletonSourceMixing, MixerLanesOfEveryLiveLayout)
+{
+    const auto parameter = [] (const char* name, const char* id, const std::string& events, bool live9)
+    {
+        std::string text = std::string ("<") + name + ">";
+        if (live9)
+            text += "<ArrangerAutomation><Events>" + events + "</Events></ArrangerAutomation>";
+        return text + "<Manual Value=\"1\"/><AutomationTarget Id=\"" + id + "\"/></" + name + ">";
+    };
+    const auto envelope = [] (const char* id, const std::string& events)
+    {
+        return std::string ("<AutomationEnvelope><EnvelopeTarget><PointeeId Value=\"") + id
+               + "\"/></EnvelopeTarget><Automation><Events>" + events + "</Events></Automation></AutomationEnvelope>";
+    };
+    const auto event = [] (const char* kind, const char* time, const char* value)
+    { return std::string ("<") + kind + " Time=\"" + time + "\" Value=\"" + value + "\"/>"; };
+    const std::string volume9 =
+        event ("FloatEvent", "-63072000", "1") + event ("FloatEvent", "32", "1") + event ("FloatEvent", "64", "0.5");
+    // Live 11 bends a stretch by the curve controls of its first event; it is read as straight.
+    const std::string pan11 = R"(<FloatEvent Time="-63072000" Value="0" CurveControl1X="0.2" CurveControl1Y="0.8"/>)"
+                              + event ("FloatEvent", "4", "-1");
+    const std::string speaker9 = event ("BoolEvent", "-63072000", "true") + event ("BoolEvent", "8", "false");
+    const std::string cutoff9 = event ("FloatEvent", "-63072000", "60") + event ("FloatEvent", "2", "90");
+    const std::string volume11 = event ("FloatEvent", "0", "0.25") + event ("FloatEvent", "16", "0.75");
+
+    struct Case
+    {
+        const char* what;
+        std::string envelopes;
+        std::string mixer;
+        std::string volume;
+        std::string pan;
+        std::string mute;
+        std::vector<std::string> omissions;
+    };
+    const std::vector<Case> cases{
+        {"Live 9: the parameters' own events", "",
+         parameter ("Volume", "20", volume9, true) + parameter ("Speaker", "22", speaker9, true), "0.0000:1.0000h 32.0000:1.0000 64.0000:0.5000 ",
+         "<none>", "0.0000:0.0000h 8.0000:1.0000h ", {"Keys / Cutoff: Device parameter automation was not exported"}},
+        {"Live 11: envelopes", envelope ("20", volume11) + envelope ("21", pan11),
+         parameter ("Volume", "20", "", false) + parameter ("Pan", "21", "", false), "0.0000:0.2500 16.0000:0.7500 ",
+         "0.0000:0.5000h 4.0000:0.0000 ", "<none>",
+         {"Keys: Curved stretches of the automation were read as straight lines",
+          "Keys / Cutoff: Device parameter automation was not exported"}},
+        {"both: the envelope wins", envelope ("20", volume11), parameter ("Volume", "20", volume9, true),
+         "0.0000:0.2500 16.0000:0.7500 ", "<none>", "<none>", {"Keys / Cutoff: Device parameter automation was not exported"}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto set = test::gzipBytes (test::liveSetText (
+            "<Tracks><MidiTrack Id=\"1\"><Name><EffectiveName Value=\"Keys\"/></Name><AutomationEnvelopes><Envelopes>"
+            + c.envelopes + "</Envelopes></AutomationEnvelopes><DeviceChain><Mixer>" + c.mixer
+            + "</Mixer><DeviceChain><Devices><AutoFilter>" + parameter ("Cutoff", "30", cutoff9, true)
+            + "</AutoFilter></Devices></DeviceChain></DeviceChain></MidiTrack></Tracks><MasterTrack/>"));
+        const auto mixing = abletonSourceMixing (bytesOf (set), set.size());
+        const auto* keys = trackOf (mixing, "als_track_0");
+        ASSERT_NE (keys, nullptr) << c.what;
+        EXPECT_EQ (pointsText (automationOf (*keys, "volume")), c.volume) << c.what;
+        EXPECT_EQ (pointsText (automationOf (*keys, "pan")), c.pan) << c.what;
+        EXPECT_EQ (pointsText (automationOf (*keys, "mute")), c.mute) << c.what;
+        std::vector<std::string> omissions;
+        for (const auto& omission : mixing.omissions)
+            omissions.push_back (omission.item + ": " + omission.reason);
+        EXPECT_EQ (omissions, c.omissions) << c.what;
+    }
+}
+
+TEST (ReaperSourceMixing, ActiveEnvelopesBecomeAutomationInBeats)
+{
+    const auto envelope = [] (const char* head, const char* active, const std::string& points)
+    { return std::string ("<") + head + "\nEGUID {0}\nACT " + active + " -1\nVIS 1 1 1\nDEFSHAPE 0 -1 -1\n" + points + ">\n"; };
+    // At 120 bpm a second is two beats.
+    const std::string text =
+        "<REAPER_PROJECT 0.1 \"7.0\" 0\n  TEMPO 120 4 4\n"
+        "<TRACK\nNAME Lead\nVOLPAN 0.8 0 -1 -1 1\n"
+        + envelope ("VOLENV2", "1", "PT 0 1 0\nPT 2 0.5 1\nPT 4 0.25 0\n")
+        + envelope ("PANENV2", "1", "PT 0 0 0\nPT 1 1 0\nPT 2 -1 0\nPT 3 0 2\n")
+        + "<FXCHAIN\nSHOW 0\n<VST \"VST: ReaComp (Cockos)\" reacomp.dll 0 \"\" 1919247213<56535472636D70726561636F6D700000> \"\"\nAAAA\n>\n"
+        + envelope ("PARMENV 0 0 1 0.5", "1", "PT 0 0.2 0\nPT 1 0.4 0\n")
+        + envelope ("PARMENV 1:1 0 1 0.5", "1", "PT 0 0.7 0\n") + "WAK 0 0\n>\n>\n"
+        "<TRACK\nNAME Quiet\n" + envelope ("VOLENV2", "0", "PT 0 0.1 0\n") + envelope ("PANENV2", "1", "")
+        + ">\n>\n";
+    const auto mixing = reaperSourceMixing (bytesOf (text), text.size());
+    const auto* lead = trackOf (mixing, "reaper_track_0");
+    ASSERT_NE (lead, nullptr);
+    EXPECT_EQ (pointsText (automationOf (*lead, "volume")), "0.0000:1.0000 4.0000:0.5000h 8.0000:0.2500 ");
+    // REAPER's pan envelope runs from left at 1 to right at -1.
+    EXPECT_EQ (pointsText (automationOf (*lead, "pan")), "0.0000:0.5000 2.0000:0.0000 4.0000:1.0000 6.0000:0.5000 ");
+    // A bypassed envelope and an empty one give nothing.
+    EXPECT_EQ (trackOf (mixing, "reaper_track_1"), nullptr);
+    std::vector<std::string> omissions;
+    for (const auto& omission : mixing.omissions)
+        omissions.push_back (omission.item + ": " + omission.reason);
+    EXPECT_EQ (omissions, (std::vector<std::string> {
+                              "Lead: Curved stretches of the automation were read as straight lines",
+                              "Lead / VST: ReaComp (Cockos) #0: Device parameter automation was not exported",
+                              "Lead / VST: ReaComp (Cockos) #1: Device parameter automation was not exported"}));
 }
 
 TEST (ReaperSourceMixing, ItemGainsAndPansAtTheClipTimesOfTheReader)
@@ -303,41 +377,6 @@ TEST (ReaperSourceMixing, ItemGainsAndPansAtTheClipTimesOfTheReader)
         EXPECT_EQ (mixing.clips[i].time, expected[i].time);
         EXPECT_NEAR (mixing.clips[i].gain.value_or (-1.0), expected[i].gain, 1e-12);
         EXPECT_NEAR (mixing.clips[i].pan.value_or (-1.0), expected[i].pan, 1e-12);
-    }
-}
-
-TEST (ReaperSourceMixing, ActiveVolumeAndPanEnvelopesAreAutomationInBeats)
-{
-    struct Case
-    {
-        const char* what;
-        std::string tempo, envelopes;
-        const char* volume;
-        const char* pan;
-        std::vector<std::string> omissions;
-    };
-    const Case cases[] = {
-        {"seconds at 120 bpm", "TEMPO 120 4 4", "<VOLENV2\nACT 1 -1\nPT 0 1 0\nPT 1 0.5 1\n>\n<PANENV2\nPT 0 1 0\nPT 2 -1 0\n>\n",
-         "0.0000:1.0000 2.0000:0.5000h ", "0.0000:0.0000 4.0000:1.0000 ", {}},
-        {"bypassed and empty envelopes play nothing", "TEMPO 120 4 4",
-         "<VOLENV2\nACT 0 -1\nPT 0 1 0\n>\n<PANENV2\nACT 1 -1\n>\n", "<none>", "<none>", {}},
-        {"fader scaling is no gain", "TEMPO 120 4 4", "<VOLENV2\nACT 1 -1\nVOLTYPE 1\nPT 0 0.7 0\n>\n", "<none>", "<none>",
-         {"A: Volume | Volume automation in fader scaling was not exported"}},
-        {"no tempo to place seconds by", "", "<VOLENV2\nPT 0 1 0\n>\n", "<none>", "<none>",
-         {"A: Volume | Automation in seconds cannot be placed without a tempo"}},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto text = "<REAPER_PROJECT 0.1 \"7.0\" 0\n" + c.tempo + "\n<TRACK\nNAME A\n" + c.envelopes + ">\n>\n";
-        const auto mixing = reaperSourceMixing (bytesOf (text), text.size());
-        const auto* track = trackOf (mixing, "reaper_track_0");
-        EXPECT_EQ (track != nullptr ? pointsText (automationOf (*track, "volume")) : "<none>", c.volume);
-        EXPECT_EQ (track != nullptr ? pointsText (automationOf (*track, "pan")) : "<none>", c.pan);
-        std::vector<std::string> omissions;
-        for (const auto& omission : mixing.omissions)
-            omissions.push_back (omission.item + " | " + omission.reason);
-        EXPECT_EQ (omissions, c.omissions);
     }
 }
 

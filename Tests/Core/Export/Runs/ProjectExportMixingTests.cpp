@@ -324,7 +324,7 @@ TEST (ProjectExportMixing, WhatTheImportLeftOutReachesEveryReport)
     ExportLibrary library;
     const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", test::reaperMidiTrack ("Lead")));
     ASSERT_NE (id, 0);
-    library.sql ("UPDATE projects SET import_findings = '[{\"code\":\"mpc3_automation_nicht_gelesen\","
+    library.sql ("UPDATE projects SET source_format = 'mpc', import_findings = '[{\"code\":\"mpc3_automation_nicht_gelesen\","
                  "\"detail\":\"276 Automationspunkte\",\"count\":276}]' WHERE id = " + juce::String (id));
     for (const auto format : {ExportFormat::abletonLiveSet, ExportFormat::dawProject, ExportFormat::reaperProject,
                               ExportFormat::flStudioProject, ExportFormat::logicProProject})
@@ -413,14 +413,14 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
         c.written (exported);
         for (const auto* reason : c.reported)
             EXPECT_TRUE (reportNames (exported.report, "Lead", reason)) << reason << "\n" << exported.report;
-        EXPECT_TRUE (reportNames (exported.report, "Lead: ReaComp (Cockos), parameter Threshold (0)",
-                                  "Plugin automation was not exported"))
-            << exported.report;
-        EXPECT_TRUE (reportNames (exported.report, "Lead: ReaComp (Cockos), parameter 1", "Plugin automation was not exported"));
-        EXPECT_TRUE (reportNames (exported.report, "Lead: Width", "Automation of a track control was not exported"));
-        // Bypassed lanes play nothing and are no loss.
-        EXPECT_FALSE (exported.report.contains ("parameter 2")) << exported.report;
-        EXPECT_FALSE (exported.report.contains ("Lead: Mute"));
+        for (const auto* lane : {"Lead / VST: ReaComp (Cockos) #0", "Lead / VST: ReaComp (Cockos) #1"})
+            EXPECT_TRUE (reportNames (exported.report, lane, "Device parameter automation was not exported"))
+                << lane << "\n" << exported.report;
+        EXPECT_TRUE (reportNames (exported.report, "Lead", "Other track automation was not exported"));
+        // Bypassed lanes play nothing and are no loss, and what the export names itself is not said twice.
+        EXPECT_FALSE (exported.report.contains ("#2")) << exported.report;
+        EXPECT_FALSE (reportNames (exported.report, "Lead", "Mute automation was not exported"));
+        EXPECT_FALSE (exported.report.contains ("Left out when the project was imported"));
         EXPECT_FALSE (reportNames (exported.report, "Lead", "Volume automation was not exported") && c.reported.empty());
     }
 }

@@ -277,7 +277,7 @@ TEST (ProjectFileExport, TracksModeAssumesFourFourAndLeavesNoEmptyFolderBehind)
     EXPECT_EQ (written.tally.problems[0].message, "4/4 was used because the project has no time signature");
 
     // What the import left out is said here too.
-    library.sql ("UPDATE projects SET import_findings = '[{\"code\":\"automation_nicht_uebernommen\",\"detail\":\"\"}]'"
+    library.sql ("UPDATE projects SET source_format = 'mpc', import_findings = '[{\"code\":\"automation_nicht_uebernommen\",\"detail\":\"\"}]'"
                  " WHERE id = " + juce::String (demo.projectId));
     library.target().deleteRecursively();
     library.target().createDirectory();

@@ -111,12 +111,12 @@ Expected expectedFrom (const pugi::xml_document& document)
                       [] (const auto& a, const auto& b) { return a.first < b.first; });
 
     // Live 8 and before: the chain is "MasterChain", and a parameter without a manual value or
-    // an automation target holds its own events.
+    // an automation target holds its own events; Live 9 keeps them beside both.
     const auto chain = main.child ("DeviceChain") ? main.child ("DeviceChain") : main.child ("MasterChain");
     const auto ownEvents = [] (pugi::xml_node parameter)
     {
         std::vector<pugi::xml_node> lists;
-        if (!parameter.child ("Manual") && !parameter.child ("AutomationTarget"))
+        if (!parameter.child ("Manual") || parameter.child ("AutomationTarget"))
             if (auto events = parameter.child ("ArrangerAutomation").child ("Events"); events.first_child())
                 lists.push_back (events);
         return lists;
@@ -363,26 +363,41 @@ INSTANTIATE_TEST_SUITE_P (Fixtures, AbletonFixtureAudio,
                               return name;
                           });
 
+/** Imports the fixture; false when it is missing. */
+bool importFixture (const char* name, ScanResult& result)
+{
+    const auto file = fixture (name);
+    if (fixtureMissing (file))
+        return false;
+    importAbletonSet (result, file, nullptr, nullptr, {});
+    return true;
+}
+
+/** The tempo changes as "time tempo form". */
+std::vector<std::string> tempoRows (const Project& project)
+{
+    std::vector<std::string> rows;
+    for (const auto& change : project.tempoChanges)
+        if (change.kind == std::optional<std::string> ("tempo"))
+            rows.push_back (change.time.value_or ("?") + " " + change.tempo.value_or ("?") + " " +
+                            change.form.value_or ("?"));
+    return rows;
+}
+
 // Live 8 keeps the tempo and its ramps in the main chain's own events: 95.3 BPM,
 // a ramp to 138.3 at beat 4, then 160 from beat 200, in 4/4.
 TEST (AbletonFixtureLive8, TheTempoMapComesFromTheMainChainsOwnEvents)
 {
-    const auto file = fixture ("live8-patch-markers-auto.als");
-    if (fixtureMissing (file))
-        GTEST_SKIP() << "fixture missing: " << file.getFullPathName();
     ScanResult result;
-    importAbletonSet (result, file, nullptr, nullptr, {});
+    if (!importFixture ("live8-patch-markers-auto.als", result))
+        GTEST_SKIP() << "fixture missing: live8-patch-markers-auto.als";
     ASSERT_EQ (result.error, "");
     const auto& project = result.project;
     EXPECT_EQ (project.tempo, std::optional<std::string> ("95.3"));
     EXPECT_EQ (project.timeSigNum, std::optional<std::string> ("4"));
     EXPECT_EQ (project.timeSigDen, std::optional<std::string> ("4"));
-    std::vector<std::string> tempos;
-    for (const auto& change : project.tempoChanges)
-        if (change.kind == std::optional<std::string> ("tempo"))
-            tempos.push_back (change.time.value_or ("?") + " " + change.tempo.value_or ("?") + " " +
-                              change.form.value_or ("?"));
-    EXPECT_EQ (tempos, (std::vector<std::string>{"0 95.3 jump", "0 95.3 ramp", "4 138.3 ramp", "200 160 jump"}));
+    EXPECT_EQ (tempoRows (project),
+               (std::vector<std::string>{"0 95.3 jump", "0 95.3 ramp", "4 138.3 ramp", "200 160 jump"}));
     for (const auto& row : project.notCaptured)
         EXPECT_EQ (row.hint.find ("tempo"), std::string::npos) << row.element << ": " << row.hint;
 
@@ -413,11 +428,9 @@ TEST (AbletonFixtureLive8, TheTempoMapComesFromTheMainChainsOwnEvents)
 // clips are all read, so no slot makes an import note.
 TEST (AbletonFixtureLive9, ClipSlotsWithoutIdsAreTheFormatAndNoNote)
 {
-    const auto file = fixture ("live9-patch-2-0point.als");
-    if (fixtureMissing (file))
-        GTEST_SKIP() << "fixture missing: " << file.getFullPathName();
     ScanResult result;
-    importAbletonSet (result, file, nullptr, nullptr, {});
+    if (!importFixture ("live9-patch-2-0point.als", result))
+        GTEST_SKIP() << "fixture missing: live9-patch-2-0point.als";
     ASSERT_EQ (result.error, "");
     const auto& project = result.project;
     EXPECT_EQ (std::count_if (project.clips.begin(), project.clips.end(),
@@ -426,6 +439,23 @@ TEST (AbletonFixtureLive9, ClipSlotsWithoutIdsAreTheFormatAndNoNote)
     EXPECT_EQ (project.scenes.size(), 8u);
     EXPECT_EQ (test::findingCount (project, "session_midi_clipslot_id_fehlt"), 0);
     EXPECT_EQ (test::findingCount (project, "session_audio_clipslot_id_fehlt"), 0);
+}
+
+// Live 9 keeps automation in the parameters themselves, beside their Manual and
+// AutomationTarget: 135 BPM rising to 175 at beat 4, and 12 lanes of track
+// volumes, a send and device parameters.
+TEST (AbletonFixtureLive9, TheParametersOwnEventsAreTheirAutomation)
+{
+    ScanResult result;
+    if (!importFixture ("live9-patch-2-0point.als", result))
+        GTEST_SKIP() << "fixture missing: live9-patch-2-0point.als";
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+    EXPECT_EQ (project.tempo, std::optional<std::string> ("135"));
+    EXPECT_TRUE (project.tempoAutomated);
+    EXPECT_EQ (tempoRows (project), (std::vector<std::string> {"0 135 jump", "0 135 ramp", "4 175 jump"}));
+    EXPECT_EQ (test::findingCount (project, "automation_nicht_uebernommen"), 12);
+    EXPECT_EQ (test::findingCount (project, "ableton_eigene_automation_verdeckt"), 0);
 }
 
 TEST (AbletonFixtureBroken, EmptyAndJunkFilesFailWithTheUnpackReason)

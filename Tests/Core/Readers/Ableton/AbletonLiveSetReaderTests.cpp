@@ -121,6 +121,48 @@ TEST (AbletonLiveSetReader, SkeletonOfASmallSet)
     EXPECT_EQ (conversion.key.reason, "keine Tonart im Set");
 }
 
+TEST (AbletonLiveSetReader, ParameterLanesOfEveryLayoutAreNamed)
+{
+    const auto own = [] (const char* name, const char* id, const std::string& events)
+    {
+        return std::string ("<") + name + "><ArrangerAutomation><Events>" + events
+               + "</Events></ArrangerAutomation><Manual Value=\"0.5\"/><AutomationTarget Id=\"" + id + "\"/></" + name
+               + ">";
+    };
+    const auto envelope = [] (const char* id)
+    {
+        return std::string ("<AutomationEnvelope><EnvelopeTarget><PointeeId Value=\"") + id
+               + "\"/></EnvelopeTarget><Automation><Events><FloatEvent Time=\"2\" Value=\"0.1\"/></Events></Automation>"
+                 "</AutomationEnvelope>";
+    };
+    const std::string start = R"(<FloatEvent Time="-63072000" Value="0.5"/>)";
+    const std::string lane = start + R"(<FloatEvent Time="8" Value="0.25"/>)";
+    // Volume as Live 9 keeps it, pan as Live 11 does, a send with both, a filter
+    // parameter with only its starting value, and the tempo's own lane, which the tempo map takes.
+    const auto track = "<MidiTrack Id=\"1\"><TrackGroupId Value=\"-1\"/><AutomationEnvelopes><Envelopes>"
+                       + envelope ("21") + envelope ("22") + "</Envelopes></AutomationEnvelopes><DeviceChain><Mixer>"
+                       + own ("Volume", "20", lane) + own ("Pan", "21", start)
+                       + "<Sends><TrackSendHolder>" + own ("Send", "22", lane) + "</TrackSendHolder></Sends></Mixer>"
+                       + "<DeviceChain><Devices><AutoFilter>" + own ("Cutoff", "23", start)
+                       + "</AutoFilter></Devices></DeviceChain></DeviceChain></MidiTrack>";
+    const auto main = R"(<MasterTrack><DeviceChain><Mixer>)" + own ("Tempo", "8", lane)
+                      + R"(<TimeSignature><Manual Value="201"/><AutomationTarget Id="10"/></TimeSignature></Mixer>)"
+                        R"(</DeviceChain></MasterTrack>)";
+    const auto conversion = convertAbletonSet (parseSet (liveSetText ("<Tracks>" + track + "</Tracks>" + main)), "/x/set.als");
+    ASSERT_EQ (conversion.message, "");
+    const auto* lanes = findingWithCode (conversion, "automation_nicht_uebernommen");
+    ASSERT_NE (lanes, nullptr);
+    EXPECT_EQ (lanes->count, std::optional<std::int64_t> (3));
+    const auto* hidden = findingWithCode (conversion, "ableton_eigene_automation_verdeckt");
+    ASSERT_NE (hidden, nullptr);
+    EXPECT_EQ (hidden->count, std::optional<std::int64_t> (1));
+
+    // Automated, the track's volume and pan have no single value.
+    const auto& structure = conversion.document->children[2];
+    const auto* channel = findChild (structure.children[0], "Channel");
+    EXPECT_TRUE (channel == nullptr || (findChild (*channel, "Volume") == nullptr && findChild (*channel, "Pan") == nullptr));
+}
+
 TEST (AbletonLiveSetReader, ApplicationFromCreator)
 {
     struct Case

@@ -313,6 +313,61 @@ TEST (AbletonTempo, OldSetsKeepTempoAndMetreInTheParametersOwnEvents)
     EXPECT_EQ (tempoValue (bad.transport), "120");
 }
 
+/** A main track as Live 9 writes it: every parameter with its Manual, its
+    AutomationTarget and its own events; the envelopes, when given, beside them. */
+std::string liveNineMainTrack (const std::string& tempoEvents, const std::string& signatureEvents,
+                               const std::string& envelopes = "")
+{
+    const auto parameter = [] (const char* name, const char* manual, const char* id, const std::string& events)
+    {
+        return std::string ("<") + name + "><ArrangerAutomation><Events>" + events + "</Events></ArrangerAutomation>"
+               + "<Manual Value=\"" + manual + "\"/><AutomationTarget Id=\"" + id + "\"/></" + name + ">";
+    };
+    return "<MasterTrack><AutomationEnvelopes><Envelopes>" + envelopes + "</Envelopes></AutomationEnvelopes>"
+           + "<DeviceChain><Mixer>" + parameter ("Tempo", "135", "8", tempoEvents)
+           + parameter ("TimeSignature", "201", "10", signatureEvents) + "</Mixer></DeviceChain></MasterTrack>";
+}
+
+TEST (AbletonTempo, AutomationLayoutsOfEveryLiveVersion)
+{
+    struct Case
+    {
+        const char* what;
+        std::string mainTrack;
+        std::vector<std::string> tempoPoints; // "time value interpolation"
+        std::vector<std::string> signaturePoints; // "time numerator/denominator"
+    };
+    const std::string start = "-63072000";
+    // The events of a real Live 9.7 set: 135 BPM rising to 175 at beat 4.
+    const auto ownTempo = floatEvent (start, "135") + floatEvent ("0", "135") + floatEvent ("4", "175");
+    const auto ownMetre = enumEvent (start, "201") + enumEvent ("8", "200");
+    const auto tempoEnvelope = envelope ("8", floatEvent (start, "120") + floatEvent ("16", "140"));
+    const std::vector<Case> cases{
+        {"Live 9: the parameter's own events", liveNineMainTrack (ownTempo, ownMetre),
+         {"0 135 hold", "0 135 linear", "4 175 hold"}, {"0 4/4", "8 3/4"}},
+        {"Live 9: a lone start event is the value", liveNineMainTrack (floatEvent (start, "135"), enumEvent (start, "201")),
+         {}, {}},
+        {"Live 11: an envelope", mainTrack ("135", tempoEnvelope), {"0 120 linear", "16 140 hold"}, {}},
+        {"both: the envelope wins", liveNineMainTrack (ownTempo, enumEvent (start, "201"), tempoEnvelope),
+         {"0 120 linear", "16 140 hold"}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = transport (c.mainTrack);
+        EXPECT_TRUE (result.verdict) << c.what;
+        std::vector<std::string> points;
+        for (const auto& point : result.reading.tempoPoints)
+            points.push_back (attr (point, "time") + " " + attr (point, "value") + " " + attr (point, "interpolation"));
+        EXPECT_EQ (points, c.tempoPoints) << c.what;
+        EXPECT_EQ (result.reading.tempoEnveloped, !c.tempoPoints.empty()) << c.what;
+        std::vector<std::string> signatures;
+        for (const auto& point : result.reading.timeSignaturePoints)
+            signatures.push_back (attr (point, "time") + " " + attr (point, "numerator") + "/"
+                                  + attr (point, "denominator"));
+        EXPECT_EQ (signatures, c.signaturePoints) << c.what;
+    }
+}
+
 TEST (AbletonTempo, UnreadableTimeSignatures)
 {
     const auto noTime = transport (mainTrack ("120", envelope ("10", "<EnumEvent Value=\"201\"/>")));

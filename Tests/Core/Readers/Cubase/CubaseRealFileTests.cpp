@@ -527,7 +527,7 @@ TEST (CubaseRealFiles, anObjectHeldInASlotOfAMusicalClipIsSteppedOver)
 /** The audio event of a Cubase SX 2.0.2 project, as the workstation wrote it:
     the head (its length a double between zero words), then the clip with its
     name, linear time base and seconds per frame, its hitpoint count, and then
-    a layout the reader does not know, where the walk stops. */
+    a reference to an object the archive does not hold, where the walk stops. */
 std::function<void (ArchiveWriter&)> sx2AudioEvent (const std::string& clipName, double length, double offset)
 {
     return [clipName, length, offset] (ArchiveWriter& a)
@@ -620,7 +620,8 @@ TEST (CubaseRealFiles, aTrackTheWalkStopsInIsPassedOverAndSaidSo)
         ASSERT_EQ (archive.unreadTracks.size(), 1u) << c.what;
         EXPECT_EQ (archive.unreadTracks[0].className, "MAudioTrackEvent");
         EXPECT_EQ (archive.unreadTracks[0].name, "Audio 02");
-        EXPECT_NE (archive.unreadTracks[0].reason.find (": no marker"), std::string::npos) << archive.unreadTracks[0].reason;
+        EXPECT_NE (archive.unreadTracks[0].reason.find (": reference to no FNPath"), std::string::npos)
+            << archive.unreadTracks[0].reason;
         // What the passed-over track had counted is taken back with it.
         EXPECT_EQ (archive.counts.count ("MAudioTrackEvent"), 0u) << c.what;
         EXPECT_EQ (archive.folders.size(), c.inAFolder ? 1u : 0u);
@@ -643,6 +644,147 @@ TEST (CubaseRealFiles, aTrackTheWalkStopsInIsPassedOverAndSaidSo)
         EXPECT_NE (result.project.importFindings.find ("Audio 02 (Archive byte "), std::string::npos)
             << result.project.importFindings;
     }
+}
+
+/** The FNPath of a Cubase SX 2 clip: its base class FPath named first, then
+    the path, the file's type twice, an empty text and the folder; gives its key. */
+std::uint64_t sx2FilePath (ArchiveWriter& a, const std::string& path)
+{
+    a.word (a.allOnes() - 1);
+    a.text ("FPath");
+    a.number (0, 2);
+    return a.object ("FNPath",
+                     [&]
+                     {
+                         a.text (path);
+                         a.zeros (4);
+                         a.text ("wav");
+                         a.text ("wav");
+                         a.text ("");
+                         a.zeros (6);
+                         a.text ("D:\\Audio\\");
+                     });
+}
+
+/** A Cubase SX 2 audio event at 0: the clip with its name, linear time base
+    and seconds per sample, no hitpoints, then its path (written out by the
+    function given, or a reference to an FNPath written before) and what the
+    clip holds after it; the 40 bytes every such event ends with. Gives the
+    clip's key. */
+std::uint64_t sx2Event (ArchiveWriter& a, const std::string& clipName, double length,
+                        const std::function<void()>& pathSlot, const std::function<void()>& afterPath = {})
+{
+    std::uint64_t clip = 0;
+    a.object ("MAudioEvent",
+              [&]
+              {
+                  a.eventHead (0, 0, length, 0);
+                  clip = a.object ("PAudioClip",
+                                   [&]
+                                   {
+                                       a.text (clipName);
+                                       a.number (10, 4);
+                                       a.real (1.0 / 44100);
+                                       a.number (0, 4);
+                                       pathSlot();
+                                       if (afterPath)
+                                           afterPath();
+                                   });
+                  a.zeros (40);
+              });
+    return clip;
+}
+
+TEST (CubaseRealFiles, sx2ClipsReferToObjectsWrittenBeforeAndPassOverTheirProcessCommands)
+{
+    // Audio 01's clip writes its file's path out; Audio 02's clip of the same
+    // file refers to that FNPath by the key of its length word, then holds a
+    // fade (a process command whose block is written little-endian within
+    // its big-endian length), and its second event refers to the first clip.
+    std::uint64_t pathKey = 0, firstClip = 0;
+    TrackPlan first { "MAudioTrackEvent", "Audio 01" };
+    first.entries = { [&] (ArchiveWriter& a)
+                      { firstClip = sx2Event (a, "cd1track222 ", 44100, [&] { pathKey = sx2FilePath (a, "cd1track222.wav"); }); } };
+    const auto fade = [&] (ArchiveWriter& a, std::uint64_t editedClip)
+    {
+        a.object ("PAudioProcessCommand",
+                  [&]
+                  {
+                      a.word (editedClip);
+                      a.object ("AudioCluster", [&] { a.word (pathKey); a.zeros (8); });
+                      a.zeros (14);
+                      const Bytes block { 9, 0, 0, 0, 'F', 'a', 'd', 'e', ' ', 'O', 'u', 't', 0, 0xfe, 0xff, 0xff, 0xff,
+                                          13, 0, 0, 0, 'P', 'F', 'a', 'd', 'e', 'P', 'r', 'o', 'c', 'e', 's', 's', 0,
+                                          1, 0 };
+                      a.number (block.size(), 4);
+                      a.raw (block);
+                  });
+    };
+    TrackPlan second { "MAudioTrackEvent", "Audio 02" };
+    second.entries = { [&] (ArchiveWriter& a)
+                       {
+                           std::uint64_t own = 0;
+                           own = sx2Event (
+                               a, "cd1track222  (2)", 178516, [&] { a.word (pathKey); }, [&] { fade (a, own); });
+                       },
+                       [&] (ArchiveWriter& a)
+                       {
+                           a.object ("MAudioEvent",
+                                     [&]
+                                     {
+                                         a.eventHead (0, 480, 22050, 0);
+                                         a.word (firstClip);
+                                         a.zeros (40);
+                                     });
+                       } };
+    const TrackPlan bass { "MMidiTrackEvent", "Bass", { PartPlan { "Riff", 0, 1920, { { 0, 480, 40, 100, 0 } } } } };
+    const auto bytes = cubaseFile ({ { "ROOT", rootChunk ("Version") },
+                                     { "ARCH", sx2VersionArchive() },
+                                     { "ROOT", rootChunk ("Arrangement1") },
+                                     { "ARCH", ProjectWriter().arrangement ({ first, second, bass }) } });
+
+    const auto parsed = parse (bytes);
+    ASSERT_EQ (parsed.error, "");
+    const auto& archive = *parsed.archive;
+    EXPECT_TRUE (archive.unreadTracks.empty()) << archive.unreadTracks.at (0).reason;
+    ASSERT_EQ (archive.tracks.size(), 3u);
+    EXPECT_EQ (archive.tracks[2].name, "Bass");
+    const struct
+    {
+        std::size_t track, event;
+        const char* name;
+        double start, length;
+    } events[] = {
+        { 0, 0, "cd1track222 ", 0, 44100 },
+        { 1, 0, "cd1track222  (2)", 0, 178516 },
+        { 1, 1, "cd1track222 ", 480, 22050 },
+    };
+    for (const auto& e : events)
+    {
+        ASSERT_GT (archive.tracks[e.track].audioEvents.size(), e.event) << e.name;
+        const auto& event = archive.tracks[e.track].audioEvents[e.event];
+        EXPECT_EQ (event.name, e.name);
+        EXPECT_EQ (event.path, std::optional<std::string> ("cd1track222.wav")) << e.name;
+        EXPECT_EQ (event.folder, "D:\\Audio\\") << e.name;
+        EXPECT_EQ (event.timeBase, 1) << e.name;
+        EXPECT_EQ (event.start, e.start) << e.name;
+        EXPECT_EQ (event.length, e.length) << e.name;
+        EXPECT_EQ (event.sampleSeconds, std::optional<double> (1.0 / 44100)) << e.name;
+    }
+
+    // Without the audio file, a clip's length follows from its own sample length (at 120 BPM).
+    test::TempFolder folder;
+    const auto file = folder.file ("Song.cpr");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    ScanResult result;
+    importCubaseProject (result, file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    std::vector<std::string> durations;
+    for (const auto& clip : result.project.clips)
+        if (clip.duration)
+            durations.push_back (*clip.duration);
+    std::sort (durations.begin(), durations.end());
+    EXPECT_EQ (durations, (std::vector<std::string> { "1", "2", "4", "8.095963718820862" }));
 }
 
 } // namespace

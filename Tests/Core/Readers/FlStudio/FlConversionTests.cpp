@@ -56,8 +56,10 @@ TEST (FlMixerImport, channelsSendToTheirInsertWithTheirOwnLevels)
     project.automatedChannels = {0};
     EXPECT_EQ (mixOf (channel, project), "Channel(destination=fl_insert_1)");
     project.automatedChannels.clear();
+    // A link missing for some clip leaves the channel's own levels as they are.
     project.automationLinksIncomplete = true;
-    EXPECT_EQ (mixOf (channel, project), "Channel(destination=fl_insert_1)");
+    EXPECT_EQ (mixOf (channel, project),
+               "Channel(destination=fl_insert_1)[Pan(unit=normalized,value=0.5) Volume(unit=linear,value=1)]");
 
     EXPECT_EQ (flVolumeText (6400).value().substr (0, 6), "0.2316");
     EXPECT_NEAR (std::stod (flVolumeText (16000).value()), 1.9033, 0.00005);
@@ -352,7 +354,7 @@ TEST (FlConversion, aProjectBecomesADocumentInItsOrder)
         "channel=0,key=40,vel=1,rel=0)]] Clip(time=0,duration=0.4,contentTimeUnit=seconds,name=Loop)]] "
         "Markers[Marker(time=2,name=Chorus)]] "
         "Scenes[Scene(id=fl_scene_2)[Lanes["
-        "ClipSlot(id=fl_scene_2_1,track=fl_track_1)[Clip(time=0)[Notes(id=fl_notes_2_1)[Note(time=0,duration=0.1,"
+        "ClipSlot(id=fl_scene_2_1,track=fl_track_1)[Clip(time=0,duration=3,name=Pattern 2)[Notes(id=fl_notes_2_1)[Note(time=0,duration=0.1,"
         "channel=0,key=43,vel=1,rel=0)]]]]]]]");
     ASSERT_EQ (result.findings.size(), 1u);
     EXPECT_EQ (result.findings[0].code, "fl_audio_ohne_tonquelle");
@@ -396,8 +398,8 @@ TEST (FlConversion, timeSignatureMarkersBecomeMetreChangesAndNotMarkers)
         {"marker actions keep their place, their name says the action",
          [] (FlpStream& s)
          {
-             s.dword (0x94, 2u << 24 | 384).text16 (0xCD, u"Chorus");
-             s.dword (0x94, 7u << 24 | 768);
+             s.dword (0x94, 4u << 24 | 384).text16 (0xCD, u"Chorus");
+             s.dword (0x94, 10u << 24 | 768);
          },
          "Arrangement[Markers[Marker(time=4,name=Chorus (Loop)) Marker(time=8,name=Punch out)]]"},
         {"no numerator", [] (FlpStream& s) { s.dword (0x94, 0x08000000).byte (0x22, 4); },

@@ -193,16 +193,16 @@ TEST (FlScenes, aPatternWithNotesBecomesASceneWithAClipSlotPerChannel)
     EXPECT_EQ (error, "");
     ASSERT_EQ (scenes.size(), 2u);
     EXPECT_EQ (nodeText (scenes[0]), "Scene(id=fl_scene_4,name=Drop)[Lanes["
-                                     "ClipSlot(id=fl_scene_4_2,track=fl_track_2)[Clip(time=0)[Lanes["
+                                     "ClipSlot(id=fl_scene_4_2,track=fl_track_2)[Clip(time=0,duration=4,name=Drop)[Lanes["
                                      "Notes(id=fl_notes_4_2)[Note(time=1,duration=1,channel=0,key=60,vel=0,rel=1) "
                                      "Note(time=2,duration=1,channel=0,key=60)] "
                                      "Points[Target(expression=channelController,channel=0,controller=1) "
                                      "RealPoint(time=0,value=1,interpolation=hold)]]]] "
-                                     "ClipSlot(id=fl_scene_4_5,track=fl_track_5)[Clip(time=0)["
+                                     "ClipSlot(id=fl_scene_4_5,track=fl_track_5)[Clip(time=0,duration=4,name=Drop)["
                                      "Notes(id=fl_notes_4_5)[Note(time=0,duration=1,channel=0,key=60,vel=1) "
                                      "Note(time=0.5,duration=1,channel=0,key=60,rel=0.5039370078740157)]]]]]");
     EXPECT_EQ (nodeText (scenes[1]),
-               "Scene(id=fl_scene_9)[Lanes[ClipSlot(id=fl_scene_9_3,track=fl_track_3)[Clip(time=0)["
+               "Scene(id=fl_scene_9)[Lanes[ClipSlot(id=fl_scene_9_3,track=fl_track_3)[Clip(time=0,duration=4,name=Pattern 9)["
                "Notes(id=fl_notes_9_3)[Note(time=0,duration=1,channel=0,key=60,vel=0.7874015748031497)]]]]]");
     EXPECT_EQ (patternNoteChannels (pattern), (std::vector<std::int32_t>{2, 5}));
 
@@ -224,6 +224,43 @@ TEST (FlScenes, aPatternWithNotesBecomesASceneWithAClipSlotPerChannel)
     EXPECT_EQ (nodeText (limited[0]).substr (0, 21), "Scene(id=fl_scene_9)[");
     EXPECT_EQ (budget.patternsLeftOut, 1);
     EXPECT_EQ (budget.left, 2u);
+}
+
+TEST (FlScenes, aScenesClipsTakeThePatternsNameAndItsLengthInWholeBars)
+{
+    // FL's length of a pattern: its notes' end rounded up to whole bars.
+    const struct
+    {
+        const char* name;
+        std::optional<std::int32_t> numerator, denominator;
+        std::vector<FlpNote> notes;
+        const char* duration;
+    } cases[] = {
+        {"within one bar", 4, 4, {note (0, 0), note (1, 192)}, "4"},
+        {"to the end of a bar", 4, 4, {note (0, 288)}, "4"},
+        {"a tick past a bar", 4, 4, {{289, 96, 0, 60, 100, std::nullopt}}, "8"},
+        {"in 3/4", 3, 4, {note (0, 300)}, "6"},
+        {"in 6/8", 6, 8, {note (1, 100)}, "3"},
+        {"without a metre", std::nullopt, std::nullopt, {note (0, 400)}, "8"},
+    };
+    for (const auto& test : cases)
+    {
+        auto project = projectWithPlugins ({"a", "b"});
+        project.numerator = test.numerator;
+        project.denominator = test.denominator;
+        project.patterns.push_back ({3, "", test.notes, {}});
+        std::string error;
+        const auto scenes = convertFlScenes (project, 96, error);
+        ASSERT_EQ (scenes.size(), 1u) << test.name;
+        const auto& slots = scenes[0].children.at (0).children;
+        ASSERT_FALSE (slots.empty()) << test.name;
+        for (const auto& slot : slots)
+        {
+            const auto& clip = slot.children.at (0);
+            EXPECT_EQ (*findAttribute (clip, "duration"), test.duration) << test.name;
+            EXPECT_EQ (*findAttribute (clip, "name"), "Pattern 3") << test.name;
+        }
+    }
 }
 
 } // namespace

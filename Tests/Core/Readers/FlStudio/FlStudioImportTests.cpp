@@ -476,7 +476,9 @@ TEST (FlStudioImport, channelsKeepTheirSwitchVolumeAndPan)
         const char* name;
         std::uint16_t first;
         std::uint16_t step;
-    } numberings[] = {{"numbered from 0", 0, 1}, {"after deleted channels", 4, 2}};
+        /** An automation clip that drives nothing follows: it has no link event. */
+        bool unlinkedClip = false;
+    } numberings[] = {{"numbered from 0", 0, 1}, {"after deleted channels", 4, 2}, {"beside an unlinked clip", 0, 1, true}};
     test::TempFolder temp;
     for (const auto& numbering : numberings)
     {
@@ -494,6 +496,8 @@ TEST (FlStudioImport, channelsKeepTheirSwitchVolumeAndPan)
             stream.text16 (0xCB, std::u16string (channel.name, channel.name + std::strlen (channel.name)));
             stream.byte (0x00, channel.enabled).byte (0x16, 1).data (0xDB, levels).dword (0x91, 1);
         }
+        if (numbering.unlinkedClip)
+            stream.word (0x40, (std::uint16_t)std::size (channels)).byte (0x15, 5).text16 (0xCB, u"Filter sweep");
         stream.word (0x63, 0).text16 (0xF1, u"Arrangement").data (0xE9, {}).word (0x64, 0);
         for (int insert = 0; insert < 2; ++insert)
             stream.data (0xEC, Bytes (12, 0)).data (0xEB, insert == 0 ? Bytes{} : Bytes{1});
@@ -502,8 +506,8 @@ TEST (FlStudioImport, channelsKeepTheirSwitchVolumeAndPan)
         const auto result = import (file);
         ASSERT_EQ (result.error, juce::String()) << numbering.name;
         const auto& tracks = result.project.tracks;
-        ASSERT_EQ (tracks.size(), std::size (channels)) << numbering.name;
-        for (std::size_t c = 0; c < tracks.size(); ++c)
+        ASSERT_EQ (tracks.size(), std::size (channels) + (numbering.unlinkedClip ? 1 : 0)) << numbering.name;
+        for (std::size_t c = 0; c < std::size (channels); ++c)
         {
             const auto place = std::string (numbering.name) + ", " + channels[c].name;
             EXPECT_EQ (tracks[c].pan.value_or ("NULL"), channels[c].storedPan) << place;
@@ -516,8 +520,8 @@ TEST (FlStudioImport, channelsKeepTheirSwitchVolumeAndPan)
 
 TEST (FlStudioImport, markersOfEveryKindAreTheSongsMarkersAndTimeSignatureMarkersItsMetre)
 {
-    // The top byte of a marker's position is its kind: 0 plain, 1 to 7 an
-    // action, 8 a time signature; a time-signature marker stores its
+    // The top byte of a marker's position is its kind: 0 plain, 1 to 5, 9
+    // and 10 an action, 8 a time signature; a time-signature marker stores its
     // denominator itself.
     const auto marker = [] (FlpStream& s, std::uint32_t kind, std::uint32_t ticks, const std::u16string& name)
     { s.dword (0x94, kind << 24 | ticks).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, name); };
@@ -543,12 +547,19 @@ TEST (FlStudioImport, markersOfEveryKindAreTheSongsMarkersAndTimeSignatureMarker
              for (const auto kind : actions)
                  marker (s, kind, 96 * kind, u"");
              metre (s, 768, 3, 4);
-             marker (s, 12, 864, u"Other");
+             marker (s, 9, 864, u"");
+             marker (s, 10, 960, u"Out");
+             marker (s, 12, 1056, u"Other");
          },
-         {"0 Auto", "1 Begin (Start)", "2 Loop", "3 Marker loop", "4 Skip", "5 Pause", "6 Punch in", "7 Punch out"},
+         // Kinds not known stay plain markers under their own names.
+         {"0 Auto", "1 Begin (Marker loop)", "2 Marker skip", "3 Marker pause", "4 Loop", "5 Start", "6 ?", "7 ?",
+          "9 Punch in", "10 Out (Punch out)", "11 Other"},
          {"8 3/4"},
-         R"({"code":"fl_markeraktion_im_namen","detail":"Start: 1 Marker","count":1},)"
-         R"({"code":"fl_markeraktion_im_namen","detail":"Loop: 1 Marker","count":1},)"},
+         R"({"code":"fl_markerart_unbekannt","detail":"Art 6: 1 Marker","count":1},)"
+         R"({"code":"fl_markerart_unbekannt","detail":"Art 7: 1 Marker","count":1},)"
+         R"({"code":"fl_markerart_unbekannt","detail":"Art 12: 1 Marker","count":1},)"
+         R"({"code":"fl_markeraktion_im_namen","detail":"Marker loop: 1 Marker","count":1},)"
+         R"({"code":"fl_markeraktion_im_namen","detail":"Marker skip: 1 Marker","count":1},)"},
         {"metres of other denominators in an arrangement",
          [&] (FlpStream& s)
          {
@@ -662,6 +673,40 @@ TEST (FlStudioImport, aPlacedTempoClipMarksTheTempoAsAutomated)
                                         [] (const NotCapturedRow& row) { return row.hint == "Tempo-Automation"; });
         EXPECT_EQ (noted, test.automated) << test.name;
     }
+}
+
+TEST (FlStudioImport, aTempoCourseStartsAtBeatZeroAndIsKnownBesideAClipThatDrivesNothing)
+{
+    // The knob says 156.19; the one tempo clip starts a little after the
+    // song's start at 106.49 and ramps to 130; another automation clip has
+    // no link at all.
+    test::TempFolder temp;
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 156190).byte (0x11, 4).byte (0x12, 4);
+    stream.word (0x40, 0).byte (0x15, 5).text16 (0xC9, u"").text16 (0xCB, u"Tempo");
+    stream.data (0xEA, automationData ({{0.0, (106.49 - 60.0) / 120.0}, {4.0, (130.0 - 60.0) / 120.0}}));
+    stream.data (0xE3, automationLink (0, tempoTarget));
+    stream.word (0x40, 1).byte (0x15, 5).text16 (0xC9, u"").text16 (0xCB, u"Unlinked");
+    PlaylistItem clip;
+    clip.index = 0;
+    clip.position = 89;
+    clip.length = 96 * 8;
+    stream.data (0xE9, playlist ({clip}));
+    const auto file = temp.file ("Late tempo clip.flp");
+    ASSERT_TRUE (writeFile (file, stream.file()));
+    const auto result = import (file);
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    EXPECT_EQ (project.tempo, "156.19");
+    EXPECT_TRUE (project.tempoAutomated);
+    // What the reader knows, an export knows: the course is complete.
+    EXPECT_TRUE (project.tempoMapComplete);
+    ASSERT_GE (project.tempoChanges.size(), 2u);
+    EXPECT_EQ (project.tempoChanges[0].time, "0");
+    EXPECT_EQ (project.tempoChanges[0].tempo, "106.49");
+    EXPECT_EQ (project.tempoChanges[0].form, "jump");
+    EXPECT_EQ (project.tempoChanges[1].tempo, "106.49");
+    EXPECT_EQ (project.tempoChanges[1].form, "ramp");
 }
 
 /** Seconds of a tempo line over beats from a to b, by its exact integral. */

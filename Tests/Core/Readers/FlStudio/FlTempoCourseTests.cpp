@@ -126,14 +126,26 @@ TEST (FlTempoCourse, placedTempoClipsGiveTheTempoPointsOfTheArrangement)
         const char* finding;
     } cases[] = {
         {"a clip plays its points from its start", rising, {clipItem (384, 384)},
-         "RealPoint(time=4,value=120,interpolation=linear) RealPoint(time=6,value=150,interpolation=hold) "
-         "RealPoint(time=7,value=90,interpolation=hold)",
+         "RealPoint(time=0,value=120,interpolation=hold) RealPoint(time=4,value=120,interpolation=linear) "
+         "RealPoint(time=6,value=150,interpolation=hold) RealPoint(time=7,value=90,interpolation=hold)",
+         ""},
+        {"before the first clip the tempo is the one it starts with", automationData ({{0.0, 0.75}, {1.0, 0.25, 0}}),
+         {clipItem (89, 384)},
+         "RealPoint(time=0,value=150,interpolation=hold) RealPoint(time=0.9270833333333334,value=150,interpolation=linear) "
+         "RealPoint(time=1.9270833333333335,value=90,interpolation=hold)",
          ""},
         {"its end cuts a line at the tempo reached", rising, {clipItem (0, 96)},
          "RealPoint(time=0,value=120,interpolation=linear) RealPoint(time=1,value=135,interpolation=hold)", ""},
-        {"the next clip cuts the one before", rising, {clipItem (96, 384), clipItem (0, 768)},
-         "RealPoint(time=0,value=120,interpolation=linear) RealPoint(time=1,value=120,interpolation=linear) "
-         "RealPoint(time=3,value=150,interpolation=hold) RealPoint(time=4,value=90,interpolation=hold)",
+        {"the next clip cuts the one before mid-line, and the tempo jumps", rising,
+         {clipItem (96, 384), clipItem (0, 768)},
+         "RealPoint(time=0,value=120,interpolation=linear) RealPoint(time=1,value=135,interpolation=hold) "
+         "RealPoint(time=1,value=120,interpolation=linear) RealPoint(time=3,value=150,interpolation=hold) "
+         "RealPoint(time=4,value=90,interpolation=hold)",
+         ""},
+        {"the next clip after a clip's held end", rising, {clipItem (384, 96), clipItem (0, 384)},
+         "RealPoint(time=0,value=120,interpolation=linear) RealPoint(time=2,value=150,interpolation=hold) "
+         "RealPoint(time=3,value=90,interpolation=hold) RealPoint(time=4,value=120,interpolation=linear) "
+         "RealPoint(time=5,value=135,interpolation=hold)",
          ""},
         {"a start offset plays it from within", rising, {offset},
          "RealPoint(time=0,value=135,interpolation=linear) RealPoint(time=1,value=150,interpolation=hold) "

@@ -191,10 +191,12 @@ TEST (FlpMixerRead, automationMarksWhatItMovesAndIncompleteLinksStopAllLevels)
     const auto fewLinks = readProject (few);
     EXPECT_EQ (fewLinks.project.automatedChannels, (std::vector<std::int32_t>{5}));
     EXPECT_TRUE (fewLinks.project.automationLinksIncomplete);
+    EXPECT_FALSE (fewLinks.project.automationLinksUnreadable);
 
     FlpStream oddSize;
     oddSize.version ("20.8.4.2576").data (0xE3, link (1, 0, 0, 24));
     EXPECT_TRUE (readProject (oddSize).project.automationLinksIncomplete);
+    EXPECT_TRUE (readProject (oddSize).project.automationLinksUnreadable);
 }
 
 TEST (FlpMixerRead, automationClipNamesAndDefaultRoutes)

@@ -210,7 +210,7 @@ TEST (FlpProjectReader, damageThatCanBeLeftOutIsReportedOncePerReason)
              s.dword (0x94, 0x0C000000).text16 (0xCD, u"Loop").dword (0x94, 0x0D000010);
              s.dword (0x94, 0x0C000020);
          },
-         {{"marker_art_nicht_uebernommen", "Art 12: 2 Marker #2 | Art 13: 1 Marker #1"}}},
+         {{"fl_markerart_unbekannt", "Art 12: 2 Marker #2 | Art 13: 1 Marker #1"}}},
         {"texts that cannot be read",
          [] (FlpStream& s) {
              s.word (0x40, 0).data (0xCB, {0x41, 0x00, 0x09, 0x00}).data (0xC4, {0x41, 0x00, 0x09, 0x00});
@@ -245,6 +245,41 @@ TEST (FlpProjectReader, damageThatCanBeLeftOutIsReportedOncePerReason)
     }
 }
 
+TEST (FlpProjectReader, stepSequencerNotesOfLengthZeroLastOneStep)
+{
+    // FL stores a note entered in the step sequencer with length 0; the
+    // piano roll shows it a sixteenth long. A drawn note keeps its length.
+    const struct
+    {
+        std::uint16_t ppq;
+        std::vector<std::uint32_t> stored;
+        std::vector<std::uint32_t> read;
+    } cases[] = {
+        {96, {0, 0, 24, 0}, {24, 24, 24, 24}},
+        {960, {0, 480}, {240, 480}},
+        {2, {0}, {1}},
+    };
+    for (const auto& test : cases)
+    {
+        std::vector<NoteRecord> notes;
+        for (std::size_t i = 0; i < test.stored.size(); ++i)
+        {
+            NoteRecord note;
+            note.position = (std::uint32_t)i * test.ppq;
+            note.length = test.stored[i];
+            notes.push_back (note);
+        }
+        FlpStream stream;
+        stream.version ("20.8.4.2576").word (0x40, 0).byte (0x15, 0).word (0x41, 1).data (0xE0, noteList (notes));
+        const auto read = readProject (stream, test.ppq);
+        ASSERT_EQ (read.error, "") << test.ppq;
+        std::vector<std::uint32_t> lengths;
+        for (const auto& note : read.project.patterns.at (0).notes)
+            lengths.push_back (note.length);
+        EXPECT_EQ (lengths, test.read) << test.ppq;
+    }
+}
+
 TEST (FlpProjectReader, timeSignatureMarkersKeepTheirPlaceAndName)
 {
     // FL sets bit 27 of a marker's position for a time-signature marker and
@@ -261,14 +296,14 @@ TEST (FlpProjectReader, timeSignatureMarkersKeepTheirPlaceAndName)
     {
         std::uint32_t position;
         const char* name;
-    } expected[] = {{0, "Intro"}, {1536, "3/4"}, {0xFFFFFF, ""}};
+    } expected[] = {{0, "Intro"}, {1536, "3/4"}, {0, "Other kind"}, {0xFFFFFF, ""}};
     ASSERT_EQ (read.project.markers.size(), std::size (expected));
     for (std::size_t i = 0; i < std::size (expected); ++i)
     {
         EXPECT_EQ (read.project.markers[i].position, expected[i].position) << i;
         EXPECT_EQ (read.project.markers[i].name, expected[i].name) << i;
     }
-    EXPECT_EQ (read.finding ("marker_art_nicht_uebernommen"), "Art 12: 1 Marker #1");
+    EXPECT_EQ (read.finding ("fl_markerart_unbekannt"), "Art 12: 1 Marker #1");
 }
 
 TEST (FlpProjectReader, aPatternsMarkersBelongToNoArrangement)

@@ -118,7 +118,9 @@ TEST (ReaperConversion, aTrackWithItsChannelColourAndContent)
                "Channel(){Mute(value=true)Volume(unit=linear,value=0.5)Pan(unit=normalized,value=0)}}"
                "Track(id=reaper_track_1,name=Quiet){Channel(){Mute(value=false)Volume(unit=linear,value=1)}}"
                "Track(id=reaper_track_2,name=)}");
-    EXPECT_EQ (findingsText (converted.conversion.findings), "reaper_solo_nicht_uebernommen[1]1;");
+    // The pan envelope, which the library does not keep, is named.
+    EXPECT_EQ (findingsText (converted.conversion.findings),
+               "automation_nicht_uebernommen[1]1;reaper_solo_nicht_uebernommen[1]1;");
     EXPECT_EQ (elementTextOf (*converted.conversion.document, "Transport"),
                "Transport(){Tempo(unit=bpm,value=120)TimeSignature(numerator=4,denominator=4)}");
     EXPECT_EQ (elementTextOf (*converted.conversion.document, "Application"), "Application(name=REAPER,version=7.0)");
@@ -127,6 +129,25 @@ TEST (ReaperConversion, aTrackWithItsChannelColourAndContent)
     const auto panMode = convert (tempo120 + "PANMODE 6\n" + track ("VOLPAN 1 0.25\n"));
     EXPECT_EQ (structureOf (panMode),
                "Structure(){Track(id=reaper_track_0,name=){Channel(){Volume(unit=linear,value=1)}}}");
+}
+
+TEST (ReaperConversion, onlyEnvelopesThatPlayTakeTheFadersPlace)
+{
+    const auto envelope = [] (const char* head, const char* active, const char* points)
+    { return std::string ("<") + head + "\nACT " + active + " -1\nVIS 1 1 1\n" + points + ">\n"; };
+    const auto converted = convert (
+        tempo120
+        + track ("NAME Bypassed\nVOLPAN 0.5 0.5\n" + envelope ("VOLENV2", "0", "PT 0 1 0\n")
+                 + envelope ("PANENV2", "1", ""))
+        + track ("NAME Played\nVOLPAN 0.5 0.5\n" + envelope ("VOLENV2", "1", "PT 0 1 0\nPT 1 0.5 0\n")
+                 + "<FXCHAIN\n<VST \"VST: ReaComp (Cockos)\" reacomp.dll 0\n>\n"
+                 + envelope ("PARMENV 2 0 1 0.5", "1", "PT 0 0.3 0\n") + ">\n"));
+    ASSERT_TRUE (converted.conversion.document) << converted.conversion.error;
+    EXPECT_EQ (structureOf (converted),
+               "Structure(){Track(id=reaper_track_0,name=Bypassed){Channel(){Volume(unit=linear,value=0.5)"
+               "Pan(unit=normalized,value=0.75)}}"
+               "Track(id=reaper_track_1,name=Played){Channel(){Pan(unit=normalized,value=0.75)}}}");
+    EXPECT_EQ (findingsText (converted.conversion.findings), "automation_nicht_uebernommen[2]2;");
 }
 
 TEST (ReaperConversion, midiItemsBecomeClipsInBeats)

@@ -113,6 +113,18 @@ TEST_P (TrackerFixtures, ImportMatchesWhatTheLibraryReports)
         scenes.push_back (scene.id);
     EXPECT_EQ (scenes, expectedScenes);
 
+    // Tracker notes carry no MIDI channel; that is no reason for a clip to have no key.
+    ASSERT_EQ (project.clipAnalyses.size(), project.clips.size());
+    std::size_t keyed = 0;
+    for (const auto& analysis : project.clipAnalyses)
+    {
+        EXPECT_NE (analysis.key.reason, "fehler");
+        EXPECT_NE (analysis.keyFits.reason, "fehler");
+        keyed += analysis.key.known ? 1 : 0;
+    }
+    EXPECT_GT (keyed, 0u);
+    EXPECT_TRUE (project.songKey.known) << project.songKey.reason;
+
     // Every sample is a WAV file that reads back with its length and rate.
     juce::WavAudioFormat wav;
     ASSERT_FALSE (module.samples.empty());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 using namespace sarnik;
@@ -68,6 +69,11 @@ TEST (MasterFileSearch, theNameRulesChooseInTheirOrder)
         { { "Track.als", "Final mix.wav", "Renders/Master.wav" }, "Track.als", "", 1 },
         { { "Song.als", "Songbook.wav" }, "Song.als", "", 1 },
         { { "Song.als", "Song.txt", ".wav", "Deep/Song.wav" }, "Song.als", "", 1 },
+        // A longer project name claims only where its word ends.
+        { { "Song.als", "Song Remix.als", "Song Remixed master.wav" }, "Song.als", "Song Remixed master.wav", 2 },
+        { { "Song.als", "Song Remix.als", "Song Remix 2.als", "Bounces/Song Remix 2 final.wav" }, "Song.als", "", 1 },
+        { { "Song Remix.als", "Song.als", "Song Remix master.wav" }, "Song Remix.als", "Song Remix master.wav", 2 },
+        { { "Track.als", "Track.flp", "Final mix.wav" }, "Track.als", "", 1 },
     };
     for (const auto& c : cases)
     {
@@ -120,7 +126,7 @@ TEST (MasterFileSearch, aStoredChoiceWinsWhileItExistsAndAnUnlistableFolderSaysS
                           [&listed] (const juce::File& folder)
                           {
                               ++listed;
-                              return listFolderEntries (folder);
+                              return listAndIndexFolder (folder);
                           });
     EXPECT_EQ (listed, 1);
 }
@@ -150,4 +156,51 @@ TEST (MasterFileSearch, listingsHoldPlainFilesAndFoldersButNoLinks)
     EXPECT_FALSE (isOtherProjectFile (".als"));
     EXPECT_TRUE (hasMasterWord ("My REMIX"));
     EXPECT_FALSE (hasMasterWord ("Song 2"));
+}
+
+TEST (MasterFileSearch, projectsOfOneFolderShareItsListingAndEachFindsItsOwnMixdown)
+{
+    // As exports and downloads lie: hundreds of projects beside their mixdowns in one folder.
+    TempFolder temp;
+    constexpr int projects = 300;
+    for (int i = 0; i < projects; ++i)
+    {
+        ASSERT_TRUE (temp.file ("Song " + juce::String (i) + ".rpp").replaceWithText ("x"));
+        const auto name = "Song " + juce::String (i);
+        if (i % 3 == 2)
+        {
+            ASSERT_TRUE (temp.file (name + " Remix.rpp").replaceWithText ("x"));
+            ASSERT_TRUE (temp.file (name + " Remix master.wav").replaceWithText ("x"));
+        }
+        else
+            ASSERT_TRUE (temp.file (name + (i % 3 == 0 ? " master.wav" : ".flac")).replaceWithText ("x"));
+    }
+    std::map<juce::String, SharedListing> cache;
+    int listed = 0;
+    const FolderLister lister = [&] (const juce::File& folder)
+    {
+        auto& known = cache[folder.getFullPathName()];
+        if (known == nullptr)
+        {
+            ++listed;
+            known = listAndIndexFolder (folder);
+        }
+        return known;
+    };
+    for (int i = 0; i < projects; ++i)
+    {
+        const auto name = "Song " + juce::String (i);
+        const auto result = findMasterForProject (temp.file (name + ".rpp"), {}, lister);
+        SCOPED_TRACE (name.toStdString());
+        // "Song 2 Remix master.wav" belongs to the project "Song 2 Remix", not to "Song 2".
+        if (i % 3 == 2)
+        {
+            EXPECT_EQ (result.status, MasterSearchResult::noneFound);
+            EXPECT_EQ (findMasterForProject (temp.file (name + " Remix.rpp"), {}, lister).name, name + " Remix master.wav");
+            continue;
+        }
+        EXPECT_EQ (result.name, name + (i % 3 == 0 ? " master.wav" : ".flac"));
+        EXPECT_EQ (result.how, i % 3 == 0 ? MasterSearchResult::nameWithMasterWordOrVersion : MasterSearchResult::sameName);
+    }
+    EXPECT_EQ (listed, 1);
 }

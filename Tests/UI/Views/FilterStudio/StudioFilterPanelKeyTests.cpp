@@ -4,6 +4,8 @@
 
 #include "UI/Views/FilterStudio/StudioFilterPanel.h"
 
+#include "App/Shell/GermanInterface.h"
+
 #include <gtest/gtest.h>
 
 namespace sarnik
@@ -39,5 +41,19 @@ TEST (StudioFilterPanel, aKeyChoiceShowsItsLabelAndGivesItsStoredName)
         titles.add (label.text);
     EXPECT_TRUE (titles.contains ("Fits key")) << titles.joinIntoString (" | ");
     EXPECT_FALSE (titles.contains ("Key")) << "a bare title reads as the detected key";
+}
+
+TEST (StudioFilterPanel, aSectionTitleEndsBeforeItsWiderTranslatedSummary)
+{
+    // German "Beliebig" needs a wider summary than "Any": the title makes room for it.
+    test::GermanInterface german;
+    StudioFilterPanel panel;
+    panel.setSize (250, 400);
+    panel.setValues ({});
+    const auto labels = panel.fixedLabels();
+    ASSERT_FALSE (labels.empty());
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE (labels[i].box.intersects (labels[j].box)) << labels[i].text << " and " << labels[j].text;
 }
 } // namespace sarnik

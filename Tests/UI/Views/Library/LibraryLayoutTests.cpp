@@ -197,3 +197,39 @@ TEST (DawFilterBar, TheAllChipIsOrangeUntilAWorkstationIsChosen)
     EXPECT_EQ (image.getPixelAt (chosen.getX() + 32, chosen.getY() + 3).getARGB(), 0xff2a1f10u);
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (LibraryView, TheReadingNoticeClosesOnOkAndOpensTheReadingWindowOnDetails)
+{
+    juce::Component window;
+    window.setSize (900, 600);
+    LibraryView view;
+    view.setSize (900, 600);
+    window.addAndMakeVisible (view);
+    int opened = 0;
+    view.libraryBar().onAddProjects = [&opened] { ++opened; };
+    LibraryUpdateBoxContent content;
+    content.title = "Folder read again";
+    content.countsText = "Nothing changed";
+    view.libraryUpdateBox().setState (3, content);
+    // The notice sits in a call-out over the window while it is open.
+    const auto shown = [&view]
+    {
+        const auto* callOut = view.libraryUpdateBox().getParentComponent();
+        return callOut != nullptr && callOut->isVisible();
+    };
+
+    view.showUpdateBox ({700, 10, 60, 24});
+    ASSERT_TRUE (shown());
+    view.libraryUpdateBox().okButton().onClick();
+    EXPECT_FALSE (shown()) << "OK closes the notice";
+    EXPECT_EQ (opened, 0);
+
+    view.showUpdateBox ({700, 10, 60, 24});
+    ASSERT_TRUE (shown());
+    view.libraryUpdateBox().detailsButton().onClick();
+    EXPECT_FALSE (shown());
+    EXPECT_EQ (opened, 1) << "Details opens the reading window with its log";
+}
+} // namespace sarnik

@@ -1,8 +1,9 @@
 // The project tree: its items and layout, the item keys and the keyboard's
 // current item, clicks with and without modifiers, the dragging of groups, and
-// names that differ only at their end in a narrow tree.
+// names that differ only at their end or in their middle in a narrow tree.
 
 #include "UI/Views/Library/ProjectTree.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,90 @@ TEST (ProjectTree, ProjectsWhoseNamesDifferOnlyAtTheirEndStayApartInANarrowTree)
                 pixels += a.getPixelAt (x, y) != f.getPixelAt (x, y) ? 1 : 0;
         EXPECT_GT (pixels, 10) << "the end of the name shows" << (favourite ? ", a favourite" : "");
     }
+}
+
+TEST (ProjectTree, NamesThatDifferAnywhereStayApartWhenShortened)
+{
+    // Libraries of real projects: folders alike but for a word in the middle,
+    // modules alike but for the start or the end, and names that are alike at both ends.
+    const std::vector<std::vector<juce::String>> lists {
+        {"mixcraft_9_demo_song_project", "mixcraft_10_rock_song_project", "mixcraft_10_rock_song_project"},
+        {"openDAW_example_with_audio-regions", "openDAW_example_with_note-regions"},
+        {"Stereo Samples from the Amiga Trackers/Modules", "Stereo Samples from the Atari Trackers/Modules"},
+        {"Chiptune Bass Collection Volume 1", "Chiptune Bass Collection Volume 2", "Chiptune Bass Collection Volume 12"},
+        {"A very long common beginning of a name X and a very long common end of a name",
+         "A very long common beginning of a name Y and a very long common end of a name"},
+        {"Song", "Song (old)", "Song (old) 2"},
+    };
+    const auto font = uiFont (12.0f, false);
+    for (const auto& names : lists)
+    {
+        const auto shared = sharedNameEnds (names);
+        ASSERT_EQ (shared.size(), names.size());
+        for (int width = 30; width <= 400; width += 7)
+            for (std::size_t i = 0; i < names.size(); ++i)
+                for (std::size_t j = i + 1; j < names.size(); ++j)
+                {
+                    const auto a = shortenKeepingDifference (names[i], shared[i], font, width);
+                    const auto b = shortenKeepingDifference (names[j], shared[j], font, width);
+                    if (names[i] == names[j])
+                        EXPECT_EQ (a, b);
+                    else
+                        EXPECT_NE (a, b) << names[i] << " | " << names[j] << " at " << width << " px";
+                }
+        // What fits stays whole; a cut name fits its width unless only the difference is left.
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            EXPECT_EQ (shortenKeepingDifference (names[i], shared[i], font, 2000), names[i]);
+            const auto cut = shortenKeepingDifference (names[i], shared[i], font, 120);
+            if (cut != names[i] && cut.startsWithChar ((juce::juce_wchar) 0x2026) == false)
+                EXPECT_LE (font.getStringWidthFloat (cut), 120.0f) << cut;
+        }
+    }
+    // Equal names are no others: a name alone in the list shares nothing.
+    const auto alone = sharedNameEnds ({"Same name", "Same name"});
+    EXPECT_EQ (alone[0].head, 0);
+    EXPECT_EQ (alone[1].tail, 0);
+}
+
+TEST (ProjectTree, FoldersAndProjectsAlikeButForOnePartReadApartInANarrowTree)
+{
+    // Two folders alike but for their end, and two projects alike but for their middle.
+    ProjectTreeFolder one;
+    one.path = "/music/Chiptune Bass Collection Volume 1";
+    one.rows = {row ("1"), row ("2")};
+    ProjectTreeFolder two = one;
+    two.path = "/music/Chiptune Bass Collection Volume 2";
+    auto nine = row ("9");
+    nine.name = "mixcraft_9_demo_song_project";
+    auto ten = row ("10");
+    ten.name = "mixcraft_10_rock_song_project";
+    ProjectTree tree;
+    tree.setSize (150, 400);
+    tree.setItems ({nine, ten}, {}, {}, {one, two}, {}, {}, "all", 0, {"all", "folders"}, -1);
+    juce::Image image (juce::Image::ARGB, 150, 400, true);
+    {
+        juce::Graphics g (image);
+        tree.paint (g);
+    }
+    const auto differingPixels = [&] (const juce::String& first, const juce::String& second)
+    {
+        const int i = indexOf (tree, first), j = indexOf (tree, second);
+        EXPECT_GE (i, 0);
+        EXPECT_GE (j, 0);
+        if (i < 0 || j < 0)
+            return 0;
+        const auto a = tree.textBounds (tree.items()[(size_t) i]);
+        const auto b = tree.textBounds (tree.items()[(size_t) j]);
+        EXPECT_EQ (a.getWidth(), b.getWidth());
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += image.getPixelAt (a.getX() + x, a.getY() + y) != image.getPixelAt (b.getX() + x, b.getY() + y);
+        return differing;
+    };
+    EXPECT_GT (differingPixels ("Chiptune Bass Collection Volume 1", "Chiptune Bass Collection Volume 2"), 10);
+    EXPECT_GT (differingPixels ("mixcraft_9_demo_song_project", "mixcraft_10_rock_song_project"), 10);
 }
 
 } // namespace sarnik

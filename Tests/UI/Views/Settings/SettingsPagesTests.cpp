@@ -3,6 +3,7 @@
 // and stores, what its controls raise, the test chord's button, the shell calls
 // of the General page, and the window's body with its six pages.
 
+#include "App/Shell/GermanInterface.h"
 #include "App/Shell/RunMarker.h"
 #include "Support/OpenLibraryTest.h"
 #include "Tests/UI/ViewShots.h"
@@ -262,6 +263,21 @@ TEST_F (SettingsPagesTest, AudioListsTheDevicesRatesAndSizesAndTogglesTheTestCho
     page.refreshVolume();
     EXPECT_DOUBLE_EQ (page.volumeSlider().getValue(), 0.25);
     EXPECT_EQ (volumes, 1) << "a volume shown from elsewhere raises nothing";
+
+    // The device's figures and the volume in the words and number form of the language.
+    EXPECT_TRUE (page.statusText().contains (" Hz, ") && page.statusText().contains (" samples, ")
+                 && page.statusText().endsWith (" ms"))
+        << page.statusText();
+    EXPECT_EQ (page.volumeSlider().getTextFromValue (0.25), "0.25");
+    {
+        test::GermanInterface german;
+        AudioPage shown (sound->audio, *sound->player);
+        EXPECT_TRUE (shown.statusText().contains (" Samples, ") && shown.statusText().contains (",")
+                     && ! shown.statusText().contains (" samples"))
+            << shown.statusText();
+        EXPECT_EQ (shown.volumeSlider().getTextFromValue (0.25), "0,25");
+        EXPECT_DOUBLE_EQ (shown.volumeSlider().getValueFromText ("0,5"), 0.5);
+    }
 }
 
 TEST_F (SettingsPagesTest, MidiShowsTheTargetTheOutputAndWhatResolves)
