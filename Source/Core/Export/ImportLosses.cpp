@@ -1,6 +1,5 @@
 #include "Core/Export/ImportLosses.h"
 
-#include "Core/Export/Mixing/SourceMixing.h"
 #include "Core/Formats/JsonReader.h"
 
 #include <string_view>
@@ -44,9 +43,6 @@ std::vector<ImportFinding> storedImportFindings (const Project& project)
 ExportOmissions importLossOmissions (const Project& project)
 {
     ExportOmissions omissions;
-    // Where the export reads the source's automation again, it names each lane it cannot carry itself.
-    if (formatHasSourceMixing (project.sourceFormat))
-        return omissions;
     for (const auto& finding : storedImportFindings (project))
     {
         for (const auto& loss : losses)

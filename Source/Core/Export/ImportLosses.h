@@ -18,7 +18,8 @@ namespace sarnik
 std::vector<ImportFinding> storedImportFindings (const Project& project);
 
 /** One omission per such finding of the project, its count in the item; FL Studio's own
-    findings are flSourceOmissions'. */
+    findings are flSourceOmissions'. The exports that read a source's automation again
+    (formatHasSourceMixing) name its lanes themselves and take none of these. */
 ExportOmissions importLossOmissions (const Project& project);
 
 } // namespace sarnik

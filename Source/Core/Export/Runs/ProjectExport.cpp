@@ -678,8 +678,9 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         timeline = buildExportTimelineTakingTempo (project, project.tempoAutomated || project.timeSigAutomated, true, false);
         for (auto& omission : flSourceOmissions (project))
             timeline.omissions.push_back (std::move (omission));
-        for (auto& omission : importLossOmissions (project))
-            timeline.omissions.push_back (std::move (omission));
+        if (! formatHasSourceMixing (project.sourceFormat))
+            for (auto& omission : importLossOmissions (project))
+                timeline.omissions.push_back (std::move (omission));
     }
     if (running())
     {

@@ -8,6 +8,7 @@
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/ImportLosses.h"
+#include "Core/Export/Mixing/SourceMixing.h"
 #include "Core/Export/MidiFileWriting.h"
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ProjectExport.h"
@@ -146,8 +147,9 @@ void exportTracks (SarnikDatabase& db, const ProjectContext& context, const Bulk
     }
     for (const auto& omission : timeline.omissions)
         context.problem (utf8 (omission.item), utf8 (omission.reason));
-    for (const auto& omission : importLossOmissions (project))
-        context.problem (utf8 (omission.item), utf8 (omission.reason));
+    if (! formatHasSourceMixing (project.sourceFormat))
+        for (const auto& omission : importLossOmissions (project))
+            context.problem (utf8 (omission.item), utf8 (omission.reason));
 }
 
 /** False when a stop request ended the loop. */
