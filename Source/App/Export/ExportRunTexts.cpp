@@ -185,6 +185,13 @@ ExportReportSummary bulkExportSummary (const BulkExportRun::Progress& progress,
         summary.lead = *oneProjectName;
         summary.subtitle = asFormat (*oneProjectName, files);
     }
+    // Several projects: how many gave files, and how many did not, as project exports say.
+    if (chosenCount > 1 && !progress.failed)
+        summary.subtitle = TRANS ("FILES: WRITTEN written, SKIPPED skipped, FAILED failed")
+                               .replace ("WRITTEN", juce::String (progress.tally.projectsWritten))
+                               .replace ("SKIPPED", juce::String (progress.tally.projectsSkipped))
+                               .replace ("FAILED", juce::String (progress.tally.projectsFailed))
+                               .replace ("FILES", files);
     summary.counts[1] = (int) progress.tally.problems.size();
     summary.counts[4] = progress.tally.midiFiles;
     summary.counts[5] = progress.tally.samples;

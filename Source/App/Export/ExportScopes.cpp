@@ -100,6 +100,9 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
                                            { return givenKeys.count (rows.loadedRows()[(size_t) index].key) != 0; });
     const auto& selection = givenKeys.empty() || wholeList ? request.tableSelection : request.projectKeys;
     const std::set<juce::String> chosenKeys (selection.begin(), selection.end());
+    // The one row highlighted in the table is the project the library's export means.
+    if (wholeList && request.tableSelection.size() == 1)
+        projectKey = request.tableSelection[0];
     // A path prefix instead of a file per row: the library may hold many thousands.
     const auto prefix = folderPrefix (folder);
 
@@ -129,16 +132,23 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
     ExportScopeSet set;
     set.folderName = folderName;
     const size_t selectedCount = selected.entries.size();
+    // Rows the user selected are what they mean to export unless the caller named a project or folder.
+    const bool selectionFirst = selectedCount > 1 && request.projectKey.isEmpty() && request.folderPath.isEmpty()
+                                && !(request.projectKeys.isEmpty() && request.detailVisible);
+    const auto addSelected = [&]
+    {
+        set.selectedIndex = (int) set.scopes.size();
+        set.scopes.push_back (std::move (selected));
+    };
+    if (selectionFirst)
+        addSelected();
     if (!thisProject.entries.empty())
     {
         set.thisIndex = (int) set.scopes.size();
         set.scopes.push_back (std::move (thisProject));
     }
-    if (selectedCount > 1)
-    {
-        set.selectedIndex = (int) set.scopes.size();
-        set.scopes.push_back (std::move (selected));
-    }
+    if (selectedCount > 1 && !selectionFirst)
+        addSelected();
     if (!inFolder.entries.empty())
     {
         set.folderIndex = (int) set.scopes.size();
@@ -154,8 +164,10 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
             return set.thisIndex >= 0 ? set.thisIndex : set.allIndex;
         return set.selectedIndex;
     };
-    if (wholeList)
-        set.defaultIndex = set.allIndex;
+    if (selectionFirst)
+        set.defaultIndex = set.selectedIndex;
+    else if (wholeList)
+        set.defaultIndex = set.thisIndex >= 0 ? set.thisIndex : set.allIndex;
     else if (projectKey.isEmpty())
     {
         if (folder.isNotEmpty() && set.folderIndex >= 0)

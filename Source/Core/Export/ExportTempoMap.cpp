@@ -400,7 +400,8 @@ void dropUnchangingTempoRows (Project& project)
 namespace
 {
 std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms,
-                                      const std::vector<std::string>& unconvertedForms)
+                                      const std::vector<std::string>& unconvertedForms, bool beatLinearTarget,
+                                      double unconvertedSeconds)
 {
     std::vector<std::string> notices;
     if (const auto split = splitForms.size(); split == 1)
@@ -416,10 +417,18 @@ std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms
         juce::StringArray origins;
         for (const auto& origin : unconvertedForms)
             origins.add (juce::String::fromUTF8 (origin.c_str()));
-        notices.push_back (
-            juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ORIGINS).")
-                .replace ("ORIGINS", origins.joinIntoString (", "))
-                .toStdString());
+        const auto text = beatLinearTarget
+                              ? juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in "
+                                                 "beats (origins: ORIGINS).")
+                              : juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in "
+                                                 "time (origins: ORIGINS).");
+        notices.push_back (text.replace ("ORIGINS", origins.joinIntoString (", ")).toStdString());
+        // Whether the source meant the other form is not known: say how much it would matter.
+        if (unconvertedSeconds >= 0.001)
+            notices.push_back (juce::translate ("If the source meant its ramps the other way, what follows them plays up "
+                                                "to SECONDS s earlier or later.")
+                                   .replace ("SECONDS", juce::String (unconvertedSeconds, 3))
+                                   .toStdString());
     }
     return notices;
 }
@@ -427,12 +436,13 @@ std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms
 
 std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
 {
-    return rampNotices (map.splitForms, map.unconvertedForms);
+    return rampNotices (map.splitForms, map.unconvertedForms, map.beatLinearTarget, map.unconvertedSeconds);
 }
 
 std::vector<std::string> tempoRampNotices (const ExportTempoCourse& course)
 {
-    return rampNotices (course.splitForms, course.unconvertedForms);
+    return rampNotices (course.splitForms, course.unconvertedForms, course.beatLinearTarget,
+                        course.unconvertedSeconds);
 }
 
 ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& rows, double baseTempo,
@@ -440,6 +450,7 @@ ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& row
 {
     CourseBuild build;
     auto& map = build.course;
+    map.beatLinearTarget = beatLinearTarget;
     map.points.reserve (rows.size());
     // Every row's numbers read once: a ramp's end is the next ramp's start, and the order needs the times again.
     std::vector<std::optional<double>> times, tempos;
@@ -498,6 +509,10 @@ ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& row
                 if (origins.empty())
                     map.unconvertedForms.push_back ("unknown");
                 map.unconvertedForms.insert (map.unconvertedForms.end(), origins.begin(), origins.end());
+                const auto inBeats = tempoSegmentSeconds (*d, *c, *b, *a, true, false);
+                const auto inTime = tempoSegmentSeconds (*d, *c, *b, *a, true, true);
+                if (std::isfinite (inBeats) && std::isfinite (inTime))
+                    map.unconvertedSeconds += std::abs (inBeats - inTime);
             }
             build.add (h, times[e], tempos[e]);
             ++e;
@@ -527,6 +542,8 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
     map.splitForms = std::move (course.splitForms);
     map.unconvertedForms = std::move (course.unconvertedForms);
     map.problems = std::move (course.problems);
+    map.beatLinearTarget = course.beatLinearTarget;
+    map.unconvertedSeconds = course.unconvertedSeconds;
     return map;
 }
 

@@ -29,6 +29,10 @@ struct ExportTempoMap
     std::vector<std::string> unconvertedForms;
     /** What was left out; the writers report each as item "Tempo ramp". */
     std::vector<std::string> problems;
+    /** The target's ramps are linear in beats; false for REAPER's, linear in time. */
+    bool beatLinearTarget = true;
+    /** How far, in seconds, the other reading of the ramps kept unconverted would move what follows them. */
+    double unconvertedSeconds = 0.0;
 };
 
 /** The rows for a target whose ramps are linear in beats (Live, DAWproject,
@@ -63,6 +67,8 @@ struct ExportTempoCourse
     std::vector<std::string> splitForms;
     std::vector<std::string> unconvertedForms;
     std::vector<std::string> problems;
+    bool beatLinearTarget = true;
+    double unconvertedSeconds = 0.0;
 };
 
 /** buildExportTempoMap's points and reports, the rows referred to. */

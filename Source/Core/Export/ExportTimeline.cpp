@@ -53,6 +53,10 @@ bool takeHeader (ExportTimeline& timeline, const Project& project, bool acceptTe
             timeline.tempoChanges = std::move (*takenRows);
         else
             timeline.tempoChanges = project.tempoChanges;
+        // What plays from the start is the course's tempo at beat 0, not a stored knob value beside it.
+        if (const auto map = buildTempoMap (timeline.tempo, timeline.tempoChanges);
+            tempoReadable && map.isValid() && ! map.getPoints().empty())
+            timeline.tempo = map.getPoints().front().bpm;
     }
 
     timeline.numerator = (std::int32_t) std::trunc (*n);

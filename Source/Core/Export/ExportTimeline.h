@@ -51,6 +51,9 @@ struct ExportNote
     bool disabled = false;
     /** Index into the track's midiSections. */
     int32_t section = 0;
+    /** The velocity and release velocity as read, 0 to 1, for targets that keep them so. */
+    std::optional<double> velocityValue {};
+    std::optional<double> releaseVelocity {};
 };
 
 /** A MIDI channel message on the timeline, 960 ticks per beat from the project start. */

@@ -2,8 +2,10 @@
 // the clip's stored analysis (notes as they sound, in ticks from the clip start).
 
 #include "Core/Analysis/Music/SharedImport.h"
+#include "Core/Export/ClipProblemText.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/ExportTimelineSteps.h"
+#include "Core/Formats/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,13 @@ namespace
 bool ticksFit (std::int64_t a, std::int64_t b, std::int64_t c)
 {
     return a >= 0 && b >= 0 && c >= 0 && a <= maxExactTick - b && c <= maxExactTick - b - a;
+}
+
+/** A stored velocity text read as 0 to 1; none when absent or out of range. */
+std::optional<double> unitValue (const std::optional<std::string>& text)
+{
+    const auto value = text ? parseNumberText (*text) : std::nullopt;
+    return value && *value >= 0.0 && *value <= 1.0 ? value : std::nullopt;
 }
 
 /** The clip's length in whole ticks, 0 when it has none that can be used. */
@@ -101,7 +110,7 @@ void addClipNotesAndCurves (ExportTimeline& timeline, ExportBuildState& state, c
     const auto item = exportClipItem (step.clip);
     if (! usedNotes.ok)
     {
-        timeline.omissions.push_back ({item, usedNotes.reason, {}});
+        timeline.omissions.push_back ({item, clipProblemText (usedNotes.reason), {}});
         return;
     }
 
@@ -110,20 +119,29 @@ void addClipNotesAndCurves (ExportTimeline& timeline, ExportBuildState& state, c
     const double start = startTicks / 960.0;
     const bool startFits = startTicks <= (double) maxExactTick;
     const auto sectionIndex = track.midiSections.size();
+    // Said once per clip: a clip's notes mostly all lack the same thing.
+    bool velocityMissing = false, channelMissing = false;
     for (const auto& stored : usedNotes.items)
     {
         int velocity = 100;
         bool velocityValid = true;
         if (! stored.vel)
-            timeline.notices.push_back (item + ": velocity was missing; export uses 100");
+        {
+            if (! velocityMissing)
+                timeline.notices.push_back (item + ": velocity was missing; export uses 100");
+            velocityMissing = true;
+        }
         else
         {
             const auto known = velocityFromText (stored.vel);
             velocityValid = known.known;
             velocity = known.value;
         }
-        if (! stored.channel)
+        if (! stored.channel && ! channelMissing)
+        {
             timeline.notices.push_back (item + ": MIDI channel was missing; export uses channel 0");
+            channelMissing = true;
+        }
 
         const bool valid = startFits && ticksFit (stored.time, (std::int64_t) startTicks, stored.duration)
                            && stored.key >= 0 && stored.key <= 127 && velocityValid
@@ -148,6 +166,8 @@ void addClipNotesAndCurves (ExportTimeline& timeline, ExportBuildState& state, c
         note.channel = stored.channel.value_or (0);
         note.disabled = step.disabled;
         note.section = (std::int32_t) sectionIndex;
+        note.velocityValue = unitValue (stored.vel);
+        note.releaseVelocity = unitValue (stored.rel);
         track.notes.push_back (note);
     }
     if (step.zeroLength && track.midiSections.size() > sectionIndex)

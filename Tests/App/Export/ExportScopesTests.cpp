@@ -84,11 +84,12 @@ TEST (ExportScopes, EachCallerGetsItsScopesAndDefault)
     nothingFiltered.filterFolder = "/music/a";
 
     const Case cases[] = {
-        // The library's export hands every visible key: "Selected" is what the table selects.
+        // The library's export hands every visible key: what the table selects is offered first and chosen.
         { "library menu with every row", library, "All projects=k1,k2,k3", "All projects" },
-        { "library menu after one row was clicked", libraryOneClicked, "All projects=k1,k2,k3", "All projects" },
+        { "library menu after one row was clicked", libraryOneClicked, "This project=k2 | All projects=k1,k2,k3",
+          "This project" },
         { "library menu with two rows selected", libraryTwoSelected, "Selected=k1,k3 | All projects=k1,k2,k3",
-          "All projects" },
+          "Selected" },
         { "folder without projects", emptyFolder, "All projects=k1,k2,k3", "All projects" },
         { "key beside a selection", keyWithSelection, "This project=k1 | Selected=k2,k3 | All projects=k1,k2,k3",
           "This project" },
@@ -96,7 +97,7 @@ TEST (ExportScopes, EachCallerGetsItsScopesAndDefault)
         { "several keys keep list order", severalKeys, "Selected=k1,k3 | All projects=k1,k2,k3", "Selected" },
         { "no context, detail shown", nothingDetail, "This project=k2 | Selected=k1,k3 | All projects=k1,k2,k3",
           "This project" },
-        { "no context, table row", nothingTable, "This project=k3 | Selected=k1,k3 | All projects=k1,k2,k3",
+        { "no context, table row", nothingTable, "Selected=k1,k3 | This project=k3 | All projects=k1,k2,k3",
           "Selected" },
         { "no context, filtered folder", nothingFiltered, "Folder: a=k1,k2 | All projects=k1,k2,k3", "Folder: a" },
     };

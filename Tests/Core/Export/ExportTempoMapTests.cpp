@@ -285,6 +285,35 @@ TEST (ExportTempoMap, TheNoticesCountTheCutRampsOnce)
     }
 }
 
+TEST (ExportTempoMap, ARampOfUnknownFormIsSaidInTheTargetsFormWithHowFarTheOtherWouldLand)
+{
+    // A ramp from 120 to 180 over 16 beats, of no known origin: REAPER writes it linear in time, and
+    // the report once said "linear in beats" and that it plays the same.
+    const std::vector<TempoChangeRow> rows {tempoRow ("0", "120", "ramp", ""), tempoRow ("16", "180", "jump", "")};
+    const auto inBeats = tempoSegmentSeconds (0.0, 16.0, 120.0, 180.0, true, false);
+    const auto inTime = tempoSegmentSeconds (0.0, 16.0, 120.0, 180.0, true, true);
+    const auto offset = juce::String (std::abs (inBeats - inTime), 3).toStdString();
+    ASSERT_NE (offset, "0.000");
+    struct Case
+    {
+        bool beatLinearTarget;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {false,
+         {"A tempo ramp with unknown or mixed origins was treated as linear in time (origins: unknown).",
+          "If the source meant its ramps the other way, what follows them plays up to " + offset + " s earlier or later."}},
+        {true,
+         {"A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: unknown).",
+          "If the source meant its ramps the other way, what follows them plays up to " + offset + " s earlier or later."}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (tempoRampNotices (buildExportTempoMap (rows, 120.0, c.beatLinearTarget)), c.notices);
+        EXPECT_EQ (tempoRampNotices (buildExportTempoCourse (rows, 120.0, c.beatLinearTarget)), c.notices);
+    }
+}
+
 TEST (ExportTempoMap, RowsThatChangeNothingAreLeftOut)
 {
     auto ramp = tempoRow ("4", "120", "ramp", "ableton");

@@ -5,6 +5,7 @@
 #include "Core/Export/ExportTimelineBuild.h"
 
 #include "Core/Export/ExportTimelineTestSupport.h"
+#include "Core/Export/Writers/Dawproject/DawprojectClips.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST (ExportTimelineNotes, InvalidNotesAreDroppedOneOmissionEach)
     }
 }
 
-TEST (ExportTimelineNotes, MissingValuesAreFilledInAndNoticedPerNote)
+TEST (ExportTimelineNotes, MissingValuesAreFilledInAndNoticedOncePerClip)
 {
     auto project = keysProject();
     auto clip = placedClip ("t1", "0", "0");
@@ -134,14 +135,49 @@ TEST (ExportTimelineNotes, MissingValuesAreFilledInAndNoticedPerNote)
     EXPECT_TRUE (timeline.omissions.empty());
     EXPECT_EQ (timeline.notices, (std::vector<std::string> {
                                      "Pads: velocity was missing; export uses 100",
-                                     "Pads: velocity was missing; export uses 100",
                                      "Pads: MIDI channel was missing; export uses channel 0",
-                                     "Pads: velocity was missing; export uses 100",
                                      "Pads: clip length was 0; the end of its last note is used",
                                  }));
 }
 
-TEST (ExportTimelineNotes, NotesThatAreNotAvailableGiveTheStoredReason)
+TEST (ExportTimelineNotes, VelocitiesGoOutAsTheyCameIn)
+{
+    // A release velocity of 0.5 once went out as 0.787; a DAWproject file reads back what it was given.
+    struct Case
+    {
+        OptionalText vel, rel;
+        int velocity;
+        const char* writtenVel;
+        const char* writtenRel;
+    };
+    const Case cases[] = {
+        {std::string ("0.5"), std::string ("0.5"), 64, "0.5", "0.5"},
+        {std::string ("0.8"), std::string ("0"), 102, "0.8", "0"},
+        {std::string ("1"), std::nullopt, 127, "1", "0.787402"},
+        {std::string ("0.333"), std::string ("1.5"), 42, "0.333", "0.787402"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.vel.value_or ("-") + " " + c.rel.value_or ("-"));
+        auto project = keysProject();
+        auto note = soundingNote (0, 960, 60, c.vel);
+        note.rel = c.rel;
+        addClip (project, placedClip ("t1", "0"), {note});
+        const auto timeline = buildDefault (project);
+        ASSERT_EQ (timeline.tracks.at (0).notes.size(), 1u);
+        EXPECT_EQ (timeline.tracks[0].notes[0].velocity, c.velocity);
+        juce::XmlElement clips ("Clips");
+        std::int32_t ids = 1;
+        ProjectWriteResult result;
+        writeDawprojectNoteClips (clips, timeline.tracks[0], ids, result);
+        const auto* written = clips.getChildByName ("Clip")->getChildByName ("Notes")->getChildByName ("Note");
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getStringAttribute ("vel"), c.writtenVel);
+        EXPECT_EQ (written->getStringAttribute ("rel"), c.writtenRel);
+    }
+}
+
+TEST (ExportTimelineNotes, NotesThatAreNotAvailableGiveTheStoredReasonInWords)
 {
     auto project = keysProject();
     auto clip = placedClip ("t1", "0");
@@ -154,9 +190,15 @@ TEST (ExportTimelineNotes, NotesThatAreNotAvailableGiveTheStoredReason)
     const auto timeline = buildDefault (project);
     ASSERT_EQ (timeline.omissions.size(), 1u);
     EXPECT_EQ (timeline.omissions[0].item, "Broken");
-    EXPECT_EQ (timeline.omissions[0].reason, "Noten nicht lesbar");
+    EXPECT_EQ (timeline.omissions[0].reason, "The clip's notes could not be read");
     EXPECT_TRUE (timeline.tracks[0].notes.empty());
     EXPECT_TRUE (timeline.tracks[0].curveEvents.empty());
+
+    // The reader's own codes never reach a report: an alias clip of a DAWproject file.
+    project.clipAnalyses.back().usedNotes
+        = ListOutcome<SoundingNote>::failed ("nicht_unterstuetzt: Clip: Clip verweist auf anderen Inhalt (reference)");
+    EXPECT_EQ (buildDefault (project).omissions.at (0).reason,
+               "The clip plays the content of another clip, which the export does not follow");
 }
 
 TEST (ExportTimelineNotes, CurveEventsFollowTheClipStart)

@@ -87,6 +87,37 @@ TEST (ExportTimeline, ProjectHeaderIsTakenOrRefusedWithOneOmission)
     }
 }
 
+TEST (ExportTimeline, StartTempoIsTheTempoCoursesValueAtBeatZero)
+{
+    // A stored tempo knob may differ from what its automation plays from the first beat.
+    struct Case
+    {
+        const char* name;
+        std::vector<TempoChangeRow> rows;
+        double tempo;
+    };
+    const std::vector<Case> cases {
+        {"course starts at 0", {{"0", "tempo", "106.49", "ramp", 0, 0, "flstudio"}, {"8", "tempo", "140", "jump", 0, 0, "flstudio"}},
+         106.49},
+        {"jumps at 0: the last holds", {{"0", "tempo", "90", "jump", 0, 0, "ableton"}, {"0", "tempo", "100", "jump", 0, 0, "ableton"}},
+         100},
+        {"first change later keeps the stored tempo", {{"6.667", "tempo", "140", "jump", 0, 0, "renoise"}}, 156.19},
+        {"a signature row alone", {{"0", "signature", std::nullopt, std::nullopt, 3, 4, "ableton"}}, 156.19},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto project = timelineProject ("156.19", "4", "4");
+        project.tempoAutomated = true;
+        project.tempoMapComplete = true;
+        project.tempoChanges = c.rows;
+        const auto timeline = buildExportTimeline (project, true, true, false, false);
+        ASSERT_TRUE (timeline.ok);
+        EXPECT_DOUBLE_EQ (timeline.tempo, c.tempo);
+        EXPECT_EQ (timeline.tempoChanges.size(), c.rows.size());
+    }
+}
+
 TEST (ExportTimeline, TracksAndChannelsAreCopiedInOrderWithTheirValuesRead)
 {
     auto project = timelineProject();

@@ -90,6 +90,14 @@ FlEventList cutFlAudioChannelBlock (const FlBytes& templateBytes)
                          });
 }
 
+std::string flPluginLocation (const ExportTimeline& timeline, const PluginStateRecord& record)
+{
+    for (const auto& track : timeline.tracks)
+        if (! record.trackKey.empty() && track.id == record.trackKey && ! track.name.empty())
+            return "track " + track.name;
+    return {};
+}
+
 std::string flPluginOmissionReason (const PluginStateRecord& record)
 {
     if (! record.omission.empty())
@@ -276,7 +284,7 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
                     reason = "FL Studio export: a track can carry one plugin instrument";
                     break;
                 }
-        omit (omissions, record.name, reason);
+        omissions.push_back ({record.name, reason, flPluginLocation (timeline, record)});
     }
     if (auNoticeDue)
         result.notices.push_back (auNotice);

@@ -226,10 +226,12 @@ void writeFlInsertLevelsAndRouting (FlMixerRouting& routing, FlEventList& events
         events.insert (events.begin() + (std::ptrdiff_t)it->first, std::move (it->second));
 }
 
-void reportFlPluginRefusal (FlWriteResult& result, const PluginStateRecord& record, const std::string& reason)
+/** The plugin left out, with the track it sat on: plugins of one name on several tracks stay apart. */
+void reportFlPluginRefusal (FlWriteResult& result, const ExportTimeline& timeline, const PluginStateRecord& record,
+                            const std::string& reason)
 {
     ++result.pluginsOmitted;
-    omit (result.omissions, record.name, reason);
+    result.omissions.push_back ({record.name, reason, flPluginLocation (timeline, record)});
 }
 
 void writeFlEffectSlots (FlMixerRouting& routing, const std::vector<FlEffectSlot>& slots, FlEventList& events,
@@ -330,7 +332,7 @@ std::vector<FlEffectSlot> collectFlEffects (const ExportTimeline& timeline, cons
     {
         if (! record->omission.empty())
         {
-            reportFlPluginRefusal (result, *record, record->omission);
+            reportFlPluginRefusal (result, timeline, *record, record->omission);
             continue;
         }
         std::int32_t track = -1;
@@ -340,25 +342,26 @@ std::vector<FlEffectSlot> collectFlEffects (const ExportTimeline& timeline, cons
                     track = (std::int32_t)t;
         if (track < 0 || channelTracks.count (track) == 0)
         {
-            reportFlPluginRefusal (result, *record, "FL Studio export: the effect's track has no channel");
+            reportFlPluginRefusal (result, timeline, *record, "FL Studio export: the effect's track has no channel");
             continue;
         }
         if (record->format != "au" && record->format != "vst3")
         {
-            reportFlPluginRefusal (result, *record, "FL Studio export: only Audio Unit and VST3 effects are supported");
+            reportFlPluginRefusal (result, timeline, *record,
+                                   "FL Studio export: only Audio Unit and VST3 effects are supported");
             continue;
         }
         std::string error;
         auto data = buildFlPluginWrapperData (*record, error);
         if (data.empty())
         {
-            reportFlPluginRefusal (result, *record, error);
+            reportFlPluginRefusal (result, timeline, *record, error);
             continue;
         }
         auto& count = accepted[track];
         if (count >= 10)
         {
-            reportFlPluginRefusal (result, *record, "FL Studio export: a mixer track holds ten effects");
+            reportFlPluginRefusal (result, timeline, *record, "FL Studio export: a mixer track holds ten effects");
             continue;
         }
         slots.push_back ({track, count, std::move (data), record->format == "au"});

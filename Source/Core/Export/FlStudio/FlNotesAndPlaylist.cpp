@@ -137,7 +137,8 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
             continue;
         }
         if (! track.curveEvents.empty())
-            omit (omissions, track.name, "FL Studio export: controller curves follow later");
+            omit (omissions, track.name,
+                  "Controller moves (CC and pitch bend) are not written to FL Studio projects yet");
 
         // The notes of each section index in one pass (the last place for the notes without one).
         const auto sectionCount = track.midiSections.size();

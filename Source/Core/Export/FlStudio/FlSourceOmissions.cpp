@@ -1,6 +1,6 @@
 #include "Core/Export/FlStudio/FlSourceOmissions.h"
 
-#include "Core/Formats/JsonReader.h"
+#include "Core/Export/ImportLosses.h"
 
 #include <algorithm>
 
@@ -22,15 +22,11 @@ ExportOmissions flSourceOmissions (const Project& project)
     ExportOmissions omissions;
     if (project.sourceFormat != "flstudio")
         return omissions;
-    const auto& text = project.importFindings;
-    const auto parsed = parseJson (text.data(), text.size());
-    if (! parsed.value.has_value() || parsed.value->kind() != JsonValue::kindArray)
-        return omissions;
-    for (const auto& finding : parsed.value->items())
+    for (const auto& finding : storedImportFindings (project))
     {
-        const auto code = jsonString (finding.member ("code"));
-        const auto count = jsonInt (finding.member ("count")).value_or (0);
-        if (! code || count <= 0)
+        const auto* code = &finding.code;
+        const auto count = finding.count.value_or (0);
+        if (count <= 0)
             continue;
         if (*code == "fl_arrangements_nicht_uebernommen")
             repeat (count, [&] {
@@ -48,9 +44,9 @@ ExportOmissions flSourceOmissions (const Project& project)
         else if (*code == "fl_markeraktion_im_namen")
         {
             // The detail begins with the action's name: "Loop: 2 Marker".
-            const auto detail = jsonString (finding.member ("detail"));
-            const auto colon = detail ? detail->find (':') : std::string::npos;
-            auto item = colon != std::string::npos ? std::string (detail->substr (0, colon)) : std::string ("Action");
+            const auto& detail = finding.detail;
+            const auto colon = detail.find (':');
+            auto item = colon != std::string::npos ? detail.substr (0, colon) : std::string ("Action");
             // "Marker skip" names itself a marker already.
             if (item.rfind ("Marker", 0) != 0)
                 item += " marker";

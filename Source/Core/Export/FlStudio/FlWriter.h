@@ -172,6 +172,8 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
                                                             const FlSampleFiles* samples = nullptr);
 FlEventList cutFlChannelBlock (const FlBytes& templateBytes, std::uint8_t channelType);
 std::string flPluginOmissionReason (const PluginStateRecord& record);
+/** "track NAME" of the track a plugin sat on, empty when it names none: plugins of one name stay apart. */
+std::string flPluginLocation (const ExportTimeline& timeline, const PluginStateRecord& record);
 std::string sampleChannelName (const ExportInstrumentSample& sample);
 void setFlSamplePath (FlEventList& block, std::string_view path);
 

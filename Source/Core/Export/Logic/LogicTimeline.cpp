@@ -139,12 +139,17 @@ void reportLogicTimelineOmissions (LogicExportResult& result, const LogicTimelin
                                    std::int32_t refused)
 {
     if (refused + timeline.tempoPointsDropped > 0)
-        result.omissions.push_back ({ "Tempo changes", "Logic export: tempo changes follow later", {} });
+        result.omissions.push_back ({ "Tempo changes",
+                                      "Tempo changes are not written to Logic projects yet; the song plays at its "
+                                      "starting tempo",
+                                      {} });
     if (timeline.signatureChangesDropped > 0)
         result.omissions.push_back (
-            { "Time signature changes", "Logic export: time signature changes follow later", {} });
+            { "Time signature changes",
+              "Time signature changes are not written to Logic projects yet; the song keeps its first time signature",
+              {} });
     if (timeline.markersDropped > 0)
-        result.omissions.push_back ({ "Markers", "Logic export: markers follow later", {} });
+        result.omissions.push_back ({ "Markers", "Markers are not written to Logic projects yet", {} });
 }
 
 /** The arrangement sequence: its length field's offset, or 0. */

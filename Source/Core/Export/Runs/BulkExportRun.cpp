@@ -3,8 +3,10 @@
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/Runs/BulkReports.h"
 #include "Core/Export/Runs/ExportWorkFolder.h"
+#include "Core/Export/Runs/FolderProblem.h"
 #include "Core/Export/Runs/ProjectExport.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace sarnik
@@ -42,6 +44,21 @@ juce::String publishBulkFolder (const juce::File& temporary, const juce::File& t
             break;
     }
     return error;
+}
+/** Counts the one project of the tally as written (a file came of it), failed (a
+    problem of the whole project, which names no item) or skipped (nothing it holds could be written). */
+void countProjectOutcome (BulkExportTally& tally)
+{
+    const auto files = (std::int64_t) tally.midiFiles + tally.samples + tally.masters + tally.midiTrackFiles
+                       + tally.audioTrackFiles;
+    const bool failed = std::any_of (tally.problems.begin(), tally.problems.end(),
+                                     [] (const ExportProblem& problem) { return problem.item.isEmpty(); });
+    if (files > 0)
+        ++tally.projectsWritten;
+    else if (failed)
+        ++tally.projectsFailed;
+    else
+        ++tally.projectsSkipped;
 }
 } // namespace
 
@@ -93,7 +110,7 @@ void BulkExportRun::run()
     const auto temporary = work ? work->folder() : juce::File();
     if (temporary == juce::File())
     {
-        const juce::String message = TRANS ("The temporary folder could not be created");
+        const auto message = folderNotWritableText (targetFolder);
         auto ending = progressSnapshot();
         ending.tally.addProblem ({}, {}, targetFolder.getFullPathName(), {}, message);
         ending.failed = true;
@@ -147,9 +164,15 @@ void BulkExportRun::run()
 
             const juce::ScopedLock held (lock);
             if (! threadShouldExit())
+            {
                 ++progress.projectsDone;
+                countProjectOutcome (tally);
+            }
             auto& sum = progress.tally;
             sum.projects += tally.projects;
+            sum.projectsWritten += tally.projectsWritten;
+            sum.projectsSkipped += tally.projectsSkipped;
+            sum.projectsFailed += tally.projectsFailed;
             sum.midiFiles += tally.midiFiles;
             sum.samples += tally.samples;
             sum.masters += tally.masters;

@@ -27,6 +27,10 @@ struct ExportProblem
 struct BulkExportTally
 {
     std::int32_t projects = 0;
+    /** Projects that gave at least one file, none (all they hold was skipped), or failed as a whole. */
+    std::int32_t projectsWritten = 0;
+    std::int32_t projectsSkipped = 0;
+    std::int32_t projectsFailed = 0;
     std::int32_t midiFiles = 0;
     std::int32_t samples = 0;
     std::int32_t masters = 0;

@@ -12,6 +12,9 @@ juce::String bulkExportReportText (const BulkExportTally& tally, bool stopped, c
 {
     const std::pair<const char*, std::int32_t> counts[] = {
         {"Projects: COUNT", tally.projects},
+        {"Projects written: COUNT", tally.projectsWritten},
+        {"Projects skipped: COUNT", tally.projectsSkipped},
+        {"Projects failed: COUNT", tally.projectsFailed},
         {"MIDI files: COUNT", tally.midiFiles},
         {"Samples: COUNT", tally.samples},
         {"Masters: COUNT", tally.masters},

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace sarnik
 {
@@ -87,37 +89,67 @@ bool isPlainItem (std::string_view item)
     return std::all_of (item.begin(), item.end(), [] (char c) { return (c >= 32 && c < 127) || c == '\t'; });
 }
 
-// A report may hold a notice for each note: the common form "item: message" with a plain item is
-// written straight into one buffer, its message cleaned once per distinct text; every other notice
-// takes noticeLine.
+// A report may hold a notice for each clip of a long song: notices "item: message" of one
+// message become one line that names a few of their items and counts the rest, at the place of
+// the first; every other notice takes noticeLine. Messages are cleaned once per distinct text.
 void appendNoticeLines (juce::String& text, const std::vector<std::string>& notices)
 {
     if (notices.empty())
         return;
-    std::string block;
-    std::string lastMessage;
-    std::string lastCleaned;
-    bool haveLast = false;
+    constexpr std::size_t examples = 3;
+    struct Entry
+    {
+        const std::string* notice = nullptr;
+        std::string_view message;
+        std::vector<std::string_view> items;
+        std::unordered_set<std::string_view> seen;
+    };
+    std::vector<Entry> entries;
+    std::unordered_map<std::string_view, std::size_t> byMessage;
     for (const auto& notice : notices)
     {
         const auto colon = notice.find (": ");
-        const std::string_view item (notice.data(), colon == std::string::npos ? 0 : colon);
-        if (colon == std::string::npos || ! isPlainItem (item))
+        if (colon == std::string::npos)
         {
-            block += noticeLine (fromStd (notice)).toStdString();
-            block += '\n';
+            entries.push_back ({&notice, {}, {}, {}});
             continue;
         }
         const std::string_view message (notice.data() + colon + 2, notice.size() - colon - 2);
-        if (! haveLast || message != lastMessage)
+        const std::string_view item (notice.data(), colon);
+        const auto [found, added] = byMessage.emplace (message, entries.size());
+        if (added)
+            entries.push_back ({&notice, message, {}, {}});
+        auto& entry = entries[found->second];
+        if (entry.seen.insert (item).second)
+            entry.items.push_back (item);
+    }
+    const auto itemText = [] (std::string_view item, bool first)
+    {
+        const auto text = juce::String::fromUTF8 (item.data(), (int) item.size());
+        if (isPlainItem (item))
+            return text;
+        return first ? reportLineStartValue (text) : reportValue (text);
+    };
+    std::string block;
+    for (const auto& entry : entries)
+    {
+        if (entry.items.empty())
         {
-            lastMessage.assign (message);
-            lastCleaned = reportValue (juce::translate (fromStd (lastMessage))).toStdString();
-            haveLast = true;
+            block += noticeLine (fromStd (*entry.notice)).toStdString();
+            block += '\n';
+            continue;
         }
-        block.append (item);
+        juce::StringArray shown;
+        for (std::size_t i = 0; i < entry.items.size() && i < examples; ++i)
+            shown.add (itemText (entry.items[i], i == 0));
+        auto items = shown.joinIntoString (", ");
+        if (entry.items.size() > examples)
+            items = TRANS ("ITEMS and COUNT more")
+                        .replace ("COUNT", juce::String ((std::int64_t) (entry.items.size() - examples)))
+                        .replace ("ITEMS", items);
+        block += items.toStdString();
         block += ": ";
-        block += lastCleaned;
+        block += reportValue (juce::translate (fromStd (std::string (entry.message)))).toStdString();
         block += '\n';
     }
     text << juce::String::fromUTF8 (block.data(), (int) block.size());
@@ -355,6 +387,11 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
 
     text << countText ("Written items: COUNT", result.writtenItems) << "\n";
     text << countText ("Items omitted: COUNT", result.itemsOmitted) << "\n";
+    // The count is of notes, audio clips and plugins: a project without any was still written.
+    if (info && result.writtenItems == 0 && result.error.isEmpty())
+        text << TRANS ("The project was written with its tracks, tempo and markers; it holds no notes, audio clips "
+                       "or plugins")
+             << "\n";
 
     const int plugins = format == ExportFormat::logicProProject ? 0 : pluginsIncluded;
     if (plugins >= 0 && result.notes >= 0 && result.audioClips >= 0

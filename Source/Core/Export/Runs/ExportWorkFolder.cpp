@@ -18,15 +18,16 @@ namespace
 {
 const char* const markName = ".sarnik-export.lock";
 
-/** "Sarnik Export.partial" itself or followed by "(N)". */
+/** "Sarnik Export.partial" itself or followed by " (N)", or by "(N)" as earlier versions named it. */
 bool isWorkFolderName (const juce::String& name)
 {
     const juce::String base (exportWorkFolderName);
     if (name == base)
         return true;
-    if (! name.startsWith (base + "(") || ! name.endsWithChar (')'))
+    const auto numbered = name.startsWith (base + " (") ? base + " (" : base + "(";
+    if (! name.startsWith (numbered) || ! name.endsWithChar (')'))
         return false;
-    const auto number = name.substring (base.length() + 1, name.length() - 1);
+    const auto number = name.substring (numbered.length(), name.length() - 1);
     return number.isNotEmpty() && number.containsOnly ("0123456789");
 }
 
@@ -71,11 +72,16 @@ bool isNameTaken (const juce::File& file)
     return file.exists() || file.isSymbolicLink();
 }
 
+juce::String numberedFolderName (const juce::String& name, int number)
+{
+    return number == 1 ? name : name + " (" + juce::String (number) + ")";
+}
+
 juce::File freeChildName (const juce::File& parent, const juce::String& name, int attempts)
 {
     for (int number = 1; number <= attempts; ++number)
     {
-        const auto candidate = parent.getChildFile (number == 1 ? name : name + "(" + juce::String (number) + ")");
+        const auto candidate = parent.getChildFile (numberedFolderName (name, number));
         if (! isNameTaken (candidate))
             return candidate;
     }

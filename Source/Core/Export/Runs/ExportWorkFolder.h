@@ -20,7 +20,10 @@ inline constexpr const char* exportWorkFolderName = "Sarnik Export.partial";
     that points nowhere). */
 bool isNameTaken (const juce::File& file);
 
-/** The first of name, name(2), name(3)... in parent that isNameTaken finds
+/** The number-th name of a series of folders: name itself for 1, else "name (N)". */
+juce::String numberedFolderName (const juce::String& name, int number);
+
+/** The first of name, name (2), name (3)... in parent that isNameTaken finds
     free, within attempts names; unset when none is. */
 juce::File freeChildName (const juce::File& parent, const juce::String& name, int attempts);
 

@@ -4,6 +4,7 @@
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/FlStudio/FlSourceOmissions.h"
+#include "Core/Export/ImportLosses.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
 #include "Core/Export/Logic/LogicExport.h"
 #include "Core/Export/Mixing/SourceMixing.h"
@@ -14,6 +15,7 @@
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ExportSamples.h"
 #include "Core/Export/Runs/ExportWorkFolder.h"
+#include "Core/Export/Runs/FolderProblem.h"
 #include "Core/Export/SavedFiles.h"
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
@@ -317,7 +319,7 @@ void appendExportNotices (ExportTimeline& timeline, const Project& project, cons
     if (! project.instrumentSamples.empty())
         appendNotice (timeline, TRANS ("The project has instrument samples; they were not exported"));
     if (fourFour)
-        appendNotice (timeline, TRANS ("4/4 was used because the project has no time signature"));
+        appendNotice (timeline, fourFourNotice());
     if (tempo.assumed)
         appendNotice (timeline, tempo.startTempo ? TRANS ("The starting tempo was used after tempo changes were left out")
                                                  : TRANS ("120 BPM was used because the project has no tempo"));
@@ -541,6 +543,21 @@ DawExportInstrument dawExportInstrument (ExportInstrumentChoice choice)
     return instrument;
 }
 
+bool assumeFourFour (Project& project)
+{
+    if (project.timeSigAutomated
+        || (isUsableSignaturePart (project.timeSigNum) && isUsableSignaturePart (project.timeSigDen)))
+        return false;
+    project.timeSigNum = std::string ("4");
+    project.timeSigDen = std::string ("4");
+    return true;
+}
+
+juce::String fourFourNotice()
+{
+    return TRANS ("4/4 was used because the project has no time signature");
+}
+
 juce::String exportFolderName (const juce::String& projectName, ExportFormat format)
 {
     const auto formatPart = " - " + juce::translate (exportFormatName (format));
@@ -566,7 +583,7 @@ juce::File createFreeFolder (const juce::File& parent, const juce::String& name,
     // Each name is tried once: one taken meanwhile, or held by a dangling link, passes to the next.
     for (int number = 1; number <= attempts; ++number)
     {
-        const auto candidate = parent.getChildFile (number == 1 ? name : name + "(" + juce::String (number) + ")");
+        const auto candidate = parent.getChildFile (numberedFolderName (name, number));
         if (! isNameTaken (candidate) && createNewFolder (candidate))
             return candidate;
         if (! parent.isDirectory())
@@ -606,7 +623,9 @@ juce::String exportOptionsText (const DawExportRequest& request, double tempo, i
         text << "; tempo assumed: yes";
     text << "; signature: " << numerator << "/" << denominator << "; instrument choice: ";
     const auto name = juce::String::fromUTF8 (request.instrument.choice.name.c_str());
-    text << (name.isEmpty() ? juce::String ("none") : name);
+    // FL Studio's tracks get 3x Osc when nothing was chosen, as the panel says.
+    const auto fallback = request.format == (int) ExportFormat::flStudioProject ? "3x Osc (default)" : "none";
+    text << (name.isEmpty() ? juce::String (fallback) : name);
     return text;
 }
 
@@ -638,7 +657,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         work.emplace (request.targetFolder, temporaryFolderAttempts);
         temporary = work->folder();
         if (temporary == juce::File())
-            fail (TRANS ("The temporary folder could not be created"));
+            fail (folderNotWritableText (request.targetFolder));
     }
     // Unpacked audio goes where the other exports keep theirs, never into the published folder.
     const auto unpacked = exportUnpackFolder (request.dataFolder, project.path);
@@ -649,13 +668,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     const auto tempo = settleTempo (project, request.tempoMode);
     fail (tempo.error);
 
-    bool fourFour = false;
-    if (! project.timeSigAutomated && (! isUsableSignaturePart (project.timeSigNum) || ! isUsableSignaturePart (project.timeSigDen)))
-    {
-        project.timeSigNum = std::string ("4");
-        project.timeSigDen = std::string ("4");
-        fourFour = true;
-    }
+    const bool fourFour = assumeFourFour (project);
     if (shouldCancel())
         result.cancelled = true;
 
@@ -666,6 +679,9 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         timeline = buildExportTimelineTakingTempo (project, project.tempoAutomated || project.timeSigAutomated, true, false);
         for (auto& omission : flSourceOmissions (project))
             timeline.omissions.push_back (std::move (omission));
+        if (! formatHasSourceMixing (project.sourceFormat))
+            for (auto& omission : importLossOmissions (project))
+                timeline.omissions.push_back (std::move (omission));
     }
     if (running())
     {

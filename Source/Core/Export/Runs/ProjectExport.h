@@ -22,6 +22,8 @@
 namespace sarnik
 {
 
+struct Project;
+
 /** Called with a copy of the progress after every change; may be empty. */
 using ExportProgressCallback = std::function<void (const sarnikExportRun::ExportProgress&)>;
 
@@ -39,6 +41,12 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     label, and whether the plugin could not be found here. */
 DawExportInstrument dawExportInstrument (ExportInstrumentChoice choice);
 
+/** Gives a project whose metre does not change but has no usable time signature 4/4; true when it did. */
+bool assumeFourFour (Project& project);
+
+/** The notice of an export that assumed 4/4, translated. */
+juce::String fourFourNotice();
+
 /** The folder's name for an export: the safe project name ("Project" when
     none), cut by whole characters so that every file name made from it fits
     a file system, " - " and the translated format name. */
@@ -50,7 +58,7 @@ juce::String exportFolderName (const juce::String& projectName, ExportFormat for
 bool createNewFolder (const juce::File& folder);
 
 /** Creates a fresh folder under the first free name for name in parent
-    (name, name(2), name(3)...; a name held by a link is taken), trying at most
+    (name, name (2), name (3)...; a name held by a link is taken), trying at most
     attempts names; an unset file when none could be made. */
 juce::File createFreeFolder (const juce::File& parent, const juce::String& name, int attempts);
 

@@ -4,8 +4,11 @@
 #include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/ClipMidiFile.h"
+#include "Core/Export/ClipProblemText.h"
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/ImportLosses.h"
+#include "Core/Export/Mixing/SourceMixing.h"
 #include "Core/Export/MidiFileWriting.h"
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ProjectExport.h"
@@ -55,26 +58,6 @@ SampleSource sourceOf (const juce::File& projectFile, const DetailSample& sample
         source.plainFile = false;
     }
     return source;
-}
-
-/** The report's text for why a clip has no MIDI file: the stored reasons of
-    the analysis are codes of their own, and the report speaks English. */
-juce::String clipFileProblem (const std::string& reason)
-{
-    const juce::String code = utf8 (reason);
-    if (code == "nicht_unterstuetzt: Clip ohne duration und ohne playStop")
-        return "The clip length cannot be determined";
-    if (code.startsWith ("nicht_unterstuetzt:"))
-        return "The clip's timing is not supported";
-    if (code == "keine Analysezeile" || (code.startsWith ("Rechenweg ") && code.endsWith (" nicht vermerkt")))
-        return "The clip has not been analysed";
-    if (code == "keine_noten")
-        return "The clip has no notes";
-    if (code.startsWith ("zu viele Noten"))
-        return "The clip has too many notes";
-    if (code.startsWith ("fehler") || code.containsIgnoreCase ("nicht lesbar"))
-        return "The clip's notes could not be read";
-    return code;
 }
 
 /** The tempo of the clip files: only a plain positive tempo that is not automated. */
@@ -127,8 +110,12 @@ void exportTracks (SarnikDatabase& db, const ProjectContext& context, const Bulk
     // Known tempo changes are written; those that change nothing are none.
     if (tempoChangesKnown (project))
         dropUnchangingTempoRows (project);
+    // As the project exports do: a project without a time signature is written in 4/4, and says so.
+    const bool fourFour = assumeFourFour (project);
     const auto timeline = buildExportTimeline (project, true, true, true, false);
     auto& tally = context.tally;
+    if (timeline.ok && fourFour)
+        context.problem ("MIDI tracks", fourFourNotice());
     if (timeline.ok && options.midi)
     {
         const auto written = writeMidiTracks (timeline, folder, options.combinedMidi, shouldCancel);
@@ -160,6 +147,9 @@ void exportTracks (SarnikDatabase& db, const ProjectContext& context, const Bulk
     }
     for (const auto& omission : timeline.omissions)
         context.problem (utf8 (omission.item), utf8 (omission.reason));
+    if (! formatHasSourceMixing (project.sourceFormat))
+        for (const auto& omission : importLossOmissions (project))
+            context.problem (utf8 (omission.item), utf8 (omission.reason));
 }
 
 /** False when a stop request ended the loop. */
@@ -176,7 +166,8 @@ bool exportClips (const ProjectContext& context, const ProjectDetailData& data, 
         const auto fileName = safeName (prefix + clipName, "clip") + ".mid";
         if (! clip.usedTicks.known || ! clip.usedNotes.ok)
         {
-            context.problem (fileName, clipFileProblem (clip.usedTicks.known ? clip.usedNotes.reason : clip.usedTicks.reason));
+            const auto& reason = clip.usedTicks.known ? clip.usedNotes.reason : clip.usedTicks.reason;
+            context.problem (fileName, utf8 (clipProblemText (reason)));
             continue;
         }
         ClipMidiFileResult written;
@@ -298,6 +289,17 @@ void exportProjectFiles (SarnikDatabase& db, const ExportScopeEntry& entry, cons
             return context.problem ({}, "The project folder could not be created");
     }
     ++tally.projects;
+    // A project that gave nothing leaves no empty folder of its own behind.
+    const struct EmptyFolderRemoval
+    {
+        juce::File made;
+        ~EmptyFolderRemoval()
+        {
+            if (made != juce::File() && made.isDirectory() && ! made.isSymbolicLink()
+                && made.findChildFiles (juce::File::findFiles, true).isEmpty())
+                made.deleteRecursively (false);
+        }
+    } removal {options.folderPerProject ? folder : juce::File()};
     const auto prefix = options.folderPerProject ? juce::String() : safeProject + " - ";
 
     if (options.tracks)

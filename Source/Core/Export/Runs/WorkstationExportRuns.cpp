@@ -2,6 +2,7 @@
 
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/Runs/BulkReports.h"
+#include "Core/Export/Runs/FolderProblem.h"
 #include "Core/Export/Runs/ProjectExport.h"
 #include "Core/Platform/FreeSpace.h"
 
@@ -127,7 +128,7 @@ void BatchRun::run()
     juce::String message;
     SarnikDatabase db;
     if (! madeFolder)
-        message = TRANS ("The export folder could not be created");
+        message = folderNotWritableText (targetFolder);
     else if (! db.open (databaseFile, SarnikDatabase::readerConnection))
         message = TRANS ("The project data could not be read");
     {

@@ -106,14 +106,24 @@ ExportWindow::~ExportWindow()
         onDestroyingLast();
 }
 
+bool ExportWindow::showsInstrument (int target)
+{
+    return target == 1 || target == 2 || target == 4 || target == 5;
+}
+
 std::vector<int> ExportWindow::listedSections() const
 {
-    if (targetId == 0)
+    return sectionsFor (targetId);
+}
+
+std::vector<int> ExportWindow::sectionsFor (int target) const
+{
+    if (target == 0)
         return { 0, 1, 5, 6 };
     std::vector<int> sections { 0, 1 };
-    if (instrumentShown)
+    if (target == targetId ? instrumentShown : showsInstrument (target))
         sections.push_back (2);
-    if (hasOpenTempoChanges() || offersBulkStartTempo())
+    if (hasOpenTempoChanges() || projectCount >= 2)
         sections.push_back (3);
     sections.push_back (4);
     sections.push_back (6);
@@ -329,7 +339,7 @@ void ExportWindow::fitExportContentScale (juce::Rectangle<int> area)
 void ExportWindow::applyTarget (int id)
 {
     targetId = exportTargetById (id).id;
-    instrumentShown = targetId == 1 || targetId == 2 || targetId == 4 || targetId == 5;
+    instrumentShown = showsInstrument (targetId);
     instrument.setDefaultSynthAvailable (targetId == 4);
     if (onTargetChanged)
         onTargetChanged (targetId);
@@ -416,8 +426,9 @@ void ExportWindow::mouseUp (const juce::MouseEvent& event)
 
 bool ExportWindow::keyPressed (const juce::KeyPress& key)
 {
+    // While the panel is open no key reaches the window behind it; Tab still moves between its controls.
     if (key != juce::KeyPress::escapeKey)
-        return false;
+        return key.getKeyCode() != juce::KeyPress::tabKey;
     if (!running)
         close();
     return true;

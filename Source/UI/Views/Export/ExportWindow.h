@@ -104,6 +104,10 @@ public:
     bool isProjectFileTarget() const { return targetId != 0; }
     bool isInstrumentShown() const { return instrumentShown; }
     std::vector<int> listedSections() const;
+    /** The sections a target would list in the panel's present state. */
+    std::vector<int> sectionsFor (int target) const;
+    /** The target's tracks get an instrument, chosen in the panel. */
+    static bool showsInstrument (int target);
     int sectionHeight (int section, int contentWidth) const;
     int contentHeightFor (int width) const;
     int exportAsIndex() const { return exportAs.getSelectedIndex(); }

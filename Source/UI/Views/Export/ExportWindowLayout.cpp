@@ -99,10 +99,20 @@ int ExportWindow::contentHeightFor (int width) const
     if (finished)
         return 520;
     const int contentWidth = std::min (width - 24, 1000) - 48;
-    int height = targetId != 0 ? 164 : 192;
-    for (const int section : listedSections())
-        if (section != 6)
-            height += sectionHeight (section, contentWidth) + 20;
+    const auto heightOf = [&] (int target)
+    {
+        int height = target != 0 ? 164 : 192;
+        for (const int section : sectionsFor (target))
+            if (section != 6)
+                height += sectionHeight (section, contentWidth) + 20;
+        return height;
+    };
+    // The card is as tall as the tallest target needs, so that the Export button stays in place as the target changes.
+    int count = 0;
+    const auto* targets = exportTargets (count);
+    int height = heightOf (0);
+    for (int i = 0; i < count; ++i)
+        height = std::max (height, heightOf (targets[i].id));
     return height;
 }
 

@@ -130,19 +130,21 @@ TEST (FlInstrumentChannels, PluginInstrumentsAreWrappedOrReportedOnce)
     EXPECT_EQ (recordIds (firstEvent (channels[1].events, 0xD5)->payload),
                (std::vector<std::uint32_t>{1, 2, 30, 32, 50, 52, 54}));
     EXPECT_EQ (result.pluginsIncluded, 2u);
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {"Broken VST3", "FL Studio export: VST3 settings are not in a readable form"},
-        {"Second", "FL Studio export: a track can carry one plugin instrument"},
-        {"Old", "FL Studio export: only Audio Unit, VST3 and CLAP instruments are supported"},
-        {"Idle", "FL Studio export: no notes play the plugin instrument"},
-        {"Arp", "Plugin is not on a single track"},
-        {"Nowhere", "FL Studio export: no notes play the plugin instrument"},
+    // Each names the track it sat on, as the report tells plugins of one name apart by it.
+    const std::vector<std::tuple<std::string, std::string, std::string>> expected{
+        {"Broken VST3", "FL Studio export: VST3 settings are not in a readable form", "track Synth"},
+        {"Second", "FL Studio export: a track can carry one plugin instrument", "track Synth"},
+        {"Old", "FL Studio export: only Audio Unit, VST3 and CLAP instruments are supported", "track Keys"},
+        {"Idle", "FL Studio export: no notes play the plugin instrument", "track Empty"},
+        {"Arp", "Plugin is not on a single track", "track Keys"},
+        {"Nowhere", "FL Studio export: no notes play the plugin instrument", ""},
     };
     ASSERT_EQ (result.omissions.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
-        EXPECT_EQ (result.omissions[i].item, expected[i].first);
-        EXPECT_EQ (result.omissions[i].reason, expected[i].second);
+        EXPECT_EQ (result.omissions[i].item, std::get<0> (expected[i]));
+        EXPECT_EQ (result.omissions[i].reason, std::get<1> (expected[i]));
+        EXPECT_EQ (result.omissions[i].location, std::get<2> (expected[i]));
     }
     EXPECT_EQ (result.pluginsOmitted, (std::uint32_t)expected.size());
     EXPECT_TRUE (result.notices.empty());

@@ -216,6 +216,8 @@ TEST (FlEffects, EffectsFillTheSlotsOfTheirTracksInsert)
     {
         EXPECT_EQ (mixed.result.omissions[i].item, expected[i].first);
         EXPECT_EQ (mixed.result.omissions[i].reason, expected[i].second);
+        // Each names the track it sat on, as plugins of one name may sit on several.
+        EXPECT_EQ (mixed.result.omissions[i].location, expected[i].first == "On Silent" ? "track Silent" : "track Lead");
     }
     // Insert 1 holds the ten effects, lowest position first, each run of six in front of its slot event.
     std::vector<std::size_t> ecs;

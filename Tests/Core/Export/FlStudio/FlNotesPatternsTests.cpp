@@ -148,7 +148,7 @@ TEST (FlNoteWriter, TracksSectionsAndChannelsThatCannotCarryNotes)
     FlWriteResult result;
     const auto clips = FlpNoteWriter (timeline, 96, channels, result);
     const ExportOmissions expected{
-        {"T0", "FL Studio export: controller curves follow later", ""},
+        {"T0", "Controller moves (CC and pitch bend) are not written to FL Studio projects yet", ""},
         {"T0 clip 1", "MIDI section timing cannot be represented in FL Studio", ""},
         {"T0 note 1", "MIDI section index cannot be represented in FL Studio", ""},
         {"T0 note 2", "MIDI section index cannot be represented in FL Studio", ""},

@@ -64,7 +64,7 @@ void checkRoundTrip (const ExportTimeline& timeline, const juce::File& package, 
     }
 
     // Markers: every one written comes back with its name, in position order.
-    if (! reported (written, "Logic export: markers follow later"))
+    if (! reported (written, "Markers are not written to Logic projects yet"))
     {
         std::multiset<std::string> expected, back;
         for (const auto& marker : timeline.markers)

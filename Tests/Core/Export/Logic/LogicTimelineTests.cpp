@@ -172,8 +172,8 @@ TEST (LogicTimeline, theWrittenTimelineComesBackThroughTheReader)
     writeLogicTimeline (base, timeline, result);
     ASSERT_EQ (result.error, "");
     ASSERT_EQ (result.omissions.size(), 2u);
-    EXPECT_EQ (result.omissions[0].reason, "Logic export: time signature changes follow later");
-    EXPECT_EQ (result.omissions[1].reason, "Logic export: markers follow later");
+    EXPECT_EQ (result.omissions[0].reason, "Time signature changes are not written to Logic projects yet; the song keeps its first time signature");
+    EXPECT_EQ (result.omissions[1].reason, "Markers are not written to Logic projects yet");
     EXPECT_EQ (leU32At (base.blocks[0].payload, 110), 1000000u);
     EXPECT_EQ (leU32At (base.blocks[0].payload, 898), 1000000u);
     // First and last marker in timeline order, not by position.

@@ -18,6 +18,8 @@ BulkExportTally sampleTally()
 {
     BulkExportTally tally;
     tally.projects = 2;
+    tally.projectsWritten = 1;
+    tally.projectsFailed = 1;
     tally.midiFiles = 11;
     tally.samples = 3;
     tally.masters = 1;
@@ -62,7 +64,8 @@ TEST (BulkReports, CountsInTheirOrderThenTheStopAndNotExported)
     const auto lines = reportLines (bulkExportReportText (sampleTally(), true, stamp));
     EXPECT_EQ (lines,
                juce::StringArray ({"Sarnik export report", "Sarnik: 1.4.2 (c3cdb187+, 2026-12-11)",
-                                   "System: Linux, 64 bit, x64", "Projects: 2", "MIDI files: 11", "Samples: 3",
+                                   "System: Linux, 64 bit, x64", "Projects: 2", "Projects written: 1",
+                                   "Projects skipped: 0", "Projects failed: 1", "MIDI files: 11", "Samples: 3",
                                    "Masters: 1", "MIDI track files: 6", "Audio track files: 7", "Notes skipped: 4",
                                    "Notes without velocity: 5", "Curve values left out of the MIDI file: 8",
                                    "Notes with per-note expressions that do not fit the MIDI file: 9",

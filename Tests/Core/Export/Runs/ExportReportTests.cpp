@@ -12,6 +12,9 @@ namespace sarnik
 namespace
 {
 const auto& stamp = testReportStamp;
+// What the summary says of a written project that holds no notes, audio clips or plugins.
+const char* const nothingCounted
+    = "The project was written with its tracks, tempo and markers; it holds no notes, audio clips or plugins";
 
 ExportReportInfo sampleInfo()
 {
@@ -149,6 +152,17 @@ TEST (ExportReport, BreakdownOnlyWhenTheCountsAddUp)
     }
 }
 
+TEST (ExportReport, AProjectWithoutNotesClipsOrPluginsIsSaidToBeWrittenAllTheSame)
+{
+    // "Written items: 0" alone read as if nothing had been written.
+    const auto* said = nothingCounted;
+    EXPECT_TRUE (reportLines (report ({}, {})).contains (said));
+    EXPECT_FALSE (reportLines (report ({}, {}, true, ExportFormat::dawProject, false, counts (2, 0, 2, 0))).contains (said));
+    auto failed = counts (0, 0, 0, 0);
+    failed.error = "The export report could not be written";
+    EXPECT_FALSE (reportLines (report ({}, {}, true, ExportFormat::dawProject, false, failed)).contains (said));
+}
+
 TEST (ExportReport, PluginBlockAndItsLines)
 {
     ExportTimeline timeline;
@@ -190,10 +204,10 @@ TEST (ExportReport, PluginBlockAndItsLines)
                                                  "  TRACK Comp (track NAME bus)", "  Piano (track Keys)"}));
     // Not transferable and nothing omitted: one line, and the report ends there.
     EXPECT_EQ (reportLinesAfter (report ({}, {}), "Items omitted: 0"),
-               juce::StringArray ({"Tracks arrive without instruments or plugins"}));
+               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins"}));
     EXPECT_EQ (reportLinesAfter (report ({}, {}, true, ExportFormat::dawProject, false, counts (0, 0, 0, 0), 0, 2),
                                  "Items omitted: 0"),
-               juce::StringArray ({"Tracks arrive without instruments or plugins", "Plugins omitted: 2"}));
+               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins", "Plugins omitted: 2"}));
 }
 
 TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
@@ -227,7 +241,7 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
     };
     for (const auto& c : cases)
     {
-        juce::StringArray expected ({"Tracks arrive without instruments or plugins"});
+        juce::StringArray expected ({nothingCounted, "Tracks arrive without instruments or plugins"});
         for (const auto* notice : c.notices)
             expected.add (notice);
         EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, c.format), "Items omitted: 0"), expected)
@@ -237,7 +251,7 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
     timeline.tracks.resize (2);
     timeline.pluginStates = {unknownState, knownState};
     EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, ExportFormat::reaperProject), "Items omitted: 0"),
-               juce::StringArray ({"Tracks arrive without instruments or plugins",
+               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins",
                                    "1 REAPER track kept its default volume or pan because the value is unknown",
                                    "1 REAPER plugin was enabled because its state is unknown"}));
 }
@@ -267,21 +281,42 @@ TEST (ExportReport, ManyNoticesKeepTheirOrderItemsAndTranslatedMessages)
     ExportTimeline timeline;
     timeline.notices = {"Bass: velocity was missing; export uses 100",
                         "Bass: was cut",
-                        "Drums: velocity was missing; export uses 100",
-                        "Keys: was cut",
-                        "Caf\xc3\xa9: was cut",
-                        "  Pad: was cut",
-                        "A | B: was cut",
+                        "Keys: was moved",
+                        "Caf\xc3\xa9: was shortened",
+                        "  Pad: was held",
+                        "A | B: was left",
                         ": was cut",
-                        "Lead: was cut"};
+                        "Lead: was looped"};
     const auto lines = reportLinesAfter (report (timeline, {}), "Hinweise");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
-    juce::StringArray expected ({"Bass: velocity was missing; export uses 100", "Bass: wurde geschnitten",
-                                 "Drums: velocity was missing; export uses 100", "Keys: wurde geschnitten",
-                                 "Pad: wurde geschnitten", "A - B: wurde geschnitten", ": wurde geschnitten",
-                                 "Lead: wurde geschnitten"});
-    expected.insert (4, juce::String::fromUTF8 ("Caf\xc3\xa9: wurde geschnitten"));
+    juce::StringArray expected ({"Bass: velocity was missing; export uses 100", "Bass, : wurde geschnitten",
+                                 "Keys: was moved", "Pad: was held", "A - B: was left", "Lead: was looped"});
+    expected.insert (3, juce::String::fromUTF8 ("Caf\xc3\xa9: was shortened"));
     EXPECT_EQ (lines, expected);
+}
+
+TEST (ExportReport, NoticesOfOneKindAreOneLineWithAFewExamplesAndACount)
+{
+    // A tune of many clips said the same of each: one line names a few and counts the rest.
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: Test\n\"Notices\" = \"Hinweise\"\n"
+        "\"MIDI channel was missing; export uses channel 0\" = \"MIDI-Kanal fehlte; Export nutzt Kanal 0\"\n"
+        "\"ITEMS and COUNT more\" = \"ITEMS und COUNT weitere\"\n",
+        false));
+    ExportTimeline timeline;
+    for (int i = 1; i <= 500; ++i)
+    {
+        timeline.notices.push_back ("Pattern " + std::to_string (i) + ": MIDI channel was missing; export uses channel 0");
+        if (i == 2)
+            timeline.notices.push_back ("Pattern 2: clip length was 0; the end of its last note is used");
+    }
+    timeline.notices.push_back ("Pattern 1: MIDI channel was missing; export uses channel 0");
+    timeline.notices.push_back ("4/4 was used because the project has no time signature");
+    const auto lines = reportLinesAfter (report (timeline, {}), "Hinweise");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (lines, juce::StringArray ({"Pattern 1, Pattern 2, Pattern 3 und 497 weitere: MIDI-Kanal fehlte; Export nutzt Kanal 0",
+                                          "Pattern 2: clip length was 0; the end of its last note is used",
+                                          "4/4 was used because the project has no time signature"}));
 }
 
 TEST (ExportReport, HeaderPrintsUnknownForMissingValues)

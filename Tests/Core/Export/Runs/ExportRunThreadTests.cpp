@@ -242,7 +242,8 @@ TEST (ExportRunThreads, ASecondBatchOfTheDayTakesTheNextNumberAndAMissingTargetI
                       ExportFormat::dawProject, false, {});
     nowhere.run();
     const auto state = nowhere.progressSnapshot();
-    EXPECT_EQ (state.message, "The export folder could not be created");
+    EXPECT_EQ (state.message, "The folder " + library.folder.file ("absent").getFullPathName()
+                                  + " does not exist. Connect its drive or choose another folder.");
     EXPECT_EQ (statusesOf (state), std::vector<BatchRowStatus> ({BatchRowStatus::notReached}));
     EXPECT_FALSE (library.folder.file ("absent").exists());
 }
@@ -307,10 +308,10 @@ TEST (ExportRunThreads, ABulkExportPublishesBesideEarlierFoldersAndFailsWhereItC
         EXPECT_FALSE (progress.failed) << progress.message;
         EXPECT_EQ (progress.projectsDone, 2);
         EXPECT_EQ (progress.tally.projects, 2);
-        EXPECT_EQ (progress.folder, library.target().getChildFile ("Sarnik Export(2)"));
+        EXPECT_EQ (progress.folder, library.target().getChildFile ("Sarnik Export (2)"));
         EXPECT_EQ (progress.reportFile, progress.folder.getChildFile ("Sarnik export report.txt"));
         EXPECT_TRUE (progress.reportFile.existsAsFile());
-        EXPECT_EQ (namesIn (library.target()), juce::StringArray ({"Sarnik Export", "Sarnik Export(2)", "Sarnik Export.partial"}));
+        EXPECT_EQ (namesIn (library.target()), juce::StringArray ({"Sarnik Export", "Sarnik Export (2)", "Sarnik Export.partial"}));
     }
 
     struct Case
@@ -323,7 +324,8 @@ TEST (ExportRunThreads, ABulkExportPublishesBesideEarlierFoldersAndFailsWhereItC
     const auto aFile = library.folder.file ("a file");
     ASSERT_TRUE (aFile.replaceWithText ("x"));
     const auto fresh = library.folder.file ("fresh");
-    for (const auto& c : {Case {"a target that is a file", database, aFile, "The temporary folder could not be created"},
+    for (const auto& c : {Case {"a target that is a file", database, aFile,
+                               aFile.getFullPathName() + " is a file, not a folder. Choose a folder for the export."},
                           Case {"a library that does not open", library.folder.file ("absent.db"), fresh, {}}})
     {
         BulkExportRun bulk (c.database, {entry}, options, c.target, library.folder.folder);

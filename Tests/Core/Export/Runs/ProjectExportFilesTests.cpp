@@ -249,16 +249,16 @@ TEST (ProjectExportFiles, AKilledRunsFolderGoesAtTheNextRunAndFoldersInUseOrNotO
     int status = 0;
     ASSERT_EQ (::waitpid (child, &status, 0), child);
     ASSERT_EQ (WEXITSTATUS (status), 0);
-    ASSERT_TRUE (target.getChildFile ("Sarnik Export.partial(2)/Samples/big.wav").existsAsFile());
+    ASSERT_TRUE (target.getChildFile ("Sarnik Export.partial (2)/Samples/big.wav").existsAsFile());
 
     // A folder of that name that someone else made.
-    ASSERT_TRUE (target.getChildFile ("Sarnik Export.partial(3)/theirs.txt").create().wasOk());
+    ASSERT_TRUE (target.getChildFile ("Sarnik Export.partial (3)/theirs.txt").create().wasOk());
 
     const auto result = library.run (library.request (id, "Song", ExportFormat::reaperProject));
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
     EXPECT_EQ (library.targetNames(),
-               juce::StringArray ({"Sarnik Export.partial", "Sarnik Export.partial(3)", "Song - REAPER project"}));
-    EXPECT_TRUE (target.getChildFile ("Sarnik Export.partial(3)/theirs.txt").existsAsFile());
+               juce::StringArray ({"Sarnik Export.partial", "Sarnik Export.partial (3)", "Song - REAPER project"}));
+    EXPECT_TRUE (target.getChildFile ("Sarnik Export.partial (3)/theirs.txt").existsAsFile());
 }
 
 TEST (ProjectExportFiles, NamesHeldByDanglingLinksArePassedOver)
@@ -274,7 +274,7 @@ TEST (ProjectExportFiles, NamesHeldByDanglingLinksArePassedOver)
 
     const auto result = library.run (library.request (id, "Song", ExportFormat::reaperProject));
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
-    EXPECT_EQ (juce::File (result.reportFile).getParentDirectory().getFileName(), "Song - REAPER project(2)");
+    EXPECT_EQ (juce::File (result.reportFile).getParentDirectory().getFileName(), "Song - REAPER project (2)");
     EXPECT_FALSE (nowhere.exists());
     for (const auto* name : {"Sarnik Export.partial", "Song - REAPER project"})
         EXPECT_TRUE (target.getChildFile (name).isSymbolicLink());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -315,6 +316,113 @@ TEST (ProjectExportMixing, ALiveSetReadsBackWithItsSignatureAndClipColours)
     const auto before = colours (source);
     EXPECT_GT (before.size(), 1u);
     EXPECT_EQ (colours (back), before);
+}
+
+TEST (ProjectExportMixing, WhatTheImportLeftOutReachesEveryReport)
+{
+    // An MPC 3 project's automation is noted at import; no export of it carries it.
+    ExportLibrary library;
+    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    library.sql ("UPDATE projects SET source_format = 'mpc', import_findings = '[{\"code\":\"mpc3_automation_nicht_gelesen\","
+                 "\"detail\":\"276 Automationspunkte\",\"count\":276}]' WHERE id = " + juce::String (id));
+    for (const auto format : {ExportFormat::abletonLiveSet, ExportFormat::dawProject, ExportFormat::reaperProject,
+                              ExportFormat::flStudioProject, ExportFormat::logicProProject})
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        const auto exported = exportAs (library, id, format);
+        EXPECT_TRUE (reportNames (exported.report, "Automation (276)", "Left out when the project was imported"))
+            << exported.report;
+        EXPECT_TRUE (exported.result.withGaps);
+    }
+}
+
+TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport)
+{
+    // Volume and pan go wherever the target has a place for them; every other active lane is named.
+    ExportLibrary library;
+    const juce::String track = "<TRACK\nNAME Lead\n"
+                               "<VOLENV2\nACT 1 -1\nVIS 1 1 1\nPT 0 1 0\nPT 2 0.5 0\n>\n"
+                               "<PANENV2\nACT 1 -1\nPT 0 0 0\nPT 1 1 0\nPT 2 -1 0\nPT 3 0 1\n>\n"
+                               "<WIDTHENV2\nACT 1 -1\nPT 0 1 0\n>\n"
+                               "<MUTEENV\nACT 0 -1\nPT 0 1 1\n>\n"
+                               "<FXCHAIN\nSHOW 0\n<VST \"VST: ReaComp (Cockos)\" reacomp.dll 0 \"\" 1919247213<>\n"
+                               "ZXZhbg==\n>\nFLOATPOS 0 0 0 0\n"
+                               "<PARMENV 0:Threshold 0 1 0.5\nACT 1 -1\nPT 0 0.25 0\nPT 4 0.75 0\n>\n"
+                               "<PARMENV 1 0 1 0.5\nACT 1 -1\nPT 0 0.5 0\n>\n"
+                               "<PARMENV 2 0 1 0.5\nACT 0 -1\nPT 0 0.5 0\n>\n>\n"
+                               "<ITEM\nPOSITION 0\nLENGTH 2\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 960 80 3c 00\n>\n>\n>\n";
+    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", track));
+    ASSERT_NE (id, 0);
+
+    const auto dawprojectLanes = [] (const Exported& exported)
+    {
+        const auto project = test::projectDocument (exported.file);
+        const auto* lead = channelOf (project, "Lead");
+        std::map<std::string, std::size_t> lanes;
+        for (const auto* points : elementsOf (project, "Points"))
+        {
+            const auto target = attributeOf (findChild (*points, "Target"), "parameter");
+            if (target == attributeOf (findChild (*lead, "Volume"), "id"))
+                lanes["volume"] = elementsOf (*points, "RealPoint").size();
+            else if (target == attributeOf (findChild (*lead, "Pan"), "id"))
+                lanes["pan"] = elementsOf (*points, "RealPoint").size();
+        }
+        return lanes;
+    };
+    struct Case
+    {
+        ExportFormat format;
+        std::function<void (const Exported&)> written;
+        std::vector<const char*> reported;
+    };
+    const std::vector<Case> cases {
+        {ExportFormat::reaperProject,
+         [] (const Exported& exported)
+         {
+             const auto lines = linesOf (exported.file);
+             EXPECT_TRUE (hasLine (lines, "    <VOLENV2"));
+             EXPECT_TRUE (hasLine (lines, "      PT 2 0.5 0"));
+             EXPECT_TRUE (hasLine (lines, "    <PANENV2"));
+             EXPECT_TRUE (hasLine (lines, "      PT 2 -1 0"));
+             EXPECT_TRUE (hasLine (lines, "      PT 3 0 1"));
+         },
+         {}},
+        {ExportFormat::dawProject,
+         [&] (const Exported& exported)
+         { EXPECT_EQ (dawprojectLanes (exported), (std::map<std::string, std::size_t> {{"pan", 4}, {"volume", 2}})); },
+         {}},
+        {ExportFormat::abletonLiveSet,
+         [] (const Exported& exported)
+         {
+             const auto set = test::readLiveSet (exported.file);
+             ASSERT_NE (set, nullptr);
+             EXPECT_EQ (test::elementsNamed (*set->getChildByName ("LiveSet")->getChildByName ("Tracks"), "AutomationEnvelope").size(),
+                        2u);
+         },
+         {}},
+        {ExportFormat::flStudioProject, [] (const Exported&) {},
+         {"Volume automation was not exported", "Pan automation was not exported"}},
+        {ExportFormat::logicProProject, [] (const Exported&) {},
+         {"Volume automation was not exported", "Pan automation was not exported"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (exportFormatName (c.format));
+        const auto exported = exportAs (library, id, c.format);
+        c.written (exported);
+        for (const auto* reason : c.reported)
+            EXPECT_TRUE (reportNames (exported.report, "Lead", reason)) << reason << "\n" << exported.report;
+        for (const auto* lane : {"Lead / VST: ReaComp (Cockos) #0", "Lead / VST: ReaComp (Cockos) #1"})
+            EXPECT_TRUE (reportNames (exported.report, lane, "Device parameter automation was not exported"))
+                << lane << "\n" << exported.report;
+        EXPECT_TRUE (reportNames (exported.report, "Lead", "Other track automation was not exported"));
+        // Bypassed lanes play nothing and are no loss, and what the export names itself is not said twice.
+        EXPECT_FALSE (exported.report.contains ("#2")) << exported.report;
+        EXPECT_FALSE (reportNames (exported.report, "Lead", "Mute automation was not exported"));
+        EXPECT_FALSE (exported.report.contains ("Left out when the project was imported"));
+        EXPECT_FALSE (reportNames (exported.report, "Lead", "Volume automation was not exported") && c.reported.empty());
+    }
 }
 
 } // namespace sarnik

@@ -75,8 +75,8 @@ TEST (ProjectExport, APublishedFolderIsNamedAfterTheProjectAndATakenNameGetsANum
 
     const auto second = library.run (request);
     ASSERT_TRUE (second.error.isEmpty()) << second.error;
-    EXPECT_EQ (juce::File (second.reportFile).getParentDirectory().getFileName(), "A_B - REAPER project(2)");
-    EXPECT_EQ (library.targetNames(), juce::StringArray ({"A_B - REAPER project", "A_B - REAPER project(2)"}));
+    EXPECT_EQ (juce::File (second.reportFile).getParentDirectory().getFileName(), "A_B - REAPER project (2)");
+    EXPECT_EQ (library.targetNames(), juce::StringArray ({"A_B - REAPER project", "A_B - REAPER project (2)"}));
 }
 
 TEST (ProjectExport, ExportsIntoOneFolderAtOnceTakeTheNextFreeNames)
@@ -197,7 +197,7 @@ TEST (ProjectExport, TheFirstFailureIsKeptAndNothingIsLeftInTheTarget)
     // A target that is a file: no temporary folder can be made in it.
     ASSERT_TRUE (library.target().replaceWithText ("not a folder"));
     const auto noFolder = library.run (library.request (id, "Song", ExportFormat::reaperProject));
-    EXPECT_EQ (noFolder.error, "The temporary folder could not be created");
+    EXPECT_EQ (noFolder.error, library.target().getFullPathName() + " is a file, not a folder. Choose a folder for the export.");
     EXPECT_TRUE (noFolder.done);
     EXPECT_EQ (library.target().loadFileAsString(), "not a folder");
 
@@ -300,7 +300,7 @@ TEST (ProjectExport, ATemporaryFolderOfAnotherRunIsLeftAloneAndTheNextFreeNameUs
                                                  seen.push_back (name);
                                      });
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
-    EXPECT_NE (std::find (seen.begin(), seen.end(), "Sarnik Export.partial(2)"), seen.end());
+    EXPECT_NE (std::find (seen.begin(), seen.end(), "Sarnik Export.partial (2)"), seen.end());
     EXPECT_TRUE (other.getChildFile ("theirs.txt").existsAsFile());
     EXPECT_EQ (library.targetNames(), juce::StringArray ({"Sarnik Export.partial", "Song - REAPER project"}));
 }
@@ -395,7 +395,7 @@ TEST (ProjectExport, FolderHelpersClaimOnlyFreeNames)
     EXPECT_TRUE (createNewFolder (folder.file ("a")));
     EXPECT_FALSE (createNewFolder (folder.file ("a")));
     EXPECT_FALSE (createNewFolder (folder.file ("missing/b")));
-    EXPECT_EQ (createFreeFolder (folder.folder, "a", 10).getFileName(), "a(2)");
+    EXPECT_EQ (createFreeFolder (folder.folder, "a", 10).getFileName(), "a (2)");
     EXPECT_EQ (createFreeFolder (folder.file ("missing"), "a", 10), juce::File());
 
     const auto finished = folder.file ("finished");

@@ -77,7 +77,7 @@ TEST (ProjectFileExport, ProjectsOfOneNameShareAFolderWithNumberedFilesOrGetNumb
         std::vector<const char*> files;
     };
     for (const auto& c : {Case {false, {"MIDI/Demo - Bass(2).mid", "MIDI/Demo - Bass.mid"}},
-                          Case {true, {"Demo_export(2)/MIDI/Bass.mid", "Demo_export/MIDI/Bass.mid"}}})
+                          Case {true, {"Demo_export (2)/MIDI/Bass.mid", "Demo_export/MIDI/Bass.mid"}}})
     {
         ExportLibrary library;
         library.target().createDirectory();
@@ -255,6 +255,47 @@ TEST (ProjectFileExport, TracksModeSaysWhatAProjectHasNoTracksForAndKeepsUnpacke
         for (const auto& path : filesBelow (library.target()))
             EXPECT_FALSE (path.contains ("Samples") || path.endsWith (".quelle")) << path;
     }
+}
+
+TEST (ProjectFileExport, TracksModeAssumesFourFourAndLeavesNoEmptyFolderBehind)
+{
+    // Trackers and some DAWproject files have no time signature; the project exports write them in 4/4.
+    ExportLibrary library;
+    const auto demo = storeDemo (library, "one");
+    library.sql ("UPDATE projects SET time_sig_num = NULL, time_sig_den = NULL WHERE id = " + juce::String (demo.projectId));
+    BulkExportOptions options;
+    options.tracks = true;
+    options.midi = true;
+    options.folderPerProject = true;
+    library.target().createDirectory();
+    Export written;
+    run (library, demo, options, written);
+    EXPECT_EQ (written.tally.midiTrackFiles, 1);
+    EXPECT_EQ (filesBelow (library.target()).joinIntoString (" "), "Demo_export/MIDI tracks/Keys.mid");
+    ASSERT_EQ (written.tally.problems.size(), 1u);
+    EXPECT_EQ (written.tally.problems[0].item, "MIDI tracks");
+    EXPECT_EQ (written.tally.problems[0].message, "4/4 was used because the project has no time signature");
+
+    // What the import left out is said here too.
+    library.sql ("UPDATE projects SET source_format = 'mpc', import_findings = '[{\"code\":\"automation_nicht_uebernommen\",\"detail\":\"\"}]'"
+                 " WHERE id = " + juce::String (demo.projectId));
+    library.target().deleteRecursively();
+    library.target().createDirectory();
+    Export again;
+    run (library, demo, options, again);
+    ASSERT_EQ (again.tally.problems.size(), 2u);
+    EXPECT_EQ (again.tally.problems[1].item, "Automation");
+    EXPECT_EQ (again.tally.problems[1].message, "Left out when the project was imported");
+
+    // A project that gives no file keeps no folder of its own.
+    library.target().deleteRecursively();
+    library.target().createDirectory();
+    options.midi = false;
+    options.audioTracks = true;
+    Export nothing;
+    run (library, demo, options, nothing);
+    EXPECT_EQ (nothing.tally.projects, 1);
+    EXPECT_EQ (library.target().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST (ProjectFileExport, ClipsModeNamesMissingSamplesAndClipProblemsInWords)

@@ -181,7 +181,7 @@ TEST (ExportWindow, ButtonsAndEscape)
     EXPECT_TRUE (f.panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (f.heard.cancels, 0);
     EXPECT_TRUE (f.panel.isVisible());
-    EXPECT_FALSE (f.panel.keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (f.panel.keyPressed (juce::KeyPress ('a')));
 
     f.panel.showReport ({});
     EXPECT_FALSE (f.panel.exportButton().isVisible());
@@ -257,6 +257,53 @@ TEST (ExportWindow, SeveralProjectsOfferTheStartTempoWithoutWaitingForIt)
     f.panel.tiles().selectTile (2);
     const auto one = f.panel.listedSections();
     EXPECT_EQ (std::find (one.begin(), one.end(), 3), one.end());
+}
+
+TEST (ExportWindow, KeysStayInThePanelWhileItIsOpen)
+{
+    // Down, Down, Return once opened a project behind the panel.
+    struct Behind : juce::Component
+    {
+        int heard = 0;
+        bool keyPressed (const juce::KeyPress&) override
+        {
+            ++heard;
+            return true;
+        }
+    };
+    Behind behind;
+    behind.setSize (1200, 1000);
+    ExportWindow panel;
+    behind.addChildComponent (panel);
+    panel.setProjects (&behind, { "This project", "All projects" }, 0, "/tmp/out", false, false, { 1, 7 }, "Subtitle");
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::downKey), juce::KeyPress (juce::KeyPress::upKey),
+                             juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress ('a'),
+                             juce::KeyPress (juce::KeyPress::deleteKey) })
+    {
+        // As the peer does: each component from the focused one up, until one takes the key.
+        for (juce::Component* c = &panel.exportButton(); c != nullptr; c = c->getParentComponent())
+            if (c->keyPressed (key))
+                break;
+    }
+    EXPECT_EQ (behind.heard, 0);
+    // Tab is left to the focus order between the panel's controls.
+    EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+}
+
+TEST (ExportWindow, TheExportButtonStaysInPlaceAsTheTargetChanges)
+{
+    for (const auto size : { std::pair { 1200, 1000 }, std::pair { 1100, 700 }, std::pair { 1600, 900 } })
+    {
+        Fixture f (size.first, size.second);
+        f.open ({ "Selected", "All projects" });
+        f.panel.tiles().selectTile (0);
+        const auto first = f.panel.exportButton().getBounds();
+        for (const int tile : { 1, 2, 3, 4, 5, 0, 4 })
+        {
+            f.panel.tiles().selectTile (tile);
+            EXPECT_EQ (f.panel.exportButton().getBounds(), first) << size.first << "x" << size.second << " tile " << tile;
+        }
+    }
 }
 
 TEST (ExportWindow, TargetsShapeTheSections)

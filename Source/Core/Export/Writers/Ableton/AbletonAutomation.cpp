@@ -9,8 +9,6 @@ namespace sarnik
 {
 namespace
 {
-// Live's start time, before the arrangement, which holds a parameter's value ahead of its first point.
-constexpr double liveStartTime = -63072000.0;
 constexpr double liveVolumeMax = 1.99526238;
 constexpr double liveVolumeMin = 0.0003162277571;
 

@@ -61,8 +61,12 @@ std::vector<std::pair<double, double>> tempoEvents (const ExportTempoCourse& map
         previousTempo = *tempo;
         previousJump = row.form.value_or ("") == "jump";
     }
-    if (written.empty())
-        written.emplace_back (0.0, startTempo);
+    // Live's own sets hold the tempo at beat 0 in an event before the arrangement; readers expect it.
+    double atStart = startTempo;
+    for (const auto& event : written)
+        if (event.first <= 0.0)
+            atStart = event.second;
+    written.insert (written.begin(), {liveStartTime, atStart});
     return written;
 }
 

@@ -78,7 +78,8 @@ void writeAbletonNotes (juce::XmlElement& clip, const ExportTrack& track, const 
             event->setAttribute (timeName, liveNumberText (note.start - start));
             event->setAttribute (durationName, liveNumberText (note.length));
             event->setAttribute (velocityName, (int) note.velocity);
-            event->setAttribute (offVelocityName, 64);
+            const auto release = note.releaseVelocity ? (int) std::lround (*note.releaseVelocity * 127.0) : 64;
+            event->setAttribute (offVelocityName, release);
             event->setAttribute (enabledName, note.disabled ? "false" : "true");
             event->setAttribute (noteIdName, firstNoteId + (int) i);
             noteList->prependChildElement (event);

@@ -77,8 +77,8 @@ void writeAbletonOutputRouting (const ExportTimeline& timeline, const ExportTrac
         {
             result.omissions.push_back (
                 {track.name,
-                 translatedReason (
-                     "Output target was not written because the target is not an audio track in the Live set or would form a loop"),
+                 translatedReason ("The track plays into the main output, as the track it feeds is no audio track in "
+                                   "the Live set or would make a loop"),
                  {}});
             continue;
         }

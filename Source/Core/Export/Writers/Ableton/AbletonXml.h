@@ -11,6 +11,9 @@
 namespace sarnik
 {
 
+/** Live's start time, before the arrangement: an event there holds a parameter's value ahead of its first point. */
+inline constexpr double liveStartTime = -63072000.0;
+
 /** Follows a "/"-separated path of element names, taking the first child of
     each name; null as soon as a step is missing. */
 juce::XmlElement* findXmlPath (juce::XmlElement* element, const char* path);

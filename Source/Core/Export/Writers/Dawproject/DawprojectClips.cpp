@@ -99,8 +99,12 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
         // Checked notes only: key and velocity 0..127, channel 0..15.
         element->setAttribute (channel, numbers.integers[(std::size_t) note.channel]);
         element->setAttribute (key, numbers.integers[(std::size_t) note.key]);
-        element->setAttribute (vel, numbers.velocities[(std::size_t) note.velocity]);
-        element->setAttribute (rel, release);
+        // The values as read go out as they came; the 0..127 steps only stand in for a velocity never read so.
+        if (note.velocityValue)
+            element->setAttribute (vel, formatDawprojectNumber (*note.velocityValue));
+        else
+            element->setAttribute (vel, numbers.velocities[(std::size_t) note.velocity]);
+        element->setAttribute (rel, note.releaseVelocity ? formatDawprojectNumber (*note.releaseVelocity) : release);
         list.prependChildElement (element);
     }
     result.notesWritten += (std::int32_t) notes.size();

@@ -79,16 +79,20 @@ TEST (AbletonSetExport, TempoRowsBecomeFloatEventsOfTheMasterTempo)
         const char* events;
     };
     const Case cases[] = {
-        { "no rows: the start tempo at 0", {}, "0:0=120" },
+        { "no rows: the start tempo before the arrangement", {}, "0:-63072000=120" },
         { "a jump holds its tempo up to the next row",
           { tempoRow ("0", "120", "jump"), tempoRow ("8", "140", "ramp"), tempoRow ("16", "100") },
-          "0:0=120 1:8=120 2:8=140 3:16=100" },
+          "0:-63072000=120 1:0=120 2:8=120 3:8=140 4:16=100" },
         { "two jumps of one tempo add nothing",
-          { tempoRow ("0", "120", "jump"), tempoRow ("4", "120", "jump") }, "0:0=120 1:4=120" },
+          { tempoRow ("0", "120", "jump"), tempoRow ("4", "120", "jump") }, "0:-63072000=120 1:0=120 2:4=120" },
         { "a jump followed by a row at the same time adds nothing",
-          { tempoRow ("4", "120", "jump"), tempoRow ("4", "90", "jump") }, "0:4=120 1:4=90" },
+          { tempoRow ("4", "120", "jump"), tempoRow ("4", "90", "jump") }, "0:-63072000=120 1:4=120 2:4=90" },
         { "unusable rows are passed over",
-          { tempoRow ("-1", "100"), tempoRow ("4", "0"), tempoRow ("x", "100"), tempoRow (nullptr, "100") }, "0:0=120" },
+          { tempoRow ("-1", "100"), tempoRow ("4", "0"), tempoRow ("x", "100"), tempoRow (nullptr, "100") }, "0:-63072000=120" },
+        { "a first change after the start keeps the start tempo up to it",
+          { tempoRow ("6.667", "140", "jump") }, "0:-63072000=120 1:6.667=140" },
+        { "the start event holds the tempo at beat 0, not the one the rows leave",
+          { tempoRow ("0", "90", "jump"), tempoRow ("4", "120") }, "0:-63072000=90 1:0=90 2:4=90 3:4=120" },
     };
     for (const auto& c : cases)
     {
@@ -122,13 +126,16 @@ TEST (AbletonSetExport, RampsLiveWouldPlayDifferentlyAreSplitAndSaidSo)
     const auto steps = buildExportTempoMap (timeline.tempoChanges, 120.0, true).points.size() - 3;
     ASSERT_GT (steps, 1u);
     ASSERT_LT (steps, 32u);
-    ASSERT_EQ (events.size(), steps + 1u + 1u + 1u);
+    ASSERT_EQ (events.size(), 1u + steps + 1u + 1u + 1u);
+    EXPECT_EQ (events[0]->getStringAttribute ("Time"), "-63072000");
     EXPECT_EQ (events[0]->getStringAttribute ("Value"), "100");
-    EXPECT_EQ (events[steps]->getStringAttribute ("Time"), "8");
-    EXPECT_EQ (events[steps]->getStringAttribute ("Value"), "140");
+    EXPECT_EQ (events[1]->getStringAttribute ("Value"), "100");
+    EXPECT_EQ (events[steps + 1]->getStringAttribute ("Time"), "8");
+    EXPECT_EQ (events[steps + 1]->getStringAttribute ("Value"), "140");
     EXPECT_EQ (set.result.notices,
                (std::vector<std::string> { "A tempo ramp was split into steps so it plays the same in the target DAW.",
-                                           "A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ableton)." }));
+                                           "A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ableton).",
+                                           "If the source meant its ramps the other way, what follows them plays up to 0.068 s earlier or later." }));
     EXPECT_TRUE (set.result.omissions.empty());
 }
 

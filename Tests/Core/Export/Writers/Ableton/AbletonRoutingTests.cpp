@@ -67,7 +67,7 @@ TEST (AbletonSetRouting, OutputsGoToTheTargetsAudioTrackUnlessThatIsNoTargetOrAL
         std::vector<std::string> refused;
         for (const auto& o : set.result.omissions)
         {
-            EXPECT_EQ (o.reason, "Output target was not written because the target is not an audio track in the Live set or would form a loop");
+            EXPECT_EQ (o.reason, "The track plays into the main output, as the track it feeds is no audio track in the Live set or would make a loop");
             refused.push_back (o.item);
         }
         EXPECT_EQ (refused, c.refused);

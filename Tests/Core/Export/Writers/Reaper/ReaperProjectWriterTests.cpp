@@ -98,14 +98,15 @@ TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
          {},
          {"Tempo ramp has no endpoint"},
          0},
-        // REAPER plays a kept ramp linear in time: 4 beats from 120 to 60 BPM last 4 * 120 / 180 seconds.
+        // REAPER plays a kept ramp linear in time: 4 beats from 120 to 60 BPM last 4 * 120 / 180 seconds;
+        // the report says so and how far a ramp meant linear in beats would land.
         {"a ramp of unknown origin is kept and named",
          {tempoRow ("0", "120", "ramp"), tempoRow ("4", "60", "jump")},
          true,
          false,
          {"    PT 0 120 0 0 0", "    PT 2.6666666666666665 60 1 0 0"},
          {},
-         1},
+         2},
     };
     for (const auto& c : cases)
     {
