@@ -22,6 +22,8 @@
 #include "Core/Export/MidiFileWriting.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/Runs/BulkExportRun.h"
+#include "Core/Export/Runs/ExportWorkFolder.h"
+#include "Core/Export/Runs/ProjectExport.h"
 #include "Core/Media/SampleUnpacking.h"
 #include "Core/Platform/SafeFileName.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
@@ -144,13 +146,17 @@ int main (int argc, char** argv)
         const auto folderName = juce::String::fromUTF8 (safeFileName (name.toStdString(), "Project").c_str()) + "_export";
         const int use = ++folderUses[folderName];
         project->setProperty ("file", file.getFullPathName());
-        project->setProperty ("folder", use == 1 ? folderName : folderName + "(" + juce::String (use) + ")");
+        project->setProperty ("folder", numberedFolderName (folderName, use));
 
         Project model;
         if (loadProjectFromDatabase (db, entry.projectId, model).isEmpty())
         {
             // The stored audio plays from where the export unpacks it.
             unpackProjectSamples (model.clips, file, exportUnpackFolder (dataFolder, model.path), [] { return false; });
+            // As the export does: unchanging tempo rows are none, and no time signature is 4/4.
+            if (tempoChangesKnown (model))
+                dropUnchangingTempoRows (model);
+            assumeFourFour (model);
             const auto timeline = buildExportTimeline (model, true, true, true, false);
             project->setProperty ("timelineOk", timeline.ok);
             project->setProperty ("tempo", timeline.tempo);

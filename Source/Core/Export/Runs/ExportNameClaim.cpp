@@ -24,7 +24,7 @@ ExportNameClaim::ExportNameClaim (const juce::File& parent, const juce::String& 
     const std::lock_guard<std::mutex> guard (claimsLock);
     for (int number = 1; number <= attempts; ++number)
     {
-        const auto candidate = parent.getChildFile (number == 1 ? name : name + "(" + juce::String (number) + ")");
+        const auto candidate = parent.getChildFile (numberedFolderName (name, number));
         if (!isNameTaken (candidate) && claims().insert (candidate.getFullPathName()).second)
         {
             claimed = candidate;

@@ -15,7 +15,7 @@ namespace sarnik
 class ExportNameClaim
 {
 public:
-    /** Claims the first of name, name(2), name(3)... in parent that nothing on
+    /** Claims the first of name, name (2), name (3)... in parent that nothing on
         disk holds and no other running export has claimed, within attempts
         names; folder() is unset when none is free. */
     ExportNameClaim (const juce::File& parent, const juce::String& name, int attempts);

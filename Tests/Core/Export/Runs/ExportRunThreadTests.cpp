@@ -226,7 +226,7 @@ TEST (ExportRunThreads, ASecondBatchOfTheDayTakesTheNextNumberAndAMissingTargetI
     library.db.close();
     const auto database = library.folder.file ("sarnik.db");
     library.target().createDirectory();
-    for (const auto* expected : {"", "(2)"})
+    for (const auto* expected : {"", " (2)"})
     {
         BatchRun batch (database, entriesOf ({a}), library.target(), library.folder.folder, ExportFormat::dawProject,
                         false, {});

@@ -106,10 +106,10 @@ TEST (ProjectExport, ExportsIntoOneFolderAtOnceTakeTheNextFreeNames)
         EXPECT_TRUE (result.error.isEmpty()) << result.error;
         folders.insert (juce::File (result.reportFile).getParentDirectory().getFileName());
     }
-    EXPECT_EQ (folders, (std::set<juce::String>{"Song - REAPER project", "Song - REAPER project(2)",
-                                                "Song - REAPER project(3)"}));
+    EXPECT_EQ (folders, (std::set<juce::String>{"Song - REAPER project", "Song - REAPER project (2)",
+                                                "Song - REAPER project (3)"}));
     EXPECT_EQ (library.targetNames(),
-               juce::StringArray ({"Song - REAPER project", "Song - REAPER project(2)", "Song - REAPER project(3)"}));
+               juce::StringArray ({"Song - REAPER project", "Song - REAPER project (2)", "Song - REAPER project (3)"}));
 
     // A name given back is free again for the next export.
     library.target().getChildFile ("Song - REAPER project").deleteRecursively();
