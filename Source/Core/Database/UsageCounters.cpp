@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace sarnik
 {
@@ -283,8 +284,19 @@ UsageCounters usageCountersFromText (const char* text, std::size_t length)
 
 juce::String usageJsonText (const juce::var& value)
 {
-    const auto text = juce::JSON::toString (value, false, 15);
-    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    // Every line ends in CR LF, in one pass: String::replace builds the text anew at each match.
+    const auto text = juce::JSON::toString (value, false, 15).toStdString();
+    std::string lines;
+    lines.reserve (text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n')
+            lines += '\r';
+        lines += text[i];
+    }
+    return juce::String::fromUTF8 (lines.data(), (int) lines.size());
 }
 
 bool replaceFileWithText (const juce::File& file, const juce::String& text)

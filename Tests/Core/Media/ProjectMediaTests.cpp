@@ -1,6 +1,7 @@
 #include "Core/Media/ProjectMedia.h"
 
 #include "Support/AddressSpaceCap.h"
+#include "Support/Sanitizers.h"
 #include "Support/IrregularFiles.h"
 #include "Support/TestSupport.h"
 
@@ -80,8 +81,11 @@ int openSwappedProjects()
             return 3;
         fifos.push_back (c.project);
     }
+#if !SARNIK_ADDRESS_SANITIZER
+    // The sanitizer's shadow memory does not fit under a cap: there the time bound alone holds.
     if (!test::capAddressSpace (std::uint64_t (512) << 20, [] { std::vector<char> big (std::size_t (1) << 30); }))
         return 4;
+#endif
     int failedAsItShould = 0;
     const bool inTime = test::runBounded (
         [&]
