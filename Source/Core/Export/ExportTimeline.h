@@ -108,19 +108,36 @@ struct ExportAutomationPoint
 {
     /** Beats from the project start. */
     double beat = 0.0;
-    /** Volume: linear gain; pan: 0 left to 1 right; mute: 1 muted, 0 sounding. */
+    /** Volume: linear gain; pan: 0 left to 1 right; mute: 1 muted, 0 sounding;
+        device: 0 to 1 across the parameter's range. */
     double value = 0.0;
     /** The value holds until the next point instead of moving towards it. */
     bool hold = false;
 };
 
-/** The course of one mixer value of a track over the arrangement. */
+/** The course of one mixer value of a track, or of one parameter of a device
+    on it, over the arrangement. */
 struct ExportAutomation
 {
-    /** "volume", "pan" or "mute". */
+    /** "volume", "pan", "mute", or "device" for a parameter of a device on the track. */
     std::string parameter;
     /** In time order. */
     std::vector<ExportAutomationPoint> points;
+    /** "device" only: the device's slot on the track, as the position of its
+        PluginStateRecord (-1 when it has none), and its name. */
+    std::int32_t devicePosition = -1;
+    std::string deviceName {};
+    /** "device" only: the parameter's index in the plugin, and its name where the source gives one. */
+    std::int32_t parameterIndex = -1;
+    std::string parameterName {};
+
+    /** How the report names the lane: the track's name, for a device lane with the device and the parameter. */
+    std::string laneName (const std::string& trackName) const
+    {
+        if (parameter != "device" || deviceName.empty())
+            return trackName;
+        return trackName + " / " + deviceName + " #" + std::to_string (parameterIndex);
+    }
 };
 
 struct ExportInstrumentSample

@@ -73,6 +73,9 @@ std::string translated (const char* text)
     return juce::translate (text).toStdString();
 }
 
+// No track of the library has this key; the master's lanes are kept under it.
+constexpr const char* reaperMasterKey = "reaper_master";
+
 /** Why an envelope that plays is not carried: each kind the export has no place for. */
 std::string unplacedReason (const ReaperEnvelope& envelope)
 {
@@ -90,23 +93,67 @@ std::string unplacedReason (const ReaperEnvelope& envelope)
     return translated ("Other track automation was not exported");
 }
 
-/** The track's post-FX volume and pan envelopes as automation in beats; every
-    other envelope that plays is named as left out. */
-void addEnvelopes (const ReaperNode& track, const ReaperProject& project, SourceTrackMixing& entry,
-                   SourceMixing& mixing)
+/** Where an envelope goes in the exports' automation: "volume", "pan", "mute",
+    "device", or empty for a lane that has no place there. */
+std::string laneOf (const ReaperEnvelope& envelope)
 {
-    for (const auto& envelope : readReaperTrackEnvelopes (track))
+    // Fader-scaled volume holds no gains, and the pre-FX lanes sit before the plugins.
+    if (envelope.kind == "VOLENV2" && ! envelope.faderScaled)
+        return "volume";
+    if (envelope.kind == "PANENV2")
+        return "pan";
+    if (envelope.kind == "MUTEENV")
+        return "mute";
+    if (envelope.kind == "PARMENV" && envelope.parameter >= 0 && ! envelope.plugin.empty())
+        return "device";
+    return {};
+}
+
+/** A point's value in the exports' terms; none when it lies outside the lane's range. */
+std::optional<double> laneValue (const std::string& lane, const ReaperEnvelope& envelope, double value)
+{
+    double converted = value;
+    if (lane == "pan")
+        // REAPER's pan envelope runs from left at 1 to right at -1.
+        converted = (1.0 - value) * 0.5;
+    else if (lane == "mute")
+        // REAPER's mute envelope lets the track sound at 1 and mutes it at 0.
+        converted = value < 0.5 ? 1.0 : 0.0;
+    else if (lane == "device")
+        converted = (value - envelope.minimum) / (envelope.maximum - envelope.minimum);
+    const bool bounded = lane != "volume";
+    if (! std::isfinite (converted) || converted < 0.0 || (bounded && converted > 1.0))
     {
-        const bool volume = envelope.kind == "VOLENV2" && ! envelope.faderScaled;
-        const bool pan = envelope.kind == "PANENV2";
-        if (! volume && ! pan)
+        // A hair outside the range is rounding in the file.
+        if (bounded && std::isfinite (converted) && converted > -1e-9 && converted < 1.0 + 1e-9)
+            return std::clamp (converted, 0.0, 1.0);
+        return std::nullopt;
+    }
+    return converted;
+}
+
+/** The track's envelopes that the exports can carry, as automation in beats;
+    every other envelope that plays is named as left out. A curved stretch is
+    carried as points close enough to follow its bend. */
+void addEnvelopes (const std::vector<ReaperEnvelope>& envelopes, const ReaperProject& project,
+                   SourceTrackMixing& entry, SourceMixing& mixing)
+{
+    for (const auto& envelope : envelopes)
+    {
+        const auto lane = laneOf (envelope);
+        auto item = entry.name;
+        if (envelope.kind == "PARMENV" && ! envelope.plugin.empty())
+            item += " / " + envelope.plugin + " #" + std::to_string (envelope.parameter);
+        if (envelope.automationItems)
+            mixing.omissions.push_back ({item, translated ("Automation items were not exported"), {}});
+        if (lane.empty())
         {
-            auto item = entry.name;
-            if (envelope.kind == "PARMENV" && ! envelope.plugin.empty())
-                item += " / " + envelope.plugin + " #" + std::to_string (envelope.parameter);
-            mixing.omissions.push_back ({item, unplacedReason (envelope), {}});
+            if (! envelope.points.empty())
+                mixing.omissions.push_back ({item, unplacedReason (envelope), {}});
             continue;
         }
+        if (envelope.points.empty())
+            continue;
         if (project.tempo.empty())
         {
             mixing.omissions.push_back (
@@ -114,37 +161,47 @@ void addEnvelopes (const ReaperNode& track, const ReaperProject& project, Source
             continue;
         }
         ExportAutomation automation;
-        automation.parameter = volume ? "volume" : "pan";
-        bool unreadable = envelope.unreadable;
-        bool curved = false;
-        for (const auto& point : envelope.points)
+        automation.parameter = lane;
+        if (lane == "device")
         {
-            curved = curved || point.curved;
-            // REAPER's pan envelope runs from left at 1 to right at -1.
-            const double value = volume ? point.value : (1.0 - point.value) * 0.5;
-            if ((volume && value < 0.0) || (pan && (value < 0.0 || value > 1.0)))
+            automation.devicePosition = envelope.devicePosition;
+            automation.deviceName = envelope.plugin;
+            automation.parameterIndex = envelope.parameter;
+            automation.parameterName = envelope.parameterName;
+        }
+        bool unreadable = envelope.unreadable;
+        const auto add = [&] (double seconds, double raw, bool hold)
+        {
+            const auto value = laneValue (lane, envelope, raw);
+            const double beat = reaperBeatsAt (project.tempo, seconds);
+            if (! value || ! std::isfinite (beat))
             {
                 unreadable = true;
-                continue;
+                return;
             }
-            const double beat = reaperBeatsAt (project.tempo, point.seconds);
-            if (! std::isfinite (beat))
-            {
-                unreadable = true;
+            automation.points.push_back ({beat, *value, hold || lane == "mute"});
+        };
+        auto points = envelope.points;
+        std::stable_sort (points.begin(), points.end(),
+                          [] (const auto& a, const auto& b) { return a.seconds < b.seconds; });
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            const auto& point = points[i];
+            add (point.seconds, point.value, point.hold);
+            if (! point.curved || lane == "mute" || i + 1 == points.size())
                 continue;
-            }
-            automation.points.push_back ({beat, value, point.hold});
+            const auto& next = points[i + 1];
+            if (next.seconds <= point.seconds || next.value == point.value)
+                continue;
+            for (const auto& [t, share] : reaperShapeSamples (point.shape, point.tension))
+                add (point.seconds + t * (next.seconds - point.seconds),
+                     point.value + share * (next.value - point.value), false);
         }
         if (unreadable)
             mixing.omissions.push_back (
                 {entry.name, translated ("Automation point has an invalid position or value"), {}});
-        if (curved)
-            mixing.omissions.push_back (
-                {entry.name, translated ("Curved stretches of the automation were read as straight lines"), {}});
         if (automation.points.empty())
             continue;
-        std::stable_sort (automation.points.begin(), automation.points.end(),
-                          [] (const auto& a, const auto& b) { return a.beat < b.beat; });
         entry.automation.push_back (std::move (automation));
     }
 }
@@ -172,10 +229,21 @@ SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
         entry.key = key;
         if (const auto* name = child.child ("NAME"); name != nullptr && ! name->tokens.empty())
             entry.name = std::string (name->tokens[0]);
-        addEnvelopes (child, *parsed.project, entry, mixing);
+        addEnvelopes (readReaperTrackEnvelopes (child), *parsed.project, entry, mixing);
+        // The library keeps no clip automation.
+        for (std::size_t i = 0, n = readReaperTakeEnvelopes (child).size(); i < n; ++i)
+            mixing.omissions.push_back ({entry.name, translated ("Take automation was not exported"), {}});
         if (! entry.automation.empty())
             mixing.tracks.push_back (std::move (entry));
     }
+    // The library has no master track of a REAPER project, so its lanes are named where no export places them.
+    SourceTrackMixing master;
+    master.key = reaperMasterKey;
+    master.name = translated ("Master");
+    master.role = "master";
+    addEnvelopes (readReaperMasterEnvelopes (parsed.project->root), *parsed.project, master, mixing);
+    if (! master.automation.empty())
+        mixing.tracks.push_back (std::move (master));
     return mixing;
 }
 

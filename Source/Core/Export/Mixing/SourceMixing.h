@@ -2,7 +2,8 @@
 
 // What a stored project's mixer holds beyond the library's model: which track
 // is the main output and which are returns, the sends into the returns, the
-// automation of the tracks' volume, pan and mute, the static values that the
+// automation of the tracks' volume, pan and mute and of their plugins'
+// parameters, the static values that the
 // import gave up beside such automation, and the gain and pan of audio clips.
 // The export reads them again from the source file, only when it is still the
 // file that was imported, and lays them onto the export timeline. Track keys

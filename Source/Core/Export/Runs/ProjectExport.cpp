@@ -114,10 +114,12 @@ void omitUnwrittenMixing (const ExportTimeline& timeline, ExportOmissions& omiss
             omissions.push_back ({track.name, translatedText ("Send was not exported"), {}});
         for (const auto& automation : track.automation)
             if (! automation.points.empty())
-                omissions.push_back ({track.name,
+                omissions.push_back ({automation.laneName (track.name),
                                       automation.parameter == "volume" ? translatedText ("Volume automation was not exported")
                                       : automation.parameter == "pan"  ? translatedText ("Pan automation was not exported")
-                                                                       : translatedText ("Mute automation was not exported"),
+                                      : automation.parameter == "device"
+                                          ? translatedText ("Device parameter automation was not exported")
+                                          : translatedText ("Mute automation was not exported"),
                                       {}});
         for (const auto& section : track.audioSections)
         {

@@ -338,15 +338,145 @@ TEST (ReaperSourceMixing, ActiveEnvelopesBecomeAutomationInBeats)
     EXPECT_EQ (pointsText (automationOf (*lead, "volume")), "0.0000:1.0000 4.0000:0.5000h 8.0000:0.2500 ");
     // REAPER's pan envelope runs from left at 1 to right at -1.
     EXPECT_EQ (pointsText (automationOf (*lead, "pan")), "0.0000:0.5000 2.0000:0.0000 4.0000:1.0000 6.0000:0.5000 ");
-    // A bypassed envelope and an empty one give nothing.
+    // Each plugin lane names its plugin by its place in the chain, the parameter by its index.
+    std::vector<std::string> devices;
+    for (const auto& automation : lead->automation)
+        if (automation.parameter == "device")
+            devices.push_back (automation.deviceName + " @" + std::to_string (automation.devicePosition) + " #"
+                               + std::to_string (automation.parameterIndex) + " '" + automation.parameterName
+                               + "' " + pointsText (&automation));
+    EXPECT_EQ (devices, (std::vector<std::string> {
+                            "VST: ReaComp (Cockos) @0 #0 '' 0.0000:0.2000 2.0000:0.4000 ",
+                            "VST: ReaComp (Cockos) @0 #1 '1' 0.0000:0.7000 "}));
+    // A bypassed envelope and an empty one give nothing; a curve on the last point bends nowhere.
     EXPECT_EQ (trackOf (mixing, "reaper_track_1"), nullptr);
+    EXPECT_TRUE (mixing.omissions.empty()) << mixing.omissions.front().item << ": " << mixing.omissions.front().reason;
+}
+
+/** The lanes of a REAPER project's tracks (and its master, key "master") after the source mixing, and its omissions. */
+std::pair<std::map<std::string, std::string>, std::vector<std::string>> reaperLanes (const std::string& body)
+{
+    const auto text = "<REAPER_PROJECT 0.1 \"7.0\" 0\n  TEMPO 120 4 4\n" + body + ">\n";
+    const auto mixing = reaperSourceMixing (bytesOf (text), text.size());
+    std::map<std::string, std::string> lanes;
+    for (const auto& track : mixing.tracks)
+        for (const auto& automation : track.automation)
+        {
+            auto name = (track.role == "master" ? "master" : track.name) + " " + automation.parameter;
+            if (automation.parameter == "device")
+                name += " @" + std::to_string (automation.devicePosition) + " #" + std::to_string (automation.parameterIndex);
+            lanes[name] = pointsText (&automation);
+        }
     std::vector<std::string> omissions;
     for (const auto& omission : mixing.omissions)
         omissions.push_back (omission.item + ": " + omission.reason);
-    EXPECT_EQ (omissions, (std::vector<std::string> {
-                              "Lead: Curved stretches of the automation were read as straight lines",
-                              "Lead / VST: ReaComp (Cockos) #0: Device parameter automation was not exported",
-                              "Lead / VST: ReaComp (Cockos) #1: Device parameter automation was not exported"}));
+    return {lanes, omissions};
+}
+
+TEST (ReaperSourceMixing, EveryLaneThatPlaysIsCarriedOrNamed)
+{
+    using Lanes = std::map<std::string, std::string>;
+    using Names = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        Lanes lanes;
+        Names omissions;
+    };
+    const std::vector<Case> cases {
+        {"mute sounds at 1 and is muted at 0, always held",
+         "<TRACK\nNAME A\n<MUTEENV\nACT 1 -1\nPT 0 1 1\nPT 2 0 0\nPT 3 1 1\n>\n>\n",
+         {{"A mute", "0.0000:0.0000h 4.0000:1.0000h 6.0000:0.0000h "}}, {}},
+        {"fader-scaled volume holds no gains",
+         "<TRACK\nNAME A\n<VOLENV2\nACT 1 -1\nVOLTYPE 1\nPT 0 716 0\n>\n>\n", {},
+         {"A: Volume automation was not exported"}},
+        {"a parameter's values across its range, the plugin counted as its state is",
+         "<TRACK\nNAME A\n<FXCHAIN\n<JS loser/3BandEQ \"\"\n>\n<LV2 \"LV2: Delay\" x\n>\n"
+         "<PARMENV 1 0 1 0.5\nPT 0 0.5 0\n>\n<VST \"VST: Comp\" comp.so 0 \"\" 1234<>\nAAAA\n>\n"
+         "<PARMENV 3 -12 12 0\nPT 0 -6 0\nPT 1 30 0\nPT 2 12 1\n>\n>\n>\n",
+         {{"A device @-1 #1", "0.0000:0.5000 "}, {"A device @1 #3", "0.0000:0.2500 4.0000:1.0000h "}},
+         {"A: Automation point has an invalid position or value"}},
+        {"the master's lanes, by either spelling, under the master",
+         "<MASTERVOLENV2\nACT 1 -1\nPT 0 1 0\nPT 1 0.5 0\n>\n<MASTER_PANENV2\nACT 1 -1\nPT 0 -1 0\n>\n"
+         "<MASTERMUTEENV\nACT 0 -1\nPT 0 0 1\n>\n<MASTERPLAYSPEEDENV\nACT 1 -1\nPT 0 1 0\n>\n"
+         "<TEMPOENVEX\nACT 1 -1\nPT 0 120 0\n>\n",
+         {{"master volume", "0.0000:1.0000 2.0000:0.5000 "}, {"master pan", "0.0000:1.0000 "}},
+         {"Master: Other track automation was not exported"}},
+        {"take lanes and automation items have no place and are named",
+         "<TRACK\nNAME A\n<VOLENV2\nACT 1 -1\nPOOLEDENVINST 1 0 2 0 1 0 0 0\n>\n"
+         "<PANENV2\nACT 1 -1\nPT 0 0 0\nPOOLEDENVINST 2 0 2 0 1 0 0 0\n>\n"
+         "<ITEM\nPOSITION 0\nLENGTH 1\n<VOLENV\nACT 1 -1\nPT 0 1 0\n>\n<PANENV\nACT 0 -1\nPT 0 1 0\n>\n>\n>\n"
+         "<POOLEDENV\nID 1\nPT 0 0.5 0\n>\n",
+         {{"A pan", "0.0000:0.5000 "}},
+         {"A: Automation items were not exported", "A: Automation items were not exported",
+          "A: Take automation was not exported"}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto [lanes, omissions] = reaperLanes (c.body);
+        EXPECT_EQ (lanes, c.lanes) << c.what;
+        EXPECT_EQ (omissions, c.omissions) << c.what;
+    }
+}
+
+TEST (ReaperSourceMixing, CurvedStretchesKeepTheirBendWithinAThousandth)
+{
+    // From 0 at second 0 to 1 at second 1 in each shape; at 120 bpm a second is two beats.
+    struct Case
+    {
+        const char* what;
+        const char* shape;
+        /** The value halfway and a quarter of the way. */
+        double half;
+        double quarter;
+    };
+    const std::vector<Case> cases {
+        {"slow start and end", "2", 0.5, 0.15625},
+        {"fast start", "3", 0.875, 0.578125},
+        {"fast end", "4", 0.125, 0.015625},
+        {"bezier without tension", "5 0 0 0 0", 0.5, 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = std::string ("<REAPER_PROJECT 0.1 \"7.0\" 0\n  TEMPO 120 4 4\n<TRACK\nNAME A\n")
+                          + "<FXCHAIN\n<VST \"VST: Comp\" comp.so 0 \"\" 1234<>\nAAAA\n>\n"
+                          + "<PARMENV 0 0 1 0\nPT 0 0 " + c.shape + "\nPT 1 1 0\nPT 2 1 0\n>\n>\n>\n>\n";
+        const auto mixing = reaperSourceMixing (bytesOf (text), text.size());
+        ASSERT_EQ (mixing.tracks.size(), 1u) << c.what;
+        const auto& points = mixing.tracks[0].automation.at (0).points;
+        ASSERT_GT (points.size(), 4u) << c.what;
+        EXPECT_EQ (points.back().beat, 4.0) << c.what;
+        EXPECT_TRUE (mixing.omissions.empty()) << c.what;
+        // The straight lines between the points, read where the shape's values are known.
+        const auto at = [&points] (double beat)
+        {
+            for (std::size_t i = 1; i < points.size(); ++i)
+                if (points[i].beat >= beat)
+                {
+                    const auto& a = points[i - 1];
+                    const auto& b = points[i];
+                    return a.value + (b.value - a.value) * (beat - a.beat) / (b.beat - a.beat);
+                }
+            return points.back().value;
+        };
+        EXPECT_NEAR (at (1.0), c.half, 0.001) << c.what;
+        EXPECT_NEAR (at (0.5), c.quarter, 0.001) << c.what;
+        for (std::size_t i = 1; i < points.size(); ++i)
+            EXPECT_LT (points[i - 1].beat, points[i].beat) << c.what;
+    }
+    // Tension bends a bezier stretch to the side it names, and square holds.
+    for (const auto& [shape, above] : std::vector<std::pair<const char*, bool>> {{"5 0 0 0 0.8", true}, {"5 0 0 0 -0.8", false}})
+    {
+        const auto text = std::string ("<REAPER_PROJECT 0.1 \"7.0\" 0\n  TEMPO 120 4 4\n<TRACK\nNAME A\n<VOLENV2\nPT 0 0 ")
+                          + shape + "\nPT 1 1 0\n>\n>\n>\n";
+        const auto mixing = reaperSourceMixing (bytesOf (text), text.size());
+        ASSERT_EQ (mixing.tracks.size(), 1u) << shape;
+        const auto& points = mixing.tracks[0].automation.at (0).points;
+        ASSERT_GT (points.size(), 4u) << shape;
+        for (std::size_t i = 1; i + 1 < points.size(); ++i)
+            EXPECT_EQ (points[i].value > points[i].beat / 2.0, above) << shape << " at " << points[i].beat;
+    }
 }
 
 TEST (ReaperSourceMixing, ItemGainsAndPansAtTheClipTimesOfTheReader)

@@ -11,9 +11,11 @@
 #include "Support/ZipWriter.h"
 
 #include "Core/Database/Queries/ProjectLoader.h"
+#include "Core/Export/PluginStates/ReaperPluginChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -337,20 +339,46 @@ TEST (ProjectExportMixing, WhatTheImportLeftOutReachesEveryReport)
     }
 }
 
+/** A REAPER VST2 state of parameter values: the pin words, then the values as floats. */
+std::string reaperParameterState (const std::vector<float>& values)
+{
+    std::vector<std::uint8_t> bytes;
+    const auto word = [&bytes] (std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back ((std::uint8_t) (v >> (8 * i)));
+    };
+    for (const std::uint32_t w : {1919247213u, 0xFEED5EEFu, 1u, 0u, 0u, 0u})
+        word (w);
+    word (4 * (std::uint32_t) values.size() + 8);
+    for (const std::uint32_t w : {0u, 0u, 0xDEADBEEFu, 0xDEADF00Du})
+        word (w);
+    for (const float v : values)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &v, 4);
+        word (bits);
+    }
+    bytes.insert (bytes.end(), 6, 0);
+    return base64Encode (bytes);
+}
+
 TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport)
 {
-    // Volume and pan go wherever the target has a place for them; every other active lane is named.
+    // Volume, pan, mute and the plugin's parameters go wherever the target has a place for them; every other
+    // active lane is named.
     ExportLibrary library;
     const juce::String track = "<TRACK\nNAME Lead\n"
                                "<VOLENV2\nACT 1 -1\nVIS 1 1 1\nPT 0 1 0\nPT 2 0.5 0\n>\n"
                                "<PANENV2\nACT 1 -1\nPT 0 0 0\nPT 1 1 0\nPT 2 -1 0\nPT 3 0 1\n>\n"
                                "<WIDTHENV2\nACT 1 -1\nPT 0 1 0\n>\n"
-                               "<MUTEENV\nACT 0 -1\nPT 0 1 1\n>\n"
-                               "<FXCHAIN\nSHOW 0\n<VST \"VST: ReaComp (Cockos)\" reacomp.dll 0 \"\" 1919247213<>\n"
-                               "ZXZhbg==\n>\nFLOATPOS 0 0 0 0\n"
+                               "<MUTEENV\nACT 1 -1\nPT 0 1 1\nPT 2 0 1\n>\n"
+                               "<FXCHAIN\nSHOW 0\nBYPASS 0 0 0\n<VST \"VST: ReaComp (Cockos)\" reacomp.dll 0 \"\" 1919247213<>\n"
+                               + juce::String (reaperParameterState ({0.5f, 0.25f, 1.0f}))
+                               + ">\nFLOATPOS 0 0 0 0\n"
                                "<PARMENV 0:Threshold 0 1 0.5\nACT 1 -1\nPT 0 0.25 0\nPT 4 0.75 0\n>\n"
-                               "<PARMENV 1 0 1 0.5\nACT 1 -1\nPT 0 0.5 0\n>\n"
-                               "<PARMENV 2 0 1 0.5\nACT 0 -1\nPT 0 0.5 0\n>\n>\n"
+                               "<PARMENV 1 0 2 0.5\nACT 1 -1\nPT 0 0.5 0\n>\n"
+                               "<PARMENV 2 0 1 0.5\nACT 0 -1\nPT 0 0.5 0\n>\nWAK 0 0\n>\n"
                                "<ITEM\nPOSITION 0\nLENGTH 2\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 960 80 3c 00\n>\n>\n>\n";
     const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", track));
     ASSERT_NE (id, 0);
@@ -359,14 +387,25 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
     {
         const auto project = test::projectDocument (exported.file);
         const auto* lead = channelOf (project, "Lead");
-        std::map<std::string, std::size_t> lanes;
+        std::map<std::string, std::string> parameters;
+        for (const auto* parameter : elementsOf (*lead, "RealParameter"))
+            parameters[attributeOf (parameter, "id")] = "device " + attributeOf (parameter, "parameterID");
+        std::map<std::string, std::string> lanes;
         for (const auto* points : elementsOf (project, "Points"))
         {
             const auto target = attributeOf (findChild (*points, "Target"), "parameter");
+            std::string text;
+            for (const auto& point : points->children)
+                if (point.name != "Target")
+                    text += (text.empty() ? "" : " ") + attributeOf (&point, "time") + "=" + attributeOf (&point, "value");
             if (target == attributeOf (findChild (*lead, "Volume"), "id"))
-                lanes["volume"] = elementsOf (*points, "RealPoint").size();
+                lanes["volume"] = text;
             else if (target == attributeOf (findChild (*lead, "Pan"), "id"))
-                lanes["pan"] = elementsOf (*points, "RealPoint").size();
+                lanes["pan"] = text;
+            else if (target == attributeOf (findChild (*lead, "Mute"), "id"))
+                lanes["mute"] = text;
+            else if (parameters.count (target) != 0)
+                lanes[parameters[target]] = text;
         }
         return lanes;
     };
@@ -375,6 +414,8 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
         ExportFormat format;
         std::function<void (const Exported&)> written;
         std::vector<const char*> reported;
+        /** The plugin's lanes have a place in the target. */
+        bool deviceLanes;
     };
     const std::vector<Case> cases {
         {ExportFormat::reaperProject,
@@ -386,25 +427,51 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
              EXPECT_TRUE (hasLine (lines, "    <PANENV2"));
              EXPECT_TRUE (hasLine (lines, "      PT 2 -1 0"));
              EXPECT_TRUE (hasLine (lines, "      PT 3 0 1"));
+             // Muted from second 2 on, as REAPER's mute lane says it: 1 sounds, 0 is muted.
+             const auto mute = std::find (lines.begin(), lines.end(), "    <MUTEENV");
+             ASSERT_NE (mute, lines.end());
+             EXPECT_TRUE (std::find (mute, lines.end(), "      PT 2 0 1") != lines.end());
+             // Each parameter lane follows its plugin, inside the chain, in the plugin's own range.
+             const auto plugin = std::find_if (lines.begin(), lines.end(),
+                                               [] (const std::string& line) { return line.rfind ("      <VST ", 0) == 0; });
+             const auto first = std::find (plugin, lines.end(), "      <PARMENV 0 0 1 0.5");
+             ASSERT_NE (first, lines.end());
+             EXPECT_EQ (*(first + 6), "        PT 0 0.25 0");
+             EXPECT_EQ (*(first + 7), "        PT 4 0.75 0");
+             const auto second = std::find (first, lines.end(), "      <PARMENV 1 0 1 0.5");
+             ASSERT_NE (second, lines.end());
+             EXPECT_EQ (*(second + 6), "        PT 0 0.25 0");
+             EXPECT_EQ (linesStarting (lines, "      <PARMENV"), 2u);
          },
-         {}},
+         {"Other track automation was not exported"}, true},
         {ExportFormat::dawProject,
          [&] (const Exported& exported)
-         { EXPECT_EQ (dawprojectLanes (exported), (std::map<std::string, std::size_t> {{"pan", 4}, {"volume", 2}})); },
-         {}},
+         {
+             EXPECT_EQ (dawprojectLanes (exported),
+                        (std::map<std::string, std::string> {{"pan", "0=0.5 2=0 4=1 6=0.5"},
+                                                             {"volume", "0=1 4=0.5"},
+                                                             {"mute", "0=false 4=true"},
+                                                             {"device 0", "0=0.25 8=0.75"},
+                                                             {"device 1", "0=0.25"}}));
+         },
+         {"Other track automation was not exported"}, true},
         {ExportFormat::abletonLiveSet,
          [] (const Exported& exported)
          {
              const auto set = test::readLiveSet (exported.file);
              ASSERT_NE (set, nullptr);
              EXPECT_EQ (test::elementsNamed (*set->getChildByName ("LiveSet")->getChildByName ("Tracks"), "AutomationEnvelope").size(),
-                        2u);
+                        3u);
          },
-         {}},
+         {"Other track automation was not exported"}, false},
         {ExportFormat::flStudioProject, [] (const Exported&) {},
-         {"Volume automation was not exported", "Pan automation was not exported"}},
+         {"Volume automation was not exported", "Pan automation was not exported", "Mute automation was not exported",
+          "Other track automation was not exported"},
+         false},
         {ExportFormat::logicProProject, [] (const Exported&) {},
-         {"Volume automation was not exported", "Pan automation was not exported"}},
+         {"Volume automation was not exported", "Pan automation was not exported", "Mute automation was not exported",
+          "Other track automation was not exported"},
+         false},
     };
     for (const auto& c : cases)
     {
@@ -414,14 +481,17 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
         for (const auto* reason : c.reported)
             EXPECT_TRUE (reportNames (exported.report, "Lead", reason)) << reason << "\n" << exported.report;
         for (const auto* lane : {"Lead / VST: ReaComp (Cockos) #0", "Lead / VST: ReaComp (Cockos) #1"})
-            EXPECT_TRUE (reportNames (exported.report, lane, "Device parameter automation was not exported"))
+            EXPECT_EQ (reportNames (exported.report, lane, "Device parameter automation was not exported"),
+                       ! c.deviceLanes)
                 << lane << "\n" << exported.report;
-        EXPECT_TRUE (reportNames (exported.report, "Lead", "Other track automation was not exported"));
         // Bypassed lanes play nothing and are no loss, and what the export names itself is not said twice.
         EXPECT_FALSE (exported.report.contains ("#2")) << exported.report;
-        EXPECT_FALSE (reportNames (exported.report, "Lead", "Mute automation was not exported"));
         EXPECT_FALSE (exported.report.contains ("Left out when the project was imported"));
-        EXPECT_FALSE (reportNames (exported.report, "Lead", "Volume automation was not exported") && c.reported.empty());
+        EXPECT_FALSE (exported.report.contains ("Curved stretches"));
+        if (c.format != ExportFormat::flStudioProject && c.format != ExportFormat::logicProProject)
+            for (const auto* lane : {"Volume", "Pan", "Mute"})
+                EXPECT_FALSE (reportNames (exported.report, "Lead", juce::String (lane) + " automation was not exported"))
+                    << lane;
     }
 }
 

@@ -42,6 +42,17 @@ ExportAutomation automation (const char* parameter, std::vector<ExportAutomation
     return {parameter, std::move (points)};
 }
 
+/** A lane of the parameter of the device at that position on its track. */
+ExportAutomation deviceLane (const char* device, std::int32_t position, std::int32_t parameter,
+                             std::vector<ExportAutomationPoint> points)
+{
+    auto lane = automation ("device", std::move (points));
+    lane.deviceName = device;
+    lane.devicePosition = position;
+    lane.parameterIndex = parameter;
+    return lane;
+}
+
 PluginStateRecord pluginOn (const char* key, const char* name)
 {
     auto record = test::madePlugins().front();
@@ -96,6 +107,9 @@ ExportTimeline everything (const juce::File& wav)
     keys.notes = {noteAt (0.0, 60, 0), noteAt (2.0, 64, 0)};
     keys.midiSections.push_back ({0.0, 4.0, "Chords", "#5480e4", false});
     keys.curveEvents.push_back ({480, 0xB0, 7, 100});
+    // The Gate's fourth parameter, and one of a plugin that does not come along.
+    keys.automation = {deviceLane ("Gate", 1, 4, {{0.0, 0.25, false}, {4.0, 0.75, true}}),
+                       deviceLane ("Lost", 5, 0, {{0.0, 0.5, false}})};
 
     ExportTrack bus;
     bus.name = "Bus";
@@ -128,7 +142,12 @@ ExportTimeline everything (const juce::File& wav)
     aux.name = "Aux";
     aux.volume = "0.6";
     timeline.channels = {aux};
-    timeline.pluginStates = {pluginOn ("keys", "Chorus"), pluginOn ("fx", "Hall"), pluginOn ("main", "Glue")};
+    auto gate = test::madePlugins()[3];
+    gate.trackKey = "keys";
+    gate.name = "Gate";
+    gate.vendor = "Maker";
+    gate.position = 1;
+    timeline.pluginStates = {pluginOn ("keys", "Chorus"), gate, pluginOn ("fx", "Hall"), pluginOn ("main", "Glue")};
     return timeline;
 }
 
@@ -357,8 +376,34 @@ std::vector<Kind> kinds()
          {[] (W w) { return dawPoints (w, "Drums", "Pan") == std::vector<std::string> ({"0.5", "1"}); }}},
         {"mute automation",
          {[] (W w) { return liveEnvelope (liveTrack (w, "Drums"), "Speaker") == juce::StringArray ({"true", "true", "true", "false"}); }},
-         reported ("Drums", "Mute automation was not exported"),
+         // REAPER's mute lane sounds at 1 and mutes at 0.
+         {[] (W w) { const auto t = reaperTrack (w, "Drums");
+                     const auto mute = std::find (t.begin(), t.end(), "    <MUTEENV");
+                     return mute != t.end() && mute + 8 < t.end() && *(mute + 6) == "      PT 0 1 1" && *(mute + 7) == "      PT 4 0 1"
+                            && *(mute + 8) == "    >"; }},
          {[] (W w) { return dawPoints (w, "Drums", "Mute") == std::vector<std::string> ({"false", "true"}); }}},
+        {"plugin parameter automation",
+         reported ("Keys / Gate #4", "Device parameter automation was not exported"),
+         // Inside the chain, right after its own plugin.
+         {[] (W w) { const auto t = reaperTrack (w, "Keys");
+                     const auto gate = std::find_if (t.begin(), t.end(), [] (const std::string& l) { return l.find ("<VST \"VST: Gate") != std::string::npos; });
+                     const auto lane = std::find (gate, t.end(), "      <PARMENV 4 0 1 0.5");
+                     const auto wak = std::find (gate, t.end(), "      WAK 0 0");
+                     return lane < wak && hasLine (t, "        PT 0 0.25 0") && hasLine (t, "        PT 2 0.75 1"); }},
+         {[] (W w) { const auto* gate = elements (*dawChannel (w, "Keys"), "Vst2Plugin").at (0);
+                     const auto* parameter = elements (*gate, "RealParameter").at (0);
+                     std::vector<std::string> values;
+                     for (const auto* points : elements (w.project, "Points"))
+                         if (attribute (findChild (*points, "Target"), "parameter") == attribute (parameter, "id"))
+                             for (const auto& point : points->children)
+                                 if (point.name != "Target")
+                                     values.push_back (attribute (&point, "value") + "/" + attribute (&point, "interpolation"));
+                     return attribute (parameter, "parameterID") == "4" && attribute (parameter, "unit") == "normalized"
+                            && values == std::vector<std::string> ({"0.25/linear", "0.75/hold"}); }}},
+        {"parameter automation of a plugin that is not written",
+         reported ("Keys / Lost #0", "Device parameter automation was not exported"),
+         reported ("Keys / Lost #0", "Device parameter automation was not exported"),
+         reported ("Keys / Lost #0", "Device parameter automation was not exported")},
         {"automation of the main output",
          {[] (W w) { return liveEnvelope (liveMaster (w), "Volume") == juce::StringArray ({"1", "1", "0.5"}); }},
          {[] (W w) { return hasLine (w.reaper.lines, "    <MASTERVOLENV2"); }},

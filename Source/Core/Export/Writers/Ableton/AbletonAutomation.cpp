@@ -46,6 +46,14 @@ void writeAbletonAutomation (juce::XmlElement& liveTrack, const ExportTrack& tra
     {
         if (automation.points.empty())
             continue;
+        // The plugin devices written hold no parameter list that a lane could aim at.
+        if (automation.parameter == "device")
+        {
+            result.omissions.push_back (
+                {automation.laneName (track.name), translatedReason ("Device parameter automation was not exported"), {}});
+            ++result.itemsOmitted;
+            continue;
+        }
         const bool mute = automation.parameter == "mute";
         const char* path = mute ? "DeviceChain/Mixer/Speaker/AutomationTarget"
                            : automation.parameter == "pan" ? "DeviceChain/Mixer/Pan/AutomationTarget"

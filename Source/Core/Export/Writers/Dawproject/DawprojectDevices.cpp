@@ -54,8 +54,38 @@ std::string refusalOf (const PluginStateRecord& record)
     return {};
 }
 
-void writeDevice (juce::XmlElement& devices, const PluginStateRecord& record, DawprojectArchive& archive,
-                  std::int32_t& ids, ProjectWriteResult& result)
+/** The Parameters of a VST2 device, one per lane of the track that drives it, their ids into the lanes' places. */
+void addLaneParameters (juce::XmlElement& device, const PluginStateRecord& record, const ExportTrack& track,
+                        std::int32_t& ids, std::vector<juce::String>& laneTargets)
+{
+    if (record.format != "vst2" || record.isExportInstrument)
+        return;
+    juce::XmlElement* parameters = nullptr;
+    for (std::size_t i = 0; i < track.automation.size(); ++i)
+    {
+        const auto& lane = track.automation[i];
+        if (lane.parameter != "device" || lane.devicePosition != record.position || lane.parameterIndex < 0
+            || lane.points.empty() || laneTargets[i].isNotEmpty())
+            continue;
+        if (parameters == nullptr)
+            parameters = device.createNewChildElement ("Parameters");
+        auto& parameter = *parameters->createNewChildElement ("RealParameter");
+        laneTargets[i] = takeDawprojectId (ids);
+        parameter.setAttribute ("id", laneTargets[i]);
+        if (! lane.parameterName.empty())
+            parameter.setAttribute ("name", dawprojectText (lane.parameterName));
+        parameter.setAttribute ("parameterID", lane.parameterIndex);
+        parameter.setAttribute ("unit", "normalized");
+        parameter.setAttribute ("min", "0");
+        parameter.setAttribute ("max", "1");
+        const auto value = formatDawprojectNumber (std::clamp (lane.points.front().value, 0.0, 1.0));
+        parameter.setAttribute ("value", value.isEmpty() ? juce::String ("0") : value);
+    }
+}
+
+void writeDevice (juce::XmlElement& devices, const PluginStateRecord& record, const ExportTrack& track,
+                  DawprojectArchive& archive, std::int32_t& ids, ProjectWriteResult& result,
+                  std::vector<juce::String>& laneTargets)
 {
     const auto& form = *deviceForm (record.format);
     auto& device = *devices.createNewChildElement (form.element);
@@ -65,6 +95,8 @@ void writeDevice (juce::XmlElement& devices, const PluginStateRecord& record, Da
     device.setAttribute ("deviceID", dawprojectText (dawprojectDeviceId (record)));
     if (! record.vendor.empty())
         device.setAttribute ("deviceVendor", dawprojectText (record.vendor));
+    // Parameters come before Enabled and State.
+    addLaneParameters (device, record, track, ids, laneTargets);
     if (record.enabled)
     {
         auto& enabled = *device.createNewChildElement ("Enabled");
@@ -97,8 +129,12 @@ std::string dawprojectDeviceId (const PluginStateRecord& record)
 }
 
 void writeDawprojectPluginDevice (juce::XmlElement& channel, const ExportTrack& track, const ExportTimeline& timeline,
-                                  DawprojectArchive& archive, std::int32_t& ids, ProjectWriteResult& result)
+                                  DawprojectArchive& archive, std::int32_t& ids, ProjectWriteResult& result,
+                                  std::vector<juce::String>* laneTargets)
 {
+    std::vector<juce::String> ownTargets;
+    auto& targets = laneTargets != nullptr ? *laneTargets : ownTargets;
+    targets.assign (track.automation.size(), {});
     std::vector<const PluginStateRecord*> records;
     for (const auto& record : timeline.pluginStates)
         if (record.trackKey == track.id)
@@ -114,7 +150,7 @@ void writeDawprojectPluginDevice (juce::XmlElement& channel, const ExportTrack& 
         const auto refusal = refusalOf (*record);
         if (refusal.empty())
         {
-            writeDevice (devices, *record, archive, ids, result);
+            writeDevice (devices, *record, track, archive, ids, result, targets);
             continue;
         }
         ++result.pluginsOmitted;

@@ -14,15 +14,21 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sarnik
 {
 
 /** Writes or refuses every record whose track key is the track's id into a new
     Devices element of the channel; device and Enabled ids come from the
-    document's counter. Nothing is added when the track has no record. */
+    document's counter. Nothing is added when the track has no record. A VST2
+    device written gets a parameter for each of the track's device lanes that
+    drives it (VST2 numbers its parameters by index); laneTargets (when given)
+    then holds the parameter's id at the lane's index in the track's automation,
+    and stays empty for every other lane. */
 void writeDawprojectPluginDevice (juce::XmlElement& channel, const ExportTrack& track, const ExportTimeline& timeline,
-                                  DawprojectArchive& archive, std::int32_t& ids, ProjectWriteResult& result);
+                                  DawprojectArchive& archive, std::int32_t& ids, ProjectWriteResult& result,
+                                  std::vector<juce::String>* laneTargets = nullptr);
 
 /** The plugin id without its "FORMAT:" prefix; the whole id when it lacks one. */
 std::string dawprojectDeviceId (const PluginStateRecord& record);

@@ -156,6 +156,8 @@ struct MixerIds
     juce::String mute;
     juce::String pan;
     juce::String volume;
+    /** Per lane of the track's automation, the device parameter it drives; empty for the others. */
+    std::vector<juce::String> devices;
 };
 
 /** A Send waiting for its destination, which may be a track written later. */
@@ -215,7 +217,7 @@ void addAutomationPoints (juce::XmlElement& lanes, const ExportTrack& track, con
     auto& points = *lanes.createNewChildElement ("Points");
     points.setAttribute ("id", takeDawprojectId (ids));
     if (! mute)
-        points.setAttribute ("unit", automation.parameter == "pan" ? "normalized" : "linear");
+        points.setAttribute ("unit", automation.parameter == "volume" ? "linear" : "normalized");
     points.createNewChildElement ("Target")->setAttribute ("parameter", target);
     bool limited = false;
     for (const auto& point : automation.points)
@@ -233,6 +235,8 @@ void addAutomationPoints (juce::XmlElement& lanes, const ExportTrack& track, con
             value = 2.0;
             limited = true;
         }
+        if (automation.parameter == "device")
+            value = std::clamp (value, 0.0, 1.0);
         const auto text = formatDawprojectNumber (value);
         element.setAttribute ("value", text.isEmpty() ? juce::String ("0") : text);
         element.setAttribute ("interpolation", point.hold ? "hold" : "linear");
@@ -411,11 +415,13 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
         else if (parent >= 0)
             channel.setAttribute ("destination", trackChannels[(std::size_t) parent]->getStringAttribute ("id"));
 
-        writeDawprojectPluginDevice (channel, track, timeline, archive, ids, result);
+        std::vector<juce::String> deviceTargets;
+        writeDawprojectPluginDevice (channel, track, timeline, archive, ids, result, &deviceTargets);
         auto& mute = *channel.createNewChildElement ("Mute");
         mute.setAttribute ("id", takeDawprojectId (ids));
         mute.setAttribute ("value", track.muted ? "true" : "false");
         auto& mixer = mixerIds.emplace_back();
+        mixer.devices = std::move (deviceTargets);
         mixer.mute = mute.getStringAttribute ("id");
         // Automation needs a value to aim at; without a static one its first point stands in.
         const auto* panAutomation = automationOf (track, "pan");
@@ -508,13 +514,20 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
         trackLanes.setAttribute ("track", trackIds[i]);
         auto& clips = *trackLanes.createNewChildElement ("Clips");
         clips.setAttribute ("id", takeDawprojectId (ids));
-        for (const auto& automation : tracks[i].automation)
+        for (std::size_t a = 0; a < tracks[i].automation.size(); ++a)
         {
+            const auto& automation = tracks[i].automation[a];
             const auto& mixer = mixerIds[i];
-            const auto& target = automation.parameter == "volume" ? mixer.volume
-                                 : automation.parameter == "pan"  ? mixer.pan
-                                                                  : mixer.mute;
-            if (! automation.points.empty())
+            const bool device = automation.parameter == "device";
+            const auto& target = device                            ? mixer.devices[a]
+                                 : automation.parameter == "volume" ? mixer.volume
+                                 : automation.parameter == "pan"    ? mixer.pan
+                                                                    : mixer.mute;
+            if (automation.points.empty())
+                continue;
+            if (device && target.isEmpty())
+                omit (result, automation.laneName (tracks[i].name), "Device parameter automation was not exported");
+            else
                 addAutomationPoints (trackLanes, tracks[i], automation, target, ids, result);
         }
         if (tree.contiguousGroup[i])

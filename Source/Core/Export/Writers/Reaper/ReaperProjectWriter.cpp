@@ -281,7 +281,7 @@ void writeMaster (std::string& out, const ExportTrack& master, ReaperTrackContex
     appendLine (out, "  MASTER_VOLUME " + reaperVolPanText (master));
     if (master.muted)
         appendLine (out, "  MASTERMUTESOLO 1");
-    out += writeReaperTrackFx (master, context.timeline, context.result, "MASTERFXLIST");
+    out += writeReaperTrackFx (master, context.timeline, context.result, "MASTERFXLIST", &context.tempo);
     writeReaperEnvelopes (out, master, context, "MASTER");
     const auto reason = translated ("Master track content was not exported");
     for (std::size_t i = 0; i < master.notes.size() + master.audioSections.size(); ++i)

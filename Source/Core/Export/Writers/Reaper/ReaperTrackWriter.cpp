@@ -368,42 +368,29 @@ void writeReaperEnvelopes (std::string& out, const ExportTrack& track, ReaperTra
     auto& result = context.result;
     for (const auto& automation : track.automation)
     {
-        if (automation.points.empty())
-            continue;
         const bool volume = automation.parameter == "volume";
-        if (! volume && automation.parameter != "pan")
-        {
-            result.omissions.push_back (
-                {track.name, juce::translate ("Mute automation was not exported").toStdString(), {}});
+        const bool mute = automation.parameter == "mute";
+        // Device lanes go with their plugin in the FX chain.
+        if (automation.points.empty() || (! volume && ! mute && automation.parameter != "pan"))
             continue;
-        }
-        appendLine (out, "    <" + std::string (prefix) + (volume ? "VOLENV2" : "PANENV2"));
-        for (const char* fixed : {"ACT 1 -1", "VIS 1 1 1", "LANEHEIGHT 0 0", "ARM 0", "DEFSHAPE 0 -1 -1"})
-            appendLine (out, "      " + std::string (fixed));
-        bool limited = false, invalid = false;
-        for (const auto& point : automation.points)
-        {
-            const double seconds = context.secondsAt (point.beat);
-            if (! std::isfinite (seconds) || ! std::isfinite (point.value))
+        const auto name = std::string (prefix) + (volume ? "VOLENV2" : mute ? "MUTEENV" : "PANENV2");
+        const auto written = appendReaperEnvelope (
+            out, "    ", name, automation, context.tempo,
+            [volume, mute] (double value, bool& limited)
             {
-                invalid = true;
-                continue;
-            }
-            // REAPER's volume envelope ends at +6 dB; its pan envelope runs from left at 1 to right at -1.
-            double value = volume ? std::max (0.0, point.value) : 1.0 - 2.0 * point.value;
-            if (volume && value > 2.0)
-            {
-                value = 2.0;
-                limited = true;
-            }
-            appendLine (out, "      PT " + formatReaperNumber (seconds) + " " + formatReaperNumber (value)
-                                 + (point.hold ? " 1" : " 0"));
-        }
-        appendLine (out, "    >");
-        if (limited)
+                // REAPER's mute envelope sounds at 1; its volume envelope ends at +6 dB; its pan
+                // envelope runs from left at 1 to right at -1.
+                if (mute)
+                    return value >= 0.5 ? 0.0 : 1.0;
+                if (! volume)
+                    return 1.0 - 2.0 * value;
+                limited = limited || value > 2.0;
+                return std::clamp (value, 0.0, 2.0);
+            });
+        if (written.limited)
             result.omissions.push_back (
                 {track.name, juce::translate ("Volume above +6 dB was limited to +6 dB").toStdString(), {}});
-        if (invalid)
+        if (written.invalid)
             result.omissions.push_back (
                 {track.name, juce::translate ("Automation point has an invalid position or value").toStdString(), {}});
     }
@@ -431,7 +418,7 @@ void writeReaperTrack (std::string& out, const ExportTrack& track, ReaperTrackCo
     out += routingLines;
     writeReaperEnvelopes (out, track, context, {});
     writeMidiItems (out, track, context);
-    out += writeReaperTrackFx (track, context.timeline, context.result);
+    out += writeReaperTrackFx (track, context.timeline, context.result, "FXCHAIN", &context.tempo);
     writeAudioItems (out, track, context);
     appendLine (out, "  >");
 }

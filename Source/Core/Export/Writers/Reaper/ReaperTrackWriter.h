@@ -44,9 +44,9 @@ void writeReaperTrack (std::string& out, const ExportTrack& track, ReaperTrackCo
     REAPER's -1 to 1 (0 when absent), "-1 -1 1". */
 std::string reaperVolPanText (const ExportTrack& track);
 
-/** Appends the envelope blocks of the track's volume and pan automation, their
-    names after the prefix ("MASTER" for the master's); mute automation is left
-    out with one omission each. */
+/** Appends the envelope blocks of the track's volume, pan and mute automation,
+    their names after the prefix ("MASTER" for the master's); device lanes are
+    the FX chain's. */
 void writeReaperEnvelopes (std::string& out, const ExportTrack& track, ReaperTrackContext& context,
                            std::string_view prefix);
 
