@@ -196,8 +196,9 @@ std::optional<XmlNode> reaperChannel (const ReaperNode& track, const ReaperNode&
     for (auto& node : readReaperVolumePan (track, root))
         channelChildren.push_back (std::move (node));
     // The library keeps no automation lanes; exports read them from the file again.
-    if (const auto envelopes = readReaperTrackEnvelopes (track); !envelopes.empty())
-        counts["automation_nicht_uebernommen"] += (std::int64_t)envelopes.size();
+    const auto envelopes = readReaperTrackEnvelopes (track).size() + readReaperTakeEnvelopes (track).size();
+    if (envelopes > 0)
+        counts["automation_nicht_uebernommen"] += (std::int64_t)envelopes;
     if (channelAttributes.empty() && channelChildren.empty())
         return std::nullopt;
     return makeXmlNode ("Channel", std::move (channelAttributes), std::move (channelChildren));
@@ -371,6 +372,9 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
         if (!walk.convertTrack (*tracks[n], n, parents[n], result))
             return result;
 
+    // The library has no master track to hold the master's lanes.
+    if (const auto master = readReaperMasterEnvelopes (root); !master.empty())
+        walk.counts["automation_nicht_uebernommen"] += (std::int64_t)master.size();
     auto structure = nestTracks (walk.trackNodes, parents);
     std::vector<ImportFinding> markerFindings;
     auto markers = readReaperMarkers (project, markerFindings);

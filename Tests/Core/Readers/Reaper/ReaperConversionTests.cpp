@@ -136,18 +136,20 @@ TEST (ReaperConversion, onlyEnvelopesThatPlayTakeTheFadersPlace)
     const auto envelope = [] (const char* head, const char* active, const char* points)
     { return std::string ("<") + head + "\nACT " + active + " -1\nVIS 1 1 1\n" + points + ">\n"; };
     const auto converted = convert (
-        tempo120
+        tempo120 + envelope ("MASTERVOLENV2", "1", "PT 0 1 0\n") + envelope ("MASTERPANENV2", "0", "PT 0 1 0\n")
         + track ("NAME Bypassed\nVOLPAN 0.5 0.5\n" + envelope ("VOLENV2", "0", "PT 0 1 0\n")
                  + envelope ("PANENV2", "1", ""))
         + track ("NAME Played\nVOLPAN 0.5 0.5\n" + envelope ("VOLENV2", "1", "PT 0 1 0\nPT 1 0.5 0\n")
                  + "<FXCHAIN\n<VST \"VST: ReaComp (Cockos)\" reacomp.dll 0\n>\n"
-                 + envelope ("PARMENV 2 0 1 0.5", "1", "PT 0 0.3 0\n") + ">\n"));
+                 + envelope ("PARMENV 2 0 1 0.5", "1", "PT 0 0.3 0\n") + ">\n"
+                 + "<ITEM\nPOSITION 0\nLENGTH 1\n" + envelope ("VOLENV", "1", "PT 0 0.5 0\n") + ">\n"));
     ASSERT_TRUE (converted.conversion.document) << converted.conversion.error;
     EXPECT_EQ (structureOf (converted),
                "Structure(){Track(id=reaper_track_0,name=Bypassed){Channel(){Volume(unit=linear,value=0.5)"
                "Pan(unit=normalized,value=0.75)}}"
                "Track(id=reaper_track_1,name=Played){Channel(){Pan(unit=normalized,value=0.75)}}}");
-    EXPECT_EQ (findingsText (converted.conversion.findings), "automation_nicht_uebernommen[2]2;");
+    // Counted as left out: the played track's two lanes, its take's and the master's that plays.
+    EXPECT_EQ (findingsText (converted.conversion.findings), "automation_nicht_uebernommen[4]4;reaper_clips_ohne_inhalt[1]1;");
 }
 
 TEST (ReaperConversion, midiItemsBecomeClipsInBeats)
