@@ -181,6 +181,9 @@ void addEnvelopes (const std::vector<ReaperEnvelope>& envelopes, const ReaperPro
             }
             automation.points.push_back ({beat, *value, hold || lane == "mute"});
         };
+        // Bends of a lane beyond this many added points are carried straight, so a long lane stays bounded.
+        std::size_t bendBudget = 200000;
+        bool straightened = false;
         auto points = envelope.points;
         std::stable_sort (points.begin(), points.end(),
                           [] (const auto& a, const auto& b) { return a.seconds < b.seconds; });
@@ -193,10 +196,20 @@ void addEnvelopes (const std::vector<ReaperEnvelope>& envelopes, const ReaperPro
             const auto& next = points[i + 1];
             if (next.seconds <= point.seconds || next.value == point.value)
                 continue;
-            for (const auto& [t, share] : reaperShapeSamples (point.shape, point.tension))
+            const auto samples = reaperShapeSamples (point.shape, point.tension);
+            if (samples.size() > bendBudget)
+            {
+                straightened = true;
+                continue;
+            }
+            bendBudget -= samples.size();
+            for (const auto& [t, share] : samples)
                 add (point.seconds + t * (next.seconds - point.seconds),
                      point.value + share * (next.value - point.value), false);
         }
+        if (straightened)
+            mixing.omissions.push_back (
+                {item, translated ("Curved stretches of the automation were read as straight lines"), {}});
         if (unreadable)
             mixing.omissions.push_back (
                 {entry.name, translated ("Automation point has an invalid position or value"), {}});

@@ -477,6 +477,17 @@ TEST (ReaperSourceMixing, CurvedStretchesKeepTheirBendWithinAThousandth)
         for (std::size_t i = 1; i + 1 < points.size(); ++i)
             EXPECT_EQ (points[i].value > points[i].beat / 2.0, above) << shape << " at " << points[i].beat;
     }
+    // A lane of very many bends stays bounded: past its share of added points the rest goes straight, and is said.
+    std::string many = "<REAPER_PROJECT 0.1 \"7.0\" 0\n  TEMPO 120 4 4\n<TRACK\nNAME A\n<VOLENV2\n";
+    for (int i = 0; i < 20000; ++i)
+        many += "PT " + std::to_string (i) + (i % 2 == 0 ? " 0 2\n" : " 1 2\n");
+    many += ">\n>\n>\n";
+    const auto bounded = reaperSourceMixing (bytesOf (many), many.size());
+    ASSERT_EQ (bounded.tracks.size(), 1u);
+    EXPECT_GT (bounded.tracks[0].automation.at (0).points.size(), 100000u);
+    EXPECT_LE (bounded.tracks[0].automation.at (0).points.size(), 220000u);
+    ASSERT_EQ (bounded.omissions.size(), 1u);
+    EXPECT_EQ (bounded.omissions[0].reason, "Curved stretches of the automation were read as straight lines");
 }
 
 TEST (ReaperSourceMixing, ItemGainsAndPansAtTheClipTimesOfTheReader)
