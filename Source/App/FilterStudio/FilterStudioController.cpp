@@ -10,6 +10,7 @@
 #include "App/ProjectDetail/PluginGroups.h"
 #include "App/ProjectDetail/SampleTexts.h"
 #include "App/Shell/InterfaceNumbers.h"
+#include "App/Shell/KeyDisplay.h"
 #include "Audio/ClipProgrammeBuilder.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -890,11 +891,15 @@ void FilterStudioController::runStudioSearch()
             return;
         }
         std::vector<std::set<std::int64_t>> perTerm;
-        for (const auto& term : terms)
+        const auto keys = searchKeysOf (terms);
+        for (size_t i = 0; i < terms.size(); ++i)
         {
-            const auto text = utf8 (term.text);
-            std::vector<std::int64_t> clips, tracks, samples, projects;
+            const auto text = utf8 (terms[i].text);
+            std::vector<std::int64_t> clips, tracks, samples, projects, keyClips;
             auto error = searchDocuments (*db, text, clips, tracks, samples);
+            // A term that names a key also finds the clips in that key.
+            if (error.isEmpty() && keys[i])
+                error = matchKeyClips (*db, storedKeySpellings (*keys[i]), keyClips);
             if (error.isEmpty())
             {
                 if (!projectSearchPrepared)
@@ -914,6 +919,7 @@ void FilterStudioController::runStudioSearch()
             }
             TermHits termHits;
             termHits.clipIds.insert (clips.begin(), clips.end());
+            termHits.clipIds.insert (keyClips.begin(), keyClips.end());
             termHits.trackIds.insert (tracks.begin(), tracks.end());
             termHits.sampleIds.insert (samples.begin(), samples.end());
             termHits.projectIds.insert (projects.begin(), projects.end());

@@ -35,7 +35,97 @@ juce::String tonicInLetters (const juce::String& tonic, bool german)
         return "B";
     return "H" + tonic.substring (1);
 }
+/** The pitch class of a letter, -1 for none: German letters make B the B flat and add H. */
+int letterPitch (juce::juce_wchar letter, bool german)
+{
+    switch (letter)
+    {
+        case 'C': return 0;
+        case 'D': return 2;
+        case 'E': return 4;
+        case 'F': return 5;
+        case 'G': return 7;
+        case 'A': return 9;
+        case 'B': return german ? 10 : 11;
+        case 'H': return german ? 11 : -1;
+        default: return -1;
+    }
+}
+
+/** The pitch class of a tonic as typed ("f#", "Eb", and in German letters "fis", "es", "h"). */
+std::optional<int> typedTonic (const juce::String& tonic, bool german)
+{
+    if (tonic.isEmpty())
+        return std::nullopt;
+    const auto letter = juce::CharacterFunctions::toUpperCase (tonic[0]);
+    const int pitch = letterPitch (letter, german);
+    if (pitch < 0)
+        return std::nullopt;
+    const auto rest = tonic.substring (1).toLowerCase();
+    int shift = 0;
+    if (rest.isEmpty())
+        shift = 0;
+    else if (rest == "#" || rest == juce::String::charToString (0x266f))
+        shift = 1;
+    else if ((rest == "b" || rest == juce::String::charToString (0x266d)) && ! (german && letter == 'B'))
+        shift = -1;
+    // German and Polish names: "is" raises; "es" lowers, written "s" after A and E ("As", "Es").
+    else if (german && rest == "is" && letter != 'B')
+        shift = 1;
+    else if (german && rest == "es" && letter != 'B' && letter != 'A' && letter != 'E')
+        shift = -1;
+    else if (german && rest == "s" && (letter == 'A' || letter == 'E'))
+        shift = -1;
+    else
+        return std::nullopt;
+    return (pitch + shift + 12) % 12;
+}
+
+/** The tonic between the two sides of a mode pattern ("NOTE-Dur"), when the text has them. */
+std::optional<juce::String> tonicInPattern (const juce::String& text, const juce::String& pattern)
+{
+    const int at = pattern.indexOf ("NOTE");
+    if (at < 0)
+        return std::nullopt;
+    const auto before = pattern.substring (0, at), after = pattern.substring (at + 4);
+    if (text.length() <= before.length() + after.length() || ! text.startsWithIgnoreCase (before)
+        || ! text.endsWithIgnoreCase (after))
+        return std::nullopt;
+    return text.substring (before.length(), text.length() - after.length());
+}
+
+std::optional<Key> keyInPatterns (const juce::String& text, const juce::String& majorPattern,
+                                  const juce::String& minorPattern, bool german)
+{
+    for (const bool minor : {false, true})
+        if (const auto tonic = tonicInPattern (text, minor ? minorPattern : majorPattern))
+            if (const auto pitch = typedTonic (*tonic, german))
+                return Key{*pitch, minor};
+    return std::nullopt;
+}
 } // namespace
+
+std::optional<Key> keyOfSearchText (const juce::String& typed)
+{
+    const auto text = typed.trim();
+    if (const auto key = keyInPatterns (text, TRANS ("NOTE major"), TRANS ("NOTE minor"), usesGermanNoteLetters()))
+        return key;
+    return keyInPatterns (text, "NOTE major", "NOTE minor", false);
+}
+
+std::vector<juce::String> storedKeySpellings (Key key)
+{
+    std::vector<juce::String> spellings;
+    const juce::String mode = key.minor ? " minor" : " major";
+    const juce::String accidentals[] = {"", "#", "b", juce::String::charToString (0x266f),
+                                        juce::String::charToString (0x266d)};
+    const int shifts[] = {0, 1, -1, 1, -1};
+    for (const char letter : {'C', 'D', 'E', 'F', 'G', 'A', 'B'})
+        for (int i = 0; i < 5; ++i)
+            if ((letterPitch ((juce::juce_wchar) letter, false) + shifts[i] + 12) % 12 == key.tonic)
+                spellings.push_back (juce::String::charToString ((juce::juce_wchar) letter) + accidentals[i] + mode);
+    return spellings;
+}
 
 juce::String noteDisplayText (const juce::String& stored)
 {

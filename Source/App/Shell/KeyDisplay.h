@@ -4,7 +4,12 @@
 // ("C major", "F# minor", "Bb"); this turns one into the words and letters of
 // the interface language.
 
+#include "Core/Analysis/Music/KeyDetection.h"
+
 #include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
 
 namespace sarnik
 {
@@ -18,4 +23,14 @@ juce::String noteDisplayText (const juce::String& stored);
     small: "h-Moll"), the mode translated, the suffix kept. Any other text is returned as
     it is; English returns the stored text unchanged. */
 juce::String keyDisplayText (const juce::String& stored);
+
+/** The key a search text names, ignoring case: in the interface language's form with its
+    letters ("H-Dur", "h-moll", "B-Dur" for B flat, also "Fis-Dur" and "Es-Dur" in German and
+    Polish) or in the stored English form with English letters ("B major", "Bb minor"). None
+    for any other text. */
+std::optional<Key> keyOfSearchText (const juce::String& text);
+
+/** Every text a stored key of this key may be: its tonic with #, b, the signs or none, in
+    every spelling of its pitch ("A# minor", "Bb minor", "B\u266d minor", ...). */
+std::vector<juce::String> storedKeySpellings (Key key);
 } // namespace sarnik

@@ -1,5 +1,8 @@
 #include "App/Shell/UiLanguage.h"
 
+#include "App/Shell/InterfaceNumbers.h"
+#include "Core/Platform/ReadableNumbers.h"
+
 // Generated from Localization/*.txt (see cmake/EmbedFiles.cmake).
 const char* sarnikTranslationData (const char* fileName, int& size);
 
@@ -59,6 +62,8 @@ juce::String builtInTranslation (const juce::String& code)
 
 juce::String applyUiLanguage (const juce::String& setting, const juce::String& systemLanguage)
 {
+    // The core's texts for people take the numbers of the language in use from here on.
+    setReadableNumberForms ({static_cast<juce::String (*) (std::int64_t)> (&interfaceCountText), &interfaceFixedText});
     const auto code = resolveUiLanguage (setting, systemLanguage);
     if (code == "en")
     {

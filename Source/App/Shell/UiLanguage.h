@@ -21,7 +21,7 @@ juce::String resolveUiLanguage (const juce::String& setting, const juce::String&
 juce::String builtInTranslation (const juce::String& code);
 
 /** Resolves the language from the setting and the system's locale and installs its
-    translation (none for English). Called once, on the message thread, before any view
+    translation (none for English); the core's texts for people write numbers in its form. Called once, on the message thread, before any view
     exists; returns the code now in use. */
 juce::String applyUiLanguage (const juce::String& setting);
 

@@ -341,6 +341,55 @@ juce::String matchDocumentProjects (SarnikDatabase& db, const juce::String& text
     return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
 }
 
+namespace
+{
+/** The texts as a JSON array for json_each, so that any number of them is one parameter. */
+juce::String jsonTextList (const std::vector<juce::String>& texts)
+{
+    juce::Array<juce::var> list;
+    for (const auto& text : texts)
+        list.add (text);
+    return juce::JSON::toString (juce::var (list), true);
+}
+
+juce::String readIds (SarnikDatabase& db, const char* sql, const std::vector<juce::String>& keyTexts,
+                      std::vector<std::int64_t>& ids)
+{
+    ids.clear();
+    if (keyTexts.empty())
+        return {};
+    SarnikDatabase::Statement query (db, sql);
+    if (query.stmt == nullptr)
+        return db.lastError();
+    bindText (query.stmt, 1, jsonTextList (keyTexts));
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+        ids.push_back ((std::int64_t) sqlite3_column_int64 (query.stmt, 0));
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+}
+} // namespace
+
+juce::String matchKeyProjects (SarnikDatabase& db, const std::vector<juce::String>& keyTexts,
+                               std::vector<std::int64_t>& projectIds)
+{
+    // The key from the file stands before the computed one, as in the project list.
+    return readIds (db,
+                    "SELECT project_id FROM project_analysis WHERE CASE WHEN declared_key IS NOT NULL AND "
+                    "declared_key <> '' THEN declared_key ELSE song_key END IN (SELECT value FROM json_each (?1)) "
+                    "ORDER BY project_id",
+                    keyTexts, projectIds);
+}
+
+juce::String matchKeyClips (SarnikDatabase& db, const std::vector<juce::String>& keyTexts,
+                            std::vector<std::int64_t>& clipIds)
+{
+    return readIds (db,
+                    "SELECT a.clip_id FROM clip_analysis a JOIN clips c ON c.id = a.clip_id WHERE a.key IN (SELECT "
+                    "value FROM json_each (?1)) AND c.project_id NOT IN (SELECT p.id FROM projects p JOIN "
+                    "user_project_data u ON u.project_uid = p.uid WHERE u.removed_at IS NOT NULL)",
+                    keyTexts, clipIds);
+}
+
 juce::String writeStudioProjectTables (SarnikDatabase& db, const std::vector<ProjectInfoRow>& rows)
 {
     // One savepoint around both tables: FTS5 then merges its index once instead of at every

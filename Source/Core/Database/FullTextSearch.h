@@ -10,6 +10,10 @@
 // characters, also inside words). A text of fewer than three code points is a
 // prefix query on the word table, a longer one a phrase on the trigram table.
 //
+// Keys are no words of these tables: a project or clip is found by its key
+// through the stored English key texts ("A# minor"), which the caller gets from
+// what the user typed in any language.
+//
 // The user's text only ever reaches MATCH as a bound parameter, and always as
 // one quoted FTS5 phrase with its double quotes doubled, so no text can change
 // what the statement does or use the FTS5 query syntax.
@@ -70,6 +74,16 @@ juce::String searchDocuments (SarnikDatabase& db, const juce::String& text, std:
     once, in no particular order. */
 juce::String matchDocumentProjects (SarnikDatabase& db, const juce::String& text,
                                     std::vector<std::int64_t>& projectIds);
+
+/** The project ids whose key as the project list shows it (the key its file names, else the
+    key of its music) is one of the texts, removed projects too, in row order. Keys are
+    stored in English ("A# minor"): the caller hands over every spelling it means. */
+juce::String matchKeyProjects (SarnikDatabase& db, const std::vector<juce::String>& keyTexts,
+                               std::vector<std::int64_t>& projectIds);
+
+/** The outer clips of present projects whose key is one of the texts. Not ordered. */
+juce::String matchKeyClips (SarnikDatabase& db, const std::vector<juce::String>& keyTexts,
+                            std::vector<std::int64_t>& clipIds);
 
 /** Drops and builds the two temporary project tables from the info rows of every project,
     removed ones included. */

@@ -4,6 +4,7 @@
 
 #include "App/FilterStudio/FilterStudioController.h"
 
+#include "App/Shell/UiLanguage.h"
 #include "Core/Database/Queries/StudioTestRows.h"
 #include "RecordingStudioViews.h"
 
@@ -102,4 +103,64 @@ TEST (FilterStudioSearch, termsFindTheItemsOfTheirProjectsAndCombineByKind)
     library.broken = false;
     controller.onSearchChanged ("");
     EXPECT_EQ (views.tiles.size(), 3u);
+}
+
+TEST (FilterStudioSearch, aKeyInTheInterfaceLanguageFindsTheClipsInThatKey)
+{
+    StudioTestRows rows;
+    const struct
+    {
+        std::int64_t project;
+        const char* path;
+        const char* key;
+    } clips[] = {
+        {1, "C:\\Music\\One.als", "B major"},
+        {2, "C:\\Music\\Two.als", "A# major"},
+        {3, "C:\\Music\\Three.als", "B minor"},
+        {4, "C:\\Music\\H-Dur Demo.als", "C major"},
+    };
+    for (const auto& c : clips)
+    {
+        rows.project (c.project, c.path, "Live");
+        rows.clip (c.project * 10, c.project);
+        rows.notes (c.project * 100, c.project, c.project * 10);
+        rows.sql ("INSERT INTO clip_analysis (clip_id, note_count_reason, pitch_reason, key, fingerprint_reason, "
+                  "used_reason) VALUES (" + juce::String (c.project * 10) + ", 'k', 'k', '" + c.key + "', 'k', 'k')");
+    }
+    auto data = std::make_shared<StudioData>();
+    ASSERT_EQ (readStudioSnapshot (rows.db, *data, {}), "");
+    data->derive (true);
+
+    RowsLibrary library (rows.db);
+    StudioShell shell;
+    RecordingStudioViews views;
+    FilterStudioController controller (library, shell);
+    controller.setViews (&views);
+    std::int32_t generation = 0;
+    controller.loadHook = [&] (std::int32_t g, bool) { generation = g; };
+    controller.reloadStudio();
+    controller.takeStudioData (generation, data, {});
+    ASSERT_EQ (tileIds (views), (std::set<std::int64_t>{10, 20, 30, 40}));
+
+    const struct
+    {
+        const char* language;
+        const char* text;
+        std::set<std::int64_t> tiles;
+    } cases[] = {
+        {"de", "H-Dur", {10, 40}}, // the key, and the project named so
+        {"de", "h-moll", {30}},
+        {"de", "B-Dur", {20}},
+        {"pl", "H-dur", {10, 40}},
+        {"en", "B major", {10}},
+        {"en", "\"Bb major\"", {20}},
+        {"en", "H-Dur", {40}},
+    };
+    for (const auto& c : cases)
+    {
+        applyUiLanguage (c.language, "en");
+        controller.onSearchChanged (c.text);
+        EXPECT_EQ (tileIds (views), c.tiles) << c.language << ": " << c.text;
+    }
+    applyUiLanguage ("en", "en");
 }

@@ -4,6 +4,10 @@
 #include "App/Shell/InterfaceNumbers.h"
 
 #include "App/Shell/UiLanguage.h"
+#include "Core/Export/Runs/BulkReports.h"
+#include "Core/Export/Runs/ExportRecords.h"
+#include "Core/Export/Runs/ReportPages.h"
+#include "Core/Platform/ReadableNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,41 @@ TEST_F (InterfaceNumbers, EachLanguageWritesNumbersInItsOwnForm)
         EXPECT_EQ (interfaceNumberOf ("120 BPM"), "120 BPM") << c.language;
     }
 }
+TEST_F (InterfaceNumbers, TheCoresTextsForPeopleTakeTheNumbersOfTheLanguage)
+{
+    const struct
+    {
+        const char* language;
+        const char* count;
+        const char* fixed;
+        const char* progress;
+    } cases[] = {
+        {"en", "1,007", "0.79", "1,007 of 1,846 samples"},
+        {"de", "1.007", "0,79", "1.007 von 1.846 Samples"},
+        {"fr", "1_007", "0,79", "1_007 samples sur 1_846"},
+        {"pl", "1007", "0,79", "1007 z 1846 sampli"},
+    };
+    sarnikExportRun::ExportProgress progress;
+    progress.samplesDone = 1007;
+    progress.samplesTotal = 1846;
+    BulkExportTally tally;
+    tally.projects = 51395;
+    for (const auto& c : cases)
+    {
+        applyUiLanguage (c.language, "en");
+        EXPECT_EQ (readableCount (1007), spaced (c.count)) << c.language;
+        EXPECT_EQ (readableFixed (0.7912, 2), spaced (c.fixed)) << c.language;
+        EXPECT_EQ (exportStepDetail (progress, 1), spaced (c.progress)) << c.language;
+
+        // The report is written with the language's numbers, and its page reads them back.
+        const auto report = bulkExportReportText (tally, false, {});
+        const auto projects = juce::translate ("Projects: COUNT").replace ("COUNT", interfaceCountText (51395));
+        EXPECT_TRUE (report.contains (projects + "\n")) << c.language << "\n" << report;
+        const auto page = exportReportToHtml (report, "s", c.language);
+        EXPECT_TRUE (page.contains ("<div class=\"n\">" + interfaceCountText (51395) + "</div>")) << c.language;
+    }
+}
+
 TEST_F (InterfaceNumbers, CountsTakeThePluralFormOfTheLanguage)
 {
     applyUiLanguage ("pl", "en");

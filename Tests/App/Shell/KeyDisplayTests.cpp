@@ -90,4 +90,73 @@ TEST_F (KeyDisplay, NotesAreNamedByTheLettersOfTheLanguage)
         EXPECT_EQ (noteDisplayText ("b"), "b") << c.language;
     }
 }
+
+TEST_F (KeyDisplay, ASearchTextNamesTheKeyByTheLettersOfItsForm)
+{
+    const auto u8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    // The key each text names, as stored; "" for none.
+    const struct
+    {
+        const char* language;
+        const char* text;
+        const char* key;
+    } cases[] = {
+        {"en", "B major", "B major"},   {"en", "b MINOR", "B minor"},  {"en", "Bb major", "A# major"},
+        {"en", "  F# minor ", "F# minor"}, {"en", "H-Dur", ""},     {"en", "B-Dur", ""},
+        {"en", "B majority", ""},       {"en", "Bmajor", ""},          {"en", "dub", ""},
+        {"en", "C## major", ""},
+        // German: H is B, B is B flat; sharps and flats also by their German names.
+        {"de", "H-Dur", "B major"},     {"de", "h-Moll", "B minor"},   {"de", "h-moll", "B minor"},
+        {"de", "B-Dur", "A# major"},    {"de", "b-Moll", "A# minor"},  {"de", "Fis-Dur", "F# major"},
+        {"de", "f#-Moll", "F# minor"},  {"de", "Es-Dur", "D# major"},  {"de", "as-moll", "G# minor"},
+        {"de", "Des-Dur", "C# major"},  {"de", "Eb-Dur", "D# major"},  {"de", "Bb-Dur", ""},
+        {"de", "Bis-Dur", ""},          {"de", "Hes-Dur", "A# major"}, {"de", "X-Dur", ""},
+        {"de", "-Dur", ""},
+        // The English form keeps its English letters in any language.
+        {"de", "B major", "B major"},   {"de", "Bb minor", "A# minor"},
+        {"pl", "H-dur", "B major"},     {"pl", "h-moll", "B minor"},   {"pl", "B-dur", "A# major"},
+        {"pl", "fis-moll", "F# minor"},
+        {"fr", "B majeur", "B major"},  {"fr", "H-Dur", ""},
+        {"ja", "B \xe3\x83\xa1\xe3\x82\xb8\xe3\x83\xa3\xe3\x83\xbc", "B major"},
+    };
+    for (const auto& c : cases)
+    {
+        applyUiLanguage (c.language, "en");
+        const auto key = keyOfSearchText (u8 (c.text));
+        EXPECT_EQ (key ? juce::String (keyName (*key)) : juce::String(), c.key) << c.language << ": " << c.text;
+    }
+
+    // Whatever a key shows as, searching that text finds the key again.
+    for (const char* language : {"en", "de", "pl", "fr", "ja", "es", "it", "nl"})
+    {
+        applyUiLanguage (language, "en");
+        for (int index = 0; index < 24; ++index)
+        {
+            const Key key{index % 12, index >= 12};
+            const auto found = keyOfSearchText (keyDisplayText (juce::String (keyName (key))));
+            ASSERT_TRUE (found.has_value()) << language << ": " << keyName (key);
+            EXPECT_EQ (keyName (*found), keyName (key)) << language;
+        }
+    }
+}
+
+TEST_F (KeyDisplay, AKeyIsLookedUpInEverySpellingItMayBeStoredIn)
+{
+    const auto spellings = [] (Key key)
+    {
+        juce::StringArray texts;
+        for (const auto& text : storedKeySpellings (key))
+            texts.add (text);
+        return texts;
+    };
+    const auto u8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    EXPECT_EQ (spellings ({10, true}),
+               (juce::StringArray{"A# minor", u8 ("A\xe2\x99\xaf minor"), "Bb minor", u8 ("B\xe2\x99\xad minor")}));
+    EXPECT_EQ (spellings ({11, false}), (juce::StringArray{"Cb major", u8 ("C\xe2\x99\xad major"), "B major"}));
+    for (int index = 0; index < 24; ++index)
+    {
+        const Key key{index % 12, index >= 12};
+        EXPECT_TRUE (spellings (key).contains (juce::String (keyName (key)))) << keyName (key);
+    }
+}
 } // namespace sarnik

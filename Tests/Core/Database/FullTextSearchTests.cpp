@@ -247,6 +247,67 @@ TEST (FullTextSearch, ProjectsAreFoundByTheNamesOfTheirTracksClipsAndSamples)
     }
 }
 
+TEST (FullTextSearch, KeysFindTheProjectsTheListShowsInThemAndTheClipsOfPresentProjects)
+{
+    StoredLibrary lib;
+    const struct
+    {
+        std::int64_t id;
+        std::optional<juce::String> song, declared;
+        bool removed;
+    } projects[] = {
+        {1, "B major", std::nullopt, false},
+        {2, "A# major", std::nullopt, false},
+        {3, std::nullopt, "Bb major", false},
+        {4, "B major", "F# minor", false}, // the key from the file stands before the computed one
+        {5, "B major", std::nullopt, true},
+        {6, std::nullopt, std::nullopt, false},
+    };
+    for (const auto& p : projects)
+    {
+        StoredProject stored{p.id, "/music/" + juce::String (p.id) + ".als"};
+        stored.songKey = p.song;
+        stored.declaredKey = p.declared;
+        if (p.removed)
+            stored.removedAt = 10;
+        lib.add (stored);
+        lib.sql ("INSERT INTO tracks (id, project_id, daw_id, position) VALUES (" + juce::String (p.id) + ", " +
+                 juce::String (p.id) + ", 't', 0)");
+    }
+    // Clip 10 + n lies in project n, in the key of the project's song.
+    for (const auto& p : projects)
+    {
+        const auto clip = juce::String (10 + p.id);
+        lib.sql ("INSERT INTO clips (id, project_id, track_id, placement, arrangement_index, use_key_raw, use_ordinal, "
+                 "content_hash) VALUES (" + clip + ", " + juce::String (p.id) + ", " + juce::String (p.id) +
+                 ", 'arrangement', 0, 'use', 1, 'hash')");
+        lib.sql ("INSERT INTO clip_analysis (clip_id, note_count_reason, pitch_reason, key, key_reason, "
+                 "fingerprint_reason, used_reason) VALUES (" + clip + ", 'k', 'k', " +
+                 (p.song ? "'" + *p.song + "', NULL" : juce::String ("NULL, 'keine_noten'")) + ", 'k', 'k')");
+    }
+
+    const struct
+    {
+        std::vector<juce::String> keys;
+        std::vector<std::int64_t> projects, clips;
+    } cases[] = {
+        {{"B major"}, {1, 5}, {11, 14}},
+        {{"A# major", "Bb major"}, {2, 3}, {12}},
+        {{"F# minor"}, {4}, {}},
+        {{"b major"}, {}, {}},
+        {{}, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::StringArray (c.keys.data(), (int) c.keys.size()).joinIntoString ("|");
+        std::vector<std::int64_t> projectIds{99}, clipIds{99};
+        ASSERT_EQ (matchKeyProjects (lib.db, c.keys, projectIds), "") << name;
+        EXPECT_EQ (projectIds, c.projects) << name << ": removed projects are found, as by their names";
+        ASSERT_EQ (matchKeyClips (lib.db, c.keys, clipIds), "") << name;
+        EXPECT_EQ (sorted (clipIds), c.clips) << name << ": clips of removed projects are not";
+    }
+}
+
 TEST (FullTextSearch, RankedPagesContinueAfterTheirLastHit)
 {
     StoredLibrary lib;

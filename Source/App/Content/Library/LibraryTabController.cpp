@@ -3,6 +3,7 @@
 #include "App/Content/Library/LibraryTabController.h"
 
 #include "App/Content/Library/ProjectRecords.h"
+#include "App/Shell/KeyDisplay.h"
 #include "Core/Database/FullTextSearch.h"
 #include "Core/Update/Store/IntegrityProbe.h"
 
@@ -191,15 +192,19 @@ std::optional<std::set<std::int64_t>> LibraryTabController::matchProjectSearch (
     if (terms.empty())
         return std::nullopt;
     std::vector<std::set<std::int64_t>> hits;
+    const auto keys = searchKeysOf (terms);
     bool complete = prepareProjectSearch();
     for (size_t i = 0; complete && i < terms.size(); ++i)
     {
-        // A project is found by its own names and by the names of its tracks, clips and samples.
+        // A project is found by its own names, by the names of its tracks, clips and samples,
+        // and by its key where the term names one.
         const auto term = juce::String::fromUTF8 (terms[i].text.c_str());
-        std::vector<std::int64_t> byName, byContent;
+        std::vector<std::int64_t> byName, byContent, byKey;
         auto error = matchStudioProjects (*reader(), term, byName);
         if (error.isEmpty())
             error = matchDocumentProjects (*reader(), term, byContent);
+        if (error.isEmpty() && keys[i])
+            error = matchKeyProjects (*reader(), storedKeySpellings (*keys[i]), byKey);
         if (error.isNotEmpty())
         {
             log ("Project list | search failed | " + error);
@@ -208,6 +213,7 @@ std::optional<std::set<std::int64_t>> LibraryTabController::matchProjectSearch (
         }
         auto& set = hits.emplace_back (byName.begin(), byName.end());
         set.insert (byContent.begin(), byContent.end());
+        set.insert (byKey.begin(), byKey.end());
     }
     if (!complete)
     {

@@ -1,5 +1,6 @@
 #include "App/Content/Library/SearchHits.h"
 
+#include "App/Shell/KeyDisplay.h"
 #include "Core/Database/FullTextSearch.h"
 
 #include <algorithm>
@@ -16,6 +17,22 @@ std::vector<SearchTerm> searchTermsOf (const juce::String& text)
                                  { return ftsPrefixQuery (juce::String::fromUTF8 (term.text.c_str())).isEmpty(); }),
                  terms.end());
     return terms;
+}
+
+std::vector<std::optional<Key>> searchKeysOf (const std::vector<SearchTerm>& terms)
+{
+    std::vector<std::optional<Key>> keys;
+    for (const auto& term : terms)
+        keys.push_back (keyOfSearchText (juce::String::fromUTF8 (term.text.c_str())));
+    for (size_t i = 0; i + 1 < terms.size(); ++i)
+    {
+        const auto &first = terms[i], &second = terms[i + 1];
+        if (keys[i] || keys[i + 1] || first.quoted || second.quoted || first.mode != second.mode)
+            continue;
+        if (const auto key = keyOfSearchText (juce::String::fromUTF8 ((first.text + " " + second.text).c_str())))
+            keys[i] = keys[i + 1] = key;
+    }
+    return keys;
 }
 
 std::set<std::int64_t> combineSearchHits (const std::vector<SearchTerm>& terms,

@@ -6,12 +6,14 @@
 // the matching ids. The filter studio turns hits on projects, tracks and
 // samples into its own items through an index of its items.
 
+#include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Database/Queries/StudioQueries.h"
 #include "Core/Database/SearchTerms.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +23,12 @@ namespace sarnik
 /** The terms of the text in its order; terms that give no full-text query are dropped. An
     empty list means that the text filters nothing. */
 std::vector<SearchTerm> searchTermsOf (const juce::String& text);
+
+/** For each term the key it names in the interface language or in English ("H-Dur",
+    "B major"), on its own or, for two neighbouring unquoted terms of one mode, together
+    (B major typed without quotes); none where it names no key. A term that names a key
+    also finds what is in that key, beside what its words find. */
+std::vector<std::optional<Key>> searchKeysOf (const std::vector<SearchTerm>& terms);
 
 /** The ids that match every required term and, when there are optional terms, at least one
     of them, without the ids of any excluded term. With neither required nor optional terms

@@ -16,6 +16,7 @@
 #include "Core/Export/PluginStates/RenoisePluginStates.h"
 #include "Core/Export/PluginStates/TracktionPluginStates.h"
 #include "Core/Formats/ContentHash.h"
+#include "Core/Platform/ReadableNumbers.h"
 #include "Core/Platform/WholeFile.h"
 
 #include <juce_core/juce_core.h>
@@ -147,7 +148,7 @@ void noteNotOnSingleTrack (ExportTimeline& timeline)
                        { return record.trackKey.empty() && record.omission == "Plugin is not on a single track"; });
     if (count > 0)
         timeline.notices.push_back (TRANS ("Plugins not on a single track were omitted: COUNT")
-                                        .replace ("COUNT", juce::String ((juce::int64)count))
+                                        .replace ("COUNT", readableCount ((juce::int64)count))
                                         .toStdString());
 }
 

@@ -3,6 +3,7 @@
 #include "Core/Export/ReportHtml.h"
 #include "Core/Export/Runs/BatchRecords.h"
 #include "Core/Export/Runs/ReportPages.h"
+#include "Core/Platform/ReadableNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -241,7 +242,7 @@ juce::String batchLeftOutCell (const BatchReportRow& row, const juce::File& base
                                     + htmlEscape (summary.reasons[i].reason));
     if (summary.reasons.size() > (std::size_t) reasonsShown)
         html << span ("reason", htmlEscape (juce::translate ("and COUNT more reasons")
-                                                .replace ("COUNT", juce::String ((int) summary.reasons.size() - reasonsShown))));
+                                                .replace ("COUNT", readableCount ((int) summary.reasons.size() - reasonsShown))));
     return html;
 }
 

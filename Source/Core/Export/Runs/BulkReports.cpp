@@ -2,6 +2,7 @@
 
 #include "Core/Export/Runs/CopyFileViaTemp.h"
 #include "Core/Export/Runs/ReportValues.h"
+#include "Core/Platform/ReadableNumbers.h"
 
 #include <algorithm>
 
@@ -30,9 +31,9 @@ juce::String bulkExportReportText (const BulkExportTally& tally, bool stopped, c
     text << "Sarnik: " << reportValue (stamp.build) << "\n";
     text << "System: " << reportValue (stamp.system) << "\n";
     for (const auto& [pattern, count] : counts)
-        text << juce::translate (pattern).replace ("COUNT", juce::String (count)) << "\n";
+        text << juce::translate (pattern).replace ("COUNT", readableCount (count)) << "\n";
     text << TRANS ("Channel curves are unknown and were not added to the MIDI file") << ": "
-         << juce::String (tally.channelCurvesNotAdded) << "\n";
+         << readableCount (tally.channelCurvesNotAdded) << "\n";
     if (stopped)
         text << TRANS ("Export stopped") << "\n";
     text << "\n" << TRANS ("Not exported") << ":\n";

@@ -1,5 +1,6 @@
 #include "Core/Export/Runs/ExportOptionTexts.h"
 
+#include "Core/Platform/ReadableNumbers.h"
 #include "Core/Plugins/PluginStateTransfer.h"
 
 namespace sarnik
@@ -32,7 +33,7 @@ ExportOptionRow tempoRow (int targetId, int tempoMode, int count, bool fitsFlStu
         return row (1, "Tempo: start tempo only", "Sarnik cannot read this project's tempo changes precisely.");
     const auto title = count < 0    ? TRANS ("Tempo with changes, time signature")
                        : count == 1 ? TRANS ("Tempo with 1 change, time signature")
-                                    : TRANS ("Tempo with COUNT changes, time signature").replace ("COUNT", juce::String (count));
+                                    : TRANS ("Tempo with COUNT changes, time signature").replace ("COUNT", readableCount (count));
     if (targetId == flStudioTarget && ! fitsFlStudio)
         return {1, title,
                 TRANS ("Tempo changes from 60 to 180 BPM and time signature changes come along. Outside that range FL "

@@ -1,5 +1,6 @@
 #include "Core/Export/Runs/ExportRecords.h"
 
+#include "Core/Platform/ReadableNumbers.h"
 #include "Core/Platform/TranslateInContext.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ juce::String exportStepDetail (const sarnikExportRun::ExportProgress& progress, 
     const bool one = counts.total == 1;
     const auto text = step == 1 ? (one ? TRANS ("COUNT of 1 sample") : TRANS ("COUNT of TOTAL samples"))
                                 : (one ? TRANS ("COUNT of 1 section") : TRANS ("COUNT of TOTAL sections"));
-    return text.replace ("COUNT", juce::String (counts.done)).replace ("TOTAL", juce::String (counts.total));
+    return text.replace ("COUNT", readableCount (counts.done)).replace ("TOTAL", readableCount (counts.total));
 }
 
 double exportProgressFraction (const sarnikExportRun::ExportProgress& progress)

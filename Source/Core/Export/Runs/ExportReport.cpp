@@ -2,6 +2,7 @@
 
 #include "Core/Export/Runs/ReportValues.h"
 #include "Core/Platform/BuildInfo.h"
+#include "Core/Platform/ReadableNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +22,7 @@ juce::String fromStd (const std::string& text)
 
 juce::String countText (const char* englishPattern, int count)
 {
-    return juce::translate (englishPattern).replace ("COUNT", juce::String (count));
+    return juce::translate (englishPattern).replace ("COUNT", readableCount (count));
 }
 
 juce::String countText (const char* one, const char* more, int count)
@@ -76,7 +77,13 @@ juce::String noticeLine (const juce::String& notice)
         const auto phrase = juce::String (pattern).fromFirstOccurrenceOf ("COUNT", false, false);
         const int at = notice.indexOf (phrase);
         if (at >= 0)
-            return reportLineStartValue (juce::translate (pattern).replace ("COUNT", notice.substring (0, at)));
+        {
+            // The notice holds its count in plain digits; the report writes it as its language does.
+            auto count = notice.substring (0, at);
+            if (count.isNotEmpty() && count.length() <= 15 && count.containsOnly ("0123456789"))
+                count = readableCount (count.getLargeIntValue());
+            return reportLineStartValue (juce::translate (pattern).replace ("COUNT", count));
+        }
     }
     return reportLineStartValue (juce::translate (notice));
 }
@@ -145,7 +152,7 @@ void appendNoticeLines (juce::String& text, const std::vector<std::string>& noti
         auto items = shown.joinIntoString (", ");
         if (entry.items.size() > examples)
             items = TRANS ("ITEMS and COUNT more")
-                        .replace ("COUNT", juce::String ((std::int64_t) (entry.items.size() - examples)))
+                        .replace ("COUNT", readableCount ((std::int64_t) (entry.items.size() - examples)))
                         .replace ("ITEMS", items);
         block += items.toStdString();
         block += ": ";
@@ -191,9 +198,9 @@ void addReasonLines (juce::String& text, const ExportOmissions& cleaned)
                       [] (const auto& a, const auto& b) { return a.second > b.second; });
     int width = 0;
     for (const auto& entry : reasons)
-        width = std::max (width, juce::String (entry.second).length());
+        width = std::max (width, readableCount (entry.second).length());
     for (const auto& entry : reasons)
-        text << juce::String (entry.second).paddedLeft (' ', width) << "  " << fromStd (entry.first) << "\n";
+        text << readableCount (entry.second).paddedLeft (' ', width) << "  " << fromStd (entry.first) << "\n";
 }
 
 void addFormatNotices (juce::String& text, ExportFormat format, const ExportTimeline& timeline)

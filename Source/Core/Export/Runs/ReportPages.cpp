@@ -2,6 +2,7 @@
 
 #include "Core/Export/ReportHtml.h"
 #include "Core/Export/Runs/BatchReportPage.h"
+#include "Core/Platform/ReadableNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,11 +18,6 @@ namespace
 constexpr juce::int64 maxReportBytes = 64 * 1024 * 1024;
 
 const char* const countPlaceholder = "__SARNIK_COUNT__";
-
-bool onlyDigits (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("0123456789");
-}
 
 /** Digits and at most one dot, neither first nor last. */
 bool isBeatNumber (const juce::String& text)
@@ -211,7 +207,7 @@ ReportReading readReport (const juce::String& text)
             reading.formatNotice = line;
             continue;
         }
-        if (line.startsWith (channelCurves) && onlyDigits (line.substring (channelCurves.length())))
+        if (line.startsWith (channelCurves) && readableCountValue (line.substring (channelCurves.length())))
         {
             reading.smallCounts.emplace_back (channelCurves.dropLastCharacters (2),
                                               line.substring (channelCurves.length()));
@@ -414,13 +410,14 @@ juce::String matchCountLine (const juce::String& line, const juce::String& patte
     const auto suffix = translated.substring (at + (int) strlen (countPlaceholder));
     if (line.length() < prefix.length() + suffix.length() || ! line.startsWith (prefix) || ! line.endsWith (suffix))
         return {};
+    // The count as the report wrote it, in the form of its language ("1.007").
     const auto digits = line.substring (prefix.length(), line.length() - suffix.length());
-    return onlyDigits (digits) ? digits : juce::String();
+    return readableCountValue (digits) ? digits : juce::String();
 }
 
 std::int64_t reportCountValue (const juce::String& digits)
 {
-    return digits.length() > 15 || ! onlyDigits (digits) ? -1 : digits.getLargeIntValue();
+    return readableCountValue (digits).value_or (-1);
 }
 
 juce::String countPatternLabel (const juce::String& pattern)

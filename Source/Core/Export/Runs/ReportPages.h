@@ -25,10 +25,12 @@ struct ReportCountPattern
 /** Every count line, in the order they are tried (the first that matches wins). */
 const std::vector<ReportCountPattern>& reportCountPatterns();
 
-/** The digits that stand in the line where the translated pattern has COUNT; empty when the line does not match. */
+/** The count, as written in the language's form, that stands in the line where the translated
+    pattern has COUNT; empty when the line does not match. */
 juce::String matchCountLine (const juce::String& line, const juce::String& pattern);
 
-/** The value of a count's digits; -1 when they are no digits or more than any real count has. */
+/** The value of a count's digits, grouped or not; -1 when they are no count or more than any
+    real count has. */
 std::int64_t reportCountValue (const juce::String& digits);
 
 /** The translated pattern without COUNT and colons, trimmed: "Written items: COUNT" gives "Written items". */

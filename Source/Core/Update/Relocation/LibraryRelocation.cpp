@@ -1,6 +1,7 @@
 #include "Core/Update/Relocation/LibraryRelocation.h"
 
 #include "Core/Platform/PathRebase.h"
+#include "Core/Platform/ReadableNumbers.h"
 #include "Core/Readers/Common/PackageProbes.h"
 
 namespace sarnik
@@ -211,7 +212,7 @@ void LibraryRelocation::finishLibraryRelocation (bool ok, const juce::String& er
                         ? TRANS ("1 project or folder is already in the library at the new location. Nothing was changed.")
                         : TRANS ("COUNT projects or folders are already in the library at the new location. Nothing was "
                                  "changed.")
-                              .replace ("COUNT", juce::String (result.conflicts)),
+                              .replace ("COUNT", readableCount (result.conflicts)),
                     finish);
         return;
     }
@@ -231,8 +232,8 @@ void LibraryRelocation::finishLibraryRelocation (bool ok, const juce::String& er
     showReport (TRANS ("Location changed"),
                 (one ? TRANS ("FOUND of 1 project found at the new location.")
                      : TRANS ("FOUND of TOTAL projects found at the new location."))
-                        .replace ("FOUND", juce::String (finish.found))
-                        .replace ("TOTAL", juce::String (finish.candidates)) +
+                        .replace ("FOUND", readableCount (finish.found))
+                        .replace ("TOTAL", readableCount (finish.candidates)) +
                     "\n"
                     + (one ? TRANS ("The project is being read again from the new location.")
                            : TRANS ("The projects are being read again from the new location.")),

@@ -1,5 +1,6 @@
 #include "Core/Update/Samples/SampleChoiceApply.h"
 
+#include "Core/Platform/ReadableNumbers.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 
 #include <algorithm>
@@ -436,7 +437,7 @@ void SampleChoiceApply::showSampleChoiceResult (bool refreshFirst)
                                    foundNames[0]);
         else
             mainText << juce::translate ("In the same folder Sarnik found COUNT more missing samples: NAMES.")
-                            .replace ("COUNT", juce::String (foundNames.size()))
+                            .replace ("COUNT", readableCount ((std::int64_t) foundNames.size()))
                             .replace ("NAMES", foundNames.joinIntoString (", "));
     }
 

@@ -1,5 +1,7 @@
 #include "Core/Update/Scan/FolderRetry.h"
 
+#include "Core/Platform/ReadableNumbers.h"
+
 namespace sarnik
 {
 namespace
@@ -98,7 +100,7 @@ void FolderRetry::finish (int runIndex, const FolderScan::Progress& progress)
         content.title = juce::translate ("New projects found");
         content.countsText = newProjects == 1 ? juce::translate ("1 project could be read for the first time.")
                                               : juce::translate ("COUNT projects could be read for the first time.")
-                                                    .replace ("COUNT", juce::String (newProjects));
+                                                    .replace ("COUNT", readableCount (newProjects));
         host.showBox (LibraryUpdateBoxState::finished, content);
     }
     reset();

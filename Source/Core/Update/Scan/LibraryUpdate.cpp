@@ -1,6 +1,7 @@
 #include "Core/Update/Scan/LibraryUpdate.h"
 
 #include "Core/Platform/BuildInfo.h"
+#include "Core/Platform/ReadableNumbers.h"
 #include "Core/Update/Scan/ReReadDecision.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ void log (const juce::String& text)
 
 juce::String withCount (const char* source, int count)
 {
-    return juce::translate (source).replace ("COUNT", juce::String (count));
+    return juce::translate (source).replace ("COUNT", readableCount (count));
 }
 
 juce::String withCount (const char* one, const char* more, int count)
@@ -77,7 +78,7 @@ juce::String listProjectsToReadAgain (SarnikDatabase& reader, juce::StringArray&
 
 juce::String fillDoneTotal (const juce::String& text, int done, int total)
 {
-    return text.replace ("DONE", juce::String (done)).replace ("TOTAL", juce::String (total));
+    return text.replace ("DONE", readableCount (done)).replace ("TOTAL", readableCount (total));
 }
 
 LibraryUpdateBoxContent libraryUpdateRunningContent (int done, int total, bool stopping,

@@ -140,6 +140,59 @@ TEST (LibraryTabController, TheSearchFiltersTheListAndSaysWhyNothingShows)
     EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"Dub Techno"}));
 }
 
+TEST (LibraryTabController, AKeyIsSearchedByTheNameTheProjectListShowsForIt)
+{
+    Tab t;
+    const auto add = [&] (std::int64_t id, const char* title, std::optional<juce::String> song,
+                          std::optional<juce::String> declared = std::nullopt)
+    {
+        test::StoredProject p{id, "/m/" + juce::String (title) + ".als"};
+        p.title = title;
+        p.songKey = song;
+        p.declaredKey = declared;
+        t.stored.add (p);
+    };
+    add (1, "Night", "B major");
+    add (2, "Dawn", "A# major");
+    add (3, "Flat", std::nullopt, "Bb major");
+    // The key the file names stands before the computed one, as in the Key column.
+    add (4, "Told", "B major", "F# minor");
+    add (5, "Moll", "B minor");
+    add (6, "H-Dur Sketch", "C major");
+    ASSERT_TRUE (t.controller.loadProjectList());
+
+    const struct
+    {
+        const char* language;
+        const char* text;
+        std::vector<const char*> names;
+    } cases[] = {
+        {"de", "H-Dur", {"H-Dur Sketch", "Night"}},
+        {"de", "h-moll", {"Moll"}},
+        {"de", "B-Dur", {"Dawn", "Flat"}},
+        {"de", "Fis-Moll", {"Told"}},
+        {"de", "B major", {"Night"}},
+        {"de", "H-Dur -sketch", {"Night"}},
+        {"pl", "H-dur", {"H-Dur Sketch", "Night"}},
+        {"pl", "b-dur", {"Dawn", "Flat"}},
+        {"en", "B major", {"Night"}},
+        {"en", "Bb major", {"Dawn", "Flat"}},
+        {"en", "H-Dur", {"H-Dur Sketch"}},
+        {"en", "night", {"Night"}},
+    };
+    for (const auto& c : cases)
+    {
+        applyUiLanguage (c.language, "en");
+        t.views.search = c.text;
+        t.controller.searchLibrary (c.text);
+        juce::StringArray expected;
+        for (const auto* name : c.names)
+            expected.add (name);
+        EXPECT_EQ (namesOf (t.views.tableRows), expected) << c.language << ": " << c.text;
+    }
+    applyUiLanguage ("en", "en");
+}
+
 TEST (LibraryTabController, TypingASearchInASectionReturnsToAllProjects)
 {
     Tab t;

@@ -3,6 +3,8 @@
 
 #include "App/Content/Library/SearchHits.h"
 
+#include "App/Shell/UiLanguage.h"
+
 #include <gtest/gtest.h>
 
 namespace sarnik
@@ -46,6 +48,46 @@ TEST (SearchHits, ASearchTextBecomesItsTerms)
     };
     for (const auto& c : cases)
         EXPECT_EQ (describe (searchTermsOf (c.text)), c.terms) << c.text;
+}
+
+TEST (SearchHits, TermsThatNameAKeyAloneOrAsAPairCarryIt)
+{
+    struct German
+    {
+        German() { applyUiLanguage ("de", "en"); }
+        ~German() { applyUiLanguage ("en", "en"); }
+    } german;
+    // The key of each term, "-" for none.
+    const struct
+    {
+        const char* text;
+        const char* keys;
+    } cases[] = {
+        {"H-Dur", "B major"},
+        {"dub h-moll", "-, B minor"},
+        {"B-Dur Pad", "A# major, -"},
+        // Two words that name a key together: both terms carry it.
+        {"B major", "B major, B major"},
+        {"pad B minor loop", "-, B minor, B minor, -"},
+        {"C major minor", "C major, C major, -"},
+        {"+B +major", "B major, B major"},
+        {"\"B major\"", "B major"},
+        // A quoted word or two modes keep the words apart.
+        {"\"B\" major", "-, -"},
+        {"+B major", "-, -"},
+        {"H-Dur B-Dur", "B major, A# major"},
+        {"dub techno", "-, -"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto terms = searchTermsOf (c.text);
+        const auto keys = searchKeysOf (terms);
+        ASSERT_EQ (keys.size(), terms.size()) << c.text;
+        juce::StringArray shown;
+        for (const auto& key : keys)
+            shown.add (key ? juce::String (keyName (*key)) : juce::String ("-"));
+        EXPECT_EQ (shown.joinIntoString (", "), c.keys) << c.text;
+    }
 }
 
 TEST (SearchHits, TermsCombineTheirHitSets)

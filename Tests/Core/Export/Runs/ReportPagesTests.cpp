@@ -112,6 +112,10 @@ TEST (ReportPages, CountLinesGiveTheirDigitsOnlyWhenTheWholeLineFits)
         { " Written items: 12", "Written items: COUNT", "" },
         { "written items: 12", "Written items: COUNT", "" },
         { "Notes: 3", "Notes skipped: COUNT", "" },
+        // Grouped as the report's language writes its counts.
+        { "Written items: 1,007", "Written items: COUNT", "1,007" },
+        { "Written items: 51.395", "Written items: COUNT", "51.395" },
+        { "Written items: 1,00", "Written items: COUNT", "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (matchCountLine (c.line, c.pattern), c.digits) << c.line;
@@ -245,6 +249,10 @@ TEST (ReportPages, TheTilesTheirDetailAndTheSplitBar)
           { "<div class=\"detail\">3 notes, 1 audio clips</div>" }, { "class=\"split\"" } },
         { "one entry", reportText ({ "T", "Written items: 3", "Notes: 3" }), { "<div class=\"detail\">3 notes</div>" },
           { "class=\"split\"" } },
+        { "counts of thousands", reportText ({ "T", "Written items: 1,007", "Notes: 1,000", "Audio clips: 7" }),
+          { "<span style=\"width:99.3%\"></span><span style=\"width:0.7%\"></span>",
+            "<article class=\"tile ok\"><div class=\"n\">1,007</div>", "<div class=\"detail\">1,000 notes, 7 audio clips</div>" },
+          {} },
         { "plugins omitted warn at 0", reportText ({ "T", "Plugins omitted: 0", "Plugins included: 0" }),
           { "<article class=\"tile warn\"><div class=\"n\">0</div><div class=\"label\">Plugins omitted",
             "<article class=\"tile ok\"><div class=\"n\">0</div><div class=\"label\">Plugins included" },
