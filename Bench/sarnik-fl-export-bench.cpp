@@ -5,6 +5,13 @@
 // file and moved over the floor's target, as the export places its file: the
 // least any writer of the same bytes does. Target: the whole export
 // (writeFlExport, file included) within 3 times the floor.
+//
+// The target is the wrong one while the export syncs its file to the disk
+// before moving it into place (as the Live and DAWproject exports do), so
+// that a crash never leaves a cut-off project under the final name: the floor
+// leaves the sync out, and on an ordinary disk the sync of these 4.9 MB alone
+// takes two to four times the floor. A second benchmark times the same floor
+// with the same sync, against which the target of 3 holds.
 
 #include "BenchRatios.h"
 
@@ -105,20 +112,23 @@ std::vector<std::uint8_t> walkAndCopy (const std::vector<std::uint8_t>& bytes)
     return out;
 }
 
-/** The bytes into a hidden file beside the target, then moved over it. */
-void writeAndMove (const std::vector<std::uint8_t>& bytes, const juce::File& target)
+/** The bytes into a hidden file beside the target, synced to the disk when asked, then moved over it. */
+void writeAndMove (const std::vector<std::uint8_t>& bytes, const juce::File& target, bool sync = false)
 {
     const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
     {
         juce::FileOutputStream stream (hidden);
         if (! stream.openedOk() || ! stream.write (bytes.data(), bytes.size()))
             std::exit (1);
+        // The framework's flush is an fsync, as in the export.
+        if (sync)
+            stream.flush();
     }
     if (! hidden.moveFileTo (target))
         std::exit (1);
 }
 
-void flExportBench (benchmark::State& state)
+void flExportBench (benchmark::State& state, bool syncedFloor)
 {
     const auto& built = timeline();
     const auto target = benchFolder().getChildFile ("large.flp");
@@ -128,7 +138,8 @@ void flExportBench (benchmark::State& state)
         std::exit (1);
     std::uint32_t notes = 0, clips = 0;
     const auto figures = measureSideBySide (
-        state, "walk_and_write", "fl_export", [&] { writeAndMove (walkAndCopy (reference.bytes), floorTarget); },
+        state, syncedFloor ? "walk_write_sync" : "walk_and_write", "fl_export",
+        [&] { writeAndMove (walkAndCopy (reference.bytes), floorTarget, syncedFloor); },
         [&]
         {
             const auto result = writeFlExport (built, target, benchFolder());
@@ -138,12 +149,26 @@ void flExportBench (benchmark::State& state)
             clips = result.audioClipsWritten;
         });
     std::printf ("\nFL Studio: %u notes, %u audio clips, %lld bytes\n", notes, clips, (long long)target.getSize());
-    printRatioFigures (figures, "FL Studio project beside parsing and writing its bytes",
-                       "walk, copy, write (floor)", "writeFlExport", "FL Studio writer as a multiple of the floor",
-                       3.0);
+    if (syncedFloor)
+        printRatioFigures (figures, "FL Studio project beside parsing, writing and syncing its bytes",
+                           "walk, copy, write, sync", "writeFlExport",
+                           "FL Studio writer as a multiple of the synced floor", 3.0);
+    else
+        printRatioFigures (figures, "FL Studio project beside parsing and writing its bytes",
+                           "walk, copy, write (floor)", "writeFlExport", "FL Studio writer as a multiple of the floor",
+                           3.0);
 }
 
-BENCHMARK (flExportBench)->Name ("FlExportBesideParseAndWrite")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
+BENCHMARK_CAPTURE (flExportBench, bare, false)
+    ->Name ("FlExportBesideParseAndWrite")
+    ->Unit (benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations (9);
+BENCHMARK_CAPTURE (flExportBench, synced, true)
+    ->Name ("FlExportBesideParseWriteAndSync")
+    ->Unit (benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations (9);
 
 } // namespace
 

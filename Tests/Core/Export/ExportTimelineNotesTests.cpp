@@ -6,6 +6,7 @@
 
 #include "Core/Export/ExportTimelineTestSupport.h"
 #include "Core/Export/Writers/Dawproject/DawprojectClips.h"
+#include "Core/Export/Writers/Dawproject/DawprojectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -166,11 +167,11 @@ TEST (ExportTimelineNotes, VelocitiesGoOutAsTheyCameIn)
         const auto timeline = buildDefault (project);
         ASSERT_EQ (timeline.tracks.at (0).notes.size(), 1u);
         EXPECT_EQ (timeline.tracks[0].notes[0].velocity, c.velocity);
-        juce::XmlElement clips ("Clips");
         std::int32_t ids = 1;
         ProjectWriteResult result;
-        writeDawprojectNoteClips (clips, timeline.tracks[0], ids, result);
-        const auto* written = clips.getChildByName ("Clip")->getChildByName ("Notes")->getChildByName ("Note");
+        const auto clips = writtenNoteClips (timeline.tracks[0], ids, result);
+        ASSERT_NE (clips, nullptr);
+        const auto* written = clips->getChildByName ("Clip")->getChildByName ("Notes")->getChildByName ("Note");
         ASSERT_NE (written, nullptr);
         EXPECT_EQ (written->getStringAttribute ("vel"), c.writtenVel);
         EXPECT_EQ (written->getStringAttribute ("rel"), c.writtenRel);

@@ -39,3 +39,41 @@ TEST (XmlElementText, isByteForByteTheFrameworksDefaultText)
     EXPECT_EQ (sarnik::xmlElementText (juce::XmlElement ("MetaData")),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MetaData/>\r\n");
 }
+
+TEST (XmlElementText, aListWrittenFromItsTextIsTheTextOfTheSameElements)
+{
+    // Short and long attributes (wrapped past 60 bytes), escapes and letters outside ASCII, at two depths.
+    const std::vector<std::vector<std::pair<std::string, std::string>>> elements = {
+        { { "time", "0" }, { "duration", "0.25" } },
+        { { "time", "1234.56789012345" }, { "duration", "0.123456789012345" }, { "channel", "15" }, { "key", "127" },
+          { "vel", "0.7874015748031497" }, { "rel", "0.787402" } },
+        { { "name", "\"a\" & <b>\r\n\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb9" }, { "aVeryLongAttributeNameThatAloneFillsMostOfTheLine", "x" },
+          { "next", "wrapped" } },
+    };
+    juce::XmlElement asElements ("Project");
+    auto& elementList = *asElements.createNewChildElement ("Deep")->createNewChildElement ("Notes");
+    elementList.setAttribute ("id", "id1");
+    juce::XmlElement asText ("Project");
+    auto& textList = *asText.createNewChildElement ("Deep")->createNewChildElement ("Notes");
+    textList.setAttribute ("id", "id1");
+    sarnik::XmlListText list;
+    for (const auto& attributes : elements)
+    {
+        auto& element = *elementList.createNewChildElement ("Note");
+        list.open ("Note");
+        for (const auto& [name, value] : attributes)
+        {
+            element.setAttribute (juce::Identifier (name.c_str()), juce::String::fromUTF8 (value.c_str()));
+            list.attribute (name, value);
+        }
+        list.close();
+    }
+    asText.createNewChildElement ("After")->setAttribute ("x", "1");
+    asElements.createNewChildElement ("After")->setAttribute ("x", "1");
+    sarnik::XmlListTexts lists;
+    lists.add (textList, std::move (list));
+
+    EXPECT_EQ (sarnik::xmlElementText (asText, 0, &lists), frameworkText (asElements));
+    // Written without its texts, the tree holds only the list's mark.
+    EXPECT_EQ (sarnik::xmlElementText (asText).find ("<Note "), std::string::npos);
+}

@@ -140,15 +140,7 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
             omit (omissions, track.name,
                   "Controller moves (CC and pitch bend) are not written to FL Studio projects yet");
 
-        // The notes of each section index in one pass (the last place for the notes without one).
         const auto sectionCount = track.midiSections.size();
-        std::vector<std::size_t> notesOfSection (sectionCount + 1, 0);
-        for (const auto& note : track.notes)
-            if (note.section == -1)
-                ++notesOfSection.back();
-            else if (note.section >= 0 && (std::size_t)note.section < sectionCount)
-                ++notesOfSection[(std::size_t)note.section];
-
         std::vector<FlNoteClip> clips;
         for (std::size_t k = 0; k < track.midiSections.size(); ++k)
         {
@@ -175,31 +167,28 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
             clip.colour = section.color;
             clips.push_back (std::move (clip));
         }
-        if (notesOfSection.back() > 0)
-        {
-            FlNoteClip clip;
-            clip.trackIndex = trackIndex;
-            clip.muted = track.muted;
-            clip.name = track.name;
-            clip.colour = track.color;
-            clips.push_back (std::move (clip));
-        }
 
         // The clip of each section index (the last place for the notes without one).
-        // Each clip's records go into one buffer sized for every note it may take.
         std::vector<std::int32_t> clipOfSection (sectionCount + 1, -1);
-        std::vector<std::size_t> filled (clips.size(), 0);
         for (std::size_t c = 0; c < clips.size(); ++c)
-        {
-            const auto section = clips[c].sectionIndex;
-            const auto slot = section < 0 ? sectionCount : (std::size_t)section;
-            clipOfSection[slot] = (std::int32_t)c;
-            clips[c].notes.resize (notesOfSection[slot] * 24);
-        }
+            clipOfSection[(std::size_t)clips[c].sectionIndex] = (std::int32_t)c;
         const auto clipIndexOf = [&] (std::int32_t section)
         {
+            // The notes without a section get a clip of the track's own, after the sections' clips.
             if (section == -1)
+            {
+                if (clipOfSection.back() < 0)
+                {
+                    FlNoteClip clip;
+                    clip.trackIndex = trackIndex;
+                    clip.muted = track.muted;
+                    clip.name = track.name;
+                    clip.colour = track.color;
+                    clipOfSection.back() = (std::int32_t)clips.size();
+                    clips.push_back (std::move (clip));
+                }
                 return clipOfSection.back();
+            }
             return section >= 0 && (std::size_t)section < track.midiSections.size() ? clipOfSection[(std::size_t)section]
                                                                                      : -1;
         };
@@ -269,20 +258,18 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
                 omit (omissions, item(), "No FL Studio instrument channel is available");
                 continue;
             }
-            auto& at = filled[(std::size_t)clipIndex];
-            putNoteRecord (clip->notes.data() + at, position, channel->channelNumber, *length, note.key, note.velocity);
-            at += 24;
+            // One sweep over the notes: a pass that counted them first read them all twice.
+            auto& records = clip->notes;
+            const auto at = records.size();
+            records.resize (at + 24);
+            putNoteRecord (records.data() + at, position, channel->channelNumber, *length, note.key, note.velocity);
             clip->muted = clip->muted || note.disabled;
             ++written;
         }
         result.notesWritten += written;
-        for (std::size_t c = 0; c < clips.size(); ++c)
-        {
-            // Refused notes leave the end of the buffer unused.
-            clips[c].notes.resize (filled[c]);
-            if (! clips[c].notes.empty())
-                out.push_back (std::move (clips[c]));
-        }
+        for (auto& clip : clips)
+            if (! clip.notes.empty())
+                out.push_back (std::move (clip));
     }
     if (lengthened > 0)
         result.notices.push_back (lengthened == 1 ? "1 very short note was lengthened to one FL Studio tick"

@@ -1,9 +1,11 @@
 #pragma once
 
 // The archive of one DAWproject export while its document is built: the zip
-// entries added so far, and which sample file went in under which name, so a
-// sample that several clips use is stored once.
+// entries added so far, which sample file went in under which name, so a
+// sample that several clips use is stored once, and the note lists that
+// project.xml holds as text beside its tree.
 
+#include "Core/Formats/XmlElementText.h"
 #include "Core/Formats/ZipArchiveWriter.h"
 
 #include <cstdint>
@@ -23,6 +25,7 @@ struct DawprojectArchive
     ZipArchiveWriter zip;
     /** Sample file path to the entry name it was stored under. */
     std::map<std::string, std::string> samples;
+    XmlListTexts lists;
 };
 
 } // namespace sarnik

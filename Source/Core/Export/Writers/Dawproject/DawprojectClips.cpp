@@ -1,6 +1,8 @@
 #include "Core/Export/Writers/Dawproject/DawprojectClips.h"
 
 #include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Formats/XmlElementText.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 
@@ -33,21 +35,20 @@ bool isUsableSection (const ExportMidiSection& section)
            && (section.end < 0.0 || section.end > section.start);
 }
 
-/** The texts of the values 0..127 and of the velocities v / 127, made once:
-    shared framework strings cost no allocation per note. */
+/** The texts of the values 0..127 and of the velocities v / 127, made once. */
 struct SmallNumberTexts
 {
     SmallNumberTexts()
     {
         for (int i = 0; i < 128; ++i)
         {
-            integers[(std::size_t) i] = juce::String (i);
-            velocities[(std::size_t) i] = formatDawprojectNumber (i / 127.0);
+            integers[(std::size_t) i] = std::to_string (i);
+            velocities[(std::size_t) i] = formatNumberPlain (i / 127.0).value_or (std::string());
         }
     }
 
-    std::array<juce::String, 128> integers;
-    std::array<juce::String, 128> velocities;
+    std::array<std::string, 128> integers;
+    std::array<std::string, 128> velocities;
 };
 
 const SmallNumberTexts& smallNumberTexts()
@@ -58,21 +59,18 @@ const SmallNumberTexts& smallNumberTexts()
 
 /** A note clip; a span clip (the notes outside sections) always has its name
     and gets its duration after its notes, once their extent is known. */
-void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult& result,
+void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult& result, XmlListTexts& lists,
                   const std::vector<const ExportNote*>& notes, double clipStart, std::optional<double> length,
                   bool muted, const std::string& name, const std::string& color, bool spanClip)
 {
     if (notes.empty())
         return;
-    static const juce::Identifier noteTag ("Note"), time ("time"), duration ("duration"), channel ("channel"), key ("key"),
-        vel ("vel"), rel ("rel");
-    static const juce::String release ("0.787402");
     const auto& numbers = smallNumberTexts();
 
     auto& clip = *clips.createNewChildElement ("Clip");
-    clip.setAttribute (time, formatDawprojectNumber (clipStart));
+    clip.setAttribute ("time", formatDawprojectNumber (clipStart));
     if (length && ! spanClip)
-        clip.setAttribute (duration, formatDawprojectNumber (*length));
+        clip.setAttribute ("duration", formatDawprojectNumber (*length));
     clip.setAttribute ("enable", muted ? "false" : "true");
     if (spanClip || ! name.empty())
         clip.setAttribute ("name", dawprojectText (name));
@@ -81,39 +79,47 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
 
     auto& list = *clip.createNewChildElement ("Notes");
     list.setAttribute ("id", takeDawprojectId (ids));
-    // Appending walks the child list, so the notes are put in front, last first.
+    // The notes go in as text: as elements they were most of the export's time.
+    XmlListText text;
+    // A note's text takes about 120 bytes.
+    text.reserve (notes.size() * 128);
     double lastLength = std::numeric_limits<double>::quiet_NaN();
-    juce::String lengthText;
-    for (auto it = notes.rbegin(); it != notes.rend(); ++it)
+    std::string lengthText, number;
+    const auto numberText = [&number] (double value) -> const std::string&
     {
-        const auto& note = **it;
-        auto* element = new juce::XmlElement (noteTag);
-        element->setAttribute (time, formatDawprojectNumber (note.start - clipStart));
+        number.clear();
+        appendNumberPlain (number, value);
+        return number;
+    };
+    for (const auto* note : notes)
+    {
+        text.open ("Note");
+        text.attribute ("time", numberText (note->start - clipStart));
         // Neighbouring notes mostly share their length, so its text is made again only when it changes.
-        if (! (note.length == lastLength))
+        if (! (note->length == lastLength))
         {
-            lastLength = note.length;
-            lengthText = formatDawprojectNumber (note.length);
+            lastLength = note->length;
+            lengthText = numberText (note->length);
         }
-        element->setAttribute (duration, lengthText);
+        text.attribute ("duration", lengthText);
         // Checked notes only: key and velocity 0..127, channel 0..15.
-        element->setAttribute (channel, numbers.integers[(std::size_t) note.channel]);
-        element->setAttribute (key, numbers.integers[(std::size_t) note.key]);
+        text.attribute ("channel", numbers.integers[(std::size_t) note->channel]);
+        text.attribute ("key", numbers.integers[(std::size_t) note->key]);
         // The values as read go out as they came; the 0..127 steps only stand in for a velocity never read so.
-        if (note.velocityValue)
-            element->setAttribute (vel, formatDawprojectNumber (*note.velocityValue));
-        else
-            element->setAttribute (vel, numbers.velocities[(std::size_t) note.velocity]);
-        element->setAttribute (rel, note.releaseVelocity ? formatDawprojectNumber (*note.releaseVelocity) : release);
-        list.prependChildElement (element);
+        text.attribute ("vel", note->velocityValue ? numberText (*note->velocityValue)
+                                                   : numbers.velocities[(std::size_t) note->velocity]);
+        text.attribute ("rel", note->releaseVelocity ? std::string_view (numberText (*note->releaseVelocity))
+                                                     : std::string_view ("0.787402"));
+        text.close();
     }
+    lists.add (list, std::move (text));
     result.notesWritten += (std::int32_t) notes.size();
     if (length && spanClip)
-        clip.setAttribute (duration, formatDawprojectNumber (*length));
+        clip.setAttribute ("duration", formatDawprojectNumber (*length));
 }
 
 /** One clip of the notes outside any section: from the first start to the last end. */
-void writeSpanClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult& result,
+void writeSpanClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult& result, XmlListTexts& lists,
                     const std::vector<const ExportNote*>& notes, bool muted, const std::string& name)
 {
     if (notes.empty())
@@ -125,7 +131,7 @@ void writeSpanClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResu
         first = std::min (first, note->start);
         last = std::max (last, note->start + note->length);
     }
-    addNoteClip (clips, ids, result, notes, first, last - first, muted, name, {}, true);
+    addNoteClip (clips, ids, result, lists, notes, first, last - first, muted, name, {}, true);
 }
 
 /** The unmuted, then the muted notes of the list, each as one clip. */
@@ -145,7 +151,7 @@ void byMute (const std::vector<const ExportNote*>& notes, WriteClip&& writeClip)
 } // namespace
 
 void writeDawprojectNoteClips (juce::XmlElement& clips, const ExportTrack& track, std::int32_t& ids,
-                               ProjectWriteResult& result)
+                               ProjectWriteResult& result, XmlListTexts& lists)
 {
     std::vector<const ExportNote*> valid;
     valid.reserve (track.notes.size());
@@ -159,7 +165,7 @@ void writeDawprojectNoteClips (juce::XmlElement& clips, const ExportTrack& track
 
     if (track.midiSections.empty())
     {
-        byMute (valid, [&] (const auto& notes, bool muted) { writeSpanClip (clips, ids, result, notes, muted, track.name); });
+        byMute (valid, [&] (const auto& notes, bool muted) { writeSpanClip (clips, ids, result, lists, notes, muted, track.name); });
         return;
     }
 
@@ -188,19 +194,19 @@ void writeDawprojectNoteClips (juce::XmlElement& clips, const ExportTrack& track
         }
         const auto length = section.end < 0.0 ? std::nullopt : std::optional<double> (section.end - section.start);
         byMute (bySection[s], [&] (const auto& notes, bool muted)
-                { writeDawprojectNoteClip (clips, ids, result, notes, section.start, length, muted, section.name, section.color); });
+                { writeDawprojectNoteClip (clips, ids, result, lists, notes, section.start, length, muted, section.name, section.color); });
     }
     for (std::size_t n = 0; n < missing; ++n)
         omit (result, track.name, "Note refers to a missing MIDI section");
-    byMute (unplaced, [&] (const auto& notes, bool muted) { writeSpanClip (clips, ids, result, notes, muted, track.name); });
+    byMute (unplaced, [&] (const auto& notes, bool muted) { writeSpanClip (clips, ids, result, lists, notes, muted, track.name); });
 }
 
 void writeDawprojectNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult& result,
-                              const std::vector<const ExportNote*>& notes, double clipStart,
+                              XmlListTexts& lists, const std::vector<const ExportNote*>& notes, double clipStart,
                               std::optional<double> length, bool muted, const std::string& name,
                               const std::string& color)
 {
-    addNoteClip (clips, ids, result, notes, clipStart, length, muted, name, color, false);
+    addNoteClip (clips, ids, result, lists, notes, clipStart, length, muted, name, color, false);
 }
 
 void writeDawprojectAudioClip (juce::XmlElement& clips, const ExportAudioSection& section, bool trackMuted,

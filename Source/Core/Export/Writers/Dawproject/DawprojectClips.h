@@ -21,14 +21,15 @@ namespace sarnik
 {
 
 /** Every note clip of the track: one per MIDI section that holds notes, then
-    the notes outside any section; unmuted and muted notes never share a clip. */
+    the notes outside any section; unmuted and muted notes never share a clip.
+    The notes themselves go into lists, in the clips' place. */
 void writeDawprojectNoteClips (juce::XmlElement& clips, const ExportTrack& track, std::int32_t& ids,
-                               ProjectWriteResult& result);
+                               ProjectWriteResult& result, XmlListTexts& lists);
 
 /** One clip of the notes at clipStart; nothing for no notes. With a length the
     clip's duration follows its time; without one the clip is open. */
 void writeDawprojectNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult& result,
-                              const std::vector<const ExportNote*>& notes, double clipStart,
+                              XmlListTexts& lists, const std::vector<const ExportNote*>& notes, double clipStart,
                               std::optional<double> length, bool muted, const std::string& name,
                               const std::string& color);
 

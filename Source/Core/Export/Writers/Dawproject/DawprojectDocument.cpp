@@ -532,7 +532,7 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
         }
         if (tree.contiguousGroup[i])
             continue;
-        writeDawprojectNoteClips (clips, tracks[i], ids, result);
+        writeDawprojectNoteClips (clips, tracks[i], ids, result, archive.lists);
         if (! tracks[i].audioSections.empty() && formats == nullptr)
             formats = makeSampleFormatManager();
         for (const auto& section : tracks[i].audioSections)

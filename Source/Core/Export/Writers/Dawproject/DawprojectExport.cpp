@@ -63,9 +63,10 @@ public:
 };
 
 /** The declaration and the element in the framework's default text form, as UTF-8. */
-std::unique_ptr<juce::InputStream> xmlEntry (const juce::XmlElement& element, std::size_t expectedSize = 256)
+std::unique_ptr<juce::InputStream> xmlEntry (const juce::XmlElement& element, std::size_t expectedSize = 256,
+                                             const XmlListTexts* lists = nullptr)
 {
-    return std::make_unique<TextEntryStream> (xmlElementText (element, expectedSize));
+    return std::make_unique<TextEntryStream> (xmlElementText (element, expectedSize, lists));
 }
 
 /** A generous guess of project.xml's size: each note takes about 150 bytes. */
@@ -127,7 +128,7 @@ ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const 
     const auto now = juce::Time::getCurrentTime();
     // Level 1: any level reads back alike, and on long texts level 6 took a large
     // part of the export for a somewhat smaller archive.
-    archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline)), 1, "project.xml", now);
+    archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline), &archive.lists), 1, "project.xml", now);
     archive.zip.add (xmlEntry (*writeDawprojectMetadata (timeline, target.getFileNameWithoutExtension().toStdString())), 1, "metadata.xml", now);
     if (! writeArchive (archive, target))
         result.error = translated ("The DAWproject file could not be written safely");

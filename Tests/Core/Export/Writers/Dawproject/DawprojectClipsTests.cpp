@@ -133,11 +133,11 @@ TEST (DawprojectClips, gathersNotesIntoClipsBySectionAndMuteAndRefusesTheRest)
         track.name = "Lead";
         track.midiSections = c.sections;
         track.notes = c.notes;
-        juce::XmlElement clips ("Clips");
         std::int32_t ids = 1;
         ProjectWriteResult result;
-        writeDawprojectNoteClips (clips, track, ids, result);
-        EXPECT_EQ (clipTexts (clips), c.clips);
+        const auto clips = writtenNoteClips (track, ids, result);
+        ASSERT_NE (clips, nullptr);
+        EXPECT_EQ (clipTexts (*clips), c.clips);
         EXPECT_EQ (reasonsOf (result), c.reasons);
         for (const auto& omission : result.omissions)
             EXPECT_EQ (omission.item, "Lead");
@@ -152,11 +152,11 @@ TEST (DawprojectClips, aSectionClipCarriesItsColourAndEveryNoteItsChannelAndRele
     track.name = "Keys";
     track.midiSections = { { 2.0, 6.0, "Verse", "#112233", false } };
     track.notes = { note (3.0, 0.25, 64, 64, 0, false, 9) };
-    juce::XmlElement clips ("Clips");
     std::int32_t ids = 10;
     ProjectWriteResult result;
-    writeDawprojectNoteClips (clips, track, ids, result);
-    const auto* clip = clips.getChildByName ("Clip");
+    const auto clips = writtenNoteClips (track, ids, result);
+    ASSERT_NE (clips, nullptr);
+    const auto* clip = clips->getChildByName ("Clip");
     ASSERT_NE (clip, nullptr);
     EXPECT_EQ (clip->getStringAttribute ("color"), "#112233");
     EXPECT_EQ (clip->getChildByName ("Notes")->getStringAttribute ("id"), "id10");

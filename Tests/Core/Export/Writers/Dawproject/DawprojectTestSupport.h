@@ -6,7 +6,9 @@
 
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/Writers/Dawproject/DawprojectClips.h"
 #include "Core/Export/Writers/Dawproject/DawprojectExport.h"
+#include "Core/Formats/XmlElementText.h"
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Formats/ZipArchive.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
@@ -24,6 +26,16 @@
 
 namespace sarnik::test
 {
+
+/** The track's note clips as the written document holds them: the Clips element written out and read back. */
+inline std::unique_ptr<juce::XmlElement> writtenNoteClips (const ExportTrack& track, std::int32_t& ids,
+                                                         ProjectWriteResult& result)
+{
+    juce::XmlElement clips ("Clips");
+    XmlListTexts lists;
+    writeDawprojectNoteClips (clips, track, ids, result, lists);
+    return juce::parseXML (juce::String::fromUTF8 (xmlElementText (clips, 0, &lists).c_str()));
+}
 
 inline juce::File dawprojectSchemas()
 {
