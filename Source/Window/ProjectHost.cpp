@@ -183,6 +183,8 @@ void ProjectHost::showProject (const juce::String& uid)
         library.setDetailOpen (true);
         detailView->setBackTitle (returnPointLabel (tab.returnPoint));
         players->takeOverTablePreview (uid);
+        // Shown again before a reload landed: the reload probes the shown view.
+        readAgainWhileClosed = false;
         parts.sampleWaves.resume();
         return;
     }
@@ -216,6 +218,7 @@ void ProjectHost::loadProjectView (const juce::String& uid)
 void ProjectHost::loadProjectView (const juce::String& uid, std::function<void()> afterShown)
 {
     afterLoad = std::move (afterShown);
+    readAgainWhileClosed = false;
     auto& tab = parts.logic.libraryTab();
     if (uid != openUid)
         parts.sampleLocating()->closeSampleLocateBox (true);
@@ -257,6 +260,7 @@ void ProjectHost::reloadProjectView()
     }
     // The shown data stays until the new arrives; the view keeps its tab, and the focus stays where it is.
     afterLoad = nullptr;
+    readAgainWhileClosed = parts.sampleWaves.isStopped();
     viewLoad->load (openUid, id->second);
 }
 
@@ -287,7 +291,7 @@ void ProjectHost::projectViewLoaded (ProjectViewResult&& result)
     arrangement.scrollTo (0, 0);
     arrangement.setHighlightedClip (0);
     arrangement.clearClipDetails();
-    parts.sampleWaves.probe (result);
+    parts.sampleWaves.probe (result, !std::exchange (readAgainWhileClosed, false));
     if (result.tempoError.isNotEmpty())
         log ("Arrangement | tempo map not read | " + result.tempoError);
     log ("Project view | loaded | ms " + juce::String (juce::roundToInt (result.elapsedMs)) + " | " +

@@ -131,5 +131,7 @@ private:
     bool projectLoaded = false;
     /** The step after the load in flight; none when nothing waits. */
     std::function<void()> afterLoad;
+    /** A reload of a project whose view was closed: its waveforms wait until it is shown again. */
+    bool readAgainWhileClosed = false;
 };
 } // namespace sarnik

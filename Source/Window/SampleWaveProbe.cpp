@@ -14,7 +14,7 @@ SampleWaveProbe::~SampleWaveProbe()
     sampleWaves.reset();
 }
 
-void SampleWaveProbe::probe (const ProjectViewResult& result)
+void SampleWaveProbe::probe (const ProjectViewResult& result, bool viewShown)
 {
     if (sampleWaves == nullptr)
     {
@@ -34,6 +34,14 @@ void SampleWaveProbe::probe (const ProjectViewResult& result)
         WorkerPool::discard (std::move (probedDetails));
     probedDetails = result.details;
     probedRequest = result.data != nullptr ? SampleWaveforms::requestOf (*result.data) : SampleWaveRequest{};
+    if (!viewShown)
+    {
+        // A closed view is not filled: what an earlier probe still has queued is
+        // dropped too, and the request waits for the view to be shown again.
+        probeStopped = true;
+        sampleWaves->requestSampleWaveforms ({});
+        return;
+    }
     probeStopped = false;
     sampleWaves->requestSampleWaveforms (probedRequest);
 }

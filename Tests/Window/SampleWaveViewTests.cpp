@@ -178,19 +178,41 @@ TEST (SampleWaveView, ClosingTheViewDropsTheProbeUntilTheProjectIsOpenedAgain)
     ASSERT_TRUE (lib.ready) << lib.log.all().joinIntoString ("\n");
 
     const auto uid = lib.uidOf ("audio-regions.dawproject");
-    lib.content->project().showProject (uid);
-    // The view closes right after the load, before the probe has answered.
-    ASSERT_TRUE (lib.until ([&] { return lib.content->project().isProjectLoaded(); }));
-    lib.content->project().cancelPreviewWork();
+    auto loads = [&]
+    {
+        int count = 0;
+        for (const auto& line : lib.log.all())
+            count += line.contains ("Project view | loaded") ? 1 : 0;
+        return count;
+    };
+    // The view closes as the load ends, in the same call that asked for the waveforms:
+    // no timer tick can collect an answer before the close.
+    bool closed = false;
+    lib.content->project().loadProjectView (uid, [&]
+    {
+        lib.content->project().cancelPreviewWork();
+        closed = true;
+    });
+    ASSERT_TRUE (lib.until ([&] { return closed; }));
     const auto* waves = lib.content->sampleWaves().waveforms();
     ASSERT_NE (waves, nullptr);
     EXPECT_FALSE (waves->isWaiting());
     lib.until ([] { return false; }, 500);
     EXPECT_FALSE (lib.allHaveWaves()) << "a closed view is not filled";
 
+    // A library read that ends while the view is closed reads the project again; the
+    // closed view still asks for nothing.
+    const int before = loads();
+    lib.content->project().reloadProjectView();
+    ASSERT_TRUE (lib.until ([&] { return loads() > before; }));
+    EXPECT_FALSE (waves->isWaiting()) << "the project read again probes its closed view";
+    lib.until ([] { return false; }, 500);
+    EXPECT_FALSE (lib.allHaveWaves()) << "a closed view is not filled after a reload";
+
     // Reopening the shown project reads nothing again but probes its samples anew.
     lib.content->project().showProject (uid);
     EXPECT_TRUE (lib.content->libraryView().isDetailVisible());
+    EXPECT_EQ (loads(), before + 1);
     EXPECT_TRUE (lib.until ([&] { return lib.allHaveWaves(); }, 20000));
 }
 } // namespace sarnik

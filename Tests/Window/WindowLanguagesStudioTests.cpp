@@ -7,6 +7,7 @@
 #include "App/Shell/UiLanguage.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/FilterStudio/FilterStudioView.h"
+#include "UI/Views/FilterStudio/StudioDock.h"
 #include "Window/MainContent.h"
 #include "Window/MainWindow.h"
 
@@ -241,6 +242,44 @@ TEST (WindowLanguagesStudio, TheStudioShowsTheFilesTextsAndTheyFitAtTheSmallestW
         }
         empty.setFiltersShown (false);
         EXPECT_EQ (empty.sidebarButton().getTitle(), expected ("Show filters"));
+    }
+}
+TEST (WindowLanguagesStudio, TheSimilarSearchSaysHowFarItIsInEachLanguage)
+{
+    LanguageViews framework;
+    const juce::String nbsp = juce::String::charToString (0x00a0);
+    const struct
+    {
+        const char* code;
+        std::size_t done, total;
+        bool samples;
+        juce::String shown;
+    } cases[] = {
+        {"en", 1200, 3400, false, "1,200 of 3,400 clips"},
+        {"de", 1200, 3400, false, "1.200 von 3.400 Clips"},
+        {"es", 1200, 3400, false, "1200 de 3400 clips"},
+        {"fr", 1200, 3400, false, "1" + nbsp + "200 sur 3" + nbsp + "400 clips"},
+        {"it", 12, 40, true, "12 di 40 campioni"},
+        {"nl", 12, 40, true, "12 van 40 samples"},
+        {"ja", 1200, 3400, false, juce::String::fromUTF8 ("クリップ 3,400 件中 1,200 件")},
+        {"pl", 0, 1, false, juce::String::fromUTF8 ("0 z 1 klipu")},
+        {"pl", 2, 3, false, juce::String::fromUTF8 ("2 z 3 klipów")},
+        {"pl", 5, 22, true, juce::String::fromUTF8 ("5 z 22 sampli")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.code) + " " + juce::String ((int) c.done) + "/" + juce::String ((int) c.total));
+        framework.use (c.code);
+        StudioDock dock;
+        dock.setSize (320, 700);
+        StudioDetails item;
+        item.id = 5;
+        item.title = "Bassline";
+        item.isFile = c.samples;
+        dock.showItem (item);
+        dock.setSimilarItems ({}, true, {});
+        dock.setSimilarProgress (c.done, c.total);
+        EXPECT_EQ (dock.similarProgressText(), c.shown);
     }
 }
 } // namespace sarnik::test

@@ -257,7 +257,8 @@ public:
 
     // Similar items.
     /** Takes a ready answer of the similar-clip probe into the dock; true when one was taken.
-        The window's busy timer calls it while awaitingResults. */
+        The window's busy timer calls it while awaitingResults; until the answer is there the
+        dock is told how far the search is through the library's clips. */
     bool showSimilarClips();
     bool awaitingResults() const { return clipRequestPending || soundRequestPending || waveformPending; }
     /** Takes a ready answer of the similar-sound probe into the dock; true when one was taken. */
@@ -400,6 +401,10 @@ private:
     juce::File waveCacheFolder;
     std::int32_t clipSimilarGeneration = 0;
     bool clipRequestPending = false;
+    /** The search figure last given to the dock (rows done, rows in all). */
+    std::pair<std::size_t, std::size_t> shownSimilarProgress;
+    /** Tells the dock a new figure of the running search, once per change. */
+    template <typename Position> void showSimilarProgress (const std::optional<Position>& position);
     bool gridOn = false;
     std::int64_t gridSource = 0;
     juce::String gridSourceName;

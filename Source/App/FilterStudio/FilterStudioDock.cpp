@@ -289,6 +289,19 @@ void FilterStudioController::updateStudioPlayback()
 // ---------------------------------------------------------------------------
 // Similar items.
 
+template <typename Position>
+void FilterStudioController::showSimilarProgress (const std::optional<Position>& position)
+{
+    auto* v = views();
+    if (!position.has_value() || v == nullptr)
+        return;
+    const std::pair<std::size_t, std::size_t> now{position->done, position->total};
+    if (now == shownSimilarProgress)
+        return;
+    shownSimilarProgress = now;
+    v->setSimilarProgress (now.first, now.second);
+}
+
 void FilterStudioController::cancelSimilarRequests()
 {
     if (clipRequestPending)
@@ -326,6 +339,7 @@ void FilterStudioController::requestSimilarSounds()
     soundProbe->reset (++soundSimilarGeneration);
     soundProbe->request (soundSimilarGeneration, row->sampleKey, snapshot->sharedSoundFeatures);
     soundRequestPending = true;
+    shownSimilarProgress = {};
     v->setSimilarItems ({}, true, {});
 }
 
@@ -335,7 +349,10 @@ bool FilterStudioController::showSimilarSounds()
         return false;
     const auto result = soundProbe->takeResult (soundSimilarGeneration);
     if (!result.has_value())
+    {
+        showSimilarProgress (soundProbe->progress (soundSimilarGeneration));
         return false;
+    }
     soundRequestPending = false;
     std::vector<StudioSimilarClip> entries;
     listedSimilar.clear();
@@ -407,6 +424,7 @@ void FilterStudioController::requestSimilarClips()
     similarityProbe->reset (++clipSimilarGeneration);
     similarityProbe->request (clipSimilarGeneration, selected, snapshot->sharedSimilarities);
     clipRequestPending = true;
+    shownSimilarProgress = {};
     v->setSimilarItems ({}, true, {});
 }
 
@@ -416,7 +434,10 @@ bool FilterStudioController::showSimilarClips()
         return false;
     const auto result = similarityProbe->takeResult (clipSimilarGeneration);
     if (!result.has_value())
+    {
+        showSimilarProgress (similarityProbe->progress (clipSimilarGeneration));
         return false;
+    }
     clipRequestPending = false;
 
     const auto& groups = snapshot->model.groups;

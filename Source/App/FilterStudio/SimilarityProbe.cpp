@@ -9,19 +9,21 @@ SimilarityProbe::SimilarityProbe()
     : SearchProbe (
           "SimilarityProbe",
           [] (const std::int64_t& clipId, const SarnikStudioQueries::SimilarityRows& rows,
-              const std::function<bool()>& stop) { return findSimilarClips (clipId, rows, threshold, stop); })
+              const std::function<bool()>& stop, const Progress& progress)
+          { return findSimilarClips (clipId, rows, threshold, stop, progress); })
 {
 }
 
 StudioSoundProbe::StudioSoundProbe()
     : SearchProbe (
           "SoundSimilarityProbe",
-          [] (const std::string& sampleKey, const StudioSoundFeatures& features, const std::function<bool()>& stop)
+          [] (const std::string& sampleKey, const StudioSoundFeatures& features, const std::function<bool()>& stop,
+              const Progress& progress)
           {
               const auto* rows = features.rows (stop);
               if (rows == nullptr)
                   return std::vector<SoundMatchHit>();
-              return rankSimilarSounds (sampleKey, *rows, SoundSimilarityProbe::minimumPercent, stop);
+              return rankSimilarSounds (sampleKey, *rows, SoundSimilarityProbe::minimumPercent, stop, progress);
           })
 {
 }

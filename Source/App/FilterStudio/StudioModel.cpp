@@ -352,7 +352,8 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
 }
 
 std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const SarnikStudioQueries::SimilarityRows& rows,
-                                                float threshold, const std::function<bool()>& stop)
+                                                float threshold, const std::function<bool()>& stop,
+                                                const std::function<void (std::size_t, std::size_t)>& progress)
 {
     std::vector<SimilarClipScore> hits;
     std::size_t own = 0;
@@ -366,8 +367,13 @@ std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const Sarni
     const bool ownUnsuitable = rows.unsuitable (own);
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        if (i % 64 == 0 && stop && stop())
-            return hits;
+        if (i % 64 == 0)
+        {
+            if (stop && stop())
+                return hits;
+            if (progress)
+                progress (i, rows.size());
+        }
 
         if (i == own || !rows.known (i))
             continue;
@@ -379,6 +385,8 @@ std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const Sarni
         if (score >= threshold)
             hits.push_back ({rows.clipId (i), score, rhythmOnlyPair (ownUnsuitable, unsuitable)});
     }
+    if (progress)
+        progress (rows.size(), rows.size());
 
     std::sort (hits.begin(), hits.end(),
                [] (const SimilarClipScore& a, const SimilarClipScore& b)

@@ -106,8 +106,11 @@ struct SimilarClipScore
 /** The clips whose similarity to the given clip is at least the threshold, best
     first, equal scores by clip id. Nothing when the clip has no row or no
     features. The stop function (may be empty) is asked before every 64th row;
-    when it answers true the hits found so far are returned unsorted. */
+    when it answers true the hits found so far are returned unsorted. The progress
+    function (may be empty) hears the rows compared and the rows in all at the same
+    checks and once at the end. */
 std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const SarnikStudioQueries::SimilarityRows& rows,
-                                                float threshold, const std::function<bool()>& stop);
+                                                float threshold, const std::function<bool()>& stop,
+                                                const std::function<void (std::size_t, std::size_t)>& progress = {});
 
 } // namespace sarnik

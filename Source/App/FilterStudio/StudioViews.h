@@ -274,6 +274,9 @@ public:
     virtual void setDockNotes (std::shared_ptr<const NotePicture> notes, const juce::String& caption) = 0;
     /** The similar list: shows "Searching..." while busy, else the message when not empty, else the entries. */
     virtual void setSimilarItems (std::vector<StudioSimilarClip> items, bool busy, const juce::String& message) = 0;
+    /** How far the running search is through the library's clips or samples, shown beside "Searching..."
+        until the next setSimilarItems. */
+    virtual void setSimilarProgress (std::size_t done, std::size_t total) = 0;
     virtual void setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes) = 0;
     virtual void setSimilarPeaks (std::int64_t id, std::vector<PeakRecord> peaks) = 0;
     /** The sample player's loaded key and progress, so the entry of that sample shows it plays. */

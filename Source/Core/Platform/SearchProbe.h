@@ -10,12 +10,15 @@
 //
 // Besides polling, the owner may set a callback that is posted to the message
 // thread (through platform::postToMessageThread) whenever hits of the current
-// generation are filed.
+// generation are filed. A search may report how far through its rows it is;
+// the owner reads that with progress while the answer is not there yet.
 
 #include "Core/Platform/LatestRequestWorker.h"
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,9 +34,29 @@ template <typename Query, typename Rows, typename Hit> class SearchProbe
 public:
     using RowsPointer = std::shared_ptr<const Rows>;
     using Search = std::function<std::vector<Hit> (const Query&, const Rows&, const std::function<bool()>& stop)>;
+    /** Rows done and rows in all, from the worker thread. */
+    using Progress = std::function<void (std::size_t done, std::size_t total)>;
+    using ProgressSearch =
+        std::function<std::vector<Hit> (const Query&, const Rows&, const std::function<bool()>& stop, const Progress&)>;
+
+    /** How far the running search of a generation is. */
+    struct Position
+    {
+        std::size_t done = 0;
+        std::size_t total = 0;
+    };
 
     /** Starts the worker, named after its probe. */
     SearchProbe (const juce::String& threadName, Search searchFunction)
+        : SearchProbe (threadName,
+                       [plain = std::move (searchFunction)] (const Query& query, const Rows& rows,
+                                                             const std::function<bool()>& stop, const Progress&)
+                       { return plain (query, rows, stop); })
+    {
+    }
+
+    /** Starts the worker for a search that reports its progress. */
+    SearchProbe (const juce::String& threadName, ProgressSearch searchFunction)
         : search (std::move (searchFunction)),
           worker (threadName, [this] (Request& request, const std::function<bool()>& stop) { return run (request, stop); })
     {
@@ -49,6 +72,7 @@ public:
         generation = newGeneration;
         resultReady = false;
         hits.clear();
+        position = {};
         worker.cancel();
     }
 
@@ -59,7 +83,18 @@ public:
         if (requestGeneration != generation)
             return;
         resultReady = false;
+        position = {};
         worker.submit ({requestGeneration, std::move (query), std::move (requestRows)});
+    }
+
+    /** How far the search of that generation is; nothing once its hits are filed or
+        before the search reported a first time. */
+    std::optional<Position> progress (std::int32_t of) const
+    {
+        const juce::ScopedLock guard (lock);
+        if (of != generation || resultReady || position.total == 0)
+            return std::nullopt;
+        return position;
     }
 
     /** A copy of the hits when they are ready for that generation. */
@@ -91,7 +126,13 @@ private:
 
     std::optional<std::monostate> run (Request& request, const std::function<bool()>& stop)
     {
-        auto found = request.rows != nullptr ? search (request.query, *request.rows, stop) : std::vector<Hit>();
+        const Progress report = [this, of = request.generation] (std::size_t done, std::size_t total)
+        {
+            const juce::ScopedLock guard (lock);
+            if (of == generation && ! resultReady)
+                position = {std::min (done, total), total};
+        };
+        auto found = request.rows != nullptr ? search (request.query, *request.rows, stop, report) : std::vector<Hit>();
         const juce::ScopedLock guard (lock);
         if (request.generation != generation || stop())
             return std::nullopt;
@@ -101,9 +142,10 @@ private:
         return std::monostate();
     }
 
-    Search search;
+    ProgressSearch search;
 
     juce::CriticalSection lock;
+    Position position;
     std::int32_t generation = 0;
     bool resultReady = false;
     std::int32_t resultGeneration = 0;

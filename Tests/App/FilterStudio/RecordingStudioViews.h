@@ -5,6 +5,9 @@
 
 #include "App/FilterStudio/StudioViews.h"
 
+#include <optional>
+#include <utility>
+
 namespace sarnik
 {
 struct RecordingStudioViews final : StudioViews
@@ -38,6 +41,9 @@ struct RecordingStudioViews final : StudioViews
     std::vector<StudioSimilarClip> similar;
     bool similarBusy = false;
     juce::String similarMessage;
+    /** The last figure of a running search (rows done, rows in all), until the next list. */
+    std::optional<std::pair<std::size_t, std::size_t>> similarProgress;
+    int similarProgressCalls = 0;
     std::int64_t gridSource = 0;
     int resultsCalls = 0;
 
@@ -181,6 +187,12 @@ struct RecordingStudioViews final : StudioViews
         similar = std::move (items);
         similarBusy = busy;
         similarMessage = text;
+        similarProgress.reset();
+    }
+    void setSimilarProgress (std::size_t done, std::size_t total) override
+    {
+        similarProgress = std::make_pair (done, total);
+        ++similarProgressCalls;
     }
     void setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes) override
     {

@@ -93,6 +93,26 @@ TEST (SimilarClips, StopIsAskedEvery64RowsAndKeepsWhatWasFound)
     EXPECT_EQ (partial.front().clipId, 999) << "a stopped search is handed back unsorted";
 }
 
+TEST (SimilarClips, TheSearchTellsHowManyRowsItHasComparedAndEndsAtAll)
+{
+    std::vector<SimilarityRow> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back (row (1000 - i, tune, beat));
+    std::vector<std::pair<std::size_t, std::size_t>> heard;
+    const auto listen = [&] (std::size_t done, std::size_t total) { heard.emplace_back (done, total); };
+
+    findSimilarClips (1000, rows, 0.6f, {}, listen);
+    const std::vector<std::pair<std::size_t, std::size_t>> whole{{0, 200}, {64, 200}, {128, 200}, {192, 200}, {200, 200}};
+    EXPECT_EQ (heard, whole);
+
+    // A stopped search never claims to be through.
+    heard.clear();
+    int asked = 0;
+    findSimilarClips (1000, rows, 0.6f, [&] { return ++asked == 3; }, listen);
+    ASSERT_FALSE (heard.empty());
+    EXPECT_EQ (heard.back(), std::make_pair (std::size_t (64), std::size_t (200)));
+}
+
 TEST (SimilarClips, ProbeAnswersOnlyItsGeneration)
 {
     auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();

@@ -133,7 +133,8 @@ float soundFeatureDistance (const SoundFeatureRecord& a, const SoundFeatureRecor
 }
 
 std::vector<SoundMatchHit> rankSimilarSounds (const std::string& sampleKey, const std::vector<SoundFeatureRow>& rows,
-                                              float minimumPercent, const std::function<bool()>& stop)
+                                              float minimumPercent, const std::function<bool()>& stop,
+                                              const std::function<void (std::size_t, std::size_t)>& progress)
 {
     const auto source =
         std::find_if (rows.begin(), rows.end(), [&] (const SoundFeatureRow& r) { return r.sampleKey == sampleKey; });
@@ -159,6 +160,8 @@ std::vector<SoundMatchHit> rankSimilarSounds (const std::string& sampleKey, cons
     {
         if (stopped (stop))
             return {};
+        if (progress && (&row - rows.data()) % 64 == 0)
+            progress ((std::size_t) (&row - rows.data()), rows.size());
         if (&row == &*source || row.features == source->features)
             continue;
         candidates.push_back ({&row, soundFeatureDistance (source->features, row.features, scales)});

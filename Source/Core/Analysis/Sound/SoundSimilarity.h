@@ -42,9 +42,11 @@ struct SoundComparisonScales
 
 /** The other samples that sound like the one with the key, best first, each
     at or above the minimum percent; empty when the key has no row, nothing
-    else differs from it, or stop answered true. stop may be empty. */
+    else differs from it, or stop answered true. stop may be empty. The progress
+    function (may be empty) hears the rows compared and the rows in all. */
 std::vector<SoundMatchHit> rankSimilarSounds (const std::string& sampleKey, const std::vector<SoundFeatureRow>& rows,
-                                              float minimumPercent, const std::function<bool()>& stop);
+                                              float minimumPercent, const std::function<bool()>& stop,
+                                              const std::function<void (std::size_t, std::size_t)>& progress = {});
 
 /** Fills the scales from all records (image scales only with two or more images). */
 void prepareSoundComparison (SoundComparisonScales& scales, const std::vector<SoundFeatureRecord>& records,

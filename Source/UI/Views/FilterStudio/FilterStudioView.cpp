@@ -463,6 +463,11 @@ void FilterStudioView::setSimilarItems (std::vector<StudioSimilarClip> items, bo
     dockView.setSimilarItems (std::move (items), busy, text);
 }
 
+void FilterStudioView::setSimilarProgress (std::size_t done, std::size_t total)
+{
+    dockView.setSimilarProgress (done, total);
+}
+
 void FilterStudioView::setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes)
 {
     dockView.setSimilarNotes (id, std::move (notes));

@@ -107,6 +107,7 @@ public:
     void setDockHeading (const juce::String& text) override { dockView.setHeading (text); }
     void setDockNotes (std::shared_ptr<const NotePicture> notes, const juce::String& caption) override;
     void setSimilarItems (std::vector<StudioSimilarClip> items, bool busy, const juce::String& message) override;
+    void setSimilarProgress (std::size_t done, std::size_t total) override;
     void setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes) override;
     void setSimilarPeaks (std::int64_t id, std::vector<PeakRecord> peaks) override;
     void setSimilarPlayingSample (const juce::String& key, std::optional<double> position) override

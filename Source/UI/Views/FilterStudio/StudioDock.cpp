@@ -165,12 +165,32 @@ void StudioDock::setSimilarItems (std::vector<StudioSimilarClip> items, bool isB
     similar = std::move (items);
     busy = isBusy;
     message = text;
+    searchedRows = rowsToSearch = 0;
     pressedId = 0;
     similarDragArmed = similarDragStarted = false;
     sizeLists();
     similarRows.repaint();
     resized();
     repaint();
+}
+
+void StudioDock::setSimilarProgress (std::size_t done, std::size_t total)
+{
+    if (done == searchedRows && total == rowsToSearch)
+        return;
+    searchedRows = std::min (done, total);
+    rowsToSearch = total;
+    if (busy)
+        similarRows.repaint();
+}
+
+juce::String StudioDock::similarProgressText() const
+{
+    if (! busy || rowsToSearch == 0)
+        return {};
+    const auto pattern = shown.isFile ? TRANS ("DONE of COUNT samples") : TRANS ("DONE of COUNT clips");
+    return interfaceCountedText (pattern, (std::int64_t) rowsToSearch)
+        .replace ("DONE", interfaceCountText ((std::int64_t) searchedRows));
 }
 
 void StudioDock::setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes)
@@ -734,9 +754,29 @@ void StudioDock::SimilarList::paint (juce::Graphics& g)
         g.setFont (uiFont (12.0f, false));
         g.setColour (juce::Colour (palette::textDim));
         if (dock.busy)
-            g.drawText (dock.shown.isFile ? TRANS ("Searching for similar samples")
-                                          : TRANS ("Searching for similar clips"),
-                        getLocalBounds(), juce::Justification::centredLeft, true);
+        {
+            const auto searching = dock.shown.isFile ? TRANS ("Searching for similar samples")
+                                                     : TRANS ("Searching for similar clips");
+            const auto figure = dock.similarProgressText();
+            if (figure.isEmpty())
+            {
+                g.drawText (searching, getLocalBounds(), juce::Justification::centredLeft, true);
+                return;
+            }
+            // The text, the figure beside it, and a thin bar of how far the search is below both.
+            const auto font = g.getCurrentFont();
+            const int textW = juce::jmin (W, juce::roundToInt (font.getStringWidthFloat (searching)) + 2);
+            const int lineY = juce::jmax (0, getHeight() / 2 - 12);
+            g.drawText (searching, 0, lineY, textW, 18, juce::Justification::centredLeft, true);
+            g.setColour (juce::Colour (palette::text));
+            g.drawText (figure, textW + 8, lineY, juce::jmax (0, W - textW - 8), 18, juce::Justification::centredLeft,
+                        true);
+            const juce::Rectangle<float> bar (0.0f, (float) lineY + 22.0f, (float) W, 3.0f);
+            g.setColour (juce::Colour (palette::panelLight));
+            g.fillRect (bar);
+            g.setColour (juce::Colour (palette::accent));
+            g.fillRect (bar.withWidth (bar.getWidth() * (float) dock.searchedRows / (float) dock.rowsToSearch));
+        }
         else
             g.drawFittedText (dock.message, getLocalBounds(), juce::Justification::centredLeft, 2);
         return;

@@ -84,6 +84,10 @@ public:
 
     // The similar list's operations.
     void setSimilarItems (std::vector<StudioSimilarClip> items, bool busy, const juce::String& message);
+    /** How far the search is, shown beside "Searching..." while busy. */
+    void setSimilarProgress (std::size_t done, std::size_t total);
+    /** "1,200 of 3,400 clips" while a search reports how far it is, else empty. */
+    juce::String similarProgressText() const;
     void setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes);
     void setSimilarPeaks (std::int64_t id, std::vector<PeakRecord> peaks);
     void setSimilarPlaying (std::int64_t clipId);
@@ -153,6 +157,7 @@ private:
     std::vector<StudioSimilarClip> similar;
     bool busy = false;
     juce::String message;
+    std::size_t searchedRows = 0, rowsToSearch = 0;
 
     bool previewHover = false;
     bool playing = false;

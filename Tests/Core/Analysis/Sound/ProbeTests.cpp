@@ -155,6 +155,44 @@ TEST_F (ProbeFixture, SearchStopsWhenTheGenerationMovesOnOrTheProbeGoes)
     EXPECT_EQ (rows.use_count(), 1);
 }
 
+TEST_F (ProbeFixture, TheRunningSearchTellsHowFarItIsUntilItsHitsAreFiled)
+{
+    using Probe = SearchProbe<int, std::vector<int>, int>;
+    std::atomic<bool> release{false};
+    std::atomic<int> reported{0};
+    auto rows = std::make_shared<const std::vector<int>> (10, 0);
+    Probe probe ("ProgressProbe",
+                 [&] (const int&, const std::vector<int>& r, const std::function<bool()>& stop, const Probe::Progress& progress)
+                 {
+                     progress (4, r.size());
+                     ++reported;
+                     while (! release && ! stop())
+                         std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                     return std::vector<int>{7};
+                 });
+    probe.reset (1);
+    EXPECT_FALSE (probe.progress (1).has_value()) << "nothing runs yet";
+    probe.request (1, 0, rows);
+    ASSERT_TRUE (waitFor ([&] { return reported == 1; }));
+    const auto running = probe.progress (1);
+    ASSERT_TRUE (running.has_value());
+    EXPECT_EQ (running->done, 4u);
+    EXPECT_EQ (running->total, 10u);
+    EXPECT_FALSE (probe.progress (2).has_value()) << "another generation";
+
+    // A new generation forgets the old figure until its own search reports.
+    probe.reset (2);
+    EXPECT_FALSE (probe.progress (2).has_value());
+    probe.request (2, 0, rows);
+    ASSERT_TRUE (waitFor ([&] { return reported == 2; }));
+    ASSERT_TRUE (probe.progress (2).has_value());
+
+    // Once the hits are filed there is nothing left to tell.
+    release = true;
+    ASSERT_TRUE (waitFor ([&] { return probe.takeResult (2).has_value(); }));
+    EXPECT_FALSE (probe.progress (2).has_value());
+}
+
 TEST_F (ProbeFixture, WaveformProbeFilesSummariesByGeneration)
 {
     TempFolder temp;

@@ -7,6 +7,7 @@
 #include "App/ProjectDetail/Pictures.h"
 #include "Tests/UI/ViewShots.h"
 #include "Tests/UI/Views/FilterStudio/StudioMouse.h"
+#include "UI/Look/Palette.h"
 #include "UI/Views/FilterStudio/TileDrawing.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,37 @@ TEST (StudioDock, keepsSimilarItemsForARefreshOfTheSameItem)
     dock.showItem ({});
     EXPECT_TRUE (dock.similarBox().isEmpty());
     EXPECT_FALSE (dock.gridButton().isVisible());
+}
+
+TEST (StudioDock, aRunningSearchShowsHowFarItIsThroughTheLibrary)
+{
+    StudioDock dock;
+    dock.setSize (320, 700);
+    dock.showItem (pattern (5));
+    dock.setSimilarItems ({}, true, {});
+    EXPECT_EQ (dock.similarProgressText(), "") << "no figure before the search reports";
+
+    dock.setSimilarProgress (1200, 3400);
+    EXPECT_EQ (dock.similarProgressText(), "1,200 of 3,400 clips");
+    const auto image = snapshotSaved (dock, "studio-dock-searching");
+    const auto list = dock.getLocalArea (&dock.similarList(), dock.similarList().getLocalBounds());
+    // The bar under the text: filled to about a third, empty beyond.
+    const int barY = list.getY() + juce::jmax (0, list.getHeight() / 2 - 12) + 23;
+    const auto accent = juce::Colour (palette::accent).getARGB();
+    using studiotest::argbAt;
+    EXPECT_EQ (argbAt (image, {list.getX() + list.getWidth() / 10, barY}), accent);
+    EXPECT_NE (argbAt (image, {list.getX() + list.getWidth() * 9 / 10, barY}), accent);
+
+    auto sample = pattern (6);
+    sample.isFile = true;
+    dock.showItem (sample);
+    dock.setSimilarItems ({}, true, {});
+    dock.setSimilarProgress (3, 40);
+    EXPECT_EQ (dock.similarProgressText(), "3 of 40 samples");
+
+    // The list that arrives ends the figure.
+    dock.setSimilarItems ({similar (7, 100)}, false, {});
+    EXPECT_EQ (dock.similarProgressText(), "");
 }
 
 TEST (StudioDock, similarRowsPlayDragAndOpen)
