@@ -174,9 +174,9 @@ TEST (MainContentLayout, EveryViewKeepsItsControlsApartInEachLanguageAtBothSizes
     }
 
     const juce::Rectangle<int> sizes[] = {{0, 0, 1100, 700}, {0, 0, 1600, 900}};
-    // In the tab bar's order, as a click on each tab shows them.
-    const char* views[] = {"library", "plugins", "studio", "music-dna"};
-    for (const auto* code : {"en", "de", "fr", "ja"})
+    // In the order of the views, as the tab bar's clicks show them.
+    const char* views[] = {"library", "studio", "music-dna", "plugins"};
+    for (const auto* code : {"en", "de", "fr", "ja", "es", "it", "nl", "pl"})
     {
         InterfaceLanguage language (code);
         MainContent content (library.store, library.shell, false);

@@ -540,6 +540,57 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
     }
 }
 
+TEST (WindowLanguages, AJapaneseCountStaysOnTheLineOfItsCounterWord)
+{
+    LanguageViews framework;
+    framework.use ("ja");
+    // Every text with a count before a counter word, the count a number, laid out as the
+    // framework breaks lines (at its spaces) at widths from a few letters to a wide box.
+    const char* counters[] = {"\xe4\xbb\xb6", "\xe5\x80\x8b", "\xe6\x9b\xb2", "\xe5\xb0\x8f\xe7\xaf\x80",
+                                     "\xe6\x9c\xac", "\xe5\x9b\x9e"};
+    const auto font = uiFont (12.0f, false);
+    int checked = 0;
+    for (const auto& [key, text] : translationsOf ("ja"))
+    {
+        juce::String shown = text;
+        for (const auto& word : juce::StringArray::fromTokens (key, " ,.:;()/+-·", ""))
+            if (word.length() >= 2 && word.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"))
+                shown = shown.replace (word, "12");
+        bool counted = false;
+        for (const auto& counter : counters)
+        {
+            const auto word = juce::String::fromUTF8 (counter);
+            counted = counted || shown.contains ("12" + word) || shown.contains ("12 " + word)
+                      || shown.contains ("12" + juce::String::charToString (0xa0) + word);
+        }
+        if (!counted)
+            continue;
+        ++checked;
+        for (float width = 40.0f; width < 420.0f; width += 11.0f)
+        {
+            juce::AttributedString s;
+            s.setWordWrap (juce::AttributedString::byWord);
+            s.append (shown, fontForText (font, shown), juce::Colours::white);
+            juce::TextLayout layout;
+            layout.createLayout (s, width);
+            const auto lineText = [&] (int i)
+            {
+                const auto range = layout.getLine (i).stringRange;
+                return shown.substring (range.getStart(), range.getEnd()).trimCharactersAtStart (juce::String::charToString (0xa0));
+            };
+            for (int i = 0; i + 1 < layout.getNumLines(); ++i)
+            {
+                if (!lineText (i).trimEnd().endsWith ("12"))
+                    continue;
+                for (const auto& counter : counters)
+                    EXPECT_FALSE (lineText (i + 1).trimStart().startsWith (juce::String::fromUTF8 (counter)))
+                        << "\"" << shown << "\" at " << width << " px: the count ends a line, its counter word starts the next";
+            }
+        }
+    }
+    EXPECT_GT (checked, 100);
+}
+
 class WindowLanguagesTest : public WindowTest
 {
 };
