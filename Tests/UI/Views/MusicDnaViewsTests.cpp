@@ -3,6 +3,7 @@
 // year and folder pickers, the tab's layout states, the years box and the
 // describe panel, driven through their setters and mouse handlers.
 
+#include "Tests/UI/ViewShots.h"
 #include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/MusicDna/MusicDnaUndated.h"
@@ -607,5 +608,11 @@ TEST (MusicDnaDescribeBox, choicesLayoutAndSendTable)
     panel.content().mouseUp (mouseAt (panel.content(), panel.sendHeader().getCentre()));
     EXPECT_TRUE (panel.tableShown());
     EXPECT_EQ (changes, 1) << "opening a section changes no choice";
+    // The copy button under the table is as tall and as wide as its text asks.
+    const auto& copy = panel.copyButton();
+    EXPECT_TRUE (copy.isVisible());
+    EXPECT_GE (copy.getHeight(), SarnikButton::heightFor (copy.isCompact())) << "the text is cut at its height";
+    EXPECT_GE (copy.getWidth(), copy.getIdealWidth());
+    snapshotSaved (panel, "music-dna-describe-table");
 }
 } // namespace sarnik
