@@ -717,4 +717,53 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
         }
     }
 }
+
+TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFourLanguages)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (!sets.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    // The library is read once at the first size; each language then starts at 1600x900.
+    {
+        markTourSeen (data);
+        ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+        const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+        ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+        EXPECT_EQ (closeAndWait (x11, win, run), 0);
+    }
+    for (const auto* code : {"en", "de", "fr", "ja"})
+    {
+        storeSettings (data, {juce::String ("language=") + code, "main_tab=0", "window_state=100 80 1600 900"});
+        ProgramRun run (x11, data, {}, {"SARNIK_AUDIO_OFFLINE=1"});
+        const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+        ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value()) << code;
+        EXPECT_TRUE (waitForLog (data, juce::String ("Language | ") + code, 5000)) << code;
+        const auto shown = [] (const juce::Image& i) { return i.getWidth() == 1600 && headerPainted (i) && tableRowsShown (i, 700) == 7; };
+        const auto shot = captureWhen (x11, win(), shown);
+        ASSERT_TRUE (shown (shot)) << code << ": " << shot.getWidth() << "x" << shot.getHeight();
+        saveScreenshot (shot, juce::String ("lang-") + code + "-1600-library");
+        // The volume's orange track sits in the header's right half, left of the sound label.
+        EXPECT_FALSE (boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2, 8, shot.getWidth() / 2 - 300, 28}).isEmpty())
+            << code << ": the header has no volume";
+
+        const struct
+        {
+            unsigned long key;
+            const char* tab;
+            const char* view;
+        } views[] = {{XK_3, "1", "studio"}, {XK_4, "2", "music-dna"}, {XK_2, "3", "plugins"}, {XK_1, "0", "library-again"}};
+        for (const auto& view : views)
+        {
+            for (int attempt = 0; attempt < 2 && Library (data).setting ("main_tab") != view.tab; ++attempt)
+            {
+                x11.sendKey (win(), view.key, true);
+                waitForSetting (data, "main_tab", view.tab, attempt == 0 ? 5000 : 10000);
+            }
+            EXPECT_EQ (Library (data).setting ("main_tab"), view.tab) << code << " " << view.view;
+            juce::Thread::sleep (800);
+            saveScreenshot (x11.capture (win()), juce::String ("lang-") + code + "-1600-" + view.view);
+        }
+        EXPECT_EQ (closeAndWait (x11, win, run), 0) << code;
+    }
+}
 } // namespace sarnik::test
