@@ -101,6 +101,22 @@ TEST (MusicDnaCardsLayout, aLongDetailLineIsWrappedInsideItsCard)
     EXPECT_EQ (areas[3], juce::Rectangle<int> (0, 24 + 73 + extra + 10, cardWidth, 73)) << "the next row as before";
 }
 
+TEST (MusicDnaCardsLayout, aCutValueShowsWholeOnHover)
+{
+    // Three cards at the smallest window: a plugin name too long for its card is cut there and
+    // whole in the tooltip; a card whose texts fit tells nothing.
+    auto longValue = cardIn (0);
+    longValue.value = "Omnisphere 2 Keyscape Edition (Spectrasonics)";
+    auto fits = cardIn (0);
+    fits.value = "Operator";
+    MusicDnaCards cards;
+    cards.setSize (600, 400);
+    cards.setCards ({fits, longValue, cardIn (0)}, {"Your sound"});
+    const auto areas = cards.layoutCards (600);
+    EXPECT_EQ (cards.tooltipAt (areas[0].getCentre()), "");
+    EXPECT_EQ (cards.tooltipAt (areas[1].getCentre()), longValue.value);
+}
+
 TEST (MusicDnaBarsLayout, heightsAndColours)
 {
     DnaListSection rowsOnly;
