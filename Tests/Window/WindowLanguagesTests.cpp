@@ -591,6 +591,18 @@ TEST (WindowLanguages, AJapaneseCountStaysOnTheLineOfItsCounterWord)
     EXPECT_GT (checked, 100);
 }
 
+/** Shows a main tab by its shortcut, pressed a second time when the first press goes unseen. */
+static bool switchMainTab (const X11Session& x11, const std::function<X11Session::Window()>& win, const juce::File& data,
+                           unsigned long key, const char* tab)
+{
+    for (int attempt = 0; attempt < 2 && Library (data).setting ("main_tab") != tab; ++attempt)
+    {
+        x11.sendKey (win(), key, true);
+        waitForSetting (data, "main_tab", tab, attempt == 0 ? 5000 : 10000);
+    }
+    return Library (data).setting ("main_tab") == tab;
+}
+
 class WindowLanguagesTest : public WindowTest
 {
 };
@@ -686,12 +698,7 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
         } views[] = {{XK_3, "1", "studio"}, {XK_4, "2", "music-dna"}, {XK_2, "3", "plugins"}};
         for (const auto& view : views)
         {
-            for (int attempt = 0; attempt < 2 && Library (own).setting ("main_tab") != view.tab; ++attempt)
-            {
-                x11.sendKey (win(), view.key, true);
-                waitForSetting (own, "main_tab", view.tab, attempt == 0 ? 5000 : 10000);
-            }
-            EXPECT_EQ (Library (own).setting ("main_tab"), view.tab) << code << " " << view.view;
+            EXPECT_TRUE (switchMainTab (x11, win, own, view.key, view.tab)) << code << " " << view.view;
             juce::Thread::sleep (800);
             saveScreenshot (x11.capture (win()), "lang-" + code + "-" + view.view);
         }
@@ -754,12 +761,7 @@ TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFourL
         } views[] = {{XK_3, "1", "studio"}, {XK_4, "2", "music-dna"}, {XK_2, "3", "plugins"}, {XK_1, "0", "library-again"}};
         for (const auto& view : views)
         {
-            for (int attempt = 0; attempt < 2 && Library (data).setting ("main_tab") != view.tab; ++attempt)
-            {
-                x11.sendKey (win(), view.key, true);
-                waitForSetting (data, "main_tab", view.tab, attempt == 0 ? 5000 : 10000);
-            }
-            EXPECT_EQ (Library (data).setting ("main_tab"), view.tab) << code << " " << view.view;
+            EXPECT_TRUE (switchMainTab (x11, win, data, view.key, view.tab)) << code << " " << view.view;
             juce::Thread::sleep (800);
             saveScreenshot (x11.capture (win()), juce::String ("lang-") + code + "-1600-" + view.view);
         }
