@@ -32,8 +32,9 @@ HeaderLayout computeHeaderLayout (juce::Rectangle<int> area, int tabWidth, int l
 
     if (r.getWidth() >= labelWidth + 6 + t)
         layout.soundLabelArea = takeRight (r, labelWidth + 6).withTrimmedRight (6);
-    if (!layout.soundLabelArea.isEmpty() && r.getWidth() >= 132 + t)
-        layout.volumeArea = takeRight (r, 132).withTrimmedRight (12);
+    // The volume narrows before it goes: a long tab name in another language leaves less room.
+    if (!layout.soundLabelArea.isEmpty() && r.getWidth() >= HeaderLayout::narrowVolumeWidth + t)
+        layout.volumeArea = takeRight (r, juce::jmin (HeaderLayout::volumeWidth, r.getWidth() - t)).withTrimmedRight (12);
 
     if (chipActive)
     {

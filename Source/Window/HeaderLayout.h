@@ -10,6 +10,9 @@ namespace sarnik
 {
 struct HeaderLayout
 {
+    /** The volume's room with its icon and the gap after it, and the least it narrows to. */
+    static constexpr int volumeWidth = 132, narrowVolumeWidth = 100;
+
     bool showScaleIcon = false;
     bool showTitleMark = false;
     juce::Rectangle<int> gearArea, scaleArea, pickerArea, soundLabelArea, volumeArea, chipArea, tabArea;

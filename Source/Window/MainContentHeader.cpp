@@ -137,7 +137,9 @@ void MainContent::layoutHeader (juce::Rectangle<int> area)
     const int labelledWidth = tabBar.getIdealWidth();
     const bool chipActive = chip.isVisible();
     const auto labelled = computeHeaderLayout (area, labelledWidth, label, title, chipActive);
-    const bool useLabelled = labelled.showScaleIcon && labelled.showTitleMark;
+    // Tab names give way before any control does; a reading chip may take the volume's room.
+    const bool useLabelled =
+        labelled.showScaleIcon && labelled.showTitleMark && (chipActive || !labelled.volumeArea.isEmpty());
     header = useLabelled ? labelled : computeHeaderLayout (area, compactWidth, label, title, chipActive);
     tabBar.setCollapsed (!useLabelled);
 

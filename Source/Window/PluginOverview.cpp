@@ -9,6 +9,7 @@
 #include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/PluginTableFacts.h"
+#include "UI/Controls/SarnikDialog.h"
 #include "Window/FileReveal.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
@@ -44,11 +45,51 @@ void PluginOverview::projectShown (std::shared_ptr<ProjectDetails> details)
     }
 }
 
+namespace
+{
+/** Passes the opening on and keeps the file that no program took. */
+class NotingOpener final : public SystemOpener
+{
+public:
+    explicit NotingOpener (SystemOpener& inner) : opener (inner) {}
+    bool openWithSystem (const juce::File& file) override
+    {
+        const bool opened = opener.openWithSystem (file);
+        if (!opened)
+            notOpened = file;
+        return opened;
+    }
+
+    SystemOpener& opener;
+    juce::File notOpened;
+};
+} // namespace
+
 void PluginOverview::installPluginListCallbacks()
 {
     auto& tab = content.projectDetailView().pluginsPage();
-    tab.onOpenAsWebPage = [this] (const PluginListExport& list) { openProjectPluginPage (list, *opener); };
-    tab.onOpenAsTextFile = [this] (const PluginListExport& list) { openProjectPluginText (list, *opener); };
+    // Without a program for the file the click would change nothing on screen: say so, and
+    // where the written list is.
+    const auto open = [this] (const PluginListExport& list, bool asPage)
+    {
+        NotingOpener noting (*opener);
+        if (asPage)
+            openProjectPluginPage (list, noting);
+        else
+            openProjectPluginText (list, noting);
+        if (noting.notOpened == juce::File())
+            return;
+        DialogSetup notice;
+        notice.title = asPage ? TRANS ("Open as web page") : TRANS ("Open as text file");
+        notice.message = (asPage ? TRANS ("No program on this computer opens web pages. The list is saved here: PLACE")
+                                 : TRANS ("No program on this computer opens text files. The list is saved here: PLACE"))
+                             .replace ("PLACE", noting.notOpened.getFullPathName());
+        notice.confirmText = TRANS ("Close");
+        notice.escapeCancels = true;
+        SarnikDialog::show (&content, std::move (notice), [] (int) {});
+    };
+    tab.onOpenAsWebPage = [open] (const PluginListExport& list) { open (list, true); };
+    tab.onOpenAsTextFile = [open] (const PluginListExport& list) { open (list, false); };
 }
 
 void PluginOverview::refreshPluginOverview (bool force)

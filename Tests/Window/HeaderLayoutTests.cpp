@@ -44,7 +44,13 @@ TEST (HeaderLayout, NarrowingDropsTheScaleIconThenTheTitleMarkThenVolumeThenTheL
     EXPECT_TRUE (at (markEdge).showTitleMark);
     EXPECT_FALSE (at (markEdge - 1).showTitleMark);
 
-    const auto noVolume = at (44 + 70 + 156 + title + tabs + label + 6 + 131);
+    // The volume narrows to its least width before it goes (the scale icon still shows there).
+    const int volumeEdge = 44 + 88 + 156 + title + tabs + label + 6;
+    EXPECT_EQ (at (volumeEdge + HeaderLayout::volumeWidth).volumeArea.getWidth(), HeaderLayout::volumeWidth - 12);
+    const auto narrow = at (volumeEdge + HeaderLayout::narrowVolumeWidth);
+    EXPECT_EQ (narrow.volumeArea.getWidth(), HeaderLayout::narrowVolumeWidth - 12);
+    EXPECT_EQ (narrow.volumeArea.getX(), narrow.tabArea.getRight());
+    const auto noVolume = at (volumeEdge + HeaderLayout::narrowVolumeWidth - 1);
     EXPECT_FALSE (noVolume.soundLabelArea.isEmpty());
     EXPECT_TRUE (noVolume.volumeArea.isEmpty());
     const auto noLabel = at (44 + 70 + 156 + title + tabs + label + 5);

@@ -13,6 +13,7 @@
 #include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
+#include "UI/Controls/SarnikDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,13 @@ struct TestPluginFolders final : platform::PluginFolderSystem
 struct RecordingOpener final : SystemOpener
 {
     juce::Array<juce::File>* opened;
+    /** False: no program takes the file, as on a computer without one for the file's kind. */
+    std::shared_ptr<bool> opens = std::make_shared<bool> (true);
     explicit RecordingOpener (juce::Array<juce::File>& list) : opened (&list) {}
     bool openWithSystem (const juce::File& file) override
     {
         opened->add (file);
-        return true;
+        return *opens;
     }
 };
 
@@ -75,7 +78,9 @@ public:
         content = std::make_unique<MainContent> (store, shell, false);
         content->setSize (1100, 700);
         content->pluginOverview().setPluginFolders (folders);
-        content->pluginOverview().setSystemOpener (std::make_unique<RecordingOpener> (opened));
+        auto recording = std::make_unique<RecordingOpener> (opened);
+        opens = recording->opens;
+        content->pluginOverview().setSystemOpener (std::move (recording));
         content->addImportFolders ({music.folder});
         if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
             return;
@@ -124,6 +129,7 @@ public:
     test::LogCapture log;
     std::shared_ptr<TestPluginFolders> folders = std::make_shared<TestPluginFolders>();
     juce::Array<juce::File> opened;
+    std::shared_ptr<bool> opens;
     std::unique_ptr<MainContent> content;
     bool loaded = false;
 };
@@ -308,4 +314,36 @@ TEST (MainContentPlugins, theOpenAsButtonsWriteAndOpenTheListBeforeAnyCheck)
     EXPECT_EQ (project.folders->checks.load(), 0) << "writing the list starts no check";
 }
 
+TEST (MainContentPlugins, anOpenAsButtonWithoutAProgramForTheFileSaysSoAndWhereTheListIs)
+{
+    PluginProject project;
+    if (!project.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (project.loaded);
+    *project.opens = false;
+    project.tab().byPluginButton().triggerClick();
+    const struct
+    {
+        juce::TextButton* button;
+        const char* title;
+        const char* words;
+    } cases[] = {{&project.tab().webPageButton(), "Open as web page", "opens web pages"},
+                 {&project.tab().textFileButton(), "Open as text file", "opens text files"}};
+    for (const auto& c : cases)
+    {
+        const auto before = project.opened.size();
+        c.button->triggerClick();
+        ASSERT_TRUE (project.until ([&] { return project.opened.size() == before + 1; }, 5000)) << c.title;
+        SarnikDialog* shown = nullptr;
+        for (auto* child : project.content->getChildren())
+            if (auto* dialog = dynamic_cast<SarnikDialog*> (child); dialog != nullptr && dialog->isVisible())
+                shown = dialog;
+        ASSERT_NE (shown, nullptr) << c.title << ": nothing said";
+        EXPECT_EQ (shown->setup().title, c.title);
+        EXPECT_TRUE (shown->setup().message.contains (c.words)) << shown->setup().message;
+        EXPECT_TRUE (shown->setup().message.contains (project.opened.getLast().getFullPathName())) << shown->setup().message;
+        shown->finish (0);
+        project.opened.getLast().deleteFile();
+    }
+}
 } // namespace sarnik

@@ -86,7 +86,9 @@ bool fitsItsBox (const StudioLabel& label)
         if (! glyphs.getGlyph (i).isWhitespace())
             drawn << juce::String::charToString (glyphs.getGlyph (i).getCharacter());
     const auto drawnBox = glyphs.getBoundingBox (0, -1, false);
-    return drawn == label.text.removeCharacters (" \n\t") && drawnBox.getX() >= box.getX() - 0.5f
+    // The framework counts a no-break space (a Japanese count before its counter word) among the blanks.
+    const auto blanks = juce::String (" \n\t") + juce::String::charToString ((juce::juce_wchar) 0xa0);
+    return drawn == label.text.removeCharacters (blanks) && drawnBox.getX() >= box.getX() - 0.5f
            && drawnBox.getRight() <= box.getRight() + 0.5f;
 }
 

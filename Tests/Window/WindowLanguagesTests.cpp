@@ -540,6 +540,69 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
     }
 }
 
+TEST (WindowLanguages, AJapaneseCountStaysOnTheLineOfItsCounterWord)
+{
+    LanguageViews framework;
+    framework.use ("ja");
+    // Every text with a count before a counter word, the count a number, laid out as the
+    // framework breaks lines (at its spaces) at widths from a few letters to a wide box.
+    const char* counters[] = {"\xe4\xbb\xb6", "\xe5\x80\x8b", "\xe6\x9b\xb2", "\xe5\xb0\x8f\xe7\xaf\x80",
+                                     "\xe6\x9c\xac", "\xe5\x9b\x9e"};
+    const auto font = uiFont (12.0f, false);
+    int checked = 0;
+    for (const auto& [key, text] : translationsOf ("ja"))
+    {
+        juce::String shown = text;
+        for (const auto& word : juce::StringArray::fromTokens (key, " ,.:;()/+-·", ""))
+            if (word.length() >= 2 && word.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"))
+                shown = shown.replace (word, "12");
+        bool counted = false;
+        for (const auto& counter : counters)
+        {
+            const auto word = juce::String::fromUTF8 (counter);
+            counted = counted || shown.contains ("12" + word) || shown.contains ("12 " + word)
+                      || shown.contains ("12" + juce::String::charToString (0xa0) + word);
+        }
+        if (!counted)
+            continue;
+        ++checked;
+        for (float width = 40.0f; width < 420.0f; width += 11.0f)
+        {
+            juce::AttributedString s;
+            s.setWordWrap (juce::AttributedString::byWord);
+            s.append (shown, fontForText (font, shown), juce::Colours::white);
+            juce::TextLayout layout;
+            layout.createLayout (s, width);
+            const auto lineText = [&] (int i)
+            {
+                const auto range = layout.getLine (i).stringRange;
+                return shown.substring (range.getStart(), range.getEnd()).trimCharactersAtStart (juce::String::charToString (0xa0));
+            };
+            for (int i = 0; i + 1 < layout.getNumLines(); ++i)
+            {
+                if (!lineText (i).trimEnd().endsWith ("12"))
+                    continue;
+                for (const auto& counter : counters)
+                    EXPECT_FALSE (lineText (i + 1).trimStart().startsWith (juce::String::fromUTF8 (counter)))
+                        << "\"" << shown << "\" at " << width << " px: the count ends a line, its counter word starts the next";
+            }
+        }
+    }
+    EXPECT_GT (checked, 100);
+}
+
+/** Shows a main tab by its shortcut, pressed a second time when the first press goes unseen. */
+static bool switchMainTab (const X11Session& x11, const std::function<X11Session::Window()>& win, const juce::File& data,
+                           unsigned long key, const char* tab)
+{
+    for (int attempt = 0; attempt < 2 && Library (data).setting ("main_tab") != tab; ++attempt)
+    {
+        x11.sendKey (win(), key, true);
+        waitForSetting (data, "main_tab", tab, attempt == 0 ? 5000 : 10000);
+    }
+    return Library (data).setting ("main_tab") == tab;
+}
+
 class WindowLanguagesTest : public WindowTest
 {
 };
@@ -635,12 +698,7 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
         } views[] = {{XK_3, "1", "studio"}, {XK_4, "2", "music-dna"}, {XK_2, "3", "plugins"}};
         for (const auto& view : views)
         {
-            for (int attempt = 0; attempt < 2 && Library (own).setting ("main_tab") != view.tab; ++attempt)
-            {
-                x11.sendKey (win(), view.key, true);
-                waitForSetting (own, "main_tab", view.tab, attempt == 0 ? 5000 : 10000);
-            }
-            EXPECT_EQ (Library (own).setting ("main_tab"), view.tab) << code << " " << view.view;
+            EXPECT_TRUE (switchMainTab (x11, win, own, view.key, view.tab)) << code << " " << view.view;
             juce::Thread::sleep (800);
             saveScreenshot (x11.capture (win()), "lang-" + code + "-" + view.view);
         }
@@ -664,6 +722,50 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
             library = folder.file ("library.db");
             ASSERT_TRUE (own.getChildFile ("sarnik.db").copyFileTo (library));
         }
+    }
+}
+
+TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFourLanguages)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (!sets.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    // The library is read once at the first size; each language then starts at 1600x900.
+    {
+        markTourSeen (data);
+        ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+        const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+        ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+        EXPECT_EQ (closeAndWait (x11, win, run), 0);
+    }
+    for (const auto* code : {"en", "de", "fr", "ja"})
+    {
+        storeSettings (data, {juce::String ("language=") + code, "main_tab=0", "window_state=100 80 1600 900"});
+        ProgramRun run (x11, data, {}, {"SARNIK_AUDIO_OFFLINE=1"});
+        const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+        ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value()) << code;
+        EXPECT_TRUE (waitForLog (data, juce::String ("Language | ") + code, 5000)) << code;
+        const auto shown = [] (const juce::Image& i) { return i.getWidth() == 1600 && headerPainted (i) && tableRowsShown (i, 700) == 7; };
+        const auto shot = captureWhen (x11, win(), shown);
+        ASSERT_TRUE (shown (shot)) << code << ": " << shot.getWidth() << "x" << shot.getHeight();
+        saveScreenshot (shot, juce::String ("lang-") + code + "-1600-library");
+        // The volume's orange track sits in the header's right half, left of the sound label.
+        EXPECT_FALSE (boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2, 8, shot.getWidth() / 2 - 300, 28}).isEmpty())
+            << code << ": the header has no volume";
+
+        const struct
+        {
+            unsigned long key;
+            const char* tab;
+            const char* view;
+        } views[] = {{XK_3, "1", "studio"}, {XK_4, "2", "music-dna"}, {XK_2, "3", "plugins"}, {XK_1, "0", "library-again"}};
+        for (const auto& view : views)
+        {
+            EXPECT_TRUE (switchMainTab (x11, win, data, view.key, view.tab)) << code << " " << view.view;
+            juce::Thread::sleep (800);
+            saveScreenshot (x11.capture (win()), juce::String ("lang-") + code + "-1600-" + view.view);
+        }
+        EXPECT_EQ (closeAndWait (x11, win, run), 0) << code;
     }
 }
 } // namespace sarnik::test

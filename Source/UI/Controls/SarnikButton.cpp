@@ -62,6 +62,9 @@ juce::Font SarnikButton::buttonFont() const
 
 int SarnikButton::getIdealWidth() const
 {
+    // A sidebar switch draws its glyph alone; its text is for the tooltip and the reader.
+    if (sidebarGlyph == 1 || sidebarGlyph == 2)
+        return 24;
     const int textWidth = (int)std::ceil (buttonFont().getStringWidthFloat (getButtonText()));
     return textWidth + 38 + (compact ? 0 : 10) - (icon == 0 ? 18 : 0);
 }

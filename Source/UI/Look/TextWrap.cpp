@@ -42,15 +42,43 @@ bool isDigit (juce::juce_wchar c)
     return (c >= '0' && c <= '9') || (c >= 0xff10 && c <= 0xff19);
 }
 
+/** A web address or a file path: a run without spaces holding "://" or starting with "/". */
+bool isAddress (const juce::String& word)
+{
+    return word.contains ("://") || (word.startsWithChar ('/') && word.length() > 1);
+}
+
+/** Whether the text holds an address, whose lines the framework would break anywhere. */
+bool hasAddress (const juce::String& text)
+{
+    for (const auto& word : juce::StringArray::fromTokens (text, " \t\n", ""))
+        if (isAddress (word))
+            return true;
+    return false;
+}
+
 /** Where a line may end: index i means between character i - 1 and i. */
 std::vector<bool> breakChances (const juce::String& text)
 {
     const int n = text.length();
     std::vector<bool> chance ((size_t) n + 1, false);
+    // An address breaks only after a slash of its path ("https://" and the host stay whole).
+    for (int start = 0; start < n;)
+    {
+        int end = start;
+        while (end < n && !isSpace (text[end]) && text[end] != '\n')
+            ++end;
+        if (end > start && isAddress (text.substring (start, end)))
+            for (int i = start + 1; i < end; ++i)
+                chance[(size_t) i] = text[i - 1] == '/' && text[i] != '/';
+        start = end + 1;
+    }
     for (int i = 1; i < n; ++i)
     {
         const auto before = text[i - 1], after = text[i];
         if (after == '\n' || before == '\n')
+            continue;
+        if (before == '/' && chance[(size_t) i])
             continue;
         if (isSpace (before) && !isSpace (after))
         {
@@ -127,7 +155,7 @@ juce::String withBreaks (const juce::String& text, const std::vector<int>& ends)
 
 juce::String breakLines (const juce::String& text, const juce::Font& font, float width)
 {
-    if (width <= 0.0f || !hasJapaneseLetters (text))
+    if (width <= 0.0f || !(hasJapaneseLetters (text) || hasAddress (text)))
         return text;
     const auto shown = fontForText (font, text);
     const auto ends = lineEnds (text, width, [&] (int from, int to)
@@ -138,7 +166,7 @@ juce::String breakLines (const juce::String& text, const juce::Font& font, float
 juce::AttributedString breakLines (const juce::AttributedString& text, float width)
 {
     const auto& whole = text.getText();
-    if (width <= 0.0f || !hasJapaneseLetters (whole))
+    if (width <= 0.0f || !(hasJapaneseLetters (whole) || hasAddress (whole)))
         return text;
     // The font of each character, from the attributes (ranges in characters).
     const int n = whole.length();
@@ -206,7 +234,7 @@ void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectang
                       juce::Justification justification, int maxLines)
 {
     const auto font = fontForText (g.getCurrentFont(), text);
-    if (!hasJapaneseLetters (text))
+    if (!hasJapaneseLetters (text) && !hasAddress (text))
     {
         // Unsqueezed: a text given more lines takes them before it is narrowed to fewer.
         g.drawFittedText (text, area, justification, maxLines, 1.0f);

@@ -5,8 +5,9 @@
 // its box, while a count and its counter word ("12 件") part at their space. These
 // helpers put the breaks in first: between two Japanese letters as Japanese breaks
 // lines (never before a closing mark or a small kana, never after an opening mark,
-// a number kept with its counter word) and at spaces as before. Text without
-// Japanese letters is left as it is.
+// a number kept with its counter word) and at spaces as before. A web address or a
+// path breaks only after the slashes of its path, never inside its host name. Text
+// without Japanese letters or addresses is left as it is.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

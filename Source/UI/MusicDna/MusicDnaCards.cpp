@@ -414,12 +414,26 @@ void MusicDnaCards::mouseUp (const juce::MouseEvent& event)
 
 juce::String MusicDnaCards::getTooltip()
 {
-    const auto p = getMouseXYRelative();
+    return tooltipAt (getMouseXYRelative());
+}
+
+juce::String MusicDnaCards::tooltipAt (juce::Point<int> p) const
+{
     const int index = cardAt (p);
     if (index < 0)
         return {};
+    // Each text the card cuts, whole: its title, its value (a long plugin name) and its detail line.
     const auto& card = cards[(size_t) index];
-    const auto area = detailArea (layoutCards (getWidth())[(size_t) index]);
-    return textWidth (card.detailLine, 11.0f, false) > (float) area.getWidth() ? card.detailLine : juce::String();
+    const auto box = layoutCards (getWidth())[(size_t) index];
+    const auto content = box.reduced (10, 8);
+    const float word = card.trendWord.isEmpty() ? 0.0f : std::ceil (textWidth (card.trendWord, 11.0f, true)) + 2.0f;
+    juce::StringArray cut;
+    if (textWidth (card.title, 11.0f, true) > (float) content.getWidth() - word)
+        cut.add (card.title);
+    if (textWidth (card.value, 17.0f, true) > (float) content.getWidth())
+        cut.add (card.value);
+    if (textWidth (card.detailLine, 11.0f, false) > (float) detailArea (box).getWidth())
+        cut.add (card.detailLine);
+    return cut.joinIntoString ("\n");
 }
 } // namespace sarnik

@@ -52,6 +52,8 @@ public:
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     juce::String getTooltip() override;
+    /** The texts the card at the point cuts, whole, one a line; empty where nothing is cut. */
+    juce::String tooltipAt (juce::Point<int> p) const;
 
 private:
     void paintCard (juce::Graphics& g, juce::Rectangle<int> r, const DnaCard& card, bool hover, bool chosen) const;

@@ -117,7 +117,8 @@ void MusicDnaSendTable::paint (juce::Graphics& g)
 
 struct MusicDnaDescribeView::Body : juce::Component
 {
-    explicit Body (MusicDnaDescribeView& owner) : view (owner), copy (TRANS ("Copy all as text"), 2) {}
+    // The copy button sits in a 24 px row: the compact form's text fits that height.
+    explicit Body (MusicDnaDescribeView& owner) : view (owner), copy (TRANS ("Copy all as text"), 2) { copy.setCompact (true); }
 
     MusicDnaDescribeView& view;
     SarnikToggle about, samples, projects;
@@ -188,7 +189,7 @@ struct MusicDnaDescribeView::Body : juce::Component
         if (view.tableOpen)
         {
             table.setBounds (0, sendHeader.getBottom(), a, table.preferredHeight (a));
-            copy.setBounds (0, table.getBottom() + 4, copy.getIdealWidth(), 24);
+            copy.setBounds (0, table.getBottom() + 4, copy.getIdealWidth(), SarnikButton::heightFor (true));
             last = copy.getBottom();
         }
         // Its first baseline stands an ascent below the top, as it is drawn.

@@ -65,6 +65,12 @@ bool hasPreviewPicture (const ProjectRow& row)
     return row.previewPicture != nullptr && row.previewPicture->endTick > 0;
 }
 
+bool cellTextCut (const juce::String& text, int columnWidth)
+{
+    // The cells squeeze a text to 90 % of its width before they cut it.
+    return (float) textWidth (text, 11.0f) * 0.9f > (float) cellTextArea ({0, 0, columnWidth, 30}).getWidth();
+}
+
 juce::Rectangle<int> cellTextArea (juce::Rectangle<int> b)
 {
     return {b.getX() + 6, b.getY(), juce::jmax (b.getWidth() - 12, 0), juce::jmax (b.getHeight(), 0)};

@@ -39,6 +39,8 @@ bool hasPreviewPicture (const ProjectRow& row);
 
 /** The text area of a cell: 6 px in on either side. */
 juce::Rectangle<int> cellTextArea (juce::Rectangle<int> bounds);
+/** Whether a cell of that column width cuts the text (11 px, squeezed to 90 % first). */
+bool cellTextCut (const juce::String& text, int columnWidth);
 /** The master cell's play button: the first 30 px. */
 juce::Rectangle<int> masterButtonArea (juce::Rectangle<int> bounds);
 /** The master cell's waveform area right of the button. */

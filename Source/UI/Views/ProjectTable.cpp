@@ -207,6 +207,12 @@ public:
             return r.tempoValue.isNotEmpty() ? r.tempoText : juce::String();
         case projectColumns::timeSig:
             return r.timeSigValue.isNotEmpty() ? r.timeSigText : juce::String();
+        // A version or program name cut to its column shows whole on hover.
+        case projectColumns::version:
+            return cellTextCut (r.versionText, table.header().getColumnWidth (column)) ? r.versionText : juce::String();
+        case projectColumns::daw:
+            return cellTextCut (r.applicationText, table.header().getColumnWidth (column) - 28) ? r.applicationText
+                                                                                                : juce::String();
         default:
             return {};
         }
@@ -488,5 +494,9 @@ void ProjectTable::resized()
         list.setBounds (getLocalBounds());
     else
         list.setBounds (getLocalBounds().removeFromTop (juce::jmin (getHeight(), headerHeight)));
+}
+juce::String ProjectTable::cellTooltip (int row, int column)
+{
+    return model->getCellTooltip (row, column);
 }
 } // namespace sarnik

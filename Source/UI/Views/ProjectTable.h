@@ -47,6 +47,8 @@ public:
     std::function<void (const std::vector<juce::String>& projectKeys, juce::Point<int> screenPosition)> onContextMenu;
 
     void setProjects (std::vector<ProjectRow> rows);
+    /** What a cell tells on hover: a reason, or its whole text where the column cuts it. */
+    juce::String cellTooltip (int row, int column);
     void setEmptyText (const juce::String& text);
     juce::String emptyText() const { return empty; }
     void restoreColumnState (const juce::String& state);

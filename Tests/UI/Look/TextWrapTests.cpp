@@ -92,6 +92,34 @@ TEST (TextWrap, ACountKeepsItsCounterWordAndOtherTextsAreLeftToTheFramework)
     EXPECT_EQ (breakLines (plain, 60.0f).getText(), english);
 }
 
+TEST (TextWrap, AnAddressBreaksOnlyAfterTheSlashesOfItsPath)
+{
+    const auto font = uiFont (13.0f, false);
+    const juce::String address = "https://www.example-music-tools.com/downloads/manuals/Sarnik_Manual.pdf";
+    const juce::String host = "www.example-music-tools.com";
+    const auto message = "The system could not open it. You find it here: " + address;
+    // From the room of the host with its scheme to a line that holds nearly all.
+    for (float width = font.getStringWidthFloat ("https://" + host + "/") + 2.0f; width < 520.0f; width += 7.0f)
+    {
+        const auto lines = juce::StringArray::fromLines (breakLines (message, font, width));
+        EXPECT_EQ (lines.joinIntoString (" ").replace ("/ ", "/"), message) << width << ": nothing is lost";
+        for (const auto& line : lines)
+        {
+            // Each line fits, so the framework breaks none of them again.
+            EXPECT_LE (font.getStringWidthFloat (line), width + 0.5f) << width << ": " << line;
+            const auto last = line.fromLastOccurrenceOf (" ", false, false);
+            if (line != lines[lines.size() - 1] && address.contains (last) && last.isNotEmpty())
+            {
+                EXPECT_TRUE (last.endsWithChar ('/')) << width << ": the address breaks inside \"" << last << "\"";
+            }
+        }
+        EXPECT_TRUE (lines.joinIntoString ("\n").contains (host)) << width << ": the host name stays whole";
+    }
+    // A slash between words is no address.
+    EXPECT_EQ (breakLines ("Open the folder and/or the file with another program", font, 80.0f),
+               "Open the folder and/or the file with another program");
+}
+
 TEST (TextWrap, ATextWithRoomForTwoLinesTakesThemInsteadOfBeingSqueezed)
 {
     const juce::String text = "Datenbank, Protokoll und zwischengespeicherte Bilder liegen hier.";

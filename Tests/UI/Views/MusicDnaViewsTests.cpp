@@ -3,6 +3,7 @@
 // year and folder pickers, the tab's layout states, the years box and the
 // describe panel, driven through their setters and mouse handlers.
 
+#include "Tests/UI/ViewShots.h"
 #include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/MusicDna/MusicDnaUndated.h"
@@ -98,6 +99,22 @@ TEST (MusicDnaCardsLayout, aLongDetailLineIsWrappedInsideItsCard)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (areas[(size_t) i].getHeight(), 73 + extra) << "the row of the long line, card " << i;
     EXPECT_EQ (areas[3], juce::Rectangle<int> (0, 24 + 73 + extra + 10, cardWidth, 73)) << "the next row as before";
+}
+
+TEST (MusicDnaCardsLayout, aCutValueShowsWholeOnHover)
+{
+    // Three cards at the smallest window: a plugin name too long for its card is cut there and
+    // whole in the tooltip; a card whose texts fit tells nothing.
+    auto longValue = cardIn (0);
+    longValue.value = "Omnisphere 2 Keyscape Edition (Spectrasonics)";
+    auto fits = cardIn (0);
+    fits.value = "Operator";
+    MusicDnaCards cards;
+    cards.setSize (600, 400);
+    cards.setCards ({fits, longValue, cardIn (0)}, {"Your sound"});
+    const auto areas = cards.layoutCards (600);
+    EXPECT_EQ (cards.tooltipAt (areas[0].getCentre()), "");
+    EXPECT_EQ (cards.tooltipAt (areas[1].getCentre()), longValue.value);
 }
 
 TEST (MusicDnaBarsLayout, heightsAndColours)
@@ -607,5 +624,11 @@ TEST (MusicDnaDescribeBox, choicesLayoutAndSendTable)
     panel.content().mouseUp (mouseAt (panel.content(), panel.sendHeader().getCentre()));
     EXPECT_TRUE (panel.tableShown());
     EXPECT_EQ (changes, 1) << "opening a section changes no choice";
+    // The copy button under the table is as tall and as wide as its text asks.
+    const auto& copy = panel.copyButton();
+    EXPECT_TRUE (copy.isVisible());
+    EXPECT_GE (copy.getHeight(), SarnikButton::heightFor (copy.isCompact())) << "the text is cut at its height";
+    EXPECT_GE (copy.getWidth(), copy.getIdealWidth());
+    snapshotSaved (panel, "music-dna-describe-table");
 }
 } // namespace sarnik

@@ -147,6 +147,31 @@ TEST (ProjectCells, NamesThatDifferOnlyAtTheirEndStayApartInANarrowCell)
     EXPECT_EQ (elideMiddle (stem + "A", uiFont (12.0f, true), 120).getLastCharacter(), 'A');
 }
 
+TEST (ProjectTable, AVersionOrProgramCutToItsColumnShowsWholeOnHover)
+{
+    ProjectTable table;
+    table.setSize (800, 400);
+    auto rows = rowsOf ({"short", "long"});
+    rows[0].versionText = "12";
+    rows[0].applicationText = "Live";
+    rows[1].versionText = "file format 54 with a long tail that no column holds";
+    rows[1].applicationText = "An application name that no column holds";
+    table.setProjects (rows);
+    const struct
+    {
+        int column;
+        juce::String shortTip, longTip;
+    } cases[] = {
+        {projectColumns::version, "", rows[1].versionText},
+        {projectColumns::daw, "", rows[1].applicationText},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (table.cellTooltip (0, c.column), c.shortTip) << c.column << ": a text that fits says nothing more";
+        EXPECT_EQ (table.cellTooltip (1, c.column), c.longTip) << c.column;
+    }
+}
+
 TEST (ProjectCells, AVaryingTempoTooWideForItsCellKeepsItsNumberWhole)
 {
     const auto drawn = [] (const juce::String& text, const juce::String& value, int width)

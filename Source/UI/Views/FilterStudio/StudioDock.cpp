@@ -640,22 +640,37 @@ const StudioDock::Cell* StudioDock::cellAt (juce::Point<int> p) const
 
 juce::String StudioDock::getTooltip()
 {
-    const auto p = getMouseXYRelative();
+    return tooltipAt (getMouseXYRelative());
+}
+
+juce::String StudioDock::tooltipAt (juce::Point<int> p) const
+{
     if (shown.id == 0)
         return {};
     if (shown.playable && preview.contains (p)
         && tileLayout (preview, preview.getHeight(), p, true, 1.0).part == TilePart::grip)
         return shown.isFile ? TRANS ("Drag sample") : TRANS ("Drag as .mid");
+    // A text cut to its box shows whole on hover.
+    if (titleRect.contains (p) && uiFont (15.0f, true).getStringWidthFloat (shown.title) > (float) titleRect.getWidth())
+        return shown.title;
+    if (subtitleRect.contains (p) && uiFont (11.0f, false).getStringWidthFloat (shown.where) > (float) subtitleRect.getWidth())
+        return shown.where;
     if (const auto* cell = cellAt (p))
     {
+        juce::String why;
         if (cell->name == "Key")
-            return shown.keyReason;
-        if (cell->name == "Instrument" || cell->name == "Role" || cell->name == "Contains")
-            return shown.typeExplanation;
-        if (cell->name == "Form")
-            return shown.shotSource;
-        if (cell->name == "Tempo")
-            return shown.tempoSource;
+            why = shown.keyReason;
+        else if (cell->name == "Instrument" || cell->name == "Role" || cell->name == "Contains")
+            why = shown.typeExplanation;
+        else if (cell->name == "Form")
+            why = shown.shotSource;
+        else if (cell->name == "Tempo")
+            why = shown.tempoSource;
+        if (factValueWidth (cell->name) <= cell->valueRect.getWidth())
+            return why;
+        const StudioTypeLabelList* icons = nullptr;
+        const auto value = factValue (cell->name, icons);
+        return why.isEmpty() ? value : value + "\n" + why;
     }
     return {};
 }

@@ -130,6 +130,8 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     juce::String getTooltip() override;
+    /** What the dock tells on hover at the point: a cut text whole, a fact's reason. */
+    juce::String tooltipAt (juce::Point<int> p) const;
 
 private:
     friend class ProjectList;

@@ -300,8 +300,21 @@ void LibraryView::showUpdateBox (juce::Rectangle<int> area)
         return;
     updateBox.setSize (340, updateBox.preferredHeight());
     updateCallOut = new juce::CallOutBox (updateBox, area, top);
+    // The notice stays in the content below the bar and the table's column titles, under the
+    // place it points at, so that it covers no control while it waits for its OK.
+    const auto room = top->getLocalArea (this, updateBoxRoom());
+    if (room.getWidth() >= updateCallOut->getWidth() && room.getHeight() >= updateCallOut->getHeight())
+        updateCallOut->updatePosition ({area.getX(), room.getY(), area.getWidth(), 1}, room);
     updateCallOut->addComponentListener (this);
     updateCallOut->enterModalState (true, nullptr, true);
+}
+
+juce::Rectangle<int> LibraryView::updateBoxRoom() const
+{
+    auto room = getLocalBounds().withTrimmedTop (bar.getBottom());
+    if (table.isVisible())
+        room = table.getBounds().withTrimmedTop (ProjectTable::headerHeight);
+    return room.reduced (8, 0);
 }
 
 void LibraryView::hideUpdateBox()

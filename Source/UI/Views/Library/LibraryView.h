@@ -86,7 +86,11 @@ public:
     void togglePluginFilterPopup();
     void closePluginFilterPopup();
     bool isPluginFilterPopupShown() const;
+    /** The reading notice in a call-out pointing at the area (in the top-level component's
+        coordinates), placed below the bar and the column titles. */
     void showUpdateBox (juce::Rectangle<int> area);
+    /** Where the notice may go: the content below the bar and the table's column titles. */
+    juce::Rectangle<int> updateBoxRoom() const;
     void hideUpdateBox();
     /** Shows the import dialog in front with the keyboard focus, or hides it. */
     void showImportDialog (bool shown);

@@ -645,9 +645,13 @@ juce::String PluginsTabView::tooltipAt (juce::Point<int> p) const
     for (const auto& [area, text] : hits.badges)
         if (area.contains (p))
             return text;
+    // The chip may cut a long name: its tooltip starts with the whole name.
     for (const auto& [area, row] : hits.chips)
         if (area.contains (p))
-            return deviceChipTooltip (row);
+        {
+            const auto tip = deviceChipTooltip (row);
+            return tip.startsWith (row.name) ? tip : row.name + "\n" + tip;
+        }
     return {};
 }
 

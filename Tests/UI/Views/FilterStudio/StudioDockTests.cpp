@@ -143,6 +143,34 @@ TEST (StudioDock, laysOutFactsForPatternsAndSamples)
     EXPECT_EQ (dock.factGrid().getY(), 62 + 96 + 10);
 }
 
+TEST (StudioDock, aTextCutToItsBoxShowsWholeOnHover)
+{
+    // A narrow dock: the long length and the long title are cut with an ellipsis; what fits
+    // tells only its reason, as before.
+    const struct
+    {
+        juce::String length, title, lengthTip, titleTip;
+    } cases[] = {
+        {"1 bar", "Clip 5", "", ""},
+        {"unknown length (length cannot be determined)", "A very long pattern name that the dock cannot hold",
+         "unknown length (length cannot be determined)", "A very long pattern name that the dock cannot hold"},
+    };
+    for (const auto& c : cases)
+    {
+        StudioDock dock;
+        dock.setSize (220, 700);
+        auto d = pattern (5);
+        d.length = c.length;
+        d.title = c.title;
+        dock.showItem (d);
+        const auto grid = dock.factGrid();
+        EXPECT_EQ (dock.tooltipAt ({grid.getRight() - 4, grid.getY() + 11}), c.lengthTip) << c.length;
+        EXPECT_EQ (dock.tooltipAt ({40, 24}), c.titleTip) << c.title;
+        // A fact that fits keeps telling its reason.
+        EXPECT_EQ (dock.tooltipAt ({grid.getX() + 2, grid.getY() + (grid.getHeight() > 44 ? 2 * 22 : 22) + 11}), "from the notes");
+    }
+}
+
 TEST (StudioDock, sizesTheProjectsBoxAndFiltersProjects)
 {
     const struct

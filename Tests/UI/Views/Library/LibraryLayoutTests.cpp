@@ -232,4 +232,36 @@ TEST (LibraryView, TheReadingNoticeClosesOnOkAndOpensTheReadingWindowOnDetails)
     EXPECT_FALSE (shown());
     EXPECT_EQ (opened, 1) << "Details opens the reading window with its log";
 }
+
+TEST (LibraryView, TheReadingNoticeCoversNeitherTheBarNorTheColumnTitlesAtEitherSize)
+{
+    // The window's first size and a large one; the notice points at the reading chip in the
+    // header above the view, right of the window's middle.
+    for (const auto size : {juce::Point<int> (1100, 700), juce::Point<int> (1600, 900)})
+    {
+        juce::Component window;
+        window.setSize (size.x, size.y);
+        LibraryView view;
+        view.setHasProjects (true);
+        view.setBounds (0, 44, size.x, size.y - 44);
+        window.addAndMakeVisible (view);
+        LibraryUpdateBoxContent content;
+        content.title = "Folder read again";
+        content.countsText = "Nothing changed: 7 projects checked, 0 new, 0 changed.";
+        view.libraryUpdateBox().setState (3, content);
+        const juce::Rectangle<int> chip (size.x - 560, 7, 190, 30);
+        view.showUpdateBox (chip);
+        const auto* callOut = view.libraryUpdateBox().getParentComponent();
+        ASSERT_NE (callOut, nullptr);
+        const auto box = callOut->getBounds();
+        const auto where = juce::String (size.x) + "x" + juce::String (size.y) + " notice " + box.toString();
+        EXPECT_TRUE (window.getLocalBounds().contains (box)) << where;
+        EXPECT_GE (box.getY(), view.getY() + view.projectTable().getY() + ProjectTable::headerHeight) << where;
+        const auto bar = window.getLocalArea (&view, view.libraryBar().getBounds());
+        EXPECT_FALSE (box.intersects (bar)) << where << " over the bar " << bar.toString();
+        // It stays near what it points at.
+        EXPECT_LT (std::abs (box.getCentreX() - chip.getCentreX()), box.getWidth()) << where;
+        view.hideUpdateBox();
+    }
+}
 } // namespace sarnik

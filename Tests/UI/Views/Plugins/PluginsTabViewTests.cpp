@@ -220,10 +220,12 @@ TEST (PluginsTabView, aProjectWithoutDevicesDisablesTheListButtonsAndHidesOpenAs
     EXPECT_TRUE (view.webPageButton().isVisible());
     EXPECT_TRUE (view.webPageButton().isEnabled());
 
-    // Tooltips only inside the rows: the chip of an unknown plugin says why.
+    // Tooltips only inside the rows: the chip of an unknown plugin gives its whole name (the
+    // chip may cut it) and says why.
     (void) view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
     const auto rows = view.rowsBounds();
-    EXPECT_EQ (view.tooltipAt ({rows.getX() + 100, rows.getY() + 40 + 20}), "Sarnik can't tell whether this plugin is installed.");
+    EXPECT_EQ (view.tooltipAt ({rows.getX() + 100, rows.getY() + 40 + 20}),
+               "Delay\nSarnik can't tell whether this plugin is installed.");
     EXPECT_EQ (view.tooltipAt ({rows.getX() + 100, rows.getY() - 10}), "");
 
     view.setScanState (false, 1);
