@@ -132,6 +132,7 @@ struct KeepingViews final : StudioViews
     void setSimilarItems (std::vector<StudioSimilarClip>, bool, const juce::String&) override {}
     void setSimilarNotes (std::int64_t, std::shared_ptr<const NotePicture>) override {}
     void setSimilarPeaks (std::int64_t, std::vector<PeakRecord>) override {}
+    void setSimilarProgress (std::size_t, std::size_t) override {}
     void setSimilarPlayingSample (const juce::String&, std::optional<double>) override {}
     std::vector<std::int64_t> similarIds() override { return {}; }
     void setGridSource (std::int64_t) override {}
