@@ -87,10 +87,22 @@ ExportHost::ExportHost (Parts needed) : parts (std::move (needed)), settings (pa
     {
         const auto page = writeExportReportPage (file, currentUiLanguage());
         if (page != juce::File())
-            parts.logic.shell.openWithDefaultApp (page);
+            openReportFile (page, TRANS ("Open as web page"));
     };
-    report.onOpenTextFile = [this] (const juce::File& file) { parts.logic.shell.openWithDefaultApp (file); };
+    report.onOpenTextFile = [this] (const juce::File& file) { openReportFile (file, TRANS ("Open as text file")); };
     report.onShowFolder = [this] (const juce::File& folder) { parts.logic.shell.revealInFileBrowser (folder); };
+}
+
+void ExportHost::openReportFile (const juce::File& file, const juce::String& title)
+{
+    // Without a program for the file the click would change nothing on screen: say so, and where it is.
+    const auto error = parts.logic.shell.openWithDefaultApp (file);
+    if (error.isEmpty())
+        return;
+    juce::Logger::writeToLog ("Export | report not opened | " + error);
+    DialogSetup notice { .title = title, .message = notOpenedText (file.getFullPathName()), .confirmText = TRANS ("Close"),
+                         .escapeCancels = true };
+    SarnikDialog::show (&parts.owner, std::move (notice), [] (int) {});
 }
 
 ExportHost::~ExportHost()

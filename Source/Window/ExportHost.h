@@ -80,6 +80,7 @@ private:
     void exportFormatChoice (int targetId, bool copySamples, bool startTempo);
     void chooseExportTargetFolder();
     void onExportButton();
+    void openReportFile (const juce::File& file, const juce::String& title);
     void startBulkExport();
     void confirmBatchExport();
     void startBatchExport();

@@ -224,6 +224,22 @@ TEST (MainContentExport, ANewUserExportsAProjectToAbletonLive)
     EXPECT_TRUE (call.argument.endsWith (".html")) << call.argument;
     EXPECT_TRUE (juce::File (call.argument).existsAsFile());
 
+    // Where no program opens the file, the click says so and where the file is.
+    library.shell.failWith ("no program for it");
+    for (auto* button : { &panel.reportView().openTextButton(), &panel.reportView().openPageButton() })
+    {
+        ASSERT_EQ (openDialog (*library.content), nullptr);
+        library.click (*button);
+        SarnikDialog* shown = nullptr;
+        ASSERT_TRUE (library.until ([&] { return (shown = openDialog (*library.content)) != nullptr; }, 5000))
+            << button->getButtonText() << ": nothing said";
+        EXPECT_EQ (shown->setup().title, button->getButtonText());
+        EXPECT_TRUE (shown->setup().message.contains (library.shell.calls.back().argument)) << shown->setup().message;
+        shown->finish (0);
+        library.until ([&] { return openDialog (*library.content) == nullptr; }, 5000);
+    }
+    library.shell.failWith ({});
+
     const auto sets = library.target.folder.findChildFiles (juce::File::findFiles, true, "*.als");
     ASSERT_EQ (sets.size(), 1);
     ScanResult read;

@@ -1,11 +1,19 @@
 #include "App/Export/ExportRunTexts.h"
 
 #include "Core/Export/Runs/BulkReports.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 
 #include <algorithm>
 
 namespace sarnik
 {
+juce::String shownExportError (const juce::String& message)
+{
+    // The runs pass a reader's error on as it came; the import's texts say it in the user's language.
+    const auto text = readerErrorText (message);
+    return text.substring (0, 1).toUpperCase() + text.substring (1);
+}
+
 juce::String batchExportStatusText (const BatchExportRow& row)
 {
     switch (row.status)
@@ -13,7 +21,7 @@ juce::String batchExportStatusText (const BatchExportRow& row)
     case BatchRowStatus::exporting: return TRANS ("Exporting");
     case BatchRowStatus::complete: return TRANS ("Everything included");
     case BatchRowStatus::withGaps: return TRANS ("With gaps, see its report");
-    case BatchRowStatus::failed: return row.message;
+    case BatchRowStatus::failed: return shownExportError (row.message);
     case BatchRowStatus::notReached: return TRANS ("Not reached");
     case BatchRowStatus::waiting:
     default: return TRANS ("Waiting");
@@ -121,7 +129,7 @@ ExportReportSummary dawExportSummary (const DawExportResult& result, const juce:
     summary.reportFile = result.reportFile;
     summary.outputFolder = result.reportFile.isNotEmpty() ? juce::File (result.reportFile).getParentDirectory().getFullPathName()
                                                           : juce::String();
-    summary.errorText = result.error;
+    summary.errorText = shownExportError (result.error);
     summary.counts[0] = result.writtenItems;
     summary.counts[1] = result.itemsOmitted;
     summary.counts[2] = result.pluginsIncluded;
@@ -145,7 +153,7 @@ ExportReportSummary batchExportSummary (const BatchExportState& state, const juc
     summary.projectCount = (int) state.rows.size();
     summary.reportFile = state.reportFile == juce::File() ? juce::String() : state.reportFile.getFullPathName();
     summary.outputFolder = state.exportFolder.isDirectory() ? state.exportFolder.getFullPathName() : juce::String();
-    summary.errorText = state.message;
+    summary.errorText = shownExportError (state.message);
     if (!summary.failed)
     {
         summary.projects = batchListRows (state, true, copySamples, now);
@@ -177,7 +185,7 @@ ExportReportSummary bulkExportSummary (const BulkExportRun::Progress& progress,
     const auto files = TRANS ("MIDI and audio files");
     summary.title = progress.failed ? TRANS ("Export failed") : TRANS ("Export finished");
     summary.failed = progress.failed;
-    summary.errorText = progress.failed ? progress.message : juce::String();
+    summary.errorText = progress.failed ? shownExportError (progress.message) : juce::String();
     summary.subtitle = files;
     summary.projectCount = chosenCount;
     if (oneProjectName && !progress.failed)

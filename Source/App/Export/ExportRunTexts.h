@@ -16,6 +16,10 @@
 
 namespace sarnik
 {
+/** The panel's text of a run's error: a reader's own error (kept as it is in the
+    logs and reports) as readerErrorText says it, with a capital first letter. */
+juce::String shownExportError (const juce::String& message);
+
 /** "Waiting", "Exporting", "Everything included", "With gaps, see its report",
     the row's own message when it failed, or "Not reached". */
 juce::String batchExportStatusText (const BatchExportRow& row);

@@ -1,5 +1,7 @@
 #include "App/ProjectDetail/CalcTexts.h"
 
+#include "Core/Update/Scan/ImportErrorTexts.h"
+
 namespace sarnik
 {
 namespace
@@ -105,7 +107,21 @@ juce::String calcReasonText (std::string_view reason)
     if (startsWith (reason, unreadable))
         return translatedWith ("file not readable: PATH", "PATH", utf8 (reason.substr (unreadable.size())));
 
-    return utf8 (reason);
+    // A reader's own error reached the reason: the import's texts say it in the user's language.
+    const auto text = utf8 (reason);
+    if (const auto readerText = readerErrorText (text); readerText != text)
+        return readerText;
+
+    constexpr std::string_view unsupported = "nicht_unterstuetzt: ";
+    if (startsWith (reason, unsupported))
+    {
+        // An alias clip of a DAWproject file plays the content of another clip.
+        if (reason.find ("verweist auf anderen Inhalt") != std::string_view::npos)
+            return juce::translate ("not supported: the clip plays the content of another clip");
+        return juce::translate ("not supported in this form");
+    }
+
+    return text;
 }
 
 juce::String keyCalcReasonText (std::string_view calcName, std::string_view reason)

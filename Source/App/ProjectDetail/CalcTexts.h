@@ -17,7 +17,9 @@ namespace sarnik
 /** The display text of a reason: "Calculation is not recorded" for a
     "Rechenweg NAME nicht vermerkt" reason, the table's text, "the calculation
     failed" for "fehler: ...", "file not readable: PATH" for "Datei nicht
-    lesbar: PATH", otherwise the reason unchanged and untranslated. */
+    lesbar: PATH", importErrorText for a reader's error, a text of its own
+    for every "nicht_unterstuetzt: ..." code, otherwise the reason unchanged
+    and untranslated. */
 juce::String calcReasonText (std::string_view reason);
 
 /** As calcReasonText, with the texts for a key calculation ("tonart...")

@@ -11,11 +11,66 @@
 
 namespace sarnik
 {
-juce::MidiMessage midiTempoEvent (double bpm)
+namespace
+{
+/** The microseconds per quarter note asked, kept in double: a tempo near 0 asks for more than an integer holds. */
+double askedMicroseconds (double bpm)
+{
+    return 60000000.0 / bpm;
+}
+
+std::int64_t heldMicroseconds (double bpm)
 {
     // Below about 3.58 BPM a quarter note lasts longer than the event's three bytes can say.
-    const auto microseconds = std::clamp<std::int64_t> (std::llround (60000000.0 / bpm), 1, maxMidiTempoMicroseconds);
-    return juce::MidiMessage::tempoMetaEvent ((int) microseconds);
+    const auto asked = askedMicroseconds (bpm);
+    if (! (asked < (double) maxMidiTempoMicroseconds))
+        return maxMidiTempoMicroseconds;
+    return std::clamp<std::int64_t> (std::llround (asked), 1, maxMidiTempoMicroseconds);
+}
+
+juce::String bpmText (double bpm)
+{
+    // Two decimals without trailing zeros; more only where two would say 0.
+    int decimals = 2;
+    while (decimals < 9 && std::abs (bpm) < 0.5 * std::pow (10.0, -decimals))
+        ++decimals;
+    auto text = juce::String (bpm, decimals);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text;
+}
+} // namespace
+
+juce::MidiMessage midiTempoEvent (double bpm)
+{
+    return juce::MidiMessage::tempoMetaEvent ((int) heldMicroseconds (bpm));
+}
+
+std::optional<double> midiTempoLimit (double bpm)
+{
+    const auto asked = askedMicroseconds (bpm);
+    if (asked < (double) maxMidiTempoMicroseconds + 0.5 && asked >= 0.5)
+        return std::nullopt;
+    return 60000000.0 / (double) heldMicroseconds (bpm);
+}
+
+juce::String midiTempoLimitNotice (const std::vector<double>& tempos)
+{
+    int count = 0;
+    juce::String text;
+    for (const auto bpm : tempos)
+    {
+        const auto limit = midiTempoLimit (bpm);
+        if (! limit)
+            continue;
+        if (++count == 1)
+            text = juce::translate ("The tempo of TEMPO BPM lies outside what a MIDI file can hold; LIMIT BPM was written")
+                       .replace ("TEMPO", bpmText (bpm))
+                       .replace ("LIMIT", bpmText (*limit));
+    }
+    if (count > 1)
+        text << " " << juce::translate ("(COUNT tempos in all)").replace ("COUNT", juce::String (count));
+    return text;
 }
 
 namespace

@@ -40,6 +40,15 @@ inline constexpr std::int64_t maxMidiTempoMicroseconds = 0xFFFFFF;
 /** The tempo event of a BPM above 0, held to what its three bytes can say. */
 juce::MidiMessage midiTempoEvent (double bpm);
 
+/** The BPM that midiTempoEvent's event holds where a BPM above 0 lies outside what the
+    event can say (slower than about 3.58 BPM); none where it fits. */
+std::optional<double> midiTempoLimit (double bpm);
+
+/** The report's notice for the tempos, each above 0, of which some lie outside what a MIDI
+    file holds: the first such tempo asked and the tempo written, with the count where
+    there are more; empty when every tempo fits. */
+juce::String midiTempoLimitNotice (const std::vector<double>& tempos);
+
 /** The name a clip's file gets in the clips folder: the clip's name in the
     characters every file system takes, the clip id so that clips never share
     a file, and ".mid". */

@@ -154,7 +154,8 @@ double driftOfPieces (InputSeconds& seconds, double d, double c, double b, doubl
 /** The fewest equal pieces that keep every cut of the ramp within one tick of
     the source's time (a tick at the ramp's fastest tempo); 1 when the
     target's own ramp already does. */
-int piecesNeeded (InputSeconds& seconds, double d, double c, double b, double a, RampForm form, double g0, double g1)
+int piecesNeeded (InputSeconds& seconds, double d, double c, double b, double a, RampForm form, double g0, double g1,
+                  double& strays)
 {
     const auto tick = 60.0 / (960.0 * std::max (a, b));
     int n = 1;
@@ -166,6 +167,7 @@ int piecesNeeded (InputSeconds& seconds, double d, double c, double b, double a,
         n = (int) std::min<double> (maxRampPieces, std::max<double> (n + 1, estimate));
         drift = driftOfPieces (seconds, d, c, b, a, form, g0, g1, n);
     }
+    strays = drift > tick ? drift : 0.0;
     return n;
 }
 
@@ -180,7 +182,10 @@ bool splitRamp (CourseBuild& build, InputSeconds& seconds, const TempoChangeRow&
     if (! std::isfinite (g0) || ! std::isfinite (g1) || ! (g0 < g1))
         return false;
     build.add (h, d, b);
-    const auto n = piecesNeeded (seconds, d, c, b, a, form, g0, g1);
+    double strays = 0.0;
+    const auto n = piecesNeeded (seconds, d, c, b, a, form, g0, g1, strays);
+    // The report must not say that a ramp plays the same where the most pieces do not make it so.
+    map.splitSeconds = std::max (map.splitSeconds, std::isfinite (strays) ? strays : g1 - g0);
     if (n == 1)
         return true;
     for (int k = 1; k < n; ++k)
@@ -401,10 +406,16 @@ namespace
 {
 std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms,
                                       const std::vector<std::string>& unconvertedForms, bool beatLinearTarget,
-                                      double unconvertedSeconds)
+                                      double unconvertedSeconds, double splitSeconds)
 {
     std::vector<std::string> notices;
-    if (const auto split = splitForms.size(); split == 1)
+    if (! splitForms.empty() && splitSeconds >= 0.001)
+        notices.push_back (juce::translate ("Tempo ramps split into steps: COUNT; what follows them plays up to SECONDS s "
+                                            "earlier or later than in the source.")
+                               .replace ("COUNT", juce::String ((juce::int64) splitForms.size()))
+                               .replace ("SECONDS", juce::String (splitSeconds, 3))
+                               .toStdString());
+    else if (const auto split = splitForms.size(); split == 1)
         notices.push_back (juce::translate ("A tempo ramp was split into steps so it plays the same in the target DAW.")
                                .toStdString());
     else if (split > 1)
@@ -436,13 +447,14 @@ std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms
 
 std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
 {
-    return rampNotices (map.splitForms, map.unconvertedForms, map.beatLinearTarget, map.unconvertedSeconds);
+    return rampNotices (map.splitForms, map.unconvertedForms, map.beatLinearTarget, map.unconvertedSeconds,
+                        map.splitSeconds);
 }
 
 std::vector<std::string> tempoRampNotices (const ExportTempoCourse& course)
 {
     return rampNotices (course.splitForms, course.unconvertedForms, course.beatLinearTarget,
-                        course.unconvertedSeconds);
+                        course.unconvertedSeconds, course.splitSeconds);
 }
 
 ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& rows, double baseTempo,
@@ -544,6 +556,7 @@ ExportTempoMap buildExportTempoMap (const std::vector<TempoChangeRow>& rows, dou
     map.problems = std::move (course.problems);
     map.beatLinearTarget = course.beatLinearTarget;
     map.unconvertedSeconds = course.unconvertedSeconds;
+    map.splitSeconds = course.splitSeconds;
     return map;
 }
 

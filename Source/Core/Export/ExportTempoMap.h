@@ -33,6 +33,9 @@ struct ExportTempoMap
     bool beatLinearTarget = true;
     /** How far, in seconds, the other reading of the ramps kept unconverted would move what follows them. */
     double unconvertedSeconds = 0.0;
+    /** How far, in seconds, the steps of the ramps cut at the most pieces still stray from the source; 0 when
+        every cut ramp keeps within a tick. */
+    double splitSeconds = 0.0;
 };
 
 /** The rows for a target whose ramps are linear in beats (Live, DAWproject,
@@ -69,6 +72,7 @@ struct ExportTempoCourse
     std::vector<std::string> problems;
     bool beatLinearTarget = true;
     double unconvertedSeconds = 0.0;
+    double splitSeconds = 0.0;
 };
 
 /** buildExportTempoMap's points and reports, the rows referred to. */
@@ -109,8 +113,10 @@ std::vector<TempoChangeRow> changingTempoRows (const std::vector<TempoChangeRow>
 void dropUnchangingTempoRows (Project& project);
 
 /** The writers' notices about the map's ramps, translated: one that counts the
-    ramps cut into steps, and one that names the origins of ramps kept although
-    their form is unknown; each only when it has something to say. */
+    ramps cut into steps (that they play the same, or how far they still stray
+    where the most pieces do not keep them within a tick), and one that names
+    the origins of ramps kept although their form is unknown; each only when it
+    has something to say. */
 std::vector<std::string> tempoRampNotices (const ExportTempoMap& map);
 std::vector<std::string> tempoRampNotices (const ExportTempoCourse& course);
 

@@ -110,6 +110,16 @@ juce::MidiMessageSequence tempoAndMetreEvents (const ExportTimeline& timeline)
     return events;
 }
 
+/** Says so when a tempo of the course lies outside what the file's tempo event holds. */
+void addTempoLimitNotice (const ExportTimeline& timeline, juce::StringArray& notices)
+{
+    std::vector<double> tempos;
+    for (const auto& step : tempoCourse (timeline))
+        tempos.push_back (step.bpm);
+    if (const auto notice = midiTempoLimitNotice (tempos); notice.isNotEmpty())
+        notices.add (notice);
+}
+
 /** Says so when a denominator the file holds is not the timeline's own: the
     first such signature of the course. */
 void addMetreNotice (const ExportTimeline& timeline, juce::StringArray& notices)
@@ -357,7 +367,10 @@ MidiTracksResult writeMidiTracks (const ExportTimeline& timeline, const juce::Fi
     if (tempoLeftOut (timeline))
         result.notices.add (tempoNotice());
     if (result.filesWritten > 0)
+    {
         addMetreNotice (timeline, result.notices);
+        addTempoLimitNotice (timeline, result.notices);
+    }
     return result;
 }
 

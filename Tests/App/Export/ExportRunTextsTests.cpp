@@ -157,6 +157,44 @@ TEST (ExportRunTexts, AFailedFilesExportEndsAsFailed)
     EXPECT_TRUE (bulkExportSummary (progress, std::nullopt, 2).stopped);
 }
 
+TEST (ExportRunTexts, NoShownRowOrErrorCarriesAReadersRawCode)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Nicht entpackbar: zu kurz fuer Gzip", "The file could not be unpacked: the file is too short for a gzip archive"},
+        {"FL Studio nicht umwandelbar: die FL-Fassung steht nicht in der Datei; ohne sie sind die Satzgroessen "
+         "unbekannt",
+         "FL Studio cannot be converted: the file does not name its FL Studio version, so the sizes of its records "
+         "are unknown"},
+        // The runs' own texts stay as they are, even where a name in them reads like German.
+        {"The folder /Musik/Lieder und Demos is read-only", "The folder /Musik/Lieder und Demos is read-only"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        BatchExportState batch;
+        batch.rows = {row ("A", BatchRowStatus::failed, c.stored)};
+        batch.message = c.stored;
+        DawExportResult one;
+        one.error = c.stored;
+        BulkExportRun::Progress files;
+        files.failed = true;
+        files.message = c.stored;
+        const juce::String shown[] = {
+            batchListRows (batch, true, false, 0).front().result,
+            batchExportSummary (batch, "REAPER", false, 0).errorText,
+            dawExportSummary (one, "REAPER", std::nullopt, 1).errorText,
+            bulkExportSummary (files, std::nullopt, 1).errorText,
+        };
+        for (const auto& text : shown)
+            EXPECT_EQ (text, juce::String (c.shown));
+    }
+}
+
 TEST (ExportTargets, TableLookups)
 {
     EXPECT_EQ (exportTargetById (7).id, 0);

@@ -11,6 +11,7 @@
 #include "App/Shell/UiLanguage.h"
 
 #include "Core/Packets/NotesPacket.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 #include "Core/Model/CalcVersions.h"
 #include "Support/InstalledEntries.h"
 #include "Support/TestSupport.h"
@@ -345,6 +346,51 @@ TEST (DetailModel, clipsThatCannotBePlacedAreListedWithEveryReason)
     EXPECT_TRUE (placed.notes.boxes.empty());
     EXPECT_FALSE (placed.notes.beatWidth.has_value());
     EXPECT_EQ (details.clipTextEntries.size(), 4u) << "a clip on an unknown track is left out";
+}
+
+TEST (DetailModel, aSkippedClipsStoredCodeIsShownAsItsTextInTheUsersLanguage)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* english;
+        const char* german;
+    };
+    // What the analysis and the readers store as a clip's reason, raw.
+    const Case cases[] = {
+        {"nicht_unterstuetzt: Clip: Clip verweist auf anderen Inhalt (reference)",
+         "not supported: the clip plays the content of another clip",
+         "nicht unterstützt: Der Clip spielt den Inhalt eines anderen Clips"},
+        {"nicht_unterstuetzt: Schleife mit nur einer Grenze", "not supported in this form",
+         "in dieser Form nicht unterstützt"},
+        {"Nicht entpackbar: zu kurz fuer Gzip", "the file could not be unpacked: the file is too short for a gzip archive",
+         "die Datei konnte nicht entpackt werden: die Datei ist zu kurz für ein gzip-Archiv"},
+        {"FL Studio nicht umwandelbar: kein FLhd am Anfang", "FL Studio cannot be converted: not an FL Studio project",
+         "FL Studio kann nicht konvertiert werden: kein FL-Studio-Projekt"},
+    };
+    for (const char* language : {"en", "de"})
+    {
+        applyUiLanguage (language, "en");
+        auto data = baseData();
+        std::int64_t id = 20;
+        for (const auto& c : cases)
+        {
+            auto clip = notesClip (id++, 1, "0", 960);
+            clip.usedTicks = KnownCount::unknown (c.stored);
+            data.arrangementClips.push_back (clip);
+        }
+        const auto details = built (data);
+        ASSERT_EQ (details.arrangement.unplaced.size(), std::size (cases)) << language;
+        for (std::size_t i = 0; i < std::size (cases); ++i)
+        {
+            const auto& reason = details.arrangement.unplaced[i].reason;
+            EXPECT_EQ (reason, juce::String::fromUTF8 (language == std::string ("en") ? cases[i].english : cases[i].german))
+                << cases[i].stored;
+            if (language == std::string ("en"))
+                EXPECT_FALSE (looksUntranslated (reason)) << reason;
+        }
+    }
+    applyUiLanguage ("en", "en");
 }
 
 TEST (DetailModel, sectionsRunFromMarkerToMarker)

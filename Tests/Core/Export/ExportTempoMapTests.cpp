@@ -285,6 +285,28 @@ TEST (ExportTempoMap, TheNoticesCountTheCutRampsOnce)
     }
 }
 
+TEST (ExportTempoMap, ARampTheMostStepsCannotKeepIsNotSaidToPlayTheSame)
+{
+    // Live's ramp from 1 to 960 BPM over a million beats: even the most pieces REAPER's
+    // linear-in-time ramps are cut into stray from Live's curve by more than a millisecond.
+    const std::vector<TempoChangeRow> rows { tempoRow ("0", "1", "ramp", "ableton"),
+                                             tempoRow ("1000000", "960", "jump", "ableton") };
+    const auto map = buildExportTempoMap (rows, 1.0, false);
+    ASSERT_EQ (map.splitForms.size(), 1u);
+    EXPECT_GT (map.splitSeconds, 0.001);
+    const auto notices = tempoRampNotices (map);
+    ASSERT_EQ (notices.size(), 1u);
+    EXPECT_EQ (notices[0].rfind ("Tempo ramps split into steps: 1; what follows them plays up to ", 0), 0u) << notices[0];
+    EXPECT_EQ (notices[0].find ("plays the same"), std::string::npos) << notices[0];
+
+    // A ramp the steps keep within a tick still plays the same.
+    const auto kept = buildExportTempoMap ({ tempoRow ("0", "135", "ramp", "ableton"), tempoRow ("4", "175", "jump", "ableton") },
+                                           135.0, false);
+    EXPECT_EQ (kept.splitSeconds, 0.0);
+    EXPECT_EQ (tempoRampNotices (kept),
+               std::vector<std::string> { "A tempo ramp was split into steps so it plays the same in the target DAW." });
+}
+
 TEST (ExportTempoMap, ARampOfUnknownFormIsSaidInTheTargetsFormWithHowFarTheOtherWouldLand)
 {
     // A ramp from 120 to 180 over 16 beats, of no known origin: REAPER writes it linear in time, and

@@ -236,6 +236,8 @@ TEST (MidiFileWriting, tempoAndTimeSignatureBytes)
         const char* meta;
         /** The notice of a denominator the file cannot hold; empty when none is due. */
         const char* notice;
+        /** The run's notice of a tempo the file cannot hold; empty when none is due. */
+        const char* tempoNotice = "";
     };
     const Case cases[] = {
         {120.0, 6, 8, "00 FF 51 03 07 A1 20 00 FF 58 04 06 03 18 08", ""},
@@ -246,8 +248,10 @@ TEST (MidiFileWriting, tempoAndTimeSignatureBytes)
         {-120.0, 4, 4, "00 FF 58 04 04 02 18 08", ""},
         {120.0, 5, 1, "00 FF 51 03 07 A1 20 00 FF 58 04 05 00 18 08", ""},
         // Slower than three bytes can say: the slowest tempo they hold.
-        {1.0, 4, 4, "00 FF 51 03 FF FF FF 00 FF 58 04 04 02 18 08", ""},
-        {1e12, 4, 4, "00 FF 51 03 00 00 01 00 FF 58 04 04 02 18 08", ""},
+        {1.0, 4, 4, "00 FF 51 03 FF FF FF 00 FF 58 04 04 02 18 08", "",
+         "The tempo of 1 BPM lies outside what a MIDI file can hold; 3.58 BPM was written"},
+        {1e12, 4, 4, "00 FF 51 03 00 00 01 00 FF 58 04 04 02 18 08", "",
+         "The tempo of 1000000000000 BPM lies outside what a MIDI file can hold; 60000000 BPM was written"},
         // The numerator's low byte; a denominator past 2^30 still ends.
         {120.0, 257, 2147483647, "00 FF 51 03 07 A1 20 00 FF 58 04 01 1F 18 08",
          "The time signature 257/2147483647 was written as 257/2147483648, since a MIDI file holds only "
@@ -267,7 +271,10 @@ TEST (MidiFileWriting, tempoAndTimeSignatureBytes)
         // A run says it once, however many files it wrote.
         const auto tracks = writeMidiTracks (t, temp.file ("run"), true, {});
         ASSERT_EQ (tracks.error, "");
-        EXPECT_EQ (tracks.notices, expected) << c.numerator << "/" << c.denominator;
+        auto runNotices = expected;
+        if (juce::String (c.tempoNotice).isNotEmpty())
+            runNotices.add (c.tempoNotice);
+        EXPECT_EQ (tracks.notices, runNotices) << c.numerator << "/" << c.denominator << " at " << c.bpm;
     }
 }
 

@@ -158,6 +158,7 @@ bool exportClips (const ProjectContext& context, const ProjectDetailData& data, 
 {
     const auto tempo = clipFileTempo (data);
     const auto midiFolder = folder.getChildFile ("MIDI");
+    const auto filesBefore = context.tally.midiFiles;
     for (const auto& clip : data.clipFacts)
     {
         if (shouldCancel())
@@ -190,6 +191,9 @@ bool exportClips (const ProjectContext& context, const ProjectDetailData& data, 
         tally.notesWithUnfitExpressions += written.notesWithExpressions;
         tally.channelCurvesNotAdded += written.curvesUnknown;
     }
+    if (tempo && context.tally.midiFiles > filesBefore)
+        if (const auto notice = midiTempoLimitNotice ({ *tempo }); notice.isNotEmpty())
+            context.problem ("MIDI clips", notice);
     return true;
 }
 

@@ -379,6 +379,15 @@ juce::StringArray importErrorPrefixes()
     return prefixes;
 }
 
+juce::String readerErrorText (const juce::String& text)
+{
+    static const auto prefixes = importErrorPrefixes();
+    for (const auto& prefix : prefixes)
+        if (text.startsWith (prefix))
+            return importErrorText (text);
+    return text;
+}
+
 juce::String archiveErrorText (const juce::String& detail)
 {
     const juce::String archiveByte ("Archive byte ");

@@ -74,6 +74,11 @@ juce::String archiveErrorText (const juce::String& detail);
     reader's detail follows (not a path or a name), exact texts included. */
 juce::StringArray importErrorPrefixes();
 
+/** importErrorText of a text that starts with one of importErrorPrefixes (a
+    reader's error passed on by a later step), else the text unchanged: a
+    text of the step's own, which may name a path or a project, stays as it is. */
+juce::String readerErrorText (const juce::String& text);
+
 /** True for a text that must not reach the user as it is: one with German
     words or umlauts, or an internal code (lower-case words joined by "_"). */
 bool looksUntranslated (const juce::String& text);

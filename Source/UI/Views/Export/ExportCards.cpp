@@ -2,6 +2,7 @@
 
 #include "UI/Look/SarnikLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sarnik
@@ -266,6 +267,12 @@ ExportFeatureBand::Layout ExportFeatureBand::layoutFeatures (int width) const
     int y = 6;
     for (int level = 0; level < 3; ++level)
     {
+        // A level without items takes no line: an empty "PARTLY" row says nothing.
+        if (std::none_of (items.begin(), items.end(), [level] (const ExportFeature& item) { return item.level == level; }))
+        {
+            layout.levels[(size_t) level] = { 0, y, width, 0 };
+            continue;
+        }
         int lines = 1;
         int line = 0;
         int x = s;
@@ -303,6 +310,8 @@ void ExportFeatureBand::paint (juce::Graphics& g)
     static const juce::uint32 levelColours[] = { 0xff4caf50, 0xffecd23c, 0xff6a7078 };
     for (int level = 0; level < 3; ++level)
     {
+        if (layout.levels[(size_t) level].isEmpty())
+            continue;
         const int y = layout.levels[(size_t) level].getY();
         g.setColour (juce::Colour (levelColours[level]));
         int labelX = 12;

@@ -75,7 +75,7 @@ public:
     {
         /** One box per item, in list order. */
         std::vector<juce::Rectangle<int>> items;
-        /** One line box per level. */
+        /** One line box per level; empty (no height) for a level without items, which is not shown. */
         std::array<juce::Rectangle<int>, 3> levels;
         int labelWidth = 0;
         int total = 0;

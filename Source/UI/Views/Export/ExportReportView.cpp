@@ -108,6 +108,21 @@ juce::String ExportReportView::titleText() const
     return TRANS ("Export finished");
 }
 
+bool ExportReportView::isTitleCut() const
+{
+    return juce::Font (19.0f, juce::Font::bold).getStringWidthFloat (titleText()) > (float) titleBox().getWidth();
+}
+
+juce::String ExportReportView::tooltipAt (juce::Point<int> position) const
+{
+    return isTitleCut() && titleBox().contains (position) ? titleText() : juce::String();
+}
+
+juce::String ExportReportView::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative());
+}
+
 void ExportReportView::setReport (ExportReportSummary given)
 {
     summary = std::move (given);
@@ -209,7 +224,7 @@ void ExportReportView::paint (juce::Graphics& g)
     }
     g.setColour (juce::Colour (0xffe6e8ea));
     g.setFont (juce::Font (19.0f, juce::Font::bold));
-    g.drawText (titleText(), juce::Rectangle<int> { 44, 0, w - 160, 28 }, juce::Justification::centredLeft, true);
+    g.drawText (titleText(), titleBox(), juce::Justification::centredLeft, true);
     if (summary.errorText.isNotEmpty())
     {
         g.setColour (juce::Colour (0xffe04040));

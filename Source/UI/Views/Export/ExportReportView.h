@@ -14,7 +14,7 @@
 
 namespace sarnik
 {
-class ExportReportView : public juce::Component, private juce::Timer
+class ExportReportView : public juce::Component, public juce::TooltipClient, private juce::Timer
 {
 public:
     ExportReportView();
@@ -30,6 +30,13 @@ public:
     void setReport (ExportReportSummary summary);
     const ExportReportSummary& report() const { return summary; }
     juce::String titleText() const;
+    /** The box the title is drawn in, as wide as the line under it (nothing stands to its right);
+        a title cut there shows whole on hover. */
+    juce::Rectangle<int> titleBox() const { return { 44, 0, std::max (0, getWidth() - 60), 28 }; }
+    bool isTitleCut() const;
+    /** The tooltip at a point of the view: the whole title over a cut one, else nothing. */
+    juce::String tooltipAt (juce::Point<int> position) const;
+    juce::String getTooltip() override;
     juce::String subtitleText() const { return subtitle.getText(); }
     bool isSubtitleShown() const { return subtitle.isVisible(); }
     bool isCopied() const { return copied; }

@@ -34,7 +34,7 @@ double exportContentScale (int areaWidth, int areaHeight, int contentHeight);
 /** The heading of a section of the card. */
 juce::String exportSectionTitle (int section);
 
-class ExportWindow : public juce::Component
+class ExportWindow : public juce::Component, public juce::TooltipClient
 {
 public:
     ExportWindow();
@@ -95,6 +95,14 @@ public:
 
     // What the card shows.
     static juce::String titleText() { return TRANS ("Export to DAW formats"); }
+    /** The card's heading as shown: "Export" over a report, else titleText. */
+    juce::String headingText() const { return finished ? TRANS ("Export") : titleText(); }
+    /** Where the heading is drawn: its own width, up to the room left of the beta badge and the
+        close cross; a heading cut there shows whole on hover. */
+    juce::Rectangle<int> headingBox() const;
+    bool isHeadingCut() const;
+    /** The tooltip at a point of the panel: the whole heading over a cut one, else nothing. */
+    juce::String tooltipAt (juce::Point<int> position) const;
     bool isRunning() const { return running; }
     bool isFinished() const { return finished; }
     bool isIdle() const { return !running && !finished; }
@@ -156,6 +164,7 @@ public:
     ExportBetaBadge& betaBadge() { return beta; }
 
     void mouseUp (const juce::MouseEvent& event) override;
+    juce::String getTooltip() override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;

@@ -33,6 +33,28 @@ juce::String elideToWidth (const juce::String& text, const juce::Font& font, flo
     return cut ? shortened + "..." : text;
 }
 
+juce::Rectangle<int> ExportWindow::headingBox() const
+{
+    // Room for the beta badge (10 + 44) and the close cross (from 31 px left of the card's edge).
+    const int room = std::max (0, card.getWidth() - 24 - 54 - 44);
+    return { card.getX() + 24, card.getY() + 15, std::min (textWidth (headingText(), 19.0f, true) + 2, room), 25 };
+}
+
+bool ExportWindow::isHeadingCut() const
+{
+    return textWidth (headingText(), 19.0f, true) + 2 > headingBox().getWidth();
+}
+
+juce::String ExportWindow::tooltipAt (juce::Point<int> position) const
+{
+    return isHeadingCut() && headingBox().contains (position) ? headingText() : juce::String();
+}
+
+juce::String ExportWindow::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative());
+}
+
 std::vector<SarnikToggle*> ExportWindow::modeSwitches()
 {
     if (exportAs.getSelectedIndex() == 1)
@@ -156,8 +178,7 @@ void ExportWindow::resized()
 
     report.setBounds (card.getX() + 24, card.getY() + 58, card.getWidth() - 48, card.getHeight() - 80);
     report.setVisible (finished);
-    const auto shownTitle = finished ? TRANS ("Export") : titleText();
-    beta.setBounds (card.getX() + textWidth (shownTitle, 19.0f, true) + 34, card.getY() + 17, 44, 20);
+    beta.setBounds (headingBox().getRight() + 10, card.getY() + 17, 44, 20);
     beta.setVisible (true);
 
     separatorYs = { card.getY() + 52 };
@@ -337,8 +358,7 @@ void ExportWindow::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xffe6e8ea));
         g.setFont (uiFont (19.0f, true));
-        g.drawText (TRANS ("Export"), juce::Rectangle<int> { card.getX() + 24, card.getY() + 15, 70, 25 }, juce::Justification::centredLeft,
-                    true);
+        g.drawText (headingText(), headingBox(), juce::Justification::centredLeft, true);
         drawCross();
         return;
     }
@@ -353,7 +373,7 @@ void ExportWindow::paint (juce::Graphics& g)
         line (card.getBottom() - 54);
     g.setColour (juce::Colour (0xffe6e8ea));
     g.setFont (uiFont (19.0f, true));
-    g.drawText (titleText(), juce::Rectangle<int> { card.getX() + 24, card.getY() + 15, 400, 25 }, juce::Justification::centredLeft, true);
+    g.drawText (headingText(), headingBox(), juce::Justification::centredLeft, true);
     drawCross();
 
     if (idle)

@@ -3,7 +3,8 @@
 // changes nothing is none, what cannot be placed is refused with the way out,
 // and a tempo the target cannot hold is moved into its range with a notice.
 // The MIDI tracks of the file export and of a track drag carry the same
-// changes in their tempo map.
+// changes in their tempo map. A Live set's ramp plays in REAPER where Live
+// plays it, measured by each program's own reading of its ramps.
 
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Export/Runs/ProjectFileExport.h"
@@ -19,6 +20,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace sarnik
 {
@@ -135,6 +140,72 @@ double worstNoteDrift (const juce::File& file, const TempoMap& stored)
                 worst = std::max (worst, std::abs (event->message.getTimeStamp() - stored.secondsAt (tick / 960.0)));
         }
     return worst;
+}
+
+/** Where Live plays a beat: between tempo points a ramp is linear in beats, so a
+    stretch from b0 at t0 to b1 at t1 lasts 60 (b1 - b0) ln (t1 / t0) / (t1 - t0) s. */
+double liveSecondsAt (const std::vector<TempoChangeRow>& rows, double baseTempo, double beat)
+{
+    std::vector<std::tuple<double, double, bool>> points; // beat, tempo, ramps on
+    for (const auto& row : rows)
+        if (row.kind == "tempo" && row.time && row.tempo)
+            points.emplace_back (*parseNumberText (*row.time), *parseNumberText (*row.tempo), row.form == "ramp");
+    std::stable_sort (points.begin(), points.end(),
+                      [] (const auto& a, const auto& b) { return std::get<0> (a) < std::get<0> (b); });
+    double seconds = 0.0, at = 0.0, tempo = baseTempo;
+    bool ramp = false;
+    const auto stretch = [&] (double to, double endTempo)
+    {
+        const auto beats = to - at;
+        if (ramp && std::abs (endTempo - tempo) > 1e-12)
+            seconds += 60.0 * beats * std::log (endTempo / tempo) / (endTempo - tempo);
+        else
+            seconds += 60.0 * beats / tempo;
+    };
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const auto [b, t, r] = points[i];
+        if (b >= beat)
+        {
+            // Inside a ramp the tempo at the beat lies on the line to this point.
+            stretch (beat, ramp && b > at ? tempo + (t - tempo) * (beat - at) / (b - at) : tempo);
+            return seconds;
+        }
+        stretch (b, t);
+        at = b;
+        tempo = t;
+        ramp = r;
+    }
+    stretch (beat, tempo);
+    return seconds;
+}
+
+/** Where REAPER plays a beat of a written tempo envelope ("PT seconds bpm shape ..."):
+    shape 0 ramps linearly in time to the next point, so a stretch from s0 at t0 to
+    s1 at t1 holds (s1 - s0) (t0 + t1) / 120 beats; shape 1 holds its tempo. */
+double reaperSecondsAt (const std::vector<std::tuple<double, double, int>>& points, double baseTempo, double beat)
+{
+    double seconds = 0.0, beats = 0.0, tempo = baseTempo;
+    bool linear = false;
+    for (const auto& [s, t, shape] : points)
+    {
+        const auto end = linear ? t : tempo;
+        const auto held = (s - seconds) * (tempo + end) / 120.0;
+        if (beats + held >= beat)
+        {
+            const auto need = beat - beats;
+            if (! linear || std::abs (end - tempo) < 1e-12)
+                return seconds + 60.0 * need / tempo;
+            // Tempo linear in time: solve need = x tempo / 60 + x^2 (end - tempo) / (120 (s - seconds)).
+            const auto k = (end - tempo) / (120.0 * (s - seconds));
+            return seconds + (-tempo / 60.0 + std::sqrt (tempo * tempo / 3600.0 + 4.0 * k * need)) / (2.0 * k);
+        }
+        beats += held;
+        seconds = s;
+        tempo = t;
+        linear = shape == 0;
+    }
+    return seconds + 60.0 * (beat - beats) / tempo;
 }
 
 const ExportFormat allFormats[] = { ExportFormat::abletonLiveSet, ExportFormat::reaperProject,
@@ -348,6 +419,69 @@ TEST (ProjectExportTempo, TheMidiTracksOfTheFileExportAndOfATrackDragCarryTheKno
         }
         EXPECT_GE (dragged, 1);
     }
+}
+
+TEST (ProjectExportTempo, ALiveSetsTempoRampPlaysInReaperWhereLivePlaysIt)
+{
+    // Live 9.7.1 ramps from 135 BPM at beat 0 to 175 BPM at beat 4, linearly in beats;
+    // REAPER ramps linearly in time, so the written envelope follows Live's curve in linear pieces.
+    const auto fixture = test::fixtureFile ("ableton", "live9-patch-2-0point.als");
+    if (test::fixtureMissing (fixture))
+        GTEST_SKIP() << "fixture not found";
+    ExportLibrary library;
+    const auto id = library.store (fixture);
+    ASSERT_NE (id, 0);
+    Project project;
+    ASSERT_TRUE (loadProjectFromDatabase (library.db, id, project).isEmpty());
+    const auto base = *parseNumberText (*project.tempo);
+    ASSERT_TRUE (project.tempoAutomated);
+    ASSERT_NEAR (liveSecondsAt (project.tempoChanges, base, 4.0), 60.0 * 4.0 * std::log (175.0 / 135.0) / 40.0, 1e-9);
+
+    const auto result = library.run (library.request (id, "Live 9", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const auto text = fileBytes (writtenFile (result, ExportFormat::reaperProject));
+    std::vector<std::tuple<double, double, int>> envelope;
+    std::vector<double> positions;
+    bool inTempo = false;
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        const auto words = juce::StringArray::fromTokens (line.trim(), " ", "\"");
+        // Only the tempo envelope's points: the mixer's envelopes have points of their own.
+        if (words.size() >= 1 && words[0].startsWithChar ('<'))
+            inTempo = words[0] == "<TEMPOENVEX";
+        if (words.size() >= 1 && words[0] == ">")
+            inTempo = false;
+        if (inTempo && words.size() >= 4 && words[0] == "PT")
+            envelope.emplace_back (words[1].getDoubleValue(), words[2].getDoubleValue(), words[3].getIntValue());
+        if (words.size() == 2 && words[0] == "POSITION")
+            positions.push_back (words[1].getDoubleValue());
+    }
+    ASSERT_FALSE (envelope.empty()) << text;
+    // REAPER's own linear shape inside the ramp, its square shape only where the tempo jumps or holds.
+    int linearInRamp = 0;
+    for (const auto& [seconds, bpm, shape] : envelope)
+        linearInRamp += seconds < liveSecondsAt (project.tempoChanges, base, 4.0) - 1e-6 && shape == 0 ? 1 : 0;
+    EXPECT_GT (linearInRamp, 0) << text;
+
+    // Every quarter beat of the song, and so every note and item, lands within a millisecond of Live's time.
+    double worst = 0.0;
+    for (double beat = 0.0; beat <= 200.0; beat += 0.25)
+        worst = std::max (worst, std::abs (reaperSecondsAt (envelope, base, beat) - liveSecondsAt (project.tempoChanges, base, beat)));
+    EXPECT_LT (worst, 0.001);
+    std::vector<double> liveStarts;
+    for (const auto& clip : project.clips)
+        if (clip.placement == ClipPlacement::arrangement && clip.timeUnit == "beats" && clip.time)
+            liveStarts.push_back (liveSecondsAt (project.tempoChanges, base, *parseNumberText (*clip.time)));
+    ASSERT_FALSE (positions.empty());
+    for (const auto position : positions)
+        EXPECT_TRUE (std::any_of (liveStarts.begin(), liveStarts.end(),
+                                  [position] (double live) { return std::abs (live - position) < 0.001; }))
+            << position;
+
+    // The report says it plays the same only because it does, and doubts no ramp of a known form.
+    const auto report = reportOf (result);
+    EXPECT_TRUE (report.contains ("A tempo ramp was split into steps so it plays the same in the target DAW.")) << report;
+    EXPECT_FALSE (report.contains ("If the source meant its ramps the other way")) << report;
 }
 
 } // namespace sarnik

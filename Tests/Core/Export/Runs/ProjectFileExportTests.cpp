@@ -3,6 +3,7 @@
 // problem filed under its project, and a stop that ends the loops.
 
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
+#include "Core/Export/ClipMidiFile.h"
 #include "Core/Export/Runs/ProjectFileExport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
 #include "Support/FixtureFiles.h"
@@ -296,6 +297,55 @@ TEST (ProjectFileExport, TracksModeAssumesFourFourAndLeavesNoEmptyFolderBehind)
     run (library, demo, options, nothing);
     EXPECT_EQ (nothing.tally.projects, 1);
     EXPECT_EQ (library.target().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (ProjectFileExport, ATempoSlowerThanAMidiFileHoldsIsNamedWithTheTempoWritten)
+{
+    // A tracker module can start at 0.78 BPM; a MIDI file's tempo event holds about 3.58 BPM at the slowest.
+    struct Case
+    {
+        const char* tempo;
+        bool tracks;
+        const char* item;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"0.7795", true, "MIDI tracks", "The tempo of 0.78 BPM lies outside what a MIDI file can hold; 3.58 BPM was written"},
+        {"0.7795", false, "MIDI clips", "The tempo of 0.78 BPM lies outside what a MIDI file can hold; 3.58 BPM was written"},
+        {"3.6", true, "MIDI tracks", nullptr},
+        {"3.6", false, "MIDI clips", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.tempo) + (c.tracks ? " tracks" : " clips"));
+        ExportLibrary library;
+        const auto demo = storeDemo (library, "one");
+        library.sql ("UPDATE projects SET tempo = '" + juce::String (c.tempo) + "' WHERE id = " + juce::String (demo.projectId));
+        auto options = clipsMode (true);
+        options.tracks = c.tracks;
+        library.target().createDirectory();
+        Export written;
+        run (library, demo, options, written);
+        juce::StringArray notices;
+        for (const auto& problem : written.tally.problems)
+            if (problem.message.contains ("MIDI file can hold"))
+                notices.add (problem.item + ": " + problem.message);
+        EXPECT_EQ (notices.joinIntoString ("\n"), c.notice == nullptr ? juce::String() : juce::String (c.item) + ": " + c.notice);
+        EXPECT_EQ (filesBelow (library.target()).size(), 1);
+    }
+}
+
+TEST (ClipMidiFile, TheTempoLimitNamesTheFirstTempoOutsideAndCountsTheRest)
+{
+    EXPECT_FALSE (midiTempoLimit (120.0).has_value());
+    EXPECT_FALSE (midiTempoLimit (3.5763).has_value());
+    EXPECT_NEAR (midiTempoLimit (0.5).value_or (0.0), 60000000.0 / 0xFFFFFF, 1e-9);
+    // So slow that the microseconds asked pass what an integer holds: still the slowest tempo, not the fastest.
+    EXPECT_NEAR (midiTempoLimit (1e-300).value_or (0.0), 60000000.0 / 0xFFFFFF, 1e-9);
+    EXPECT_EQ (midiTempoEvent (1e-300).getTempoSecondsPerQuarterNote(), midiTempoEvent (0.5).getTempoSecondsPerQuarterNote());
+    EXPECT_EQ (midiTempoLimitNotice ({120.0, 90.0}), juce::String());
+    EXPECT_EQ (midiTempoLimitNotice ({120.0, 2.0, 1.25, 3.0}),
+               "The tempo of 2 BPM lies outside what a MIDI file can hold; 3.58 BPM was written (3 tempos in all)");
 }
 
 TEST (ProjectFileExport, ClipsModeNamesMissingSamplesAndClipProblemsInWords)

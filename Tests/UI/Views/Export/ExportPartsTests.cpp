@@ -9,6 +9,7 @@
 #include "UI/Views/Export/ExportReportView.h"
 #include "UI/Views/Export/ExportStations.h"
 
+#include "Support/Pixels.h"
 #include "Support/TestSupport.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -67,11 +68,23 @@ TEST (ExportFeatureBand, LinesPerLevelAndWrapping)
 
     band.setFeatures ({ { 0, "Tracks", {} }, { 2, "Mixer settings", {} } });
     auto layout = band.layoutFeatures (600);
-    // No item of level 1: its line is there all the same.
-    EXPECT_EQ (layout.levels[1].getHeight(), lh);
-    EXPECT_EQ (layout.total, 6 + 3 * (lh + 2) + 4);
+    // No item of level 1: no empty "PARTLY" line, and "NOT INCLUDED" follows "COMPLETE" directly.
+    EXPECT_EQ (layout.levels[1].getHeight(), 0);
+    EXPECT_EQ (layout.levels[2].getY(), layout.levels[0].getBottom() + 2);
+    EXPECT_EQ (layout.total, 6 + 2 * (lh + 2) + 4);
     EXPECT_EQ (band.preferredHeight (600), layout.total + 20);
     EXPECT_EQ (layout.items[0].getX(), start);
+    // Nor is its yellow label drawn.
+    band.setSize (600, band.preferredHeight (600));
+    const auto yellowPixels = [&band]
+    {
+        const auto picture = band.createComponentSnapshot (band.getLocalBounds(), true, 1.0f);
+        return pixels::countNear (picture, 0xffecd23c, picture.getBounds(), 40);
+    };
+    EXPECT_EQ (yellowPixels(), 0);
+    band.setFeatures ({ { 0, "Tracks", {} }, { 1, "Markers", {} } });
+    EXPECT_GT (yellowPixels(), 0);
+    band.setFeatures ({ { 0, "Tracks", {} }, { 2, "Mixer settings", {} } });
 
     std::vector<ExportFeature> many;
     for (int i = 0; i < 12; ++i)

@@ -6,6 +6,7 @@
 
 #include "UI/Views/Export/ExportWindow.h"
 
+#include "App/Shell/UiLanguage.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "Tests/UI/ViewShots.h"
 
@@ -377,6 +378,56 @@ TEST (ExportWindow, ElideShortensAsSoonAsTheDotsDoNotFit)
     EXPECT_TRUE (cut.endsWith ("...")) << cut;
     EXPECT_LE (font.getStringWidthFloat (cut), full);
     EXPECT_EQ (elideToWidth (text, font, 1.0f), "...");
+}
+
+TEST (ExportWindow, TheHeadingsFitInEveryLanguageOrShowWholeOnHover)
+{
+    struct Case
+    {
+        const char* language;
+        int width;
+        bool cut;
+    };
+    // German "Exportieren" was cut to "Expo..." over the report at every width.
+    const Case cases[] = { { "de", 1100, false }, { "fr", 1100, false }, { "ja", 1100, false }, { "en", 1100, false },
+                           { "de", 100, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.language) + " at " + juce::String (c.width));
+        applyUiLanguage (c.language, "en");
+        Fixture f (c.width, 700);
+        f.open();
+        for (const bool finished : { false, true })
+        {
+            if (finished)
+            {
+                ExportReportSummary summary;
+                summary.title = TRANS ("Export finished");
+                f.panel.showReport (summary);
+            }
+            const auto heading = f.panel.headingText();
+            EXPECT_EQ (heading, finished ? TRANS ("Export") : ExportWindow::titleText());
+            const auto box = f.panel.headingBox();
+            EXPECT_EQ (f.panel.isHeadingCut(), c.cut) << heading;
+            EXPECT_FALSE (overlap (box, f.panel.betaBadge().getBounds())) << heading;
+            EXPECT_TRUE (f.panel.cardBounds().contains (box)) << heading;
+        }
+        auto& report = f.panel.reportView();
+        EXPECT_EQ (report.isTitleCut(), c.cut) << report.titleText();
+    }
+    applyUiLanguage ("en", "en");
+
+    // A cut heading and title are whole on hover, and only over themselves.
+    Fixture f (100, 700);
+    f.open();
+    f.panel.showReport ({});
+    ASSERT_TRUE (f.panel.isHeadingCut());
+    EXPECT_EQ (f.panel.tooltipAt (f.panel.headingBox().getCentre()), "Export");
+    EXPECT_EQ (f.panel.tooltipAt (f.panel.cardBounds().getBottomLeft() + juce::Point<int> (4, -4)), juce::String());
+    auto& report = f.panel.reportView();
+    ASSERT_TRUE (report.isTitleCut());
+    EXPECT_EQ (report.tooltipAt (report.titleBox().getCentre()), "Export finished");
+    EXPECT_EQ (report.tooltipAt ({ 4, report.getHeight() - 4 }), juce::String());
 }
 
 TEST (ExportWindow, EveryLayoutKeepsItsChildrenInsideTheCardAndApart)
