@@ -349,7 +349,9 @@ void snapshotFloor (SarnikDatabase& db)
 }
 
 /** The least a filter pass must do over the loaded snapshot: every pattern (or sample row)
-    tested bare, the kept ones sorted by their count; gives the count kept. */
+    tested bare, the kept ones sorted by their count; gives the count kept. The pass also
+    counts every filter's choices and makes each kept tile's texts, which this leaves out,
+    so the ratio counts that work as the pass's own overhead. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)

@@ -28,6 +28,11 @@ using sarnik::bench::millisecondsOf;
 
 constexpr int libraryProjects = 100000;
 constexpr int libraryFolders = 2000;
+// The target is tighter than the floor allows: the floor groups by numbers
+// only, while the job and fold must also read every uid and key its result by
+// it (the table finds rows by uid), make the autosave copies' song keys, and
+// fold the table's 100,000 rows on the message thread, none of which the floor
+// does. The fold alone is about a fifth of the floor.
 constexpr double target = 1.3;
 
 [[noreturn]] void fail (const std::string& what)

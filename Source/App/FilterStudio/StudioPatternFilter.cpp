@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_set>
 
 namespace sarnik
 {
@@ -80,7 +81,9 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     std::array<std::int32_t, 7> lengthCounts{};
     std::array<std::int32_t, 4> pitchCounts{};
     std::map<double, std::int32_t> tempoCounts;
-    // Collected and made unique once: a set insert per member's project costs more than the sort.
+    // Groups share their projects, so most are seen many times over: a small hash set keeps
+    // each once, and only those are sorted into the facet's set.
+    std::unordered_set<std::int64_t> seen;
     std::vector<std::int64_t> matched;
 
     for (const auto& group : groups)
@@ -115,7 +118,9 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             continue;
         }
         if (passes)
-            matched.insert (matched.end(), group.projects.begin(), group.projects.end());
+            for (const auto project : group.projects)
+                if (seen.insert (project).second)
+                    matched.push_back (project);
         if (!inScope)
             continue;
 
@@ -188,7 +193,6 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     }
 
     std::sort (matched.begin(), matched.end());
-    matched.erase (std::unique (matched.begin(), matched.end()), matched.end());
     facets.matchingProjects.insert (matched.begin(), matched.end());
 
     for (int bucket = 0; bucket < (int) lengthCounts.size(); ++bucket)

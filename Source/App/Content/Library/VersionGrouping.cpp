@@ -109,15 +109,14 @@ std::optional<VersionGroupResult> groupProjectVersionsJob (const juce::File& dat
         log ("Versions | folder too large, not grouped | " + juce::String::fromUTF8 (folder.c_str()));
 
     VersionGroupResult result;
-    std::set<juce::int64> ids;
     result.groupOf.reserve (grouped.groupOf.size());
-    for (const auto& [project, group] : grouped.groupOf)
-        if (const auto uid = data.uidById.find (project); uid != data.uidById.end())
+    for (const auto& file : data.files)
+        if (const auto group = grouped.groupOf.find (file.projectId); group != grouped.groupOf.end())
         {
-            result.groupOf[uid->second] = group;
-            ids.insert (group);
+            result.groupOf[file.uid] = group->second;
+            // A group's id is the smallest project id in it.
+            result.groups += file.projectId == group->second ? 1 : 0;
         }
-    result.groups = (int)ids.size();
     result.projects = (int)result.groupOf.size();
     const auto end = juce::Time::getMillisecondCounterHiRes();
     log ("Versions | groups " + juce::String (result.groups) + " | projects " + juce::String (result.projects) +

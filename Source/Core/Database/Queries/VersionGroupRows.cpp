@@ -50,7 +50,8 @@ juce::String readVersionGroupRows (SarnikDatabase& db, const std::function<void 
     {
         VersionHashRow row;
         row.projectId = sqlite3_column_int64 (hashes.stmt, 0);
-        row.contentHash = columnOptionalString (hashes.stmt, 1).value_or (std::string());
+        if (const auto* text = (const char*)sqlite3_column_text (hashes.stmt, 1); text != nullptr)
+            row.contentHash = std::string_view (text, (std::size_t)sqlite3_column_bytes (hashes.stmt, 1));
         onHash (row);
     }
     if (rc != SQLITE_DONE)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace sarnik
 {
@@ -27,7 +28,8 @@ struct VersionProjectRow
 struct VersionHashRow
 {
     juce::int64 projectId = 0;
-    std::string contentHash;
+    /** Valid only while the row is handed over. */
+    std::string_view contentHash;
 };
 
 /** Both queries in the caller's transaction; the empty text or the error, which

@@ -1,6 +1,9 @@
 #include "Core/Update/Store/ProjectVersionGrouping.h"
 
 #include <algorithm>
+#include <compare>
+#include <cstring>
+#include <string_view>
 
 namespace sarnik
 {
@@ -40,7 +43,8 @@ private:
 
 void joinSameChecksum (const std::vector<VersionFile>& files, RecordSets& sets)
 {
-    std::unordered_map<std::string, std::size_t> anchors;
+    std::unordered_map<std::string_view, std::size_t> anchors;
+    anchors.reserve (files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
     {
         if (files[i].sourceChecksum.empty())
@@ -53,7 +57,7 @@ void joinSameChecksum (const std::vector<VersionFile>& files, RecordSets& sets)
 
 void joinAutosaveCopies (const std::vector<VersionFile>& files, RecordSets& sets)
 {
-    std::unordered_map<std::string, std::size_t> anchors;
+    std::unordered_map<std::string_view, std::size_t> anchors;
     for (std::size_t i = 0; i < files.size(); ++i)
     {
         if (files[i].autosaveOf.empty())
@@ -62,6 +66,8 @@ void joinAutosaveCopies (const std::vector<VersionFile>& files, RecordSets& sets
         if (!first)
             sets.join (anchor->second, i);
     }
+    if (anchors.empty())
+        return;
     for (std::size_t i = 0; i < files.size(); ++i)
     {
         if (!files[i].autosaveOf.empty() || files[i].songKey.empty())
@@ -73,41 +79,74 @@ void joinAutosaveCopies (const std::vector<VersionFile>& files, RecordSets& sets
 
 /** Joins the folder's records that share enough content; false when the folder
     exceeds a limit and was not compared. */
-bool joinSimilarInFolder (const std::vector<std::size_t>& records, const std::vector<std::vector<std::string>>& hashes,
+bool joinSimilarInFolder (const std::vector<std::size_t>& records, const std::vector<VersionFile>& files,
                           const VersionGroupLimits& limits, RecordSets& sets)
 {
     const std::size_t n = records.size();
     if ((std::uint64_t)n > limits.mostProjectsInFolder)
         return false;
 
-    std::unordered_map<std::string, std::vector<std::uint32_t>> holders;
-    for (std::size_t local = 0; local < n; ++local)
-        for (const auto& hash : hashes[records[local]])
-            holders[hash].push_back ((std::uint32_t)local);
-
-    std::uint64_t pairTotal = 0;
-    for (const auto& [hash, list] : holders)
+    // Hash beside the record's place in the folder, sorted, each pair once: each
+    // run of one hash lists the records holding it in folder order. The first
+    // bytes as a number decide most comparisons without reading the texts.
+    struct Held
     {
-        const auto k = (std::uint64_t)list.size();
+        std::uint64_t head;
+        std::string_view hash;
+        std::uint32_t local;
+        bool operator== (const Held&) const = default;
+        auto operator<=> (const Held&) const = default;
+    };
+    std::vector<Held> held;
+    for (std::size_t local = 0; local < n; ++local)
+        for (const auto& hash : files[records[local]].contentHashes)
+        {
+            unsigned char bytes[8] = {};
+            std::memcpy (bytes, hash.data(), std::min<std::size_t> (hash.size(), 8));
+            std::uint64_t head = 0;
+            for (const auto byte : bytes)
+                head = head << 8 | byte;
+            held.push_back ({head, hash, (std::uint32_t)local});
+        }
+    std::sort (held.begin(), held.end());
+    held.erase (std::unique (held.begin(), held.end()), held.end());
+
+    std::vector<std::uint32_t> distinct (n, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::uint64_t pairTotal = 0;
+    for (std::size_t from = 0, to = 0; from < held.size(); from = to)
+    {
+        for (to = from + 1; to < held.size() && held[to].hash == held[from].hash;)
+            ++to;
+        const auto k = (std::uint64_t)(to - from);
         pairTotal += k * (k - 1) / 2;
         if (pairTotal > limits.mostSharedPairsInFolder)
             return false;
+        for (auto at = from; at < to; ++at)
+            ++distinct[held[at].local];
+        if (k >= 2)
+            runs.emplace_back (from, to);
     }
 
     // Pair (i, j) with i < j sits at j (j - 1) / 2 + i.
     std::vector<std::uint32_t> shared (n * (n - 1) / 2, 0);
-    for (const auto& [hash, list] : holders)
-        for (std::size_t b = 1; b < list.size(); ++b)
-            for (std::size_t a = 0; a < b; ++a)
-                ++shared[(std::size_t)list[b] * (list[b] - 1) / 2 + list[a]];
+    for (const auto& [from, to] : runs)
+        for (auto b = from + 1; b < to; ++b)
+        {
+            const auto row = (std::size_t)held[b].local * (held[b].local - 1) / 2;
+            for (auto a = from; a < b; ++a)
+                ++shared[row + held[a].local];
+        }
 
     for (std::size_t j = 1; j < n; ++j)
     {
         for (std::size_t i = 0; i < j; ++i)
         {
             const std::uint64_t count = shared[j * (j - 1) / 2 + i];
-            const auto smaller = (std::uint64_t)std::min (hashes[records[i]].size(), hashes[records[j]].size());
-            if (count >= 5 && 2 * count >= smaller)
+            if (count < 5)
+                continue;
+            const auto smaller = (std::uint64_t)std::min (distinct[i], distinct[j]);
+            if (2 * count >= smaller)
                 sets.join (records[i], records[j]);
         }
     }
@@ -115,33 +154,20 @@ bool joinSimilarInFolder (const std::vector<std::size_t>& records, const std::ve
 }
 } // namespace
 
-std::vector<std::string> sortedUniqueHashes (const VersionFile& file)
-{
-    auto hashes = file.contentHashes;
-    std::sort (hashes.begin(), hashes.end());
-    hashes.erase (std::unique (hashes.begin(), hashes.end()), hashes.end());
-    return hashes;
-}
-
 VersionGroups groupProjectVersions (const std::vector<VersionFile>& files, const VersionGroupLimits& limits)
 {
     VersionGroups groups;
     RecordSets sets (files.size());
 
-    std::vector<std::vector<std::string>> hashes;
-    hashes.reserve (files.size());
-    for (const auto& file : files)
-        hashes.push_back (sortedUniqueHashes (file));
-
     joinSameChecksum (files, sets);
     joinAutosaveCopies (files, sets);
 
     // Folders in the order they first appear, each with its records in input order.
-    std::unordered_map<std::string, std::size_t> folderIndex;
-    std::vector<std::pair<std::string, std::vector<std::size_t>>> folders;
+    std::unordered_map<std::string_view, std::size_t> folderIndex;
+    std::vector<std::pair<std::string_view, std::vector<std::size_t>>> folders;
     for (std::size_t i = 0; i < files.size(); ++i)
     {
-        if (hashes[i].empty())
+        if (files[i].contentHashes.empty())
             continue;
         const auto [entry, added] = folderIndex.emplace (files[i].folder, folders.size());
         if (added)
@@ -149,24 +175,25 @@ VersionGroups groupProjectVersions (const std::vector<VersionFile>& files, const
         folders[entry->second].second.push_back (i);
     }
     for (const auto& [folder, records] : folders)
-        if (records.size() >= 2 && !joinSimilarInFolder (records, hashes, limits, sets))
-            groups.tooLargeFolders.push_back (folder);
+        if (records.size() >= 2 && !joinSimilarInFolder (records, files, limits, sets))
+            groups.tooLargeFolders.emplace_back (folder);
     std::sort (groups.tooLargeFolders.begin(), groups.tooLargeFolders.end());
 
-    std::unordered_map<std::size_t, std::pair<std::size_t, juce::int64>> setSizeAndId;
+    // A set's root is its smallest record position; its id the smallest project id in it.
+    std::vector<std::size_t> setSize (files.size(), 0);
+    std::vector<juce::int64> setId (files.size(), 0);
     for (std::size_t i = 0; i < files.size(); ++i)
     {
-        const auto [entry, added] =
-            setSizeAndId.emplace (sets.find (i), std::make_pair (std::size_t (0), files[i].projectId));
-        entry->second.first += 1;
-        entry->second.second = std::min (entry->second.second, files[i].projectId);
+        const auto root = sets.find (i);
+        setId[root] = setSize[root]++ == 0 ? files[i].projectId : std::min (setId[root], files[i].projectId);
     }
+    std::size_t grouped = 0;
     for (std::size_t i = 0; i < files.size(); ++i)
-    {
-        const auto& [size, id] = setSizeAndId[sets.find (i)];
-        if (size >= 2)
-            groups.groupOf[files[i].projectId] = id;
-    }
+        grouped += setSize[i] >= 2 ? setSize[i] : 0;
+    groups.groupOf.reserve (grouped);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (const auto root = sets.find (i); setSize[root] >= 2)
+            groups.groupOf[files[i].projectId] = setId[root];
     return groups;
 }
 

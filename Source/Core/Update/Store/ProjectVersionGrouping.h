@@ -38,7 +38,4 @@ struct VersionGroups
     at least 5 distinct content hashes and at least half of the smaller one's. */
 VersionGroups groupProjectVersions (const std::vector<VersionFile>& files, const VersionGroupLimits& limits);
 
-/** The file's content hashes sorted byte-wise, each once. */
-std::vector<std::string> sortedUniqueHashes (const VersionFile& file);
-
 } // namespace sarnik

@@ -22,8 +22,10 @@ juce::String loadVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
 juce::String queryVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
 {
     data.files.clear();
-    data.uidById.clear();
     std::unordered_map<juce::int64, std::size_t> indexById;
+    // A project's clips mostly come one after another.
+    juce::int64 lastId = 0;
+    VersionFile* last = nullptr;
 
     return readVersionGroupRows (
         db,
@@ -31,22 +33,28 @@ juce::String queryVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
         {
             VersionFile file;
             file.projectId = row.id;
+            file.uid = std::move (row.uid);
             file.folder = versionFolderOf (row.path);
             file.sourceChecksum = std::move (row.sourceChecksum);
-            const auto keys = songAutosaveInfo (row.path);
-            file.songKey = keys.copyKey;
-            file.autosaveOf = keys.ownerKey;
+            auto keys = songAutosaveInfo (row.path);
+            file.songKey = std::move (keys.copyKey);
+            file.autosaveOf = std::move (keys.ownerKey);
 
             indexById[file.projectId] = data.files.size();
-            data.uidById[file.projectId] = std::move (row.uid);
             data.files.push_back (std::move (file));
         },
         [&] (const VersionHashRow& row)
         {
             // Clips of removed projects have no file to join.
-            const auto found = indexById.find (row.projectId);
-            if (found != indexById.end())
-                data.files[found->second].contentHashes.push_back (row.contentHash);
+            if (last == nullptr || row.projectId != lastId)
+            {
+                const auto found = indexById.find (row.projectId);
+                lastId = row.projectId;
+                last = found != indexById.end() ? &data.files[found->second] : nullptr;
+                if (last == nullptr)
+                    return;
+            }
+            last->contentHashes.emplace_back (row.contentHash);
         });
 }
 

@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
-#include <map>
+#include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,8 @@ struct VersionFile
 {
     /** The id of the projects row. */
     juce::int64 projectId = 0;
+    /** Empty when NULL. */
+    juce::String uid;
     /** The stored path before its last "/" or "\"; empty without one, or when it is the first character. */
     std::string folder;
     /** Empty when the library holds none. */
@@ -43,7 +46,6 @@ struct VersionGroupData
 {
     /** In the order the project query returns them. */
     std::vector<VersionFile> files;
-    std::unordered_map<juce::int64, juce::String> uidById;
 };
 
 /** Reads the data in one read transaction of its own; the empty text or the error. */
@@ -78,55 +80,69 @@ std::vector<Row> arrangeVersionGroups (std::vector<Row> rows,
                                        const std::unordered_map<juce::String, juce::int64>& groupByKey,
                                        const std::set<juce::int64>& openGroups, const juce::String& currentKey)
 {
-    std::map<juce::int64, std::vector<std::size_t>> members;
-    std::vector<juce::int64> groupOfRow (rows.size(), 0);
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    // The rows of groups, sorted by group and, within one, newest first: each run
+    // is a group's members, its head first.
+    struct Member
     {
+        juce::int64 group;
+        juce::int64 modified;
+        std::size_t row;
+    };
+    std::vector<Member> members;
+    for (std::size_t i = 0; i < rows.size(); ++i)
         if (const auto found = groupByKey.find (rows[i].uid); found != groupByKey.end())
-        {
-            groupOfRow[i] = found->second;
-            members[found->second].push_back (i);
-        }
-    }
+            members.push_back ({found->second, (juce::int64)rows[i].sourceModified, i});
+    std::sort (members.begin(), members.end(),
+               [&rows] (const Member& a, const Member& b)
+               {
+                   if (a.group != b.group)
+                       return a.group < b.group;
+                   if (a.modified != b.modified)
+                       return a.modified > b.modified;
+                   const auto paths = std::strcmp (rows[a.row].path.toRawUTF8(), rows[b.row].path.toRawUTF8());
+                   return paths != 0 ? paths > 0 : a.row < b.row;
+               });
 
-    for (auto& [group, list] : members)
-        std::sort (list.begin(), list.end(),
-                   [&rows] (std::size_t a, std::size_t b)
-                   {
-                       if (rows[a].sourceModified != rows[b].sourceModified)
-                           return rows[a].sourceModified > rows[b].sourceModified;
-                       return rows[a].path.toStdString() > rows[b].path.toStdString();
-                   });
+    // For each row of a group of two or more, where its group's run starts and ends.
+    constexpr auto none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::pair<std::size_t, std::size_t>> runOfRow (rows.size(), {none, none});
+    for (std::size_t from = 0, to = 0; from < members.size(); from = to)
+    {
+        for (to = from + 1; to < members.size() && members[to].group == members[from].group;)
+            ++to;
+        if (to - from >= 2)
+            for (auto m = from; m < to; ++m)
+                runOfRow[members[m].row] = {from, to};
+    }
 
     std::vector<Row> shown;
     shown.reserve (rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        const auto group = groupOfRow[i];
-        const auto found = group != 0 ? members.find (group) : members.end();
-        if (found == members.end() || found->second.size() < 2)
+        const auto [from, to] = runOfRow[i];
+        if (from == none)
         {
             shown.push_back (std::move (rows[i]));
             continue;
         }
-        const auto& list = found->second;
-        if (list.front() != i)
+        if (members[from].row != i)
             continue; // shown under its head
 
+        const auto group = members[from].group;
         bool open = openGroups.count (group) > 0;
-        for (std::size_t m = 1; m < list.size() && !open; ++m)
-            open = rows[list[m]].uid == currentKey;
+        for (auto m = from + 1; m < to && !open; ++m)
+            open = rows[members[m].row].uid == currentKey;
 
         auto head = std::move (rows[i]);
         head.versionGroupId = group;
-        head.otherVersions = (int)list.size() - 1;
+        head.otherVersions = (int)(to - from) - 1;
         head.versionGroupOpen = open;
         shown.push_back (std::move (head));
         if (!open)
             continue;
-        for (std::size_t m = 1; m < list.size(); ++m)
+        for (auto m = from + 1; m < to; ++m)
         {
-            auto member = std::move (rows[list[m]]);
+            auto member = std::move (rows[members[m].row]);
             member.versionGroupId = group;
             member.isVersionMember = true;
             shown.push_back (std::move (member));

@@ -96,6 +96,11 @@ TEST (ProjectVersionGrouping, projectsOfOneFolderJoinWhenTheyShareEnoughContent)
         {"repeats count once on the size side",
          join (hashes ("s", 0, 5), join (hashes ("a", 0, 5), hashes ("a", 0, 5))),
          join (hashes ("s", 0, 5), hashes ("b", 0, 95)), true},
+        // Stored hashes are 64 hexadecimal characters; long ones alike at the start stay apart.
+        {"5 long hashes alike but for their end", hashes (std::string (63, 'e'), 0, 5),
+         hashes (std::string (63, 'e'), 0, 5), true},
+        {"long hashes alike at the start are not shared", hashes (std::string (62, 'e') + "a", 0, 5),
+         hashes (std::string (62, 'e') + "b", 0, 5), false},
     };
     for (const auto& c : cases)
     {

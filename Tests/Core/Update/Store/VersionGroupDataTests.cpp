@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using sarnik::arrangeVersionGroups;
 using sarnik::loadVersionGroupData;
 using sarnik::versionFolderOf;
@@ -129,9 +131,12 @@ TEST (VersionGroupData, everyProjectNotRemovedIsReadWithItsHashesAndSongKeys)
                "1 [/music] [] [h9] [/music/beat] []\n"
                "3 [C:/Music/Song/History] [sum-a] [h2,h1,h2] [C:/Music/Song/History/Song (2)] [C:/Music/Song/Song]\n"
                "4 [] [sum-b] [] [/loose] []");
-    EXPECT_EQ (data.uidById.size(), 3u);
-    EXPECT_EQ (data.uidById[3], juce::String ("uid-3"));
-    EXPECT_EQ (data.uidById.count (2), 0u);
+    std::map<juce::int64, juce::String> uids;
+    for (const auto& file : data.files)
+        uids[file.projectId] = file.uid;
+    EXPECT_EQ (uids.size(), 3u);
+    EXPECT_EQ (uids[3], juce::String ("uid-3"));
+    EXPECT_EQ (uids.count (2), 0u);
 
     // The read runs in a transaction of its own, which is over afterwards.
     EXPECT_TRUE (lib.db.exec ("BEGIN")) << lib.db.lastError();
