@@ -15,6 +15,16 @@
 // the yardstick of the target), and the read through scanProjectFile. Target:
 // the read within 6 times zcat. The Live stages (unpack and load, conversion)
 // are timed apart after the runs, the rest being the shared import.
+//
+// Where the target stands: on a busy machine zcat takes 2.6-3.5 times the
+// inflate and the tempo reads come to 5.2-5.6 times zcat, but they are 13-18
+// times the inflate, so where zcat is about twice the inflate they are 7-9
+// times zcat. Of the Live 9 read (perf): the unpack and load into the tree
+// about 28 %, the Live conversion 27 % (each event's two numbers parsed, the
+// shortest text of each 17-digit time, the point built), the check of the
+// converted document 29 % and the project read 14 %; about a tenth of it all
+// is first touches of fresh pages, as the large blocks of one read go back
+// to the system before the next.
 
 #include "BenchFigures.h"
 #include "BenchLiveSet.h"
