@@ -14,7 +14,8 @@
 // process (the floor), zcat of the file to /dev/null (a process of its own,
 // the yardstick of the target), and the read through scanProjectFile. Target:
 // the read within 6 times zcat. The Live stages (unpack and load, conversion)
-// are timed apart after the runs, the rest being the shared import.
+// and the check of the converted document are timed apart after the runs, the
+// rest being the shared import.
 //
 // Where the target stands: on a busy machine zcat takes 2.6-3.5 times the
 // inflate and the tempo reads come to 5.2-5.6 times zcat, but they are 13-18
@@ -29,6 +30,7 @@
 #include "BenchFigures.h"
 #include "BenchLiveSet.h"
 
+#include "Core/Document/DawProjectCheck.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Ableton/AbletonConversion.h"
 #include "Core/Readers/Ableton/AbletonFile.h"
@@ -234,7 +236,7 @@ void readBesideInflate (benchmark::State& state, const DenseSet& set, std::size_
     }
 
     // The Live stages on their own, after the side-by-side runs.
-    std::vector<double> loads, converts;
+    std::vector<double> loads, converts, checks;
     for (int i = 0; i < 3; ++i)
     {
         juce::String error;
@@ -248,9 +250,17 @@ void readBesideInflate (benchmark::State& state, const DenseSet& set, std::size_
             fail (set.name + " does not load: " + error.toStdString());
         sarnik::AbletonConversion conversion;
         converts.push_back (millisecondsOf ([&] { conversion = sarnik::convertAbletonSet (*document, set.name); }));
+        if (! conversion.document)
+            fail (set.name + " does not convert");
+        sarnik::DawDocumentCheck check;
+        checks.push_back (millisecondsOf ([&] {
+            check = sarnik::validateDawProject (std::move (*conversion.document), nullptr);
+        }));
+        if (! check.errors.empty())
+            fail (set.name + " fails the document check: " + check.errors.front());
     }
 
-    const double read = median (reads), load = median (loads), convert = median (converts);
+    const double read = median (reads), load = median (loads), convert = median (converts), checked = median (checks);
     std::printf ("medians, ms:\n");
     std::printf ("  %-34s%8.1f\n", "inflate in process (floor)", median (inflates));
     std::printf ("  %-34s%8.1f\n", "zcat of the file", median (zcats));
@@ -258,6 +268,7 @@ void readBesideInflate (benchmark::State& state, const DenseSet& set, std::size_
     std::printf ("    %-32s%8.1f\n", "of it unpack and load", load);
     std::printf ("    %-32s%8.1f\n", "of it conversion", convert);
     std::printf ("    %-32s%8.1f\n", "of it the shared import", read - load - convert);
+    std::printf ("      %-30s%8.1f\n", "of that the document check", checked);
     std::printf ("read as a multiple of the inflate: %.2f; of zcat (target: at most %g): %.2f\n", median (toInflate),
                  targetTimesZcat, median (toZcat));
     state.counters["inflate_ms"] = median (inflates);
