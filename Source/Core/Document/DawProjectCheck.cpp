@@ -952,15 +952,18 @@ void precheckAhead (AheadShare& share)
     }
 }
 
-/** Cuts the tree into shares: the elements this deep, and Notes elements above that. The ids
-    of the elements above the shares go to `ids`. */
+/** Cuts the tree into shares: the elements this deep, and Notes elements above that, when they
+    have children. The ids of the elements outside the shares go to `ids`. */
 void splitAhead (XmlNode& element, std::size_t depth, bool insideNoteOrClip,
                  std::vector<AheadShare>& shares, std::vector<std::string_view>& ids, DawCheckState& state)
 {
     constexpr std::size_t shareDepth = 3;
     const std::string_view name = element.name;
+    const bool startsShare = depth == shareDepth || name == "Notes";
 
-    if (depth == shareDepth || name == "Notes")
+    // A childless element, such as each point of a long tempo curve, gathers only its Target
+    // parameter and its id: taken here, without a share of its own.
+    if (startsShare && !element.children.empty())
     {
         auto& share = shares.emplace_back();
         share.root = &element;

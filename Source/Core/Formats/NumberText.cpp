@@ -170,6 +170,9 @@ bool shortestDigits (double a, Digits& digits, int& exponent)
 void appendPlainLayout (std::string& text, std::string_view digits, int exponent)
 {
     const auto n = (int) digits.size();
+    // Room for the whole text at once: a text past the short-string size would grow twice.
+    const auto length = exponent >= n - 1 ? exponent + 1 : exponent < 0 ? n + 1 - exponent : n + 1;
+    text.reserve (text.size() + (std::size_t) length);
 
     if (exponent >= n - 1)
     {
@@ -220,9 +223,25 @@ bool appendNumber (std::string& text, double value, int mode)
         return true;
     }
 
+    // Most numbers in one step: from 10^-5 to below 10^15 the text is plain in every
+    // mode, and unless the significand is a power of two (see shortestDigits) the
+    // shortest fixed text of to_chars is the same digits with the point in place.
+    // Below 2^53 a whole number is exact, so no digits of the fixed form are made up.
+    const double magnitude = std::fabs (value);
+    if (magnitude >= 1e-5 && magnitude < 1e15 && (std::bit_cast<std::uint64_t> (value) & ((std::uint64_t (1) << 52) - 1)) != 0)
+    {
+        std::array<char, 48> buffer {};
+        const auto written = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+        if (written.ec == std::errc())
+        {
+            text.append (buffer.data(), written.ptr);
+            return true;
+        }
+    }
+
     Digits digits;
     int exponent = 0;
-    if (! shortestDigits (std::fabs (value), digits, exponent))
+    if (! shortestDigits (magnitude, digits, exponent))
         return false;
 
     const bool plain = mode == 2 || (exponent >= -6 && exponent <= 20);

@@ -193,9 +193,9 @@ std::string clip (std::mt19937& random, int track, const std::string& id, bool w
 }
 
 /** Tracks with lanes of generated clips. Most clip ids are unique; some repeat another clip's,
-    a track's (before them) or a scene's (after them). With `repeatsOutside`, a Notes element
-    outside any clip, which is not dropped for it, repeats a clip's id too, and clips name
-    tracks that are not there. */
+    a track's or an empty inner track's (before them) or a scene's (after them). With
+    `repeatsOutside`, a Notes element outside any clip, which is not dropped for it, repeats a
+    clip's id too, and clips name tracks that are not there. */
 std::string generatedClipsProject (unsigned seed, int trackCount, bool repeatsOutside)
 {
     std::mt19937 random (seed);
@@ -209,6 +209,11 @@ std::string generatedClipsProject (unsigned seed, int trackCount, bool repeatsOu
                "\" value=\"1\"/></Channel></Track>";
     }
 
+    // Tracks without children inside a track, which the check takes outside its shares.
+    for (int b = 0; b < 3; ++b)
+        xml += "<Track id=\"outer" + std::to_string (b) + "\"><Track id=\"innerTrack" + std::to_string (b) +
+               "\"/></Track>";
+
     xml += "</Structure><Arrangement><Lanes timeUnit=\"beats\">";
     int unique = 0;
 
@@ -219,9 +224,14 @@ std::string generatedClipsProject (unsigned seed, int trackCount, bool repeatsOu
         for (int c = 0; c < 6; ++c)
         {
             const auto pick = random() % 10;
+            const auto sceneOrInnerTrackId = [&random]
+            {
+                const auto k = random() % 6;
+                return k < 3 ? "scene" + std::to_string (k) : "innerTrack" + std::to_string (k - 3);
+            };
             const auto id = pick == 0   ? "shared" + std::to_string (random() % 4)
                             : pick == 1 ? "t" + std::to_string (random() % trackCount)
-                            : pick == 2 ? "scene" + std::to_string (random() % 3)
+                            : pick == 2 ? sceneOrInnerTrackId()
                                         : "n" + std::to_string (unique++);
             xml += clip (random, t, id, repeatsOutside);
         }

@@ -601,6 +601,27 @@ void runRoundTrips (std::uint64_t seed)
             return;
     }
 
+    // Doubles of random bit patterns between 10^-6 and 10^16, where the plain texts of
+    // most readers' numbers lie (17-digit times of automation events among them), and
+    // the doubles next to the edges of that band.
+    const auto low = std::bit_cast<std::uint64_t> (1e-6);
+    const auto high = std::bit_cast<std::uint64_t> (1e16);
+    std::uniform_int_distribution<std::uint64_t> band (low, high);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto value = std::bit_cast<double> (band (random));
+        checkValue ((i & 1) != 0 ? -value : value, tally);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    for (const double edge : { 1e-5, 1e15, 9007199254740992.0, 4503599627370496.0 })
+        for (const double value : { std::nextafter (edge, 0.0), edge, std::nextafter (edge, 1e300) })
+        {
+            checkValue (value, tally);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+
     std::uniform_int_distribution<int> digitCount (1, 15);
     std::uniform_int_distribution<int> digit (0, 9);
     std::uniform_int_distribution<int> exponentPick (-12, 26);

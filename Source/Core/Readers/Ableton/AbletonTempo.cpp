@@ -201,8 +201,16 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
         pairs.reserve (pairs.size() + events.size());
         for (const auto* event : events)
         {
-            const auto* timeText = findAttribute (*event, "Time");
-            const auto* valueText = findAttribute (*event, "Value");
+            // The first of each name, as findAttribute gives it, in one pass over the few attributes.
+            const std::string* timeText = nullptr;
+            const std::string* valueText = nullptr;
+            for (const auto& [name, text] : event->attributes)
+            {
+                if (timeText == nullptr && name == "Time")
+                    timeText = &text;
+                else if (valueText == nullptr && name == "Value")
+                    valueText = &text;
+            }
             if (timeText == nullptr || valueText == nullptr)
             {
                 invalidMet = true;
@@ -250,12 +258,12 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
         {
             const bool ramps =
                 i + 1 < pairs.size() && pairs[i + 1].time > pairs[i].time && pairs[i + 1].value != pairs[i].value;
-            XmlAttributes attributes;
-            attributes.reserve (3);
-            attributes.emplace_back ("time", fmtAsWritten (pairs[i].timeText, pairs[i].time));
-            attributes.emplace_back ("value", fmtAsWritten (pairs[i].valueText, pairs[i].value));
-            attributes.emplace_back ("interpolation", ramps ? "linear" : "hold");
-            reading.tempoPoints.push_back (makeXmlNode ("RealPoint", std::move (attributes), {}));
+            auto& point = reading.tempoPoints.emplace_back();
+            point.name = "RealPoint";
+            point.attributes.reserve (3);
+            point.attributes.emplace_back ("time", fmtAsWritten (pairs[i].timeText, pairs[i].time));
+            point.attributes.emplace_back ("value", fmtAsWritten (pairs[i].valueText, pairs[i].value));
+            point.attributes.emplace_back ("interpolation", ramps ? "linear" : "hold");
         }
     }
     else if (const auto tempo = positiveNumberText (found.manual))

@@ -236,29 +236,42 @@ void readCurvePoints (const DawNode& container, bool tempo, Project& project, co
 
     for (const auto& point : container.children)
     {
-        TempoChangeRow row;
-
         if (tempo && isNamed (point, "RealPoint"))
         {
-            row.kind = "tempo";
-            row.tempo = attributeText (point, "value");
-            const auto* interpolation = findAttribute (point, "interpolation");
-            row.form = interpolation != nullptr && *interpolation == "linear" ? "ramp" : "jump";
+            // A dense tempo course has a point per event: its three attributes in one pass,
+            // the first of each name as findAttribute gives it, the texts copied straight
+            // into the row.
+            const std::string* time = nullptr;
+            const std::string* value = nullptr;
+            const std::string* interpolation = nullptr;
+            for (const auto& [name, text] : point.attributes)
+            {
+                if (time == nullptr && name == "time")
+                    time = &text;
+                else if (value == nullptr && name == "value")
+                    value = &text;
+                else if (interpolation == nullptr && name == "interpolation")
+                    interpolation = &text;
+            }
+            auto& row = project.tempoChanges.emplace_back();
+            row.kind.emplace ("tempo");
+            if (value != nullptr)
+                row.tempo.emplace (*value);
+            row.form.emplace (interpolation != nullptr && *interpolation == "linear" ? "ramp" : "jump");
+            if (time != nullptr)
+                row.time.emplace (*time);
+            row.origin = origin;
         }
         else if (! tempo && isNamed (point, "TimeSignaturePoint"))
         {
+            TempoChangeRow row;
             row.kind = "signature";
             row.numerator = wholeNumber (point, "numerator");
             row.denominator = wholeNumber (point, "denominator");
+            row.time = attributeText (point, "time");
+            row.origin = origin;
+            project.tempoChanges.push_back (std::move (row));
         }
-        else
-        {
-            continue;
-        }
-
-        row.time = attributeText (point, "time");
-        row.origin = origin;
-        project.tempoChanges.push_back (std::move (row));
     }
 }
 
