@@ -263,7 +263,7 @@ TEST (WindowLanguagesStudio, TheSimilarSearchSaysHowFarItIsInEachLanguage)
         {"fr", 1200, 3400, false, "1" + nbsp + "200 sur 3" + nbsp + "400 clips"},
         {"it", 12, 40, true, "12 di 40 campioni"},
         {"nl", 12, 40, true, "12 van 40 samples"},
-        {"ja", 1200, 3400, false, juce::String::fromUTF8 ("クリップ 3,400 件中 1,200 件")},
+        {"ja", 1200, 3400, false, juce::String::fromUTF8 ("クリップ 3,400\u00a0件中 1,200\u00a0件")},
         {"pl", 0, 1, false, juce::String::fromUTF8 ("0 z 1 klipu")},
         {"pl", 2, 3, false, juce::String::fromUTF8 ("2 z 3 klipów")},
         {"pl", 5, 22, true, juce::String::fromUTF8 ("5 z 22 sampli")},
