@@ -263,6 +263,42 @@ bool SarnikDatabase::analyze()
     return exec ("ANALYZE");
 }
 
+bool SarnikDatabase::analyzeTables (const std::function<bool()>& stopNow, bool& stopped)
+{
+    stopped = false;
+    if (connection == nullptr)
+    {
+        lastErrorText = "Keine Verbindung";
+        return false;
+    }
+    // The names first: ANALYZE writes sqlite_stat1, which the listing would read.
+    std::vector<std::string> tables;
+    {
+        Statement list (*this, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                               "ORDER BY name");
+        if (list.stmt == nullptr)
+            return false;
+        while (sqlite3_step (list.stmt) == SQLITE_ROW)
+            if (const auto* name = sqlite3_column_text (list.stmt, 0))
+                tables.emplace_back (reinterpret_cast<const char*> (name));
+    }
+    for (const auto& table : tables)
+    {
+        if (stopNow && stopNow())
+        {
+            stopped = true;
+            return true;
+        }
+        std::string sql = "ANALYZE \"";
+        for (const char c : table)
+            sql += c == '"' ? std::string ("\"\"") : std::string (1, c);
+        sql += "\"";
+        if (! exec (sql.c_str()))
+            return false;
+    }
+    return true;
+}
+
 void SarnikDatabase::interrupt()
 {
     if (connection != nullptr)

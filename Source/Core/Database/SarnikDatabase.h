@@ -76,6 +76,10 @@ public:
     /** "TRUNCATE", "RESTART", anything else PASSIVE; true when the checkpoint was complete. */
     bool checkpoint (const juce::String& mode);
     bool analyze();
+    /** The statistics of ANALYZE, one table at a time, each table in a transaction of
+        its own; stopNow is asked before every table. Sets stopped when it ended there,
+        leaving the later tables as they were. False on an error. */
+    bool analyzeTables (const std::function<bool()>& stopNow, bool& stopped);
     /** Asks the running statement to stop; callable from another thread. */
     void interrupt();
 

@@ -301,11 +301,16 @@ void WriteQueue::Shared::run()
         {
             statisticsDue = false;
             const double started = juce::Time::getMillisecondCounterHiRes();
-            if (writer.analyze())
+            // A table at a time, so that a stop waits for one table's statistics and
+            // not for the whole library's; the tables not reached keep their old ones.
+            bool stopped = false;
+            if (! writer.analyzeTables ([this] { return threadShouldExit(); }, stopped))
+                log ("Writer | statistics not gathered | " + writer.lastError());
+            else if (stopped)
+                log ("Writer | statistics stopped");
+            else
                 log ("Writer | statistics | ms "
                      + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started)));
-            else
-                log ("Writer | statistics not gathered | " + writer.lastError());
         }
 
         wake.wait (idlePollMs);

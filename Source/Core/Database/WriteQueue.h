@@ -51,7 +51,8 @@ struct WriteJob
     grown to 64 MiB while nothing waits and the message thread's reader holds no
     statement. While library-data jobs follow each other a BackgroundCheckpoint in
     place of SQLite's own keeps the WAL short. After 2 s without jobs the query
-    statistics are refreshed when a job made them due.
+    statistics are refreshed when a job made them due, a table at a time: a stop
+    ends the refresh before its next table.
 
     At stop the queued user-data jobs are still carried out on the stopping
     thread and every other job is cancelled with "abgebrochen".

@@ -104,3 +104,86 @@ TEST (SarnikDatabase, theLeastRecentlyUsedKeptStatementGoesFirstAndWithoutKeepin
     memory.selectBound ("SELECT ?1 + 2", 1, read);
     EXPECT_EQ (db.keptStatements(), 0);
 }
+
+namespace
+{
+juce::int64 countOf (SarnikDatabase& db, const std::string& sql)
+{
+    SarnikDatabase::Statement statement (db, sql.c_str());
+    return statement.stmt != nullptr && sqlite3_step (statement.stmt) == SQLITE_ROW ? sqlite3_column_int64 (statement.stmt, 0) : -1;
+}
+} // namespace
+
+TEST (SarnikDatabase, statisticsAskedToStopEndBeforeTheNextTableAndLeaveEachTableWholeOrUntouched)
+{
+    // Four tables of two indexes each; the pass takes them in name order.
+    const std::vector<std::string> tables { "a_clips", "b_notes", "c_samples", "d_tracks" };
+    auto makeLibrary = [&] (MemoryDatabase& memory)
+    {
+        for (const auto& t : tables)
+        {
+            ASSERT_TRUE (memory.db.exec (("CREATE TABLE " + t + " (id INTEGER PRIMARY KEY, p INTEGER, q TEXT);"
+                                          "CREATE INDEX " + t + "_p ON " + t + " (p);"
+                                          "CREATE INDEX " + t + "_q ON " + t + " (q, p);"
+                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                          "INSERT INTO " + t + " (p, q) SELECT i % 7, 'x' || (i % 13) FROM n;")
+                                             .c_str()))
+                << memory.db.lastError();
+        }
+    };
+    auto statRows = [] (SarnikDatabase& db, const std::string& table)
+    { return countOf (db, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = '" + table + "'"); };
+
+    MemoryDatabase plain;
+    makeLibrary (plain);
+    ASSERT_TRUE (plain.db.analyze());
+
+    struct Case
+    {
+        int stopWhenAsked; // the question (1-based) that answers "stop"; 0 never
+        int tablesDone;
+    };
+    for (const Case c : { Case { 1, 0 }, Case { 2, 1 }, Case { 4, 3 }, Case { 0, 4 } })
+    {
+        MemoryDatabase memory;
+        makeLibrary (memory);
+        int asked = 0;
+        bool stopped = false;
+        ASSERT_TRUE (memory.db.analyzeTables ([&] { return ++asked == c.stopWhenAsked; }, stopped))
+            << memory.db.lastError();
+        EXPECT_EQ (stopped, c.stopWhenAsked != 0) << c.stopWhenAsked;
+        EXPECT_EQ (asked, c.stopWhenAsked != 0 ? c.stopWhenAsked : (int) tables.size()) << "nothing runs after the stop";
+        for (int i = 0; i < (int) tables.size(); ++i)
+        {
+            const auto& t = tables[(size_t) i];
+            if (i < c.tablesDone)
+            {
+                EXPECT_EQ (statRows (memory.db, t), 2) << t << " is whole";
+            }
+            else
+            {
+                EXPECT_LE (statRows (memory.db, t), 0) << t << " is left as it was";
+            }
+        }
+    }
+
+    // A full pass gathers what a single ANALYZE does.
+    MemoryDatabase full;
+    makeLibrary (full);
+    bool stopped = true;
+    ASSERT_TRUE (full.db.analyzeTables ({}, stopped));
+    EXPECT_FALSE (stopped);
+    for (const auto& t : tables)
+        for (const auto* idx : { "_p", "_q" })
+        {
+            const auto stat = [&] (SarnikDatabase& db)
+            {
+                SarnikDatabase::Statement s (db, ("SELECT stat FROM sqlite_stat1 WHERE idx = '" + t + idx + "'").c_str());
+                return s.stmt != nullptr && sqlite3_step (s.stmt) == SQLITE_ROW
+                           ? std::string (reinterpret_cast<const char*> (sqlite3_column_text (s.stmt, 0)))
+                           : std::string();
+            };
+            EXPECT_FALSE (stat (plain.db).empty());
+            EXPECT_EQ (stat (full.db), stat (plain.db)) << t << idx;
+        }
+}
