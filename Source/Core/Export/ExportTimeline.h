@@ -201,6 +201,10 @@ struct ExportTimeline
     std::vector<PluginStateRecord> pluginStates;
     /** Set by the project export's plugin-state transfer: the devices whose state was lost. */
     int32_t pluginsLost = 0;
+    /** Set by the project export before the source mixing is laid on when the target
+        writes a main output: a source master that no track stands for then gets a
+        track of role "master" instead of being named as left out. */
+    bool targetHasMaster = false;
     /** The project's title, artist and comment; empty when it has none. */
     std::string title;
     std::string artist;

@@ -249,7 +249,7 @@ SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
         if (! entry.automation.empty())
             mixing.tracks.push_back (std::move (entry));
     }
-    // The library has no master track of a REAPER project, so its lanes are named where no export places them.
+    // The library has no master track of a REAPER project: a target with a master takes its lanes, any other names them.
     SourceTrackMixing master;
     master.key = reaperMasterKey;
     master.name = translated ("Master");

@@ -30,9 +30,27 @@ ExportTrack* trackOf (ExportTimeline& timeline, const std::string& key)
     return nullptr;
 }
 
+bool hasMasterTrack (const ExportTimeline& timeline)
+{
+    for (const auto& track : timeline.tracks)
+        if (track.role == "master")
+            return true;
+    return false;
+}
+
 void applyTrack (const SourceTrackMixing& entry, ExportTimeline& timeline)
 {
     auto* track = trackOf (timeline, entry.key);
+    if (track == nullptr && entry.role == "master" && timeline.targetHasMaster && ! hasMasterTrack (timeline))
+    {
+        // The library holds no track for this main output; the target's master takes its mixer lanes.
+        ExportTrack master;
+        master.name = entry.name.empty() ? entry.key : entry.name;
+        master.id = entry.key;
+        master.contentType = "audio";
+        timeline.tracks.push_back (std::move (master));
+        track = &timeline.tracks.back();
+    }
     if (track == nullptr)
     {
         // A mixer channel without a track keeps only what the library holds of it.

@@ -687,6 +687,9 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     }
     if (running())
     {
+        // FL Studio and Logic exports write no master, so a source master without a track stays in the report.
+        timeline.targetHasMaster = format == ExportFormat::reaperProject || format == ExportFormat::dawProject
+                                   || format == ExportFormat::abletonLiveSet;
         transferSourceForExport (project, timeline);
         addExportInstrument (timeline, request);
     }

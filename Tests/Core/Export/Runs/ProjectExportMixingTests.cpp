@@ -12,6 +12,7 @@
 
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
+#include "Core/Export/Writers/Ableton/AbletonXml.h"
 
 #include <gtest/gtest.h>
 
@@ -366,7 +367,7 @@ std::string reaperParameterState (const std::vector<float>& values)
 TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport)
 {
     // Volume, pan, mute and the plugin's parameters go wherever the target has a place for them; every other
-    // active lane is named.
+    // active lane is named. The master's lanes go to the target's master, where it has one.
     ExportLibrary library;
     const juce::String track = "<TRACK\nNAME Lead\n"
                                "<VOLENV2\nACT 1 -1\nVIS 1 1 1\nPT 0 1 0\nPT 2 0.5 0\n>\n"
@@ -380,13 +381,19 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
                                "<PARMENV 1 0 2 0.5\nACT 1 -1\nPT 0 0.5 0\n>\n"
                                "<PARMENV 2 0 1 0.5\nACT 0 -1\nPT 0 0.5 0\n>\nWAK 0 0\n>\n"
                                "<ITEM\nPOSITION 0\nLENGTH 2\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 960 80 3c 00\n>\n>\n>\n";
-    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", track));
+    const juce::String master = "<MASTERVOLENV2\nACT 1 -1\nPT 0 1 0\nPT 3 0.25 0\n>\n"
+                                "<MASTER_PANENV2\nACT 1 -1\nPT 0 0.5 0\n>\n"
+                                "<MASTERMUTEENV\nACT 1 -1\nPT 0 1 1\nPT 1 0 1\n>\n";
+    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4\n" + master, track));
     ASSERT_NE (id, 0);
 
-    const auto dawprojectLanes = [] (const Exported& exported)
+    const auto dawprojectLanes = [] (const Exported& exported, const std::string& trackName)
     {
         const auto project = test::projectDocument (exported.file);
-        const auto* lead = channelOf (project, "Lead");
+        const auto* lead = channelOf (project, trackName);
+        EXPECT_NE (lead, nullptr) << trackName;
+        if (lead == nullptr)
+            return std::map<std::string, std::string> {};
         std::map<std::string, std::string> parameters;
         for (const auto* parameter : elementsOf (*lead, "RealParameter"))
             parameters[attributeOf (parameter, "id")] = "device " + attributeOf (parameter, "parameterID");
@@ -416,6 +423,8 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
         std::vector<const char*> reported;
         /** The plugin's lanes have a place in the target. */
         bool deviceLanes;
+        /** The target has a master that takes the master's lanes. */
+        bool masterLanes;
     };
     const std::vector<Case> cases {
         {ExportFormat::reaperProject,
@@ -442,36 +451,72 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
              ASSERT_NE (second, lines.end());
              EXPECT_EQ (*(second + 6), "        PT 0 0.25 0");
              EXPECT_EQ (linesStarting (lines, "      <PARMENV"), 2u);
+             // The master's lanes at project level, under REAPER's own names for them.
+             for (const auto* head : {"    <MASTERVOLENV2", "    <MASTERPANENV2", "    <MASTERMUTEENV"})
+                 EXPECT_EQ (linesStarting (lines, head), 1u) << head;
+             const auto masterVolume = std::find (lines.begin(), lines.end(), "    <MASTERVOLENV2");
+             ASSERT_NE (masterVolume, lines.end());
+             EXPECT_TRUE (std::find (masterVolume, lines.end(), "      PT 3 0.25 0") != lines.end());
+             EXPECT_LT (masterVolume - lines.begin(),
+                        std::find (lines.begin(), lines.end(), "  <TRACK") - lines.begin())
+                 << "the master's lanes come before the tracks";
+             EXPECT_EQ (linesStarting (lines, "  MASTER_VOLUME "), 1u);
+             EXPECT_FALSE (hasLine (lines, "    NAME \"Master\"")) << "the master is no track of its own";
          },
-         {"Other track automation was not exported"}, true},
+         {"Other track automation was not exported"}, true, true},
         {ExportFormat::dawProject,
          [&] (const Exported& exported)
          {
-             EXPECT_EQ (dawprojectLanes (exported),
+             EXPECT_EQ (dawprojectLanes (exported, "Lead"),
                         (std::map<std::string, std::string> {{"pan", "0=0.5 2=0 4=1 6=0.5"},
                                                              {"volume", "0=1 4=0.5"},
                                                              {"mute", "0=false 4=true"},
                                                              {"device 0", "0=0.25 8=0.75"},
                                                              {"device 1", "0=0.25"}}));
+             EXPECT_EQ (dawprojectLanes (exported, "Master"),
+                        (std::map<std::string, std::string> {{"volume", "0=1 6=0.25"}, {"pan", "0=0.25"},
+                                                             {"mute", "0=false 2=true"}}));
+             const auto project = test::projectDocument (exported.file);
+             const auto* main = channelOf (project, "Master");
+             ASSERT_NE (main, nullptr);
+             EXPECT_EQ (attributeOf (main, "role"), "master");
+             // The master takes the tracks' output instead of sitting beside them.
+             EXPECT_EQ (attributeOf (channelOf (project, "Lead"), "destination"), attributeOf (main, "id"));
+             EXPECT_EQ (elementsOf (project, "Track").size(), 2u);
          },
-         {"Other track automation was not exported"}, true},
+         {"Other track automation was not exported"}, true, true},
         {ExportFormat::abletonLiveSet,
          [] (const Exported& exported)
          {
              const auto set = test::readLiveSet (exported.file);
              ASSERT_NE (set, nullptr);
-             EXPECT_EQ (test::elementsNamed (*set->getChildByName ("LiveSet")->getChildByName ("Tracks"), "AutomationEnvelope").size(),
-                        3u);
+             auto* liveSet = set->getChildByName ("LiveSet");
+             EXPECT_EQ (test::elementsNamed (*liveSet->getChildByName ("Tracks"), "AutomationEnvelope").size(), 3u);
+             // Each of the master's lanes points at a mixer value of Live's master.
+             auto* main = liveSet->getChildByName ("MasterTrack");
+             ASSERT_NE (main, nullptr);
+             std::set<juce::String> mixerTargets;
+             for (const auto* path : {"DeviceChain/Mixer/Volume/AutomationTarget", "DeviceChain/Mixer/Pan/AutomationTarget",
+                                      "DeviceChain/Mixer/Speaker/AutomationTarget"})
+                 if (const auto* target = findXmlPath (main, path))
+                     mixerTargets.insert (target->getStringAttribute ("Id"));
+             EXPECT_EQ (mixerTargets.size(), 3u);
+             std::set<juce::String> pointed;
+             for (auto* envelope : test::elementsNamed (*main, "AutomationEnvelope"))
+                 if (const auto* pointee = findXmlPath (envelope, "EnvelopeTarget/PointeeId"))
+                     if (mixerTargets.count (pointee->getStringAttribute ("Value")) != 0)
+                         pointed.insert (pointee->getStringAttribute ("Value"));
+             EXPECT_EQ (pointed, mixerTargets);
          },
-         {"Other track automation was not exported"}, false},
+         {"Other track automation was not exported"}, false, true},
         {ExportFormat::flStudioProject, [] (const Exported&) {},
          {"Volume automation was not exported", "Pan automation was not exported", "Mute automation was not exported",
           "Other track automation was not exported"},
-         false},
+         false, false},
         {ExportFormat::logicProProject, [] (const Exported&) {},
          {"Volume automation was not exported", "Pan automation was not exported", "Mute automation was not exported",
           "Other track automation was not exported"},
-         false},
+         false, false},
     };
     for (const auto& c : cases)
     {
@@ -488,6 +533,8 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
         EXPECT_FALSE (exported.report.contains ("#2")) << exported.report;
         EXPECT_FALSE (exported.report.contains ("Left out when the project was imported"));
         EXPECT_FALSE (exported.report.contains ("Curved stretches"));
+        EXPECT_EQ (reportNames (exported.report, "Master", "Automation of a mixer channel was not exported"), ! c.masterLanes)
+            << exported.report;
         if (c.format != ExportFormat::flStudioProject && c.format != ExportFormat::logicProProject)
             for (const auto* lane : {"Volume", "Pan", "Mute"})
                 EXPECT_FALSE (reportNames (exported.report, "Lead", juce::String (lane) + " automation was not exported"))
