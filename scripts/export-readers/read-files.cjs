@@ -31,11 +31,20 @@ function trackCount(lanes) {
   return count;
 }
 
+function masterCount(lanes) {
+  let count = 0;
+  for (const lane of lanes || [])
+    if (lane instanceof dawproject.Track)
+      count += (lane.channel && String(lane.channel.role) === "master" ? 1 : 0) + masterCount(lane.tracks);
+  return count;
+}
+
 async function readDawProject(bytes) {
   const facts = {};
   try {
     const project = await dawproject.DawProject.loadProject(bytes);
     facts.tracks = trackCount(project.structure);
+    facts.masterTracks = masterCount(project.structure);
     let notes = 0;
     let markers = 0;
     walk(project.arrangement, (object) => {
