@@ -512,4 +512,16 @@ juce::String loadProjectFromDatabase (SarnikDatabase& db, std::int64_t projectId
     return error.isNotEmpty() ? error : db.lastError();
 }
 
+bool loadProjectSource (SarnikDatabase& db, std::int64_t projectId, Project& project)
+{
+    QueryRows row (db, "SELECT path, source_format, source_checksum FROM projects WHERE id = ?1");
+    row.bind (projectId);
+    if (! row.next())
+        return false;
+    project.path = row.text (0);
+    project.sourceFormat = row.text (1);
+    project.sourceChecksum = row.text (2);
+    return ! row.failed();
+}
+
 } // namespace sarnik

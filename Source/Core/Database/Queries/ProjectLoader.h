@@ -32,6 +32,10 @@ namespace sarnik
     fails. After a failure the model holds what was filled so far. */
 juce::String loadProjectFromDatabase (SarnikDatabase& db, std::int64_t projectId, Project& project);
 
+/** Only the source file's path, format and checksum, as loadProjectFromDatabase
+    fills them; false when the id has no row or the read fails. */
+bool loadProjectSource (SarnikDatabase& db, std::int64_t projectId, Project& project);
+
 /** The end of the arrangement of the outer clips in beats, or none when a
     clip without a duration makes it unknown. Seconds count only with a
     known, positive tempo that does not change. */

@@ -163,9 +163,13 @@ void transferSourceForExport (const Project& project, ExportTimeline& timeline)
         transferMixingForExport (project, timeline);
         return;
     }
+    transferAbletonSourceForExport (project, timeline, readAbletonSourceFacts (project));
+}
+
+AbletonSourceFacts readAbletonSourceFacts (const Project& project)
+{
     // What the two units would each give for the same bytes, from one document.
-    std::optional<std::vector<PluginStateRecord>> records;
-    std::optional<SourceMixing> mixing;
+    AbletonSourceFacts facts;
     readUnchangedSource (project,
                          [&] (const std::uint8_t* bytes, std::size_t size)
                          {
@@ -173,12 +177,17 @@ void transferSourceForExport (const Project& project, ExportTimeline& timeline)
                              std::vector<ImportFinding> findings;
                              bool oldFormat = false;
                              const auto root = loadAbletonSetDocument (bytes, size, error, findings, oldFormat);
-                             records = root && size <= maxProjectStateBytes ? abletonPluginStatesOf (*root)
-                                                                            : std::vector<PluginStateRecord> {};
-                             mixing = root ? abletonSourceMixingOf (*root) : SourceMixing {};
+                             facts.records = root && size <= maxProjectStateBytes ? abletonPluginStatesOf (*root)
+                                                                                  : std::vector<PluginStateRecord> {};
+                             facts.mixing = root ? abletonSourceMixingOf (*root) : SourceMixing {};
                          });
-    takePluginStatesForExport (project, timeline, std::move (records));
-    takeMixingForExport (project, timeline, mixing);
+    return facts;
+}
+
+void transferAbletonSourceForExport (const Project& project, ExportTimeline& timeline, AbletonSourceFacts facts)
+{
+    takePluginStatesForExport (project, timeline, std::move (facts.records));
+    takeMixingForExport (project, timeline, facts.mixing);
 }
 
 } // namespace sarnik

@@ -82,4 +82,19 @@ void transferMixingForExport (const Project& project, ExportTimeline& timeline);
     unpacked and parsed once for both, as it is the longest step of a long set's export. */
 void transferSourceForExport (const Project& project, ExportTimeline& timeline);
 
+/** What a Live set's source gives both transfers; none where the file is not
+    the one that was imported. */
+struct AbletonSourceFacts
+{
+    std::optional<std::vector<PluginStateRecord>> records;
+    std::optional<SourceMixing> mixing;
+};
+
+/** Reads the facts from the file; needs only the project's path and checksum,
+    so that an export can read them while it loads the rest from the library. */
+AbletonSourceFacts readAbletonSourceFacts (const Project& project);
+
+/** transferSourceForExport of a Live set with its facts read before. */
+void transferAbletonSourceForExport (const Project& project, ExportTimeline& timeline, AbletonSourceFacts facts);
+
 } // namespace sarnik

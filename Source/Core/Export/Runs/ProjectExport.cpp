@@ -32,8 +32,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 #if JUCE_WINDOWS
  #include <direct.h>
@@ -643,6 +645,22 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     const auto format = (ExportFormat) request.format;
     report();
 
+    // A Live set's source is unpacked and parsed beside the library's load: each is a long step of a long set's
+    // export, and the parse needs only the file's path and checksum.
+    Project source;
+    std::future<AbletonSourceFacts> sourceFacts;
+    if (loadProjectSource (db, request.projectId, source) && source.sourceFormat == "ableton")
+    {
+        try
+        {
+            sourceFacts = std::async (std::launch::async, [&source] { return readAbletonSourceFacts (source); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to spare: the transfer reads the file itself.
+        }
+    }
+
     Project project;
     if (const auto loadError = loadProjectFromDatabase (db, request.projectId, project); loadError.isNotEmpty())
     {
@@ -690,7 +708,12 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         // FL Studio and Logic exports write no master, so a source master without a track stays in the report.
         timeline.targetHasMaster = format == ExportFormat::reaperProject || format == ExportFormat::dawProject
                                    || format == ExportFormat::abletonLiveSet;
-        transferSourceForExport (project, timeline);
+        // The facts read beside the load count only for the file the loaded project names.
+        if (sourceFacts.valid() && project.sourceFormat == "ableton" && project.path == source.path
+            && project.sourceChecksum == source.sourceChecksum)
+            transferAbletonSourceForExport (project, timeline, sourceFacts.get());
+        else
+            transferSourceForExport (project, timeline);
         addExportInstrument (timeline, request);
     }
     for (auto& record : timeline.pluginStates)

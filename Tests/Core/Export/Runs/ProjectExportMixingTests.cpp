@@ -223,6 +223,43 @@ TEST (ProjectExportMixing, AChangedSourceIsSaidToHaveLostItsMixerFacts)
         << exported.report;
 }
 
+TEST (ProjectExportMixing, ALiveSetsSendsComeFromItsSourceOnlyWhileItIsTheImportedFile)
+{
+    const auto fixture = test::fixtureFile ("ableton", "live9-patch-2-0point.als");
+    if (test::fixtureMissing (fixture))
+        GTEST_SKIP();
+    ExportLibrary library;
+    const auto file = library.sources().getChildFile ("set.als");
+    ASSERT_TRUE (fixture.copyFileTo (file));
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (file.loadFileAsData (original));
+    auto changed = original;
+    changed[changed.getSize() / 2] ^= 0x01;
+
+    // Each export reads the file as it is then: nothing of an earlier read is kept.
+    const struct
+    {
+        const char* label;
+        const juce::MemoryBlock& bytes;
+        std::size_t sends;
+    } steps[] {{"imported", original, 6}, {"changed", changed, 0}, {"restored", original, 6}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.label);
+        ASSERT_TRUE (file.replaceWithData (step.bytes.getData(), step.bytes.getSize()));
+        const auto exported = exportAs (library, id, ExportFormat::reaperProject);
+        EXPECT_EQ (linesStarting (linesOf (exported.file), "    AUXRECV "), step.sends);
+        const auto notices = reportLinesAfter (exported.report, "Notices");
+        EXPECT_EQ (notices.contains ("Source project changed or is unavailable; plugins were omitted"), step.sends == 0)
+            << exported.report;
+        EXPECT_EQ (notices.contains ("Source project changed or is unavailable; returns, sends, automation and clip "
+                                     "gains were omitted"),
+                   step.sends == 0);
+    }
+}
+
 TEST (ProjectExportMixing, AReaperItemKeepsItsGainPanAndName)
 {
     ExportLibrary library;
