@@ -351,7 +351,9 @@ void snapshotFloor (SarnikDatabase& db)
 /** The least a filter pass must do over the loaded snapshot: every pattern (or sample row)
     tested bare, the kept ones sorted by their count; gives the count kept. The pass also
     counts every filter's choices and makes each kept tile's texts, which this leaves out,
-    so the ratio counts that work as the pass's own overhead. */
+    so the ratio counts that work as the pass's own overhead. The limit of 2 holds the pass
+    to little more than that: with a tile record (a dozen texts) made for every kept group it
+    stays near 9; only tiles made for the shown page can meet it, so the limit stays. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)

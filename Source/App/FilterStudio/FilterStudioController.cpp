@@ -953,6 +953,28 @@ void FilterStudioController::translateTileTexts()
     t.allMuted = tr ("muted");
     t.noPicture = tr ("Note picture unavailable");
     t.noWaveform = tr ("the waveform is still being computed");
+    t.usesByCount.clear();
+    t.projectsByCount.clear();
+}
+
+const juce::String& FilterStudioController::TileTexts::counted (std::vector<juce::String>& made,
+                                                                const juce::String& text, std::int64_t count,
+                                                                bool plural) const
+{
+    // Counts past the kept ones are rare; they are made in a spare slot.
+    constexpr std::int64_t kept = 4096;
+    const auto fill = [&] { return plural ? interfaceCountedText (text, count) : text.replace ("COUNT", formatCount (count)); };
+    if (count < 0 || count >= kept)
+    {
+        made.resize ((std::size_t) kept + 1);
+        return made[(std::size_t) kept] = fill();
+    }
+    if ((std::size_t) count >= made.size())
+        made.resize ((std::size_t) count + 1);
+    auto& slot = made[(std::size_t) count];
+    if (slot.isEmpty())
+        slot = fill();
+    return slot;
 }
 
 StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) const
@@ -962,7 +984,8 @@ StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) co
     tile.id = group.representativeId;
     const auto at = snapshot->clipIndex.find (group.representativeId);
     const StudioClipRow* clip = at != snapshot->clipIndex.end() ? &snapshot->model.clips[at->second] : nullptr;
-    const std::string trackName = clip != nullptr ? clip->trackName.str() : std::string();
+    static const std::string noName;
+    const std::string& trackName = clip != nullptr ? clip->trackName.str() : noName;
     tile.title = !group.name.empty()   ? utf8 (group.name)
                  : !trackName.empty() ? t.unnamedTrack.replace ("TRACK", utf8 (trackName))
                                       : t.unnamedClip;
@@ -975,7 +998,7 @@ StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) co
     }
     else
     {
-        tile.secondLine = interfaceCountedText (t.projects, group.projectCount);
+        tile.secondLine = t.counted (t.projectsByCount, t.projects, group.projectCount, true);
     }
     const auto length = group.length.value, pitch = group.pitchRange.value;
     tile.thirdLineStart = group.length.known && length >= 0 && length < 7 ? t.lengths[(std::size_t) length]
@@ -985,7 +1008,7 @@ StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) co
                          : group.pitchRange.known                          ? juce::String()
                                                                            : t.unknownPitch;
     const auto members = (std::int32_t) group.members.size();
-    tile.countText = t.uses.replace ("COUNT", formatCount (members));
+    tile.countText = t.counted (t.usesByCount, t.uses, members, false);
     if (group.disabledCount > 0)
         tile.extra = group.disabledCount < members ? t.someMuted.replace ("COUNT", formatCount (group.disabledCount))
                                                    : t.allMuted;
@@ -1006,9 +1029,9 @@ StudioItem FilterStudioController::fileTile (std::size_t position) const
     tile.isFile = true;
     tile.title = utf8 (row.fileName);
     const auto& t = tileTexts;
-    tile.secondLine = row.projectCount == 1 ? t.oneProject : interfaceCountedText (t.projects, row.projectCount);
+    tile.secondLine = row.projectCount == 1 ? t.oneProject : t.counted (t.projectsByCount, t.projects, row.projectCount, true);
     tile.thirdLineStart = factText (sampleLengthFact (row.headerDuration, originOf (row.headerOrigin), row.headerReason));
-    tile.countText = t.uses.replace ("COUNT", formatCount (row.clipCount + row.instrumentCount));
+    tile.countText = t.counted (t.usesByCount, t.uses, row.clipCount + row.instrumentCount, false);
     tile.pictureMessage = t.noWaveform;
     if (const auto cached = waveformCache.find (tile.id); cached != waveformCache.end())
     {
@@ -1050,8 +1073,8 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
     {
         tiles.push_back (patternTile (*group));
         labelSimilarTile (tiles.back());
-        setStudioItemDate (tiles.back(), {group->projects.begin(), group->projects.end()}, snapshot->projects,
-                           order == 5, dated);
+        if (dated)
+            setStudioItemDate (tiles.back(), group->projects, snapshot->projects, order == 5, dated);
         if (into != nullptr)
             into->weights[group->representativeId] = (std::int64_t) group->members.size();
         clips += (std::int64_t) group->members.size();

@@ -389,6 +389,11 @@ private:
         std::array<juce::String, 4> pitches;
         juce::String unknownLength, unknownPitch, uses, projects, oneProject, unnamedTrack, unnamedClip, someMuted,
             allMuted, noPicture, noWaveform;
+        /** "COUNTx" and "COUNT projects" filled, by count: tiles share few counts, so each
+            text is made once per pass (cleared with the translations). */
+        mutable std::vector<juce::String> usesByCount, projectsByCount;
+        const juce::String& counted (std::vector<juce::String>& made, const juce::String& text,
+                                     std::int64_t count, bool plural) const;
     };
     TileTexts tileTexts;
     std::unique_ptr<SimilarityProbe> similarityProbe;

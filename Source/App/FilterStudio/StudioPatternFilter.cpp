@@ -81,6 +81,8 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     std::array<std::int32_t, 7> lengthCounts{};
     std::array<std::int32_t, 4> pitchCounts{};
     std::map<double, std::int32_t> tempoCounts;
+    // Groups share few type sets: each set is counted into the type facets once, times over.
+    std::map<std::pair<StudioTypeSet, bool>, std::int32_t> typeSets;
     // Groups share their projects, so most are seen many times over: a small hash set keeps
     // each once, and only those are sorted into the facet's set.
     std::unordered_set<std::int64_t> seen;
@@ -126,7 +128,7 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
 
         const bool others = t.program && t.several && t.unnamed;
         if (t.kind && t.length && t.pitch && t.tempo && t.key && others)
-            countStudioTypes (filters, group.typeBits, group.hasTypes, facets);
+            ++typeSets[{group.typeBits, group.hasTypes}];
         if (t.length && t.pitch && t.tempo && t.key && others && t.types)
             ++facets.kinds[group.kind];
         const bool common = t.kind && t.tempo && t.key && others && t.types;
@@ -192,6 +194,8 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             ++facets.hiddenWithoutTempo;
     }
 
+    for (const auto& [set, times] : typeSets)
+        countStudioTypes (filters, set.first, set.second, facets, times);
     std::sort (matched.begin(), matched.end());
     facets.matchingProjects.insert (matched.begin(), matched.end());
 

@@ -173,7 +173,8 @@ bool studioShotMatches (const StudioFilters& filters, StudioTypeSet set)
     return filters.shotTypes == 0 || (set & filters.shotTypes) != 0;
 }
 
-void countStudioTypes (const StudioFilters& filters, StudioTypeSet set, bool known, StudioFacetCounts& counts)
+void countStudioTypes (const StudioFilters& filters, StudioTypeSet set, bool known, StudioFacetCounts& counts,
+                       std::int32_t times)
 {
     const auto types = known ? set : 0;
     const auto choice = effectiveTypeChoice (filters);
@@ -201,18 +202,18 @@ void countStudioTypes (const StudioFilters& filters, StudioTypeSet set, bool kno
             break;
         }
         if (counted)
-            ++counts.typeCounts[std::string (typeTable[i].key)];
+            counts.typeCounts[std::string (typeTable[i].key)] += times;
     }
 
-    ++counts.typesTotal;
+    counts.typesTotal += times;
     if (known && (types & studioInstrumentAndRoleMask) != 0)
     {
-        ++counts.typesKnown;
+        counts.typesKnown += times;
         return;
     }
-    ++counts.noType;
+    counts.noType += times;
     if (!known)
-        ++counts.notReadAgain;
+        counts.notReadAgain += times;
 }
 
 void countStudioShot (StudioTypeSet set, StudioFacetCounts& counts)

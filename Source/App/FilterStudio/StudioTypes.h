@@ -154,8 +154,10 @@ bool studioTypeMatches (const StudioFilters& filters, StudioTypeSet set, bool kn
 /** Passes when no one-shot or loop kind is chosen or the set holds a chosen one. */
 bool studioShotMatches (const StudioFilters& filters, StudioTypeSet set);
 
-/** Counts one item that passed every other filter into the type members. */
-void countStudioTypes (const StudioFilters& filters, StudioTypeSet set, bool known, StudioFacetCounts& counts);
+/** Counts an item that passed every other filter into the type members, times over for
+    as many items of the same set. */
+void countStudioTypes (const StudioFilters& filters, StudioTypeSet set, bool known, StudioFacetCounts& counts,
+                       std::int32_t times = 1);
 
 /** Counts one file that passed every other filter into the verdict members. */
 void countStudioShot (StudioTypeSet set, StudioFacetCounts& counts);

@@ -228,6 +228,29 @@ TEST (FilterStudioController, patternTilesShowTheGroupAndTheFirstIsChosenForTheD
     EXPECT_EQ (s.views.facets.tempoBands[2].tempos.size(), 1u);
 }
 
+TEST (FilterStudioController, tileCountTextsFollowTheLanguageOfEachPass)
+{
+    // The count texts are made once per count and pass; a pass after a language change
+    // must not show the last language's texts, nor one count's text on another tile.
+    Studio s;
+    s.load();
+    const struct
+    {
+        const char* language;
+        const char* twoProjects;
+    } cases[] = {{"de", "2 Projekte"}, {"pl", "2 projekty"}, {"en", "2 projects"}};
+    for (const auto& c : cases)
+    {
+        applyUiLanguage (c.language, "en");
+        s.controller.applyStudioFilters();
+        ASSERT_EQ (s.views.tiles.size(), 2u) << c.language;
+        EXPECT_EQ (s.views.tiles[0].secondLine, juce::String::fromUTF8 (c.twoProjects)) << c.language;
+        EXPECT_EQ (s.views.tiles[0].countText, "3x") << c.language;
+        EXPECT_EQ (s.views.tiles[1].countText, "1x") << c.language;
+    }
+    applyUiLanguage ("en", "en");
+}
+
 TEST (FilterStudioController, facetClicksReadTheChoiceAndTheHiddenHintUndoesItsFilter)
 {
     Studio s;

@@ -91,6 +91,33 @@ TEST (StudioTypes, aFileWithoutVerdictFailsOnceAKindIsChosen)
     EXPECT_TRUE (studioShotMatches (chosen ({"oneshot", "loop"}), bits ({"loop"})));
 }
 
+TEST (StudioTypes, aSetCountedTimesOverCountsAsThatManyItems)
+{
+    const struct
+    {
+        StudioFilters filters;
+        StudioTypeSet set;
+        bool known;
+    } cases[] = {{chosen ({"pad"}), bits ({"keys", "pad"}), true},
+                 {chosen ({"pad"}), bits ({"keys"}), false},
+                 {chosen ({"drums", "kick"}), bits ({"drums", "kick", "snare"}), true},
+                 {{}, bits ({"kick"}), true},
+                 {{}, 0, true}};
+    for (std::size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        StudioFacetCounts once, batched;
+        for (int n = 0; n < 3; ++n)
+            countStudioTypes (c.filters, c.set, c.known, once);
+        countStudioTypes (c.filters, c.set, c.known, batched, 3);
+        EXPECT_EQ (batched.typeCounts, once.typeCounts) << i;
+        EXPECT_EQ (batched.typesTotal, once.typesTotal) << i;
+        EXPECT_EQ (batched.typesKnown, once.typesKnown) << i;
+        EXPECT_EQ (batched.noType, once.noType) << i;
+        EXPECT_EQ (batched.notReadAgain, once.notReadAgain) << i;
+    }
+}
+
 TEST (StudioTypes, countsFollowTheCrossConditionsOfTheGroups)
 {
     StudioFacetCounts counts;
