@@ -220,7 +220,7 @@ void fillPlacementContent (ProjectDetails& details, ArrangementPlacement& placem
 void addArrangementClip (ProjectDetails& details, const ArrangementClipDetail& clip, const DetailTrack& track,
                          std::optional<std::int32_t> lane, std::optional<std::int64_t> barLength,
                          std::int64_t barOffset, const CalcFlags& calcs, const ClipWords& words,
-                         const NotesLayout& layoutOf, bool& unreadableColour)
+                         const NotesLayout& layoutOf, ClipTextMemo& memo, bool& unreadableColour)
 {
     auto& arrangement = details.arrangement;
     const bool audio = clip.holdsAudio();
@@ -250,9 +250,9 @@ void addArrangementClip (ProjectDetails& details, const ArrangementClipDetail& c
     texts.clipId = clip.id;
     texts.clipName = name;
     texts.trackName = trackName;
-    texts.lengthText = lengthText (length, barLength);
+    texts.lengthText = memo.lengthText (length, barLength);
     texts.noteCountText = knownCountText (noteCount);
-    texts.keyText = key.known ? keyDisplayText (utf8 (key.value)) : knownTextText (key);
+    texts.keyText = key.known ? memo.keyText (key.value) : knownTextText (key);
     texts.pitchRangeText = pitchRangeText (low, high, words.lowToHigh);
     details.clipTextEntries.push_back (texts);
 
@@ -398,6 +398,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     const ClipWords words;
     const NotesLayout layout = [this] (const SharedNotes& notes, std::int64_t length) -> const NotesPicture&
     { return layoutOf (notes, length); };
+    ClipTextMemo memo;
     for (const auto& clip : data.arrangementClips)
     {
         const auto trackFound = tracksById.find (clip.trackId);
@@ -405,7 +406,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
             continue;
         const auto laneFound = laneOfTrack.find (clip.trackId);
         const auto lane = laneFound != laneOfTrack.end() ? std::optional<std::int32_t> (laneFound->second) : std::nullopt;
-        addArrangementClip (*this, clip, *trackFound->second, lane, barLength, barOffset, calcs, words, layout,
+        addArrangementClip (*this, clip, *trackFound->second, lane, barLength, barOffset, calcs, words, layout, memo,
                             unreadableColour);
     }
 

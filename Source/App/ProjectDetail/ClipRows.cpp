@@ -64,6 +64,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
     const auto usedCalcText = calcVersionText (currentCalc (usedTicksCalc));
     const auto keyCalcText = calcVersionText (currentCalc (clipKeyCalc));
     const auto playText = playTextOf (data);
+    ClipTextMemo memo;
 
     for (const auto& fact : data.clipFacts)
     {
@@ -127,7 +128,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         if (key.known)
         {
-            row.keyFact = makeFact (keyDisplayText (utf8 (key.value)), fromNotes);
+            row.keyFact = makeFact (memo.keyText (key.value), fromNotes);
             row.keyFact.sortText = utf8 (key.value);
         }
         else
@@ -148,7 +149,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         if (length.known)
         {
-            row.lengthFact.value = lengthText (length, barLength);
+            row.lengthFact.value = memo.lengthText (length, barLength);
             row.lengthFact.tooltip = row.lengthFact.value + "\n" + fromNotes;
             row.lengthFact.known = length.value >= 0;
             if (length.value >= 0)

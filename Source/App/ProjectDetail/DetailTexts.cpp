@@ -153,6 +153,25 @@ juce::String lengthTextOf (std::int64_t length, std::optional<std::int64_t> barL
     return barsText + " + " + beatsOrTicksText (rest);
 }
 
+const juce::String& ClipTextMemo::keyText (const std::string& stored)
+{
+    auto found = keys.find (stored);
+    if (found == keys.end())
+        found = keys.emplace (stored, keyDisplayText (juce::String::fromUTF8 (stored.data(), (int) stored.size()))).first;
+    return found->second;
+}
+
+juce::String ClipTextMemo::lengthText (const KnownCount& length, std::optional<std::int64_t> barLength)
+{
+    if (! length.known)
+        return sarnik::lengthText (length, barLength);
+    const auto key = std::make_pair (length.value, barLength);
+    auto found = lengths.find (key);
+    if (found == lengths.end())
+        found = lengths.emplace (key, lengthTextOf (length.value, barLength)).first;
+    return found->second;
+}
+
 juce::String generatedClipName (const juce::String& track, const KnownCount& start, const KnownCount& length,
                                 std::optional<std::int64_t> barLength, std::int32_t barOffset)
 {

@@ -11,8 +11,10 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sarnik
@@ -45,6 +47,22 @@ KnownCount clipStartTicks (const OptionalText& time, const OptionalText& timeUni
 /** A length in bars, beats and ticks; "unknown (...)" and "unknown, negative length" otherwise. */
 juce::String lengthText (const KnownCount& length, std::optional<std::int64_t> barLength);
 juce::String lengthTextOf (std::int64_t length, std::optional<std::int64_t> barLength);
+
+/** Key and length texts made once per text during a build: the clips of a
+    project mostly share a few keys and lengths, and making the texts anew for
+    each clip was a large part of building the details. */
+class ClipTextMemo
+{
+public:
+    /** keyDisplayText of a stored key. */
+    const juce::String& keyText (const std::string& stored);
+    /** lengthText. */
+    juce::String lengthText (const KnownCount& length, std::optional<std::int64_t> barLength);
+
+private:
+    std::map<std::string, juce::String, std::less<>> keys;
+    std::map<std::pair<std::int64_t, std::optional<std::int64_t>>, juce::String> lengths;
+};
 juce::String beatsOrTicksText (std::int64_t ticks);
 
 /** "TRACK, bar FIRST", "TRACK, bars FIRST to LAST" or "TRACK, unnamed clip". */

@@ -134,9 +134,22 @@ private:
     std::optional<std::int32_t> lastVelocity;
 };
 
-/** Steps 3 to 6 of both pictures: the kept notes laid out over `length` ticks. */
-NotesPicture layOut (const std::vector<PictureNote>& kept, std::int64_t length, bool cutAtLength,
-                     std::int64_t unreadable, std::int64_t silent)
+/** One note's box in a picture of `rows` rows over `length` ticks. */
+NoteBox placedBox (std::int64_t time, std::int64_t shown, std::int32_t key, std::optional<std::int32_t> velocity,
+                   std::int32_t highest, double pad, std::int32_t rows, double length)
+{
+    NoteBox box;
+    box.x = (double) time / length;
+    box.y = ((double) (highest - key) + pad) / rows;
+    box.width = std::max ((double) shown / length, 0.008);
+    box.height = 1.0 / rows;
+    box.velocity = velocity;
+    return box;
+}
+
+/** Steps 3 to 6 of the text picture: the kept notes laid out over `length` ticks. */
+NotesPicture layOut (const std::vector<PictureNote>& kept, std::int64_t length, std::int64_t unreadable,
+                     std::int64_t silent)
 {
     NotesPicture picture;
     picture.unreadableNotes = unreadable;
@@ -164,16 +177,8 @@ NotesPicture layOut (const std::vector<PictureNote>& kept, std::int64_t length, 
 
     picture.boxes.reserve (kept.size());
     for (const auto& note : kept)
-    {
-        NoteBox box;
-        box.x = (double) note.time / lengthAsDouble;
-        box.y = ((double) (highest - note.key) + pad) / rows;
-        const auto shown = cutAtLength ? std::min (length - note.time, note.duration) : note.duration;
-        box.width = std::max ((double) shown / lengthAsDouble, 0.008);
-        box.height = 1.0 / rows;
-        box.velocity = note.velocity;
-        picture.boxes.push_back (box);
-    }
+        picture.boxes.push_back (placedBox (note.time, note.duration, note.key, note.velocity, highest, pad, rows,
+                                            lengthAsDouble));
 
     picture.ok = true;
     picture.length = length;
@@ -338,7 +343,7 @@ NotesPicture textNotesPicture (const std::vector<ContentNote>& notes)
         length = std::max (length, time.value + duration.value);
     }
 
-    return layOut (kept, length, false, unreadable, silent);
+    return layOut (kept, length, unreadable, silent);
 }
 
 NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::int64_t clipLength)
@@ -350,11 +355,17 @@ NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::
         return picture;
     }
 
-    std::vector<PictureNote> kept;
-    kept.reserve (notes.size());
-    VelocityReader velocityOfNote;
+    // Two passes over the notes rather than a copy of the kept ones: the first
+    // finds the pitch span, the second places the boxes.
+    const auto keptNote = [clipLength] (const SoundingNote& note)
+    {
+        return note.time >= 0 && note.duration > 0 && note.key >= 0 && note.key <= 127 && note.time < clipLength;
+    };
     std::int64_t unreadable = 0;
     std::int64_t silent = 0;
+    std::size_t keptCount = 0;
+    std::int32_t lowest = 127;
+    std::int32_t highest = 0;
 
     for (const auto& note : notes)
     {
@@ -365,10 +376,44 @@ NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::
         else if (note.time >= clipLength)
             ++unreadable;
         else
-            kept.push_back ({note.time, note.duration, note.key, velocityOfNote (note.vel)});
+        {
+            ++keptCount;
+            lowest = std::min (lowest, note.key);
+            highest = std::max (highest, note.key);
+        }
     }
 
-    return layOut (kept, clipLength, true, unreadable, silent);
+    NotesPicture picture;
+    picture.unreadableNotes = unreadable;
+    picture.silentNotes = silent;
+
+    if (keptCount == 0)
+    {
+        picture.reason = (unreadable == 0 && silent > 0) ? "keine klingende Note" : "keine lesbare Note";
+        return picture;
+    }
+
+    const auto span = highest - lowest + 1;
+    const auto rows = std::max (span, 12);
+    const double pad = (rows - span) * 0.5;
+    const auto lengthAsDouble = (double) clipLength;
+    VelocityReader velocityOfNote;
+
+    picture.boxes.reserve (keptCount);
+    for (const auto& note : notes)
+    {
+        if (! keptNote (note))
+            continue;
+        picture.boxes.push_back (placedBox (note.time, std::min (clipLength - note.time, note.duration), note.key,
+                                            velocityOfNote (note.vel), highest, pad, rows, lengthAsDouble));
+    }
+
+    picture.ok = true;
+    picture.length = clipLength;
+    picture.lowestKey = lowest;
+    picture.highestKey = highest;
+    picture.origin = originCode (ValueOrigin::computed);
+    return picture;
 }
 
 KnownInteger timeSignatureBar (std::string_view numerator, std::string_view denominator, bool timeSignatureAutomated)
