@@ -6,6 +6,7 @@
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Views/About/AboutOverlay.h"
 #include "UI/Views/Settings/UpdateNotice.h"
+#include "Window/FileReveal.h"
 #include "Window/MainContent.h"
 
 namespace sarnik
@@ -30,14 +31,7 @@ void MainContent::showAbout()
     // Without a program to open it the click would do nothing on screen: say where it is.
     const auto tell = [safe] (const juce::String& title, const juce::String& place)
     {
-        if (place.isEmpty() || safe == nullptr)
-            return;
-        DialogSetup notice;
-        notice.title = title;
-        notice.message = notOpenedText (place);
-        notice.confirmText = TRANS ("Close");
-        notice.escapeCancels = true;
-        SarnikDialog::show (safe.getComponent(), std::move (notice), [] (int) {});
+        showNotOpened (safe.getComponent(), title, place);
     };
     info.onOpenManual = [&shell, addresses, tell]
     { tell (TRANS ("Manual (PDF)"), openManual (shell, programFolder(), addresses)); };

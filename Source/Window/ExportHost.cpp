@@ -17,6 +17,7 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Export/ExportSoundPickerWindow.h"
 #include "UI/Views/Library/LibraryView.h"
+#include "Window/FileReveal.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectPlayback.h"
 #include "Window/UsageReporting.h"
@@ -100,9 +101,7 @@ void ExportHost::openReportFile (const juce::File& file, const juce::String& tit
     if (error.isEmpty())
         return;
     juce::Logger::writeToLog ("Export | report not opened | " + error);
-    DialogSetup notice { .title = title, .message = notOpenedText (file.getFullPathName()), .confirmText = TRANS ("Close"),
-                         .escapeCancels = true };
-    SarnikDialog::show (&parts.owner, std::move (notice), [] (int) {});
+    showNotOpened (&parts.owner, title, file.getFullPathName());
 }
 
 ExportHost::~ExportHost()

@@ -1,5 +1,7 @@
 #include "Window/FileReveal.h"
 
+#include "UI/Controls/SarnikDialog.h"
+
 namespace sarnik
 {
 namespace
@@ -52,5 +54,16 @@ void revealFiles (const juce::StringArray& paths, FileRevealer& revealer)
         if (id >= 1 && id <= paths.size())
             revealOne (paths[id - 1], revealer);
     });
+}
+void showNotOpened (juce::Component* anchor, const juce::String& title, const juce::String& place)
+{
+    if (anchor == nullptr || place.isEmpty())
+        return;
+    DialogSetup notice;
+    notice.title = title;
+    notice.message = notOpenedText (place);
+    notice.confirmText = TRANS ("Close");
+    notice.escapeCancels = true;
+    SarnikDialog::show (anchor, std::move (notice), [] (int) {});
 }
 } // namespace sarnik

@@ -84,4 +84,8 @@ public:
     several are offered in a menu numbered 1, 2, 3 in their order, and the picked one is
     shown that way. Failures are logged. */
 void revealFiles (const juce::StringArray& paths, FileRevealer& revealer);
+/** Says that the system opened nothing for the click, with the place where the user finds it;
+    an empty place says nothing. */
+void showNotOpened (juce::Component* anchor, const juce::String& title, const juce::String& place);
+
 } // namespace sarnik

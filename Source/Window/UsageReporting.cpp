@@ -4,6 +4,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "UI/Controls/ConsentLists.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/FileReveal.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/SettingsHost.h"
@@ -64,12 +65,7 @@ void UsageReporting::showUsagePreview()
     if (const auto error = content.logic().shell.openWithDefaultApp (preview); error.isNotEmpty())
     {
         juce::Logger::writeToLog ("Usage | preview not opened | " + error);
-        DialogSetup notice;
-        notice.title = TRANS ("Usage data");
-        notice.message = notOpenedText (preview.getFullPathName());
-        notice.confirmText = TRANS ("Close");
-        notice.escapeCancels = true;
-        SarnikDialog::show (&content, std::move (notice), [] (int) {});
+        showNotOpened (&content, TRANS ("Usage data"), preview.getFullPathName());
     }
 }
 
