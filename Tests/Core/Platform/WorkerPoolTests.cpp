@@ -306,7 +306,9 @@ TEST (WorkerPool, WeightedSharesCoverEveryItemAndGiveHeavyItemsRangesOfTheirOwn)
             if (count >= 2)
                 EXPECT_LE (weight, total / count + 1) << c.name << " range " << r;
         }
-        if (count >= 2 && std::string (c.name) == "heavy first")
+        // Where a share weighs no more than one heavy item (enough CPUs for that many shares),
+        // each heavy item is a range of its own.
+        if (count >= 2 && std::string (c.name) == "heavy first" && (double) total / (double) count <= 8192.0 + 1.0)
             for (std::size_t i = 0; i < 32; ++i)
                 EXPECT_EQ (ranges[i], std::make_pair (i, i + 1)) << "heavy item " << i;
     }
