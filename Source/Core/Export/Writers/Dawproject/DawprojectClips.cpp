@@ -84,32 +84,42 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
     // A note's text takes about 120 bytes.
     text.reserve (notes.size() * 128);
     double lastLength = std::numeric_limits<double>::quiet_NaN();
-    std::string lengthText, number;
-    const auto numberText = [&number] (double value) -> const std::string&
-    {
-        number.clear();
-        appendNumberPlain (number, value);
-        return number;
-    };
+    double lastVelocity = std::numeric_limits<double>::quiet_NaN();
+    std::string lengthText, velocityText;
     for (const auto* note : notes)
     {
         text.open ("Note");
-        text.attribute ("time", numberText (note->start - clipStart));
+        // Number texts need no escaping, and go straight into the list's text.
+        text.numberAttribute ("time", note->start - clipStart);
         // Neighbouring notes mostly share their length, so its text is made again only when it changes.
         if (! (note->length == lastLength))
         {
             lastLength = note->length;
-            lengthText = numberText (note->length);
+            lengthText.clear();
+            appendNumberPlain (lengthText, note->length);
         }
-        text.attribute ("duration", lengthText);
+        text.numberAttribute ("duration", lengthText);
         // Checked notes only: key and velocity 0..127, channel 0..15.
-        text.attribute ("channel", numbers.integers[(std::size_t) note->channel]);
-        text.attribute ("key", numbers.integers[(std::size_t) note->key]);
+        text.numberAttribute ("channel", numbers.integers[(std::size_t) note->channel]);
+        text.numberAttribute ("key", numbers.integers[(std::size_t) note->key]);
         // The values as read go out as they came; the 0..127 steps only stand in for a velocity never read so.
-        text.attribute ("vel", note->velocityValue ? numberText (*note->velocityValue)
-                                                   : numbers.velocities[(std::size_t) note->velocity]);
-        text.attribute ("rel", note->releaseVelocity ? std::string_view (numberText (*note->releaseVelocity))
-                                                     : std::string_view ("0.787402"));
+        if (note->velocityValue)
+        {
+            // Read velocities repeat as lengths do.
+            if (! (*note->velocityValue == lastVelocity))
+            {
+                lastVelocity = *note->velocityValue;
+                velocityText.clear();
+                appendNumberPlain (velocityText, lastVelocity);
+            }
+            text.numberAttribute ("vel", velocityText);
+        }
+        else
+            text.numberAttribute ("vel", numbers.velocities[(std::size_t) note->velocity]);
+        if (note->releaseVelocity)
+            text.numberAttribute ("rel", *note->releaseVelocity);
+        else
+            text.numberAttribute ("rel", std::string_view ("0.787402"));
         text.close();
     }
     lists.add (list, std::move (text));
