@@ -2,6 +2,7 @@
 
 #include "Core/Formats/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -211,16 +212,76 @@ void XmlListText::attribute (std::string_view name, std::string_view value)
 
 void XmlListText::numberAttribute (std::string_view name, std::string_view value)
 {
-    const auto start = beginAttribute (name);
-    text += value;
-    endAttribute (start);
+    if (lineLength > lineWrapLength)
+    {
+        text += newLine;
+        text.append (tagLength + 1, ' ');
+        ++lineBreaks;
+        lineLength = 0;
+    }
+    // One growth check for the whole attribute: a list holds millions of them.
+    const auto start = text.size();
+    const auto length = name.size() + value.size() + 4;
+    text.resize (start + length);
+    auto* out = text.data() + start;
+    *out++ = ' ';
+    out = std::copy (name.begin(), name.end(), out);
+    *out++ = '=';
+    *out++ = '"';
+    out = std::copy (value.begin(), value.end(), out);
+    *out = '"';
+    lineLength += (int) length;
 }
 
 void XmlListText::numberAttribute (std::string_view name, double value)
 {
-    const auto start = beginAttribute (name);
-    appendNumberPlain (text, value);
-    endAttribute (start);
+    number.clear();
+    appendNumberPlain (number, value);
+    numberAttribute (name, std::string_view (number));
+}
+
+void XmlListText::numberElement (std::string_view tag,
+                                 std::initializer_list<std::pair<std::string_view, std::string_view>> attributes)
+{
+    // Room for the longest form, every attribute on a wrapped line; cut to what was written.
+    auto room = tag.size() + 5;
+    for (const auto& [name, value] : attributes)
+        room += tag.size() + 3 + name.size() + value.size() + 4;
+    const auto start = text.size();
+    text.resize (start + room);
+    auto* out = text.data() + start;
+    if (start != 0)
+    {
+        *out++ = '\r';
+        *out++ = '\n';
+        ++lineBreaks;
+    }
+    *out++ = '<';
+    out = std::copy (tag.begin(), tag.end(), out);
+    int line = 0;
+    for (const auto& [name, value] : attributes)
+    {
+        if (line > lineWrapLength)
+        {
+            *out++ = '\r';
+            *out++ = '\n';
+            out = std::fill_n (out, tag.size() + 1, ' ');
+            ++lineBreaks;
+            line = 0;
+        }
+        *out++ = ' ';
+        out = std::copy (name.begin(), name.end(), out);
+        *out++ = '=';
+        *out++ = '"';
+        out = std::copy (value.begin(), value.end(), out);
+        *out++ = '"';
+        line += (int) (name.size() + value.size() + 4);
+    }
+    *out++ = '/';
+    *out++ = '>';
+    text.resize ((std::size_t) (out - text.data()));
+    tagLength = tag.size();
+    lineLength = line;
 }
 
 std::size_t XmlListText::beginAttribute (std::string_view name)

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace sarnik
@@ -41,6 +43,10 @@ public:
     void numberAttribute (std::string_view name, std::string_view value);
     /** The value in the shortest plain form that reads back (appendNumberPlain). */
     void numberAttribute (std::string_view name, double value);
+    /** A whole element of number attributes, as open, numberAttribute for each and close
+        write it, made in one step: lists hold millions of these. */
+    void numberElement (std::string_view tag,
+                        std::initializer_list<std::pair<std::string_view, std::string_view>> attributes);
     void close();
 
 private:
@@ -52,6 +58,7 @@ private:
     std::size_t tagLength = 0;
     std::size_t lineBreaks = 0;
     int lineLength = 0;
+    std::string number;
 };
 
 /** The texts of the lists in one tree, held beside it. */

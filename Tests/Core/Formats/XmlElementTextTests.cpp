@@ -128,3 +128,41 @@ TEST (XmlElementText, aStreamReadsTheSameTextInAnyReadSize)
         EXPECT_EQ (stream.readEntireStreamAsString().toStdString(), whole.substr (middle)) << readSize;
     }
 }
+
+TEST (XmlElementText, aNumberElementMadeInOneStepIsTheTextOfTheSameElement)
+{
+    // None, short, wrapped once and wrapped twice; each list line after the first starts with a line end.
+    const std::vector<std::vector<std::pair<std::string_view, std::string_view>>> elements = {
+        {},
+        { { "time", "0" } },
+        { { "time", "1234.56789012345" }, { "duration", "0.123456789012345" }, { "channel", "15" }, { "key", "127" },
+          { "vel", "0.7874015748031497" }, { "rel", "0.787402" } },
+        { { "aVeryLongNumberNameThatAloneFillsMostOfTheLineAndMore", "-1.5e-07" }, { "b", "2" },
+          { "anotherVeryLongNumberNameThatFillsTheSecondLineToo", "3" }, { "c", "+4" } },
+    };
+    juce::XmlElement asElements ("Notes");
+    sarnik::XmlListText list;
+    for (const auto& attributes : elements)
+    {
+        auto& element = *asElements.createNewChildElement ("Note");
+        for (const auto& [name, value] : attributes)
+            element.setAttribute (juce::Identifier (juce::String (name.data(), name.size())),
+                                  juce::String (value.data(), value.size()));
+        switch (attributes.size())
+        {
+            case 0: list.numberElement ("Note", {}); break;
+            case 1: list.numberElement ("Note", { attributes[0] }); break;
+            case 4: list.numberElement ("Note", { attributes[0], attributes[1], attributes[2], attributes[3] }); break;
+            default:
+                list.numberElement ("Note", { attributes[0], attributes[1], attributes[2], attributes[3], attributes[4],
+                                              attributes[5] });
+        }
+    }
+    juce::XmlElement asText ("Notes");
+    sarnik::XmlListTexts lists;
+    lists.add (asText, std::move (list));
+    EXPECT_EQ (sarnik::xmlElementText (asText, 0, &lists), frameworkText (asElements));
+    const auto whole = sarnik::xmlElementText (asText, 0, &lists);
+    sarnik::XmlTextStream stream (asText, lists);
+    EXPECT_EQ (stream.readEntireStreamAsString().toStdString(), whole);
+}

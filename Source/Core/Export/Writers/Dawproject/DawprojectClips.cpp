@@ -85,42 +85,44 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
     text.reserve (notes.size() * 128);
     double lastLength = std::numeric_limits<double>::quiet_NaN();
     double lastVelocity = std::numeric_limits<double>::quiet_NaN();
-    std::string lengthText, velocityText;
+    std::string timeText, lengthText, velocityText, releaseText;
     for (const auto* note : notes)
     {
-        text.open ("Note");
-        // Number texts need no escaping, and go straight into the list's text.
-        text.numberAttribute ("time", note->start - clipStart);
-        // Neighbouring notes mostly share their length, so its text is made again only when it changes.
+        timeText.clear();
+        appendNumberPlain (timeText, note->start - clipStart);
+        // Neighbouring notes mostly share their length and velocity, so those texts are made again only when they change.
         if (! (note->length == lastLength))
         {
             lastLength = note->length;
             lengthText.clear();
             appendNumberPlain (lengthText, note->length);
         }
-        text.numberAttribute ("duration", lengthText);
-        // Checked notes only: key and velocity 0..127, channel 0..15.
-        text.numberAttribute ("channel", numbers.integers[(std::size_t) note->channel]);
-        text.numberAttribute ("key", numbers.integers[(std::size_t) note->key]);
         // The values as read go out as they came; the 0..127 steps only stand in for a velocity never read so.
+        std::string_view velocity = numbers.velocities[(std::size_t) note->velocity];
         if (note->velocityValue)
         {
-            // Read velocities repeat as lengths do.
             if (! (*note->velocityValue == lastVelocity))
             {
                 lastVelocity = *note->velocityValue;
                 velocityText.clear();
                 appendNumberPlain (velocityText, lastVelocity);
             }
-            text.numberAttribute ("vel", velocityText);
+            velocity = velocityText;
         }
-        else
-            text.numberAttribute ("vel", numbers.velocities[(std::size_t) note->velocity]);
+        std::string_view release = "0.787402";
         if (note->releaseVelocity)
-            text.numberAttribute ("rel", *note->releaseVelocity);
-        else
-            text.numberAttribute ("rel", std::string_view ("0.787402"));
-        text.close();
+        {
+            releaseText.clear();
+            appendNumberPlain (releaseText, *note->releaseVelocity);
+            release = releaseText;
+        }
+        // Checked notes only: key and velocity 0..127, channel 0..15. Number texts need no escaping.
+        text.numberElement ("Note", { { "time", timeText },
+                                      { "duration", lengthText },
+                                      { "channel", numbers.integers[(std::size_t) note->channel] },
+                                      { "key", numbers.integers[(std::size_t) note->key] },
+                                      { "vel", velocity },
+                                      { "rel", release } });
     }
     lists.add (list, std::move (text));
     result.notesWritten += (std::int32_t) notes.size();
