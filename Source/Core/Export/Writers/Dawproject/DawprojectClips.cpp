@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -57,6 +58,39 @@ const SmallNumberTexts& smallNumberTexts()
     return texts;
 }
 
+/** A note time as appendNumberPlain writes it. Most times are whole thousandths:
+    such a value is the double nearest to m / 1000, no other text of as few
+    digits reads back to it while its spacing is below 0.001, and so its text
+    is m / 1000 itself, made here without the general conversion. */
+void appendNoteTime (std::string& text, double value)
+{
+    const double magnitude = std::fabs (value);
+    if (magnitude >= 0.001 && magnitude < 1e12)
+    {
+        const auto thousandths = (std::int64_t) (magnitude * 1000.0 + 0.5);
+        if ((double) thousandths / 1000.0 == magnitude)
+        {
+            char digits[24];
+            auto* end = digits;
+            if (value < 0.0)
+                *end++ = '-';
+            end = std::to_chars (end, digits + sizeof (digits), thousandths / 1000).ptr;
+            if (auto rest = (int) (thousandths % 1000); rest != 0)
+            {
+                *end++ = '.';
+                for (int unit = 100; rest != 0; unit /= 10)
+                {
+                    *end++ = (char) ('0' + rest / unit);
+                    rest %= unit;
+                }
+            }
+            text.append (digits, end);
+            return;
+        }
+    }
+    appendNumberPlain (text, value);
+}
+
 /** A note clip; a span clip (the notes outside sections) always has its name
     and gets its duration after its notes, once their extent is known. */
 void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult& result, XmlListTexts& lists,
@@ -89,7 +123,7 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
     for (const auto* note : notes)
     {
         timeText.clear();
-        appendNumberPlain (timeText, note->start - clipStart);
+        appendNoteTime (timeText, note->start - clipStart);
         // Neighbouring notes mostly share their length and velocity, so those texts are made again only when they change.
         if (! (note->length == lastLength))
         {
