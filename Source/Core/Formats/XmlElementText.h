@@ -87,7 +87,11 @@ public:
     XmlTextStream (const juce::XmlElement& root, XmlListTexts lists, std::size_t expectedSize = 0);
 
     juce::int64 getTotalLength() override { return (juce::int64) totalLength; }
-    bool isExhausted() override { return position >= totalLength; }
+    /** Also at the end of the pieces, so a miscounted length never keeps a reader waiting. */
+    bool isExhausted() override
+    {
+        return position >= totalLength || (! inList && place == places.size() && textPosition >= text.size());
+    }
     int read (void* destination, int maxBytes) override;
     juce::int64 getPosition() override { return (juce::int64) position; }
     bool setPosition (juce::int64 newPosition) override;
