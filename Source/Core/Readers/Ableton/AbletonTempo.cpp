@@ -1,5 +1,6 @@
 #include "Core/Readers/Ableton/AbletonTempo.h"
 
+#include "Core/Document/AutomationCurveCheck.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
@@ -216,8 +217,8 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
                 invalidMet = true;
                 continue;
             }
-            const auto time = parseNumberText (*timeText);
-            const auto value = parseNumberText (*valueText);
+            const auto time = parsePointNumber (*timeText);
+            const auto value = parsePointNumber (*valueText);
             if (!time.has_value() || !value.has_value() || *value <= 0.0 || !isAcceptedTime (*time))
             {
                 invalidMet = true;

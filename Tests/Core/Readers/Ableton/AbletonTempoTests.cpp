@@ -215,7 +215,10 @@ TEST (AbletonTempo, InvalidTempoEventsRefuseTheAutomation)
     EXPECT_EQ (tempoValue (negative.transport), "100");
     EXPECT_TRUE (negative.findings.empty());
 
-    for (const auto& events : {std::string(), floatEvent ("0", "0"), floatEvent ("x", "120")})
+    // Texts a fast number read could take for finite: infinities, not-a-number and overflow in either field.
+    for (const auto& events : {std::string(), floatEvent ("0", "0"), floatEvent ("x", "120"), floatEvent ("0", "inf"),
+                               floatEvent ("0", "1e400"), floatEvent ("nan", "120"), floatEvent ("1e400", "120"),
+                               floatEvent ("0", "-1e-400"), floatEvent ("0", " 120")})
     {
         const auto refused = transport (mainTrack ("120", envelope ("8", events)));
         EXPECT_FALSE (refused.verdict) << events;
