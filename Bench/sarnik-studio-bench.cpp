@@ -95,17 +95,37 @@ std::string quoted (const std::string& text)
     return out + "'";
 }
 
-/** Keeps the tiles and answers nothing else. */
+/** Keeps the tiles, shows the first page of them and answers nothing else. */
 struct KeepingViews final : StudioViews
 {
+    /** About what a full-screen window shows at once, with the tiles near it. */
+    static constexpr std::size_t pageTiles = 48;
     std::vector<StudioItem> tiles;
+    std::size_t textsTaken = 0;
     void setResults (std::vector<StudioItem> list, const juce::String&, const juce::String&) override { tiles = std::move (list); }
+    void setTileTexts (std::vector<StudioItem> list) override
+    {
+        for (auto& item : list)
+            for (std::size_t i = 0; i < std::min (pageTiles, tiles.size()); ++i)
+                if (tiles[i].id == item.id)
+                {
+                    tiles[i] = std::move (item);
+                    ++textsTaken;
+                    break;
+                }
+    }
     void showMessage (const juce::String&) override {}
     void chooseTile (std::int64_t, bool) override {}
     void setTileWaveform (std::int64_t, std::vector<PeakRecord>, const juce::String&) override {}
     void setTileNotes (std::int64_t, std::shared_ptr<const NotePicture>, const juce::String&) override {}
     bool hasPeaks (std::int64_t) override { return false; }
-    std::vector<std::int64_t> visibleTileIds() override { return {}; }
+    std::vector<std::int64_t> visibleTileIds() override
+    {
+        std::vector<std::int64_t> ids;
+        for (std::size_t i = 0; i < std::min (pageTiles, tiles.size()); ++i)
+            ids.push_back (tiles[i].id);
+        return ids;
+    }
     void tilePlayhead (std::int64_t, std::optional<double>, double) override {}
     void setSearchTerms (std::vector<std::pair<juce::String, juce::String>>) override {}
     void setSimilarSource (const juce::String&, int) override {}

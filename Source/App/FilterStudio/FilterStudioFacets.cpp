@@ -78,6 +78,8 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
 {
     const auto start = shell.nowMs();
     std::vector<StudioPluginFacetRow> rows;
+    // Each plugin asks about hundreds of projects: a search in a flat list beats one in the tree.
+    const std::vector<std::int64_t> matching (matchingProjects.begin(), matchingProjects.end());
     for (const auto& [id, entry] : plugins.entries)
     {
         const auto& projects = studioFilters.pluginRole == 1   ? entry.instrumentProjects
@@ -86,7 +88,7 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
         int count = 0;
         for (const auto project : projects)
         {
-            if (matchingProjects.count (project) == 0)
+            if (!std::binary_search (matching.begin(), matching.end(), project))
                 continue;
             if (studioFilters.pluginMissing && entry.missingProjects.count (project) == 0)
                 continue;

@@ -125,6 +125,31 @@ std::shared_ptr<StudioData> snapshot()
     return data;
 }
 
+/** One project of five patterns, used 3, 2, 1, 1 and 1 times: their tiles are 1, 4, 6, 7, 8 by use. */
+std::shared_ptr<StudioData> fivePatterns()
+{
+    auto data = std::make_shared<StudioData>();
+    const char* const prints[] = {"f1", "f1", "f1", "f2", "f2", "f3", "f4", "f5"};
+    const char* const names[] = {"Echo", "Echo", "Echo", "Drums", "Drums", "Chords", "Bass", "Arp"};
+    for (int i = 0; i < 8; ++i)
+        data->clips.push_back (clip (i + 1, 1, prints[i], names[i]));
+    ProjectCalcList list{1, {}};
+    for (const char* name : {"fingerabdruck", "wie-benutzt", "tonumfang", "tonart-c", "tonart-passt", "notenzahl",
+                             "clip-typ"})
+        list.calcs.push_back (currentCalc (name));
+    data->projectCalcs.push_back (std::move (list));
+    ProjectInfoRow info;
+    info.id = 1;
+    info.displayName = "Song 1";
+    info.applicationName = "Live";
+    info.sourceFormat = "ableton";
+    data->projects.push_back (info);
+    for (const auto& c : data->clips)
+        data->items.push_back ({c.id, c.projectId, c.projectId});
+    data->derive (true);
+    return data;
+}
+
 struct Studio
 {
     FakeLibrary library;
@@ -249,6 +274,67 @@ TEST (FilterStudioController, tileCountTextsFollowTheLanguageOfEachPass)
         EXPECT_EQ (s.views.tiles[1].countText, "1x") << c.language;
     }
     applyUiLanguage ("en", "en");
+}
+
+TEST (FilterStudioController, tileTextsAreMadeForThePageShownAndForEachPageScrolledTo)
+{
+    // The reference sees every tile, so every tile gets its texts.
+    Studio all, s;
+    s.views.visibleRange = {{0, 2}};
+    for (auto* studio : {&all, &s})
+    {
+        studio->controller.reloadStudio();
+        studio->controller.takeStudioData (studio->loads.back().first, fivePatterns(), {});
+    }
+    ASSERT_EQ (all.views.tiles.size(), 5u);
+    EXPECT_EQ (all.views.tiles[0].title, "Echo");
+    EXPECT_EQ (all.views.tiles[0].countText, "3x");
+    EXPECT_EQ (all.views.tiles[1].countText, "2x");
+
+    // Which tiles hold their texts after each step: those of every page shown since the pass.
+    struct Step
+    {
+        const char* what;
+        std::size_t first, last;
+        bool newPass;
+        std::vector<bool> withTexts;
+    };
+    const Step steps[] = {{"the first page", 0, 2, false, {true, true, false, false, false}},
+                          {"scrolled to the end", 3, 5, false, {true, true, false, true, true}},
+                          {"scrolled back over the middle", 1, 3, false, {true, true, true, true, true}},
+                          {"a new pass on the last page", 3, 5, true, {false, false, false, true, true}}};
+    for (const auto& step : steps)
+    {
+        s.views.visibleRange = {{step.first, step.last}};
+        if (step.newPass)
+        {
+            // By name: other tiles come to the last page, and none keeps the texts of the pass before.
+            all.controller.onSortChanged (1);
+            s.controller.onSortChanged (1);
+        }
+        else if (step.first != 0)
+            s.controller.onVisibleTilesChanged();
+        ASSERT_EQ (s.views.tiles.size(), 5u) << step.what;
+        for (std::size_t i = 0; i < 5; ++i)
+        {
+            const auto& tile = s.views.tiles[i];
+            const auto& full = all.views.tiles[i];
+            ASSERT_EQ (tile.id, full.id) << step.what << " " << i;
+            if (!step.withTexts[i])
+            {
+                EXPECT_TRUE (tile.title.isEmpty() && tile.countText.isEmpty()) << step.what << " " << i;
+                continue;
+            }
+            EXPECT_EQ (tile.title, full.title) << step.what << " " << i;
+            EXPECT_EQ (tile.prefix, full.prefix) << step.what << " " << i;
+            EXPECT_EQ (tile.secondLine, full.secondLine) << step.what << " " << i;
+            EXPECT_EQ (tile.thirdLineStart, full.thirdLineStart) << step.what << " " << i;
+            EXPECT_EQ (tile.countText, full.countText) << step.what << " " << i;
+            EXPECT_EQ (tile.pictureMessage, full.pictureMessage) << step.what << " " << i;
+        }
+    }
+    EXPECT_EQ (s.views.tiles[3].title, "Drums") << "by name the last page holds Drums and Echo";
+    EXPECT_EQ (s.views.tiles[4].countText, "3x");
 }
 
 TEST (FilterStudioController, facetClicksReadTheChoiceAndTheHiddenHintUndoesItsFilter)
