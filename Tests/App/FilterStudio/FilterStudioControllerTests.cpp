@@ -533,6 +533,54 @@ TEST (FilterStudioController, thePluginFilterScopesTheProjectsAndCountsItsUse)
     EXPECT_EQ (s.views.tiles.size(), 2u);
 }
 
+TEST (FilterStudioController, aPluginCountsTheProjectsOfTheShownPatternsWhereverTheirIdsLie)
+{
+    // Projects a (120 BPM) and b (90 BPM) hold a pattern each, c none; the plugin is in all three.
+    const struct
+    {
+        const char* what;
+        std::int64_t a, b, c;
+    } cases[] = {{"ids side by side", 1, 2, 3}, {"ids far apart", 7, 3000000, 9000000000LL}};
+    for (const auto& c : cases)
+    {
+        Studio s;
+        auto data = std::make_shared<StudioData>();
+        data->clips = {clip (1, c.a, "f1", "Riff"), clip (2, c.b, "f2", "Lead")};
+        data->clips[1].tempo = "90";
+        for (const auto project : {c.a, c.b, c.c})
+        {
+            ProjectCalcList list{project, {}};
+            for (const char* name : {"fingerabdruck", "wie-benutzt", "tonumfang", "tonart-c", "tonart-passt",
+                                     "notenzahl", "clip-typ"})
+                list.calcs.push_back (currentCalc (name));
+            data->projectCalcs.push_back (std::move (list));
+            ProjectInfoRow info;
+            info.id = project;
+            info.displayName = "Song " + juce::String (project);
+            info.applicationName = "Live";
+            info.sourceFormat = "ableton";
+            data->projects.push_back (info);
+            StudioDeviceRow synth;
+            synth.projectId = project;
+            synth.device.name = "Diva";
+            synth.device.format = "vst3";
+            synth.device.role = "instrument";
+            synth.device.vendor = "u-he";
+            data->devices.push_back (synth);
+        }
+        for (const auto& row : data->clips)
+            data->items.push_back ({row.id, row.projectId, row.projectId});
+        data->derive (true);
+        s.controller.reloadStudio();
+        s.controller.takeStudioData (s.loads.back().first, data, {});
+        ASSERT_EQ (s.views.plugins.size(), 1u) << c.what;
+        EXPECT_EQ (s.views.plugins[0].countText, "2") << c.what << ": c shows no pattern";
+        s.controller.onFacetChanged (0, 2);
+        ASSERT_EQ (s.views.tiles.size(), 1u) << c.what;
+        EXPECT_EQ (s.views.plugins[0].countText, "1") << c.what << ": only a is in the band";
+    }
+}
+
 TEST (FilterStudioController, theSimilarListNamesEachOtherPatternOnceAndTheGridShowsOnlyIt)
 {
     Studio s;
