@@ -1025,7 +1025,8 @@ StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) co
 void FilterStudioController::fillVisibleTileTexts()
 {
     auto* v = views();
-    if (!tilesByIdOnly || v == nullptr || snapshot == nullptr)
+    // The tour's example tiles (and whatever shows while a reload is due) are none of the snapshot's.
+    if (!tilesByIdOnly || tour || notReady || v == nullptr || snapshot == nullptr)
         return;
     // The groups follow their first clips, which are in id order: their representatives ascend.
     const auto& groups = snapshot->model.groups;

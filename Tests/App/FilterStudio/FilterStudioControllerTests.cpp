@@ -335,6 +335,18 @@ TEST (FilterStudioController, tileTextsAreMadeForThePageShownAndForEachPageScrol
     }
     EXPECT_EQ (s.views.tiles[3].title, "Drums") << "by name the last page holds Drums and Echo";
     EXPECT_EQ (s.views.tiles[4].countText, "3x");
+
+    // The tour's example tiles share ids with the snapshot's and keep their own texts.
+    s.controller.setTour (true);
+    s.controller.markLibraryChanged();
+    StudioItem example;
+    example.id = s.views.tiles[0].id;
+    example.title = "Example";
+    s.views.setResults ({example}, "1 pattern", {});
+    s.views.visibleRange.reset();
+    s.controller.onVisibleTilesChanged();
+    ASSERT_EQ (s.views.tiles.size(), 1u);
+    EXPECT_EQ (s.views.tiles[0].title, "Example");
 }
 
 TEST (FilterStudioController, facetClicksReadTheChoiceAndTheHiddenHintUndoesItsFilter)
