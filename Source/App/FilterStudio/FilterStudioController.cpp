@@ -1033,7 +1033,7 @@ void FilterStudioController::fillVisibleTileTexts()
     std::vector<StudioItem> made;
     for (const auto id : v->visibleTileIds())
     {
-        if (id <= 0 || tilesWithTexts.count (id) > 0)
+        if (id < 0 || tilesWithTexts.count (id) > 0)
             continue;
         const auto at = std::lower_bound (groups.begin(), groups.end(), id, [] (const StudioClipGroup& g, std::int64_t key)
                                           { return g.representativeId < key; });
