@@ -525,8 +525,12 @@ TEST (FlStudioExport, GroupsAndSendsReadBackAsTheMixerRoutingGaveThem)
     EXPECT_EQ (busOfKey[38], "Drums");
     EXPECT_EQ (busOfKey[72], "Reverb Bus");
     for (const auto& channel : b.channels)
+    {
         if (channel.name == std::optional<std::string> ("Drums") || channel.name == std::optional<std::string> ("Reverb Bus"))
+        {
             EXPECT_EQ (roleOfChannel[channel.destination.value_or ("")], "master") << *channel.name;
+        }
+    }
     EXPECT_EQ (notesOf (b), notesOf (timeline));
 }
 

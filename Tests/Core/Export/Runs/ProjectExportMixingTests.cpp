@@ -171,7 +171,9 @@ TEST (ProjectExportMixing, TheMainOutputReturnsSendsAndAutomationOfADawprojectFi
         for (const auto* track : elementsOf (project, "Track"))
         {
             if (attributeOf (track, "name") == "Lead")
+            {
                 EXPECT_EQ (attributeOf (track, "color"), "#d99d10");
+            }
         }
         if (test::dawprojectCheckersPresent())
             test::expectValidDawproject (exported.file);
@@ -573,9 +575,13 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
         EXPECT_EQ (reportNames (exported.report, "Master", "Automation of a mixer channel was not exported"), ! c.masterLanes)
             << exported.report;
         if (c.format != ExportFormat::flStudioProject && c.format != ExportFormat::logicProProject)
+        {
             for (const auto* lane : {"Volume", "Pan", "Mute"})
+            {
                 EXPECT_FALSE (reportNames (exported.report, "Lead", juce::String (lane) + " automation was not exported"))
                     << lane;
+            }
+        }
     }
 }
 

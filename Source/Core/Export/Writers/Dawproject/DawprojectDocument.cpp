@@ -428,18 +428,18 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
         const auto* volumeAutomation = automationOf (track, "volume");
         const auto pan = track.pan ? track.pan : panAutomation ? std::optional (panAutomation->points.front().value)
                                                                : std::nullopt;
-        const auto volumeValue = track.volume ? track.volume
-                                 : volumeAutomation ? std::optional (volumeAutomation->points.front().value)
-                                                    : std::nullopt;
+        // A flag beside a plain value, where an optional had GCC warn of a read before its set.
+        const bool hasVolume = track.volume || volumeAutomation != nullptr;
+        const double volumeValue = track.volume ? *track.volume : volumeAutomation ? volumeAutomation->points.front().value : 0.0;
         if (pan)
         {
             addDawprojectParameter (channel, ids, "Pan", "normalized", "1", *pan);
             mixer.pan = channel.getChildByName ("Pan")->getStringAttribute ("id");
         }
         addSends (channel, track, ids, pendingSends, result);
-        if (volumeValue)
+        if (hasVolume)
         {
-            double volume = *volumeValue;
+            double volume = volumeValue;
             if (volume > 2.0)
             {
                 if (track.volume)
