@@ -1,7 +1,7 @@
 // The project writers on the large project's timeline (200 tracks, 200,000
 // notes), each beside a floor measured in the same run:
-// - Ableton: the finished document serialised, gzipped at level 9 and written;
-//   target within 2 times.
+// - Ableton: the finished document serialised, gzipped at the writer's level
+//   (1) and written; target within 2 times.
 // - DAWproject: the same two XML texts each deflated bare by zlib at the
 //   writer's level (1) with its CRC-32, and written; target within 2 times.
 // - REAPER: one loop that formats the same event lines and writes them;
@@ -88,7 +88,7 @@ void abletonWriter (benchmark::State& state)
         state, "floor", "ableton",
         [&] { writeGzipXmlFile (document.toString(), floorFile); },
         [&] { benchmark::DoNotOptimize (writeAbletonExport (live, writtenFile, abletonExportTemplate())); });
-    printRatioFigures (figures, "Ableton Live set", "serialise, gzip 9, write", "writeAbletonExport",
+    printRatioFigures (figures, "Ableton Live set", "serialise, gzip 1, write", "writeAbletonExport",
                        "Ableton writer against its floor", 2.0);
 }
 BENCHMARK (abletonWriter)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
