@@ -1,0 +1,30 @@
+#pragma once
+
+// Placing a written project file under its final name: the bytes go to a
+// hidden file beside it, are synced to the disk, and only then take the name,
+// so that a crash or a failed write never leaves a cut file where the user
+// looks for the project.
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+namespace sarnik
+{
+
+/** How writeFileIntoPlace ended. */
+enum class FilePlacing
+{
+    placed,
+    /** The hidden file could not be made or written whole. */
+    notWritten,
+    /** The bytes were written but could not take the target's name. */
+    notMoved
+};
+
+/** Writes the bytes to ".<name>.partial" beside the target (replacing one left
+    over), syncs them and moves the file over the target. On failure the hidden
+    file is removed and nothing written stands under the target's name. */
+FilePlacing writeFileIntoPlace (const juce::File& target, const void* data, std::size_t size);
+
+} // namespace sarnik

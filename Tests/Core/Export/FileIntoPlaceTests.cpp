@@ -1,0 +1,177 @@
+// A written project takes its final name only once it is written whole and
+// synced: a write the disk cuts short leaves what stood there before, and no
+// hidden file stays behind.
+
+#include "Core/Export/FileIntoPlace.h"
+
+#include "Core/Export/ExportWriterTestSupport.h"
+#include "Core/Export/FlStudio/FlStudioExport.h"
+#include "Core/Export/Logic/LogicExport.h"
+#include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+
+namespace sarnik::test
+{
+namespace
+{
+/** While it lives no file may grow past the bytes given: a write beyond them is
+    cut short, as on a full disk, instead of ending the process. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &before);
+        auto bounded = before;
+        bounded.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &bounded);
+        oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        std::signal (SIGXFSZ, oldHandler);
+        ::setrlimit (RLIMIT_FSIZE, &before);
+    }
+    FileSizeLimit (const FileSizeLimit&) = delete;
+    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+
+private:
+    rlimit before {};
+    void (*oldHandler) (int) = SIG_DFL;
+};
+
+/** Every file under the folder, hidden ones too, by its path inside it. */
+std::map<std::string, juce::MemoryBlock> filesUnder (const juce::File& folder)
+{
+    std::map<std::string, juce::MemoryBlock> files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+        file.loadFileAsData (files[file.getRelativePathFrom (folder).toStdString()]);
+    return files;
+}
+
+ExportTimeline timelineWithNotes()
+{
+    auto timeline = plainExportTimeline();
+    ExportTrack track;
+    track.name = "Keys";
+    track.id = "keys";
+    track.midiSections = {{0.0, 64.0, "Verse", "", false}};
+    for (int i = 0; i < 256; ++i)
+    {
+        ExportNote note;
+        note.start = i * 0.25;
+        note.length = 0.2;
+        note.key = 48 + i % 36;
+        note.velocity = 64 + i % 60;
+        note.section = 0;
+        track.notes.push_back (note);
+    }
+    timeline.tracks = {track};
+    return timeline;
+}
+
+struct Writer
+{
+    const char* name;
+    /** The export's target in its folder. */
+    const char* target;
+    /** The project's own file inside the target; empty when the target is that file. */
+    const char* projectFile;
+    std::function<std::string (const ExportTimeline&, const juce::File&)> write;
+};
+
+const Writer writers[] = {
+    {"REAPER", "Song.rpp", "", [] (const ExportTimeline& t, const juce::File& f) { return writeReaperExport (t, f).error; }},
+    {"Logic", "Song.logicx", "Alternatives/000/ProjectData",
+     [] (const ExportTimeline& t, const juce::File& f) { return writeLogicExport (t, f).error; }},
+    {"FL Studio", "Song.flp", "",
+     [] (const ExportTimeline& t, const juce::File& f) { return writeFlExport (t, f, f.getParentDirectory()).error; }},
+};
+
+juce::File projectFileIn (const juce::File& folder, const Writer& writer)
+{
+    const auto target = folder.getChildFile (writer.target);
+    return *writer.projectFile == 0 ? target : target.getChildFile (writer.projectFile);
+}
+
+TEST (FileIntoPlace, AWriteTheDiskCutsShortLeavesTheEarlierProjectUnderTheFinalName)
+{
+    const auto timeline = timelineWithNotes();
+    for (const auto& writer : writers)
+    {
+        SCOPED_TRACE (writer.name);
+        TempFolder whole, cut;
+        ASSERT_EQ (writer.write (timeline, whole.file (writer.target)), "");
+        const auto wholeFiles = filesUnder (whole.folder);
+        const auto projectName = projectFileIn (whole.folder, writer).getRelativePathFrom (whole.folder).toStdString();
+        const auto projectSize = projectFileIn (whole.folder, writer).getSize();
+        ASSERT_GT (projectSize, 1024);
+
+        const auto earlier = projectFileIn (cut.folder, writer);
+        ASSERT_TRUE (earlier.getParentDirectory().createDirectory());
+        ASSERT_TRUE (earlier.replaceWithText ("earlier"));
+        std::string error;
+        {
+            FileSizeLimit limit ((rlim_t) projectSize / 2);
+            error = writer.write (timeline, cut.file (writer.target));
+        }
+        EXPECT_NE (error, "");
+        EXPECT_EQ (earlier.loadFileAsString().toStdString(), "earlier");
+        // Any other file there was written whole: no cut copy, no hidden one left behind.
+        for (const auto& [name, bytes] : filesUnder (cut.folder))
+        {
+            if (name == projectName)
+                continue;
+            const auto found = wholeFiles.find (name);
+            EXPECT_TRUE (found != wholeFiles.end() && found->second == bytes) << name;
+        }
+    }
+}
+
+TEST (FileIntoPlace, ALeftoverIsReplacedWholeAndAFailedPlacingLeavesNoHiddenFile)
+{
+    struct Case
+    {
+        const char* name;
+        const char* target;
+        std::function<void (const juce::File& target)> before;
+        FilePlacing placing;
+    };
+    const Case cases[] = {
+        {"a longer leftover of a crashed write", "x.rpp",
+         [] (const juce::File& t) { t.getSiblingFile (".x.rpp.partial").replaceWithText ("left over from before"); },
+         FilePlacing::placed},
+        {"an earlier file under the name", "x.rpp", [] (const juce::File& t) { t.replaceWithText ("earlier, longer"); },
+         FilePlacing::placed},
+        {"a folder in the target's place", "x.rpp",
+         [] (const juce::File& t) { t.getChildFile ("inside").createDirectory(); }, FilePlacing::notMoved},
+        {"no folder for the target", "missing/x.rpp", [] (const juce::File&) {}, FilePlacing::notWritten},
+    };
+    const std::string bytes = "new bytes";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder folder;
+        const auto target = folder.file (c.target);
+        c.before (target);
+        EXPECT_EQ (writeFileIntoPlace (target, bytes.data(), bytes.size()), c.placing);
+        EXPECT_FALSE (target.getSiblingFile (".x.rpp.partial").exists());
+        if (c.placing == FilePlacing::placed)
+            EXPECT_EQ (target.loadFileAsString().toStdString(), bytes);
+        else if (c.placing == FilePlacing::notMoved)
+            EXPECT_TRUE (target.getChildFile ("inside").isDirectory());
+        else
+            EXPECT_FALSE (target.exists());
+    }
+}
+
+} // namespace
+} // namespace sarnik::test
