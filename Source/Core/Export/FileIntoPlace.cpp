@@ -1,31 +1,92 @@
 #include "Core/Export/FileIntoPlace.h"
 
+#include <cstring>
+#include <vector>
+
 namespace sarnik
 {
+namespace
+{
+/** A buffered stream on a file that remembers every short write. The framework's
+    buffered file stream forgets one cut short in a flush (and a gzip stream its
+    trailer's), so the file would look whole; here any such write fails the file. */
+class CheckedFileOutput final : public juce::OutputStream
+{
+public:
+    explicit CheckedFileOutput (const juce::File& file) : stream (file, 0) { buffer.reserve (bufferBytes); }
 
-FilePlacing writeFileIntoPlace (const juce::File& target, const void* data, std::size_t size)
+    bool openedOk() const { return stream.openedOk(); }
+    /** No write was cut short or refused so far. */
+    bool whole() const { return ok; }
+
+    /** Writes out what is buffered and syncs it; false when anything written was lost. */
+    bool finish()
+    {
+        drain();
+        // The framework's flush is an fsync: the bytes are on the disk before the name is.
+        stream.flush();
+        ok = ok && stream.getStatus().wasOk();
+        return ok;
+    }
+
+    bool write (const void* data, size_t size) override
+    {
+        if (! ok)
+            return false;
+        if (buffer.size() + size > bufferBytes)
+            drain();
+        if (size >= bufferBytes)
+            // Unbuffered, so a write the disk cuts short fails in write() itself.
+            ok = ok && stream.write (data, size);
+        else
+        {
+            const auto* bytes = static_cast<const char*> (data);
+            buffer.insert (buffer.end(), bytes, bytes + size);
+        }
+        position += (juce::int64) size;
+        return ok;
+    }
+
+    void flush() override { drain(); }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64) override { return false; }
+
+private:
+    static constexpr std::size_t bufferBytes = 65536;
+
+    void drain()
+    {
+        if (ok && ! buffer.empty())
+            ok = stream.write (buffer.data(), buffer.size());
+        buffer.clear();
+    }
+
+    juce::FileOutputStream stream;
+    std::vector<char> buffer;
+    juce::int64 position = 0;
+    bool ok = true;
+};
+} // namespace
+
+FilePlacing writeFileIntoPlace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
     const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
     hidden.deleteFile();
     // A leftover that could not be deleted would be appended to.
     if (hidden.exists())
         return FilePlacing::notWritten;
+    bool written = false;
     {
-        // Unbuffered, so that a write the disk cuts short fails in write() itself:
-        // a buffered one is cut in a flush whose short count the stream forgets.
-        juce::FileOutputStream stream (hidden, 0);
-        if (! stream.openedOk() || (size > 0 && ! stream.write (data, size)))
+        CheckedFileOutput stream (hidden);
+        if (stream.openedOk())
         {
-            hidden.deleteFile();
-            return FilePlacing::notWritten;
+            written = write (stream) && stream.finish();
         }
-        // The framework's flush is an fsync: the bytes are on the disk before the name is.
-        stream.flush();
-        if (stream.getStatus().failed())
-        {
-            hidden.deleteFile();
-            return FilePlacing::notWritten;
-        }
+    }
+    if (! written)
+    {
+        hidden.deleteFile();
+        return FilePlacing::notWritten;
     }
     if (! hidden.moveFileTo (target))
     {
@@ -33,6 +94,12 @@ FilePlacing writeFileIntoPlace (const juce::File& target, const void* data, std:
         return FilePlacing::notMoved;
     }
     return FilePlacing::placed;
+}
+
+FilePlacing writeFileIntoPlace (const juce::File& target, const void* data, std::size_t size)
+{
+    return writeFileIntoPlace (target, [data, size] (juce::OutputStream& out)
+                               { return size == 0 || out.write (data, size); });
 }
 
 } // namespace sarnik

@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace sarnik
 {
@@ -26,5 +27,12 @@ enum class FilePlacing
     over), syncs them and moves the file over the target. On failure the hidden
     file is removed and nothing written stands under the target's name. */
 FilePlacing writeFileIntoPlace (const juce::File& target, const void* data, std::size_t size);
+
+/** The same for a file written piece by piece: write gets a stream on the
+    hidden file and gives false when it could not make its bytes. Any write to
+    that stream the disk cuts short, one a wrapping stream makes in its own
+    flush too, counts as a failed write, even when write gives true. Streams
+    write made on top of it must be flushed or gone before it returns. */
+FilePlacing writeFileIntoPlace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 
 } // namespace sarnik

@@ -7,6 +7,9 @@
 #include "Core/Export/ExportWriterTestSupport.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
 #include "Core/Export/Logic/LogicExport.h"
+#include "Core/Export/MidiFileWriting.h"
+#include "Core/Export/Writers/Ableton/AbletonExport.h"
+#include "Core/Export/Writers/Ableton/AbletonTemplates.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 #include "Support/TestSupport.h"
 
@@ -94,6 +97,20 @@ const Writer writers[] = {
      [] (const ExportTimeline& t, const juce::File& f) { return writeLogicExport (t, f).error; }},
     {"FL Studio", "Song.flp", "",
      [] (const ExportTimeline& t, const juce::File& f) { return writeFlExport (t, f, f.getParentDirectory()).error; }},
+    // Gzip keeps its trailer for its own flush, and the whole set fits one buffer of a stream.
+    {"Live", "Song.als", "",
+     [] (const ExportTimeline& t, const juce::File& f) { return writeAbletonExport (t, f, abletonExportTemplate()).error; }},
+    {"MIDI track", "Keys.mid", "",
+     [] (const ExportTimeline& t, const juce::File& f)
+     { return saveFileViaTemp (t, f, {std::cref (t.tracks[0])}, false).toStdString(); }},
+    {"MIDI drag", "Drag.mid", "",
+     [] (const ExportTimeline& t, const juce::File& f)
+     {
+         std::vector<PreviewNote> notes;
+         for (const auto& note : t.tracks[0].notes)
+             notes.push_back ({note.start / 2.0, note.length / 2.0, note.key, note.velocity});
+         return std::string (writeDragMidiFile (f, notes, 120.0) ? "" : "not written");
+     }},
 };
 
 juce::File projectFileIn (const juce::File& folder, const Writer& writer)
@@ -108,30 +125,36 @@ TEST (FileIntoPlace, AWriteTheDiskCutsShortLeavesTheEarlierProjectUnderTheFinalN
     for (const auto& writer : writers)
     {
         SCOPED_TRACE (writer.name);
-        TempFolder whole, cut;
+        TempFolder whole;
         ASSERT_EQ (writer.write (timeline, whole.file (writer.target)), "");
         const auto wholeFiles = filesUnder (whole.folder);
         const auto projectName = projectFileIn (whole.folder, writer).getRelativePathFrom (whole.folder).toStdString();
         const auto projectSize = projectFileIn (whole.folder, writer).getSize();
         ASSERT_GT (projectSize, 1024);
 
-        const auto earlier = projectFileIn (cut.folder, writer);
-        ASSERT_TRUE (earlier.getParentDirectory().createDirectory());
-        ASSERT_TRUE (earlier.replaceWithText ("earlier"));
-        std::string error;
+        // Cut in the middle, and by its last byte alone: the final flush, a gzip trailer.
+        for (const auto limitBytes : {(rlim_t) projectSize / 2, (rlim_t) projectSize - 1})
         {
-            FileSizeLimit limit ((rlim_t) projectSize / 2);
-            error = writer.write (timeline, cut.file (writer.target));
-        }
-        EXPECT_NE (error, "");
-        EXPECT_EQ (earlier.loadFileAsString().toStdString(), "earlier");
-        // Any other file there was written whole: no cut copy, no hidden one left behind.
-        for (const auto& [name, bytes] : filesUnder (cut.folder))
-        {
-            if (name == projectName)
-                continue;
-            const auto found = wholeFiles.find (name);
-            EXPECT_TRUE (found != wholeFiles.end() && found->second == bytes) << name;
+            SCOPED_TRACE (limitBytes);
+            TempFolder cut;
+            const auto earlier = projectFileIn (cut.folder, writer);
+            ASSERT_TRUE (earlier.getParentDirectory().createDirectory());
+            ASSERT_TRUE (earlier.replaceWithText ("earlier"));
+            std::string error;
+            {
+                FileSizeLimit limit (limitBytes);
+                error = writer.write (timeline, cut.file (writer.target));
+            }
+            EXPECT_NE (error, "");
+            EXPECT_EQ (earlier.loadFileAsString().toStdString(), "earlier");
+            // Any other file there was written whole: no cut copy, no hidden one left behind.
+            for (const auto& [name, bytes] : filesUnder (cut.folder))
+            {
+                if (name == projectName)
+                    continue;
+                const auto found = wholeFiles.find (name);
+                EXPECT_TRUE (found != wholeFiles.end() && found->second == bytes) << name;
+            }
         }
     }
 }
