@@ -88,7 +88,9 @@ FilePlacing writeFileIntoPlace (const juce::File& target, const std::function<bo
         hidden.deleteFile();
         return FilePlacing::notWritten;
     }
-    if (! hidden.moveFileTo (target))
+    // One rename over the earlier file: moving would delete it first, and a
+    // crash or a failed rename in between would leave no file at all.
+    if (! hidden.replaceFileIn (target))
     {
         hidden.deleteFile();
         return FilePlacing::notMoved;

@@ -6,6 +6,7 @@
 
 #include "Core/Export/ExportWriterTestSupport.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
+#include "Core/Export/ClipMidiFile.h"
 #include "Core/Export/Logic/LogicExport.h"
 #include "Core/Export/MidiFileWriting.h"
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -110,6 +112,23 @@ const Writer writers[] = {
          for (const auto& note : t.tracks[0].notes)
              notes.push_back ({note.start / 2.0, note.length / 2.0, note.key, note.velocity});
          return std::string (writeDragMidiFile (f, notes, 120.0) ? "" : "not written");
+     }},
+    {"MIDI clip", "Clip.mid", "",
+     [] (const ExportTimeline& t, const juce::File& f)
+     {
+         std::vector<SoundingNote> notes;
+         for (const auto& note : t.tracks[0].notes)
+         {
+             SoundingNote sounding;
+             sounding.time = std::llround (note.start * 960.0);
+             sounding.duration = std::llround (note.length * 960.0);
+             sounding.key = note.key;
+             sounding.vel = "0.5";
+             notes.push_back (sounding);
+         }
+         return writeClipMidiFile (f.getParentDirectory(), "Clip", 1, notes, 64 * 960, 120.0, f,
+                                   KnownUsedExpressions::unknown ("none"))
+             .error.toStdString();
      }},
 };
 
