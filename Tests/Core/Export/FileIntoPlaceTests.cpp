@@ -215,5 +215,39 @@ TEST (FileIntoPlace, ALeftoverIsReplacedWholeAndAFailedPlacingLeavesNoHiddenFile
     }
 }
 
+TEST (FileIntoPlace, AStreamedFileHoldsEveryPieceInOrderAndAFailedWriterPlacesNothing)
+{
+    // Pieces smaller and larger than any buffer, one after the other.
+    std::string expected;
+    const auto writePieces = [&expected] (juce::OutputStream& out)
+    {
+        bool ok = true;
+        int seed = 1;
+        for (const std::size_t size : {3u, 70000u, 1u, 65535u, 65536u, 0u, 200000u, 7u})
+        {
+            std::string piece (size, '\0');
+            for (auto& c : piece)
+                c = (char) (seed = seed * 1103515245 + 12345) >> 16;
+            expected += piece;
+            ok = ok && out.write (piece.data(), piece.size());
+        }
+        return ok;
+    };
+    TempFolder folder;
+    const auto target = folder.file ("x.mid");
+    ASSERT_EQ (writeFileIntoPlace (target, writePieces), FilePlacing::placed);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_TRUE (std::string (static_cast<const char*> (written.getData()), written.getSize()) == expected);
+
+    // A writer that gives up after writing some bytes leaves the earlier file and no hidden one.
+    EXPECT_EQ (writeFileIntoPlace (target, [] (juce::OutputStream& out) { return out.write ("cut", 3) && false; }),
+               FilePlacing::notWritten);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (target.loadFileAsData (after));
+    EXPECT_TRUE (after == written);
+    EXPECT_EQ (filesUnder (folder.folder).size(), 1u);
+}
+
 } // namespace
 } // namespace sarnik::test
