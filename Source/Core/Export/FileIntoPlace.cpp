@@ -1,6 +1,5 @@
 #include "Core/Export/FileIntoPlace.h"
 
-#include <cstring>
 #include <vector>
 
 namespace sarnik
@@ -16,8 +15,6 @@ public:
     explicit CheckedFileOutput (const juce::File& file) : stream (file, 0) { buffer.reserve (bufferBytes); }
 
     bool openedOk() const { return stream.openedOk(); }
-    /** No write was cut short or refused so far. */
-    bool whole() const { return ok; }
 
     /** Writes out what is buffered and syncs it; false when anything written was lost. */
     bool finish()
