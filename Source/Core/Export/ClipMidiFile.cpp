@@ -178,7 +178,9 @@ ClipMidiFileResult writeClipMidiFile (const juce::File& clipsFolder, const juce:
     midi.setTicksPerQuarterNote ((int) ticksPerBeat);
     midi.addTrack (sequence);
 
-    switch (writeFileIntoPlace (file, [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); }))
+    // A fresh name each time: two drags of one clip may write its file at once.
+    switch (writeFileIntoPlace (file, file.getSiblingFile (file.getFileName() + "." + juce::Uuid().toDashedString() + ".teil"),
+                                [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); }))
     {
         case FilePlacing::placed: break;
         case FilePlacing::notWritten: return failed (result, "The MIDI file could not be written");

@@ -63,11 +63,16 @@ private:
     juce::int64 position = 0;
     bool ok = true;
 };
+
+juce::File hiddenSibling (const juce::File& target)
+{
+    return target.getSiblingFile ("." + target.getFileName() + ".partial");
+}
 } // namespace
 
-FilePlacing writeFileIntoPlace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+FilePlacing writeFileIntoPlace (const juce::File& target, const juce::File& hidden,
+                                const std::function<bool (juce::OutputStream&)>& write)
 {
-    const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
     hidden.deleteFile();
     // A leftover that could not be deleted would be appended to.
     if (hidden.exists())
@@ -95,10 +100,20 @@ FilePlacing writeFileIntoPlace (const juce::File& target, const std::function<bo
     return FilePlacing::placed;
 }
 
+FilePlacing writeFileIntoPlace (const juce::File& target, const juce::File& temporary, const void* data, std::size_t size)
+{
+    return writeFileIntoPlace (target, temporary, [data, size] (juce::OutputStream& out)
+                               { return size == 0 || out.write (data, size); });
+}
+
+FilePlacing writeFileIntoPlace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+{
+    return writeFileIntoPlace (target, hiddenSibling (target), write);
+}
+
 FilePlacing writeFileIntoPlace (const juce::File& target, const void* data, std::size_t size)
 {
-    return writeFileIntoPlace (target, [data, size] (juce::OutputStream& out)
-                               { return size == 0 || out.write (data, size); });
+    return writeFileIntoPlace (target, hiddenSibling (target), data, size);
 }
 
 } // namespace sarnik

@@ -35,4 +35,11 @@ FilePlacing writeFileIntoPlace (const juce::File& target, const void* data, std:
     write made on top of it must be flushed or gone before it returns. */
 FilePlacing writeFileIntoPlace (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 
+/** The same through a temporary file of the caller's naming beside the target:
+    writers whose files keep a temporary name of their own, or that may write
+    one target from two threads at once, give it here. */
+FilePlacing writeFileIntoPlace (const juce::File& target, const juce::File& temporary,
+                                const std::function<bool (juce::OutputStream&)>& write);
+FilePlacing writeFileIntoPlace (const juce::File& target, const juce::File& temporary, const void* data, std::size_t size);
+
 } // namespace sarnik

@@ -249,7 +249,7 @@ juce::String saveFileViaTemp (const ExportTimeline& timeline, const juce::File& 
         midi.addTrack (sequence);
     }
 
-    switch (writeFileIntoPlace (target, [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); }))
+    switch (writeFileIntoPlace (target, target.getSiblingFile (target.getFileName() + ".teil"), [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); }))
     {
         case FilePlacing::placed: return {};
         case FilePlacing::notWritten: return juce::translate ("The MIDI file could not be written");
@@ -379,7 +379,8 @@ bool writeDragMidiFile (const juce::File& target, const std::vector<PreviewNote>
     midi.setTicksPerQuarterNote (ticksPerQuarterNote);
     midi.addTrack (sequence);
 
-    return writeFileIntoPlace (target, [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); })
+    return writeFileIntoPlace (target, target.getSiblingFile (target.getFileName() + "." + juce::Uuid().toDashedString() + ".teil"),
+                               [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); })
            == FilePlacing::placed;
 }
 

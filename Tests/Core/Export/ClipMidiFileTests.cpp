@@ -112,7 +112,7 @@ TEST (ClipMidiFile, notesAreWrittenAt960TicksAndWhatCannotBeIsCounted)
     EXPECT_EQ (tempoMicroseconds (midi), 500000);
     EXPECT_EQ (noteEvents (midi).joinIntoString ("|"),
                "on 0 1 60 102|off 960 1 60 0|on 960 1 62 64|off 1920 1 62 0|on 1920 16 64 1|off 3840 16 64 0");
-    EXPECT_TRUE (temp.file ("clips").findChildFiles (juce::File::findFiles, false, ".*.partial").isEmpty());
+    EXPECT_TRUE (temp.file ("clips").findChildFiles (juce::File::findFiles, false, "*.teil").isEmpty());
 }
 
 TEST (ClipMidiFile, theTempoEventHoldsWhatThreeBytesCan)
@@ -200,7 +200,7 @@ TEST (ClipMidiFile, aFileIsReplacedWholeOrNotAtAll)
     EXPECT_EQ (blocked.error, "The previous MIDI file could not be replaced");
     EXPECT_EQ (blocked.file, juce::File());
     EXPECT_TRUE (occupied.getChildFile ("inside.txt").existsAsFile());
-    EXPECT_TRUE (clips.findChildFiles (juce::File::findFiles, false, ".*.partial").isEmpty());
+    EXPECT_TRUE (clips.findChildFiles (juce::File::findFiles, false, "*.teil").isEmpty());
 }
 
 TEST (ClipMidiFile, aFileThatCannotBeWrittenLeavesTheEarlierOne)
@@ -218,5 +218,5 @@ TEST (ClipMidiFile, aFileThatCannotBeWrittenLeavesTheEarlierOne)
         GTEST_SKIP() << "this user may write into read-only folders";
     EXPECT_EQ (refused.error, "The MIDI file could not be written");
     EXPECT_EQ (target.loadFileAsString(), before);
-    EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*.partial").isEmpty());
+    EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.teil").isEmpty());
 }

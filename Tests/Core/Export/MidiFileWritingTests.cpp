@@ -576,16 +576,16 @@ TEST (MidiFileWriting, aFailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile)
     ASSERT_TRUE (target.replaceWithText ("earlier"));
 
     // A stale temporary file is cleared first.
-    ASSERT_TRUE (temp.file (".Bass.mid.partial").replaceWithText ("stale"));
+    ASSERT_TRUE (temp.file ("Bass.mid.teil").replaceWithText ("stale"));
     EXPECT_EQ (saveFileViaTemp (t, target, {std::cref (t.tracks[0])}, false), "");
     EXPECT_EQ (readChunks (target).tracks.size(), 1);
     EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("Bass.mid"));
 
     ASSERT_TRUE (target.replaceWithText ("earlier"));
-    blockWith (temp.file (".Bass.mid.partial"));
+    blockWith (temp.file ("Bass.mid.teil"));
     EXPECT_EQ (saveFileViaTemp (t, target, {std::cref (t.tracks[0])}, false), "The MIDI file could not be written");
     EXPECT_EQ (target.loadFileAsString(), "earlier");
-    ASSERT_TRUE (temp.file (".Bass.mid.partial").deleteRecursively());
+    ASSERT_TRUE (temp.file ("Bass.mid.teil").deleteRecursively());
 
     ASSERT_TRUE (target.deleteFile());
     blockWith (target);
@@ -661,14 +661,14 @@ TEST (MidiFileWriting, allMidiTracksStopOrFailWithoutTheFilesThatWouldFollow)
         {"stopped before the first track", 0, false, 0, "", {}, false},
         {"stopped after the first track", 1, false, 1, "", {"Bass.mid"}, false},
         {"stopped before the combined file", 3, false, 3, "", {"Bass.mid", "Bass2.mid", "Keys.mid"}, false},
-        {"the second file fails", -1, true, 1, "The MIDI file could not be written", {".Bass2.mid.partial", "Bass.mid"}, false},
+        {"the second file fails", -1, true, 1, "The MIDI file could not be written", {"Bass.mid", "Bass2.mid.teil"}, false},
         {"never stopped", -1, false, 4, "", {"All MIDI tracks.mid", "Bass.mid", "Bass2.mid", "Keys.mid"}, true},
     };
     for (const auto& c : cases)
     {
         TempFolder temp;
         if (c.blockSecond)
-            blockWith (temp.file ("MIDI tracks/.Bass2.mid.partial"));
+            blockWith (temp.file ("MIDI tracks/Bass2.mid.teil"));
         int asked = 0;
         const auto result = writeMidiTracks (t, temp.folder, true, [&]
         {

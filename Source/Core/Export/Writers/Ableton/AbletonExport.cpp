@@ -307,7 +307,7 @@ std::string liveFloatEventsText (const std::vector<std::pair<double, double>>& e
 
 bool writeGzipXmlFile (std::initializer_list<std::string_view> parts, const juce::File& target)
 {
-    return writeFileIntoPlace (target, [&parts] (juce::OutputStream& file)
+    return writeFileIntoPlace (target, target.getSiblingFile (target.getFileName() + ".tmp"), [&parts] (juce::OutputStream& file)
     {
         // Window bits 31: the gzip container, header and trailer, not bare zlib.
         // Level 1: any level reads back alike, and on a long set level 6 took

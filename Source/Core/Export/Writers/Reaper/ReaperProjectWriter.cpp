@@ -358,7 +358,7 @@ std::vector<std::vector<Receive>> sendReceives (const std::vector<const ExportTr
 
 std::string writeFile (const std::string& text, const juce::File& target)
 {
-    switch (writeFileIntoPlace (target, text.data(), text.size()))
+    switch (writeFileIntoPlace (target, target.getSiblingFile (target.getFileName() + ".tmp"), text.data(), text.size()))
     {
         case FilePlacing::placed:
             return {};

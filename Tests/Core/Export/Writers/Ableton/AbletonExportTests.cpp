@@ -347,7 +347,7 @@ TEST (AbletonSetExport, BadPlansAndTemplatesEndWithTheirErrorAndLeaveNoFile)
         const auto result = writeAbletonExport (timeline, file, c.templateText);
         EXPECT_EQ (result.error, c.error);
         EXPECT_FALSE (file.exists());
-        EXPECT_FALSE (folder.file (".Set.als.partial").exists());
+        EXPECT_FALSE (folder.file ("Set.als.tmp").exists());
     }
 }
 
@@ -365,7 +365,7 @@ TEST (AbletonSetExport, AFailedWriteLeavesNoTemporaryFileAndKeepsTheCounts)
     const auto result = writeAbletonExport (timeline, target, abletonExportTemplate());
     EXPECT_EQ (result.error, "The Ableton Set file could not be written safely");
     EXPECT_FALSE (target.exists());
-    EXPECT_FALSE (blocker.getChildFile (".Set.als.partial").exists());
+    EXPECT_FALSE (blocker.getChildFile ("Set.als.tmp").exists());
     EXPECT_EQ (result.notesWritten, 1);
     EXPECT_EQ (result.itemsOmitted, 2);
     EXPECT_EQ (result.omissions.back().item, "Clip");

@@ -32,7 +32,7 @@ TEST (ReaperProjectWriter, AProjectWithoutChangesMarkersOrTracksIsThreeLinesWith
     const auto written = writeReaper (plainExportTimeline(), folder);
     EXPECT_EQ (written.result.error, "");
     EXPECT_EQ (written.text, "<REAPER_PROJECT 0.1 \"7.0\" 0\r\n  TEMPO 120 4 4\r\n>\r\n");
-    EXPECT_FALSE (folder.file (".project.rpp.partial").exists());
+    EXPECT_FALSE (folder.file ("project.rpp.tmp").exists());
 }
 
 TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
@@ -380,10 +380,10 @@ TEST (ReaperProjectWriter, AnExistingTargetIsReplacedAndAFailedWriteIsAnError)
     TempFolder folder;
     const auto target = folder.file ("project.rpp");
     ASSERT_TRUE (target.replaceWithText ("old"));
-    ASSERT_TRUE (folder.file (".project.rpp.partial").replaceWithText ("left over"));
+    ASSERT_TRUE (folder.file ("project.rpp.tmp").replaceWithText ("left over"));
     EXPECT_EQ (writeReaperExport (plainExportTimeline(), target).error, "");
     EXPECT_EQ (target.loadFileAsString(), "<REAPER_PROJECT 0.1 \"7.0\" 0\r\n  TEMPO 120 4 4\r\n>\r\n");
-    EXPECT_FALSE (folder.file (".project.rpp.partial").exists());
+    EXPECT_FALSE (folder.file ("project.rpp.tmp").exists());
 
     auto timeline = plainExportTimeline();
     timeline.markers = {{-1.0, "M"}};
@@ -396,7 +396,7 @@ TEST (ReaperProjectWriter, AnExistingTargetIsReplacedAndAFailedWriteIsAnError)
     const auto blocked = folder.file ("blocked.rpp");
     ASSERT_TRUE (blocked.getChildFile ("inside").createDirectory());
     EXPECT_EQ (writeReaperExport (plainExportTimeline(), blocked).error, "The REAPER project file could not be completed");
-    EXPECT_FALSE (folder.file (".blocked.rpp.partial").exists());
+    EXPECT_FALSE (folder.file ("blocked.rpp.tmp").exists());
 }
 
 } // namespace
