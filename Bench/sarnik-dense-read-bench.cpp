@@ -17,15 +17,16 @@
 // and the check of the converted document are timed apart after the runs, the
 // rest being the shared import.
 //
-// Where the target stands: on a busy machine zcat takes 2.6-3.5 times the
-// inflate and the tempo reads come to 5.2-5.6 times zcat, but they are 13-18
-// times the inflate, so where zcat is about twice the inflate they are 7-9
-// times zcat. Of the Live 9 read (perf): the unpack and load into the tree
-// about 28 %, the Live conversion 27 % (each event's two numbers parsed, the
-// shortest text of each 17-digit time, the point built), the check of the
-// converted document 29 % and the project read 14 %; about a tenth of it all
-// is first touches of fresh pages, as the large blocks of one read go back
-// to the system before the next.
+// Where the target stands: on a busy machine (load 8-15) zcat takes 2.7-3.5
+// times the inflate; the tempo reads come to 4.8-5.7 times zcat and 9-15
+// times the inflate, the dense automation set to 1.5-1.7 times zcat. Of the
+// Live 9 read, stage minima: the unpack and load into the tree about 30 ms,
+// the Live conversion about 30 ms (each event's two numbers read by one
+// from_chars call, the shortest text of each 17-digit time, the point built),
+// the check of the converted document about 21 ms (each point's time and
+// value read once), the rest the project read and the count of the document
+// against the import budget; first touches of fresh pages take a share of it
+// all, as the large blocks of one read go back to the system before the next.
 
 #include "BenchFigures.h"
 #include "BenchLiveSet.h"

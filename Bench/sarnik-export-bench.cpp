@@ -5,6 +5,8 @@
 //   into place, as the writer now does; target within 2 times.
 // - DAWproject: the same two XML texts each deflated bare by zlib at the
 //   writer's level (1) with its CRC-32, and written; target within 2 times.
+//   About half of the writer's time is that same compression; the rest is
+//   the document and its note texts, which the zip reads where they stand.
 // - REAPER: one loop that formats the same event lines and writes them;
 //   target within 3 times.
 // - The whole export of the stored large project to REAPER (exportProjectToDaw)

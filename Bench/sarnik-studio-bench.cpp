@@ -95,17 +95,37 @@ std::string quoted (const std::string& text)
     return out + "'";
 }
 
-/** Keeps the tiles and answers nothing else. */
+/** Keeps the tiles, shows the first page of them and answers nothing else. */
 struct KeepingViews final : StudioViews
 {
+    /** About what a full-screen window shows at once, with the tiles near it. */
+    static constexpr std::size_t pageTiles = 48;
     std::vector<StudioItem> tiles;
+    std::size_t textsTaken = 0;
     void setResults (std::vector<StudioItem> list, const juce::String&, const juce::String&) override { tiles = std::move (list); }
+    void setTileTexts (std::vector<StudioItem> list) override
+    {
+        for (auto& item : list)
+            for (std::size_t i = 0; i < std::min (pageTiles, tiles.size()); ++i)
+                if (tiles[i].id == item.id)
+                {
+                    tiles[i] = std::move (item);
+                    ++textsTaken;
+                    break;
+                }
+    }
     void showMessage (const juce::String&) override {}
     void chooseTile (std::int64_t, bool) override {}
     void setTileWaveform (std::int64_t, std::vector<PeakRecord>, const juce::String&) override {}
     void setTileNotes (std::int64_t, std::shared_ptr<const NotePicture>, const juce::String&) override {}
     bool hasPeaks (std::int64_t) override { return false; }
-    std::vector<std::int64_t> visibleTileIds() override { return {}; }
+    std::vector<std::int64_t> visibleTileIds() override
+    {
+        std::vector<std::int64_t> ids;
+        for (std::size_t i = 0; i < std::min (pageTiles, tiles.size()); ++i)
+            ids.push_back (tiles[i].id);
+        return ids;
+    }
     void tilePlayhead (std::int64_t, std::optional<double>, double) override {}
     void setSearchTerms (std::vector<std::pair<juce::String, juce::String>>) override {}
     void setSimilarSource (const juce::String&, int) override {}
@@ -350,10 +370,15 @@ void snapshotFloor (SarnikDatabase& db)
 
 /** The least a filter pass must do over the loaded snapshot: every pattern (or sample row)
     tested bare, the kept ones sorted by their count; gives the count kept. The pass also
-    counts every filter's choices and makes each kept tile's texts, which this leaves out,
-    so the ratio counts that work as the pass's own overhead. The limit of 2 holds the pass
-    to little more than that: with a tile record (a dozen texts) made for every kept group it
-    stays near 9; only tiles made for the shown page can meet it, so the limit stays. */
+    counts every filter's choices, hands the view a tile record for every kept group and
+    makes the texts of the first page, which this leaves out, so the ratio counts that work
+    as the pass's own overhead. Patterns bare come near the limit of 2. With the tempo band
+    and the key a fifth of the groups is kept, so the floor shrinks to its tests while the
+    pass still counts the facets of every group (each facet counts the groups that pass all
+    but its own test, so no group can be skipped), reaching into more of each group than the
+    floor does, and counts every plugin's projects (walking the plugin entries' sets): near 5.
+    The rest of both is the records of the kept tiles themselves, made and freed with their
+    dozen empty texts. The files pass still makes every tile's texts: near 9. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)

@@ -28,11 +28,16 @@ using sarnik::bench::millisecondsOf;
 
 constexpr int libraryProjects = 100000;
 constexpr int libraryFolders = 2000;
-// The target is tighter than the floor allows: the floor groups by numbers
-// only, while the job and fold must also read every uid and key its result by
-// it (the table finds rows by uid), make the autosave copies' song keys, and
-// fold the table's 100,000 rows on the message thread, none of which the floor
-// does. The fold alone is about a fifth of the floor.
+// The target is tighter than the floor allows; runs on a busy machine give
+// 1.3-1.6x. In shares of the floor's time (a profile of the run): the job's
+// read steps the same rows and also every uid (0.43, where the floor's steps
+// take about 0.37) and reads the columns into texts (0.14), makes each
+// project's record with its folder and song keys (0.14) and its list of clip
+// hashes (0.13), groups (0.26, as much as the floor's whole grouping) and keys
+// the result by uid (0.08); the fold is 0.21, two thirds of it the copy and
+// freeing of the table's 100,000 rows that it takes and hands back. The floor
+// groups by numbers only and has no rows, uids or song keys; the table finds
+// its rows by uid and the song keys join the autosave copies, so neither can go.
 constexpr double target = 1.3;
 
 [[noreturn]] void fail (const std::string& what)

@@ -141,7 +141,7 @@ bool openThePluginsTab (const X11Session& x11, const std::function<X11Session::W
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         x11.sendKey (win(), XK_2, true);
-        const auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, footer); }, 10000);
+        const auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, footer); });
         if (same (shot, snap, footer))
             return true;
     }
@@ -267,7 +267,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     snap = mirror->snapshot();
     x11.click (win(), inWindow (missingChip.getCentre()));
     const auto footer = mirror->view.footerArea();
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, footer); }, 8000);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, footer); });
     saveScreenshot (shot, "plugins-missing");
     EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << mirror->view.summaryText() << ", "
                                                                 << differing (shot, snap, mirror->view.summaryArea());
@@ -304,12 +304,12 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     const auto notice = mirror->areaOf (sheet, sheet.noticeBounds());
     ASSERT_FALSE (notice.isEmpty()) << "a missing plugin's sheet tells it";
     x11.click (win(), inWindow (rowArea.getCentre().withX (rowArea.getX() + 40)));
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, notice); }, 8000);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, notice); });
     saveScreenshot (shot, "plugins-missing-effect");
     EXPECT_TRUE (same (shot, snap, notice)) << "the notice";
     EXPECT_GT (countNear (shot, 0xffecd23cu, notice.translated (0, headerBand).withWidth (4)), 10) << "the notice's bar";
     const auto soundArea = mirror->areaOf (sheet.soundList, sheet.soundList.getLocalBounds().reduced (4));
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, soundArea); }, 8000);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, soundArea); });
     EXPECT_TRUE (same (shot, snap, soundArea)) << "the sound list: the project, and the note on listening";
 
     // 3. The Maker filter's popup: one maker picked gives the chip "Maker: NAME"; "Clear all"
@@ -327,12 +327,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     const auto choicePicture = choiceRows.createComponentSnapshot ({0, 0, juce::jmin (160, choiceRows.getWidth()), 18}, true, 1.0f);
     x11.click (win(), inWindow (makerButton.getCentre()));
     std::optional<juce::Point<int>> choiceAt;
-    for (int attempt = 0; attempt < 20 && !choiceAt.has_value(); ++attempt)
-    {
-        juce::Thread::sleep (150);
-        shot = x11.capture (win());
-        choiceAt = findPicture (shot, choicePicture);
-    }
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return (choiceAt = findPicture (i, choicePicture)).has_value(); });
     saveScreenshot (shot, "plugins-maker-popup");
     ASSERT_TRUE (choiceAt.has_value()) << "the Maker popup's first choice";
     mirror->view.pickColumnFilter (PluginOverviewTable::makerColumn, makerKey);
@@ -340,7 +335,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     const auto makerChip = mirror->areaOf (active, active.chipBounds (1));
     EXPECT_TRUE (pluginActiveFilterChips (mirror->view.getFilters()).size() == 2);
     x11.click (win(), choiceAt->translated (40, 9));
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, makerChip); }, 8000);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, makerChip); });
     saveScreenshot (shot, "plugins-maker-chip");
     EXPECT_TRUE (same (shot, snap, makerChip)) << "the chip \"Maker: " << makerKey << "\" " << differing (shot, snap, makerChip) << " " << makerChip.toString();
     // A click outside closes the popup; then "Clear all".
@@ -350,7 +345,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     mirror->view.clearFilter ("__all__");
     snap = mirror->snapshot();
     x11.click (win(), inWindow (clearAll.getCentre()));
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); }, 8000);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); });
     saveScreenshot (shot, "plugins-clear-all");
     EXPECT_EQ (table.getRows().size(), mirror->model.rows.size());
     EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << "every row is back";
@@ -367,18 +362,13 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     const auto effectsPicture = menu->createComponentSnapshot (effects.reduced (2), true, 1.0f);
     x11.click (win(), inWindow (typeArea.getCentre()));
     std::optional<juce::Point<int>> effectsAt;
-    for (int attempt = 0; attempt < 20 && !effectsAt.has_value(); ++attempt)
-    {
-        juce::Thread::sleep (150);
-        shot = x11.capture (win());
-        effectsAt = findPicture (shot, effectsPicture);
-    }
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return (effectsAt = findPicture (i, effectsPicture)).has_value(); });
     saveScreenshot (shot, "plugins-type-menu");
     ASSERT_TRUE (effectsAt.has_value()) << "\"All effects\" in the type menu";
     mirror->view.setTypeFilter ("role:effect");
     snap = mirror->snapshot();
     x11.click (win(), effectsAt->translated (effectsPicture.getWidth() / 2, effectsPicture.getHeight() / 2));
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); }, 8000);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); });
     saveScreenshot (shot, "plugins-all-effects");
     EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << mirror->view.summaryText();
     const auto activeType = mirror->areaOf (typeButton, typeButton.getLocalBounds());
@@ -394,7 +384,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     mirrorSearch.setText ("rea");
     mirrorSearch.onTextChanged ("rea");
     snap = mirror->snapshot();
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); }, 8000);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); });
     saveScreenshot (shot, "plugins-search");
     EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << "the footer counts what the search lists: "
                                                                 << mirror->view.summaryText();
@@ -410,8 +400,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     const auto handle = mirror->areaOf (resizer, resizer.getLocalBounds()).getCentre();
     x11.dragMouse (win(), inWindow (handle), inWindow (handle.translated (80, 0)), [] { juce::Thread::sleep (200); });
     const auto storedWidth = [&] { return Library (data).setting ("plugin_overview_sheet_width"); };
-    for (int i = 0; i < 50 && storedWidth().isEmpty(); ++i)
-        juce::Thread::sleep (100);
+    waitUntil ([&] { return storedWidth().isNotEmpty(); });
     const int sheetWidth = storedWidth().getIntValue();
     EXPECT_NEAR (sheetWidth, sheet.getWidth() - 80, 4) << "the sheet's width";
     auto& header = table.getHeader();
@@ -421,8 +410,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     x11.dragMouse (win(), inWindow ({first.getX() + 12, first.getCentreY()}),
                    inWindow ({second.getRight() + 10, first.getCentreY()}), [] { juce::Thread::sleep (200); });
     const auto stored = [&] { return Library (data).setting ("plugin_overview_table_header"); };
-    for (int i = 0; i < 50 && stored().isEmpty(); ++i)
-        juce::Thread::sleep (100);
+    waitUntil ([&] { return stored().isNotEmpty(); });
     ASSERT_TRUE (stored().isNotEmpty()) << "the columns are kept";
     EXPECT_TRUE (waitForSetting (data, "plugin_overview_status_moved", "1"));
     const auto filtersStored = Library (data).setting ("plugin_overview_filters");
@@ -504,7 +492,7 @@ TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
     // plugins that the tab's first showing reads.
     ASSERT_TRUE (waitForLines (data, "Plugin sound list | read | projects 1", 2, 15000)) << logLines (data).joinIntoString ("\n");
     juce::Thread::sleep (300);
-    auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, headArea); }, 8000);
+    auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, headArea); });
     saveScreenshot (shot, "plugins-instrument-sheet");
 
     EXPECT_TRUE (same (shot, snap, headArea)) << "the project's head";

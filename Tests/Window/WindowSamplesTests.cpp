@@ -247,8 +247,7 @@ TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
     saveScreenshot (boxShot, "samples-4-nothing-found");
     EXPECT_TRUE (searched (boxShot)) << "the dashed empty list after the search";
     x11.click (win(), {700, 150});
-    for (int attempt = 0; attempt < 40 && !x11.windowsTitled ("Locate " + name).empty(); ++attempt)
-        juce::Thread::sleep (100);
+    waitUntil ([&] { return x11.windowsTitled ("Locate " + name).empty(); });
     ASSERT_TRUE (x11.windowsTitled ("Locate " + name).empty()) << "the box closed";
 
     // A file of that name and, when the set knows it, that size.

@@ -154,6 +154,20 @@ inline bool logHas (const juce::File& dataFolder, const juce::String& text)
     return false;
 }
 
+/** Waits until the condition holds or the limit passes; the limit is wall time, so that a
+    machine under load gets the same time as a quiet one. */
+inline bool waitUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
 inline bool waitForLog (const juce::File& dataFolder, const juce::String& text, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;

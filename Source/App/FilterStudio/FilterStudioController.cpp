@@ -499,6 +499,7 @@ void FilterStudioController::onGroupSameNotesChanged (bool on)
 
 void FilterStudioController::onVisibleTilesChanged()
 {
+    fillVisibleTileTexts();
     if (studioMode != 1)
         loadStudioPictures();
     if (studioMode != 0)
@@ -1021,6 +1022,36 @@ StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) co
     return tile;
 }
 
+void FilterStudioController::fillVisibleTileTexts()
+{
+    auto* v = views();
+    // The tour's example tiles (and whatever shows while a reload is due) are none of the snapshot's.
+    if (!tilesByIdOnly || tour || notReady || v == nullptr || snapshot == nullptr)
+        return;
+    // The groups follow their first clips, which are in id order: their representatives ascend.
+    const auto& groups = snapshot->model.groups;
+    std::vector<StudioItem> made;
+    for (const auto id : v->visibleTileIds())
+    {
+        if (id < 0 || tilesWithTexts.count (id) > 0)
+            continue;
+        const auto at = std::lower_bound (groups.begin(), groups.end(), id, [] (const StudioClipGroup& g, std::int64_t key)
+                                          { return g.representativeId < key; });
+        const auto* group = at != groups.end() && at->representativeId == id ? &*at : nullptr;
+        if (group == nullptr)
+            for (const auto& g : groups)
+                if (g.representativeId == id)
+                    group = &g;
+        if (group == nullptr)
+            continue;
+        tilesWithTexts.insert (id);
+        made.push_back (patternTile (*group));
+        labelSimilarTile (made.back());
+    }
+    if (!made.empty())
+        v->setTileTexts (std::move (made));
+}
+
 StudioItem FilterStudioController::fileTile (std::size_t position) const
 {
     const auto& row = snapshot->samples[position];
@@ -1069,8 +1100,16 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
     tiles.reserve (groups.size());
     std::int64_t clips = 0;
     const bool dated = (order == 5 || order == 6) && !gridOn;
+    // The date sorts order by title and the mixed list sorts by it too: those need every text.
+    const bool byIdOnly = into == nullptr && !dated;
     for (const auto* group : groups)
     {
+        if (byIdOnly)
+        {
+            tiles.emplace_back().id = group->representativeId;
+            clips += (std::int64_t) group->members.size();
+            continue;
+        }
         tiles.push_back (patternTile (*group));
         labelSimilarTile (tiles.back());
         if (dated)
@@ -1151,11 +1190,14 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
         }
 
     sortStudioItems (tiles, order == 5, dated);
+    tilesByIdOnly = byIdOnly;
+    tilesWithTexts.clear();
     if (v != nullptr)
     {
         v->setPanelsHidden (snapshot->projectNames.empty());
         v->setResults (std::move (tiles), heading, hint);
     }
+    fillVisibleTileTexts();
     followSelection (true, false);
     clearStudioSelection();
     loadStudioPictures();
@@ -1221,6 +1263,7 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
 
     hintKind = pass.keyHidden >= 1 ? 4 : 0;
     const auto hint = hintKind == 4 ? withCount ("COUNT without key hidden", pass.keyHidden) : juce::String();
+    tilesByIdOnly = false;
     if (v != nullptr)
     {
         v->setPanelsHidden (snapshot->projectNames.empty());
@@ -1310,6 +1353,7 @@ void FilterStudioController::showStudioBoth()
         hintKind = 4;
         hint = withCount ("COUNT without key hidden", patterns.keyHidden + files.keyHidden);
     }
+    tilesByIdOnly = false;
     if (v != nullptr)
     {
         v->setPanelsHidden (snapshot->projectNames.empty());

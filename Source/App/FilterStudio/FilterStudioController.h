@@ -329,6 +329,8 @@ private:
     /** The tile texts translated once per build, not per tile. */
     void translateTileTexts();
     StudioItem patternTile (const StudioClipGroup& group) const;
+    /** Makes the texts of the visible tiles that setResults had by id alone. */
+    void fillVisibleTileTexts();
     void requestSimilarClips();
     void playStudioClip();
     void requestSimilarSounds();
@@ -396,6 +398,10 @@ private:
                                      std::int64_t count, bool plural) const;
     };
     TileTexts tileTexts;
+    /** The shown tiles went to the view by id: their texts are made once each is visible, as
+        making them for every match costs the pass many times its filtering. */
+    bool tilesByIdOnly = false;
+    std::set<std::int64_t> tilesWithTexts;
     std::unique_ptr<SimilarityProbe> similarityProbe;
     std::unique_ptr<StudioSoundProbe> soundProbe;
     std::int32_t soundSimilarGeneration = 0;

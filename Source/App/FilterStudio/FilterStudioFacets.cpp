@@ -78,6 +78,23 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
 {
     const auto start = shell.nowMs();
     std::vector<StudioPluginFacetRow> rows;
+    // Each plugin asks about hundreds of projects: with ids close together (as the library
+    // gives them) a flag per id answers, else a search in a flat list.
+    const std::vector<std::int64_t> matching (matchingProjects.begin(), matchingProjects.end());
+    std::vector<char> flags;
+    const std::int64_t lowest = matching.empty() ? 0 : matching.front();
+    if (!matching.empty() && matching.back() - lowest < 16 * (std::int64_t) matching.size() + 4096)
+    {
+        flags.assign ((std::size_t) (matching.back() - lowest + 1), 0);
+        for (const auto project : matching)
+            flags[(std::size_t) (project - lowest)] = 1;
+    }
+    const auto matches = [&] (std::int64_t project)
+    {
+        if (flags.empty())
+            return std::binary_search (matching.begin(), matching.end(), project);
+        return project >= lowest && project - lowest < (std::int64_t) flags.size() && flags[(std::size_t) (project - lowest)] != 0;
+    };
     for (const auto& [id, entry] : plugins.entries)
     {
         const auto& projects = studioFilters.pluginRole == 1   ? entry.instrumentProjects
@@ -86,7 +103,7 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
         int count = 0;
         for (const auto project : projects)
         {
-            if (matchingProjects.count (project) == 0)
+            if (!matches (project))
                 continue;
             if (studioFilters.pluginMissing && entry.missingProjects.count (project) == 0)
                 continue;

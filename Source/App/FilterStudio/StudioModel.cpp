@@ -339,16 +339,57 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
         }
     }
 
+    model.projectIds.clear();
+    for (const auto& clip : model.clips)
+        if (model.projectIds.empty() || model.projectIds.back() != clip.projectId)
+            model.projectIds.push_back (clip.projectId);
+    std::sort (model.projectIds.begin(), model.projectIds.end());
+    model.projectIds.erase (std::unique (model.projectIds.begin(), model.projectIds.end()), model.projectIds.end());
     for (auto& group : model.groups)
     {
         std::sort (group.projects.begin(), group.projects.end());
         group.projects.erase (std::unique (group.projects.begin(), group.projects.end()), group.projects.end());
         group.projects.shrink_to_fit();
         group.projectCount = (std::int32_t) group.projects.size();
+        group.projectSlots.clear();
+        group.projectSlots.reserve (group.projects.size());
+        for (const auto project : group.projects)
+            group.projectSlots.push_back ((std::uint32_t) (std::lower_bound (model.projectIds.begin(), model.projectIds.end(), project)
+                                                           - model.projectIds.begin()));
     }
     for (std::size_t g = 0; g < model.groups.size(); ++g)
         mergeFacts (model, calcsOf, std::span<const std::uint32_t> (members.data() + ends[g], ends[g + 1] - ends[g]),
                     model.groups[g], parsed);
+
+    // The filter counts by these places instead of comparing names group after group.
+    const auto placeOf = [] (std::vector<std::string>& names, const std::string& name, std::size_t most) -> int
+    {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return (int) i;
+        if (names.size() >= most)
+            return -1;
+        names.push_back (name);
+        return (int) names.size() - 1;
+    };
+    model.applicationNames.clear();
+    model.kindNames.clear();
+    for (auto& group : model.groups)
+    {
+        group.kindSlot = (std::int16_t) placeOf (model.kindNames, group.kind, 255);
+        std::uint64_t bits = 0;
+        for (const auto& application : group.applications)
+        {
+            const auto place = placeOf (model.applicationNames, application, 64);
+            if (place < 0)
+            {
+                bits = 0;
+                break;
+            }
+            bits |= std::uint64_t (1) << place;
+        }
+        group.applicationBits = bits;
+    }
 }
 
 std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const SarnikStudioQueries::SimilarityRows& rows,

@@ -50,6 +50,13 @@ struct StudioClipGroup
     KnownInteger keyFit = KnownInteger::unknown ("fehlt");
     /** Ascending, each once; a vector, as a node per member's project cost a million nodes. */
     std::vector<std::int64_t> projects;
+    /** The projects' places in the model's projectIds, when the model formed the group. */
+    std::vector<std::uint32_t> projectSlots;
+    /** Bit k: the application applicationNames[k] of the model; 0 when the model did not
+        place them (more than 64 names, or a group made by hand). */
+    std::uint64_t applicationBits = 0;
+    /** The kind's place in the model's kindNames; -1 when not placed. */
+    std::int16_t kindSlot = -1;
     std::int32_t disabledCount = 0;
     /** The union of the members' type bits; 0 unless hasTypes. */
     StudioTypeSet typeBits = 0;
@@ -69,6 +76,10 @@ struct StudioModel
     std::unordered_map<std::int64_t, std::unordered_set<std::string>> calcsByProject;
     /** In the order of their first clips. */
     std::vector<StudioClipGroup> groups;
+    /** Every project of the clips, ascending, each once. */
+    std::vector<std::int64_t> projectIds;
+    /** The groups' applications and kinds, each once, in the order first met. */
+    std::vector<std::string> applicationNames, kindNames;
 
     /** Takes the clips, keeps the current calculations and forms the groups. */
     void build (std::vector<StudioClipRow> newClips, const std::vector<SarnikStudioQueries::ProjectCalcList>& calcs,

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace sarnik
@@ -64,6 +66,38 @@ bool hiddenForWantOfFact (const StudioFilters& filters, const StudioClipGroup& g
     return t.kind && (t.length || lacksLength) && (t.pitch || lacksPitch) && (t.tempo || lacksTempo)
            && (t.key || lacksKey) && t.program && t.several && t.unnamed && t.types;
 }
+
+/** Counts under texts of which a library holds few (kinds, applications): a search through
+    a short list beats a tree of strings walked once per group. */
+class FewTexts
+{
+public:
+    void add (const std::string& text)
+    {
+        if (last < counts.size() && counts[last].first == text)
+        {
+            ++counts[last].second;
+            return;
+        }
+        for (last = 0; last < counts.size(); ++last)
+            if (counts[last].first == text)
+            {
+                ++counts[last].second;
+                return;
+            }
+        counts.emplace_back (text, 1);
+    }
+
+    void addTo (std::map<std::string, std::int32_t>& into) const
+    {
+        for (const auto& [text, count] : counts)
+            into[text] += count;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::int32_t>> counts;
+    std::size_t last = 0;
+};
 } // namespace
 
 std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilters& filters, int sortOrder,
@@ -80,13 +114,28 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     std::array<std::int32_t, 24> keyCounts{};
     std::array<std::int32_t, 7> lengthCounts{};
     std::array<std::int32_t, 4> pitchCounts{};
-    std::map<double, std::int32_t> tempoCounts;
+    std::unordered_map<double, std::int32_t> tempoCounts;
+    FewTexts kindCounts, programCounts;
+    std::array<std::int32_t, 64> placedApplications{};
+    std::array<std::int32_t, 256> placedKinds{};
+    // -2: the chosen kind is none of the placed ones.
+    int chosenKind = -1;
+    if (filters.kind.has_value())
+    {
+        chosenKind = -2;
+        for (std::size_t i = 0; i < kindNames.size(); ++i)
+            if (kindNames[i] == *filters.kind)
+                chosenKind = (int) i;
+    }
+    std::int32_t severalYes = 0, severalNo = 0;
     // Groups share few type sets: each set is counted into the type facets once, times over.
     std::map<std::pair<StudioTypeSet, bool>, std::int32_t> typeSets;
     // Groups share their projects, so most are seen many times over: a small hash set keeps
     // each once, and only those are sorted into the facet's set.
     std::unordered_set<std::int64_t> seen;
     std::vector<std::int64_t> matched;
+    // Groups the model formed know their projects' places: a flag per project replaces the hash.
+    std::vector<char> seenSlot (projectIds.size(), 0);
 
     for (const auto& group : groups)
     {
@@ -97,7 +146,9 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             continue;
 
         GroupTests t;
-        t.kind = !filters.kind.has_value() || *filters.kind == group.kind;
+        t.kind = !filters.kind.has_value()
+                 || (group.kindSlot >= 0 && (std::size_t) group.kindSlot < kindNames.size() ? group.kindSlot == chosenKind
+                                                                                              : *filters.kind == group.kind);
         t.length = !filters.length.has_value() || (group.length.known && group.length.value == *filters.length);
         t.pitch = !filters.pitch.has_value() || (group.pitchRange.known && group.pitchRange.value == *filters.pitch);
         if (filters.tempo.has_value() || filters.tempoBand.has_value())
@@ -120,9 +171,20 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             continue;
         }
         if (passes)
-            for (const auto project : group.projects)
-                if (seen.insert (project).second)
-                    matched.push_back (project);
+        {
+            if (group.projectSlots.size() == group.projects.size())
+            {
+                for (const auto slot : group.projectSlots)
+                    if (slot < seenSlot.size())
+                        seenSlot[slot] = 1;
+            }
+            else
+            {
+                for (const auto project : group.projects)
+                    if (seen.insert (project).second)
+                        matched.push_back (project);
+            }
+        }
         if (!inScope)
             continue;
 
@@ -130,7 +192,12 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         if (t.kind && t.length && t.pitch && t.tempo && t.key && others)
             ++typeSets[{group.typeBits, group.hasTypes}];
         if (t.length && t.pitch && t.tempo && t.key && others && t.types)
-            ++facets.kinds[group.kind];
+        {
+            if (group.kindSlot >= 0 && (std::size_t) group.kindSlot < kindNames.size())
+                ++placedKinds[(std::size_t) group.kindSlot];
+            else
+                kindCounts.add (group.kind);
+        }
         const bool common = t.kind && t.tempo && t.key && others && t.types;
         if (common && t.pitch && group.length.known)
         {
@@ -162,12 +229,20 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
                 if (t.key)
                 {
                     if (t.several && t.unnamed && t.types)
-                        for (const auto& application : group.applications)
-                            ++facets.programs[application];
+                    {
+                        if (group.applicationBits != 0)
+                        {
+                            for (auto bits = group.applicationBits; bits != 0; bits &= bits - 1)
+                                ++placedApplications[(std::size_t) std::countr_zero (bits)];
+                        }
+                        else
+                            for (const auto& application : group.applications)
+                                programCounts.add (application);
+                    }
                     if (t.program)
                     {
                         if (t.unnamed && t.types)
-                            ++facets.several[group.projectCount > 1 ? "yes" : "no"];
+                            ++(group.projectCount > 1 ? severalYes : severalNo);
                         if (t.several && t.types && group.name.empty())
                             ++facets.unnamed;
                     }
@@ -198,6 +273,21 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         countStudioTypes (filters, set.first, set.second, facets, times);
     std::sort (matched.begin(), matched.end());
     facets.matchingProjects.insert (matched.begin(), matched.end());
+    for (std::size_t slot = 0; slot < seenSlot.size(); ++slot)
+        if (seenSlot[slot] != 0)
+            facets.matchingProjects.insert (facets.matchingProjects.end(), projectIds[slot]);
+    kindCounts.addTo (facets.kinds);
+    programCounts.addTo (facets.programs);
+    for (std::size_t i = 0; i < kindNames.size() && i < placedKinds.size(); ++i)
+        if (placedKinds[i] > 0)
+            facets.kinds[kindNames[i]] += placedKinds[i];
+    for (std::size_t i = 0; i < applicationNames.size() && i < placedApplications.size(); ++i)
+        if (placedApplications[i] > 0)
+            facets.programs[applicationNames[i]] += placedApplications[i];
+    if (severalYes > 0)
+        facets.several["yes"] = severalYes;
+    if (severalNo > 0)
+        facets.several["no"] = severalNo;
 
     for (int bucket = 0; bucket < (int) lengthCounts.size(); ++bucket)
         if (lengthCounts[(std::size_t) bucket] > 0)
@@ -211,6 +301,26 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     for (const auto& [tempo, count] : tempoCounts)
         if (auto text = formatNumberText (tempo, true))
             facets.tempos[*text] += count;
+
+    if (sortOrder == 0)
+    {
+        // Sorted by keys held beside the pointers, so that no comparison reaches into a group.
+        struct Keyed
+        {
+            std::size_t members;
+            std::int64_t id;
+            const StudioClipGroup* group;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve (result.size());
+        for (const auto* group : result)
+            keyed.push_back ({group->members.size(), group->representativeId, group});
+        std::sort (keyed.begin(), keyed.end(), [] (const Keyed& a, const Keyed& b)
+                   { return a.members != b.members ? a.members > b.members : a.id < b.id; });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            result[i] = keyed[i].group;
+        return result;
+    }
 
     auto lengthOrder = [] (const StudioClipGroup& a, const StudioClipGroup& b, bool shorter) -> int
     {

@@ -210,9 +210,15 @@ public:
     virtual ~StudioViews() = default;
 
     // The results.
-    /** Takes the tiles over; keeps the selection when a new tile has its id, else clears it. */
+    /** Takes the tiles over; keeps the selection when a new tile has its id, else clears it. A
+        tile may come with its id alone, its texts following through setTileTexts once it is
+        among the visible tiles. */
     virtual void setResults (std::vector<StudioItem> tiles, const juce::String& heading,
                              const juce::String& hiddenHint) = 0;
+    /** The texts of tiles that setResults had only by id (the controller makes them for the tiles
+        that are shown): each record replaces the tile of its id, which keeps its place, its
+        heading and the picture it holds; ids that are no tile are ignored. */
+    virtual void setTileTexts (std::vector<StudioItem> tiles) = 0;
     /** Shown in place of the results; clears the tiles, the term chips, the selection and the dock. */
     virtual void showMessage (const juce::String& text) = 0;
     /** Selects the tile and reports it as the user's choice. */

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -49,16 +51,6 @@ std::optional<std::int64_t> integerAttribute (const XmlNode& element, std::strin
     return negative ? -value : value;
 }
 
-bool isValidTempoPoint (const XmlNode& point)
-{
-    if (std::string_view (point.name) != "RealPoint")
-        return false;
-
-    const auto* value = findAttribute (point, "value");
-    const auto tempo = value != nullptr ? parseNumberText (*value) : std::nullopt;
-    return tempo.has_value() && *tempo > 0.0;
-}
-
 bool isValidMetrePoint (const XmlNode& point)
 {
     if (std::string_view (point.name) != "TimeSignaturePoint")
@@ -78,8 +70,20 @@ std::int32_t countInvalidPoints (const XmlNode& curve, std::size_t firstPoint, b
     for (std::size_t i = firstPoint; i < curve.children.size(); ++i)
     {
         const auto& point = curve.children[i];
-        const auto* timeText = findAttribute (point, "time");
-        const auto time = timeText != nullptr ? parseNumberText (*timeText) : std::nullopt;
+
+        // The first time and value, as findAttribute gives them, in one pass over the few attributes.
+        const std::string* timeText = nullptr;
+        const std::string* valueText = nullptr;
+
+        for (const auto& [name, text] : point.attributes)
+        {
+            if (timeText == nullptr && std::string_view (name) == "time")
+                timeText = &text;
+            else if (valueText == nullptr && std::string_view (name) == "value")
+                valueText = &text;
+        }
+
+        const auto time = timeText != nullptr ? parsePointNumber (*timeText) : std::nullopt;
 
         // Equal times are a tempo jump; a metre cannot change twice at one time.
         const bool inOrder = time.has_value() && *time >= 0.0 &&
@@ -88,7 +92,19 @@ std::int32_t countInvalidPoints (const XmlNode& curve, std::size_t firstPoint, b
         if (time.has_value())
             previous = time;
 
-        const bool valid = inOrder && (isTempo ? isValidTempoPoint (point) : isValidMetrePoint (point));
+        bool valid = inOrder;
+
+        if (valid && isTempo)
+        {
+            const auto tempo = valueText != nullptr && std::string_view (point.name) == "RealPoint"
+                                   ? parsePointNumber (*valueText)
+                                   : std::nullopt;
+            valid = tempo.has_value() && *tempo > 0.0;
+        }
+        else if (valid)
+        {
+            valid = isValidMetrePoint (point);
+        }
 
         if (!valid)
             ++invalid;
@@ -180,6 +196,22 @@ void collectTargets (const XmlNode& element, DawCheckState& state)
 }
 } // namespace
 
+std::optional<double> parsePointNumber (std::string_view text)
+{
+    // from_chars takes no "+"; a finite result over the whole text is in the number grammar.
+    if (!text.empty() && text.front() != '+')
+    {
+        double value = 0.0;
+        const auto end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars (text.data(), end, value);
+
+        if (error == std::errc() && stop == end && std::isfinite (value))
+            return value;
+    }
+
+    return parseNumberText (text);
+}
+
 void collectAutomationTargets (const XmlNode& root, DawCheckState& state)
 {
     collectTargets (root, state);
@@ -206,7 +238,7 @@ bool isConstantTempoCurve (const XmlNode& curve, const DawCheckState& state)
             return false;
 
         const auto* value = findAttribute (point, "value");
-        const auto parsed = value != nullptr ? parseNumberText (*value) : std::nullopt;
+        const auto parsed = value != nullptr ? parsePointNumber (*value) : std::nullopt;
 
         if (!parsed.has_value() || *parsed != *tempo)
             return false;

@@ -1,7 +1,11 @@
 #include "Core/Formats/XmlElementText.h"
 
+#include "Core/Formats/NumberText.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace sarnik
 {
@@ -111,7 +115,10 @@ void appendRaw (std::string& out, const juce::String& text)
     out.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-void appendElement (std::string& out, const juce::XmlElement& element, int indentation, const XmlListTexts* lists)
+using ListPlace = XmlTextStream::ListPlace;
+
+void appendElement (std::string& out, const juce::XmlElement& element, int indentation, const XmlListTexts* lists,
+                    std::vector<ListPlace>* places)
 {
     out.append ((std::size_t) indentation, ' ');
     if (element.isTextElement())
@@ -159,13 +166,16 @@ void appendElement (std::string& out, const juce::XmlElement& element, int inden
         }
         if (const auto* list = lists != nullptr ? lists->textOf (*child) : nullptr)
         {
-            appendListText (out, *list, indentation + 2);
+            if (places != nullptr)
+                places->push_back ({ out.size(), list, indentation + 2 });
+            else
+                appendListText (out, *list, indentation + 2);
             lastWasText = false;
             continue;
         }
         if (! lastWasText)
             out += newLine;
-        appendElement (out, *child, lastWasText ? 0 : indentation + 2, lists);
+        appendElement (out, *child, lastWasText ? 0 : indentation + 2, lists, places);
         lastWasText = false;
     }
     if (! lastWasText)
@@ -183,7 +193,10 @@ void appendElement (std::string& out, const juce::XmlElement& element, int inden
 void XmlListText::open (std::string_view tag)
 {
     if (! text.empty())
+    {
         text += newLine;
+        ++lineBreaks;
+    }
     text += '<';
     text += tag;
     tagLength = tag.size();
@@ -192,17 +205,103 @@ void XmlListText::open (std::string_view tag)
 
 void XmlListText::attribute (std::string_view name, std::string_view value)
 {
+    const auto start = beginAttribute (name);
+    appendEscaped (text, value, true);
+    endAttribute (start);
+}
+
+void XmlListText::numberAttribute (std::string_view name, std::string_view value)
+{
     if (lineLength > lineWrapLength)
     {
         text += newLine;
         text.append (tagLength + 1, ' ');
+        ++lineBreaks;
+        lineLength = 0;
+    }
+    // One growth check for the whole attribute: a list holds millions of them.
+    const auto start = text.size();
+    const auto length = name.size() + value.size() + 4;
+    text.resize (start + length);
+    auto* out = text.data() + start;
+    *out++ = ' ';
+    out = std::copy (name.begin(), name.end(), out);
+    *out++ = '=';
+    *out++ = '"';
+    out = std::copy (value.begin(), value.end(), out);
+    *out = '"';
+    lineLength += (int) length;
+}
+
+void XmlListText::numberAttribute (std::string_view name, double value)
+{
+    number.clear();
+    appendNumberPlain (number, value);
+    numberAttribute (name, std::string_view (number));
+}
+
+void XmlListText::numberElement (std::string_view tag,
+                                 std::initializer_list<std::pair<std::string_view, std::string_view>> attributes)
+{
+    // Room for the longest form, every attribute on a wrapped line; cut to what was written.
+    auto room = tag.size() + 5;
+    for (const auto& [name, value] : attributes)
+        room += tag.size() + 3 + name.size() + value.size() + 4;
+    const auto start = text.size();
+    text.resize (start + room);
+    auto* out = text.data() + start;
+    if (start != 0)
+    {
+        *out++ = '\r';
+        *out++ = '\n';
+        ++lineBreaks;
+    }
+    *out++ = '<';
+    out = std::copy (tag.begin(), tag.end(), out);
+    int line = 0;
+    for (const auto& [name, value] : attributes)
+    {
+        if (line > lineWrapLength)
+        {
+            *out++ = '\r';
+            *out++ = '\n';
+            out = std::fill_n (out, tag.size() + 1, ' ');
+            ++lineBreaks;
+            line = 0;
+        }
+        *out++ = ' ';
+        out = std::copy (name.begin(), name.end(), out);
+        *out++ = '=';
+        *out++ = '"';
+        out = std::copy (value.begin(), value.end(), out);
+        *out++ = '"';
+        line += (int) (name.size() + value.size() + 4);
+    }
+    *out++ = '/';
+    *out++ = '>';
+    text.resize ((std::size_t) (out - text.data()));
+    tagLength = tag.size();
+    lineLength = line;
+}
+
+std::size_t XmlListText::beginAttribute (std::string_view name)
+{
+    if (lineLength > lineWrapLength)
+    {
+        text += newLine;
+        text.append (tagLength + 1, ' ');
+        ++lineBreaks;
         lineLength = 0;
     }
     const auto start = text.size();
     text.push_back (' ');
     text += name;
     text += "=\"";
-    appendEscaped (text, value, true);
+    return start;
+}
+
+void XmlListText::endAttribute (std::size_t start)
+{
     text.push_back ('"');
     lineLength += (int) (text.size() - start);
 }
@@ -218,6 +317,7 @@ void XmlListTexts::add (juce::XmlElement& parent, XmlListText&& list)
         return;
     parent.createNewChildElement (listMarkTag())->setAttribute ("list", (int) texts.size());
     texts.push_back (std::move (list.text));
+    lineBreaks.push_back (list.lineBreaks);
     list = {};
 }
 
@@ -229,16 +329,138 @@ const std::string* XmlListTexts::textOf (const juce::XmlElement& element) const
     return index >= 0 && (std::size_t) index < texts.size() ? &texts[(std::size_t) index] : nullptr;
 }
 
-std::string xmlElementText (const juce::XmlElement& root, std::size_t expectedSize, const XmlListTexts* lists)
+namespace
+{
+std::string documentText (const juce::XmlElement& root, std::size_t expectedSize, const XmlListTexts* lists,
+                          std::vector<ListPlace>* places)
 {
     std::string out;
     out.reserve (expectedSize);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     out += newLine;
     out += newLine;
-    appendElement (out, root, 0, lists);
+    appendElement (out, root, 0, lists, places);
     out += newLine;
     return out;
+}
+} // namespace
+
+std::string xmlElementText (const juce::XmlElement& root, std::size_t expectedSize, const XmlListTexts* lists)
+{
+    return documentText (root, expectedSize, lists, nullptr);
+}
+
+} // namespace sarnik
+
+namespace sarnik
+{
+
+XmlTextStream::XmlTextStream (const juce::XmlElement& root, XmlListTexts listTexts, std::size_t expectedSize)
+    : lists (std::move (listTexts))
+{
+    text = documentText (root, expectedSize, &lists, &places);
+    totalLength = text.size();
+    for (const auto& listPlace : places)
+    {
+        // Each line goes out after a line end and the indentation, in place of its own line end.
+        const auto index = (std::size_t) (listPlace.text - lists.texts.data());
+        totalLength += listPlace.text->size() + 2 + (std::size_t) listPlace.indentation
+                       + lists.lineBreaks[index] * (std::size_t) listPlace.indentation;
+    }
+}
+
+void XmlTextStream::rewind()
+{
+    position = 0;
+    textPosition = 0;
+    place = 0;
+    inList = false;
+    listRest = {};
+    pendingBreak = 0;
+    pendingSpaces = 0;
+}
+
+int XmlTextStream::read (void* destination, int maxBytes)
+{
+    auto* out = static_cast<char*> (destination);
+    const auto wanted = (std::size_t) std::max (maxBytes, 0);
+    std::size_t written = 0;
+    while (written < wanted)
+    {
+        const auto room = wanted - written;
+        if (inList)
+        {
+            if (pendingBreak > 0)
+            {
+                out[written++] = newLine[2 - pendingBreak];
+                --pendingBreak;
+                continue;
+            }
+            if (pendingSpaces > 0)
+            {
+                const auto count = std::min ((std::size_t) pendingSpaces, room);
+                std::memset (out + written, ' ', count);
+                written += count;
+                pendingSpaces -= (int) count;
+                continue;
+            }
+            if (listRest.empty())
+            {
+                inList = false;
+                ++place;
+                continue;
+            }
+            // A list's text holds no raw CR but in its line ends (values escape theirs).
+            const auto limit = std::min (listRest.size(), room);
+            const auto* lineEnd = static_cast<const char*> (std::memchr (listRest.data(), '\r', limit));
+            const auto count = lineEnd != nullptr ? (std::size_t) (lineEnd - listRest.data()) : limit;
+            std::memcpy (out + written, listRest.data(), count);
+            written += count;
+            listRest.remove_prefix (count);
+            if (lineEnd != nullptr)
+            {
+                listRest.remove_prefix (std::min<std::size_t> (2, listRest.size()));
+                if (! listRest.empty())
+                {
+                    pendingBreak = 2;
+                    pendingSpaces = places[place].indentation;
+                }
+            }
+            continue;
+        }
+        const auto stop = place < places.size() ? places[place].offset : text.size();
+        if (textPosition < stop)
+        {
+            const auto count = std::min (stop - textPosition, room);
+            std::memcpy (out + written, text.data() + textPosition, count);
+            written += count;
+            textPosition += count;
+            continue;
+        }
+        if (place == places.size())
+            break;
+        inList = true;
+        listRest = *places[place].text;
+        if (! listRest.empty())
+        {
+            pendingBreak = 2;
+            pendingSpaces = places[place].indentation;
+        }
+    }
+    position += written;
+    return (int) written;
+}
+
+bool XmlTextStream::setPosition (juce::int64 newPosition)
+{
+    const auto target = (std::size_t) std::clamp<juce::int64> (newPosition, 0, (juce::int64) totalLength);
+    if (target < position)
+        rewind();
+    char skipped[4096];
+    while (position < target)
+        if (read (skipped, (int) std::min (sizeof (skipped), target - position)) <= 0)
+            return false;
+    return true;
 }
 
 } // namespace sarnik

@@ -125,6 +125,31 @@ std::shared_ptr<StudioData> snapshot()
     return data;
 }
 
+/** One project of five patterns, used 3, 2, 1, 1 and 1 times: their tiles are 1, 4, 6, 7, 8 by use. */
+std::shared_ptr<StudioData> fivePatterns()
+{
+    auto data = std::make_shared<StudioData>();
+    const char* const prints[] = {"f1", "f1", "f1", "f2", "f2", "f3", "f4", "f5"};
+    const char* const names[] = {"Echo", "Echo", "Echo", "Drums", "Drums", "Chords", "Bass", "Arp"};
+    for (int i = 0; i < 8; ++i)
+        data->clips.push_back (clip (i + 1, 1, prints[i], names[i]));
+    ProjectCalcList list{1, {}};
+    for (const char* name : {"fingerabdruck", "wie-benutzt", "tonumfang", "tonart-c", "tonart-passt", "notenzahl",
+                             "clip-typ"})
+        list.calcs.push_back (currentCalc (name));
+    data->projectCalcs.push_back (std::move (list));
+    ProjectInfoRow info;
+    info.id = 1;
+    info.displayName = "Song 1";
+    info.applicationName = "Live";
+    info.sourceFormat = "ableton";
+    data->projects.push_back (info);
+    for (const auto& c : data->clips)
+        data->items.push_back ({c.id, c.projectId, c.projectId});
+    data->derive (true);
+    return data;
+}
+
 struct Studio
 {
     FakeLibrary library;
@@ -249,6 +274,79 @@ TEST (FilterStudioController, tileCountTextsFollowTheLanguageOfEachPass)
         EXPECT_EQ (s.views.tiles[1].countText, "1x") << c.language;
     }
     applyUiLanguage ("en", "en");
+}
+
+TEST (FilterStudioController, tileTextsAreMadeForThePageShownAndForEachPageScrolledTo)
+{
+    // The reference sees every tile, so every tile gets its texts.
+    Studio all, s;
+    s.views.visibleRange = {{0, 2}};
+    for (auto* studio : {&all, &s})
+    {
+        studio->controller.reloadStudio();
+        studio->controller.takeStudioData (studio->loads.back().first, fivePatterns(), {});
+    }
+    ASSERT_EQ (all.views.tiles.size(), 5u);
+    EXPECT_EQ (all.views.tiles[0].title, "Echo");
+    EXPECT_EQ (all.views.tiles[0].countText, "3x");
+    EXPECT_EQ (all.views.tiles[1].countText, "2x");
+
+    // Which tiles hold their texts after each step: those of every page shown since the pass.
+    struct Step
+    {
+        const char* what;
+        std::size_t first, last;
+        bool newPass;
+        std::vector<bool> withTexts;
+    };
+    const Step steps[] = {{"the first page", 0, 2, false, {true, true, false, false, false}},
+                          {"scrolled to the end", 3, 5, false, {true, true, false, true, true}},
+                          {"scrolled back over the middle", 1, 3, false, {true, true, true, true, true}},
+                          {"a new pass on the last page", 3, 5, true, {false, false, false, true, true}}};
+    for (const auto& step : steps)
+    {
+        s.views.visibleRange = {{step.first, step.last}};
+        if (step.newPass)
+        {
+            // By name: other tiles come to the last page, and none keeps the texts of the pass before.
+            all.controller.onSortChanged (1);
+            s.controller.onSortChanged (1);
+        }
+        else if (step.first != 0)
+            s.controller.onVisibleTilesChanged();
+        ASSERT_EQ (s.views.tiles.size(), 5u) << step.what;
+        for (std::size_t i = 0; i < 5; ++i)
+        {
+            const auto& tile = s.views.tiles[i];
+            const auto& full = all.views.tiles[i];
+            ASSERT_EQ (tile.id, full.id) << step.what << " " << i;
+            if (!step.withTexts[i])
+            {
+                EXPECT_TRUE (tile.title.isEmpty() && tile.countText.isEmpty()) << step.what << " " << i;
+                continue;
+            }
+            EXPECT_EQ (tile.title, full.title) << step.what << " " << i;
+            EXPECT_EQ (tile.prefix, full.prefix) << step.what << " " << i;
+            EXPECT_EQ (tile.secondLine, full.secondLine) << step.what << " " << i;
+            EXPECT_EQ (tile.thirdLineStart, full.thirdLineStart) << step.what << " " << i;
+            EXPECT_EQ (tile.countText, full.countText) << step.what << " " << i;
+            EXPECT_EQ (tile.pictureMessage, full.pictureMessage) << step.what << " " << i;
+        }
+    }
+    EXPECT_EQ (s.views.tiles[3].title, "Drums") << "by name the last page holds Drums and Echo";
+    EXPECT_EQ (s.views.tiles[4].countText, "3x");
+
+    // The tour's example tiles share ids with the snapshot's and keep their own texts.
+    s.controller.setTour (true);
+    s.controller.markLibraryChanged();
+    StudioItem example;
+    example.id = s.views.tiles[0].id;
+    example.title = "Example";
+    s.views.setResults ({example}, "1 pattern", {});
+    s.views.visibleRange.reset();
+    s.controller.onVisibleTilesChanged();
+    ASSERT_EQ (s.views.tiles.size(), 1u);
+    EXPECT_EQ (s.views.tiles[0].title, "Example");
 }
 
 TEST (FilterStudioController, facetClicksReadTheChoiceAndTheHiddenHintUndoesItsFilter)
@@ -445,6 +543,54 @@ TEST (FilterStudioController, thePluginFilterScopesTheProjectsAndCountsItsUse)
     s.controller.onFiltersReset();
     EXPECT_FALSE (s.controller.filters().projectScopeActive);
     EXPECT_EQ (s.views.tiles.size(), 2u);
+}
+
+TEST (FilterStudioController, aPluginCountsTheProjectsOfTheShownPatternsWhereverTheirIdsLie)
+{
+    // Projects a (120 BPM) and b (90 BPM) hold a pattern each, c none; the plugin is in all three.
+    const struct
+    {
+        const char* what;
+        std::int64_t a, b, c;
+    } cases[] = {{"ids side by side", 1, 2, 3}, {"ids far apart", 7, 3000000, 9000000000LL}};
+    for (const auto& c : cases)
+    {
+        Studio s;
+        auto data = std::make_shared<StudioData>();
+        data->clips = {clip (1, c.a, "f1", "Riff"), clip (2, c.b, "f2", "Lead")};
+        data->clips[1].tempo = "90";
+        for (const auto project : {c.a, c.b, c.c})
+        {
+            ProjectCalcList list{project, {}};
+            for (const char* name : {"fingerabdruck", "wie-benutzt", "tonumfang", "tonart-c", "tonart-passt",
+                                     "notenzahl", "clip-typ"})
+                list.calcs.push_back (currentCalc (name));
+            data->projectCalcs.push_back (std::move (list));
+            ProjectInfoRow info;
+            info.id = project;
+            info.displayName = "Song " + juce::String (project);
+            info.applicationName = "Live";
+            info.sourceFormat = "ableton";
+            data->projects.push_back (info);
+            StudioDeviceRow synth;
+            synth.projectId = project;
+            synth.device.name = "Diva";
+            synth.device.format = "vst3";
+            synth.device.role = "instrument";
+            synth.device.vendor = "u-he";
+            data->devices.push_back (synth);
+        }
+        for (const auto& row : data->clips)
+            data->items.push_back ({row.id, row.projectId, row.projectId});
+        data->derive (true);
+        s.controller.reloadStudio();
+        s.controller.takeStudioData (s.loads.back().first, data, {});
+        ASSERT_EQ (s.views.plugins.size(), 1u) << c.what;
+        EXPECT_EQ (s.views.plugins[0].countText, "2") << c.what << ": c shows no pattern";
+        s.controller.onFacetChanged (0, 2);
+        ASSERT_EQ (s.views.tiles.size(), 1u) << c.what;
+        EXPECT_EQ (s.views.plugins[0].countText, "1") << c.what << ": only a is in the band";
+    }
 }
 
 TEST (FilterStudioController, theSimilarListNamesEachOtherPatternOnceAndTheGridShowsOnlyIt)

@@ -33,6 +33,30 @@ struct RowsLibrary final : LibraryPort
     SarnikDatabase* reader() override { return broken ? nullptr : &db; }
 };
 
+/** A controller showing the snapshot read from the rows; error holds why it could not be read. */
+struct SearchStudio
+{
+    explicit SearchStudio (StudioTestRows& rows) : library (rows.db)
+    {
+        auto data = std::make_shared<StudioData>();
+        error = readStudioSnapshot (rows.db, *data, {});
+        if (error.isNotEmpty())
+            return;
+        data->derive (true);
+        controller.setViews (&views);
+        controller.loadHook = [this] (std::int32_t g, bool) { generation = g; };
+        controller.reloadStudio();
+        controller.takeStudioData (generation, data, {});
+    }
+
+    RowsLibrary library;
+    StudioShell shell;
+    RecordingStudioViews views;
+    FilterStudioController controller{library, shell};
+    std::int32_t generation = 0;
+    juce::String error;
+};
+
 std::set<std::int64_t> tileIds (const RecordingStudioViews& views)
 {
     std::set<std::int64_t> ids;
@@ -53,19 +77,10 @@ TEST (FilterStudioSearch, termsFindTheItemsOfTheirProjectsAndCombineByKind)
         rows.clip (project * 10, project);
         rows.notes (project * 100, project, project * 10);
     }
-    auto data = std::make_shared<StudioData>();
-    ASSERT_EQ (readStudioSnapshot (rows.db, *data, {}), "");
-    data->derive (true);
-
-    RowsLibrary library (rows.db);
-    StudioShell shell;
-    RecordingStudioViews views;
-    FilterStudioController controller (library, shell);
-    controller.setViews (&views);
-    std::int32_t generation = 0;
-    controller.loadHook = [&] (std::int32_t g, bool) { generation = g; };
-    controller.reloadStudio();
-    controller.takeStudioData (generation, data, {});
+    SearchStudio studio (rows);
+    ASSERT_EQ (studio.error, "");
+    auto& controller = studio.controller;
+    auto& views = studio.views;
     ASSERT_EQ (tileIds (views), (std::set<std::int64_t>{10, 20, 30}));
 
     using Chips = std::vector<std::pair<juce::String, juce::String>>;
@@ -93,14 +108,14 @@ TEST (FilterStudioSearch, termsFindTheItemsOfTheirProjectsAndCombineByKind)
         EXPECT_EQ (views.terms, c.chips) << c.text;
     }
 
-    library.broken = true;
+    studio.library.broken = true;
     controller.onSearchChanged ("sunset");
     EXPECT_EQ (views.message, "The filter studio search could not be read. Details are in the log.");
     EXPECT_TRUE (views.tiles.empty());
     controller.onFacetChanged (4, 0);
     EXPECT_TRUE (views.tiles.empty()) << "no tiles are built while the search failed";
     controller.onFacetChanged (4, -1);
-    library.broken = false;
+    studio.library.broken = false;
     controller.onSearchChanged ("");
     EXPECT_EQ (views.tiles.size(), 3u);
 }
@@ -127,19 +142,10 @@ TEST (FilterStudioSearch, aKeyInTheInterfaceLanguageFindsTheClipsInThatKey)
         rows.sql ("INSERT INTO clip_analysis (clip_id, note_count_reason, pitch_reason, key, fingerprint_reason, "
                   "used_reason) VALUES (" + juce::String (c.project * 10) + ", 'k', 'k', '" + c.key + "', 'k', 'k')");
     }
-    auto data = std::make_shared<StudioData>();
-    ASSERT_EQ (readStudioSnapshot (rows.db, *data, {}), "");
-    data->derive (true);
-
-    RowsLibrary library (rows.db);
-    StudioShell shell;
-    RecordingStudioViews views;
-    FilterStudioController controller (library, shell);
-    controller.setViews (&views);
-    std::int32_t generation = 0;
-    controller.loadHook = [&] (std::int32_t g, bool) { generation = g; };
-    controller.reloadStudio();
-    controller.takeStudioData (generation, data, {});
+    SearchStudio studio (rows);
+    ASSERT_EQ (studio.error, "");
+    auto& controller = studio.controller;
+    auto& views = studio.views;
     ASSERT_EQ (tileIds (views), (std::set<std::int64_t>{10, 20, 30, 40}));
 
     const struct

@@ -65,6 +65,25 @@ struct RecordingStudioViews final : StudioViews
         if (tile (selected) == nullptr)
             selected = 0;
     }
+    void setTileTexts (std::vector<StudioItem> list) override
+    {
+        for (auto& item : list)
+            if (auto* t = tile (item.id))
+            {
+                if (item.notes == nullptr && t->notes != nullptr)
+                {
+                    item.notes = t->notes;
+                    item.pictureMessage = t->pictureMessage;
+                }
+                if (item.peaks.empty() && !t->peaks.empty())
+                {
+                    item.peaks = t->peaks;
+                    item.pictureMessage = t->pictureMessage;
+                }
+                item.groupHeading = t->groupHeading;
+                *t = std::move (item);
+            }
+    }
     void showMessage (const juce::String& text) override
     {
         message = text;
@@ -99,11 +118,14 @@ struct RecordingStudioViews final : StudioViews
         const auto* t = tile (id);
         return t != nullptr && !t->peaks.empty();
     }
+    /** The tiles [first, last) count as visible when set; every tile else. */
+    std::optional<std::pair<std::size_t, std::size_t>> visibleRange;
     std::vector<std::int64_t> visibleTileIds() override
     {
         std::vector<std::int64_t> ids;
-        for (const auto& t : tiles)
-            ids.push_back (t.id);
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            if (!visibleRange || (i >= visibleRange->first && i < visibleRange->second))
+                ids.push_back (tiles[i].id);
         return ids;
     }
     void setSimilarPlayingSample (const juce::String& key, std::optional<double> position) override

@@ -4,6 +4,8 @@
 
 #include "App/FilterStudio/StudioModel.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -163,4 +165,79 @@ TEST (StudioPatternFilter, sortOrdersBreakTiesByRepresentativeId)
     similar.groupRestriction = {{3, 70}, {5, 90}, {1, 70}};
     StudioFacetCounts facets;
     EXPECT_EQ (idsOf (model.filterGroups (similar, 4, facets)), (std::vector<std::int64_t>{5, 1, 3}));
+}
+
+TEST (StudioPatternFilter, groupsFormedByTheModelGiveTheSameProjectsAndCountsAsGroupsMadeByHand)
+{
+    // The model's groups carry the places of their projects, applications and kind; groups
+    // made without them (here: the first two) must count alike, and both together the same.
+    const auto plain = sampleModel();
+    auto placed = sampleModel();
+    placed.projectIds = {10, 11, 12, 13};
+    placed.applicationNames = {"Live", "Bitwig Studio"};
+    placed.kindNames = {"notes"};
+    for (std::size_t g = 2; g < placed.groups.size(); ++g)
+    {
+        auto& group = placed.groups[g];
+        for (const auto project : group.projects)
+            group.projectSlots.push_back (
+                (std::uint32_t) (std::find (placed.projectIds.begin(), placed.projectIds.end(), project) - placed.projectIds.begin()));
+        group.applicationBits = group.applications.count ("Live") > 0 ? 1 : 2;
+        group.kindSlot = 0;
+    }
+
+    StudioFilters none, lengthAndKey, band, scoped, notes, audio;
+    lengthAndKey.length = 1;
+    lengthAndKey.key = "C major";
+    band.tempoBand = 2;
+    scoped.projectScopeActive = true;
+    scoped.projectScope = {11};
+    notes.kind = "notes";
+    audio.kind = "audio";
+    const struct
+    {
+        const char* what;
+        const StudioFilters* filters;
+        std::set<std::int64_t> projects;
+    } cases[] = {{"no filter", &none, {10, 11, 12, 13}},
+                 {"length and key", &lengthAndKey, {10, 12, 13}},
+                 {"tempo band", &band, {10, 11, 12, 13}},
+                 {"scope", &scoped, {10, 11, 12, 13}},
+                 {"the kind of every group", &notes, {10, 11, 12, 13}},
+                 {"a kind no group has", &audio, {}}};
+    for (const auto& c : cases)
+    {
+        StudioFacetCounts a, b;
+        EXPECT_EQ (idsOf (plain.filterGroups (*c.filters, 0, a)), idsOf (placed.filterGroups (*c.filters, 0, b))) << c.what;
+        EXPECT_EQ (b.matchingProjects, c.projects) << c.what;
+        EXPECT_EQ (a.matchingProjects, b.matchingProjects) << c.what;
+        EXPECT_EQ (a.programs, b.programs) << c.what;
+        EXPECT_EQ (a.kinds, b.kinds) << c.what;
+        EXPECT_EQ (a.several, b.several) << c.what;
+        EXPECT_EQ (a.tempos, b.tempos) << c.what;
+    }
+
+    // A model built from clips gives each group its places.
+    StudioModel built;
+    std::vector<StudioClipRow> clips (3);
+    const std::int64_t projectOf[] = {40, 7, 40};
+    for (std::size_t i = 0; i < clips.size(); ++i)
+    {
+        clips[i].id = (std::int64_t) i + 1;
+        clips[i].projectId = projectOf[i];
+        clips[i].contentKind = i == 2 ? "audio" : "notes";
+        clips[i].applicationName = i == 1 ? "REAPER" : "Live";
+    }
+    built.build (std::move (clips), {}, true);
+    EXPECT_EQ (built.projectIds, (std::vector<std::int64_t>{7, 40}));
+    ASSERT_EQ (built.groups.size(), 3u);
+    EXPECT_EQ (built.groups[1].projectSlots, (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ (built.groups[1].applicationBits, 2u);
+    EXPECT_EQ (built.groups[2].kindSlot, 1);
+    StudioFacetCounts facets;
+    built.filterGroups ({}, 0, facets);
+    EXPECT_EQ (facets.matchingProjects, (std::set<std::int64_t>{7, 40}));
+    EXPECT_EQ (facets.programs, (std::map<std::string, std::int32_t>{{"Live", 2}, {"REAPER", 1}}));
+    EXPECT_EQ (facets.kinds, (std::map<std::string, std::int32_t>{{"audio", 1}, {"notes", 2}}));
+    EXPECT_EQ (idsOf (built.filterGroups (audio, 0, facets)), (std::vector<std::int64_t>{3}));
 }

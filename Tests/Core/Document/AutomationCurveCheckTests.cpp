@@ -1,6 +1,13 @@
 #include "Core/Document/AutomationCurveCheck.h"
 #include "Core/Document/DawProjectCheck.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLoader.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +179,22 @@ TEST (AutomationCurveCheck, tempoAndTimeSignatureCurvesAreKeptOnlyInBeatsWithUsa
          tempoCurve (" timeUnit=\"beats\"", point ("2", "120") + point ("1", "120") + point ("-1", "120") +
                                                 "<RealPoint value=\"120\"/>" + "<TimeSignaturePoint time=\"9\"/>"),
          "TempoAutomation", 0, 2 + 2, false, true, false},
+        // Every unusable point counts once, whatever the order of its attributes or the form of its numbers.
+        {"tempo points in any attribute order and number form",
+         tempoCurve (" timeUnit=\"beats\"", "<RealPoint value=\"120\" time=\"0\"/>"
+                                              "<RealPoint interpolation=\"hold\" value=\"1.4e2\" time=\"0.37626278570526577\"/>" +
+                                                  point ("+4", "+90") + point ("4.0", "9E1")),
+         "TempoAutomation", 1, 0, true, true, false},
+        {"tempo numbers beyond a double",
+         tempoCurve (" timeUnit=\"beats\"", point ("0", "120") + point ("1e400", "120") + point ("2", "1e400") +
+                                                point ("3", "INF") + point ("4", "NaN") + point ("5", "-1e-400") +
+                                                point ("6", "inf") + point ("1e-400", "120") + point ("7", "120")),
+         "TempoAutomation", 0, 7, false, true, false},
+        {"points aimed at the tempo with unusable points in lanes",
+         arrangement ("<Lanes timeUnit=\"beats\"><Points><Target parameter=\"tempo1\"/>" + point ("0", "100") +
+                      "<RealPoint value=\"90\"/>" + point ("1", "x") + point ("0.5", "100") +
+                      "<TimeSignaturePoint time=\"3\" value=\"100\"/>" + point ("4", "100") + "</Points></Lanes>"),
+         "Points", 0, 4, false, true, false},
         {"tempo with only its target", tempoCurve (" timeUnit=\"beats\"", "<Target parameter=\"tempo1\"/>"),
          "TempoAutomation", 0, 1, false, true, false},
         {"empty tempo curve", tempoCurve (" timeUnit=\"beats\"", ""), "TempoAutomation", 0, 1, false, true, false},
@@ -441,6 +464,39 @@ TEST (AutomationCurveCheck, keptPointsAreCheckedLeniently)
     ASSERT_NE (realPoint, nullptr);
     EXPECT_EQ (realPoint->attributes,
                (sarnik::XmlAttributes{{"time", "soon"}, {"value", "high"}, {"interpolation", "curvy"}}));
+}
+
+TEST (AutomationCurveCheck, pointNumbersAreTheNumberGrammarsValues)
+{
+    std::vector<std::string> texts{
+        "0", "-0", "120", "-63072000", "0.37626278570526577", "12345678901234567", "1e3", "1.5E-3", "1e+2", "+5",
+        "+-1", "-+1", "-.5", ".5", "5.", ".", "-", "", "1e", "e5", "1e5.5", "INF", "-INF", "NaN", "inf", "-inf",
+        "nan", "infinity", "nan(1)", "1e400", "-1e400", "1e-400", "-1e-400", "4.9e-324", "2.2250738585072011e-308",
+        " 1", "1 ", "0x10", "1,5", "1_0", "00012.50", "1.7976931348623157e308", "1.7976931348623159e308"};
+    std::mt19937_64 random (20261230);
+    std::uniform_real_distribution<double> beats (0.0, 100000.0);
+    for (int i = 0; i < 200; ++i)
+    {
+        char text[40];
+        std::snprintf (text, sizeof text, i % 2 == 0 ? "%.17g" : "%.9g", beats (random));
+        texts.push_back (text);
+    }
+
+    for (const auto& text : texts)
+    {
+        const auto fast = sarnik::parsePointNumber (text);
+        const auto full = sarnik::parseNumberText (text);
+        ASSERT_EQ (fast.has_value(), full.has_value()) << text;
+        if (fast.has_value())
+        {
+            EXPECT_EQ (std::bit_cast<std::uint64_t> (*fast), std::bit_cast<std::uint64_t> (*full)) << text;
+        }
+    }
+
+    EXPECT_EQ (sarnik::parsePointNumber ("1e-400"), 0.0);
+    EXPECT_TRUE (std::signbit (*sarnik::parsePointNumber ("-1e-400")));
+    EXPECT_FALSE (sarnik::parsePointNumber ("inf").has_value());
+    EXPECT_EQ (sarnik::parsePointNumber ("+90"), 90.0);
 }
 
 TEST (AutomationCurveCheck, constantTempoCurveRepeatsTheTransportTempoExactly)

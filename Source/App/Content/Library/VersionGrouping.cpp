@@ -13,11 +13,12 @@ void log (const juce::String& text)
     juce::Logger::writeToLog (text);
 }
 
-/** A project row as the shared arrangement of version groups reads and writes it. */
+/** A project row as the shared arrangement of version groups reads and writes it;
+    its texts are the row's own, not copies. */
 struct FoldedRow
 {
-    juce::String uid;
-    juce::String path;
+    const juce::String& uid;
+    const juce::String& path;
     juce::int64 sourceModified = 0;
     juce::int64 versionGroupId = 0;
     int otherVersions = 0;
@@ -35,26 +36,19 @@ std::vector<ProjectRow> buildVersionRows (std::vector<ProjectRow> rows, const Ve
     std::vector<FoldedRow> folded;
     folded.reserve (rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-    {
-        FoldedRow f;
-        f.uid = rows[i].key;
-        f.path = rows[i].path;
-        f.sourceModified = rows[i].sourceModified;
-        f.index = i;
-        folded.push_back (std::move (f));
-    }
+        folded.push_back ({rows[i].key, rows[i].path, rows[i].sourceModified, 0, 0, false, false, i});
     folded = arrangeVersionGroups (std::move (folded), groupOf, openGroups, keptKey);
 
+    // Each row moves once, straight to its place.
     std::vector<ProjectRow> shown;
     shown.reserve (folded.size());
     for (const auto& f : folded)
     {
-        auto row = std::move (rows[f.index]);
+        auto& row = shown.emplace_back (std::move (rows[f.index]));
         row.versionGroup = f.versionGroupId;
         row.olderVersions = f.otherVersions;
         row.isOlderVersion = f.isVersionMember;
         row.versionsShown = f.versionGroupOpen;
-        shown.push_back (std::move (row));
     }
     return shown;
 }

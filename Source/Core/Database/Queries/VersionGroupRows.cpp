@@ -6,6 +6,19 @@
 
 namespace sarnik
 {
+namespace
+{
+/** The column's bytes (its columns are TEXT, so never a real) into the text's
+    own buffer; empty for NULL. */
+void assignText (std::string& text, sqlite3_stmt* statement, int column)
+{
+    const auto* bytes = (const char*)sqlite3_column_text (statement, column);
+    if (bytes == nullptr)
+        text.clear();
+    else
+        text.assign (bytes, (std::size_t)sqlite3_column_bytes (statement, column));
+}
+} // namespace
 
 juce::String inReadTransaction (SarnikDatabase& db, const std::function<juce::String()>& reads)
 {
@@ -25,14 +38,15 @@ juce::String readVersionGroupRows (SarnikDatabase& db, const std::function<void 
                                                 "WHERE u.removed_at IS NULL");
         if (projects.stmt == nullptr)
             return db.lastError();
+        // One row for all, so that the path's buffer is reused where the callee leaves it.
+        VersionProjectRow row;
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step (projects.stmt)) == SQLITE_ROW)
         {
-            VersionProjectRow row;
             row.id = sqlite3_column_int64 (projects.stmt, 0);
             row.uid = columnText (projects.stmt, 1);
-            row.path = columnOptionalString (projects.stmt, 2).value_or (std::string());
-            row.sourceChecksum = columnOptionalString (projects.stmt, 3).value_or (std::string());
+            assignText (row.path, projects.stmt, 2);
+            assignText (row.sourceChecksum, projects.stmt, 3);
             onProject (std::move (row));
         }
         if (rc != SQLITE_DONE)

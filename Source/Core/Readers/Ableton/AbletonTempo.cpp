@@ -1,5 +1,6 @@
 #include "Core/Readers/Ableton/AbletonTempo.h"
 
+#include "Core/Document/AutomationCurveCheck.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
@@ -27,33 +28,55 @@ std::string fmt (double value)
     Live writes most event numbers so; checking is far cheaper than writing. */
 bool isShortestPlainText (std::string_view text)
 {
-    const bool negative = !text.empty() && text.front() == '-';
-    const auto body = text.substr (negative ? 1 : 0);
-    const auto point = body.find ('.');
-    const auto whole = body.substr (0, point);
-    const auto fraction = point == std::string_view::npos ? std::string_view() : body.substr (point + 1);
-    const auto digitsOnly = [] (std::string_view part)
-    { return std::all_of (part.begin(), part.end(), [] (char c) { return c >= '0' && c <= '9'; }); };
+    // One pass that stops at the first character that rules the text out (Live's 17-digit
+    // times at their 16th significant digit).
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    const auto size = text.size();
+    const bool negative = size > 0 && text[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    const std::size_t wholeStart = i;
+    while (i < size && isDigit (text[i]))
+        ++i;
+    const std::size_t wholeSize = i - wholeStart;
+    if (wholeSize == 0 || (wholeSize > 1 && text[wholeStart] == '0'))
+        return false;
+    const bool zeroWhole = wholeSize == 1 && text[wholeStart] == '0';
 
-    if (whole.empty() || !digitsOnly (whole) || !digitsOnly (fraction))
-        return false;
-    if (point != std::string_view::npos && (fraction.empty() || fraction.back() == '0'))
-        return false;
-    if (whole.size() > 1 && whole.front() == '0')
-        return false;
-
-    if (whole == "0")
+    if (i == size)
     {
-        if (fraction.empty())
+        if (zeroWhole)
             return !negative;
-        const auto firstDigit = fraction.find_first_not_of ('0');
-        return firstDigit <= 5 && fraction.size() - firstDigit <= 15;
+        if (wholeSize > 21)
+            return false;
+        std::size_t significant = wholeSize;
+        while (text[wholeStart + significant - 1] == '0')
+            --significant;
+        return significant <= 15;
     }
-    if (whole.size() > 21)
+    if (text[i] != '.' || i + 1 == size || text[size - 1] == '0')
         return false;
-    const auto significant =
-        fraction.empty() ? whole.find_last_not_of ('0') + 1 : whole.size() + fraction.size();
-    return significant <= 15;
+    ++i;
+
+    if (zeroWhole)
+    {
+        const std::size_t fractionStart = i;
+        while (i < size && text[i] == '0')
+            ++i;
+        if (i - fractionStart > 5)
+            return false;
+        const std::size_t firstDigit = i;
+        for (; i < size; ++i)
+            if (!isDigit (text[i]) || i - firstDigit >= 15)
+                return false;
+        return true;
+    }
+
+    if (wholeSize > 15)
+        return false;
+    for (std::size_t significant = wholeSize; i < size; ++i)
+        if (!isDigit (text[i]) || ++significant > 15)
+            return false;
+    return true;
 }
 
 /** fmt of the value, taking the text it was read from where that is already the form fmt writes. */
@@ -206,9 +229,9 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
             const std::string* valueText = nullptr;
             for (const auto& [name, text] : event->attributes)
             {
-                if (timeText == nullptr && name == "Time")
+                if (timeText == nullptr && std::string_view (name) == "Time")
                     timeText = &text;
-                else if (valueText == nullptr && name == "Value")
+                else if (valueText == nullptr && std::string_view (name) == "Value")
                     valueText = &text;
             }
             if (timeText == nullptr || valueText == nullptr)
@@ -216,8 +239,8 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
                 invalidMet = true;
                 continue;
             }
-            const auto time = parseNumberText (*timeText);
-            const auto value = parseNumberText (*valueText);
+            const auto time = parsePointNumber (*timeText);
+            const auto value = parsePointNumber (*valueText);
             if (!time.has_value() || !value.has_value() || *value <= 0.0 || !isAcceptedTime (*time))
             {
                 invalidMet = true;

@@ -8,7 +8,11 @@ constexpr auto noPosition = std::string::npos;
 
 std::size_t lastSeparator (const std::string& path)
 {
-    return path.find_last_of ("/\\");
+    // A plain walk back: find_last_of calls memchr for every byte it passes.
+    for (auto at = path.size(); at-- > 0;)
+        if (path[at] == '/' || path[at] == '\\')
+            return at;
+    return noPosition;
 }
 
 /** The path up to (not including) its last separator; empty without one. */

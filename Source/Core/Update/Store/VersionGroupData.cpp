@@ -3,15 +3,22 @@
 #include "Core/Database/Queries/VersionGroupRows.h"
 #include "Core/Readers/Common/AutosaveCopies.h"
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
 namespace sarnik
 {
 
 std::string versionFolderOf (const std::string& path)
 {
-    const auto last = path.find_last_of ("/\\");
-    if (last == std::string::npos || last == 0)
+    // A plain walk back: find_last_of calls memchr for every byte it passes.
+    auto last = path.size();
+    while (last > 0 && path[last - 1] != '/' && path[last - 1] != '\\')
+        --last;
+    if (last <= 1)
         return {};
-    return path.substr (0, last);
+    return path.substr (0, last - 1);
 }
 
 juce::String loadVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
@@ -22,12 +29,65 @@ juce::String loadVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
 juce::String queryVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
 {
     data.files.clear();
-    std::unordered_map<juce::int64, std::size_t> indexById;
-    // A project's clips mostly come one after another.
+    // The files' positions by project id, made once all projects are read.
+    // Project ids are row ids, so mostly dense: then a table by id, else a
+    // sorted list searched by halves.
+    constexpr auto none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> positionAt;
+    juce::int64 lowestId = 0;
+    std::vector<std::pair<juce::int64, std::size_t>> byId;
+    bool indexed = false;
+    const auto index = [&]
+    {
+        indexed = true;
+        if (data.files.empty())
+            return;
+        const auto [low, high] = std::minmax_element (data.files.begin(), data.files.end(),
+                                                      [] (const VersionFile& a, const VersionFile& b)
+                                                      { return a.projectId < b.projectId; });
+        lowestId = low->projectId;
+        const auto span = (std::uint64_t)high->projectId - (std::uint64_t)lowestId;
+        if (span < 4 * (std::uint64_t)data.files.size() + 1024)
+        {
+            positionAt.assign ((std::size_t)span + 1, none);
+            for (std::size_t i = 0; i < data.files.size(); ++i)
+                positionAt[(std::size_t)(data.files[i].projectId - lowestId)] = i;
+            return;
+        }
+        byId.reserve (data.files.size());
+        for (std::size_t i = 0; i < data.files.size(); ++i)
+            byId.emplace_back (data.files[i].projectId, i);
+        std::sort (byId.begin(), byId.end());
+    };
+    const auto positionOf = [&] (juce::int64 id)
+    {
+        if (!positionAt.empty())
+        {
+            const auto offset = (std::uint64_t)id - (std::uint64_t)lowestId;
+            return id >= lowestId && offset < positionAt.size() ? positionAt[(std::size_t)offset] : none;
+        }
+        const auto found = std::lower_bound (byId.begin(), byId.end(), std::make_pair (id, std::size_t {0}));
+        return found != byId.end() && found->first == id ? found->second : none;
+    };
+
+    // A project's clips mostly come one after another: their hashes gather here
+    // and move over in one piece, so a file's list is made once per run.
+    std::vector<std::string> run;
     juce::int64 lastId = 0;
     VersionFile* last = nullptr;
+    const auto moveRun = [&]
+    {
+        if (last != nullptr && !run.empty())
+        {
+            auto& hashes = last->contentHashes;
+            if (hashes.empty())
+                hashes.reserve (run.size());
+            std::move (run.begin(), run.end(), std::back_inserter (hashes));
+        }
+        run.clear();
+    };
 
-    return readVersionGroupRows (
+    auto error = readVersionGroupRows (
         db,
         [&] (VersionProjectRow&& row)
         {
@@ -39,23 +99,26 @@ juce::String queryVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
             auto keys = songAutosaveInfo (row.path);
             file.songKey = std::move (keys.copyKey);
             file.autosaveOf = std::move (keys.ownerKey);
-
-            indexById[file.projectId] = data.files.size();
             data.files.push_back (std::move (file));
         },
         [&] (const VersionHashRow& row)
         {
-            // Clips of removed projects have no file to join.
+            if (!indexed)
+                index();
             if (last == nullptr || row.projectId != lastId)
             {
-                const auto found = indexById.find (row.projectId);
+                moveRun();
+                // Clips of removed projects have no file to join.
+                const auto position = positionOf (row.projectId);
                 lastId = row.projectId;
-                last = found != indexById.end() ? &data.files[found->second] : nullptr;
+                last = position != none ? &data.files[position] : nullptr;
                 if (last == nullptr)
                     return;
             }
-            last->contentHashes.emplace_back (row.contentHash);
+            run.emplace_back (row.contentHash);
         });
+    moveRun();
+    return error;
 }
 
 } // namespace sarnik

@@ -76,6 +76,7 @@ public:
     // The view surface.
     void setResults (std::vector<StudioItem> tiles, const juce::String& heading,
                      const juce::String& hiddenNote) override;
+    void setTileTexts (std::vector<StudioItem> tiles) override { tileGrid.setTileTexts (std::move (tiles)); }
     void showMessage (const juce::String& text) override;
     void chooseTile (std::int64_t id, bool activate) override;
     void setTileWaveform (std::int64_t id, std::vector<PeakRecord> peaks, const juce::String& message) override;

@@ -70,6 +70,31 @@ void StudioTiles::setItems (std::vector<StudioItem> items)
     repaint();
 }
 
+void StudioTiles::setTileTexts (std::vector<StudioItem> items)
+{
+    for (auto& item : items)
+    {
+        const int index = indexOf (item.id);
+        if (index < 0)
+            continue;
+        auto& tile = tiles[(size_t) index];
+        // A picture that came before the texts stays.
+        if (item.notes == nullptr && tile.notes != nullptr)
+        {
+            item.notes = std::move (tile.notes);
+            item.pictureMessage = tile.pictureMessage;
+        }
+        if (item.peaks.empty() && !tile.peaks.empty())
+        {
+            item.peaks = std::move (tile.peaks);
+            item.pictureMessage = tile.pictureMessage;
+        }
+        item.groupHeading = tile.groupHeading;
+        tile = std::move (item);
+        repaintIndex (index);
+    }
+}
+
 void StudioTiles::setTileWaveform (std::int64_t id, std::vector<PeakRecord> peaks, const juce::String& message)
 {
     const int index = indexOf (id);

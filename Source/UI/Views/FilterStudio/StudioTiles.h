@@ -45,6 +45,9 @@ public:
     void setItems (std::vector<StudioItem> items);
     const std::vector<StudioItem>& items() const noexcept { return tiles; }
 
+    /** Each record replaces the tile of its id, which keeps its place, heading and picture;
+        ids that are no tile are ignored. */
+    void setTileTexts (std::vector<StudioItem> items);
     /** Ids that are no tile are ignored. */
     void setTileWaveform (std::int64_t id, std::vector<PeakRecord> peaks, const juce::String& message);
     void setTileNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes, const juce::String& message);

@@ -160,7 +160,10 @@ TEST (AbletonTempo, PointTextsAreTheFormattedNumbersForEveryWayOfWritingThem)
         "1",        "10",        "120",     "100000",   "0.5",       "120.760574",   "0.0003162277571", "0.000001",
         "0.0000001", "120.50",   "0120",    "120.",     "1e2",       "+120",          "00.5",            "1.0",
         "123456789012345",       "1234567890123456",    "12345678901234567", "2378.1072562853815", "0.1",
-        "100000000000000000000", "1000000000000000000000",            "99999999999999999999999", "7.00000000000000e1"};
+        "100000000000000000000", "1000000000000000000000",            "99999999999999999999999", "7.00000000000000e1",
+        // Just past the forms kept as written: 16 significant digits, or six zeros after the point.
+        "99.999999999999999",    "0.99999999999999999", "0.0000009999999999999999", "999999999999999.9",
+        "9999999999999999",      "0.0000012", "0.000001200000000000001", "120.50000000000001"};
 
     std::mt19937_64 random (20261227);
     std::uniform_real_distribution<double> tempo (20.0, 999.0);
@@ -215,7 +218,10 @@ TEST (AbletonTempo, InvalidTempoEventsRefuseTheAutomation)
     EXPECT_EQ (tempoValue (negative.transport), "100");
     EXPECT_TRUE (negative.findings.empty());
 
-    for (const auto& events : {std::string(), floatEvent ("0", "0"), floatEvent ("x", "120")})
+    // Texts a fast number read could take for finite: infinities, not-a-number and overflow in either field.
+    for (const auto& events : {std::string(), floatEvent ("0", "0"), floatEvent ("x", "120"), floatEvent ("0", "inf"),
+                               floatEvent ("0", "1e400"), floatEvent ("nan", "120"), floatEvent ("1e400", "120"),
+                               floatEvent ("0", "-1e-400"), floatEvent ("0", " 120")})
     {
         const auto refused = transport (mainTrack ("120", envelope ("8", events)));
         EXPECT_FALSE (refused.verdict) << events;

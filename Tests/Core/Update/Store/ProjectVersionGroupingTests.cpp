@@ -161,3 +161,21 @@ TEST (ProjectVersionGrouping, foldersBeyondALimitAreListedAndStillJoinOtherwise)
         EXPECT_EQ (groupsOf (beyond), "");
     }
 }
+
+TEST (ProjectVersionGrouping, filesStandInAnyOrderAndFilesWithoutAFolderShareOne)
+{
+    // Copies and folders scattered through the input, as a library's ids leave them.
+    const std::vector<VersionFile> files = {
+        file (40, "", "", hashes ("s", 0, 5)),
+        file (9, "/f", "sum-x"),
+        file (41, "/f", "", hashes ("s", 0, 5)),
+        file (3, "/g", "sum-y"),
+        file (42, "", "", hashes ("s", 0, 5)),
+        file (7, "/h", "sum-x"),
+        file (43, "", "sum-y"),
+        file (44, "/f", "", hashes ("s", 0, 5)),
+        file (2, "/k", "sum-x"),
+        file (45, "", ""), // no content: compared with none
+    };
+    EXPECT_EQ (groupsOf (groupProjectVersions (files, {})), "2>2 3>3 7>2 9>2 40>40 41>41 42>40 43>3 44>41");
+}

@@ -143,6 +143,42 @@ TEST (VersionGroupData, everyProjectNotRemovedIsReadWithItsHashesAndSongKeys)
     EXPECT_TRUE (lib.db.exec ("ROLLBACK"));
 }
 
+TEST (VersionGroupData, aProjectsHashesAreReadWhereverItsClipsStandAndWhateverItsId)
+{
+    // Clips stand in the order they were stored, which need not keep a project's
+    // together; ids may lie close or far apart, and clips may name ids no project has.
+    const std::vector<std::pair<const char*, std::vector<int>>> libraries = {
+        {"close ids", {5, 6, 8}},
+        {"far ids", {5, 2000000000, 8}},
+    };
+    for (const auto& [name, ids] : libraries)
+    {
+        VersionLibrary lib;
+        for (const auto id : ids)
+            lib.project (id, "/m/p" + juce::String (id) + ".als", "");
+        lib.clip (ids[0], "a1");
+        lib.clip (ids[1], "b1");
+        lib.clip (ids[0], "a2");
+        lib.clip (3, "below");
+        lib.clip (ids[1], "b2");
+        lib.clip (ids[1], "b3");
+        lib.clip (ids[0], "a3");
+        lib.clip (2000000001, "above");
+        lib.clip (ids[0], "a1");
+
+        VersionGroupData data;
+        ASSERT_EQ (loadVersionGroupData (lib.db, data), juce::String()) << name;
+        std::map<juce::int64, std::string> hashesOf;
+        for (const auto& file : data.files)
+            for (const auto& hash : file.contentHashes)
+                hashesOf[file.projectId] += (hashesOf[file.projectId].empty() ? "" : ",") + hash;
+        EXPECT_EQ (data.files.size(), 3u) << name;
+        EXPECT_EQ (hashesOf[ids[0]], "a1,a2,a3,a1") << name;
+        EXPECT_EQ (hashesOf[ids[1]], "b1,b2,b3") << name;
+        EXPECT_EQ (hashesOf[ids[2]], "") << name;
+    }
+}
+
 TEST (VersionGroupData, aFailedReadReturnsTheConnectionsError)
 {
     VersionLibrary lib;

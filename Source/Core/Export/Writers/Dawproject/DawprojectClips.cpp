@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -57,6 +58,39 @@ const SmallNumberTexts& smallNumberTexts()
     return texts;
 }
 
+/** A note time as appendNumberPlain writes it. Most times are whole thousandths:
+    such a value is the double nearest to m / 1000, no other text of as few
+    digits reads back to it while its spacing is below 0.001, and so its text
+    is m / 1000 itself, made here without the general conversion. */
+void appendNoteTime (std::string& text, double value)
+{
+    const double magnitude = std::fabs (value);
+    if (magnitude >= 0.001 && magnitude < 1e12)
+    {
+        const auto thousandths = (std::int64_t) (magnitude * 1000.0 + 0.5);
+        if ((double) thousandths / 1000.0 == magnitude)
+        {
+            char digits[24];
+            auto* end = digits;
+            if (value < 0.0)
+                *end++ = '-';
+            end = std::to_chars (end, digits + sizeof (digits), thousandths / 1000).ptr;
+            if (auto rest = (int) (thousandths % 1000); rest != 0)
+            {
+                *end++ = '.';
+                for (int unit = 100; rest != 0; unit /= 10)
+                {
+                    *end++ = (char) ('0' + rest / unit);
+                    rest %= unit;
+                }
+            }
+            text.append (digits, end);
+            return;
+        }
+    }
+    appendNumberPlain (text, value);
+}
+
 /** A note clip; a span clip (the notes outside sections) always has its name
     and gets its duration after its notes, once their extent is known. */
 void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult& result, XmlListTexts& lists,
@@ -84,33 +118,45 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
     // A note's text takes about 120 bytes.
     text.reserve (notes.size() * 128);
     double lastLength = std::numeric_limits<double>::quiet_NaN();
-    std::string lengthText, number;
-    const auto numberText = [&number] (double value) -> const std::string&
-    {
-        number.clear();
-        appendNumberPlain (number, value);
-        return number;
-    };
+    double lastVelocity = std::numeric_limits<double>::quiet_NaN();
+    std::string timeText, lengthText, velocityText, releaseText;
     for (const auto* note : notes)
     {
-        text.open ("Note");
-        text.attribute ("time", numberText (note->start - clipStart));
-        // Neighbouring notes mostly share their length, so its text is made again only when it changes.
+        timeText.clear();
+        appendNoteTime (timeText, note->start - clipStart);
+        // Neighbouring notes mostly share their length and velocity, so those texts are made again only when they change.
         if (! (note->length == lastLength))
         {
             lastLength = note->length;
-            lengthText = numberText (note->length);
+            lengthText.clear();
+            appendNumberPlain (lengthText, note->length);
         }
-        text.attribute ("duration", lengthText);
-        // Checked notes only: key and velocity 0..127, channel 0..15.
-        text.attribute ("channel", numbers.integers[(std::size_t) note->channel]);
-        text.attribute ("key", numbers.integers[(std::size_t) note->key]);
         // The values as read go out as they came; the 0..127 steps only stand in for a velocity never read so.
-        text.attribute ("vel", note->velocityValue ? numberText (*note->velocityValue)
-                                                   : numbers.velocities[(std::size_t) note->velocity]);
-        text.attribute ("rel", note->releaseVelocity ? std::string_view (numberText (*note->releaseVelocity))
-                                                     : std::string_view ("0.787402"));
-        text.close();
+        std::string_view velocity = numbers.velocities[(std::size_t) note->velocity];
+        if (note->velocityValue)
+        {
+            if (! (*note->velocityValue == lastVelocity))
+            {
+                lastVelocity = *note->velocityValue;
+                velocityText.clear();
+                appendNumberPlain (velocityText, lastVelocity);
+            }
+            velocity = velocityText;
+        }
+        std::string_view release = "0.787402";
+        if (note->releaseVelocity)
+        {
+            releaseText.clear();
+            appendNumberPlain (releaseText, *note->releaseVelocity);
+            release = releaseText;
+        }
+        // Checked notes only: key and velocity 0..127, channel 0..15. Number texts need no escaping.
+        text.numberElement ("Note", { { "time", timeText },
+                                      { "duration", lengthText },
+                                      { "channel", numbers.integers[(std::size_t) note->channel] },
+                                      { "key", numbers.integers[(std::size_t) note->key] },
+                                      { "vel", velocity },
+                                      { "rel", release } });
     }
     lists.add (list, std::move (text));
     result.notesWritten += (std::int32_t) notes.size();

@@ -47,36 +47,15 @@ void omitUnplacedPlugins (const ExportTimeline& timeline, ProjectWriteResult& re
     }
 }
 
-/** Holds the text that the stream reads, so the entry owns its bytes. */
-struct HeldText
-{
-    std::string text;
-};
-
-class TextEntryStream : private HeldText, public juce::MemoryInputStream
-{
-public:
-    explicit TextEntryStream (std::string bytes)
-        : HeldText { std::move (bytes) }, juce::MemoryInputStream (text.data(), text.size(), false)
-    {
-    }
-};
-
 /** The declaration and the element in the framework's default text form, as UTF-8. */
 std::unique_ptr<juce::InputStream> xmlEntry (const juce::XmlElement& element, std::size_t expectedSize = 256,
-                                             const XmlListTexts* lists = nullptr)
+                                             XmlListTexts lists = {})
 {
-    return std::make_unique<TextEntryStream> (xmlElementText (element, expectedSize, lists));
+    return std::make_unique<XmlTextStream> (element, std::move (lists), expectedSize);
 }
 
-/** A generous guess of project.xml's size: each note takes about 150 bytes. */
-std::size_t expectedDocumentSize (const ExportTimeline& timeline)
-{
-    std::size_t notes = 0;
-    for (const auto& track : timeline.tracks)
-        notes += track.notes.size();
-    return 1048576 + notes * 170;
-}
+/** Room for project.xml's own text: the notes are read from their lists, not copied into it. */
+constexpr std::size_t documentTextRoom = 1048576;
 
 bool writeArchive (DawprojectArchive& archive, const juce::File& target)
 {
@@ -128,7 +107,7 @@ ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const 
     const auto now = juce::Time::getCurrentTime();
     // Level 1: any level reads back alike, and on long texts level 6 took a large
     // part of the export for a somewhat smaller archive.
-    archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline), &archive.lists), 1, "project.xml", now);
+    archive.zip.add (xmlEntry (*document, documentTextRoom, std::move (archive.lists)), 1, "project.xml", now);
     archive.zip.add (xmlEntry (*writeDawprojectMetadata (timeline, target.getFileNameWithoutExtension().toStdString())), 1, "metadata.xml", now);
     if (! writeArchive (archive, target))
         result.error = translated ("The DAWproject file could not be written safely");

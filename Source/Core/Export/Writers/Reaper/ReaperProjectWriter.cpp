@@ -32,6 +32,8 @@ void appendLine (std::string& out, const std::string& text)
 struct TempoEntry
 {
     const OptionalText* tempo = nullptr;
+    /** The tempo text's number as the course read it; none where unreadable. */
+    std::optional<double> bpm;
     const OptionalText* form = nullptr;
     std::int32_t numerator = 0;
     std::int32_t denominator = 0;
@@ -64,7 +66,7 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
 
     // The rows by beat, in their order within a beat; they come in time order, so
     // a sort is rarely needed, and a list keeps a dense envelope free of a tree insert per row.
-    std::vector<std::pair<double, const TempoChangeRow*>> placed;
+    std::vector<std::pair<double, const ExportTempoPoint*>> placed;
     placed.reserve (map.points.size());
     for (const auto& point : map.points)
     {
@@ -74,7 +76,7 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
             omitTempoChange (result);
             continue;
         }
-        placed.emplace_back (*beat, point.row);
+        placed.emplace_back (*beat, &point);
     }
     const auto earlier = [] (const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted (placed.begin(), placed.end(), earlier))
@@ -90,10 +92,11 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
         TempoEntry entry;
         for (next = first; next < placed.size() && placed[next].first == beat; ++next)
         {
-            const auto& point = *placed[next].second;
+            const auto& point = *placed[next].second->row;
             if (point.kind == "tempo")
             {
                 entry.tempo = &point.tempo;
+                entry.bpm = placed[next].second->tempo;
                 entry.form = &point.form;
             }
             else if (point.kind == "signature")
@@ -105,7 +108,7 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
         }
         if (entry.tempo != nullptr && *entry.tempo)
         {
-            const auto bpm = parseNumberText (**entry.tempo);
+            const auto bpm = entry.bpm;
             if (!bpm || !(*bpm > 0.0))
             {
                 omitTempoChange (result);
@@ -139,6 +142,8 @@ TempoMap reaperTempoMap (const ExportTimeline& timeline, const std::vector<Envel
 void writeTempoEnvelope (std::string& out, const std::vector<EnvelopePoint>& points, const TempoMap& tempo,
                          ProjectWriteResult& result)
 {
+    // A point's line takes about 40 bytes: the text grows once instead of doubling its way there.
+    out.reserve (out.size() + points.size() * 48 + 64);
     appendLine (out, "  <TEMPOENVEX");
     appendLine (out, "    ACT 1");
     std::size_t walked = 0;

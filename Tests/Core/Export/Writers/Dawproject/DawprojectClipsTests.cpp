@@ -6,11 +6,13 @@
 
 #include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
 
+#include "Core/Formats/NumberText.h"
 #include "Core/Media/SampleFormats.h"
 #include "DawprojectTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <limits>
 
 namespace
@@ -280,4 +282,34 @@ TEST (DawprojectClips, aSampleThatSeveralSectionsUseIsStoredOnce)
     for (auto* clip : clips.getChildIterator())
         paths.add (clip->getChildByName ("Warps")->getChildByName ("Audio")->getChildByName ("File")->getStringAttribute ("path"));
     EXPECT_EQ (paths.joinIntoString (","), "audio/sample_id1.wav,audio/sample_id1.wav,audio/sample_id3.wav");
+}
+
+TEST (DawprojectClips, everyNoteTimeIsTheShortestPlainTextOfItsValue)
+{
+    // Whole thousandths, their neighbours one step off, sums that miss them, and the edges of the short form.
+    std::vector<double> times = { 0.001, 0.0005, 0.0009999, 0.3, 0.1 + 0.2, 1.0 / 3.0, 16.0, 16.125, 999999999999.999,
+                                  1e12, 1e12 + 0.5, 4503599627370.496, 123456.789, 0.5, 2.0, 1024.0 };
+    for (int i = 1; i < 3000; ++i)
+    {
+        const double exact = i * 0.001 * 37;
+        times.push_back (exact);
+        times.push_back (std::nextafter (exact, 0.0));
+        times.push_back (std::nextafter (exact, 1e300));
+        times.push_back (i * 0.15 + 0.05);
+    }
+    ExportTrack track;
+    track.name = "Times";
+    track.midiSections = { { 0.0, -1.0, "All", "", false } };
+    for (const double time : times)
+        track.notes.push_back (note (time, 0.25, 60, 100, 0));
+    std::int32_t ids = 1;
+    ProjectWriteResult result;
+    const auto clips = writtenNoteClips (track, ids, result);
+    ASSERT_NE (clips, nullptr);
+    const auto* list = clips->getChildByName ("Clip")->getChildByName ("Notes");
+    ASSERT_EQ (list->getNumChildElements(), (int) times.size());
+    for (int i = 0; i < (int) times.size(); ++i)
+        EXPECT_EQ (list->getChildElement (i)->getStringAttribute ("time").toStdString(),
+                   formatNumberPlain (times[(std::size_t) i]).value_or ("?"))
+            << std::setprecision (17) << times[(std::size_t) i];
 }
