@@ -11,6 +11,7 @@
 #include "Core/Export/MidiFileWriting.h"
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
+#include "Core/Export/Writers/Dawproject/DawprojectExport.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 #include "Support/TestSupport.h"
 
@@ -102,6 +103,8 @@ const Writer writers[] = {
     // Gzip keeps its trailer for its own flush, and the whole set fits one buffer of a stream.
     {"Live", "Song.als", "",
      [] (const ExportTimeline& t, const juce::File& f) { return writeAbletonExport (t, f, abletonExportTemplate()).error; }},
+    {"DAWproject", "Song.dawproject", "",
+     [] (const ExportTimeline& t, const juce::File& f) { return writeDawprojectExport (t, f, false).error; }},
     {"MIDI track", "Keys.mid", "",
      [] (const ExportTimeline& t, const juce::File& f)
      { return saveFileViaTemp (t, f, {std::cref (t.tracks[0])}, false).toStdString(); }},
