@@ -1,7 +1,8 @@
 // The project writers on the large project's timeline (200 tracks, 200,000
 // notes), each beside a floor measured in the same run:
-// - Ableton: the finished document serialised, gzipped at level 9 and written;
-//   target within 2 times.
+// - Ableton: the finished document serialised, gzipped by zlib at the
+//   writer's level (1) and written to a hidden file that is synced and moved
+//   into place, as the writer now does; target within 2 times.
 // - DAWproject: the same two XML texts each deflated bare by zlib at the
 //   writer's level (1) with its CRC-32, and written; target within 2 times.
 //   About half of the writer's time is that same compression; the rest is
@@ -79,6 +80,26 @@ const juce::XmlElement& finishedLiveSet()
     return *document;
 }
 
+/** The Live writer's floor: the set serialised as the writer does it, gzipped by zlib
+    alone, written to a hidden file, synced and moved over the target. */
+void bareLiveSetWrite (const juce::XmlElement& document, const juce::File& target)
+{
+    juce::MemoryOutputStream text;
+    document.writeTo (text);
+    const auto packed = deflateBytes (text.getData(), text.getDataSize(), 1, 15 + 16);
+    const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
+    hidden.deleteFile();
+    {
+        juce::FileOutputStream stream (hidden, 0);
+        if (! stream.openedOk() || ! stream.write (packed.data(), packed.size()))
+            fail ("the Live floor's file could not be written");
+        // The framework's flush is an fsync, as in the writer.
+        stream.flush();
+    }
+    if (! hidden.moveFileTo (target))
+        fail ("the Live floor's file could not be moved");
+}
+
 void abletonWriter (benchmark::State& state)
 {
     auto live = timeline();
@@ -88,9 +109,9 @@ void abletonWriter (benchmark::State& state)
     const auto writtenFile = benchFolder().getChildFile ("written.als");
     const auto figures = measureSideBySide (
         state, "floor", "ableton",
-        [&] { writeGzipXmlFile (document.toString(), floorFile); },
+        [&] { bareLiveSetWrite (document, floorFile); },
         [&] { benchmark::DoNotOptimize (writeAbletonExport (live, writtenFile, abletonExportTemplate())); });
-    printRatioFigures (figures, "Ableton Live set", "serialise, gzip 9, write", "writeAbletonExport",
+    printRatioFigures (figures, "Ableton Live set", "serialise, zlib gzip 1, sync", "writeAbletonExport",
                        "Ableton writer against its floor", 2.0);
 }
 BENCHMARK (abletonWriter)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -9,6 +9,10 @@
 // files written as one).
 // Target: every export within 3 times the floor. The import of the set is
 // timed beside, for the export's cost against reading the same points.
+// The REAPER and Logic exports sync their files to the disk before they take
+// their final names, as the FL export does, so that a crash never leaves a cut
+// project: their floors are timed once more with the same sync of the bytes
+// (one file, moved into place), and both figures are printed.
 // First the read of the set beside the bare inflate of its file, the least
 // work a read must do: target 12 inflates (6 times zcat).
 
@@ -159,8 +163,13 @@ ExportedBytes exportedBytes (const juce::File& file)
     ExportedBytes exported;
     if (file.isDirectory())
     {
+        // As bytes: read as text, a binary file would end at its first zero byte.
         for (const auto& child : file.findChildFiles (juce::File::findFiles, true))
-            exported.bytes += child.loadFileAsString().toStdString();
+        {
+            juce::MemoryBlock block;
+            child.loadFileAsData (block);
+            exported.bytes.append (static_cast<const char*> (block.getData()), block.getSize());
+        }
         return exported;
     }
     juce::MemoryBlock block;
@@ -188,9 +197,25 @@ ExportedBytes exportedBytes (const juce::File& file)
     return exported;
 }
 
-/** The floor: the project's rows read bare and the export's bytes written, its texts
-    deflated bare first. */
-void bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, const juce::File& file)
+/** The bytes into a hidden file beside the target, synced to the disk, then moved over it. */
+void writeSyncedAndMove (const std::string& bytes, const juce::File& target)
+{
+    const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
+    hidden.deleteFile();
+    {
+        juce::FileOutputStream stream (hidden);
+        if (! stream.openedOk() || ! stream.write (bytes.data(), bytes.size()))
+            fail ("the floor's file could not be written");
+        // The framework's flush is an fsync, as in the export.
+        stream.flush();
+    }
+    if (! hidden.moveFileTo (target))
+        fail ("the floor's file could not be moved");
+}
+
+/** The floor: the project's rows read bare and the export's bytes written (and synced
+    when asked), its texts deflated bare first. */
+void bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, const juce::File& file, bool sync)
 {
     std::int64_t sum = 0;
     for (const auto* sql : {"SELECT * FROM project_tempo_changes WHERE project_id = ?",
@@ -202,12 +227,17 @@ void bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, const j
     for (const auto& text : exported.texts)
         packed += deflateBytes (text.data(), text.size(), exported.level, exported.windowBits);
     const auto& written = exported.texts.empty() ? exported.bytes : packed;
+    if (sync)
+    {
+        writeSyncedAndMove (written, file);
+        return;
+    }
     file.deleteFile();
     if (! file.replaceWithData (written.data(), written.size()))
         fail ("the floor's file could not be written");
 }
 
-void exportBesideImport (benchmark::State& state, ExportFormat format)
+void exportBesideImport (benchmark::State& state, ExportFormat format, bool syncedFloor = false)
 {
     auto& stored = storedSet();
     const auto target = benchFolder().getChildFile ("exports");
@@ -232,15 +262,21 @@ void exportBesideImport (benchmark::State& state, ExportFormat format)
     const auto exported = exportedBytes (file);
     const auto floorFile = benchFolder().getChildFile ("floor.bytes");
     const auto figures = measureSideBySide (
-        state, "bare", "export", [&] { bareReadAndWrite (stored, exported, floorFile); }, exportOnce);
+        state, syncedFloor ? "bare_synced" : "bare", "export",
+        [&] { bareReadAndWrite (stored, exported, floorFile, syncedFloor); }, exportOnce);
     std::vector<double> imports;
     for (int i = 0; i < 3; ++i)
         imports.push_back (millisecondsOf ([] { benchmark::DoNotOptimize (importOnce()); }));
     std::printf ("\n%s: %lld bytes", exportFormatName (format).toRawUTF8(), (long long) file.getSize());
     target.deleteRecursively();
-    printRatioFigures (figures, exportFormatName (format).toStdString() + " export beside the bare work, "
-                                    + std::to_string (tempoPoints()) + " tempo points",
-                       "rows read, bytes written (bare)", "exportProjectToDaw", "export as a multiple of the bare work",
+    printRatioFigures (figures,
+                       exportFormatName (format).toStdString() + " export beside the bare work"
+                           + (syncedFloor ? ", its bytes synced, " : ", ") + std::to_string (tempoPoints())
+                           + " tempo points",
+                       syncedFloor ? "rows read, written, synced" : "rows read, bytes written (bare)",
+                       "exportProjectToDaw",
+                       syncedFloor ? "export as a multiple of the synced bare work"
+                                   : "export as a multiple of the bare work",
                        3.0);
     const double import = median (imports);
     std::printf ("  %-30s%8.1f\nexport as a multiple of the import: %.2f\n", "import of the set", import,
@@ -283,12 +319,16 @@ void liveExport (benchmark::State& state) { exportBesideImport (state, ExportFor
 void reaperExport (benchmark::State& state) { exportBesideImport (state, ExportFormat::reaperProject); }
 void dawprojectExport (benchmark::State& state) { exportBesideImport (state, ExportFormat::dawProject); }
 void logicExport (benchmark::State& state) { exportBesideImport (state, ExportFormat::logicProProject); }
+void reaperExportSynced (benchmark::State& state) { exportBesideImport (state, ExportFormat::reaperProject, true); }
+void logicExportSynced (benchmark::State& state) { exportBesideImport (state, ExportFormat::logicProProject, true); }
 void flExport (benchmark::State& state) { exportBesideImport (state, ExportFormat::flStudioProject); }
 
 BENCHMARK (liveExport)->Name ("LiveBesideImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 BENCHMARK (reaperExport)->Name ("ReaperBesideImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
+BENCHMARK (reaperExportSynced)->Name ("ReaperBesideSyncedWork")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 BENCHMARK (dawprojectExport)->Name ("DawprojectBesideImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 BENCHMARK (logicExport)->Name ("LogicBesideImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
+BENCHMARK (logicExportSynced)->Name ("LogicBesideSyncedWork")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 BENCHMARK (flExport)->Name ("FlBesideImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 
 } // namespace

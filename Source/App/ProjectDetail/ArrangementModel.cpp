@@ -405,7 +405,9 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
         if (trackFound == tracksById.end())
             continue;
         const auto laneFound = laneOfTrack.find (clip.trackId);
-        const auto lane = laneFound != laneOfTrack.end() ? std::optional<std::int32_t> (laneFound->second) : std::nullopt;
+        std::optional<std::int32_t> lane;
+        if (laneFound != laneOfTrack.end())
+            lane = laneFound->second;
         addArrangementClip (*this, clip, *trackFound->second, lane, barLength, barOffset, calcs, words, layout, memo,
                             unreadableColour);
     }

@@ -2,6 +2,7 @@
 
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Analysis/Music/SharedImport.h"
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Platform/SafeFileName.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -82,11 +83,6 @@ ClipMidiFileResult failed (ClipMidiFileResult result, const char* text)
     result.file = juce::File();
     result.error = text;
     return result;
-}
-
-juce::File temporaryBeside (const juce::File& target)
-{
-    return target.getSiblingFile (target.getFileName() + "." + juce::Uuid().toDashedString() + ".teil");
 }
 } // namespace
 
@@ -182,27 +178,13 @@ ClipMidiFileResult writeClipMidiFile (const juce::File& clipsFolder, const juce:
     midi.setTicksPerQuarterNote ((int) ticksPerBeat);
     midi.addTrack (sequence);
 
-    // Written beside the target first, so the earlier file stays whole until the new one is.
-    const auto temporary = temporaryBeside (file);
+    // A fresh name each time: two drags of one clip may write its file at once.
+    switch (writeFileIntoPlace (file, file.getSiblingFile (file.getFileName() + "." + juce::Uuid().toDashedString() + ".teil"),
+                                [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); }))
     {
-        juce::FileOutputStream out (temporary, 16384);
-        if (! out.openedOk() || ! out.setPosition (0) || ! out.truncate().wasOk() || ! midi.writeTo (out, 1))
-        {
-            out.flush();
-            temporary.deleteFile();
-            return failed (result, "The MIDI file could not be written");
-        }
-        out.flush();
-        if (out.getStatus().failed())
-        {
-            temporary.deleteFile();
-            return failed (result, "The MIDI file could not be written");
-        }
-    }
-    if (! temporary.replaceFileIn (file))
-    {
-        temporary.deleteFile();
-        return failed (result, "The previous MIDI file could not be replaced");
+        case FilePlacing::placed: break;
+        case FilePlacing::notWritten: return failed (result, "The MIDI file could not be written");
+        case FilePlacing::notMoved: return failed (result, "The previous MIDI file could not be replaced");
     }
     result.file = file;
     return result;

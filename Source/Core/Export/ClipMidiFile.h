@@ -3,9 +3,9 @@
 // One note clip written as a Standard MIDI File (format 1, one track, 960
 // ticks per quarter note): its sounding notes and, where they belong to these
 // notes, its channel curves. What cannot be written is counted, never a
-// failure. The file is written under a temporary name beside its target and
-// moved into place only when complete, so a failed write leaves the earlier
-// file as it was.
+// failure. The file is written under a hidden name beside its target, synced
+// and moved into place only when complete (writeFileIntoPlace), so a failed
+// write, a full disk too, leaves the earlier file as it was.
 
 #include "Core/Model/SoundingNote.h"
 #include "Core/Model/UsedExpressions.h"

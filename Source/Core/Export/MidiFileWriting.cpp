@@ -2,6 +2,7 @@
 
 #include "Core/Export/ClipMidiFile.h"
 #include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Formats/NumberText.h"
 
 #include "Core/Platform/SafeFileName.h"
@@ -14,7 +15,6 @@ namespace sarnik
 namespace
 {
 constexpr int ticksPerQuarterNote = 960;
-constexpr int streamBufferBytes = 16384;
 
 juce::String utf8 (const std::string& text)
 {
@@ -249,33 +249,13 @@ juce::String saveFileViaTemp (const ExportTimeline& timeline, const juce::File& 
         midi.addTrack (sequence);
     }
 
-    const auto temporary = target.getSiblingFile (target.getFileName() + ".teil");
-    if (temporary.exists())
-        temporary.deleteFile();
-    bool written = false;
-    // A leftover that could not be deleted would be appended to; count it as a failed write.
-    if (! temporary.exists())
+    switch (writeFileIntoPlace (target, target.getSiblingFile (target.getFileName() + ".teil"), [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); }))
     {
-        juce::FileOutputStream out (temporary, streamBufferBytes);
-        if (out.openedOk())
-        {
-            written = midi.writeTo (out, 1);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
+        case FilePlacing::placed: return {};
+        case FilePlacing::notWritten: return juce::translate ("The MIDI file could not be written");
+        case FilePlacing::notMoved: break;
     }
-    if (! written)
-    {
-        if (temporary.existsAsFile())
-            temporary.deleteFile();
-        return juce::translate ("The MIDI file could not be written");
-    }
-    if (! temporary.moveFileTo (target))
-    {
-        temporary.deleteFile();
-        return juce::translate ("The MIDI file could not be published");
-    }
-    return {};
+    return juce::translate ("The MIDI file could not be published");
 }
 
 TrackMidiResult writeTrackMidiFile (const ExportTimeline& timeline, std::size_t trackIndex, const juce::File& folder)
@@ -399,18 +379,9 @@ bool writeDragMidiFile (const juce::File& target, const std::vector<PreviewNote>
     midi.setTicksPerQuarterNote (ticksPerQuarterNote);
     midi.addTrack (sequence);
 
-    juce::TemporaryFile temporary (target);
-    bool written = false;
-    {
-        juce::FileOutputStream out (temporary.getFile(), streamBufferBytes);
-        if (out.openedOk())
-        {
-            written = midi.writeTo (out, 1);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
-    return written && temporary.overwriteTargetFileWithTemporary();
+    return writeFileIntoPlace (target, target.getSiblingFile (target.getFileName() + "." + juce::Uuid().toDashedString() + ".teil"),
+                               [&midi] (juce::OutputStream& out) { return midi.writeTo (out, 1); })
+           == FilePlacing::placed;
 }
 
 } // namespace sarnik

@@ -4,8 +4,9 @@
 // export timeline as a file of its own, every MIDI track of a project (and
 // one combined file of them all), and a drag file from preview notes timed in
 // seconds. All are format 1 at 960 ticks per quarter note. A file is written
-// under a temporary name beside its target and moved into place only when
-// complete, so a failed write leaves no partial target and no temporary file.
+// under a hidden name beside its target, synced and moved into place only when
+// complete (writeFileIntoPlace), so a failed write, a full disk too, leaves no
+// partial target and no temporary file.
 // No state is kept; calls may run on any thread as long as they do not write
 // the same target.
 
@@ -62,7 +63,7 @@ inline constexpr std::int64_t maxMidiFileTick = 0x0FFFFFFF;
 juce::MidiMessageSequence buildMidiFileData (const ExportTrack& track, int& noteCount);
 
 /** Builds one file of the given tracks and publishes it at target through
-    target + ".teil". With one track and not combined, the tempo and time
+    writeFileIntoPlace. With one track and not combined, the tempo and time
     signature go into that track; combined, they make a tempo track of their
     own ahead of the others. Returns the error text, empty on success. */
 juce::String saveFileViaTemp (const ExportTimeline& timeline, const juce::File& target,

@@ -1,39 +1,11 @@
 #include "Core/Export/FlStudio/FlStudioExport.h"
 
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/FlStudio/FlWriter.h"
 #include "Core/Platform/PathRules.h"
 
 namespace sarnik
 {
-namespace
-{
-/** The bytes into a hidden file beside the target, then moved over it. */
-bool replaceFile (const juce::File& target, const FlBytes& bytes)
-{
-    const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
-    hidden.deleteFile();
-    {
-        juce::FileOutputStream stream (hidden);
-        if (! stream.openedOk() || ! stream.write (bytes.data(), bytes.size()))
-        {
-            hidden.deleteFile();
-            return false;
-        }
-        stream.flush();
-        if (stream.getStatus().failed())
-        {
-            hidden.deleteFile();
-            return false;
-        }
-    }
-    if (! hidden.moveFileTo (target))
-    {
-        hidden.deleteFile();
-        return false;
-    }
-    return true;
-}
-} // namespace
 
 std::string rebaseExportPath (const std::string& path, const juce::File& temporaryFolder, const juce::File& finalFolder)
 {
@@ -108,7 +80,7 @@ FlExportResult writeFlExport (const ExportTimeline& timeline, const juce::File& 
 
     if (! core.error.empty())
         result.error = juce::translate (juce::String::fromUTF8 (core.error.c_str())).toStdString();
-    else if (! replaceFile (target, core.bytes))
+    else if (writeFileIntoPlace (target, core.bytes.data(), core.bytes.size()) != FilePlacing::placed)
         result.error = juce::translate ("The FL Studio project could not be written").toStdString();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "Core/Export/Logic/LogicExport.h"
 
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/Logic/LogicAudioRegions.h"
 #include "Core/Export/Logic/LogicAudioTracks.h"
 #include "Core/Export/Logic/LogicExportPlan.h"
@@ -92,7 +93,7 @@ LogicMetaData logicMetaDataOf (const LogicTemplateBlocks& base, const ExportTime
 bool writeBytes (const juce::File& file, const LogicBytes& bytes)
 {
     // No bytes is a list that could not be encoded; writing them would delete the file.
-    return ! bytes.empty() && file.replaceWithData (bytes.data(), bytes.size());
+    return ! bytes.empty() && writeFileIntoPlace (file, bytes.data(), bytes.size()) == FilePlacing::placed;
 }
 } // namespace
 

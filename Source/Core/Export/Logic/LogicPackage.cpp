@@ -1,5 +1,6 @@
 #include "Core/Export/Logic/LogicPackage.h"
 
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/Logic/LogicPlists.h"
 #include "Core/Platform/PathRules.h"
 
@@ -13,7 +14,7 @@ namespace
 bool writeFile (const juce::File& file, const std::vector<std::uint8_t>& bytes)
 {
     // No bytes is a list that could not be encoded; writing them would delete the file.
-    return ! bytes.empty() && file.replaceWithData (bytes.data(), bytes.size());
+    return ! bytes.empty() && writeFileIntoPlace (file, bytes.data(), bytes.size()) == FilePlacing::placed;
 }
 
 juce::String extensionOf (const juce::File& file)

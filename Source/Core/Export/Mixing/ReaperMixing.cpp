@@ -57,8 +57,12 @@ void addItem (const ReaperNode& item, const std::string& key, const ReaperProjec
     const auto& tempo = project.tempo;
     const auto time = formatAttributeNumber (reaperBeatsOrSeconds (! tempo.empty(), tempo, position));
 
-    const auto takePan = take != nullptr ? tokenNumber (*take, 1) : std::nullopt;
-    const auto takeVolume = take != nullptr ? tokenNumber (*take, 2) : std::nullopt;
+    std::optional<double> takePan, takeVolume;
+    if (take != nullptr)
+    {
+        takePan = tokenNumber (*take, 1);
+        takeVolume = tokenNumber (*take, 2);
+    }
     // Only the first line's first token is the item's volume.
     const double gain = itemVolume.value_or (1.0) * takeVolume.value_or (1.0);
     SourceClipMixing clip {key, time, std::nullopt, std::nullopt};

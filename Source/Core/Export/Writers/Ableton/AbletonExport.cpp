@@ -2,6 +2,7 @@
 
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
 #include "Core/Export/Writers/Ableton/AbletonTracks.h"
 #include "Core/Export/Writers/Ableton/AbletonXml.h"
@@ -306,32 +307,19 @@ std::string liveFloatEventsText (const std::vector<std::pair<double, double>>& e
 
 bool writeGzipXmlFile (std::initializer_list<std::string_view> parts, const juce::File& target)
 {
-    const auto tmp = target.getSiblingFile (target.getFileName() + ".tmp");
-    tmp.deleteFile();
-    bool written = false;
+    return writeFileIntoPlace (target, target.getSiblingFile (target.getFileName() + ".tmp"), [&parts] (juce::OutputStream& file)
     {
-        juce::FileOutputStream file (tmp, 16384);
-        if (! file.openedOk())
-            return false;
-        {
-            // Window bits 31: the gzip container, header and trailer, not bare zlib.
-            // Level 1: any level reads back alike, and on a long set level 6 took
-            // over a third of the export for about a quarter smaller a file.
-            juce::GZIPCompressorOutputStream gzip (file, 1, 31);
-            written = true;
-            for (const auto part : parts)
-                written = written && gzip.write (part.data(), part.size());
-            gzip.flush();
-        }
-        file.flush();
-        written = written && file.getStatus().wasOk();
-    }
-    if (! written || (target.exists() && ! target.deleteFile()) || ! tmp.moveFileTo (target))
-    {
-        tmp.deleteFile();
-        return false;
-    }
-    return true;
+        // Window bits 31: the gzip container, header and trailer, not bare zlib.
+        // Level 1: any level reads back alike, and on a long set level 6 took
+        // over a third of the export for about a quarter smaller a file.
+        juce::GZIPCompressorOutputStream gzip (file, 1, 31);
+        bool written = true;
+        for (const auto part : parts)
+            written = written && gzip.write (part.data(), part.size());
+        // Writes the trailer; a cut one is caught by the file's own stream.
+        gzip.flush();
+        return written;
+    }) == FilePlacing::placed;
 }
 
 ProjectWriteResult writeAbletonExport (const ExportTimeline& timeline, const juce::File& target,

@@ -3,7 +3,7 @@
 // The Ableton Live set writer: the export timeline of one project into a
 // gzip-compressed Live 10 set (.als). It never builds Live XML from nothing:
 // it parses the built-in template, rewrites tempo, time signature, tracks and
-// locators, renumbers the ids and writes the file under a temporary name
+// locators, renumbers the ids and writes the file under a hidden name
 // first. Items Live cannot hold become omissions; only a bad plan, a template
 // without the structure it needs or a failed write end it with an error.
 
@@ -44,8 +44,8 @@ void applyLiveTimeSignature (ExportTimeline& timeline);
 ProjectWriteResult writeAbletonExport (const ExportTimeline& timeline, const juce::File& target,
                                        std::string_view templateText);
 
-/** The text gzipped at level 1 into "<target>.tmp", then moved onto target;
-    false, with no .tmp left behind, when either fails. */
+/** The text gzipped at level 1 and put in place by writeFileIntoPlace; false,
+    with the earlier target whole and no hidden file left behind, when that fails. */
 bool writeGzipXmlFile (const juce::String& text, const juce::File& target);
 
 /** The same for the texts one after the other. */

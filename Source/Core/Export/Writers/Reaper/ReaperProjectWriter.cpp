@@ -2,6 +2,7 @@
 
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/ReaperRouting.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectText.h"
 #include "Core/Export/Writers/Reaper/ReaperTrackFx.h"
@@ -362,20 +363,16 @@ std::vector<std::vector<Receive>> sendReceives (const std::vector<const ExportTr
 
 std::string writeFile (const std::string& text, const juce::File& target)
 {
-    const auto temporary = target.getSiblingFile (target.getFileName() + ".tmp");
-    if (temporary.exists())
-        temporary.deleteRecursively();
-    if (!temporary.replaceWithData (text.data(), text.size()))
+    switch (writeFileIntoPlace (target, target.getSiblingFile (target.getFileName() + ".tmp"), text.data(), text.size()))
     {
-        temporary.deleteFile();
-        return translated ("The REAPER project file could not be written");
+        case FilePlacing::placed:
+            return {};
+        case FilePlacing::notWritten:
+            return translated ("The REAPER project file could not be written");
+        case FilePlacing::notMoved:
+            break;
     }
-    if (!temporary.moveFileTo (target))
-    {
-        temporary.deleteFile();
-        return translated ("The REAPER project file could not be completed");
-    }
-    return {};
+    return translated ("The REAPER project file could not be completed");
 }
 } // namespace
 
