@@ -25,18 +25,6 @@ void storeSettings (const juce::File& dataFolder, const juce::StringArray& setti
     }
 }
 
-bool waitFor (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-        juce::Thread::sleep (50);
-    }
-    return true;
-}
-
 juce::String logText (const juce::File& data)
 {
     return logLines (data).joinIntoString ("\n");
@@ -268,7 +256,7 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     juce::Thread::sleep (300);
     x11.typeText (win(), "2021");
     x11.sendKey (win(), XK_Return, false);
-    EXPECT_TRUE (waitFor ([&] { return loadsLogged() > loadsBefore; }, 10000)) << logText (data);
+    EXPECT_TRUE (waitUntil ([&] { return loadsLogged() > loadsBefore; }, 10000)) << logText (data);
     EXPECT_TRUE (logText (data).contains ("year dated 1 plausible 0 unsure 6")) << lastLineWith (data, "Music DNA | projects");
     // The song leaves the list of songs without a reliable year: six badges are left.
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return badges (i, 5) > 50 && badges (i, 6) == 0; });

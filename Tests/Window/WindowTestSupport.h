@@ -170,14 +170,7 @@ inline bool waitUntil (const std::function<bool()>& done, int timeoutMs = 20000)
 
 inline bool waitForLog (const juce::File& dataFolder, const juce::String& text, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-    while (!logHas (dataFolder, text))
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-        juce::Thread::sleep (50);
-    }
-    return true;
+    return waitUntil ([&] { return logHas (dataFolder, text); }, timeoutMs);
 }
 
 inline bool isMainWindow (const X11Session::Window& w)
@@ -278,16 +271,9 @@ struct Library
 };
 
 /** Waits until the setting has the value (the writer stores it a moment later). */
-inline bool waitForSetting (const juce::File& dataFolder, const juce::String& key, const juce::String& value, int timeoutMs = 5000)
+inline bool waitForSetting (const juce::File& dataFolder, const juce::String& key, const juce::String& value, int timeoutMs = 20000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (Library (dataFolder).setting (key) != value)
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-        juce::Thread::sleep (50);
-    }
-    return true;
+    return waitUntil ([&] { return Library (dataFolder).setting (key) == value; }, timeoutMs);
 }
 
 /** Starts the program on the folder, waits for the main window, and quits it again. */
@@ -364,14 +350,7 @@ inline int countLines (const juce::File& dataFolder, const juce::String& text)
 
 inline bool waitForLines (const juce::File& dataFolder, const juce::String& text, int count, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (countLines (dataFolder, text) < count)
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-        juce::Thread::sleep (50);
-    }
-    return true;
+    return waitUntil ([&] { return countLines (dataFolder, text) >= count; }, timeoutMs);
 }
 
 /** Waits for a line with the second text after the first line with the first text. */
@@ -388,14 +367,7 @@ inline bool waitForLineAfter (const juce::File& dataFolder, const juce::String& 
                 return true;
         return false;
     };
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!follows())
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-        juce::Thread::sleep (50);
-    }
-    return true;
+    return waitUntil (follows, timeoutMs);
 }
 
 /** Double-clicks until the log has the count of lines with the text. Under load the program may
