@@ -4,6 +4,15 @@
 // time until the detail view holds the project beside the floor, measured in
 // the same run: the bare read of the rows the detail load reads, with every
 // clip's used notes decoded (BenchDetailRead.h).
+//
+// The target of 3 is not met (3.0-5.6 over runs on a busy machine; the floor
+// alone swings between 13 and 25 ms from run to run). Measured per phase on a
+// quiet run with a 13.6 ms floor: the detail load on the worker 25 ms (1.9x the
+// floor; its arrangement read is the floor's read and decode plus the records
+// the view keeps), the detail build of ProjectDetails (note pictures, clip rows,
+// layout) 24 ms, the view's showProject 8 ms on the message thread, the wave
+// slices 0.4 ms. The build and the view alone come to 2.4x the floor, so the
+// target needs them cut as well; the reads cannot reach it by themselves.
 
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "BenchDetailRead.h"
