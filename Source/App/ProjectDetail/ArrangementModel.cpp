@@ -399,6 +399,11 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     const NotesLayout layout = [this] (const SharedNotes& notes, std::int64_t length) -> const NotesPicture&
     { return layoutOf (notes, length); };
     ClipTextMemo memo;
+    const auto clipCount = data.arrangementClips.size();
+    arrangement.placements.reserve (clipCount);
+    clipTextEntries.reserve (clipCount);
+    laneClipRefs.reserve (clipCount);
+    clipNotes.reserve (clipCount);
     for (const auto& clip : data.arrangementClips)
     {
         const auto trackFound = tracksById.find (clip.trackId);
@@ -415,9 +420,11 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
         if (arrangement.lanes[i].kind == 0 && incompleteTracks.count (laneTrackIds[i]) == 0)
             arrangement.lanes[i].notesComplete = true;
 
-    // 4. By lane, then start.
-    std::stable_sort (arrangement.placements.begin(), arrangement.placements.end(),
-                      [] (const auto& a, const auto& b) { return std::tie (a.lane, a.start) < std::tie (b.lane, b.start); });
+    // 4. By lane, then start; the clips are mostly read in that order already.
+    const auto byLaneAndStart = [] (const auto& a, const auto& b)
+    { return std::tie (a.lane, a.start) < std::tie (b.lane, b.start); };
+    if (! std::is_sorted (arrangement.placements.begin(), arrangement.placements.end(), byLaneAndStart))
+        std::stable_sort (arrangement.placements.begin(), arrangement.placements.end(), byLaneAndStart);
 
     // Tracks without clips have no lanes; a view left empty by that says so.
     if (data.arrangementClips.empty() && data.tabCounts.sceneClipCount == 0)

@@ -59,6 +59,9 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
     const auto dragClip = juce::translate ("Drag MIDI clip");
     const auto noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
     const auto timesUsed = juce::translate ("COUNTx");
+    const auto unknown = juce::translate ("unknown");
+    const auto noClipName = juce::translate ("no clip name in the project file");
+    const auto noTrackName = juce::translate ("no track name in the project file");
     const bool usedRecorded = calcRecorded (data.calcs, usedTicksCalc);
     const bool keyRecorded = calcRecorded (data.calcs, clipKeyCalc);
     const auto usedCalcText = calcVersionText (currentCalc (usedTicksCalc));
@@ -118,12 +121,12 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         row.nameFact.value = row.name;
         row.nameFact.tooltip =
-            row.name + "\n" + (named ? fromFile : juce::translate ("no clip name in the project file"));
+            row.name + "\n" + (named ? fromFile : noClipName);
         row.nameFact.known = named;
 
         row.trackFact.value = track;
         row.trackFact.tooltip =
-            track + "\n" + (trackNamed ? fromFile : juce::translate ("no track name in the project file"));
+            track + "\n" + (trackNamed ? fromFile : noTrackName);
         row.trackFact.known = trackNamed;
 
         if (key.known)
@@ -133,7 +136,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
         }
         else
         {
-            row.keyFact.value = juce::translate ("unknown");
+            row.keyFact.value = unknown;
             row.keyFact.tooltip = row.keyFact.value + "\n" + utf8 (key.reason);
             row.keyFact.known = false;
             if (songKey.known && fact.usedNotes.ok && notesFitKey (fact.usedNotes.items(), songKey.value))
@@ -157,7 +160,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
         }
         else
         {
-            row.lengthFact.value = juce::translate ("unknown");
+            row.lengthFact.value = unknown;
             row.lengthFact.tooltip = row.lengthFact.value + "\n" + utf8 (length.reason);
             row.lengthFact.known = false;
         }

@@ -10,7 +10,9 @@
 #include "Core/Model/Project.h"
 #include "Core/Model/SoundingNote.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,10 +64,52 @@ struct NoteBar
     std::optional<float> velocity;
 };
 
+/** The bars of a note picture, shared by the copies of the picture: the views
+    copy the clip rows and placements they show, and a clip's bars are made once.
+    A change goes to a vector of its own when the bars are shared. */
+class NoteBars
+{
+public:
+    NoteBars() = default;
+    NoteBars (std::initializer_list<NoteBar> bars) : NoteBars (std::vector<NoteBar> (bars)) {}
+    explicit NoteBars (std::vector<NoteBar> bars)
+    {
+        if (! bars.empty())
+            shared = std::make_shared<std::vector<NoteBar>> (std::move (bars));
+    }
+
+    const std::vector<NoteBar>& bars() const noexcept
+    {
+        static const std::vector<NoteBar> none;
+        return shared != nullptr ? *shared : none;
+    }
+    std::vector<NoteBar>::const_iterator begin() const noexcept { return bars().begin(); }
+    std::vector<NoteBar>::const_iterator end() const noexcept { return bars().end(); }
+    std::size_t size() const noexcept { return bars().size(); }
+    bool empty() const noexcept { return bars().empty(); }
+    const NoteBar& operator[] (std::size_t index) const noexcept { return bars()[index]; }
+
+    void reserve (std::size_t count) { writable().reserve (count); }
+    void push_back (const NoteBar& bar) { writable().push_back (bar); }
+    void clear() noexcept { shared.reset(); }
+
+private:
+    std::vector<NoteBar>& writable()
+    {
+        if (shared == nullptr)
+            shared = std::make_shared<std::vector<NoteBar>>();
+        else if (shared.use_count() > 1)
+            shared = std::make_shared<std::vector<NoteBar>> (*shared);
+        return *shared;
+    }
+
+    std::shared_ptr<std::vector<NoteBar>> shared;
+};
+
 /** The small piano-roll picture of a clip's notes; empty when there is nothing to draw. */
 struct NotePicture
 {
-    std::vector<NoteBar> boxes;
+    NoteBars boxes;
     /** At least 12 when there are boxes. */
     std::int32_t rows = 0;
     /** One bar and one beat (a quarter note) as fractions of the width. */
