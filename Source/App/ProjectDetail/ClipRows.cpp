@@ -68,6 +68,12 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
     const auto keyCalcText = calcVersionText (currentCalc (clipKeyCalc));
     const auto playText = playTextOf (data);
     ClipTextMemo memo;
+    // The bars of all rows in one store; a clip has at most one bar per note.
+    const auto bars = std::make_shared<std::vector<NoteBar>>();
+    std::size_t noteTotal = 0;
+    for (const auto& fact : data.clipFacts)
+        noteTotal += fact.usedNotes.items().size();
+    bars->reserve (noteTotal);
 
     for (const auto& fact : data.clipFacts)
     {
@@ -90,11 +96,12 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         if (layout.ok)
         {
-            row.picture.boxes.reserve (layout.boxes.size());
+            const auto first = bars->size();
             for (const auto& box : layout.boxes)
-                row.picture.boxes.push_back (
+                bars->push_back (
                     {box.x, box.y, box.width, box.height,
                      box.velocity.has_value() ? std::optional<float> ((float) *box.velocity / 127.0f) : std::nullopt});
+            row.picture.boxes = NoteBars (bars, first, bars->size() - first);
             row.picture.rows = std::max (12, layout.highestKey - layout.lowestKey + 1);
             if (barLength.has_value() && length.value > 0)
                 row.picture.barWidth = (double) *barLength / (double) length.value;

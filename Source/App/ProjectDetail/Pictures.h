@@ -65,45 +65,65 @@ struct NoteBar
 };
 
 /** The bars of a note picture, shared by the copies of the picture: the views
-    copy the clip rows and placements they show, and a clip's bars are made once.
-    A change goes to a vector of its own when the bars are shared. */
+    copy the clip rows and placements they show, and a build keeps the bars of
+    all its clips in one store. A change goes to a vector of its own when the
+    bars are shared or only a part of a store. */
 class NoteBars
 {
 public:
+    using Store = std::shared_ptr<std::vector<NoteBar>>;
+
     NoteBars() = default;
     NoteBars (std::initializer_list<NoteBar> bars) : NoteBars (std::vector<NoteBar> (bars)) {}
     explicit NoteBars (std::vector<NoteBar> bars)
     {
         if (! bars.empty())
-            shared = std::make_shared<std::vector<NoteBar>> (std::move (bars));
+        {
+            count = bars.size();
+            store = std::make_shared<std::vector<NoteBar>> (std::move (bars));
+        }
     }
-
-    const std::vector<NoteBar>& bars() const noexcept
+    /** The part of the store from first on, count bars long. */
+    NoteBars (Store shared, std::size_t first, std::size_t length)
+        : store (length > 0 ? std::move (shared) : nullptr), offset (length > 0 ? first : 0), count (length)
     {
-        static const std::vector<NoteBar> none;
-        return shared != nullptr ? *shared : none;
     }
-    std::vector<NoteBar>::const_iterator begin() const noexcept { return bars().begin(); }
-    std::vector<NoteBar>::const_iterator end() const noexcept { return bars().end(); }
-    std::size_t size() const noexcept { return bars().size(); }
-    bool empty() const noexcept { return bars().empty(); }
-    const NoteBar& operator[] (std::size_t index) const noexcept { return bars()[index]; }
 
-    void reserve (std::size_t count) { writable().reserve (count); }
-    void push_back (const NoteBar& bar) { writable().push_back (bar); }
-    void clear() noexcept { shared.reset(); }
+    const NoteBar* begin() const noexcept { return count > 0 ? store->data() + offset : nullptr; }
+    const NoteBar* end() const noexcept { return begin() + count; }
+    std::size_t size() const noexcept { return count; }
+    bool empty() const noexcept { return count == 0; }
+    const NoteBar& operator[] (std::size_t index) const noexcept { return begin()[index]; }
+    /** Whether both read the very same bars. */
+    bool sharesBarsWith (const NoteBars& other) const noexcept { return count > 0 && begin() == other.begin(); }
+
+    void reserve (std::size_t wanted) { writable().reserve (wanted); }
+    void push_back (const NoteBar& bar)
+    {
+        writable().push_back (bar);
+        ++count;
+    }
+    void clear() noexcept
+    {
+        store.reset();
+        offset = count = 0;
+    }
 
 private:
     std::vector<NoteBar>& writable()
     {
-        if (shared == nullptr)
-            shared = std::make_shared<std::vector<NoteBar>>();
-        else if (shared.use_count() > 1)
-            shared = std::make_shared<std::vector<NoteBar>> (*shared);
-        return *shared;
+        if (store == nullptr || store.use_count() > 1 || offset != 0 || count != store->size())
+        {
+            auto own = std::make_shared<std::vector<NoteBar>> (begin(), end());
+            store = std::move (own);
+            offset = 0;
+        }
+        return *store;
     }
 
-    std::shared_ptr<std::vector<NoteBar>> shared;
+    Store store;
+    std::size_t offset = 0;
+    std::size_t count = 0;
 };
 
 /** The small piano-roll picture of a clip's notes; empty when there is nothing to draw. */

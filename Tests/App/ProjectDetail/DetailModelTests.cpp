@@ -491,7 +491,7 @@ TEST (DetailModel, copiedNotePicturesShareTheirBarsUntilOneIsChanged)
 
     // The views copy the rows they show: the copy reads the same bars, not a copy of them.
     auto rows = details.clipRows;
-    EXPECT_EQ (&rows[0].picture.boxes.bars(), &original.bars());
+    EXPECT_TRUE (rows[0].picture.boxes.sharesBarsWith (original));
 
     // A changed copy gets bars of its own; the model's stay as they were.
     rows[0].picture.boxes.push_back ({0.9, 0.0, 0.1, 0.1, std::nullopt});
@@ -503,6 +503,18 @@ TEST (DetailModel, copiedNotePicturesShareTheirBarsUntilOneIsChanged)
     cleared[0].picture.boxes.clear();
     EXPECT_TRUE (cleared[0].picture.empty());
     EXPECT_EQ (details.clipRows[0].picture.boxes.size(), 2u);
+
+    // Pictures that hold parts of one store: growing the first must not write over the second.
+    const auto store = std::make_shared<std::vector<NoteBar>> (
+        std::vector<NoteBar> {{0.0, 0.1, 0.2, 0.1, std::nullopt}, {0.5, 0.3, 0.2, 0.1, 1.0f}});
+    NoteBars front (store, 0, 1), back (store, 1, 1);
+    front.push_back ({0.7, 0.7, 0.1, 0.1, std::nullopt});
+    ASSERT_EQ (front.size(), 2u);
+    EXPECT_EQ (front[1].x, 0.7);
+    ASSERT_EQ (back.size(), 1u);
+    EXPECT_EQ (back[0].x, 0.5);
+    EXPECT_EQ ((*store)[1].x, 0.5);
+    EXPECT_TRUE (NoteBars (store, 1, 0).empty());
 
     // Bars built from a list, and an empty picture, read as any other.
     NotePicture listed;
