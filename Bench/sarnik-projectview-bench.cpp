@@ -4,6 +4,18 @@
 // time until the detail view holds the project beside the floor, measured in
 // the same run: the bare read of the rows the detail load reads, with every
 // clip's used notes decoded (BenchDetailRead.h).
+//
+// The target of 3 is met on quiet runs only: 2.7-5.4 over 24 runs on a busy
+// machine, median 3.7 (the floor alone swings between 13 and 25 ms from run
+// to run, and a low floor makes most of the high ratios). Per phase, medians of the runs after the first
+// (the first is cold, about twice as long): the detail load on the worker
+// 26-30 ms (its arrangement read is the floor's read and decode plus the
+// records the view keeps), the detail build of ProjectDetails 15-30 ms, the
+// view's showProject 4-8 ms on the message thread (11-13 ms while the views'
+// copies of the clip rows and placements duplicated every note bar), the wave
+// slices 0.4 ms. Most of the build left is the note layouts of the clips and
+// the first writes to the memory their bars take (page faults), not sorting,
+// copies or texts.
 
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "BenchDetailRead.h"

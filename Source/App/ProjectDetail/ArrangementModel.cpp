@@ -153,9 +153,11 @@ LaneOfTrack addArrangementLanes (ProjectDetails& details, const ProjectDetailDat
 /** The note picture of a clip's notes at a length, kept by the details for all clips. */
 using NotesLayout = std::function<const NotesPicture& (const SharedNotes&, std::int64_t)>;
 
-/** The texts most clips show, translated once for all clips. */
+/** The texts most clips show, translated once for all clips, and the store of
+    the bars of all their note pictures. */
 struct ClipWords
 {
+    NoteBars::Store bars = std::make_shared<std::vector<NoteBar>>();
     juce::String lowToHigh = juce::translate ("LOW to HIGH");
     juce::String dragClip = juce::translate ("Drag MIDI clip");
     juce::String noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
@@ -191,9 +193,11 @@ void fillPlacementContent (ProjectDetails& details, ArrangementPlacement& placem
         const auto& layout = layoutOf (clip.usedNotes.notes, length);
         if (layout.ok)
         {
-            placement.notes.boxes.reserve (layout.boxes.size());
+            auto& bars = *words.bars;
+            const auto first = bars.size();
             for (const auto& box : layout.boxes)
-                placement.notes.boxes.push_back ({box.x, box.y, box.width, box.height, std::nullopt});
+                bars.push_back ({box.x, box.y, box.width, box.height, std::nullopt});
+            placement.notes.boxes = NoteBars (words.bars, first, bars.size() - first);
         }
         if (length > 0)
             placement.notes.beatWidth = (double) ticksPerBeat / (double) length;
@@ -396,9 +400,18 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
 
     const auto barOffset = data.barOffset.value_or (0);
     const ClipWords words;
+    std::size_t noteTotal = 0;
+    for (const auto& clip : data.arrangementClips)
+        noteTotal += clip.usedNotes.items().size();
+    words.bars->reserve (noteTotal);
     const NotesLayout layout = [this] (const SharedNotes& notes, std::int64_t length) -> const NotesPicture&
     { return layoutOf (notes, length); };
     ClipTextMemo memo;
+    const auto clipCount = data.arrangementClips.size();
+    arrangement.placements.reserve (clipCount);
+    clipTextEntries.reserve (clipCount);
+    laneClipRefs.reserve (clipCount);
+    clipNotes.reserve (clipCount);
     for (const auto& clip : data.arrangementClips)
     {
         const auto trackFound = tracksById.find (clip.trackId);
@@ -417,9 +430,11 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
         if (arrangement.lanes[i].kind == 0 && incompleteTracks.count (laneTrackIds[i]) == 0)
             arrangement.lanes[i].notesComplete = true;
 
-    // 4. By lane, then start.
-    std::stable_sort (arrangement.placements.begin(), arrangement.placements.end(),
-                      [] (const auto& a, const auto& b) { return std::tie (a.lane, a.start) < std::tie (b.lane, b.start); });
+    // 4. By lane, then start; the clips are mostly read in that order already.
+    const auto byLaneAndStart = [] (const auto& a, const auto& b)
+    { return std::tie (a.lane, a.start) < std::tie (b.lane, b.start); };
+    if (! std::is_sorted (arrangement.placements.begin(), arrangement.placements.end(), byLaneAndStart))
+        std::stable_sort (arrangement.placements.begin(), arrangement.placements.end(), byLaneAndStart);
 
     // Tracks without clips have no lanes; a view left empty by that says so.
     if (data.arrangementClips.empty() && data.tabCounts.sceneClipCount == 0)

@@ -59,12 +59,21 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
     const auto dragClip = juce::translate ("Drag MIDI clip");
     const auto noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
     const auto timesUsed = juce::translate ("COUNTx");
+    const auto unknown = juce::translate ("unknown");
+    const auto noClipName = juce::translate ("no clip name in the project file");
+    const auto noTrackName = juce::translate ("no track name in the project file");
     const bool usedRecorded = calcRecorded (data.calcs, usedTicksCalc);
     const bool keyRecorded = calcRecorded (data.calcs, clipKeyCalc);
     const auto usedCalcText = calcVersionText (currentCalc (usedTicksCalc));
     const auto keyCalcText = calcVersionText (currentCalc (clipKeyCalc));
     const auto playText = playTextOf (data);
     ClipTextMemo memo;
+    // The bars of all rows in one store; a clip has at most one bar per note.
+    const auto bars = std::make_shared<std::vector<NoteBar>>();
+    std::size_t noteTotal = 0;
+    for (const auto& fact : data.clipFacts)
+        noteTotal += fact.usedNotes.items().size();
+    bars->reserve (noteTotal);
 
     for (const auto& fact : data.clipFacts)
     {
@@ -87,11 +96,12 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         if (layout.ok)
         {
-            row.picture.boxes.reserve (layout.boxes.size());
+            const auto first = bars->size();
             for (const auto& box : layout.boxes)
-                row.picture.boxes.push_back (
+                bars->push_back (
                     {box.x, box.y, box.width, box.height,
                      box.velocity.has_value() ? std::optional<float> ((float) *box.velocity / 127.0f) : std::nullopt});
+            row.picture.boxes = NoteBars (bars, first, bars->size() - first);
             row.picture.rows = std::max (12, layout.highestKey - layout.lowestKey + 1);
             if (barLength.has_value() && length.value > 0)
                 row.picture.barWidth = (double) *barLength / (double) length.value;
@@ -118,12 +128,12 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         row.nameFact.value = row.name;
         row.nameFact.tooltip =
-            row.name + "\n" + (named ? fromFile : juce::translate ("no clip name in the project file"));
+            row.name + "\n" + (named ? fromFile : noClipName);
         row.nameFact.known = named;
 
         row.trackFact.value = track;
         row.trackFact.tooltip =
-            track + "\n" + (trackNamed ? fromFile : juce::translate ("no track name in the project file"));
+            track + "\n" + (trackNamed ? fromFile : noTrackName);
         row.trackFact.known = trackNamed;
 
         if (key.known)
@@ -133,7 +143,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
         }
         else
         {
-            row.keyFact.value = juce::translate ("unknown");
+            row.keyFact.value = unknown;
             row.keyFact.tooltip = row.keyFact.value + "\n" + utf8 (key.reason);
             row.keyFact.known = false;
             if (songKey.known && fact.usedNotes.ok && notesFitKey (fact.usedNotes.items(), songKey.value))
@@ -157,7 +167,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
         }
         else
         {
-            row.lengthFact.value = juce::translate ("unknown");
+            row.lengthFact.value = unknown;
             row.lengthFact.tooltip = row.lengthFact.value + "\n" + utf8 (length.reason);
             row.lengthFact.known = false;
         }

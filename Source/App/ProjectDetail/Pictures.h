@@ -10,7 +10,9 @@
 #include "Core/Model/Project.h"
 #include "Core/Model/SoundingNote.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,10 +64,72 @@ struct NoteBar
     std::optional<float> velocity;
 };
 
+/** The bars of a note picture, shared by the copies of the picture: the views
+    copy the clip rows and placements they show, and a build keeps the bars of
+    all its clips in one store. A change goes to a vector of its own when the
+    bars are shared or only a part of a store. */
+class NoteBars
+{
+public:
+    using Store = std::shared_ptr<std::vector<NoteBar>>;
+
+    NoteBars() = default;
+    NoteBars (std::initializer_list<NoteBar> bars) : NoteBars (std::vector<NoteBar> (bars)) {}
+    explicit NoteBars (std::vector<NoteBar> bars)
+    {
+        if (! bars.empty())
+        {
+            count = bars.size();
+            store = std::make_shared<std::vector<NoteBar>> (std::move (bars));
+        }
+    }
+    /** The part of the store from first on, count bars long. */
+    NoteBars (Store shared, std::size_t first, std::size_t length)
+        : store (length > 0 ? std::move (shared) : nullptr), offset (length > 0 ? first : 0), count (length)
+    {
+    }
+
+    const NoteBar* begin() const noexcept { return count > 0 ? store->data() + offset : nullptr; }
+    const NoteBar* end() const noexcept { return begin() + count; }
+    std::size_t size() const noexcept { return count; }
+    bool empty() const noexcept { return count == 0; }
+    const NoteBar& operator[] (std::size_t index) const noexcept { return begin()[index]; }
+    /** Whether both read the very same bars. */
+    bool sharesBarsWith (const NoteBars& other) const noexcept { return count > 0 && begin() == other.begin(); }
+
+    void reserve (std::size_t wanted) { writable().reserve (wanted); }
+    void push_back (const NoteBar& bar)
+    {
+        writable().push_back (bar);
+        ++count;
+    }
+    void clear() noexcept
+    {
+        store.reset();
+        offset = count = 0;
+    }
+
+private:
+    std::vector<NoteBar>& writable()
+    {
+        if (store == nullptr || store.use_count() > 1 || offset != 0 || count != store->size())
+        {
+            auto own = std::make_shared<std::vector<NoteBar>> (begin(), end());
+            store = std::move (own);
+            offset = 0;
+        }
+        return *store;
+    }
+
+    Store store;
+    std::size_t offset = 0;
+    std::size_t count = 0;
+};
+
 /** The small piano-roll picture of a clip's notes; empty when there is nothing to draw. */
 struct NotePicture
 {
-    std::vector<NoteBar> boxes;
+    NoteBars boxes;
     /** At least 12 when there are boxes. */
     std::int32_t rows = 0;
     /** One bar and one beat (a quarter note) as fractions of the width. */

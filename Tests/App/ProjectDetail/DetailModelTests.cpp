@@ -472,6 +472,60 @@ TEST (DetailModel, clipRowsExplainEveryValue)
     EXPECT_EQ (details.clipRows[0].usedFact.value, "1x");
 }
 
+TEST (DetailModel, copiedNotePicturesShareTheirBarsUntilOneIsChanged)
+{
+    auto data = baseData();
+    ClipFact fact;
+    fact.id = 10;
+    fact.trackId = 1;
+    fact.time = std::string ("0");
+    fact.timeUnit = std::string ("beats");
+    fact.usedTicks = KnownCount::of (7680, ValueOrigin::computed);
+    fact.usedNotes = NotesOutcome::of (std::vector<SoundingNote> {heard (0, 960, 60), heard (960, 960, 64)}, 1);
+    data.clipFacts = {fact};
+    const auto details = built (data);
+    ASSERT_EQ (details.clipRows.size(), 1u);
+    const auto& original = details.clipRows[0].picture.boxes;
+    ASSERT_EQ (original.size(), 2u);
+    const auto first = original[0];
+
+    // The views copy the rows they show: the copy reads the same bars, not a copy of them.
+    auto rows = details.clipRows;
+    EXPECT_TRUE (rows[0].picture.boxes.sharesBarsWith (original));
+
+    // A changed copy gets bars of its own; the model's stay as they were.
+    rows[0].picture.boxes.push_back ({0.9, 0.0, 0.1, 0.1, std::nullopt});
+    EXPECT_EQ (rows[0].picture.boxes.size(), 3u);
+    ASSERT_EQ (original.size(), 2u);
+    EXPECT_EQ (original[0].x, first.x);
+    EXPECT_EQ (original[0].velocity, first.velocity);
+    auto cleared = details.clipRows;
+    cleared[0].picture.boxes.clear();
+    EXPECT_TRUE (cleared[0].picture.empty());
+    EXPECT_EQ (details.clipRows[0].picture.boxes.size(), 2u);
+
+    // Pictures that hold parts of one store: growing the first must not write over the second.
+    const auto store = std::make_shared<std::vector<NoteBar>> (
+        std::vector<NoteBar> {{0.0, 0.1, 0.2, 0.1, std::nullopt}, {0.5, 0.3, 0.2, 0.1, 1.0f}});
+    NoteBars front (store, 0, 1), back (store, 1, 1);
+    front.push_back ({0.7, 0.7, 0.1, 0.1, std::nullopt});
+    ASSERT_EQ (front.size(), 2u);
+    EXPECT_EQ (front[1].x, 0.7);
+    ASSERT_EQ (back.size(), 1u);
+    EXPECT_EQ (back[0].x, 0.5);
+    EXPECT_EQ ((*store)[1].x, 0.5);
+    EXPECT_TRUE (NoteBars (store, 1, 0).empty());
+
+    // Bars built from a list, and an empty picture, read as any other.
+    NotePicture listed;
+    EXPECT_TRUE (listed.empty());
+    EXPECT_EQ (listed.boxes.begin(), listed.boxes.end());
+    listed.boxes = {{0.0, 0.5, 0.5, 0.1, 0.5f}, {0.5, 0.2, 0.5, 0.1, std::nullopt}};
+    ASSERT_EQ (listed.boxes.size(), 2u);
+    EXPECT_EQ (listed.boxes[1].x, 0.5);
+    EXPECT_EQ (listed.boxes[0].velocity, std::optional<float> (0.5f));
+}
+
 TEST (DetailModel, keysShowInTheInterfaceLanguageAndSortAsStored)
 {
     struct German

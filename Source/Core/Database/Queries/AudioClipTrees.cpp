@@ -38,11 +38,15 @@ juce::String readAudioClipTrees (SarnikDatabase& db, std::int64_t projectId, std
     clips.clear();
     std::vector<std::int64_t> ids;
     {
-        QueryRows rows (db, "WITH RECURSIVE below (outer_id, id) AS (SELECT c.id, c.id FROM clips c WHERE "
-                            "c.project_id = ?1 AND ((?2 = 0 AND c.placement = 'arrangement') OR (c.placement = "
-                            "'scene' AND c.scene_id = ?2)) UNION ALL SELECT b.outer_id, ic.id FROM clips ic JOIN below "
-                            "b ON ic.parent_clip_id = b.id) SELECT DISTINCT b.outer_id FROM below b CROSS JOIN "
-                            "contents ct ON ct.clip_id = b.id AND ct.kind = 'audio' ORDER BY b.outer_id");
+        // Walked up from the project's audio contents, found through its
+        // samples: the content rows, which carry the notes packets, stay unread.
+        static const char* const sql =
+            "WITH RECURSIVE audio_up (id) AS (SELECT ct.clip_id FROM samples s CROSS JOIN contents ct ON "
+            "ct.sample_id = s.id WHERE s.project_id = ?1 UNION SELECT p.parent_clip_id FROM audio_up u JOIN clips p "
+            "ON p.id = u.id WHERE p.parent_clip_id IS NOT NULL) SELECT r.id FROM audio_up u CROSS JOIN clips r ON "
+            "r.id = u.id WHERE r.parent_clip_id IS NULL AND r.project_id = ?1 AND ((?2 = 0 AND r.placement = "
+            "'arrangement') OR (r.placement = 'scene' AND r.scene_id = ?2)) ORDER BY r.id";
+        QueryRows rows (db, sql);
         rows.bind (projectId).bind (sceneId);
         while (rows.next())
             ids.push_back (rows.int64 (0));

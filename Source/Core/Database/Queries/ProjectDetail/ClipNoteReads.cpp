@@ -100,18 +100,30 @@ juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectD
             return rows.error();
     }
 
-    // Both reads give each clip once; together in the order of their ids, as one read would.
+    // Both reads give each clip once; together in the order of their ids, as one
+    // read would. The arrangement's facts mostly arrive in id order already, and
+    // a project without scene clips takes them as they are.
     if (arrangementFacts != nullptr)
     {
-        const auto scenesEnd = (std::ptrdiff_t) facts.size();
-        std::move (arrangementFacts->begin(), arrangementFacts->end(), std::back_inserter (facts));
-        arrangementFacts->clear();
         const auto byId = [] (const ClipFact& a, const ClipFact& b) { return a.id < b.id; };
-        std::sort (facts.begin() + scenesEnd, facts.end(), byId);
-        std::inplace_merge (facts.begin(), facts.begin() + scenesEnd, facts.end(), byId);
+        if (! std::is_sorted (arrangementFacts->begin(), arrangementFacts->end(), byId))
+            std::sort (arrangementFacts->begin(), arrangementFacts->end(), byId);
+        if (facts.empty())
+        {
+            facts.swap (*arrangementFacts);
+        }
+        else
+        {
+            const auto scenesEnd = (std::ptrdiff_t) facts.size();
+            std::move (arrangementFacts->begin(), arrangementFacts->end(), std::back_inserter (facts));
+            std::inplace_merge (facts.begin(), facts.begin() + scenesEnd, facts.end(), byId);
+        }
+        arrangementFacts->clear();
     }
 
     std::unordered_map<std::string, std::size_t> byFingerprint;
+    byFingerprint.reserve (facts.size());
+    data.clipFacts.reserve (data.clipFacts.size() + facts.size());
     for (auto& fact : facts)
     {
         if (! fingerprintRecorded)

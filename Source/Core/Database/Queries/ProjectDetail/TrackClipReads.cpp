@@ -221,11 +221,22 @@ juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, P
     if (rows.failed())
         return rows.error();
 
-    // Sorted here rather than by the statement, which would sort the analysis blobs along.
-    std::sort (clips.begin(), clips.end(), [] (const auto& a, const auto& b)
+    // Sorted here rather than by the statement, which would sort the analysis
+    // blobs along; the keys are sorted, so each record moves once.
+    struct Key
+    {
+        std::int64_t trackId, arrangementIndex;
+        std::size_t row;
+    };
+    std::vector<Key> order;
+    order.reserve (clips.size());
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        order.push_back ({clips[i].trackId, clips[i].arrangementIndex, i});
+    std::sort (order.begin(), order.end(), [] (const Key& a, const Key& b)
                { return std::tie (a.trackId, a.arrangementIndex) < std::tie (b.trackId, b.arrangementIndex); });
-    for (auto& clip : clips)
-        data.arrangementClips.push_back (std::move (clip));
+    data.arrangementClips.reserve (data.arrangementClips.size() + clips.size());
+    for (const auto& key : order)
+        data.arrangementClips.push_back (std::move (clips[key.row]));
     return {};
 }
 
