@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -225,12 +226,15 @@ TEST (FileIntoPlace, AStreamedFileHoldsEveryPieceInOrderAndAFailedWriterPlacesNo
     const auto writePieces = [&expected] (juce::OutputStream& out)
     {
         bool ok = true;
-        int seed = 1;
+        std::uint32_t seed = 1;
         for (const std::size_t size : {3u, 70000u, 1u, 65535u, 65536u, 0u, 200000u, 7u})
         {
             std::string piece (size, '\0');
             for (auto& c : piece)
-                c = (char) (seed = seed * 1103515245 + 12345) >> 16;
+            {
+                seed = seed * 1103515245u + 12345u;
+                c = (char) (seed >> 16);
+            }
             expected += piece;
             ok = ok && out.write (piece.data(), piece.size());
         }
