@@ -196,22 +196,6 @@ void collectTargets (const XmlNode& element, DawCheckState& state)
 }
 } // namespace
 
-std::optional<double> parsePointNumber (std::string_view text)
-{
-    // from_chars takes no "+"; a finite result over the whole text is in the number grammar.
-    if (!text.empty() && text.front() != '+')
-    {
-        double value = 0.0;
-        const auto end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars (text.data(), end, value);
-
-        if (error == std::errc() && stop == end && std::isfinite (value))
-            return value;
-    }
-
-    return parseNumberText (text);
-}
-
 void collectAutomationTargets (const XmlNode& root, DawCheckState& state)
 {
     collectTargets (root, state);

@@ -16,11 +16,6 @@
 namespace sarnik
 {
 
-/** parseNumberText's value of a point's time or value text, the plain and
-    exponent forms writers use (17-digit times among them) in one from_chars
-    call; a "+", an overflow or an underflow takes parseNumberText's own path. */
-std::optional<double> parsePointNumber (std::string_view text);
-
 /** Gathers the parameter of every Target in the whole document, also in parts
     the check will drop, into state.automatedParameters. */
 void collectAutomationTargets (const XmlNode& root, DawCheckState& state);

@@ -400,6 +400,22 @@ std::optional<double> parseNumberText (std::string_view text) noexcept
     return value;
 }
 
+std::optional<double> parsePointNumber (std::string_view text)
+{
+    // from_chars takes no "+"; a finite result over the whole text is in the number grammar.
+    if (!text.empty() && text.front() != '+')
+    {
+        double value = 0.0;
+        const auto end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars (text.data(), end, value);
+
+        if (error == std::errc() && stop == end && std::isfinite (value))
+            return value;
+    }
+
+    return parseNumberText (text);
+}
+
 std::optional<std::string> formatNumberText (double value, bool allowExponent)
 {
     return formatNumber (value, allowExponent ? 0 : 1);

@@ -32,6 +32,11 @@ bool isNumberText (std::string_view text) noexcept;
     text's sign) or a subnormal. One leading "+" is accepted. */
 std::optional<double> parseNumberText (std::string_view text) noexcept;
 
+/** parseNumberText's value of a point's time or value text, the plain and
+    exponent forms writers use (17-digit times among them) in one from_chars
+    call; a "+", an overflow or an underflow takes parseNumberText's own path. */
+std::optional<double> parsePointNumber (std::string_view text);
+
 /** The shortest text (1 to 17 significant digits) that reads back to the same
     value: plain decimal for decimal exponents -6 to 20, otherwise "d.ddde+N" /
     "d.ddde-N" when allowExponent is true and none when it is false. Zero of

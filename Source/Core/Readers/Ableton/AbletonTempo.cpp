@@ -1,6 +1,5 @@
 #include "Core/Readers/Ableton/AbletonTempo.h"
 
-#include "Core/Document/AutomationCurveCheck.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
