@@ -39,17 +39,36 @@ std::vector<ProjectRow> buildVersionRows (std::vector<ProjectRow> rows, const Ve
         folded.push_back ({rows[i].key, rows[i].path, rows[i].sourceModified, 0, 0, false, false, i});
     folded = arrangeVersionGroups (std::move (folded), groupOf, openGroups, keptKey);
 
-    // Each row moves once, straight to its place.
-    std::vector<ProjectRow> shown;
-    shown.reserve (folded.size());
-    for (const auto& f : folded)
+    const auto mark = [] (ProjectRow& row, const FoldedRow& f)
     {
-        auto& row = shown.emplace_back (std::move (rows[f.index]));
         row.versionGroup = f.versionGroupId;
         row.olderVersions = f.otherVersions;
         row.isOlderVersion = f.isVersionMember;
         row.versionsShown = f.versionGroupOpen;
+    };
+
+    // With every group closed, or its others already after its head, the shown rows keep
+    // their order: they close up in place, the rows before the first hidden one untouched.
+    bool inOrder = true;
+    for (std::size_t k = 1; k < folded.size() && inOrder; ++k)
+        inOrder = folded[k - 1].index < folded[k].index;
+    if (inOrder)
+    {
+        for (std::size_t k = 0; k < folded.size(); ++k)
+        {
+            if (folded[k].index != k)
+                rows[k] = std::move (rows[folded[k].index]);
+            mark (rows[k], folded[k]);
+        }
+        rows.erase (rows.begin() + (std::ptrdiff_t)folded.size(), rows.end());
+        return rows;
     }
+
+    // Each row moves once, straight to its place.
+    std::vector<ProjectRow> shown;
+    shown.reserve (folded.size());
+    for (const auto& f : folded)
+        mark (shown.emplace_back (std::move (rows[f.index])), f);
     return shown;
 }
 

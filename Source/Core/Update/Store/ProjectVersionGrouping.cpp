@@ -99,7 +99,7 @@ bool joinSimilarInFolder (const std::vector<std::size_t>& records, const std::ve
     };
     std::vector<Held> held;
     for (std::size_t local = 0; local < n; ++local)
-        for (const auto& hash : files[records[local]].contentHashes)
+        for (const auto hash : files[records[local]].contentHashes)
         {
             unsigned char bytes[8] = {};
             std::memcpy (bytes, hash.data(), std::min<std::size_t> (hash.size(), 8));

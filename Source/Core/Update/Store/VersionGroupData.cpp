@@ -4,7 +4,6 @@
 #include "Core/Readers/Common/AutosaveCopies.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 namespace sarnik
@@ -71,18 +70,18 @@ juce::String queryVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
     };
 
     // A project's clips mostly come one after another: their hashes gather here
-    // and move over in one piece, so a file's list is made once per run.
-    std::vector<std::string> run;
+    // and go over in one piece, so a file's buffer is made once per run.
+    VersionHashes run;
     juce::int64 lastId = 0;
     VersionFile* last = nullptr;
     const auto moveRun = [&]
     {
         if (last != nullptr && !run.empty())
         {
-            auto& hashes = last->contentHashes;
-            if (hashes.empty())
-                hashes.reserve (run.size());
-            std::move (run.begin(), run.end(), std::back_inserter (hashes));
+            if (last->contentHashes.empty())
+                last->contentHashes = run;
+            else
+                last->contentHashes.append (run);
         }
         run.clear();
     };
@@ -115,7 +114,7 @@ juce::String queryVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
                 if (last == nullptr)
                     return;
             }
-            run.emplace_back (row.contentHash);
+            run.add (row.contentHash);
         });
     moveRun();
     return error;

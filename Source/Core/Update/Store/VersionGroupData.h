@@ -16,12 +16,65 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace sarnik
 {
 class SarnikDatabase;
+
+/** A project's clip content hashes, each after its length in one text: one buffer
+    for the project however many clips it has. */
+class VersionHashes
+{
+public:
+    VersionHashes() = default;
+    VersionHashes (const std::vector<std::string>& hashes)
+    {
+        for (const auto& hash : hashes)
+            add (hash);
+    }
+
+    void add (std::string_view hash)
+    {
+        const auto length = (std::uint32_t)hash.size();
+        bytes.append ((const char*)&length, sizeof (length));
+        bytes.append (hash);
+    }
+    /** The other's hashes after these. */
+    void append (const VersionHashes& other) { bytes += other.bytes; }
+    void clear() { bytes.clear(); }
+    bool empty() const { return bytes.empty(); }
+    bool operator== (const VersionHashes&) const = default;
+
+    class Iterator
+    {
+    public:
+        explicit Iterator (const char* position) : at (position) {}
+        std::string_view operator*() const { return {at + sizeof (std::uint32_t), length()}; }
+        Iterator& operator++()
+        {
+            at += sizeof (std::uint32_t) + length();
+            return *this;
+        }
+        bool operator== (const Iterator&) const = default;
+
+    private:
+        std::size_t length() const
+        {
+            std::uint32_t length = 0;
+            std::memcpy (&length, at, sizeof (length));
+            return length;
+        }
+        const char* at;
+    };
+    Iterator begin() const { return Iterator (bytes.data()); }
+    Iterator end() const { return Iterator (bytes.data() + bytes.size()); }
+
+private:
+    std::string bytes;
+};
 
 /** One stored project as the version grouping sees it. */
 struct VersionFile
@@ -35,7 +88,7 @@ struct VersionFile
     /** Empty when the library holds none. */
     std::string sourceChecksum;
     /** The content hash of every clip that has one; repeats stay. */
-    std::vector<std::string> contentHashes;
+    VersionHashes contentHashes;
     /** The song the file belongs to: its folder, "/" and its stem. */
     std::string songKey;
     /** For a history or autosave copy, the song key of the song it copies; else empty. */

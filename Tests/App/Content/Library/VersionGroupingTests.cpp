@@ -89,6 +89,35 @@ TEST (VersionRows, GroupsFoldUnderTheirNewestMemberAndOpenForTheKeptKey)
     EXPECT_EQ (folded[1].path, "/music/c.song") << "the rows keep their fields";
 }
 
+TEST (VersionRows, RowsKeepTheirFieldsWhetherTheyCloseUpWhereTheyStandOrMove)
+{
+    // q's other follows it; t's other stands before it, so an open t moves it.
+    const std::vector<ProjectRow> rows = {row ("p", 1), row ("q", 9), row ("r", 4), row ("s", 2), row ("t", 7),
+                                          row ("u", 3)};
+    const VersionGroupMap groups = {{"q", 2}, {"r", 2}, {"s", 5}, {"t", 5}};
+    const struct
+    {
+        std::set<juce::int64> open;
+        const char* expected;
+    } cases[] = {
+        {{}, "p | q*1 | t*1 | u"},
+        {{2}, "p | q*1+ |   r | t*1 | u"},
+        {{5}, "p | q*1 | t*1+ |   s | u"},
+        {{2, 5}, "p | q*1+ |   r | t*1+ |   s | u"},
+    };
+    for (const auto& c : cases)
+    {
+        auto table = rows;
+        table[0].previewLabel = "kept";
+        const auto folded = buildVersionRows (std::move (table), groups, c.open, "");
+        EXPECT_EQ (shown (folded), c.expected);
+        for (const auto& r : folded)
+            EXPECT_EQ (r.path, "/music/" + r.key + ".song") << c.expected;
+        EXPECT_EQ (folded[0].previewLabel, "kept") << c.expected;
+        EXPECT_EQ (folded.back().versionGroup, 0) << c.expected;
+    }
+}
+
 TEST (VersionGrouping, TheJobGroupsAStoredLibraryAndStopsBetweenItsSteps)
 {
     GroupLibrary lib;

@@ -52,8 +52,8 @@ struct VersionLibrary : StoreLibrary
 juce::String describe (const sarnik::VersionFile& file)
 {
     juce::StringArray hashes;
-    for (const auto& hash : file.contentHashes)
-        hashes.add (hash);
+    for (const auto hash : file.contentHashes)
+        hashes.add (juce::String::fromUTF8 (hash.data(), (int)hash.size()));
     return juce::String (file.projectId) + " [" + file.folder + "] [" + file.sourceChecksum + "] [" +
            hashes.joinIntoString (",") + "] [" + file.songKey + "] [" + file.autosaveOf + "]";
 }
@@ -102,6 +102,32 @@ TEST (VersionGroupData, theFolderIsThePathBeforeItsLastSeparator)
     };
     for (const auto& [path, folder] : cases)
         EXPECT_EQ (versionFolderOf (path), folder) << path;
+}
+
+TEST (VersionGroupData, aProjectsHashesComeBackAsTheyWereAddedWhateverTheirLengths)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {""},
+        {"", "h1", ""},
+        {std::string (64, 'e'), "h1", std::string (64, 'e')},
+        {std::string (300, 'a'), std::string (70000, 'b'), "c"},
+    };
+    for (const auto& hashes : cases)
+    {
+        const sarnik::VersionHashes packed (hashes);
+        EXPECT_EQ (packed.empty(), hashes.empty());
+        std::vector<std::string> back;
+        for (const auto hash : packed)
+            back.emplace_back (hash);
+        EXPECT_EQ (back, hashes);
+
+        // Two halves appended make the whole list.
+        const auto half = hashes.begin() + (std::ptrdiff_t)(hashes.size() / 2);
+        sarnik::VersionHashes joined (std::vector<std::string> (hashes.begin(), half));
+        joined.append (sarnik::VersionHashes (std::vector<std::string> (half, hashes.end())));
+        EXPECT_TRUE (joined == packed) << hashes.size();
+    }
 }
 
 TEST (VersionGroupData, everyProjectNotRemovedIsReadWithItsHashesAndSongKeys)
@@ -170,8 +196,8 @@ TEST (VersionGroupData, aProjectsHashesAreReadWhereverItsClipsStandAndWhateverIt
         ASSERT_EQ (loadVersionGroupData (lib.db, data), juce::String()) << name;
         std::map<juce::int64, std::string> hashesOf;
         for (const auto& file : data.files)
-            for (const auto& hash : file.contentHashes)
-                hashesOf[file.projectId] += (hashesOf[file.projectId].empty() ? "" : ",") + hash;
+            for (const auto hash : file.contentHashes)
+                hashesOf[file.projectId] += (hashesOf[file.projectId].empty() ? "" : ",") + std::string (hash);
         EXPECT_EQ (data.files.size(), 3u) << name;
         EXPECT_EQ (hashesOf[ids[0]], "a1,a2,a3,a1") << name;
         EXPECT_EQ (hashesOf[ids[1]], "b1,b2,b3") << name;
