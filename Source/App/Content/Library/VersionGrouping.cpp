@@ -123,10 +123,11 @@ std::optional<VersionGroupResult> groupProjectVersionsJob (const juce::File& dat
 
     VersionGroupResult result;
     result.groupOf.reserve (grouped.groupOf.size());
-    for (const auto& file : data.files)
+    // The files are done with: their uids move into the keys.
+    for (auto& file : data.files)
         if (const auto group = grouped.groupOf.find (file.projectId); group != grouped.groupOf.end())
         {
-            result.groupOf[file.uid] = group->second;
+            result.groupOf[std::move (file.uid)] = group->second;
             // A group's id is the smallest project id in it.
             result.groups += file.projectId == group->second ? 1 : 0;
         }

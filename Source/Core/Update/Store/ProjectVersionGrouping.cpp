@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <compare>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string_view>
 
 namespace sarnik
@@ -43,15 +45,39 @@ private:
 
 void joinSameChecksum (const std::vector<VersionFile>& files, RecordSets& sets)
 {
-    std::unordered_map<std::string_view, std::size_t> anchors;
-    anchors.reserve (files.size());
+    // An open table of the first record of each checksum, kept with the text's hash so
+    // that only equal hashes read the texts: no allocation per record.
+    constexpr auto empty = std::numeric_limits<std::size_t>::max();
+    struct Slot
+    {
+        std::size_t hash = 0;
+        std::size_t record = empty;
+    };
+    std::size_t size = 16;
+    while (size < 2 * files.size())
+        size *= 2;
+    std::vector<Slot> slots (size);
+    const std::hash<std::string_view> hashOf;
     for (std::size_t i = 0; i < files.size(); ++i)
     {
-        if (files[i].sourceChecksum.empty())
+        const std::string_view checksum = files[i].sourceChecksum;
+        if (checksum.empty())
             continue;
-        const auto [anchor, first] = anchors.emplace (files[i].sourceChecksum, i);
-        if (!first)
-            sets.join (anchor->second, i);
+        const auto hash = hashOf (checksum);
+        for (auto at = hash & (size - 1);; at = (at + 1) & (size - 1))
+        {
+            auto& slot = slots[at];
+            if (slot.record == empty)
+            {
+                slot = {hash, i};
+                break;
+            }
+            if (slot.hash == hash && files[slot.record].sourceChecksum == checksum)
+            {
+                sets.join (slot.record, i);
+                break;
+            }
+        }
     }
 }
 

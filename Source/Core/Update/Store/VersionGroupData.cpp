@@ -90,7 +90,8 @@ juce::String queryVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
         db,
         [&] (VersionProjectRow&& row)
         {
-            VersionFile file;
+            // Made in place: a record moved in would cost a move of every field.
+            auto& file = data.files.emplace_back();
             file.projectId = row.id;
             file.uid = std::move (row.uid);
             file.folder = versionFolderOf (row.path);
@@ -98,7 +99,6 @@ juce::String queryVersionGroupData (SarnikDatabase& db, VersionGroupData& data)
             auto keys = songAutosaveInfo (row.path);
             file.songKey = std::move (keys.copyKey);
             file.autosaveOf = std::move (keys.ownerKey);
-            data.files.push_back (std::move (file));
         },
         [&] (const VersionHashRow& row)
         {

@@ -75,6 +75,38 @@ TEST (ProjectVersionGrouping, checksumsAndCopiesJoinAcrossFolders)
     EXPECT_EQ (groupsOf (groupProjectVersions (files, {})), "3>3 5>3 8>3 10>10 11>10 12>10 20>20 21>20");
 }
 
+TEST (ProjectVersionGrouping, manyChecksumsEachJoinOnlyTheirOwnCopies)
+{
+    // Enough checksums that many share a place in any table of them; ids as a library scatters them.
+    std::vector<VersionFile> files;
+    for (int i = 0; i < 6000; ++i)
+        files.push_back (file ((i * 7919) % 6007 + 1, "/f" + std::to_string (i % 40),
+                               i % 3 == 2 ? "" : "sum-" + std::to_string (i % 2000)));
+    const auto groups = groupProjectVersions (files, {});
+    std::map<std::string, juce::int64> smallest;
+    for (const auto& f : files)
+        if (!f.sourceChecksum.empty())
+        {
+            const auto [at, added] = smallest.emplace (f.sourceChecksum, f.projectId);
+            at->second = std::min (at->second, f.projectId);
+        }
+    std::size_t joined = 0;
+    for (const auto& f : files)
+    {
+        const auto group = groups.groupOf.find (f.projectId);
+        if (f.sourceChecksum.empty())
+        {
+            EXPECT_EQ (group, groups.groupOf.end()) << f.projectId;
+            continue;
+        }
+        ASSERT_NE (group, groups.groupOf.end()) << f.projectId;
+        EXPECT_EQ (group->second, smallest[f.sourceChecksum]) << f.projectId;
+        ++joined;
+    }
+    EXPECT_EQ (joined, 4000u);
+    EXPECT_EQ (groups.groupOf.size(), 4000u);
+}
+
 TEST (ProjectVersionGrouping, projectsOfOneFolderJoinWhenTheyShareEnoughContent)
 {
     struct Case
