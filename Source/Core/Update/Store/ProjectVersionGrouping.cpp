@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <compare>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <string_view>
@@ -113,8 +112,9 @@ bool joinSimilarInFolder (const std::vector<std::size_t>& records, const std::ve
         return false;
 
     // Hash beside the record's place in the folder, sorted, each pair once: each
-    // run of one hash lists the records holding it in folder order. The first
-    // bytes as a number decide most comparisons without reading the texts.
+    // run of one hash lists the records holding it in folder order. A number made
+    // from the whole text decides most comparisons without reading the texts, also
+    // where the hashes of a folder begin alike.
     struct Held
     {
         std::uint64_t head;
@@ -123,17 +123,11 @@ bool joinSimilarInFolder (const std::vector<std::size_t>& records, const std::ve
         bool operator== (const Held&) const = default;
         auto operator<=> (const Held&) const = default;
     };
+    const std::hash<std::string_view> headOf;
     std::vector<Held> held;
     for (std::size_t local = 0; local < n; ++local)
         for (const auto hash : files[records[local]].contentHashes)
-        {
-            unsigned char bytes[8] = {};
-            std::memcpy (bytes, hash.data(), std::min<std::size_t> (hash.size(), 8));
-            std::uint64_t head = 0;
-            for (const auto byte : bytes)
-                head = head << 8 | byte;
-            held.push_back ({head, hash, (std::uint32_t)local});
-        }
+            held.push_back ({(std::uint64_t)headOf (hash), hash, (std::uint32_t)local});
     std::sort (held.begin(), held.end());
     held.erase (std::unique (held.begin(), held.end()), held.end());
 
@@ -142,7 +136,7 @@ bool joinSimilarInFolder (const std::vector<std::size_t>& records, const std::ve
     std::uint64_t pairTotal = 0;
     for (std::size_t from = 0, to = 0; from < held.size(); from = to)
     {
-        for (to = from + 1; to < held.size() && held[to].hash == held[from].hash;)
+        for (to = from + 1; to < held.size() && held[to].head == held[from].head && held[to].hash == held[from].hash;)
             ++to;
         const auto k = (std::uint64_t)(to - from);
         pairTotal += k * (k - 1) / 2;
