@@ -1,5 +1,7 @@
 #include "Core/Readers/Common/AutosaveCopies.h"
 
+#include <string_view>
+
 namespace sarnik
 {
 namespace
@@ -131,11 +133,29 @@ bool isSongAutosave (const std::string& path)
 
 SongCopyKeys songAutosaveInfo (const std::string& path)
 {
+    static const std::string marker = ".autosave ";
+    SongCopyKeys keys;
+
+    // The copy key straight from the path, and no more texts made for a path that
+    // cannot be a copy: the version grouping asks this of every project.
+    {
+        const std::string_view whole = path;
+        const auto separator = lastSeparator (path);
+        const auto name = separator == noPosition ? whole : whole.substr (separator + 1);
+        const auto dot = name.rfind ('.');
+        const auto stem = dot == noPosition || dot == 0 ? name : name.substr (0, dot);
+        const auto folderSize = separator == noPosition ? 0 : separator;
+        keys.copyKey.reserve (folderSize + 1 + stem.size());
+        keys.copyKey.append (whole.substr (0, folderSize)).append (1, '/').append (stem);
+
+        const auto extension = dot == noPosition ? std::string_view() : name.substr (dot);
+        const bool song = extension.size() == 5 && lowerCase (std::string (extension)) == ".song";
+        if (!song && stem.find (marker) == std::string_view::npos)
+            return keys;
+    }
+
     const auto folder = folderOf (path);
     const auto stem = fileStem (fileNameOf (path));
-
-    SongCopyKeys keys;
-    keys.copyKey = folder + "/" + stem;
 
     if (isStudioOneHistoryCopy (path))
     {
@@ -148,7 +168,6 @@ SongCopyKeys songAutosaveInfo (const std::string& path)
         return keys;
     }
 
-    static const std::string marker = ".autosave ";
     const auto at = stem.rfind (marker);
     if (at == noPosition || at == 0 || !isAutosaveCounter (stem.substr (at + marker.size())))
         return keys;

@@ -131,6 +131,9 @@ TEST (AutosaveCopies, KeysOfWrittenPathsInBothSeparatorStyles)
         {"Autosaves/Beat.autosave 3.als", "Autosaves/Beat.autosave 3", "", false, false},
         {"", "/", "", false, false},
         {"Music/", "Music/", "", false, false},
+        // A name that is all extension is its own stem.
+        {"C:/Music/Song/History/.song", "C:/Music/Song/History/.song", "", true, false},
+        {"C:/Music/Song/History/.Song.song", "C:/Music/Song/History/.Song", "", true, false},
     };
 
     for (const auto& c : cases)
