@@ -1,9 +1,10 @@
 // The version groups of a library of 100,000 projects in 2,000 folders, each
 // folder holding pairs of saved-as versions that share their clips and a few
 // byte-identical copies: the grouping job (its own connection, the read, the
-// grouping, the keys) and the fold of the table's 100,000 rows, timed side by
-// side with the bare read and grouping of the same library (BenchVersionGroups.h). The fold runs on
-// the message thread, so its time is printed on its own.
+// grouping, the keys) and the fold of a table of 100,000 rows moved into it,
+// timed side by side with the bare read and grouping of the same library
+// (BenchVersionGroups.h). The fold runs on the message thread, so its time is
+// printed on its own.
 //
 // The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
 
@@ -29,14 +30,13 @@ using sarnik::bench::millisecondsOf;
 constexpr int libraryProjects = 100000;
 constexpr int libraryFolders = 2000;
 constexpr int runs = 5;
-// The target is tighter than the floor allows; runs on a busy machine give
-// 1.3-1.6x. In shares of the floor's time (a profile of the run): the job's
-// read steps the same rows and also every uid (0.43, where the floor's steps
-// take about 0.37) and reads the columns into texts (0.14), makes each
-// project's record with its folder and song keys (0.14) and its list of clip
-// hashes (0.13), groups (0.26, as much as the floor's whole grouping) and keys
-// the result by uid (0.08); the fold is 0.21, two thirds of it the copy and
-// freeing of the table's 100,000 rows that it takes and hands back. The floor
+// Runs on a busy machine give 1.09-1.19x. In shares of the floor's time (the
+// job's own log lines and a profile of the run): the job's read is 0.67 of it,
+// stepping the same rows and also every uid and reading the columns 0.50 (the
+// floor's steps take about 0.37), the projects' records with their folder and
+// song keys 0.06 and their hash buffers 0.11; the grouping and the keys by uid
+// 0.26; freeing the read's records and the result 0.08; the fold 0.10, most of
+// it finding each row's group by uid and sorting the groups' rows. The floor
 // groups by numbers only and has no rows, uids or song keys; the table finds
 // its rows by uid and the song keys join the autosave copies, so neither can go.
 constexpr double target = 1.3;
@@ -144,6 +144,10 @@ void versionsBench (benchmark::State& state)
             if (!result)
                 fail ("the grouping job gave nothing");
             groupsFound = result->groups;
+            // No copies and no folder too large here: both groupings must agree.
+            if ((std::size_t) result->projects != bareGrouped)
+                fail ("the job grouped " + std::to_string (result->projects) + " projects, the bare grouping " +
+                      std::to_string (bareGrouped));
             if (lib.tables.empty())
                 fail ("more runs than tables");
             auto table = std::move (lib.tables.back());
