@@ -145,7 +145,7 @@ void versionsBench (benchmark::State& state)
                 fail ("the grouping job gave nothing");
             groupsFound = result->groups;
             // No copies and no folder too large here: both groupings must agree.
-            if ((std::size_t) result->projects != bareGrouped)
+            if ((std::size_t)result->projects != bareGrouped)
                 fail ("the job grouped " + std::to_string (result->projects) + " projects, the bare grouping " +
                       std::to_string (bareGrouped));
             if (lib.tables.empty())

@@ -92,8 +92,8 @@ TEST (VersionRows, GroupsFoldUnderTheirNewestMemberAndOpenForTheKeptKey)
 TEST (VersionRows, RowsKeepTheirFieldsWhetherTheyCloseUpWhereTheyStandOrMove)
 {
     // q's other follows it; t's other stands before it, so an open t moves it.
-    const std::vector<ProjectRow> rows = {row ("p", 1), row ("q", 9), row ("r", 4), row ("s", 2), row ("t", 7),
-                                          row ("u", 3)};
+    const std::vector<ProjectRow> rows = {row ("p", 1), row ("q", 9), row ("r", 4),
+                                          row ("s", 2), row ("t", 7), row ("u", 3)};
     const VersionGroupMap groups = {{"q", 2}, {"r", 2}, {"s", 5}, {"t", 5}};
     const struct
     {

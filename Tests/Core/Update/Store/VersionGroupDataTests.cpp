@@ -123,7 +123,7 @@ TEST (VersionGroupData, aProjectsHashesComeBackAsTheyWereAddedWhateverTheirLengt
         EXPECT_EQ (back, hashes);
 
         // Two halves appended make the whole list.
-        const auto half = hashes.begin() + (std::ptrdiff_t)(hashes.size() / 2);
+        const auto half = hashes.begin() + (std::ptrdiff_t) (hashes.size() / 2);
         sarnik::VersionHashes joined (std::vector<std::string> (hashes.begin(), half));
         joined.append (sarnik::VersionHashes (std::vector<std::string> (half, hashes.end())));
         EXPECT_TRUE (joined == packed) << hashes.size();
