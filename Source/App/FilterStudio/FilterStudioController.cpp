@@ -1190,13 +1190,14 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
         }
 
     sortStudioItems (tiles, order == 5, dated);
+    // The view lays out when its panels change and asks for the texts of the tiles it still
+    // shows; only the tiles handed over below may count as having their texts.
+    if (v != nullptr)
+        v->setPanelsHidden (snapshot->projectNames.empty());
     tilesByIdOnly = byIdOnly;
     tilesWithTexts.clear();
     if (v != nullptr)
-    {
-        v->setPanelsHidden (snapshot->projectNames.empty());
         v->setResults (std::move (tiles), heading, hint);
-    }
     fillVisibleTileTexts();
     followSelection (true, false);
     clearStudioSelection();

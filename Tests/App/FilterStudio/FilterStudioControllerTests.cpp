@@ -349,6 +349,37 @@ TEST (FilterStudioController, tileTextsAreMadeForThePageShownAndForEachPageScrol
     EXPECT_EQ (s.views.tiles[0].title, "Example");
 }
 
+TEST (FilterStudioController, everyPassGivesTheShownTilesTheirTextsThoughTheViewLaysOutBeforeTakingThem)
+{
+    // The view lays out and asks for the shown tiles' texts when its panels change, which
+    // comes before it takes a pass's tiles; those arrive by id and need their texts too.
+    Studio all, s;
+    s.views.visibleRange = {{0, 2}};
+    s.views.onLayout = [&s] { s.controller.onVisibleTilesChanged(); };
+    for (auto* studio : {&all, &s})
+    {
+        studio->controller.reloadStudio();
+        studio->controller.takeStudioData (studio->loads.back().first, fivePatterns(), {});
+    }
+    const std::function<void (FilterStudioController&)> passes[] = {
+        [] (FilterStudioController&) {},
+        [] (FilterStudioController& c) { c.applyStudioFilters(); },
+        [] (FilterStudioController& c) { c.onSortChanged (1); },
+        [] (FilterStudioController& c) { c.onSortChanged (0); }};
+    for (std::size_t pass = 0; pass < std::size (passes); ++pass)
+    {
+        passes[pass] (all.controller);
+        passes[pass] (s.controller);
+        ASSERT_EQ (s.views.tiles.size(), all.views.tiles.size()) << pass;
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_FALSE (s.views.tiles[i].title.isEmpty()) << pass << " " << i;
+            EXPECT_EQ (s.views.tiles[i].title, all.views.tiles[i].title) << pass << " " << i;
+            EXPECT_EQ (s.views.tiles[i].countText, all.views.tiles[i].countText) << pass << " " << i;
+        }
+    }
+}
+
 TEST (FilterStudioController, facetClicksReadTheChoiceAndTheHiddenHintUndoesItsFilter)
 {
     Studio s;

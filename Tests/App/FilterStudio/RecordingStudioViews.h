@@ -5,6 +5,7 @@
 
 #include "App/FilterStudio/StudioViews.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -46,6 +47,9 @@ struct RecordingStudioViews final : StudioViews
     int similarProgressCalls = 0;
     std::int64_t gridSource = 0;
     int resultsCalls = 0;
+    /** Called where the real view lays out and reports the tiles it shows: when its tiles or
+        its panels change. */
+    std::function<void()> onLayout;
 
     StudioItem* tile (std::int64_t id)
     {
@@ -64,6 +68,8 @@ struct RecordingStudioViews final : StudioViews
         message.clear();
         if (tile (selected) == nullptr)
             selected = 0;
+        if (onLayout)
+            onLayout();
     }
     void setTileTexts (std::vector<StudioItem> list) override
     {
@@ -153,7 +159,12 @@ struct RecordingStudioViews final : StudioViews
     void setPanelWidth (int width) override { panelWidth = juce::jlimit (190, 500, width); }
     void setFiltersShown (bool shown) override { filtersShown = shown; }
     void setDockWidth (int width) override { dockWidth = juce::jlimit (260, 520, width); }
-    void setPanelsHidden (bool hidden) override { panelsHidden = hidden; }
+    void setPanelsHidden (bool hidden) override
+    {
+        panelsHidden = hidden;
+        if (onLayout)
+            onLayout();
+    }
     void setFilterChoices (std::vector<StudioFilterChoice> lengths, std::vector<StudioFilterChoice> pitches) override
     {
         lengthChoices = std::move (lengths);
