@@ -6,17 +6,17 @@
 // clip's used notes decoded (BenchDetailRead.h).
 //
 // The target of 3 is met on quiet runs only: on a busy machine the ratio runs
-// 2.4-4.7 (median 4.2 over 15 runs; the floor alone swings between 12 and 25
+// 2.3-4.5 (median 3.8 over 15 runs; the floor alone swings between 12 and 25
 // ms from run to run, and a low floor makes most of the high ratios). Per
 // phase, on runs after the first (the first is cold, about twice as long): the
 // detail load on the worker 25-40 ms, nearly all of it the arrangement read
 // (the floor's read and decode plus the records the view keeps and the
 // statement's clip look-ups); the detail build of ProjectDetails 16-50 ms,
 // mostly the clips' note bars and the first writes to the memory they take
-// (page faults); the view's showProject 5-7 ms on the message thread, of it
-// the clips table's one copy of the rows and the arrangement tiles' note
-// strips (one per tile, a copy of its bars) about 1.5 ms each; the wave
-// slices 0.4 ms. The note layouts read each note once.
+// (page faults); the view's showProject 4-6 ms on the message thread, about
+// 1.5 ms of it the clips table's one copy of the rows (the arrangement tiles
+// make their note strips when first drawn, which the bench never does); the
+// wave slices 0.4 ms. The note layouts read each note once.
 
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "BenchDetailRead.h"
