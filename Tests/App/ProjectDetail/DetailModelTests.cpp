@@ -2,7 +2,8 @@
 // the bar grid and the ruler of seconds with the reason when there is none,
 // the reason of an arrangement whose tracks hold no clips,
 // lanes (a track whose parent is gone keeps its lane), placed and unplaced
-// clips, sections, clip rows and their listening status, the session grid, and
+// clips, sections, clip rows and their listening status, the session grid, the
+// note pictures that a clip row, its placements and a session cell share, and
 // audio clips whose samples are missing.
 
 #include "App/ProjectDetail/ArrangementExtras.h"

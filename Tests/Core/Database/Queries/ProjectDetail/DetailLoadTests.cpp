@@ -2,7 +2,8 @@
 // nothing when a read fails midway, the errors of a project that is not there,
 // the export read of a project the user removed, the note limit that refuses
 // a clip without decoding it, the clip facts made from the arrangement rows,
-// and a sample's length from the durations its uses state.
+// the arrangement clips by track and place however they were stored, and a
+// sample's length from the durations its uses state.
 
 #include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "Core/Database/Queries/ProjectDetail/DetailReads.h"
