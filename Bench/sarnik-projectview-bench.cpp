@@ -5,17 +5,27 @@
 // the same run: the bare read of the rows the detail load reads, with every
 // clip's used notes decoded (BenchDetailRead.h).
 //
-// The target of 3 is met on quiet runs only: 2.7-5.4 over 24 runs on a busy
-// machine, median 3.7 (the floor alone swings between 13 and 25 ms from run
-// to run, and a low floor makes most of the high ratios). Per phase, medians of the runs after the first
-// (the first is cold, about twice as long): the detail load on the worker
-// 26-30 ms (its arrangement read is the floor's read and decode plus the
-// records the view keeps), the detail build of ProjectDetails 15-30 ms, the
-// view's showProject 4-8 ms on the message thread (11-13 ms while the views'
-// copies of the clip rows and placements duplicated every note bar), the wave
-// slices 0.4 ms. Most of the build left is the note layouts of the clips and
-// the first writes to the memory their bars take (page faults), not sorting,
-// copies or texts.
+// The target of 3 is met on most runs, not on all: over two sets of 7 runs,
+// taken in turn with the code as it was before the clips table kept one copy
+// of its rows, the ratio ran 1.8-3.2 (medians 2.8 and 2.9) against 2.5-5.2
+// (medians 4.1 in both), and the time until the view holds the project 40-64
+// ms (median 44) against 58-75 ms (median 61) on the quieter set, 48-79 ms
+// (median 69) against 88-102 ms (median 99) on the busier one. The floor
+// alone swings between 13 and 25 ms from run to run, and a low floor makes
+// the high ratios. Per phase, on runs after the first two (which are cold,
+// two to three times as long while the allocator still returns the memory a
+// load frees): the detail load on the worker 21-40 ms (median 24),
+// nearly all of it the arrangement read, which is the floor's read and decode
+// plus the first writes to the memory of the notes and records the view
+// keeps (the floor decodes every clip into memory it reuses) and the
+// statement's clip look-ups; the detail build of ProjectDetails 8-24 ms
+// (median 15), mostly the note layouts of the clips (4 ms) and the first
+// writes to the one store of their bars, which the placements and session
+// cells read without velocities; the view's showProject 1-2 ms on the message
+// thread, mostly the clips table's one copy of the rows (the arrangement
+// tiles make their note strips when first drawn, which the bench never does);
+// the wave slices 0.4 ms. The longest message-thread gap runs 4-10 ms
+// (11-17 ms before).
 
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "BenchDetailRead.h"

@@ -151,13 +151,11 @@ LaneOfTrack addArrangementLanes (ProjectDetails& details, const ProjectDetailDat
 }
 
 /** The note picture of a clip's notes at a length, kept by the details for all clips. */
-using NotesLayout = std::function<const NotesPicture& (const SharedNotes&, std::int64_t)>;
+using LayoutOf = std::function<const ProjectDetails::NotesLayout& (const SharedNotes&, std::int64_t)>;
 
-/** The texts most clips show, translated once for all clips, and the store of
-    the bars of all their note pictures. */
+/** The texts most clips show, translated once for all clips. */
 struct ClipWords
 {
-    NoteBars::Store bars = std::make_shared<std::vector<NoteBar>>();
     juce::String lowToHigh = juce::translate ("LOW to HIGH");
     juce::String dragClip = juce::translate ("Drag MIDI clip");
     juce::String noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
@@ -167,10 +165,18 @@ struct ClipWords
     std::string keyCalcText = calcVersionText (currentCalc (clipKeyCalc));
 };
 
+/** The texts of the last clip, which the next one of its track mostly repeats. */
+struct RepeatedTexts
+{
+    LastText<const DetailTrack*> trackName;
+    LastText<std::int64_t> noteCount;
+    LastText<std::pair<std::int32_t, std::int32_t>> pitchRange;
+};
+
 /** What a placed clip plays and drags: its sample, its sounding notes, or why it has neither. */
 void fillPlacementContent (ProjectDetails& details, ArrangementPlacement& placement, const ArrangementClipDetail& clip,
                            std::int64_t length, const CalcFlags& calcs, const ClipWords& words,
-                           const NotesLayout& layoutOf)
+                           const LayoutOf& layoutOf)
 {
     if (clip.holdsAudio())
     {
@@ -191,14 +197,9 @@ void fillPlacementContent (ProjectDetails& details, ArrangementPlacement& placem
         if (clip.usedExpressions.ok && clip.usedExpressions.items().size() == clip.usedNotes.items().size())
             details.clipUsedNotes.push_back ({clip.id, clip.usedExpressions});
         const auto& layout = layoutOf (clip.usedNotes.notes, length);
+        // A placement's picture shows no velocities; it reads the bars of the clip's row.
         if (layout.ok)
-        {
-            auto& bars = *words.bars;
-            const auto first = bars.size();
-            for (const auto& box : layout.boxes)
-                bars.push_back ({box.x, box.y, box.width, box.height, std::nullopt});
-            placement.notes.boxes = NoteBars (words.bars, first, bars.size() - first);
-        }
+            placement.notes.boxes = layout.bars.withoutVelocities();
         if (length > 0)
             placement.notes.beatWidth = (double) ticksPerBeat / (double) length;
         placement.canPlay = true;
@@ -224,7 +225,8 @@ void fillPlacementContent (ProjectDetails& details, ArrangementPlacement& placem
 void addArrangementClip (ProjectDetails& details, const ArrangementClipDetail& clip, const DetailTrack& track,
                          std::optional<std::int32_t> lane, std::optional<std::int64_t> barLength,
                          std::int64_t barOffset, const CalcFlags& calcs, const ClipWords& words,
-                         const NotesLayout& layoutOf, ClipTextMemo& memo, bool& unreadableColour)
+                         const LayoutOf& layoutOf, ClipTextMemo& memo, RepeatedTexts& repeated,
+                         bool& unreadableColour)
 {
     auto& arrangement = details.arrangement;
     const bool audio = clip.holdsAudio();
@@ -246,7 +248,7 @@ void addArrangementClip (ProjectDetails& details, const ArrangementClipDetail& c
     const auto high = knownFromCalc (clip.pitchHigh, calcs.pitchRange, words.pitchRangeCalcText);
     const auto key = knownFromCalc (clip.key, calcs.key, words.keyCalcText);
 
-    const auto trackName = trackDisplayName (track.name, track.position);
+    const auto trackName = repeated.trackName.of (&track, [&] { return trackDisplayName (track.name, track.position); });
     const bool named = clip.name.has_value() && ! clip.name->empty();
     const auto name = named ? utf8 (*clip.name) : generatedClipName (trackName, start, length, barLength, barOffset);
 
@@ -255,9 +257,13 @@ void addArrangementClip (ProjectDetails& details, const ArrangementClipDetail& c
     texts.clipName = name;
     texts.trackName = trackName;
     texts.lengthText = memo.lengthText (length, barLength);
-    texts.noteCountText = knownCountText (noteCount);
+    texts.noteCountText = noteCount.known ? repeated.noteCount.of (noteCount.value, [&] { return knownCountText (noteCount); })
+                                          : knownCountText (noteCount);
     texts.keyText = key.known ? memo.keyText (key.value) : knownTextText (key);
-    texts.pitchRangeText = pitchRangeText (low, high, words.lowToHigh);
+    texts.pitchRangeText = low.known && high.known
+                               ? repeated.pitchRange.of ({low.value, high.value},
+                                                         [&] { return pitchRangeText (low, high, words.lowToHigh); })
+                               : pitchRangeText (low, high, words.lowToHigh);
     details.clipTextEntries.push_back (texts);
 
     juce::StringArray problems;
@@ -400,13 +406,10 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
 
     const auto barOffset = data.barOffset.value_or (0);
     const ClipWords words;
-    std::size_t noteTotal = 0;
-    for (const auto& clip : data.arrangementClips)
-        noteTotal += clip.usedNotes.items().size();
-    words.bars->reserve (noteTotal);
-    const NotesLayout layout = [this] (const SharedNotes& notes, std::int64_t length) -> const NotesPicture&
+    const LayoutOf layout = [this] (const SharedNotes& notes, std::int64_t length) -> const ProjectDetails::NotesLayout&
     { return layoutOf (notes, length); };
     ClipTextMemo memo;
+    RepeatedTexts repeated;
     const auto clipCount = data.arrangementClips.size();
     arrangement.placements.reserve (clipCount);
     clipTextEntries.reserve (clipCount);
@@ -422,7 +425,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
         if (laneFound != laneOfTrack.end())
             lane = laneFound->second;
         addArrangementClip (*this, clip, *trackFound->second, lane, barLength, barOffset, calcs, words, layout, memo,
-                            unreadableColour);
+                            repeated, unreadableColour);
     }
 
     // 3. Lanes whose every clip has usable sounding notes.

@@ -20,7 +20,7 @@ juce::String utf8 (const std::string& text)
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
-juce::String notReadableLines (const NotesPicture& layout)
+juce::String notReadableLines (const ProjectDetails::NotesLayout& layout)
 {
     juce::String lines;
     if (layout.unreadableNotes > 0)
@@ -68,12 +68,12 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
     const auto keyCalcText = calcVersionText (currentCalc (clipKeyCalc));
     const auto playText = playTextOf (data);
     ClipTextMemo memo;
-    // The bars of all rows in one store; a clip has at most one bar per note.
-    const auto bars = std::make_shared<std::vector<NoteBar>>();
-    std::size_t noteTotal = 0;
-    for (const auto& fact : data.clipFacts)
-        noteTotal += fact.usedNotes.items().size();
-    bars->reserve (noteTotal);
+    NotesLayout failedLayout;
+    failedLayout.reason = "keine klingenden Noten gespeichert";
+    LastText<std::pair<OptionalText, std::int64_t>, std::pair<juce::String, juce::String>> trackTexts;
+    LastText<std::string, DetailFact> keyFacts;
+    LastText<juce::String> lengthTips;
+    LastText<std::pair<std::int64_t, bool>, std::pair<juce::String, juce::String>> usedTexts;
 
     for (const auto& fact : data.clipFacts)
     {
@@ -82,32 +82,30 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
         const auto key = knownFromCalc (fact.key, keyRecorded, keyCalcText);
 
         const bool trackNamed = fact.trackName.has_value() && ! fact.trackName->empty();
-        const auto track = trackDisplayName (fact.trackName, fact.trackPosition);
+        const auto& [track, trackTip] = trackTexts.of ({fact.trackName, fact.trackPosition}, [&]
+        {
+            auto shown = trackDisplayName (fact.trackName, fact.trackPosition);
+            return std::pair (shown, shown + "\n" + (trackNamed ? fromFile : noTrackName));
+        });
         const bool named = fact.name.has_value() && ! fact.name->empty();
         row.name = named ? utf8 (*fact.name)
                          : generatedClipName (track, clipStartTicks (fact.time, fact.timeUnit), length, barLength,
                                               data.barOffset.value_or (0));
 
         // The picture: the used notes against the clip's length, else the notes as stored.
-        NotesPicture failedLayout;
-        failedLayout.reason = "keine klingenden Noten gespeichert";
         const auto& layout =
             fact.usedNotes.ok && length.known ? layoutOf (fact.usedNotes.notes, length.value) : failedLayout;
 
         if (layout.ok)
         {
-            const auto first = bars->size();
-            for (const auto& box : layout.boxes)
-                bars->push_back (
-                    {box.x, box.y, box.width, box.height,
-                     box.velocity.has_value() ? std::optional<float> ((float) *box.velocity / 127.0f) : std::nullopt});
-            row.picture.boxes = NoteBars (bars, first, bars->size() - first);
-            row.picture.rows = std::max (12, layout.highestKey - layout.lowestKey + 1);
+            row.picture.boxes = layout.bars;
+            row.picture.rows = layout.rows;
             if (barLength.has_value() && length.value > 0)
                 row.picture.barWidth = (double) *barLength / (double) length.value;
             if (length.value > 0)
                 row.picture.beatWidth = (double) ticksPerBeat / (double) length.value;
-            row.pictureFact.tooltip = asItSounds + notReadableLines (layout);
+            const auto lines = notReadableLines (layout);
+            row.pictureFact.tooltip = lines.isEmpty() ? asItSounds : asItSounds + lines;
         }
         else
         {
@@ -132,14 +130,17 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
         row.nameFact.known = named;
 
         row.trackFact.value = track;
-        row.trackFact.tooltip =
-            track + "\n" + (trackNamed ? fromFile : noTrackName);
+        row.trackFact.tooltip = trackTip;
         row.trackFact.known = trackNamed;
 
         if (key.known)
         {
-            row.keyFact = makeFact (memo.keyText (key.value), fromNotes);
-            row.keyFact.sortText = utf8 (key.value);
+            row.keyFact = keyFacts.of (key.value, [&]
+            {
+                auto made = makeFact (memo.keyText (key.value), fromNotes);
+                made.sortText = utf8 (key.value);
+                return made;
+            });
         }
         else
         {
@@ -160,7 +161,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
         if (length.known)
         {
             row.lengthFact.value = memo.lengthText (length, barLength);
-            row.lengthFact.tooltip = row.lengthFact.value + "\n" + fromNotes;
+            row.lengthFact.tooltip = lengthTips.of (row.lengthFact.value, [&] { return row.lengthFact.value + "\n" + fromNotes; });
             row.lengthFact.known = length.value >= 0;
             if (length.value >= 0)
                 row.lengthFact.sortValue = (double) length.value;
@@ -174,8 +175,13 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         // The clip itself and the later clips folded into it.
         const auto uses = fact.duplicateCount + 1;
-        row.usedFact.value = timesUsed.replace ("COUNT", interfaceCountText (uses));
-        row.usedFact.tooltip = row.usedFact.value + "\n" + (fact.fingerprint.known ? countedTogether : notCompared);
+        const auto& [usedValue, usedTip] = usedTexts.of ({uses, fact.fingerprint.known}, [&]
+        {
+            auto value = timesUsed.replace ("COUNT", interfaceCountText (uses));
+            return std::pair (value, value + "\n" + (fact.fingerprint.known ? countedTogether : notCompared));
+        });
+        row.usedFact.value = usedValue;
+        row.usedFact.tooltip = usedTip;
         row.usedFact.sortValue = (double) uses;
 
         row.clipId = fact.id;

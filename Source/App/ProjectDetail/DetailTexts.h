@@ -63,6 +63,31 @@ private:
     std::map<std::string, juce::String, std::less<>> keys;
     std::map<std::pair<std::int64_t, std::optional<std::int64_t>>, juce::String> lengths;
 };
+
+/** A text made again only when its key changes: a build's clips of one track
+    come together and mostly repeat their track's texts, lengths, keys and counts. */
+template <typename Key, typename Text = juce::String>
+class LastText
+{
+public:
+    template <typename Make>
+    const Text& of (const Key& key, Make&& make)
+    {
+        if (! held || ! (key == last))
+        {
+            text = make();
+            last = key;
+            held = true;
+        }
+        return text;
+    }
+
+private:
+    bool held = false;
+    Key last {};
+    Text text;
+};
+
 juce::String beatsOrTicksText (std::int64_t ticks);
 
 /** "TRACK, bar FIRST", "TRACK, bars FIRST to LAST" or "TRACK, unnamed clip". */

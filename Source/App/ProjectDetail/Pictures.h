@@ -66,12 +66,39 @@ struct NoteBar
 
 /** The bars of a note picture, shared by the copies of the picture: the views
     copy the clip rows and placements they show, and a build keeps the bars of
-    all its clips in one store. A change goes to a vector of its own when the
-    bars are shared or only a part of a store. */
+    all its clips in one store. A picture that shows no velocities reads the
+    same store with every velocity as none, so a clip's row and its placement
+    share their bars. A change goes to a vector of its own when the bars are
+    shared or only a part of a store. */
 class NoteBars
 {
 public:
     using Store = std::shared_ptr<std::vector<NoteBar>>;
+
+    /** Reads the bars in order, as they are or without their velocities. */
+    class Iterator
+    {
+    public:
+        Iterator (const NoteBar* bar, bool withVelocities) noexcept : at (bar), velocities (withVelocities) {}
+        NoteBar operator*() const noexcept
+        {
+            auto bar = *at;
+            if (! velocities)
+                bar.velocity.reset();
+            return bar;
+        }
+        Iterator& operator++() noexcept
+        {
+            ++at;
+            return *this;
+        }
+        bool operator== (const Iterator& other) const noexcept { return at == other.at; }
+        bool operator!= (const Iterator& other) const noexcept { return at != other.at; }
+
+    private:
+        const NoteBar* at;
+        bool velocities;
+    };
 
     NoteBars() = default;
     NoteBars (std::initializer_list<NoteBar> bars) : NoteBars (std::vector<NoteBar> (bars)) {}
@@ -89,13 +116,21 @@ public:
     {
     }
 
-    const NoteBar* begin() const noexcept { return count > 0 ? store->data() + offset : nullptr; }
-    const NoteBar* end() const noexcept { return begin() + count; }
+    /** The same bars, read with no velocities. */
+    NoteBars withoutVelocities() const
+    {
+        auto bars = *this;
+        bars.velocities = false;
+        return bars;
+    }
+
+    Iterator begin() const noexcept { return {data(), velocities}; }
+    Iterator end() const noexcept { return {data() + count, velocities}; }
     std::size_t size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
-    const NoteBar& operator[] (std::size_t index) const noexcept { return begin()[index]; }
-    /** Whether both read the very same bars. */
-    bool sharesBarsWith (const NoteBars& other) const noexcept { return count > 0 && begin() == other.begin(); }
+    NoteBar operator[] (std::size_t index) const noexcept { return *Iterator (data() + index, velocities); }
+    /** Whether both read the bars of the very same store. */
+    bool sharesBarsWith (const NoteBars& other) const noexcept { return count > 0 && data() == other.data(); }
 
     void reserve (std::size_t wanted) { writable().reserve (wanted); }
     void push_back (const NoteBar& bar)
@@ -107,16 +142,23 @@ public:
     {
         store.reset();
         offset = count = 0;
+        velocities = true;
     }
 
 private:
+    const NoteBar* data() const noexcept { return count > 0 ? store->data() + offset : nullptr; }
+
     std::vector<NoteBar>& writable()
     {
-        if (store == nullptr || store.use_count() > 1 || offset != 0 || count != store->size())
+        if (store == nullptr || store.use_count() > 1 || offset != 0 || count != store->size() || ! velocities)
         {
-            auto own = std::make_shared<std::vector<NoteBar>> (begin(), end());
+            auto own = std::make_shared<std::vector<NoteBar>>();
+            own->reserve (count);
+            for (const auto bar : *this)
+                own->push_back (bar);
             store = std::move (own);
             offset = 0;
+            velocities = true;
         }
         return *store;
     }
@@ -124,6 +166,7 @@ private:
     Store store;
     std::size_t offset = 0;
     std::size_t count = 0;
+    bool velocities = true;
 };
 
 /** The small piano-roll picture of a clip's notes; empty when there is nothing to draw. */

@@ -99,19 +99,63 @@ void ProjectDetails::updateMissingSummary()
                                  .replace ("COUNT", interfaceCountText (missing));
 }
 
-const NotesPicture& ProjectDetails::layoutOf (const SharedNotes& notes, std::int64_t length)
+const ProjectDetails::NotesLayout& ProjectDetails::layoutOf (const SharedNotes& notes, std::int64_t length)
 {
     static const std::vector<SoundingNote> none;
     const auto key = LayoutKey {notes.get(), length};
     auto found = layouts.find (key);
-    if (found == layouts.end())
-        found = layouts.emplace (key, soundingNotesPicture (notes != nullptr ? *notes : none, length)).first;
-    return found->second;
+    if (found != layouts.end())
+        return found->second;
+
+    // The picture's boxes are dropped once copied: kept for every clip, they
+    // doubled the memory a build writes first.
+    const auto picture = soundingNotesPicture (notes != nullptr ? *notes : none, length);
+    NotesLayout layout;
+    layout.ok = picture.ok;
+    layout.unreadableNotes = picture.unreadableNotes;
+    layout.silentNotes = picture.silentNotes;
+    layout.reason = picture.reason;
+    if (picture.ok)
+    {
+        if (layoutBars == nullptr)
+            layoutBars = std::make_shared<std::vector<NoteBar>>();
+        auto& bars = *layoutBars;
+        const auto first = bars.size();
+        for (const auto& box : picture.boxes)
+            bars.push_back ({box.x, box.y, box.width, box.height,
+                             box.velocity.has_value() ? std::optional<float> ((float) *box.velocity / 127.0f)
+                                                      : std::nullopt});
+        layout.bars = NoteBars (layoutBars, first, bars.size() - first);
+        layout.rows = std::max (12, picture.highestKey - picture.lowestKey + 1);
+    }
+    return layouts.emplace (key, std::move (layout)).first->second;
 }
 
 void ProjectDetails::build (const ProjectDetailData& data)
 {
     layouts.clear();
+    // One store for the bars of all layouts, sized up front: at most one bar
+    // per note of each distinct list of notes.
+    {
+        std::unordered_map<const void*, std::size_t> noteLists;
+        const auto count = [&noteLists] (const SharedNotes& notes)
+        {
+            if (notes != nullptr)
+                noteLists.emplace (notes.get(), notes->size());
+        };
+        for (const auto& fact : data.clipFacts)
+            count (fact.usedNotes.notes);
+        for (const auto& clip : data.arrangementClips)
+            count (clip.usedNotes.notes);
+        for (const auto& clip : data.sceneClips)
+            count (clip.usedNotes.notes);
+        std::size_t noteTotal = 0;
+        for (const auto& [notes, size] : noteLists)
+            noteTotal += size;
+        layoutBars = std::make_shared<std::vector<NoteBar>>();
+        layoutBars->reserve (noteTotal);
+        layouts.reserve (noteLists.size());
+    }
     // 1. Reset.
     header = ProjectHeader();
     tabs.clear();
@@ -224,6 +268,7 @@ void ProjectDetails::build (const ProjectDetailData& data)
     calcs.key = calcRecorded (data.calcs, clipKeyCalc);
     buildArrangement (data, barLength, calcs);
     layouts.clear();
+    layoutBars.reset();
 }
 
 } // namespace sarnik

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -109,21 +110,41 @@ public:
     /** The project's title, or its file's name without extension; for log lines. */
     juce::String titleText;
 
+    /** A clip's notes laid out over a length: its bars, velocities as
+        fractions of 127, in one store for the whole build, and what the
+        pictures and their tooltips say of the layout. */
+    struct NotesLayout
+    {
+        bool ok = false;
+        NoteBars bars;
+        /** At least 12 when ok. */
+        std::int32_t rows = 0;
+        std::int64_t unreadableNotes = 0;
+        std::int64_t silentNotes = 0;
+        std::string reason;
+    };
+
 private:
     /** The layout of shared notes over a length, made once per build: a clip's
         row and its placement show the same notes over the same length. */
-    const NotesPicture& layoutOf (const SharedNotes& notes, std::int64_t length);
+    const NotesLayout& layoutOf (const SharedNotes& notes, std::int64_t length);
 
     struct LayoutKey
     {
         const void* notes;
         std::int64_t length;
-        bool operator< (const LayoutKey& other) const
+        bool operator== (const LayoutKey& other) const { return notes == other.notes && length == other.length; }
+    };
+    struct LayoutKeyHash
+    {
+        std::size_t operator() (const LayoutKey& key) const noexcept
         {
-            return notes != other.notes ? std::less<const void*>() (notes, other.notes) : length < other.length;
+            return std::hash<const void*>() (key.notes) ^ (std::hash<std::int64_t>() (key.length) * 31u);
         }
     };
-    std::map<LayoutKey, NotesPicture> layouts;
+    std::unordered_map<LayoutKey, NotesLayout, LayoutKeyHash> layouts;
+    /** The bars of the build's layouts; the clip rows show parts of it. */
+    NoteBars::Store layoutBars;
 };
 
 /** The instruments of one track for the MIDI tab: each name once, in their order, a name

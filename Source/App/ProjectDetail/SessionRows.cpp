@@ -129,9 +129,8 @@ void ProjectDetails::buildScenesAndClips (const ProjectDetailData& data)
             const auto& layout = layoutOf (clip.usedNotes.notes, clip.usedTicks.value);
             if (layout.ok)
             {
-                for (const auto& box : layout.boxes)
-                    cell.notePicture.boxes.push_back ({box.x, box.y, box.width, box.height, std::nullopt});
-                cell.notePicture.rows = std::max (12, layout.highestKey - layout.lowestKey + 1);
+                cell.notePicture.boxes = layout.bars.withoutVelocities();
+                cell.notePicture.rows = layout.rows;
             }
             if (clip.usedTicks.value > 0)
                 cell.notePicture.beatWidth = (double) ticksPerBeat / (double) clip.usedTicks.value;

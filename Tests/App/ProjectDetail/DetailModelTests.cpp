@@ -2,7 +2,8 @@
 // the bar grid and the ruler of seconds with the reason when there is none,
 // the reason of an arrangement whose tracks hold no clips,
 // lanes (a track whose parent is gone keeps its lane), placed and unplaced
-// clips, sections, clip rows and their listening status, the session grid, and
+// clips, sections, clip rows and their listening status, the session grid, the
+// note pictures that a clip row, its placements and a session cell share, and
 // audio clips whose samples are missing.
 
 #include "App/ProjectDetail/ArrangementExtras.h"
@@ -524,6 +525,83 @@ TEST (DetailModel, copiedNotePicturesShareTheirBarsUntilOneIsChanged)
     ASSERT_EQ (listed.boxes.size(), 2u);
     EXPECT_EQ (listed.boxes[1].x, 0.5);
     EXPECT_EQ (listed.boxes[0].velocity, std::optional<float> (0.5f));
+}
+
+TEST (DetailModel, aClipsRowPlacementAndCellShowTheNotesOfOneLayout)
+{
+    // One list of notes shown by a clip row, two placements over two lengths
+    // and a session cell: each picture is the notes' own layout over its
+    // length, the row's with velocities, the others without. The second
+    // length needs a layout more than the build sized its store for.
+    std::vector<SoundingNote> list {heard (0, 960, 60), heard (960, 480, 67), heard (1920, 0, 64),
+                                    heard (2400, 960, 200)};
+    list[0].vel = "loud";
+    list[1].vel = "0.5";
+    const auto notes = std::make_shared<const std::vector<SoundingNote>> (list);
+
+    auto data = baseData();
+    data.scenes = {{1, 0, std::string ("Intro")}};
+    data.arrangementClips = {notesClip (10, 1, "0", 3840), notesClip (11, 1, "8", 1920)};
+    for (auto& clip : data.arrangementClips)
+        clip.usedNotes = NotesOutcome::of (notes, 1);
+    ClipFact fact;
+    fact.id = 10;
+    fact.trackId = 1;
+    fact.time = std::string ("0");
+    fact.timeUnit = std::string ("beats");
+    fact.usedTicks = KnownCount::of (3840, ValueOrigin::computed);
+    fact.usedNotes = NotesOutcome::of (notes, 1);
+    data.clipFacts = {fact};
+    auto cell = sceneCellClip (30, 1, {});
+    cell.usedNotes = NotesOutcome::of (notes, 1);
+    data.sceneClips = {cell};
+
+    const auto details = built (data);
+    const auto check = [&list] (const NotePicture& picture, std::int64_t length, bool velocities, const char* what)
+    {
+        SCOPED_TRACE (what);
+        const auto layout = soundingNotesPicture (list, length);
+        ASSERT_TRUE (layout.ok);
+        ASSERT_EQ (picture.boxes.size(), layout.boxes.size());
+        for (std::size_t i = 0; i < layout.boxes.size(); ++i)
+        {
+            const auto& box = layout.boxes[i];
+            const auto& bar = picture.boxes[i];
+            EXPECT_EQ (bar.x, box.x);
+            EXPECT_EQ (bar.y, box.y);
+            EXPECT_EQ (bar.width, box.width);
+            EXPECT_EQ (bar.height, box.height);
+            if (velocities && box.velocity.has_value())
+                EXPECT_EQ (bar.velocity, std::optional<float> ((float) *box.velocity / 127.0f));
+            else
+                EXPECT_FALSE (bar.velocity.has_value());
+        }
+    };
+
+    ASSERT_EQ (details.clipRows.size(), 1u);
+    const auto& row = details.clipRows[0].picture;
+    check (row, 3840, true, "the clip row");
+    EXPECT_TRUE (row.boxes[1].velocity.has_value());
+    EXPECT_EQ (row.rows, 12);
+    EXPECT_TRUE (details.clipRows[0].pictureFact.tooltip.contains ("1 note is not readable"));
+    EXPECT_TRUE (details.clipRows[0].pictureFact.tooltip.contains ("1 note has no length"));
+
+    ASSERT_EQ (details.arrangement.placements.size(), 2u);
+    check (details.arrangement.placements[0].notes, 3840, false, "the placement over the clip's length");
+    check (details.arrangement.placements[1].notes, 1920, false, "the placement over a shorter length");
+    // The placement reads the row's bars; a changed copy of it keeps showing no velocities.
+    EXPECT_TRUE (details.arrangement.placements[0].notes.boxes.sharesBarsWith (row.boxes));
+    auto changed = details.arrangement.placements[0].notes;
+    changed.boxes.push_back ({0.9, 0.0, 0.1, 0.1, 0.5f});
+    ASSERT_EQ (changed.boxes.size(), 3u);
+    EXPECT_FALSE (changed.boxes[1].velocity.has_value());
+    EXPECT_EQ (changed.boxes[2].velocity, std::optional<float> (0.5f));
+    EXPECT_FALSE (changed.boxes.sharesBarsWith (row.boxes));
+    EXPECT_TRUE (row.boxes[1].velocity.has_value());
+
+    ASSERT_EQ (details.sessionGrid.cells.size(), 1u);
+    check (details.sessionGrid.cells[0].notePicture, 960, false, "the session cell");
+    EXPECT_EQ (details.sessionGrid.cells[0].notePicture.rows, 12);
 }
 
 TEST (DetailModel, keysShowInTheInterfaceLanguageAndSortAsStored)

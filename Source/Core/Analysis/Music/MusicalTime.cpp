@@ -355,17 +355,17 @@ NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::
         return picture;
     }
 
-    // Two passes over the notes rather than a copy of the kept ones: the first
-    // finds the pitch span, the second places the boxes.
-    const auto keptNote = [clipLength] (const SoundingNote& note)
-    {
-        return note.time >= 0 && note.duration > 0 && note.key >= 0 && note.key <= 127 && note.time < clipLength;
-    };
+    // One pass over the notes, which are large and seldom in the cache: each
+    // kept note's box is placed across, with its key held in y until the pitch
+    // span is known; the second pass runs over the boxes just written.
+    NotesPicture picture;
     std::int64_t unreadable = 0;
     std::int64_t silent = 0;
-    std::size_t keptCount = 0;
     std::int32_t lowest = 127;
     std::int32_t highest = 0;
+    const auto lengthAsDouble = (double) clipLength;
+    VelocityReader velocityOfNote;
+    picture.boxes.reserve (notes.size());
 
     for (const auto& note : notes)
     {
@@ -377,18 +377,22 @@ NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::
             ++unreadable;
         else
         {
-            ++keptCount;
             lowest = std::min (lowest, note.key);
             highest = std::max (highest, note.key);
+            auto& box = picture.boxes.emplace_back();
+            box.x = (double) note.time / lengthAsDouble;
+            box.y = (double) note.key;
+            box.width = std::max ((double) std::min (clipLength - note.time, note.duration) / lengthAsDouble, 0.008);
+            box.velocity = velocityOfNote (note.vel);
         }
     }
 
-    NotesPicture picture;
     picture.unreadableNotes = unreadable;
     picture.silentNotes = silent;
 
-    if (keptCount == 0)
+    if (picture.boxes.empty())
     {
+        picture.boxes = {};
         picture.reason = (unreadable == 0 && silent > 0) ? "keine klingende Note" : "keine lesbare Note";
         return picture;
     }
@@ -396,16 +400,10 @@ NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::
     const auto span = highest - lowest + 1;
     const auto rows = std::max (span, 12);
     const double pad = (rows - span) * 0.5;
-    const auto lengthAsDouble = (double) clipLength;
-    VelocityReader velocityOfNote;
-
-    picture.boxes.reserve (keptCount);
-    for (const auto& note : notes)
+    for (auto& box : picture.boxes)
     {
-        if (! keptNote (note))
-            continue;
-        picture.boxes.push_back (placedBox (note.time, std::min (clipLength - note.time, note.duration), note.key,
-                                            velocityOfNote (note.vel), highest, pad, rows, lengthAsDouble));
+        box.y = ((double) (highest - (std::int32_t) box.y) + pad) / rows;
+        box.height = 1.0 / rows;
     }
 
     picture.ok = true;

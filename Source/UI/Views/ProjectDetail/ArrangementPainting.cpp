@@ -43,7 +43,7 @@ std::optional<double> ArrangementView::playHeadOf (size_t index) const
                        + (segment.clipTo - segment.clipFrom) * (s - segment.sourceFrom) / (segment.sourceTo - segment.sourceFrom);
         return std::nullopt;
     }
-    if (clip.clipId == playingClipId && clipPosition.has_value() && ! tile.notes.empty())
+    if (clip.clipId == playingClipId && clipPosition.has_value() && ! tileNotes (index).empty())
         return clipPosition;
     return std::nullopt;
 }
@@ -104,7 +104,7 @@ void ArrangementView::paint (juce::Graphics& g)
                 if (faded)
                     g.beginTransparencyLayer (0.5f);
                 const auto& tile = tiles[i];
-                drawClipTile (g, area, styleOf (i), tile.notes, tile.wave.get(), tile.segments.empty() ? nullptr : &tile.segments);
+                drawClipTile (g, area, styleOf (i), tileNotes (i), tile.wave.get(), tile.segments.empty() ? nullptr : &tile.segments);
                 if (faded)
                     g.endTransparencyLayer();
                 // An occurrence keeps its outline at full strength on a faded lane; the

@@ -116,6 +116,16 @@ ArrangementView::~ArrangementView()
     vertical.removeListener (this);
 }
 
+// A large arrangement has more note bars than the view ever shows at once:
+// a tile's strip is made when it is first drawn or asked for.
+const NoteStrip& ArrangementView::tileNotes (std::size_t index) const
+{
+    auto& notes = tiles[index].notes;
+    if (! notes.has_value())
+        notes = noteStripOf (arrangement.placements[index].notes);
+    return *notes;
+}
+
 void ArrangementView::setArrangement (const ProjectArrangement& data)
 {
     flash.clear();
@@ -128,7 +138,6 @@ void ArrangementView::setArrangement (const ProjectArrangement& data)
     for (const auto& clip : arrangement.placements)
     {
         Tile tile;
-        tile.notes = noteStripOf (clip.notes);
         if (clip.wavePicture != nullptr)
         {
             auto& wave = waves[clip.wavePicture.get()];
@@ -785,7 +794,7 @@ void ArrangementView::mouseDown (const juce::MouseEvent& event)
     const auto& tileData = tiles[(size_t) index];
     const auto content = clipContentArea (tile);
     const bool hasWave = tileData.wave != nullptr && ! tileData.wave->peaks.empty();
-    if (dragArmed || ! clip.canPlay || ! content.contains (point) || ! (hasWave || ! tileData.notes.empty())
+    if (dragArmed || ! clip.canPlay || ! content.contains (point) || ! (hasWave || ! tileNotes ((size_t) index).empty())
         || ! onPlayClipFrom)
         return;
     double fraction = fractionAcross (content, point.x);

@@ -208,15 +208,16 @@ private:
         InstrumentPicker::Kind kind = InstrumentPicker::Kind::Auto;
         int program = 0;
     };
-    /** What a tile draws, made once per arrangement. */
+    /** What a tile draws, made once per arrangement; its note strip when first drawn. */
     struct Tile
     {
-        NoteStrip notes;
+        mutable std::optional<NoteStrip> notes;
         std::shared_ptr<const WaveDrawing> wave;
         std::vector<ClipSegment> segments;
     };
     class FlashTimer;
 
+    const NoteStrip& tileNotes (std::size_t index) const;
     void layout();
     void layoutHeaderStrip();
     void updateRulerMarks();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace sarnik
 {
@@ -267,8 +268,9 @@ void ClipsView::repaintRowsOf (std::int64_t clipId)
 void ClipsView::setClips (const std::vector<ClipRow>& rows)
 {
     notices.clear();
-    all = rows;
-    shown = all;
+    shown = rows;
+    givenPlace.resize (shown.size());
+    std::iota (givenPlace.begin(), givenPlace.end(), std::size_t {0});
     for (auto it = selected.begin(); it != selected.end();)
         it = rowOf (*it) < 0 ? selected.erase (it) : std::next (it);
     ++updating;
@@ -303,9 +305,25 @@ void ClipsView::sortBy (int column, bool forwards)
 {
     if (!sortColumn (column))
         return;
-    shown = all;
-    std::stable_sort (shown.begin(), shown.end(), [column, forwards] (const ClipRow& a, const ClipRow& b)
-                      { return compareDetailFacts (factOf (a, column), factOf (b, column), forwards) < 0; });
+    // Ties in the given order, whatever order the rows are shown in now.
+    std::vector<std::size_t> order (shown.size());
+    std::iota (order.begin(), order.end(), std::size_t {0});
+    std::sort (order.begin(), order.end(), [this, column, forwards] (std::size_t a, std::size_t b)
+               {
+                   const int c = compareDetailFacts (factOf (shown[a], column), factOf (shown[b], column), forwards);
+                   return c != 0 ? c < 0 : givenPlace[a] < givenPlace[b];
+               });
+    std::vector<ClipRow> sorted;
+    std::vector<std::size_t> places;
+    sorted.reserve (shown.size());
+    places.reserve (shown.size());
+    for (const auto i : order)
+    {
+        sorted.push_back (std::move (shown[i]));
+        places.push_back (givenPlace[i]);
+    }
+    shown = std::move (sorted);
+    givenPlace = std::move (places);
     ++updating;
     list.updateContent();
     rebuildSelection (true);
@@ -512,8 +530,8 @@ void ClipsView::setClipNotice (std::int64_t clipId, const juce::String& notice)
 
 void ClipsView::setClipStatus (std::int64_t clipId, const juce::String& status, bool busy)
 {
-    const auto found = std::find_if (all.begin(), all.end(), [clipId] (const ClipRow& r) { return r.clipId == clipId; });
-    if (found == all.end())
+    const auto found = std::find_if (shown.begin(), shown.end(), [clipId] (const ClipRow& r) { return r.clipId == clipId; });
+    if (found == shown.end())
         return;
     found->statusText = status;
     found->busy = busy;
@@ -525,7 +543,6 @@ void ClipsView::setClipStatus (std::int64_t clipId, const juce::String& status, 
     }
     else if (busyClip == clipId)
         busyClip = 0;
-    shown = all;
     const int column = tableHeader->getSortColumnId();
     if (sortColumn (column))
         sortBy (column, tableHeader->isSortedForwards());

@@ -100,7 +100,10 @@ private:
     KeylessTableListBox list;
     SarnikTableHeader* tableHeader = nullptr;
 
-    std::vector<ClipRow> all, shown;
+    // The rows in the order shown, each with its place in the rows as given:
+    // a sort starts from the given order without a second copy of the rows.
+    std::vector<ClipRow> shown;
+    std::vector<std::size_t> givenPlace;
     std::int64_t current = 0;
     std::set<std::int64_t> selected;
     int updating = 0;

@@ -325,6 +325,54 @@ TEST (MusicalTime, soundingNotesPictureSpansTheClipAndCutsAtItsEnd)
     EXPECT_DOUBLE_EQ (picture.boxes[1].y, 0.0);
 }
 
+TEST (MusicalTime, soundingBoxesKeepTheNoteOrderAndPadANarrowPitchSpan)
+{
+    // Keys 60..64 take 5 of 12 rows, 3.5 rows of room above; the notes left out
+    // sit between kept ones, which keep the order of their notes.
+    const struct
+    {
+        SoundingNote note;
+        bool kept;
+        double x, y, width;
+    } cases[] = {
+        {soundingNote (1920, 64, 960), true, 0.5, 3.5 / 12, 0.25},
+        {soundingNote (0, 130, 960), false, 0, 0, 0},
+        {soundingNote (0, 60, 3840), true, 0.0, 7.5 / 12, 1.0},
+        {soundingNote (960, 62, 0), false, 0, 0, 0},
+        {soundingNote (3839, 61, 1), true, 3839.0 / 3840, 6.5 / 12, 0.008}, // the narrowest bar
+        {soundingNote (3840, 63, 10), false, 0, 0, 0},
+        {soundingNote (2880, 62, 9999), true, 0.75, 5.5 / 12, 0.25},
+    };
+    std::vector<SoundingNote> notes;
+    for (const auto& c : cases)
+        notes.push_back (c.note);
+
+    const auto picture = soundingNotesPicture (notes, 3840);
+    ASSERT_TRUE (picture.ok);
+    EXPECT_EQ (picture.lowestKey, 60);
+    EXPECT_EQ (picture.highestKey, 64);
+    EXPECT_EQ (picture.unreadableNotes, 2);
+    EXPECT_EQ (picture.silentNotes, 1);
+    std::size_t next = 0;
+    for (const auto& c : cases)
+    {
+        if (! c.kept)
+            continue;
+        ASSERT_LT (next, picture.boxes.size());
+        const auto& box = picture.boxes[next++];
+        EXPECT_DOUBLE_EQ (box.x, c.x) << c.note.time;
+        EXPECT_DOUBLE_EQ (box.y, c.y) << c.note.time;
+        EXPECT_DOUBLE_EQ (box.width, c.width) << c.note.time;
+        EXPECT_DOUBLE_EQ (box.height, 1.0 / 12) << c.note.time;
+    }
+    EXPECT_EQ (next, picture.boxes.size());
+
+    // A picture without a kept note holds no box.
+    const auto none = soundingNotesPicture ({soundingNote (0, 200, 10), soundingNote (5, 60, 0)}, 3840);
+    EXPECT_FALSE (none.ok);
+    EXPECT_TRUE (none.boxes.empty());
+}
+
 TEST (MusicalTime, eachBoxHasTheVelocityOfItsOwnNote)
 {
     // Repeated, changed, missing and unreadable velocities in a row: none is

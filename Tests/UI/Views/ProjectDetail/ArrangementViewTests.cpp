@@ -415,6 +415,31 @@ TEST (ArrangementView, aSampleShowsItsPlayHeadOnlyOnTheTileThatStartedIt)
     EXPECT_FALSE (playHeadOn (12, 0.75));
 }
 
+TEST (ArrangementView, aTileDrawsTheNotesOfTheArrangementShownNow)
+{
+    ArrangementView view;
+    view.setBounds (0, 0, 180 + 650, 400);
+    const auto halves = [&]
+    {
+        const auto picture = drawn (view);
+        const auto content = clipContentArea (view.tileArea ((size_t) indexOf (view, 11)));
+        return std::pair {countLit (picture, content.withWidth (content.getWidth() / 2), 0.6f),
+                          countLit (picture, content.withTrimmedLeft (content.getWidth() / 2), 0.6f)};
+    };
+
+    view.setArrangement (fourLanes());
+    const auto [leftBefore, rightBefore] = halves();
+    // The same clips with clip 11's note in its second half: nothing of the first strip is left.
+    auto moved = fourLanes();
+    moved.placements[0].notes.boxes = {{0.5, 0.4, 0.5, 0.1, 0.8f}};
+    view.setArrangement (moved);
+    const auto [leftAfter, rightAfter] = halves();
+    EXPECT_GT (leftBefore, leftAfter);
+    EXPECT_GT (rightAfter, rightBefore);
+    view.setArrangement (fourLanes());
+    EXPECT_EQ (halves(), (std::pair {leftBefore, rightBefore}));
+}
+
 TEST (ArrangementLanes, headerPressesToggleSetTheVolumeAndPrepareDrags)
 {
     ArrangementView view;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace sarnik
 {
 namespace
@@ -100,6 +102,40 @@ TEST (ClipsView, sortsUnknownLastKeepsTiesAndTheSelectionAcrossNewRows)
     view.setClips (fewer);
     EXPECT_EQ (view.currentClip(), 0);
     EXPECT_EQ (view.selectedClips(), (std::set<std::int64_t>{3}));
+}
+
+TEST (ClipsView, tiesStayInTheGivenOrderThroughResortsAndStatusChanges)
+{
+    ClipsView view;
+    view.setBounds (0, 0, 1100, 400);
+    // Ties by length: 4 and 1, 2 and 5; given in an order no sort gives.
+    view.setClips ({clip (4, "Pad 2", 4.0), clip (1, "Bass", 4.0), clip (3, "Pad 10", 8.0), clip (2, "Lead", {}),
+                    clip (5, "Keys", {})});
+    const struct
+    {
+        int column;
+        bool forwards;
+        std::int64_t busyClip; // 0: no status change before the check
+        std::vector<std::int64_t> order;
+    } steps[] = {{8, false, 0, {3, 4, 1, 2, 5}}, {8, true, 0, {4, 1, 3, 2, 5}}, {8, true, 1, {4, 1, 3, 2, 5}},
+                 {4, false, 0, {3, 4, 2, 5, 1}}, {8, false, 5, {3, 4, 1, 2, 5}}, {8, true, 0, {4, 1, 3, 2, 5}}};
+    for (const auto& step : steps)
+    {
+        sortHeader (view, step.column, step.forwards);
+        if (step.busyClip != 0)
+            view.setClipStatus (step.busyClip, "Saving", false);
+        EXPECT_EQ (idsOf (view), step.order) << step.column << " " << step.forwards << " " << step.busyClip;
+    }
+    const auto& rows = view.shownRows();
+    const auto statusOf = [&] (std::int64_t id)
+    { return std::find_if (rows.begin(), rows.end(), [id] (const ClipRow& r) { return r.clipId == id; })->statusText; };
+    EXPECT_EQ (statusOf (1), "Saving");
+    EXPECT_EQ (statusOf (5), "Saving");
+    EXPECT_EQ (statusOf (4), "");
+
+    // New rows start again from their own order.
+    view.setClips ({clip (5, "Keys", {}), clip (1, "Bass", 4.0), clip (4, "Pad 2", 4.0)});
+    EXPECT_EQ (idsOf (view), (std::vector<std::int64_t>{1, 4, 5}));
 }
 
 TEST (ClipsView, theSaveMenuNamesTheSelectionAndHandsItOverInIdOrder)

@@ -91,6 +91,8 @@ juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectD
     const bool fingerprintRecorded = calcRecorded (data.calcs, fingerprintCalc);
 
     std::vector<ClipFact> facts;
+    // With the arrangement's facts given, the tab counts read before tell whether any scene clip is left to read.
+    if (arrangementFacts == nullptr || data.tabCounts.sceneClipCount > 0)
     {
         QueryRows rows (db, clipFactsSql (arrangementFacts != nullptr));
         rows.bind (projectId);

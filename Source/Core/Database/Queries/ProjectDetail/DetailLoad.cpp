@@ -127,8 +127,9 @@ juce::Result loadProjectDetailData (SarnikDatabase& db, std::int64_t projectId, 
 {
     return runLoad (db, data, [&] (ProjectDetailData& working) -> juce::String
     {
+        // The tab counts first: the clip read sizes its records by them.
         using Read = juce::String (*) (SarnikDatabase&, std::int64_t, ProjectDetailData&);
-        for (Read read : {readProjectHeader, readProjectCalcs, readProjectMarkers, readProjectTracks})
+        for (Read read : {readProjectHeader, readProjectCalcs, readProjectMarkers, readProjectTracks, readTabCounts})
             if (auto error = read (db, projectId, working); error.isNotEmpty())
                 return error;
 
@@ -144,8 +145,6 @@ juce::Result loadProjectDetailData (SarnikDatabase& db, std::int64_t projectId, 
             fact.playbackNotes = clipSoundingNotes (db, fact.id, fact.usedNotes, maxPlayNotes);
 
         if (auto error = readScenesAndSceneClips (db, projectId, working, maxPlayNotes); error.isNotEmpty())
-            return error;
-        if (auto error = readTabCounts (db, projectId, working); error.isNotEmpty())
             return error;
         if (auto error = readDetailDevices (db, projectId, working); error.isNotEmpty())
             return error;

@@ -80,7 +80,8 @@ inline constexpr const char* withoutDurationReason = "nicht_unterstuetzt: Clip o
 
 /** One fact per outer clip with notes, in the order of their ids, clips of one
     fingerprint counted together. Given the facts of the arrangement clips
-    (readArrangementClips), reads only the scene clips and takes those in. */
+    (readArrangementClips), reads only the scene clips and takes those in; then
+    the tab counts must have been read, and no scene clip counted reads none. */
 juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
                             std::int64_t maxPlayNotes, std::vector<ClipFact>* arrangementFacts = nullptr);
 /** `decoded` is the clip's used notes when another read of this load decoded them already. */
@@ -100,6 +101,7 @@ const char* clipFactsSql (bool sceneClipsOnly);
 const char* clipPlaybackNotesSql();
 
 // Scenes and scene clips.
+/** The scenes, and the scene clips when the tab counts read before count any. */
 juce::String readScenesAndSceneClips (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
                                       std::int64_t maxPlayNotes);
 

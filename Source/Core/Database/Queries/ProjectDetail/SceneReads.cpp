@@ -22,13 +22,15 @@ juce::String readScenesAndSceneClips (SarnikDatabase& db, std::int64_t projectId
             return rows.error();
     }
 
-    // The clip facts read before hold the used notes of most scene clips already.
-    std::unordered_map<std::int64_t, SharedNotes> decoded;
-    for (const auto& fact : data.clipFacts)
-        if (fact.usedNotes.ok)
-            decoded.emplace (fact.id, fact.usedNotes.notes);
-
+    // The tab counts were read first: a project without scene clips skips their statement.
+    if (data.tabCounts.sceneClipCount > 0)
     {
+        // The clip facts read before hold the used notes of most scene clips already.
+        std::unordered_map<std::int64_t, SharedNotes> decoded;
+        for (const auto& fact : data.clipFacts)
+            if (fact.usedNotes.ok)
+                decoded.emplace (fact.id, fact.usedNotes.notes);
+
         static const std::string sql = std::string ("WITH RECURSIVE ") + audioBelowSql + " SELECT c.scene_id, c.track_id, t.name, t.daw_id, t.color, c.name, c.color, "
                 "c.id, ca.used_ticks, ca.used_reason, ca.used_notes, ca.used_notes_reason, CASE WHEN "
                 "audio_below.samples = 1 THEN audio_below.sample_id END, CASE WHEN audio_below.samples IS NULL THEN "

@@ -172,10 +172,15 @@ juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, P
 
     QueryRows rows (db, sql.c_str());
     rows.bind (projectId);
+    // The records are large: made in place, in vectors sized by the tab count
+    // when it was read first, so none moves while they grow.
     std::vector<ArrangementClipDetail> clips;
+    const auto expected = (std::size_t) std::clamp<std::int64_t> (data.tabCounts.arrangementClipCount, 0, 1 << 20);
+    clips.reserve (expected);
+    facts.reserve (facts.size() + expected);
     while (rows.next())
     {
-        ArrangementClipDetail clip;
+        auto& clip = clips.emplace_back();
         clip.id = rows.int64 (0);
         clip.trackId = rows.int64 (1);
         clip.arrangementIndex = rows.int64 (2);
@@ -195,7 +200,7 @@ juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, P
         const auto track = tracksById.find (clip.trackId);
         if (rows.flag (27) && (rows.isNull (10) || rows.int64 (10) > 0) && track != tracksById.end())
         {
-            ClipFact fact;
+            auto& fact = facts.emplace_back();
             fact.id = clip.id;
             fact.name = clip.name;
             fact.trackName = track->second->name;
@@ -214,9 +219,7 @@ juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, P
             fact.fingerprint = readKnownTextPair (rows, 25, 26, rows.text (25));
             fact.trackId = clip.trackId;
             fact.trackPosition = track->second->position;
-            facts.push_back (std::move (fact));
         }
-        clips.push_back (std::move (clip));
     }
     if (rows.failed())
         return rows.error();
@@ -232,8 +235,14 @@ juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, P
     order.reserve (clips.size());
     for (std::size_t i = 0; i < clips.size(); ++i)
         order.push_back ({clips[i].trackId, clips[i].arrangementIndex, i});
-    std::sort (order.begin(), order.end(), [] (const Key& a, const Key& b)
-               { return std::tie (a.trackId, a.arrangementIndex) < std::tie (b.trackId, b.arrangementIndex); });
+    const auto byPlace = [] (const Key& a, const Key& b)
+    { return std::tie (a.trackId, a.arrangementIndex) < std::tie (b.trackId, b.arrangementIndex); };
+    if (data.arrangementClips.empty() && std::is_sorted (order.begin(), order.end(), byPlace))
+    {
+        data.arrangementClips = std::move (clips);
+        return {};
+    }
+    std::sort (order.begin(), order.end(), byPlace);
     data.arrangementClips.reserve (data.arrangementClips.size() + clips.size());
     for (const auto& key : order)
         data.arrangementClips.push_back (std::move (clips[key.row]));

@@ -2,7 +2,8 @@
 // nothing when a read fails midway, the errors of a project that is not there,
 // the export read of a project the user removed, the note limit that refuses
 // a clip without decoding it, the clip facts made from the arrangement rows,
-// and a sample's length from the durations its uses state.
+// the arrangement clips by track and place however they were stored, and a
+// sample's length from the durations its uses state.
 
 #include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "Core/Database/Queries/ProjectDetail/DetailReads.h"
@@ -11,6 +12,8 @@
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -114,6 +117,55 @@ TEST (DetailLoad, aReadThatFailsMidwayLeavesTheDefaultRecordAndSaysWhy)
     // The connection is usable again after each failed read.
     ASSERT_TRUE (loadProjectDetailData (db, rich.result.projectId, data, projectViewNoteLimit).wasOk());
     EXPECT_EQ (data.tracks.size(), 5u);
+}
+
+TEST (DetailLoad, arrangementClipsComeByTrackAndPlaceWhateverOrderTheyWereStoredIn)
+{
+    // Two tracks of three clips, once listed in order and once from the last
+    // clip of the second track back: the rows then arrive against the order
+    // they are shown in.
+    const auto project = [] (bool reversed)
+    {
+        Project made;
+        made.path = reversed ? "/order/reversed.dawproject" : "/order/in-order.dawproject";
+        made.sourceFormat = "dawproject";
+        made.sourceChecksum = made.path;
+        for (int t = 0; t < 2; ++t)
+        {
+            ProjectTrack track;
+            track.id = "t" + std::to_string (t);
+            track.name = "Track " + std::to_string (t);
+            made.tracks.push_back (track);
+        }
+        for (int i = 0; i < 6; ++i)
+        {
+            const int n = reversed ? 5 - i : i;
+            Clip clip;
+            clip.track = "t" + std::to_string (n / 3);
+            clip.name = "Clip " + std::to_string (n);
+            clip.time = std::to_string ((n % 3) * 4);
+            clip.duration = "4";
+            clip.timeUnit = "beats";
+            made.clips.push_back (clip);
+        }
+        return made;
+    };
+
+    StoreLibrary library;
+    for (const bool reversed : {false, true})
+    {
+        SCOPED_TRACE (reversed ? "stored last to first" : "stored in order");
+        const auto result = library.store (project (reversed));
+        ProjectDetailData data;
+        ASSERT_TRUE (loadProjectDetailData (library.db, result.projectId, data, projectViewNoteLimit).wasOk());
+        std::vector<std::string> names;
+        for (const auto& clip : data.arrangementClips)
+            names.push_back (clip.name.value_or ("-"));
+        // By track, then by their place in the track's list of clips.
+        EXPECT_EQ (names, reversed ? (std::vector<std::string> {"Clip 2", "Clip 1", "Clip 0", "Clip 5", "Clip 4", "Clip 3"})
+                                   : (std::vector<std::string> {"Clip 0", "Clip 1", "Clip 2", "Clip 3", "Clip 4", "Clip 5"}));
+        EXPECT_EQ ((std::int64_t) data.arrangementClips.size(), data.tabCounts.arrangementClipCount);
+    }
 }
 
 TEST (DetailLoad, aProjectThatIsNotThereIsNamedByItsIdOrUid)
