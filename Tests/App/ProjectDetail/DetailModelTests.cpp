@@ -54,6 +54,19 @@ SoundingNote heard (std::int64_t time, std::int64_t duration, std::int32_t key)
     return note;
 }
 
+/** A clip of track 1 at beat 0, with its used length and notes. */
+ClipFact notesFact (std::int64_t id, std::int64_t ticks, NotesOutcome notes)
+{
+    ClipFact fact;
+    fact.id = id;
+    fact.trackId = 1;
+    fact.time = std::string ("0");
+    fact.timeUnit = std::string ("beats");
+    fact.usedTicks = KnownCount::of (ticks, ValueOrigin::computed);
+    fact.usedNotes = std::move (notes);
+    return fact;
+}
+
 ArrangementClipDetail notesClip (std::int64_t id, std::int64_t track, const char* beats, std::int64_t ticks)
 {
     ArrangementClipDetail clip;
@@ -476,14 +489,7 @@ TEST (DetailModel, clipRowsExplainEveryValue)
 TEST (DetailModel, copiedNotePicturesShareTheirBarsUntilOneIsChanged)
 {
     auto data = baseData();
-    ClipFact fact;
-    fact.id = 10;
-    fact.trackId = 1;
-    fact.time = std::string ("0");
-    fact.timeUnit = std::string ("beats");
-    fact.usedTicks = KnownCount::of (7680, ValueOrigin::computed);
-    fact.usedNotes = NotesOutcome::of (std::vector<SoundingNote> {heard (0, 960, 60), heard (960, 960, 64)}, 1);
-    data.clipFacts = {fact};
+    data.clipFacts = {notesFact (10, 7680, NotesOutcome::of (std::vector<SoundingNote> {heard (0, 960, 60), heard (960, 960, 64)}, 1))};
     const auto details = built (data);
     ASSERT_EQ (details.clipRows.size(), 1u);
     const auto& original = details.clipRows[0].picture.boxes;
@@ -544,14 +550,7 @@ TEST (DetailModel, aClipsRowPlacementAndCellShowTheNotesOfOneLayout)
     data.arrangementClips = {notesClip (10, 1, "0", 3840), notesClip (11, 1, "8", 1920)};
     for (auto& clip : data.arrangementClips)
         clip.usedNotes = NotesOutcome::of (notes, 1);
-    ClipFact fact;
-    fact.id = 10;
-    fact.trackId = 1;
-    fact.time = std::string ("0");
-    fact.timeUnit = std::string ("beats");
-    fact.usedTicks = KnownCount::of (3840, ValueOrigin::computed);
-    fact.usedNotes = NotesOutcome::of (notes, 1);
-    data.clipFacts = {fact};
+    data.clipFacts = {notesFact (10, 3840, NotesOutcome::of (notes, 1))};
     auto cell = sceneCellClip (30, 1, {});
     cell.usedNotes = NotesOutcome::of (notes, 1);
     data.sceneClips = {cell};
@@ -615,14 +614,8 @@ TEST (DetailModel, keysShowInTheInterfaceLanguageAndSortAsStored)
     data.songKey = KnownText::of ("C major", ValueOrigin::computed);
     const auto clipFact = [] (std::int64_t id, KnownText key)
     {
-        ClipFact fact;
-        fact.id = id;
-        fact.trackId = 1;
-        fact.time = std::string ("0");
-        fact.timeUnit = std::string ("beats");
-        fact.usedTicks = KnownCount::of (1920, ValueOrigin::computed);
+        auto fact = notesFact (id, 1920, NotesOutcome::of (std::vector<SoundingNote> {heard (0, 960, 60)}, 1));
         fact.key = std::move (key);
-        fact.usedNotes = NotesOutcome::of (std::vector<SoundingNote> {heard (0, 960, 60)}, 1);
         return fact;
     };
     data.clipFacts = {clipFact (20, KnownText::of ("C# minor", ValueOrigin::computed)),
@@ -795,14 +788,8 @@ TEST (DetailModel, resultsStampedAtRaisedVersionsCountAsCurrent)
         auto data = baseData();
         data.scenes = {{1, 0, std::string ("Intro")}};
         data.sceneClips = {sceneCellClip (20, 1, {heard (0, 480, 60)})};
-        ClipFact fact;
-        fact.id = 10;
-        fact.trackId = 1;
-        fact.time = std::string ("0");
-        fact.timeUnit = std::string ("beats");
-        fact.usedTicks = KnownCount::of (7680, ValueOrigin::computed);
+        auto fact = notesFact (10, 7680, NotesOutcome::of (std::vector<SoundingNote> {heard (0, 960, 60)}, 1));
         fact.key = KnownText::of ("C major", ValueOrigin::computed);
-        fact.usedNotes = NotesOutcome::of (std::vector<SoundingNote> {heard (0, 960, 60)}, 1);
         data.clipFacts = {fact};
         const auto details = built (data);
 
