@@ -196,8 +196,18 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     }
 
     std::vector<const StudioClipGroup*> result;
+    // The count order sorts keys held beside the pointers, so that no comparison reaches into a group.
+    struct Keyed
+    {
+        std::size_t members;
+        std::int64_t id;
+        const StudioClipGroup* group;
+    };
+    std::vector<Keyed> keyed;
     // Counted by place first: the texts are made once per key, tempo and bucket, not once per group.
     std::array<std::int32_t, 24> keyCounts{};
+    // Key-fit sets hold many keys each: counted by their bytes, spread over the keys once at the end.
+    std::array<std::array<std::int32_t, 256>, 3> keyFitBytes{};
     std::array<std::int32_t, 7> lengthCounts{};
     std::array<std::int32_t, 4> pitchCounts{};
     std::vector<std::int32_t> tempoCounts (tempos->size(), 0);
@@ -303,13 +313,9 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             }
             if (counts (tempoTest) && f.tempoSlot >= 0)
                 ++tempoCounts[(std::size_t) f.tempoSlot];
-            // Key-fit sets hold many keys each: adding every bit without a branch beats finding the set ones.
             if (counts (keyTest) && f.keyFitKnown)
-            {
-                const auto bits = (std::uint32_t) (f.keyFit & 0xffffffu);
-                for (std::size_t bit = 0; bit < keyCounts.size(); ++bit)
-                    keyCounts[bit] += (std::int32_t) ((bits >> bit) & 1u);
-            }
+                for (std::size_t part = 0; part < keyFitBytes.size(); ++part)
+                    ++keyFitBytes[part][(std::size_t) ((f.keyFit >> (8 * part)) & 0xffu)];
             if (counts (programTest))
             {
                 if (f.applicationBits != 0)
@@ -329,7 +335,10 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
 
         if (passes)
         {
-            result.push_back (&group);
+            if (sortOrder == 0)
+                keyed.push_back ({f.memberCount, f.representativeId, &group});
+            else
+                result.push_back (&group);
             continue;
         }
         // Hidden for want of a fact: the tests it fails are all of set filters whose fact it lacks.
@@ -381,6 +390,12 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     for (int bucket = 0; bucket < (int) pitchCounts.size(); ++bucket)
         if (pitchCounts[(std::size_t) bucket] > 0)
             facets.pitches[pitchCountKey (bucket).toStdString()] += pitchCounts[(std::size_t) bucket];
+    for (std::size_t part = 0; part < keyFitBytes.size(); ++part)
+        for (std::size_t value = 1; value < 256; ++value)
+            if (const auto count = keyFitBytes[part][value]; count > 0)
+                for (std::size_t bit = 0; bit < 8; ++bit)
+                    if ((value >> bit) & 1u)
+                        keyCounts[8 * part + bit] += count;
     for (int bit = 0; bit < 24; ++bit)
         if (keyCounts[(std::size_t) bit] > 0)
             facets.keys[keyName (Key{bit % 12, bit >= 12})] = keyCounts[(std::size_t) bit];
@@ -394,24 +409,11 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
 
     if (sortOrder == 0)
     {
-        // Sorted by keys held beside the pointers, so that no comparison reaches into a group.
-        struct Keyed
-        {
-            std::size_t members;
-            std::int64_t id;
-            const StudioClipGroup* group;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve (result.size());
-        for (const auto* group : result)
-        {
-            const auto& f = (*allFacts)[(std::size_t) (group - groups.data())];
-            keyed.push_back ({f.memberCount, f.representativeId, group});
-        }
         std::sort (keyed.begin(), keyed.end(), [] (const Keyed& a, const Keyed& b)
                    { return a.members != b.members ? a.members > b.members : a.id < b.id; });
-        for (std::size_t i = 0; i < keyed.size(); ++i)
-            result[i] = keyed[i].group;
+        result.reserve (keyed.size());
+        for (const auto& k : keyed)
+            result.push_back (k.group);
         return result;
     }
 
