@@ -378,8 +378,9 @@ void snapshotFloor (SarnikDatabase& db)
     kept and the floor shrinks to its tests, while the pass still works out the failed tests
     of every group (once, from the packed facts the model keeps beside its groups) and
     counts the four fifths that fail the tempo alone into the tempo facet. The tile records,
-    made and freed with their dozen empty texts, are about a third of the bare pass. The
-    files pass still makes every tile's texts: near 9. */
+    made and freed with their dozen empty texts, are near half of the bare pass and a
+    quarter of the one with tempo band and key. The files pass still makes every tile's
+    texts: near 9. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)
