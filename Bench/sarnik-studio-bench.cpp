@@ -370,15 +370,17 @@ void snapshotFloor (SarnikDatabase& db)
 
 /** The least a filter pass must do over the loaded snapshot: every pattern (or sample row)
     tested bare, the kept ones sorted by their count; gives the count kept. The pass also
-    counts every filter's choices, hands the view a tile record for every kept group and
+    counts every filter's choices, marks the projects of the kept groups, counts every
+    plugin's projects among them, hands the view a tile record for every kept group and
     makes the texts of the first page, which this leaves out, so the ratio counts that work
-    as the pass's own overhead. Patterns bare come near the limit of 2. With the tempo band
-    and the key a fifth of the groups is kept, so the floor shrinks to its tests while the
-    pass still counts the facets of every group (each facet counts the groups that pass all
-    but its own test, so no group can be skipped), reaching into more of each group than the
-    floor does, and counts every plugin's projects (walking the plugin entries' sets): near 5.
-    The rest of both is the records of the kept tiles themselves, made and freed with their
-    dozen empty texts. The files pass still makes every tile's texts: near 9. */
+    as the pass's own overhead. Each facet counts the groups that pass all but its own test,
+    so no group can be skipped: with the tempo band and the key a fifth of the groups is
+    kept and the floor shrinks to its tests, while the pass still works out the failed tests
+    of every group (once, from the packed facts the model keeps beside its groups) and
+    counts the four fifths that fail the tempo alone into the tempo facet. The tile records,
+    made and freed with their dozen empty texts, are near half of the bare pass and a
+    quarter of the one with tempo band and key. The files pass still makes every tile's
+    texts: near 9. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)

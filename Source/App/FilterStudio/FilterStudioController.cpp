@@ -1102,12 +1102,24 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
     const bool dated = (order == 5 || order == 6) && !gridOn;
     // The date sorts order by title and the mixed list sorts by it too: those need every text.
     const bool byIdOnly = into == nullptr && !dated;
+    // The id and the member count come from the packed facts, without reaching into each group.
+    const auto& model = snapshot->model;
+    const bool packed = model.groupFacts.size() == model.groups.size();
     for (const auto* group : groups)
     {
         if (byIdOnly)
         {
-            tiles.emplace_back().id = group->representativeId;
-            clips += (std::int64_t) group->members.size();
+            if (packed)
+            {
+                const auto& facts = model.groupFacts[(std::size_t) (group - model.groups.data())];
+                tiles.emplace_back().id = facts.representativeId;
+                clips += (std::int64_t) facts.memberCount;
+            }
+            else
+            {
+                tiles.emplace_back().id = group->representativeId;
+                clips += (std::int64_t) group->members.size();
+            }
             continue;
         }
         tiles.push_back (patternTile (*group));

@@ -97,24 +97,20 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
     };
     for (const auto& [id, entry] : plugins.entries)
     {
-        const auto& projects = studioFilters.pluginRole == 1   ? entry.instrumentProjects
-                               : studioFilters.pluginRole == 2 ? entry.effectProjects
-                                                               : entry.allProjects;
         int count = 0;
-        for (const auto project : projects)
-        {
-            if (!matches (project))
-                continue;
-            if (studioFilters.pluginMissing && entry.missingProjects.count (project) == 0)
-                continue;
-            if (studioFilters.program.has_value())
-            {
-                const auto app = snapshot->projectApplications.find (project);
-                if (app == snapshot->projectApplications.end() || app->second != *studioFilters.program)
-                    continue;
-            }
-            ++count;
-        }
+        forEachPluginProject (entry, studioFilters.pluginRole,
+                              [&] (std::int64_t project, bool missing)
+                              {
+                                  if (!matches (project) || (studioFilters.pluginMissing && !missing))
+                                      return;
+                                  if (studioFilters.program.has_value())
+                                  {
+                                      const auto app = snapshot->projectApplications.find (project);
+                                      if (app == snapshot->projectApplications.end() || app->second != *studioFilters.program)
+                                          return;
+                                  }
+                                  ++count;
+                              });
         StudioPluginFacetRow row;
         row.pluginName = utf8 (id);
         row.displayName = entry.name;

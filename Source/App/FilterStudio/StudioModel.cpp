@@ -390,6 +390,7 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
         }
         group.applicationBits = bits;
     }
+    buildStudioGroupFacts (model);
 }
 
 std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId, const SarnikStudioQueries::SimilarityRows& rows,

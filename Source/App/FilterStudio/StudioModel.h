@@ -66,6 +66,36 @@ struct StudioClipGroup
     bool noNotes = false;
 };
 
+/** The facts of one group that the pattern filter tests and counts, packed together: a pass
+    over every group reads this flat array instead of each group's fields spread over its
+    record. */
+struct StudioGroupFacts
+{
+    std::int64_t representativeId = 0;
+    std::uint64_t keyFit = 0;
+    std::uint64_t applicationBits = 0;
+    std::uint32_t memberCount = 0;
+    std::int32_t projectCount = 0;
+    std::int32_t length = 0;
+    std::int32_t pitchRange = 0;
+    StudioTypeSet typeBits = 0;
+    /** The tempo's place in the model's tempoValues; -1 when the tempo is not known. */
+    std::int32_t tempoSlot = -1;
+    /** Where the group's project places start in the model's groupProjectSlots. */
+    std::uint32_t projectSlotsBegin = 0;
+    std::uint32_t projectSlotCount = 0;
+    std::int16_t kindSlot = -1;
+    // Bits, so that the record fills one cache line.
+    bool lengthKnown : 1 = false;
+    bool pitchKnown : 1 = false;
+    bool keyFitKnown : 1 = false;
+    bool named : 1 = false;
+    bool hasTypes : 1 = true;
+    bool noNotes : 1 = false;
+    /** The group's projectSlots place every project of it (then copied to the model's list). */
+    bool projectsPlaced : 1 = false;
+};
+
 struct StudioModel
 {
     /** Every clip of the snapshot, in clip id order. */
@@ -80,6 +110,13 @@ struct StudioModel
     std::vector<std::int64_t> projectIds;
     /** The groups' applications and kinds, each once, in the order first met. */
     std::vector<std::string> applicationNames, kindNames;
+    /** Per group (same place), its facts as the filter reads them; made with the groups. A
+        list of another length than the groups is not used. */
+    std::vector<StudioGroupFacts> groupFacts;
+    /** The known tempos of the groups, each once, in the order first met. */
+    std::vector<double> tempoValues;
+    /** The projectSlots of every placed group one after the other, as groupFacts point into it. */
+    std::vector<std::uint32_t> groupProjectSlots;
 
     /** Takes the clips, keeps the current calculations and forms the groups. */
     void build (std::vector<StudioClipRow> newClips, const std::vector<SarnikStudioQueries::ProjectCalcList>& calcs,
@@ -95,6 +132,9 @@ struct StudioModel
     std::vector<const StudioClipGroup*> filterGroups (const StudioFilters& filters, int sortOrder,
                                                       StudioFacetCounts& facets) const;
 };
+
+/** Makes the model's groupFacts, tempoValues and groupProjectSlots anew from its groups. */
+void buildStudioGroupFacts (StudioModel& model);
 
 /** The label a length bucket is counted under; empty outside 0 to 6. */
 juce::String lengthCountKey (int bucket);

@@ -28,13 +28,18 @@ juce::String pitchCountKey (int bucket)
 
 namespace
 {
-/** The results of the single tests of one group. */
-struct GroupTests
+/** The single tests of the filter, one bit each in a group's mask of failed tests. */
+enum TestBit : std::uint32_t
 {
-    bool kind = true, length = true, pitch = true, tempo = true, key = true, program = true, several = true,
-         unnamed = true, types = true;
-
-    bool all() const { return kind && length && pitch && tempo && key && program && several && unnamed && types; }
+    kindTest = 1,
+    lengthTest = 2,
+    pitchTest = 4,
+    tempoTest = 8,
+    keyTest = 16,
+    programTest = 32,
+    severalTest = 64,
+    unnamedTest = 128,
+    typesTest = 256
 };
 
 std::uint64_t keyBit (const Key& key) { return std::uint64_t (1) << (key.tonic + (key.minor ? 12 : 0)); }
@@ -49,22 +54,6 @@ bool anyMemberIn (const StudioClipGroup& group, const std::set<std::int64_t>& cl
 {
     return std::any_of (group.members.begin(), group.members.end(),
                         [&] (std::int64_t id) { return clips.count (id) > 0; });
-}
-
-/** Whether the group would pass with every test of a fact it lacks ignored, and
-    some set filter needs a fact it lacks. */
-bool hiddenForWantOfFact (const StudioFilters& filters, const StudioClipGroup& group, const GroupTests& t)
-{
-    const bool lengthSet = filters.length.has_value(), pitchSet = filters.pitch.has_value();
-    const bool tempoSet = filters.tempo.has_value() || filters.tempoBand.has_value(), keySet = filters.key.has_value();
-    const bool lacksLength = lengthSet && !group.length.known;
-    const bool lacksPitch = pitchSet && !group.pitchRange.known;
-    const bool lacksTempo = tempoSet && !group.tempo.known;
-    const bool lacksKey = keySet && !group.keyFit.known;
-    if (!(lacksLength || lacksPitch || lacksTempo || lacksKey))
-        return false;
-    return t.kind && (t.length || lacksLength) && (t.pitch || lacksPitch) && (t.tempo || lacksTempo)
-           && (t.key || lacksKey) && t.program && t.several && t.unnamed && t.types;
 }
 
 /** Counts under texts of which a library holds few (kinds, applications): a search through
@@ -98,26 +87,84 @@ private:
     std::vector<std::pair<std::string, std::int32_t>> counts;
     std::size_t last = 0;
 };
+
+/** The facts of the groups into facts, their known tempos each once into tempos, the
+    project places of the placed ones into slots. */
+void makeGroupFacts (const StudioModel& model, std::vector<StudioGroupFacts>& facts, std::vector<double>& tempos,
+                     std::vector<std::uint32_t>& slots)
+{
+    facts.clear();
+    facts.reserve (model.groups.size());
+    tempos.clear();
+    slots.clear();
+    std::unordered_map<double, std::int32_t> tempoPlaces;
+    for (const auto& group : model.groups)
+    {
+        auto& f = facts.emplace_back();
+        f.representativeId = group.representativeId;
+        f.keyFit = group.keyFit.known ? static_cast<std::uint64_t> (group.keyFit.value) : 0;
+        f.applicationBits = group.applicationBits;
+        f.memberCount = (std::uint32_t) group.members.size();
+        f.projectCount = group.projectCount;
+        f.length = group.length.value;
+        f.pitchRange = group.pitchRange.value;
+        f.typeBits = group.typeBits;
+        if (group.tempo.known)
+        {
+            const auto [at, added] = tempoPlaces.emplace (group.tempo.value, (std::int32_t) tempos.size());
+            if (added)
+                tempos.push_back (group.tempo.value);
+            f.tempoSlot = at->second;
+        }
+        f.kindSlot = group.kindSlot >= 0 && (std::size_t) group.kindSlot < model.kindNames.size() ? group.kindSlot
+                                                                                                 : std::int16_t (-1);
+        f.lengthKnown = group.length.known;
+        f.pitchKnown = group.pitchRange.known;
+        f.keyFitKnown = group.keyFit.known;
+        f.named = !group.name.empty();
+        f.hasTypes = group.hasTypes;
+        f.noNotes = group.noNotes;
+        f.projectsPlaced = group.projectSlots.size() == group.projects.size();
+        if (f.projectsPlaced)
+        {
+            f.projectSlotsBegin = (std::uint32_t) slots.size();
+            f.projectSlotCount = (std::uint32_t) group.projectSlots.size();
+            slots.insert (slots.end(), group.projectSlots.begin(), group.projectSlots.end());
+        }
+    }
+}
 } // namespace
+
+static_assert (sizeof (StudioGroupFacts) <= 64, "the facts of a group fill one cache line");
+
+void buildStudioGroupFacts (StudioModel& model)
+{
+    makeGroupFacts (model, model.groupFacts, model.tempoValues, model.groupProjectSlots);
+}
 
 std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilters& filters, int sortOrder,
                                                                StudioFacetCounts& facets) const
 {
     facets = {};
+    // Groups set by hand (or changed in number since) get their facts made for this pass.
+    std::vector<StudioGroupFacts> ownFacts;
+    std::vector<double> ownTempos;
+    std::vector<std::uint32_t> ownSlots;
+    const auto* allFacts = &groupFacts;
+    const auto* tempos = &tempoValues;
+    const auto* slots = &groupProjectSlots;
+    if (groupFacts.size() != groups.size())
+    {
+        makeGroupFacts (*this, ownFacts, ownTempos, ownSlots);
+        allFacts = &ownFacts;
+        tempos = &ownTempos;
+        slots = &ownSlots;
+    }
+
     std::optional<Key> chosenKey;
     if (filters.key.has_value())
         chosenKey = parseKeyName (*filters.key);
-
-    std::vector<const StudioClipGroup*> result;
-    result.reserve (groups.size());
-    // Counted by number first: the texts are made once per key, tempo and bucket, not once per group.
-    std::array<std::int32_t, 24> keyCounts{};
-    std::array<std::int32_t, 7> lengthCounts{};
-    std::array<std::int32_t, 4> pitchCounts{};
-    std::unordered_map<double, std::int32_t> tempoCounts;
-    FewTexts kindCounts, programCounts;
-    std::array<std::int32_t, 64> placedApplications{};
-    std::array<std::int32_t, 256> placedKinds{};
+    const std::uint64_t chosenKeyBit = chosenKey.has_value() ? keyBit (*chosenKey) : 0;
     // -2: the chosen kind is none of the placed ones.
     int chosenKind = -1;
     if (filters.kind.has_value())
@@ -127,6 +174,46 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             if (kindNames[i] == *filters.kind)
                 chosenKind = (int) i;
     }
+    // The chosen program as a bit of the placed applications; 0 when none of them.
+    std::uint64_t chosenProgramBit = 0;
+    if (filters.program.has_value())
+        for (std::size_t i = 0; i < applicationNames.size() && i < 64; ++i)
+            if (applicationNames[i] == *filters.program)
+                chosenProgramBit = std::uint64_t (1) << i;
+    const bool lengthSet = filters.length.has_value(), pitchSet = filters.pitch.has_value();
+    const bool tempoSet = filters.tempo.has_value() || filters.tempoBand.has_value(), keySet = filters.key.has_value();
+    const bool typesSet = filters.instrumentTypes != 0 || filters.roleTypes != 0 || filters.noType;
+    // Per known tempo whether it passes the tempo test, and its band.
+    std::vector<char> tempoPasses (tempos->size(), 1);
+    std::vector<std::int32_t> tempoBandOf (tempos->size(), 0);
+    for (std::size_t slot = 0; slot < tempos->size(); ++slot)
+    {
+        const double tempo = (*tempos)[slot];
+        tempoBandOf[slot] = tempoClass (tempo);
+        if (tempoSet)
+            tempoPasses[slot] = (filters.tempo.has_value() && tempo == *filters.tempo)
+                                || (filters.tempoBand.has_value() && tempoBandOf[slot] == *filters.tempoBand);
+    }
+
+    std::vector<const StudioClipGroup*> result;
+    // The count order sorts keys held beside the pointers, so that no comparison reaches into a group.
+    struct Keyed
+    {
+        std::size_t members;
+        std::int64_t id;
+        const StudioClipGroup* group;
+    };
+    std::vector<Keyed> keyed;
+    // Counted by place first: the texts are made once per key, tempo and bucket, not once per group.
+    std::array<std::int32_t, 24> keyCounts{};
+    // Key-fit sets hold many keys each: counted by their bytes, spread over the keys once at the end.
+    std::array<std::array<std::int32_t, 256>, 3> keyFitBytes{};
+    std::array<std::int32_t, 7> lengthCounts{};
+    std::array<std::int32_t, 4> pitchCounts{};
+    std::vector<std::int32_t> tempoCounts (tempos->size(), 0);
+    FewTexts kindCounts, programCounts;
+    std::array<std::int32_t, 64> placedApplications{};
+    std::array<std::int32_t, 256> placedKinds{};
     std::int32_t severalYes = 0, severalNo = 0;
     // Groups share few type sets: each set is counted into the type facets once, times over.
     std::map<std::pair<StudioTypeSet, bool>, std::int32_t> typeSets;
@@ -137,34 +224,41 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     // Groups the model formed know their projects' places: a flag per project replaces the hash.
     std::vector<char> seenSlot (projectIds.size(), 0);
 
-    for (const auto& group : groups)
+    for (std::size_t g = 0; g < groups.size(); ++g)
     {
+        const auto& f = (*allFacts)[g];
+        const auto& group = groups[g];
         const bool inScope = !filters.projectScopeActive || anyProjectIn (group, filters.projectScope);
         if (filters.clipRestrictionActive && !anyMemberIn (group, filters.clipRestriction))
             continue;
-        if (filters.groupRestrictionActive && filters.groupRestriction.count (group.representativeId) == 0)
+        if (filters.groupRestrictionActive && filters.groupRestriction.count (f.representativeId) == 0)
             continue;
 
-        GroupTests t;
-        t.kind = !filters.kind.has_value()
-                 || (group.kindSlot >= 0 && (std::size_t) group.kindSlot < kindNames.size() ? group.kindSlot == chosenKind
-                                                                                              : *filters.kind == group.kind);
-        t.length = !filters.length.has_value() || (group.length.known && group.length.value == *filters.length);
-        t.pitch = !filters.pitch.has_value() || (group.pitchRange.known && group.pitchRange.value == *filters.pitch);
-        if (filters.tempo.has_value() || filters.tempoBand.has_value())
-            t.tempo = group.tempo.known
-                      && ((filters.tempo.has_value() && group.tempo.value == *filters.tempo)
-                          || (filters.tempoBand.has_value() && tempoClass (group.tempo.value) == *filters.tempoBand));
-        if (filters.key.has_value())
-            t.key = chosenKey.has_value() && group.keyFit.known
-                    && (static_cast<std::uint64_t> (group.keyFit.value) & keyBit (*chosenKey)) != 0;
-        t.program = !filters.program.has_value() || group.applications.count (*filters.program) > 0;
-        t.several = !filters.several || group.projectCount > 1;
-        t.unnamed = !filters.hideUnnamed || !group.name.empty();
-        t.types = studioTypeMatches (filters, group.typeBits, group.hasTypes);
-        const bool passes = t.all();
+        // Each test once, into the mask of those the group fails.
+        std::uint32_t failed = 0;
+        if (filters.kind.has_value() && !(f.kindSlot >= 0 ? f.kindSlot == chosenKind : *filters.kind == group.kind))
+            failed |= kindTest;
+        if (lengthSet && !(f.lengthKnown && f.length == *filters.length))
+            failed |= lengthTest;
+        if (pitchSet && !(f.pitchKnown && f.pitchRange == *filters.pitch))
+            failed |= pitchTest;
+        if (tempoSet && !(f.tempoSlot >= 0 && tempoPasses[(std::size_t) f.tempoSlot] != 0))
+            failed |= tempoTest;
+        if (keySet && !(f.keyFitKnown && (f.keyFit & chosenKeyBit) != 0))
+            failed |= keyTest;
+        if (filters.program.has_value()
+            && !(f.applicationBits != 0 ? (f.applicationBits & chosenProgramBit) != 0
+                                        : group.applications.count (*filters.program) > 0))
+            failed |= programTest;
+        if (filters.several && f.projectCount <= 1)
+            failed |= severalTest;
+        if (filters.hideUnnamed && !f.named)
+            failed |= unnamedTest;
+        if (typesSet && !studioTypeMatches (filters, f.typeBits, f.hasTypes))
+            failed |= typesTest;
+        const bool passes = failed == 0;
 
-        if (group.noNotes && !filters.includeWithoutNotes)
+        if (f.noNotes && !filters.includeWithoutNotes)
         {
             if (inScope && passes)
                 ++facets.hiddenWithoutNotes;
@@ -172,11 +266,12 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         }
         if (passes)
         {
-            if (group.projectSlots.size() == group.projects.size())
+            if (f.projectsPlaced)
             {
-                for (const auto slot : group.projectSlots)
-                    if (slot < seenSlot.size())
-                        seenSlot[slot] = 1;
+                const auto* slot = slots->data() + f.projectSlotsBegin;
+                for (const auto* end = slot + f.projectSlotCount; slot != end; ++slot)
+                    if (*slot < seenSlot.size())
+                        seenSlot[*slot] = 1;
             }
             else
             {
@@ -188,82 +283,82 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         if (!inScope)
             continue;
 
-        const bool others = t.program && t.several && t.unnamed;
-        if (t.kind && t.length && t.pitch && t.tempo && t.key && others)
-            ++typeSets[{group.typeBits, group.hasTypes}];
-        if (t.length && t.pitch && t.tempo && t.key && others && t.types)
+        // A facet counts the groups that pass every test but its own: a group that fails
+        // none counts for every facet, one that fails one test only for that test's facet.
+        if ((failed & (failed - 1)) == 0)
         {
-            if (group.kindSlot >= 0 && (std::size_t) group.kindSlot < kindNames.size())
-                ++placedKinds[(std::size_t) group.kindSlot];
-            else
-                kindCounts.add (group.kind);
-        }
-        const bool common = t.kind && t.tempo && t.key && others && t.types;
-        if (common && t.pitch && group.length.known)
-        {
-            if (group.length.value >= 0 && group.length.value < (int) lengthCounts.size())
-                ++lengthCounts[(std::size_t) group.length.value];
-            else
-                ++facets.lengths[lengthCountKey (group.length.value).toStdString()];
-        }
-        if (common && t.length && group.pitchRange.known)
-        {
-            if (group.pitchRange.value >= 0 && group.pitchRange.value < (int) pitchCounts.size())
-                ++pitchCounts[(std::size_t) group.pitchRange.value];
-            else
-                ++facets.pitches[pitchCountKey (group.pitchRange.value).toStdString()];
-        }
-        if (t.kind && t.length && t.pitch)
-        {
-            if (t.key && others && t.types && group.tempo.known)
+            const auto counts = [failed] (std::uint32_t test) { return failed == 0 || failed == test; };
+            if (counts (typesTest))
+                ++typeSets[{f.typeBits, f.hasTypes}];
+            if (counts (kindTest))
             {
-                ++tempoCounts[group.tempo.value];
-                ++facets.tempoBands[tempoClass (group.tempo.value)];
+                if (f.kindSlot >= 0)
+                    ++placedKinds[(std::size_t) f.kindSlot];
+                else
+                    kindCounts.add (group.kind);
             }
-            if (t.tempo)
+            if (counts (lengthTest) && f.lengthKnown)
             {
-                if (others && t.types && group.keyFit.known)
-                    for (int bit = 0; bit < 24; ++bit)
-                        if ((static_cast<std::uint64_t> (group.keyFit.value) >> bit) & 1u)
-                            ++keyCounts[(std::size_t) bit];
-                if (t.key)
+                if (f.length >= 0 && f.length < (int) lengthCounts.size())
+                    ++lengthCounts[(std::size_t) f.length];
+                else
+                    ++facets.lengths[lengthCountKey (f.length).toStdString()];
+            }
+            if (counts (pitchTest) && f.pitchKnown)
+            {
+                if (f.pitchRange >= 0 && f.pitchRange < (int) pitchCounts.size())
+                    ++pitchCounts[(std::size_t) f.pitchRange];
+                else
+                    ++facets.pitches[pitchCountKey (f.pitchRange).toStdString()];
+            }
+            if (counts (tempoTest) && f.tempoSlot >= 0)
+                ++tempoCounts[(std::size_t) f.tempoSlot];
+            if (counts (keyTest) && f.keyFitKnown)
+                for (std::size_t part = 0; part < keyFitBytes.size(); ++part)
+                    ++keyFitBytes[part][(std::size_t) ((f.keyFit >> (8 * part)) & 0xffu)];
+            if (counts (programTest))
+            {
+                if (f.applicationBits != 0)
                 {
-                    if (t.several && t.unnamed && t.types)
-                    {
-                        if (group.applicationBits != 0)
-                        {
-                            for (auto bits = group.applicationBits; bits != 0; bits &= bits - 1)
-                                ++placedApplications[(std::size_t) std::countr_zero (bits)];
-                        }
-                        else
-                            for (const auto& application : group.applications)
-                                programCounts.add (application);
-                    }
-                    if (t.program)
-                    {
-                        if (t.unnamed && t.types)
-                            ++(group.projectCount > 1 ? severalYes : severalNo);
-                        if (t.several && t.types && group.name.empty())
-                            ++facets.unnamed;
-                    }
+                    for (auto bits = f.applicationBits; bits != 0; bits &= bits - 1)
+                        ++placedApplications[(std::size_t) std::countr_zero (bits)];
                 }
+                else
+                    for (const auto& application : group.applications)
+                        programCounts.add (application);
             }
+            if (counts (severalTest))
+                ++(f.projectCount > 1 ? severalYes : severalNo);
+            if (counts (unnamedTest) && !f.named)
+                ++facets.unnamed;
         }
 
         if (passes)
         {
-            result.push_back (&group);
+            if (sortOrder == 0)
+                keyed.push_back ({f.memberCount, f.representativeId, &group});
+            else
+                result.push_back (&group);
             continue;
         }
-        if (!hiddenForWantOfFact (filters, group, t))
+        // Hidden for want of a fact: the tests it fails are all of set filters whose fact it lacks.
+        std::uint32_t lacking = 0;
+        if (lengthSet && !f.lengthKnown)
+            lacking |= lengthTest;
+        if (pitchSet && !f.pitchKnown)
+            lacking |= pitchTest;
+        if (tempoSet && f.tempoSlot < 0)
+            lacking |= tempoTest;
+        if (keySet && !f.keyFitKnown)
+            lacking |= keyTest;
+        if (lacking == 0 || (failed & ~lacking) != 0)
             continue;
         ++facets.hiddenAll;
-        if (filters.pitch.has_value() && !group.pitchRange.known)
+        if (pitchSet && !f.pitchKnown)
             ++facets.hiddenWithoutPitch;
-        else if (filters.length.has_value() && !group.length.known)
+        else if (lengthSet && !f.lengthKnown)
             ++facets.hiddenWithoutLength;
-        else if ((group.tempo.known || !(filters.tempo.has_value() || filters.tempoBand.has_value()))
-                 && filters.key.has_value() && !group.keyFit.known)
+        else if ((f.tempoSlot >= 0 || !tempoSet) && keySet && !f.keyFitKnown)
             ++facets.hiddenWithoutKey;
         else
             ++facets.hiddenWithoutTempo;
@@ -295,30 +390,30 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     for (int bucket = 0; bucket < (int) pitchCounts.size(); ++bucket)
         if (pitchCounts[(std::size_t) bucket] > 0)
             facets.pitches[pitchCountKey (bucket).toStdString()] += pitchCounts[(std::size_t) bucket];
+    for (std::size_t part = 0; part < keyFitBytes.size(); ++part)
+        for (std::size_t value = 1; value < 256; ++value)
+            if (const auto count = keyFitBytes[part][value]; count > 0)
+                for (std::size_t bit = 0; bit < 8; ++bit)
+                    if ((value >> bit) & 1u)
+                        keyCounts[8 * part + bit] += count;
     for (int bit = 0; bit < 24; ++bit)
         if (keyCounts[(std::size_t) bit] > 0)
             facets.keys[keyName (Key{bit % 12, bit >= 12})] = keyCounts[(std::size_t) bit];
-    for (const auto& [tempo, count] : tempoCounts)
-        if (auto text = formatNumberText (tempo, true))
-            facets.tempos[*text] += count;
+    for (std::size_t slot = 0; slot < tempoCounts.size(); ++slot)
+        if (tempoCounts[slot] > 0)
+        {
+            facets.tempoBands[tempoBandOf[slot]] += tempoCounts[slot];
+            if (auto text = formatNumberText ((*tempos)[slot], true))
+                facets.tempos[*text] += tempoCounts[slot];
+        }
 
     if (sortOrder == 0)
     {
-        // Sorted by keys held beside the pointers, so that no comparison reaches into a group.
-        struct Keyed
-        {
-            std::size_t members;
-            std::int64_t id;
-            const StudioClipGroup* group;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve (result.size());
-        for (const auto* group : result)
-            keyed.push_back ({group->members.size(), group->representativeId, group});
         std::sort (keyed.begin(), keyed.end(), [] (const Keyed& a, const Keyed& b)
                    { return a.members != b.members ? a.members > b.members : a.id < b.id; });
-        for (std::size_t i = 0; i < keyed.size(); ++i)
-            result[i] = keyed[i].group;
+        result.reserve (keyed.size());
+        for (const auto& k : keyed)
+            result.push_back (k.group);
         return result;
     }
 

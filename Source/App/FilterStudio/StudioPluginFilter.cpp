@@ -116,6 +116,16 @@ StudioPluginFilterEntries studioPluginFilterEntries (const std::vector<StudioDev
             id += key + "|";
         if (const int before = idsMade[id]++; before > 0)
             id += "#" + std::to_string (before + 1);
+        const auto flat = [&entry] (const std::set<std::int64_t>& projects, StudioPluginProjectList& list)
+        {
+            list.ids.assign (projects.begin(), projects.end());
+            list.missing.reserve (list.ids.size());
+            for (const auto project : list.ids)
+                list.missing.push_back (entry.missingProjects.count (project) > 0 ? 1 : 0);
+        };
+        flat (entry.allProjects, entry.allList);
+        flat (entry.instrumentProjects, entry.instrumentList);
+        flat (entry.effectProjects, entry.effectList);
         out.keySets[id] = std::move (keysOf[group]);
         out.entries[id] = std::move (entry);
     }

@@ -21,6 +21,13 @@
 namespace sarnik
 {
 
+/** Projects of a plugin ascending, each with whether the plugin is missing there. */
+struct StudioPluginProjectList
+{
+    std::vector<std::int64_t> ids;
+    std::vector<char> missing;
+};
+
 /** One plugin of the studio's plugin filter. */
 struct StudioPluginFilterEntry
 {
@@ -36,7 +43,27 @@ struct StudioPluginFilterEntry
     juce::String detailText;
     /** The facts of its references: makers, install states, workstation device. */
     PluginFilterGroup summary;
+    /** allProjects, instrumentProjects and effectProjects as flat lists, which the facet counts
+        walk instead of the sets; made by studioPluginFilterEntries. */
+    StudioPluginProjectList allList, instrumentList, effectList;
 };
+
+/** The entry's projects for the role (1 instrument, 2 audio effect, else any), from its flat
+    list when that holds them all, else from the set. */
+template <typename Each>
+void forEachPluginProject (const StudioPluginFilterEntry& entry, int role, Each each)
+{
+    const auto& set = role == 1 ? entry.instrumentProjects : role == 2 ? entry.effectProjects : entry.allProjects;
+    const auto& list = role == 1 ? entry.instrumentList : role == 2 ? entry.effectList : entry.allList;
+    if (list.ids.size() == set.size() && list.missing.size() == set.size())
+    {
+        for (std::size_t i = 0; i < list.ids.size(); ++i)
+            each (list.ids[i], list.missing[i] != 0);
+        return;
+    }
+    for (const auto project : set)
+        each (project, entry.missingProjects.count (project) > 0);
+}
 
 struct StudioPluginFilterEntries
 {

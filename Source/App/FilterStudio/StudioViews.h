@@ -23,6 +23,10 @@ struct NotePicture;
 /** One result tile: a pattern (id 0 or above) or a sample file (negative id). */
 struct StudioItem
 {
+    // Provided, so that a tile made by value (as emplace_back makes it) is not zeroed whole
+    // before its members are made: the pass makes one per kept pattern.
+    StudioItem() noexcept {}
+
     std::int64_t id = 0;
     /** First line, bold. */
     juce::String title;

@@ -241,3 +241,76 @@ TEST (StudioPatternFilter, groupsFormedByTheModelGiveTheSameProjectsAndCountsAsG
     EXPECT_EQ (facets.kinds, (std::map<std::string, std::int32_t>{{"audio", 1}, {"notes", 2}}));
     EXPECT_EQ (idsOf (built.filterGroups (audio, 0, facets)), (std::vector<std::int64_t>{3}));
 }
+
+TEST (StudioPatternFilter, aGroupFailingOneTestCountsOnlyForThatFacetAndOneFailingTwoCountsNowhere)
+{
+    // Filters: length 1, tempo band 2 (110 to 129), C major. Group 1 passes all, 2 fails the
+    // length, 3 the tempo, 4 the length and the tempo, 5 the key, 6 the length and the key.
+    StudioModel model;
+    model.groups = {group (1, 10, 1, 120.0, 1 << 0),
+                    group (2, 11, 2, 125.0, 1 << 0),
+                    group (3, 12, 1, 95.0, 1 << 0),
+                    group (4, 13, 3, 140.0, 1 << 0),
+                    group (5, 14, 1, 112.0, std::int64_t (1) << 21),
+                    group (6, 15, 4, 128.0, std::int64_t (1) << 14)};
+    model.groups[0].projects = {10, 16};
+    model.groups[0].projectCount = 2;
+    model.groups[5].name.clear();
+    auto packed = model;
+    packed.projectIds = {10, 11, 12, 13, 14, 15, 16};
+    for (auto& g : packed.groups)
+        for (const auto project : g.projects)
+            g.projectSlots.push_back ((std::uint32_t) (project - 10));
+    buildStudioGroupFacts (packed);
+    ASSERT_EQ (packed.groupFacts.size(), packed.groups.size());
+    EXPECT_EQ (packed.tempoValues, (std::vector<double>{120.0, 125.0, 95.0, 140.0, 112.0, 128.0}));
+
+    StudioFilters filters;
+    filters.length = 1;
+    filters.tempoBand = 2;
+    filters.key = "C major";
+    const struct
+    {
+        const char* what;
+        const StudioModel* model;
+    } models[] = {{"groups made by hand", &model}, {"groups with their packed facts", &packed}};
+    for (const auto& m : models)
+    {
+        StudioFacetCounts facets;
+        EXPECT_EQ (idsOf (m.model->filterGroups (filters, 0, facets)), (std::vector<std::int64_t>{1})) << m.what;
+        EXPECT_EQ (facets.lengths, (std::map<std::string, std::int32_t>{{"1", 1}, {"2", 1}})) << m.what;
+        EXPECT_EQ (facets.tempos, (std::map<std::string, std::int32_t>{{"120", 1}, {"95", 1}})) << m.what;
+        EXPECT_EQ (facets.tempoBands, (std::map<std::int32_t, std::int32_t>{{1, 1}, {2, 1}})) << m.what;
+        EXPECT_EQ (facets.keys, (std::map<std::string, std::int32_t>{{"A minor", 1}, {"C major", 1}})) << m.what;
+        EXPECT_EQ (facets.programs, (std::map<std::string, std::int32_t>{{"Live", 1}})) << m.what;
+        EXPECT_EQ (facets.several, (std::map<std::string, std::int32_t>{{"yes", 1}})) << m.what;
+        EXPECT_EQ (facets.kinds, (std::map<std::string, std::int32_t>{{"notes", 1}})) << m.what;
+        EXPECT_EQ (facets.unnamed, 0) << m.what << ": the unnamed group fails two tests";
+        EXPECT_EQ (facets.typesTotal, 1) << m.what;
+        EXPECT_EQ (facets.matchingProjects, (std::set<std::int64_t>{10, 16})) << m.what;
+        EXPECT_EQ (facets.hiddenAll, 0) << m.what;
+    }
+
+    // Every filter alone gives the same counts from the packed facts as from the groups.
+    StudioFilters none, tempo, program, several, unnamed, kind, length;
+    tempo.tempo = 95.0;
+    program.program = "Live";
+    several.several = true;
+    unnamed.hideUnnamed = true;
+    kind.kind = "notes";
+    length.length = 7;
+    for (const auto* f : {&none, &tempo, &program, &several, &unnamed, &kind, &length})
+    {
+        StudioFacetCounts a, b;
+        EXPECT_EQ (idsOf (model.filterGroups (*f, 0, a)), idsOf (packed.filterGroups (*f, 0, b)));
+        EXPECT_EQ (a.lengths, b.lengths);
+        EXPECT_EQ (a.tempos, b.tempos);
+        EXPECT_EQ (a.tempoBands, b.tempoBands);
+        EXPECT_EQ (a.keys, b.keys);
+        EXPECT_EQ (a.programs, b.programs);
+        EXPECT_EQ (a.several, b.several);
+        EXPECT_EQ (a.unnamed, b.unnamed);
+        EXPECT_EQ (a.matchingProjects, b.matchingProjects);
+        EXPECT_EQ (a.hiddenAll, b.hiddenAll);
+    }
+}

@@ -105,6 +105,45 @@ TEST (StudioPluginFilter, onlyAReferenceMissingInEveryFormatCountsAsMissing)
     EXPECT_EQ (passing, (std::set<std::int64_t>{1, 2}));
 }
 
+TEST (StudioPluginFilter, theFacetWalksEveryProjectOfARoleWithItsMissingStateFromListOrSet)
+{
+    InstalledPluginList installed;
+    installed.scanned = true;
+    installed.entries = {installedEntry ("vst3", "Diva", "u-he")};
+    // Zebra: missing everywhere; an instrument in 4 and 9, an effect in 7 and 9.
+    const auto built = studioPluginFilterEntries ({use (9, "vst3", "", "Zebra", "Zed"), use (4, "vst3", "", "Zebra", "Zed"),
+                                                   use (7, "vst3", "", "Zebra", "Zed", "audioFX"),
+                                                   use (9, "vst3", "", "Zebra", "Zed", "audioFX"),
+                                                   use (5, "vst3", "", "Diva", "u-he")},
+                                                  &installed, {});
+    const auto walk = [] (const StudioPluginFilterEntry& entry, int role)
+    {
+        std::vector<std::pair<std::int64_t, bool>> seen;
+        forEachPluginProject (entry, role, [&] (std::int64_t project, bool missing) { seen.emplace_back (project, missing); });
+        return seen;
+    };
+    using Seen = std::vector<std::pair<std::int64_t, bool>>;
+    const auto& zebra = built.entries.at ("vst3:zebra:Zed|");
+    const auto& diva = built.entries.at ("vst3:diva:u-he|");
+    auto byHand = zebra;
+    byHand.allList = byHand.instrumentList = byHand.effectList = {};
+    const struct
+    {
+        const char* what;
+        const StudioPluginFilterEntry* entry;
+        int role;
+        Seen expected;
+    } cases[] = {{"any role", &zebra, 0, {{4, true}, {7, true}, {9, true}}},
+                 {"instrument", &zebra, 1, {{4, true}, {9, true}}},
+                 {"effect", &zebra, 2, {{7, true}, {9, true}}},
+                 {"installed", &diva, 0, {{5, false}}},
+                 {"an effect it never is", &diva, 2, {}},
+                 {"an entry without its lists walks the sets", &byHand, 0, {{4, true}, {7, true}, {9, true}}},
+                 {"the sets by role", &byHand, 2, {{7, true}, {9, true}}}};
+    for (const auto& c : cases)
+        EXPECT_EQ (walk (*c.entry, c.role), c.expected) << c.what;
+}
+
 TEST (StudioPluginFilter, entriesDescribeFormatsInstallStateAndWorkstations)
 {
     InstalledPluginList installed;
