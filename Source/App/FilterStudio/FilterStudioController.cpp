@@ -1033,8 +1033,18 @@ void FilterStudioController::fillVisibleTileTexts()
     std::vector<StudioItem> made;
     for (const auto id : v->visibleTileIds())
     {
-        if (id < 0 || tilesWithTexts.count (id) > 0)
+        if (tilesWithTexts.count (id) > 0)
             continue;
+        if (id < 0)
+        {
+            const auto position = (std::size_t) ~id;
+            if (position >= snapshot->samples.size())
+                continue;
+            tilesWithTexts.insert (id);
+            made.push_back (fileTile (position));
+            labelSimilarTile (made.back());
+            continue;
+        }
         const auto at = std::lower_bound (groups.begin(), groups.end(), id, [] (const StudioClipGroup& g, std::int64_t key)
                                           { return g.representativeId < key; });
         const auto* group = at != groups.end() && at->representativeId == id ? &*at : nullptr;
@@ -1236,8 +1246,17 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
     std::vector<StudioItem> tiles;
     tiles.reserve (pass.positions.size());
     const bool dated = (order == 5 || order == 6) && !gridOn;
+    // As with patterns: the date sorts and the mixed list order by title, the rest come sorted.
+    const bool byIdOnly = into == nullptr && !dated;
     for (const auto p : pass.positions)
     {
+        if (byIdOnly)
+        {
+            auto& tile = tiles.emplace_back();
+            tile.id = ~static_cast<std::int64_t> (p);
+            tile.isFile = true;
+            continue;
+        }
         tiles.push_back (fileTile (p));
         labelSimilarTile (tiles.back());
         setStudioItemDate (tiles.back(), snapshot->samples[p].projectIds, snapshot->projects, order == 5, dated);
@@ -1276,14 +1295,18 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
 
     hintKind = pass.keyHidden >= 1 ? 4 : 0;
     const auto hint = hintKind == 4 ? withCount ("COUNT without key hidden", pass.keyHidden) : juce::String();
-    tilesByIdOnly = false;
+    // As with patterns, the panels' layout may ask for the texts of the tiles still shown.
+    if (v != nullptr)
+        v->setPanelsHidden (snapshot->projectNames.empty());
+    tilesByIdOnly = byIdOnly;
+    tilesWithTexts.clear();
     if (v != nullptr)
     {
-        v->setPanelsHidden (snapshot->projectNames.empty());
         v->setResults (std::move (tiles), heading, hint);
         for (const auto& [id, wave] : waveformCache)
             v->setTileWaveform (id, wave.first, wave.second);
     }
+    fillVisibleTileTexts();
     followSelection (false, true);
     clearStudioSelection();
     requestStudioWaveforms();

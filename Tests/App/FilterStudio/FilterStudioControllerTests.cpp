@@ -380,6 +380,45 @@ TEST (FilterStudioController, everyPassGivesTheShownTilesTheirTextsThoughTheView
     }
 }
 
+TEST (FilterStudioController, fileTilesGetTheirTextsWhenShownAndTheDateSortsStillHaveEveryText)
+{
+    Studio all, s;
+    s.views.visibleRange = {{0, 1}};
+    s.views.onLayout = [&s] { s.controller.onVisibleTilesChanged(); };
+    for (auto* studio : {&all, &s})
+    {
+        studio->load();
+        studio->controller.onFilterChanged (3, 1);
+    }
+    ASSERT_EQ (s.views.tiles.size(), 2u);
+    ASSERT_EQ (all.views.tiles.size(), 2u);
+    const auto same = [&] (std::size_t i, const char* what)
+    {
+        const auto& tile = s.views.tiles[i];
+        const auto& full = all.views.tiles[i];
+        EXPECT_EQ (tile.id, full.id) << what << " " << i;
+        EXPECT_TRUE (tile.isFile) << what << " " << i;
+        EXPECT_EQ (tile.title, full.title) << what << " " << i;
+        EXPECT_EQ (tile.secondLine, full.secondLine) << what << " " << i;
+        EXPECT_EQ (tile.countText, full.countText) << what << " " << i;
+        EXPECT_EQ (tile.pictureMessage, full.pictureMessage) << what << " " << i;
+    };
+    same (0, "the tile shown");
+    EXPECT_TRUE (s.views.tiles[1].title.isEmpty()) << "a file tile not shown waits for its texts";
+    EXPECT_TRUE (s.views.tiles[1].isFile);
+    s.views.visibleRange = {{1, 2}};
+    s.controller.onVisibleTilesChanged();
+    same (1, "scrolled to");
+
+    // Sorted by date, the tiles order by their titles, so every tile has its texts at once.
+    for (auto* studio : {&all, &s})
+        studio->controller.onSortChanged (5);
+    s.views.visibleRange = {{0, 1}};
+    ASSERT_EQ (s.views.tiles.size(), 2u);
+    same (0, "by date");
+    same (1, "by date");
+}
+
 TEST (FilterStudioController, facetClicksReadTheChoiceAndTheHiddenHintUndoesItsFilter)
 {
     Studio s;
