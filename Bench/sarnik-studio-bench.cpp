@@ -379,8 +379,9 @@ void snapshotFloor (SarnikDatabase& db)
     of every group (once, from the packed facts the model keeps beside its groups) and
     counts the four fifths that fail the tempo alone into the tempo facet. The tile records,
     made and freed with their dozen empty texts, are near half of the bare pass and a
-    quarter of the one with tempo band and key. The files pass still makes every tile's
-    texts: near 9. */
+    quarter of the one with tempo band and key. The files pass makes the texts of the
+    shown tiles only too, but still tests every file against every filter and counts its
+    facets by texts kept per row (programs, keys, projects): near 5. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)
