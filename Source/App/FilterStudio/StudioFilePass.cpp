@@ -4,6 +4,7 @@
 #include "Core/Analysis/Sound/KeyFromSound.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 namespace sarnik
@@ -56,6 +57,8 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
 
     const auto& rows = data.samples;
     std::vector<RowFacts> facts (rows.size());
+    // Key fits are counted by their bit and named once at the end.
+    std::array<std::int32_t, 24> keyCounts {};
     for (std::size_t p = 0; p < rows.size(); ++p)
     {
         const auto& row = rows[p];
@@ -95,7 +98,7 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
         if (f.typeOk && f.shotOk && f.keyKnown)
             for (int bit = 0; bit < 24; ++bit)
                 if ((f.keys >> bit) & 1u)
-                    ++result.facets.keys[keyName (Key{bit % 12, bit >= 12})];
+                    ++keyCounts[(std::size_t) bit];
         if (f.keyOk)
         {
             const auto bits = set | studioTypeBit (row.shotKind);
@@ -116,6 +119,9 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
         result.clipUses += row.clipCount;
         result.instrumentUses += row.instrumentCount;
     }
+    for (int bit = 0; bit < 24; ++bit)
+        if (keyCounts[(std::size_t) bit] > 0)
+            result.facets.keys[keyName (Key{bit % 12, bit >= 12})] += keyCounts[(std::size_t) bit];
 
     auto uses = [&] (std::size_t p) { return rows[p].clipCount + rows[p].instrumentCount; };
     auto mostUsed = [&] (std::size_t a, std::size_t b)
@@ -171,14 +177,17 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
     }
 
     // What "Only in 2+ projects" would keep: every test but its own.
+    std::int32_t several = 0;
     for (std::size_t p = 0; p < rows.size(); ++p)
     {
         const auto& f = facts[p];
         if (f.excluded || !f.keyOk || !f.typeOk || !f.shotOk || !f.inScope || !f.programOk)
             continue;
         if (rows[p].projectCount > 1)
-            ++result.facets.several["yes"];
+            ++several;
     }
+    if (several > 0)
+        result.facets.several["yes"] += several;
     return result;
 }
 
