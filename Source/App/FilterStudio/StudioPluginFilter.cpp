@@ -116,12 +116,14 @@ StudioPluginFilterEntries studioPluginFilterEntries (const std::vector<StudioDev
             id += key + "|";
         if (const int before = idsMade[id]++; before > 0)
             id += "#" + std::to_string (before + 1);
-        const auto flat = [&entry] (const std::set<std::int64_t>& projects, StudioPluginProjectList& list)
+        // A named reference: clang 14 cannot capture a structured binding.
+        const auto& missing = entry.missingProjects;
+        const auto flat = [&missing] (const std::set<std::int64_t>& projects, StudioPluginProjectList& list)
         {
             list.ids.assign (projects.begin(), projects.end());
             list.missing.reserve (list.ids.size());
             for (const auto project : list.ids)
-                list.missing.push_back (entry.missingProjects.count (project) > 0 ? 1 : 0);
+                list.missing.push_back (missing.count (project) > 0 ? 1 : 0);
         };
         flat (entry.allProjects, entry.allList);
         flat (entry.instrumentProjects, entry.instrumentList);
