@@ -1,6 +1,6 @@
 // The project writers on the large project's timeline (200 tracks, 200,000
 // notes), each beside a floor measured in the same run:
-// - Ableton: the finished document serialised, gzipped by zlib at the
+// - Ableton: the finished set's own text gzipped by zlib at the
 //   writer's level (1) and written to a hidden file that is synced and moved
 //   into place, as the writer now does; target within 2 times.
 // - DAWproject: the same two XML texts each deflated bare by zlib at the
@@ -10,10 +10,12 @@
 // - REAPER: one loop that formats the same event lines and writes them;
 //   target within 3 times.
 // - The whole export of the stored large project to REAPER (exportProjectToDaw)
-//   beside what it cannot do without: loading the project from the library,
-//   building its timeline and the bare writer call; target within 1.5 times,
-//   so the report, the folders and the publish stay small.
+//   beside the bare work of the same result: the project's rows stepped over by
+//   plain SELECTs and the written file's bytes written, synced and moved into
+//   place; target within 3 times, the REAPER writer's own against its event
+//   lines, as the load, the timeline and the report come on top of the rows.
 
+#include "BenchBareWork.h"
 #include "BenchExportTimeline.h"
 #include "BenchLiveSet.h"
 #include "BenchRatios.h"
@@ -57,10 +59,10 @@ const ExportTimeline& timeline()
 
 // ---- Ableton ----
 
-/** The set the writer makes of the large timeline, parsed once: what the floor serialises. */
-const juce::XmlElement& finishedLiveSet()
+/** The text of the set the writer makes of the large timeline, unpacked once: what the floor packs. */
+const std::string& finishedLiveSet()
 {
-    static const auto document = []
+    static const auto text = []
     {
         auto live = timeline();
         applyLiveTimeSignature (live);
@@ -75,43 +77,33 @@ const juce::XmlElement& finishedLiveSet()
                      (long long) file.getSize());
         juce::FileInputStream in (file);
         juce::GZIPDecompressorInputStream gzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
-        return juce::parseXML (gzip.readEntireStreamAsString());
+        juce::MemoryOutputStream unpacked;
+        unpacked.writeFromInputStream (gzip, -1);
+        return std::string (static_cast<const char*> (unpacked.getData()), unpacked.getDataSize());
     }();
-    return *document;
+    return text;
 }
 
-/** The Live writer's floor: the set serialised as the writer does it, gzipped by zlib
-    alone, written to a hidden file, synced and moved over the target. */
-void bareLiveSetWrite (const juce::XmlElement& document, const juce::File& target)
+/** The Live writer's floor: the set's own text gzipped by zlib at the writer's level,
+    written to a hidden file, synced and moved over the target. The text is made once:
+    serialising a parsed tree again would time a serialiser, not bare work. */
+void bareLiveSetWrite (const std::string& text, const juce::File& target)
 {
-    juce::MemoryOutputStream text;
-    document.writeTo (text);
-    const auto packed = deflateBytes (text.getData(), text.getDataSize(), 1, 15 + 16);
-    const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
-    hidden.deleteFile();
-    {
-        juce::FileOutputStream stream (hidden, 0);
-        if (! stream.openedOk() || ! stream.write (packed.data(), packed.size()))
-            fail ("the Live floor's file could not be written");
-        // The framework's flush is an fsync, as in the writer.
-        stream.flush();
-    }
-    if (! hidden.moveFileTo (target))
-        fail ("the Live floor's file could not be moved");
+    writeSyncedAndMove (deflateBytes (text.data(), text.size(), 1, 15 + 16), target);
 }
 
 void abletonWriter (benchmark::State& state)
 {
     auto live = timeline();
     applyLiveTimeSignature (live);
-    const auto& document = finishedLiveSet();
+    const auto& text = finishedLiveSet();
     const auto floorFile = benchFolder().getChildFile ("floor.als");
     const auto writtenFile = benchFolder().getChildFile ("written.als");
     const auto figures = measureSideBySide (
         state, "floor", "ableton",
-        [&] { bareLiveSetWrite (document, floorFile); },
+        [&] { bareLiveSetWrite (text, floorFile); },
         [&] { benchmark::DoNotOptimize (writeAbletonExport (live, writtenFile, abletonExportTemplate())); });
-    printRatioFigures (figures, "Ableton Live set", "serialise, zlib gzip 1, sync", "writeAbletonExport",
+    printRatioFigures (figures, "Ableton Live set", "its text, zlib gzip 1, sync", "writeAbletonExport",
                        "Ableton writer against its floor", 2.0);
 }
 BENCHMARK (abletonWriter)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
@@ -255,33 +247,36 @@ void projectExportBench (benchmark::State& state)
     request.projectName = "Large";
     request.format = (int) ExportFormat::reaperProject;
     int runs = 0;
+    DawExportResult last;
+    const auto exportOnce = [&]
+    {
+        // A folder of its own each time: removing the last export is no part of the next.
+        request.targetFolder = target.getChildFile (juce::String (++runs));
+        last = exportProjectToDaw (db, request, [] { return false; }, {}, {}, {});
+        if (last.error.isNotEmpty())
+        {
+            std::fprintf (stderr, "export: %s\n", last.error.toRawUTF8());
+            std::exit (1);
+        }
+    };
+    exportOnce();
+    const auto written = juce::File (last.reportFile).getParentDirectory();
+    juce::MemoryBlock block;
+    if (! written.getChildFile (written.getFileName() + ".rpp").loadFileAsData (block))
+        fail ("the export's project file cannot be read back");
+    const std::string bytes (static_cast<const char*> (block.getData()), block.getSize());
     const auto figures = measureSideBySide (
-        state, "load_and_write", "export",
+        state, "rows_and_bytes", "export",
         [&]
         {
-            Project project;
-            if (loadProjectFromDatabase (db, id, project).isNotEmpty())
-                std::exit (1);
-            const auto built = buildExportTimeline (project, project.tempoAutomated || project.timeSigAutomated, true,
-                                                    false, false);
-            if (! writeReaperExport (built, bareFile).error.empty())
-                std::exit (1);
+            benchmark::DoNotOptimize (stepProjectRows (db, id));
+            writeSyncedAndMove (bytes, bareFile);
         },
-        [&]
-        {
-            // A folder of its own each time: removing the last export is no part of the next.
-            request.targetFolder = target.getChildFile (juce::String (++runs));
-            const auto result = exportProjectToDaw (db, request, [] { return false; }, {}, {}, {});
-            if (result.error.isNotEmpty())
-            {
-                std::fprintf (stderr, "export: %s\n", result.error.toRawUTF8());
-                std::exit (1);
-            }
-        });
+        exportOnce);
     target.deleteRecursively();
-    printRatioFigures (figures, "REAPER export of the stored large project beside its parts",
-                       "load, timeline, writer (floor)", "exportProjectToDaw", "export as a multiple of the floor",
-                       1.5);
+    printRatioFigures (figures, "REAPER export of the stored large project beside the bare work",
+                       "rows read, bytes written and synced (floor)", "exportProjectToDaw",
+                       "export as a multiple of the floor", 3.0);
 }
 
 BENCHMARK (projectExportBench)->Name ("ProjectExportBesideLoadAndWriter")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);

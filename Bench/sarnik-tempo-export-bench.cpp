@@ -16,6 +16,7 @@
 // First the read of the set beside the bare inflate of its file, the least
 // work a read must do: target 12 inflates (6 times zcat).
 
+#include "BenchBareWork.h"
 #include "BenchLiveSet.h"
 #include "BenchRatios.h"
 
@@ -133,22 +134,6 @@ StoredSet& storedSet()
     return stored;
 }
 
-/** Every column of every row of the sql, with the project's id bound, stepped over. */
-std::int64_t stepRows (SarnikDatabase& db, const char* sql, std::int64_t projectId)
-{
-    SarnikDatabase::Statement prepared (db, sql);
-    auto* statement = prepared.stmt;
-    if (statement == nullptr)
-        fail (std::string ("cannot prepare: ") + sql);
-    sqlite3_bind_int64 (statement, 1, projectId);
-    std::int64_t sum = 0;
-    while (sqlite3_step (statement) == SQLITE_ROW)
-        for (int c = 0, n = sqlite3_column_count (statement); c < n; ++c)
-            sum += sqlite3_column_type (statement, c) == SQLITE_INTEGER ? sqlite3_column_int64 (statement, c)
-                                                                        : sqlite3_column_bytes (statement, c);
-    return sum;
-}
-
 /** What the floor writes: the export's bytes, or the texts it deflates first. */
 struct ExportedBytes
 {
@@ -182,7 +167,8 @@ ExportedBytes exportedBytes (const juce::File& file)
         const auto* tail = head + exported.bytes.size() - 4;
         exported.texts.push_back (gunzip (exported.bytes, (std::size_t) tail[0] | ((std::size_t) tail[1] << 8)
                                                               | ((std::size_t) tail[2] << 16) | ((std::size_t) tail[3] << 24)));
-        exported.level = Z_DEFAULT_COMPRESSION;
+        // The Live writer deflates at level 1: a floor at level 6 would flatter it.
+        exported.level = 1;
         exported.windowBits = 15 + 16;
     }
     else if (head[0] == 'P' && head[1] == 'K')
@@ -195,22 +181,6 @@ ExportedBytes exportedBytes (const juce::File& file)
         exported.windowBits = -15;
     }
     return exported;
-}
-
-/** The bytes into a hidden file beside the target, synced to the disk, then moved over it. */
-void writeSyncedAndMove (const std::string& bytes, const juce::File& target)
-{
-    const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
-    hidden.deleteFile();
-    {
-        juce::FileOutputStream stream (hidden);
-        if (! stream.openedOk() || ! stream.write (bytes.data(), bytes.size()))
-            fail ("the floor's file could not be written");
-        // The framework's flush is an fsync, as in the export.
-        stream.flush();
-    }
-    if (! hidden.moveFileTo (target))
-        fail ("the floor's file could not be moved");
 }
 
 /** The floor: the project's rows read bare and the export's bytes written (and synced
