@@ -2,7 +2,9 @@
 // 1,000,000 searchable names: a rare word (a trigram phrase), a common word in
 // its ranked first page (bm25 order, 100 hits), and a two-letter word prefix,
 // each timed side by side with a bare FTS5 MATCH of the same term on the same
-// file, so that a busy machine slows both alike. The project search tables of
+// file, so that a busy machine slows both alike. The bare match finds what the
+// search finds: without the projects' own documents and those of removed
+// projects. The project search tables of
 // the read-only connection are built from the same 100,000 projects and
 // searched the same three ways.
 //
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -188,6 +191,38 @@ int bareCount (const char* sql, const juce::String& match)
     return rows;
 }
 
+/** The documents of removed projects, which no search shows. */
+const char* const removedDocumentsSql = "SELECT d.id FROM search_documents d JOIN projects p ON p.id = d.project_id "
+                                        "JOIN user_project_data u ON u.project_uid = p.uid WHERE u.removed_at IS NOT NULL";
+
+/** The bare match of the clips, tracks and samples a search finds: the rows of the match,
+    less the projects' own documents (code 0 in the row id) and those of removed projects,
+    read by one bare select, so that it counts the same rows as the search. */
+int bareDocumentCount (bool trigram, const juce::String& match)
+{
+    std::vector<sqlite3_int64> removed;
+    {
+        SarnikDatabase::Statement query (library().reader, removedDocumentsSql);
+        if (query.stmt == nullptr)
+            fail (library().reader.lastError().toStdString());
+        while (sqlite3_step (query.stmt) == SQLITE_ROW)
+            removed.push_back (sqlite3_column_int64 (query.stmt, 0));
+    }
+    std::sort (removed.begin(), removed.end());
+    SarnikDatabase::Statement query (library().reader, trigram ? "SELECT rowid FROM search_fts_inner WHERE search_fts_inner MATCH ?1"
+                                                               : "SELECT rowid FROM search_fts WHERE search_fts MATCH ?1");
+    if (query.stmt == nullptr)
+        fail (library().reader.lastError().toStdString());
+    sqlite3_bind_text (query.stmt, 1, match.toRawUTF8(), -1, SQLITE_TRANSIENT);
+    int rows = 0;
+    while (sqlite3_step (query.stmt) == SQLITE_ROW)
+    {
+        const auto id = sqlite3_column_int64 (query.stmt, 0);
+        rows += (id & 3) != 0 && ! std::binary_search (removed.begin(), removed.end(), id) ? 1 : 0;
+    }
+    return rows;
+}
+
 struct Figures
 {
     double bare = 0.0, search = 0.0, ratio = 0.0;
@@ -230,7 +265,7 @@ void rareWordBench (benchmark::State& state)
 {
     sideBySide (
         state, rare,
-        [] { return bareCount ("SELECT rowid FROM search_fts_inner WHERE search_fts_inner MATCH ?1", sarnik::ftsPhraseQuery (rareWord)); },
+        [] { return bareDocumentCount (true, sarnik::ftsPhraseQuery (rareWord)); },
         [] { return documentSearch (rareWord); });
 }
 
@@ -239,8 +274,9 @@ void commonWordBench (benchmark::State& state)
     sideBySide (
         state, common,
         [] {
-            return bareCount ("SELECT rowid FROM search_fts WHERE search_fts MATCH ?1 ORDER BY bm25(search_fts) LIMIT 100",
-                              sarnik::ftsPrefixQuery (commonWord));
+            const auto sql = std::string ("SELECT rowid FROM search_fts WHERE search_fts MATCH ?1 AND rowid NOT IN (")
+                             + removedDocumentsSql + ") ORDER BY bm25(search_fts) LIMIT 100";
+            return bareCount (sql.c_str(), sarnik::ftsPrefixQuery (commonWord));
         },
         [] {
             sarnik::SearchPageRequest request;
@@ -257,7 +293,7 @@ void twoLetterBench (benchmark::State& state)
 {
     sideBySide (
         state, two,
-        [] { return bareCount ("SELECT rowid FROM search_fts WHERE search_fts MATCH ?1", sarnik::ftsPrefixQuery (twoLetters)); },
+        [] { return bareDocumentCount (false, sarnik::ftsPrefixQuery (twoLetters)); },
         [] { return documentSearch (twoLetters); });
 }
 
