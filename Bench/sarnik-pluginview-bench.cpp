@@ -2,10 +2,11 @@
 // filters every row, applies the search, and hands the kept rows to its table,
 // which sorts them by projects and re-selects. Beside it, in the same run, the
 // floor: the least a keystroke must do, a bare case-blind byte match of the
-// text in every row's name, walked in the rows' order by projects (sorted once
-// beforehand, as the table keeps its order between keystrokes), the kept row
-// indices collected. Targets: the keystroke within 3 times the floor, and
-// under 16 ms.
+// text in every row's name and vendor (what the search looks at), walked in
+// the rows' order by projects (sorted once beforehand, as the table keeps its
+// order between keystrokes), the kept row indices collected. The texts match
+// all, a third, a few and none of the rows. Targets: the keystroke within 3
+// times the floor, and under 16 ms.
 
 #include "BenchFigures.h"
 #include "BenchRatios.h"
@@ -74,50 +75,58 @@ int main()
     data.rows = rows;
     view.setOverview (std::move (data));
 
-    // Both texts match every row, so that the keystroke lists as many rows as the floor keeps.
-    const juce::String queries[] = {"plu", "plug"};
+    // Texts that match every row, a third of them (by name), a few (by vendor) and none: a
+    // keystroke that lists few rows must not be slower than one that lists all.
+    const juce::String queries[] = {"plu", "plug", "reverb", "maker 12", "zz"};
     std::vector<std::int32_t> byProjects (rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         byProjects[i] = (std::int32_t) i;
     std::stable_sort (byProjects.begin(), byProjects.end(), [&] (std::int32_t a, std::int32_t b) {
         return rows[(std::size_t) a].projects > rows[(std::size_t) b].projects;
     });
+    const auto contains = [] (const juce::String& text, const std::string& needle)
+    {
+        const std::string_view hay (text.toRawUTF8());
+        const auto upper = [] (char c) { return c >= 'a' && c <= 'z' ? (char) (c - 'a' + 'A') : c; };
+        return std::search (hay.begin(), hay.end(), needle.begin(), needle.end(),
+                            [&] (char a, char b) { return upper (a) == b; })
+               != hay.end();
+    };
     const int runs = 31;
     std::vector<double> floors, works, ratios;
-    std::size_t listed = 0;
     for (int run = 0; run < runs; ++run)
     {
-        const auto& query = queries[run % 2];
+        const auto& query = queries[run % (int) std::size (queries)];
         const auto needle = query.toUpperCase().toStdString();
+        std::size_t listed = 0;
         const double floor = bench::millisecondsOf ([&] {
             std::vector<std::int32_t> kept;
             kept.reserve (rows.size());
             for (const auto index : byProjects)
             {
-                const std::string_view name (rows[(std::size_t) index].name.toRawUTF8());
-                const auto upper = [] (char c) { return c >= 'a' && c <= 'z' ? (char) (c - 'a' + 'A') : c; };
-                const auto found = std::search (name.begin(), name.end(), needle.begin(), needle.end(),
-                                                [&] (char a, char b) { return upper (a) == b; });
-                if (found != name.end())
+                const auto& row = rows[(std::size_t) index];
+                if (contains (row.name, needle) || contains (row.vendor, needle))
                     kept.push_back (index);
             }
             listed = kept.size();
         });
         view.getSearchField().textEditor().setText (query, false);
         const double work = bench::millisecondsOf ([&] { view.applyFilters(); });
+        if (view.shownPluginRows().size() != listed)
+        {
+            std::fprintf (stderr, "\"%s\": the keystroke listed %d rows, the floor kept %d\n", query.toRawUTF8(),
+                          (int) view.shownPluginRows().size(), (int) listed);
+            return 1;
+        }
+        if (run < (int) std::size (queries))
+            std::printf ("\"%s\": %d rows listed\n", query.toRawUTF8(), (int) listed);
         floors.push_back (floor);
         works.push_back (work);
         ratios.push_back (work / floor);
     }
-    if (view.shownPluginRows().size() != listed)
-    {
-        std::fprintf (stderr, "the keystroke listed %d rows, the floor kept %d\n",
-                      (int) view.shownPluginRows().size(), (int) listed);
-        return 1;
-    }
 
     const bench::RatioFigures figures {bench::median (floors), bench::median (works), bench::median (ratios), true};
-    std::printf ("rows: %d, listed after the keystroke: %d\n", rowCount, (int) view.shownPluginRows().size());
+    std::printf ("rows: %d\n", rowCount);
     bench::printRatioFigures (figures, "One search keystroke (median of " + std::to_string (runs) + ")",
                               "byte match in order (floor)", "filter, search, sort, table",
                               "keystroke / floor", 3.0, 2);
