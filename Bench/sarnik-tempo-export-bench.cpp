@@ -1,7 +1,8 @@
 // The export of a Live set with dense tempo automation to every target,
 // beside the bare work as its floor, measured in the same run: a set of 8
 // MIDI tracks whose master tempo has 100,000 automation points
-// (SARNIK_TEMPO_POINTS sets another count), a ramp every quarter beat, stored
+// (SARNIK_TEMPO_POINTS sets another count), a ramp every quarter beat, most
+// of them steep, stored
 // in a library of its own. The floor: the project's tempo, clip and content
 // rows stepped by a bare SELECT each, and as many bytes as the export's file
 // holds written to a new file (a gzip file's text, or a zip file's entries,
@@ -59,20 +60,23 @@ int tempoPoints()
     return count > 1 ? count : 100000;
 }
 
-/** The master track's tempo envelope: the start value, then a point every
-    quarter beat wandering between 90 and 150 BPM. */
+/** The master track's tempo envelope as a real dense set draws it for an effect: a point every
+    quarter beat, its centre wandering between 90 and 150 BPM and nine points in ten swinging
+    25 BPM above or below it, so that most ramps are steep enough for a target of the other
+    kind to cut them. */
 std::string tempoEnvelope (int points)
 {
     Lcg random (0x7e3b0u);
     std::string xml = "\t\t\t<AutomationEnvelopes><Envelopes><AutomationEnvelope Id=\"0\"><EnvelopeTarget>"
                       "<PointeeId Value=\"8\" /></EnvelopeTarget><Automation><Events>\n";
-    double tempo = 124.0;
+    double centre = 124.0;
     xml += "\t\t\t\t<FloatEvent Id=\"0\" Time=\"-63072000\" Value=\"124\" />\n";
     for (int k = 0; k < points; ++k)
     {
-        tempo = std::min (150.0, std::max (90.0, tempo + (random.below (41) - 20) / 20.0));
+        centre = std::min (150.0, std::max (90.0, centre + (random.below (41) - 20) / 20.0));
+        const auto swing = k % 10 == 9 ? 0.0 : (k % 2 == 0 ? -25.0 : 25.0);
         xml += "\t\t\t\t<FloatEvent Id=\"" + std::to_string (k + 1) + "\" Time=\"" + liveNumber (k * 0.25)
-               + "\" Value=\"" + liveNumber (tempo) + "\" />\n";
+               + "\" Value=\"" + liveNumber (centre + swing) + "\" />\n";
     }
     return xml + "\t\t\t</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes>\n";
 }

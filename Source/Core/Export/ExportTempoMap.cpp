@@ -115,66 +115,151 @@ struct CourseBuild
 /** The most pieces one ramp is cut into, however long or steep it is. */
 constexpr int maxRampPieces = 4096;
 
-/** The tempo of the source's ramp at step k of n. */
-double stepTempo (InputSeconds& seconds, double d, double c, double b, double a, RampForm form, double g0, double g1,
-                  int k, int n)
+/** The tempo at beat y of a ramp from tempo t0 at beat x0 to t1 at x1: linear in beats, or
+    linear in time, whose square is linear in beats. */
+double rampTempoAt (double x0, double x1, double t0, double t1, double y, bool timeLinear)
 {
-    if (k == 0)
-        return b;
-    if (k == n)
-        return a;
-    if (form == RampForm::timeLinear)
-        return b + (a - b) * (seconds.at (d + (c - d) * k / n) - g0) / (g1 - g0);
-    return b + (a - b) * k / (double) n;
+    const auto f = (y - x0) / (x1 - x0);
+    return timeLinear ? std::sqrt (t0 * t0 + (t1 * t1 - t0 * t0) * f) : t0 + (t1 - t0) * f;
 }
 
-/** How far, in seconds, the target's pieces drift from the source's ramp at
-    the worst cut, with the ramp cut into n equal pieces: each piece takes the
-    target's own form between the source's tempos at its ends. */
-double driftOfPieces (InputSeconds& seconds, double d, double c, double b, double a, RampForm form, double g0,
-                      double g1, int n)
+/** Seconds from x0 to y on that ramp. */
+double rampSecondsTo (double x0, double x1, double t0, double t1, double y, bool timeLinear)
 {
-    const bool sourceTimeLinear = form == RampForm::timeLinear;
-    double drift = 0.0, worst = 0.0;
-    auto low = d;
-    auto lowTempo = b;
-    for (int k = 1; k <= n; ++k)
+    return tempoSegmentSeconds (x0, y, t0, rampTempoAt (x0, x1, t0, t1, y, timeLinear), true, timeLinear);
+}
+
+/** One piece of the source's ramp as the target writes it: from its start, ramping in the
+    target's form to a middle point whose tempo makes the two halves last what the source's
+    piece lasts, less what the course ran late before it, then on to its end. Cut this way a
+    piece ends where the source's does: the other kind of ramp between the same tempos is
+    always shorter (or always longer), so pieces that only follow the source's curve add up
+    their differences over a dense course. */
+struct BalancedPiece
+{
+    double x0 = 0.0, x1 = 0.0, t0 = 0.0, t1 = 0.0;
+    /** The middle point's tempo; none where the piece is written as one ramp. */
+    std::optional<double> middle;
+    /** How far, in seconds, the target strays from the source at the worst place of the piece. */
+    double worst = 0.0;
+    /** Target minus source at the piece's end. */
+    double lateAtEnd = 0.0;
+};
+
+/** Samples per half piece at which its timing is compared with the source's. */
+constexpr int timingSamples = 4;
+
+/** The piece written as one ramp of the target's form, the course late by `late` before it. */
+BalancedPiece wholePiece (double x0, double x1, double t0, double t1, bool sourceTimeLinear, double late)
+{
+    BalancedPiece piece { x0, x1, t0, t1, std::nullopt, std::abs (late), late };
+    for (int k = 1; k <= 2 * timingSamples; ++k)
     {
-        const auto high = k == n ? c : d + (c - d) * k / n;
-        const auto highTempo = stepTempo (seconds, d, c, b, a, form, g0, g1, k, n);
-        drift += tempoSegmentSeconds (low, high, lowTempo, highTempo, true, ! sourceTimeLinear)
-                 - tempoSegmentSeconds (low, high, lowTempo, highTempo, true, sourceTimeLinear);
-        worst = std::max (worst, std::abs (drift));
-        low = high;
-        lowTempo = highTempo;
+        const auto y = k == 2 * timingSamples ? x1 : x0 + (x1 - x0) * k / (2.0 * timingSamples);
+        const auto off = late + rampSecondsTo (x0, x1, t0, t1, y, ! sourceTimeLinear)
+                         - rampSecondsTo (x0, x1, t0, t1, y, sourceTimeLinear);
+        piece.worst = std::max (piece.worst, std::abs (off));
+        if (k == 2 * timingSamples)
+            piece.lateAtEnd = off;
     }
-    return std::isfinite (worst) ? worst : std::numeric_limits<double>::infinity();
+    if (! std::isfinite (piece.worst))
+        piece.worst = std::numeric_limits<double>::infinity();
+    return piece;
 }
 
-/** The fewest equal pieces that keep every cut of the ramp within one tick of
-    the source's time (a tick at the ramp's fastest tempo); 1 when the
-    target's own ramp already does. */
-int piecesNeeded (InputSeconds& seconds, double d, double c, double b, double a, RampForm form, double g0, double g1,
-                  double& strays)
+/** The piece with a middle point that makes it end where the source's piece does. */
+BalancedPiece balancedPiece (double x0, double x1, double t0, double t1, bool sourceTimeLinear, double late)
 {
-    const auto tick = 60.0 / (960.0 * std::max (a, b));
-    int n = 1;
-    auto drift = driftOfPieces (seconds, d, c, b, a, form, g0, g1, n);
-    while (drift > tick && n < maxRampPieces)
+    const bool targetTimeLinear = ! sourceTimeLinear;
+    const auto xm = (x0 + x1) / 2.0;
+    const auto wanted = tempoSegmentSeconds (x0, x1, t0, t1, true, sourceTimeLinear) - late;
+    const auto lasts = [&] (double m)
     {
-        // The drift shrinks with the square of the number of pieces.
-        const auto estimate = std::isfinite (drift) ? std::ceil (n * std::sqrt (drift / tick)) : 2.0 * n;
-        n = (int) std::min<double> (maxRampPieces, std::max<double> (n + 1, estimate));
-        drift = driftOfPieces (seconds, d, c, b, a, form, g0, g1, n);
+        return tempoSegmentSeconds (x0, xm, t0, m, true, targetTimeLinear)
+               + tempoSegmentSeconds (xm, x1, m, t1, true, targetTimeLinear);
+    };
+    // The halves last the less the faster the middle. Newton's steps from the source's own
+    // middle tempo, which lies close, kept inside a bracket that halves where a step leaves it.
+    auto low = std::min (t0, t1) / 64.0, high = std::max (t0, t1) * 64.0;
+    BalancedPiece piece { x0, x1, t0, t1, std::nullopt, std::numeric_limits<double>::infinity(), 0.0 };
+    if (! std::isfinite (wanted) || ! (wanted > 0.0) || ! (lasts (low) >= wanted) || ! (lasts (high) <= wanted))
+        return piece;
+    auto m = rampTempoAt (x0, x1, t0, t1, xm, sourceTimeLinear);
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto miss = lasts (m) - wanted;
+        if (std::abs (miss) <= 1e-12 * wanted)
+            break;
+        (miss > 0.0 ? low : high) = m;
+        const auto step = 1e-7 * m;
+        const auto slope = (lasts (m + step) - lasts (m)) / step;
+        auto next = slope < 0.0 ? m - miss / slope : (low + high) / 2.0;
+        if (! (next > low && next < high))
+            next = (low + high) / 2.0;
+        if (next == m)
+            break;
+        m = next;
     }
-    strays = drift > tick ? drift : 0.0;
-    return n;
+    piece.middle = m;
+    piece.worst = std::abs (late);
+    const auto firstHalf = tempoSegmentSeconds (x0, xm, t0, m, true, targetTimeLinear);
+    for (int k = 1; k <= 2 * timingSamples; ++k)
+    {
+        const auto y = k == 2 * timingSamples ? x1 : x0 + (x1 - x0) * k / (2.0 * timingSamples);
+        const auto target = k <= timingSamples ? rampSecondsTo (x0, xm, t0, m, y, targetTimeLinear)
+                                               : firstHalf + rampSecondsTo (xm, x1, m, t1, y, targetTimeLinear);
+        const auto off = late + target - rampSecondsTo (x0, x1, t0, t1, y, sourceTimeLinear);
+        piece.worst = std::max (piece.worst, std::abs (off));
+        if (k == 2 * timingSamples)
+            piece.lateAtEnd = off;
+    }
+    if (! std::isfinite (piece.worst))
+        piece.worst = std::numeric_limits<double>::infinity();
+    return piece;
 }
 
-/** The ramp from h to j cut into as many steps as its timing needs (none when
-    the target's own ramp keeps it); false when its timing cannot be told. */
+/** The ramp from beat d (tempo b) to c (tempo a) as the fewest pieces that keep the target
+    within `tolerance` seconds of the source everywhere on it, the course late by `late`
+    before it: one ramp of the target's form where that keeps it and leaves the course no more
+    than half the tolerance late at its end (so that a balanced piece after it has room), else
+    n equal pieces on the source's curve, each balanced, n at most `mostPieces`. At the most
+    pieces, those, with how far they still stray. */
+std::vector<BalancedPiece> piecesFor (double d, double c, double b, double a, bool sourceTimeLinear, double late,
+                                      double tolerance, int mostPieces)
+{
+    auto whole = wholePiece (d, c, b, a, sourceTimeLinear, late);
+    if (whole.worst <= tolerance && std::abs (whole.lateAtEnd) <= tolerance / 2.0)
+        return { whole };
+    std::vector<BalancedPiece> pieces;
+    for (int n = 1;; n *= 2)
+    {
+        pieces.clear();
+        double worst = 0.0;
+        auto x0 = d, t0 = b, before = late;
+        for (int k = 1; k <= n; ++k)
+        {
+            const auto x1 = k == n ? c : d + (c - d) * k / n;
+            const auto t1 = k == n ? a : rampTempoAt (d, c, b, a, x1, sourceTimeLinear);
+            auto piece = balancedPiece (x0, x1, t0, t1, sourceTimeLinear, before);
+            if (! piece.middle)
+                piece = wholePiece (x0, x1, t0, t1, sourceTimeLinear, before);
+            worst = std::max (worst, piece.worst);
+            before = piece.lateAtEnd;
+            pieces.push_back (piece);
+            x0 = x1;
+            t0 = t1;
+        }
+        if (worst <= tolerance || 2 * n > mostPieces)
+            return pieces;
+    }
+}
+
+/** The ramp from h to j cut into as many pieces as its timing needs (none when the target's
+    own ramp keeps it); false when its timing cannot be told. `late` is how far the target
+    runs behind the source (negative: ahead) where the ramp starts, and after it; `stepsLeft`
+    how many more steps the course may take. */
 bool splitRamp (CourseBuild& build, InputSeconds& seconds, const TempoChangeRow& h, double d, double c, double b,
-                double a, RampForm form)
+                double a, RampForm form, double tolerance, double& late, std::int64_t& stepsLeft)
 {
     auto& map = build.course;
     const auto g0 = seconds.at (d);
@@ -182,21 +267,21 @@ bool splitRamp (CourseBuild& build, InputSeconds& seconds, const TempoChangeRow&
     if (! std::isfinite (g0) || ! std::isfinite (g1) || ! (g0 < g1))
         return false;
     build.add (h, d, b);
-    double strays = 0.0;
-    const auto n = piecesNeeded (seconds, d, c, b, a, form, g0, g1, strays);
+    const auto mostPieces = (int) std::clamp<std::int64_t> (stepsLeft / 2, 1, maxRampPieces / 2);
+    const auto pieces = piecesFor (d, c, b, a, form == RampForm::timeLinear, late, tolerance, mostPieces);
+    double worst = 0.0;
+    for (const auto& piece : pieces)
+        worst = std::max (worst, piece.worst);
     // The report must not say that a ramp plays the same where the most pieces do not make it so.
-    map.splitSeconds = std::max (map.splitSeconds, std::isfinite (strays) ? strays : g1 - g0);
-    if (n == 1)
+    map.splitSeconds = std::max (map.splitSeconds, worst > tolerance ? (std::isfinite (worst) ? worst : g1 - g0) : 0.0);
+    late = std::isfinite (pieces.back().lateAtEnd) ? pieces.back().lateAtEnd : 0.0;
+    if (pieces.size() == 1 && ! pieces.front().middle)
         return true;
-    for (int k = 1; k < n; ++k)
+    stepsLeft -= 2 * (std::int64_t) pieces.size();
+    const auto addStep = [&] (double position, double tempo)
     {
-        const auto position = d + (c - d) * k / n;
-        const auto tempo = stepTempo (seconds, d, c, b, a, form, g0, g1, k, n);
         if (! std::isfinite (position) || ! std::isfinite (tempo) || tempo <= 0.0)
-        {
-            map.problems.push_back ("Tempo ramp contains an invalid split point");
-            break;
-        }
+            return false;
         TempoChangeRow step;
         step.time = formatSplitPointNumber (position);
         step.kind = "tempo";
@@ -204,6 +289,19 @@ bool splitRamp (CourseBuild& build, InputSeconds& seconds, const TempoChangeRow&
         step.form = "ramp";
         step.origin = h.origin;
         build.add (std::move (step));
+        return true;
+    };
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+    {
+        const auto& piece = pieces[k];
+        const bool written = (k == 0 || addStep (piece.x0, piece.t0))
+                             && (! piece.middle || addStep ((piece.x0 + piece.x1) / 2.0, *piece.middle));
+        if (! written)
+        {
+            map.problems.push_back ("Tempo ramp contains an invalid split point");
+            late = 0.0;
+            break;
+        }
     }
     map.splitForms.push_back (h.origin);
     return true;
@@ -479,6 +577,15 @@ ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& row
             build.add (rows[i], times[i], tempos[i]);
     };
     InputSeconds seconds (rows, times, tempos, baseTempo);
+    // How far the target runs behind the source after the ramps cut so far, while they come in
+    // time order: each cut makes up for it. Within a tick at the course's fastest tempo, and
+    // never more than a millisecond; the steps in proportion to the rows.
+    double late = 0.0, lastRampEnd = 0.0, fastest = 0.0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (tempos[i] && std::isfinite (*tempos[i]) && isExactly (rows[i].kind, "tempo"))
+            fastest = std::max (fastest, *tempos[i]);
+    const auto tolerance = fastest > 0.0 ? std::min (0.001, 60.0 / (960.0 * fastest)) : 0.001;
+    auto stepsLeft = 32 * (std::int64_t) rows.size() + maxRampPieces;
     std::size_t e = 0;
     while (e < rows.size())
     {
@@ -530,7 +637,10 @@ ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& row
             ++e;
             continue;
         }
-        if (! splitRamp (build, seconds, h, *d, *c, *b, *a, form))
+        if (*d < lastRampEnd)
+            late = 0.0;
+        lastRampEnd = *c;
+        if (! splitRamp (build, seconds, h, *d, *c, *b, *a, form, tolerance, late, stepsLeft))
             map.problems.push_back ("Tempo ramp timing is invalid");
         keepBetween (e + 1, j);
         e = j;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The shapes the workstation writers need of a timeline: the tempo rows for
-// one target (a ramp of the other kind cut into steps that follow the
-// source's curve, only as many as keep its timing within a tick), and the
+// one target (a ramp of the other kind cut into pieces on the source's curve,
+// each with a middle point that makes it end where the source's piece ends,
+// only as many as keep its timing within a tick and a millisecond), and the
 // group structure of the tracks.
 
 #include "Core/Model/Project.h"

@@ -46,34 +46,54 @@ double number (const OptionalText& text)
     return parseNumberText (text.value_or ("")).value_or (std::nan (""));
 }
 
+/** The rows as the target plays them: every ramp takes the target's own kind. */
+TempoMap asTargetPlaysThem (std::vector<TempoChangeRow> rows, double base, bool beatLinearTarget)
+{
+    for (auto& row : rows)
+        row.origin = beatLinearTarget ? "ableton" : "reaper";
+    return buildTempoMap (base, rows);
+}
+
 TEST (ExportTempoMap, ATimeLinearRampForABeatLinearTargetFollowsTheClosedFormOfItsCurve)
 {
     // Tempo linear in time from B to A over 16 beats reaches beat H at the
     // tempo sqrt(B^2 + (A^2 - B^2) H / 16): integrate beats over time and
-    // solve for the time at H.
+    // solve for the time at H. The ramp is cut into equal pieces whose ends lie
+    // on that curve; each piece has a point in its middle, a little off the
+    // curve, that makes it last what the source's piece lasts.
     const std::vector<TempoChangeRow> rows { tempoRow ("0", "120", "ramp", "reaper"),
                                              tempoRow ("16", "140", "jump", "reaper") };
     const auto map = buildExportTempoMap (rows, 120.0, true);
 
-    const auto pieces = (int) map.points.size() - 1;
-    ASSERT_GT (pieces, 1);
+    const auto halves = (int) map.points.size() - 1;
+    ASSERT_GT (halves, 1);
+    ASSERT_EQ (halves % 2, 0);
     EXPECT_EQ (map.points.front().time, "0");
     EXPECT_EQ (map.points.front().form, "ramp");
     EXPECT_EQ (map.points.back().time, "16");
     EXPECT_EQ (map.splitForms, std::vector<std::string> { "reaper" });
     EXPECT_TRUE (map.problems.empty());
-    for (int k = 1; k < pieces; ++k)
+    const auto curve = [] (double beat) { return std::sqrt (120.0 * 120.0 + (140.0 * 140.0 - 120.0 * 120.0) * beat / 16.0); };
+    for (int k = 1; k < halves; ++k)
     {
         const auto& step = map.points[static_cast<std::size_t> (k)];
-        const auto beat = 16.0 * k / pieces;
+        const auto beat = 16.0 * k / halves;
         SCOPED_TRACE (k);
         EXPECT_DOUBLE_EQ (number (step.time), beat);
-        EXPECT_NEAR (number (step.tempo), std::sqrt (120.0 * 120.0 + (140.0 * 140.0 - 120.0 * 120.0) * beat / 16.0), 1e-6);
+        if (k % 2 == 0)
+            EXPECT_NEAR (number (step.tempo), curve (beat), 1e-6);
+        else
+            EXPECT_NEAR (number (step.tempo), curve (beat), 0.1);
         EXPECT_EQ (step.kind, "tempo");
         EXPECT_EQ (step.form, "ramp");
         EXPECT_EQ (step.origin, "reaper");
         EXPECT_EQ (step.numerator, 0);
     }
+    // Each piece ends where the source's does.
+    const auto source = buildTempoMap (120.0, rows);
+    const auto target = asTargetPlaysThem (map.points, 120.0, true);
+    for (int k = 0; k <= halves; k += 2)
+        EXPECT_NEAR (target.secondsAt (16.0 * k / halves), source.secondsAt (16.0 * k / halves), 1e-9) << k;
 }
 
 TEST (ExportTempoMap, RampsOfTheTargetsOwnKindOrOfAnUnknownKindStayRamps)
@@ -102,12 +122,10 @@ TEST (ExportTempoMap, ABeatLinearRampForATimeLinearTargetStepsEvenlyInBeats)
     const auto map = buildExportTempoMap (rows, 120.0, false);
     EXPECT_EQ (map.splitForms, std::vector<std::string> { "ableton" });
     int steps = 0;
+    // The ends of the pieces lie on the source's line, the middle points near it.
     for (const auto& row : map.points)
         if (row.kind == "tempo" && row.time != "0" && row.time != "16")
-        {
-            ++steps;
-            EXPECT_NEAR (number (row.tempo), 120.0 + 20.0 * number (row.time) / 16.0, 1e-9);
-        }
+            EXPECT_NEAR (number (row.tempo), 120.0 + 20.0 * number (row.time) / 16.0, ++steps % 2 == 0 ? 1e-9 : 0.1);
     EXPECT_GT (steps, 0);
     ASSERT_EQ (map.points.size(), (std::size_t) steps + 3);
     // The metre row between the ends is kept, in time order among the steps.
@@ -173,17 +191,6 @@ ExportTrack track (std::string id, std::string parent)
     return t;
 }
 
-namespace
-{
-/** The rows as the target plays them: every ramp takes the target's own kind. */
-TempoMap asTargetPlaysThem (std::vector<TempoChangeRow> rows, double base, bool beatLinearTarget)
-{
-    for (auto& row : rows)
-        row.origin = beatLinearTarget ? "ableton" : "reaper";
-    return buildTempoMap (base, rows);
-}
-} // namespace
-
 TEST (ExportTempoMap, ARampIsCutOnlyAsFinelyAsItsTimingNeeds)
 {
     struct Case
@@ -247,18 +254,53 @@ TEST (ExportTempoMap, ARampIsCutOnlyAsFinelyAsItsTimingNeeds)
     }
 }
 
-TEST (ExportTempoMap, DenseAutomationInTheTargetsReachStaysOneRowPerPoint)
+TEST (ExportTempoMap, DenseAutomationInTheTargetsReachStaysAboutOneRowPerPoint)
 {
     // A thousand short ramps of a Live set's tempo automation, for REAPER:
-    // REAPER's own ramps keep each one within a tick, so none is cut.
+    // REAPER's own ramps keep each one within a tick; only where their small
+    // differences add up to one is a ramp cut.
     std::vector<TempoChangeRow> rows;
     for (int k = 0; k <= 1000; ++k)
         rows.push_back (tempoRow (formatSplitPointNumber (k * 0.25), formatSplitPointNumber (120.0 + (k % 7) * 0.5),
                                   k == 1000 ? "jump" : "ramp", "ableton"));
     const auto map = buildExportTempoMap (rows, 120.0, false);
-    EXPECT_EQ (map.points.size(), rows.size());
-    EXPECT_TRUE (map.splitForms.empty());
-    EXPECT_TRUE (tempoRampNotices (map).empty());
+    EXPECT_LE (map.points.size(), rows.size() + 10);
+    EXPECT_LE (map.splitForms.size(), 10u);
+    EXPECT_EQ (map.splitSeconds, 0.0);
+    const auto source = buildTempoMap (120.0, rows);
+    const auto target = asTargetPlaysThem (map.points, 120.0, false);
+    for (int k = 0; k <= 1000; ++k)
+        ASSERT_NEAR (target.secondsAt (k * 0.25), source.secondsAt (k * 0.25), 60.0 / (960.0 * 123.0)) << k;
+}
+
+TEST (ExportTempoMap, ADenseCourseOfSteepRampsStaysWithinAMillisecondAtEveryPointAndInProportionToItsRows)
+{
+    // Two thousand quarter-beat ramps swinging between 90 and 150 BPM, each way: the
+    // other kind of ramp between the same tempos is always shorter or always longer,
+    // so a cut that keeps each ramp within a tick alone still adds up to seconds.
+    struct Case
+    {
+        const char* name;
+        const char* origin;
+        bool beatLinearTarget;
+    };
+    for (const auto& c : { Case { "Live's ramps for REAPER", "ableton", false }, Case { "REAPER's ramps for Live", "reaper", true } })
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<TempoChangeRow> rows;
+        for (int k = 0; k <= 2000; ++k)
+            rows.push_back (tempoRow (formatSplitPointNumber (k * 0.25), k % 2 == 0 ? "90" : "150",
+                                      k == 2000 ? "jump" : "ramp", c.origin));
+        const auto map = buildExportTempoMap (rows, 90.0, c.beatLinearTarget);
+        EXPECT_TRUE (map.problems.empty());
+        EXPECT_LE (map.points.size(), 3 * rows.size());
+        const auto source = buildTempoMap (90.0, rows);
+        const auto target = asTargetPlaysThem (map.points, 90.0, c.beatLinearTarget);
+        double worst = 0.0;
+        for (int k = 0; k <= 8000; ++k)
+            worst = std::max (worst, std::abs (target.secondsAt (k / 16.0) - source.secondsAt (k / 16.0)));
+        EXPECT_LE (worst, 0.001);
+    }
 }
 
 TEST (ExportTempoMap, TheNoticesCountTheCutRampsOnce)

@@ -11,9 +11,11 @@
 #include "Core/Export/Runs/ReportTestSupport.h"
 #include "Core/Analysis/Music/TempoMap.h"
 #include "Core/Database/Queries/ProjectLoader.h"
+#include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/TrackMidiExport.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Readers/FlStudio/FlpTestStreams.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Core/Readers/Renoise/RenoiseTestSongs.h"
 #include "Support/FixtureFiles.h"
 
@@ -482,6 +484,53 @@ TEST (ProjectExportTempo, ALiveSetsTempoRampPlaysInReaperWhereLivePlaysIt)
     const auto report = reportOf (result);
     EXPECT_TRUE (report.contains ("A tempo ramp was split into steps so it plays the same in the target DAW.")) << report;
     EXPECT_FALSE (report.contains ("If the source meant its ramps the other way")) << report;
+}
+
+TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondInAFileInProportionToIt)
+{
+    // Tempo automation as a producer draws it for an effect: a point every quarter beat, swinging
+    // between 80 and 160 BPM. REAPER's ramps between the same tempos are all shorter than Live's,
+    // so pieces that only follow Live's curve run ahead a little more at every ramp.
+    std::string events = "<FloatEvent Time=\"-63072000\" Value=\"120\"/>";
+    for (int k = 0; k <= 1200; ++k)
+        events += "<FloatEvent Time=\"" + formatSplitPointNumber (k * 0.25) + "\" Value=\"" + (k % 2 == 0 ? "80" : "160") + "\"/>";
+    const auto set = test::liveSetText (
+        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
+        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
+        + events
+        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
+          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
+    ExportLibrary library;
+    const auto file = library.sources().getChildFile ("Dense tempo.als");
+    const auto packed = test::gzipBytes (set);
+    ASSERT_TRUE (file.replaceWithData (packed.data(), packed.size()));
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+    Project project;
+    ASSERT_TRUE (loadProjectFromDatabase (library.db, id, project).isEmpty());
+    ASSERT_TRUE (project.tempoAutomated);
+    const auto base = *parseNumberText (*project.tempo);
+    ASSERT_GE (project.tempoChanges.size(), 1200u);
+
+    const auto result = library.run (library.request (id, "Dense", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    std::vector<std::tuple<double, double, int>> envelope;
+    bool inTempo = false;
+    for (const auto& line : juce::StringArray::fromLines (fileBytes (writtenFile (result, ExportFormat::reaperProject))))
+    {
+        const auto words = juce::StringArray::fromTokens (line.trim(), " ", "\"");
+        if (words.size() >= 1 && words[0].startsWithChar ('<'))
+            inTempo = words[0] == "<TEMPOENVEX";
+        if (words.size() >= 1 && words[0] == ">")
+            inTempo = false;
+        if (inTempo && words.size() >= 4 && words[0] == "PT")
+            envelope.emplace_back (words[1].getDoubleValue(), words[2].getDoubleValue(), words[3].getIntValue());
+    }
+    EXPECT_LE (envelope.size(), 3 * project.tempoChanges.size());
+    double worst = 0.0;
+    for (double beat = 0.0; beat <= 300.0; beat += 0.125)
+        worst = std::max (worst, std::abs (reaperSecondsAt (envelope, base, beat) - liveSecondsAt (project.tempoChanges, base, beat)));
+    EXPECT_LT (worst, 0.001);
 }
 
 } // namespace sarnik

@@ -161,7 +161,8 @@ TEST (ReaperProjectWriter, ABeatLinearRampIsSplitIntoStepsThatReaperPlaysOnTheir
         EXPECT_NEAR (reaperBeatsAt (tempo, tempo[k].time), beat, 1e-9) << k;
         EXPECT_NEAR (tempo[k].time, timeline.secondsAtBeat (beat), 60.0 / (960.0 * 120.0)) << k;
         EXPECT_EQ (tempo[k].shape, k + 1 < points ? 0 : 1) << k;
-        EXPECT_NEAR (tempo[k].bpm, 120.0 - 60.0 * (double) k / pieces, 1e-9) << k;
+        // The pieces' ends on the source's line, each middle point a little off it.
+        EXPECT_NEAR (tempo[k].bpm, 120.0 - 60.0 * (double) k / pieces, k % 2 == 0 ? 1e-9 : 0.1) << k;
     }
     const auto markers = written.linesStarting ("  MARKER ");
     ASSERT_EQ (markers.size(), 1u);
