@@ -65,10 +65,17 @@ void LibraryMenus::connectReadAgainResult()
         if (const auto at = std::find (readAllRuns.begin(), readAllRuns.end(), run); at != readAllRuns.end())
         {
             readAllRuns.erase (at);
-            readAllNews = readAllNews || readAgainFoundNews (progress);
-            // Without news the list does not change: the box says that the folders were read.
-            if (readAllRuns.empty() && !readAllNews)
-                content.showReadResult (LibraryUpdateBoxState::finished, nothingNewResult (readAllFolders));
+            readAllEnded.push_back (progress);
+            // A stop drops the runs still queued: they never end, and the box says what was read.
+            if (progress.cancelled)
+                readAllRuns.clear();
+            if (!readAllRuns.empty())
+                return;
+            const auto result = foldersReadAgainResult (readAllEnded);
+            readAllEnded.clear();
+            juce::Logger::writeToLog ("Library | folders read again | " + result.countsText
+                                      + (result.resultText.isNotEmpty() ? " " + result.resultText : juce::String()));
+            content.showReadResult (LibraryUpdateBoxState::finished, result);
             return;
         }
         if (!readAgainRuns.contains (run))
@@ -340,8 +347,7 @@ void LibraryMenus::onLibraryMenuResult (int id)
                                 if (menus.projectActions->readAllAgain (&runs) >= 0 && !runs.empty())
                                 {
                                     menus.readAllRuns = runs;
-                                    menus.readAllFolders = (int)runs.size();
-                                    menus.readAllNews = false;
+                                    menus.readAllEnded.clear();
                                 }
                             }
                         });

@@ -165,6 +165,11 @@ void LibraryWiring::connectLibraryBar()
     bar.onSearchCommitted = [&tab] (const juce::String& text) { tab.searchCommitted (text); };
     bar.onClearRecentSearches = [&tab] { tab.clearRecentSearches ("recent_searches"); };
     bar.onAddProjects = [&tab] { tab.openImportDialog(); };
+    content.libraryView().onUpdateBoxDetails = [this, &tab]
+    {
+        content.mainTabs().setCurrentTab (0);
+        tab.openReadDetails();
+    };
     bar.onExport = [this] { exportLibrary (content); };
 }
 

@@ -8,6 +8,8 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/FolderRetry.h"
 #include "Support/TestSupport.h"
+#include "Tests/Core/Readers/FlStudio/FlpTestStreams.h"
+#include "Tests/UI/OpenDialog.h"
 #include "Window/FolderRetrying.h"
 #include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
@@ -20,18 +22,43 @@ namespace
 {
 const juce::String notCounted = juce::String::fromUTF8 ("\xe2\x80\x93");
 
-/** A fresh library beside a folder that holds one DAWproject file with three note clips. */
+/** An FL Studio project of one pattern placed twice, and markers at the given beats. */
+bool writeFlProject (const juce::File& file, const std::vector<int>& markerBeats, bool withClips)
+{
+    using namespace fltest;
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+    stream.word (0x40, 0).byte (0x15, 2).text16 (0xC9, u"3x Osc").text16 (0xCB, u"Lead");
+    if (withClips)
+    {
+        stream.word (0x41, 1).text16 (0xC1, u"Riff").data (0xE0, noteList ({{0, 0x4000, 0, 96, 60, 100, 64}}));
+        PlaylistItem first, second;
+        first.index = second.index = 0x5001;
+        second.position = 384;
+        stream.data (0xE9, playlist ({first, second}));
+    }
+    for (size_t i = 0; i < markerBeats.size(); ++i)
+        stream.dword (0x94, (std::uint32_t) markerBeats[i] * 96).text16 (0xCD, u"Part " + std::u16string (1, (char16_t) (u'A' + i)));
+    const auto bytes = stream.file (96);
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
+
+/** A fresh library beside a folder that holds one project: by default the DAWproject file of
+    the fixtures with three note clips. */
 class ReadLibrary
 {
 public:
-    ReadLibrary()
+    using ProjectWriter = std::function<bool (const juce::File& songs)>;
+
+    explicit ReadLibrary (ProjectWriter write = {})
     {
         previous = platform::setMessageDispatcher (dispatcher);
         music.file ("songs").createDirectory();
-        const auto copy = music.file ("songs/note-regions.dawproject");
-        present = fixture.copyFileTo (copy);
+        const auto songs = music.file ("songs");
+        present = write ? write (songs) : fixture.copyFileTo (songs.getChildFile ("note-regions.dawproject"));
         // A file written this very second is read again as changed, however often it is read.
-        copy.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+        for (const auto& file : songs.findChildFiles (juce::File::findFiles, false))
+            file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
         EXPECT_EQ (store.open(), "");
         content = std::make_unique<MainContent> (store, shell, false);
         content->setSize (1100, 700);
@@ -179,5 +206,47 @@ TEST (MainContentStartup, AFolderReadAgainByHandSaysWhenNothingChanged)
     file.deleteFile();
     if (juce::FileOutputStream out (file); out.openedOk())
         juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+TEST (MainContentStartup, ReadingAllFoldersAgainWithNothingNewSaysSoAndItsDetailsShowTheRead)
+{
+    for (const bool unreadable : {false, true})
+    {
+        SCOPED_TRACE (unreadable ? "beside a file that cannot be read" : "every file readable");
+        ReadLibrary r ([unreadable] (const juce::File& songs)
+                       {
+                           return writeFlProject (songs.getChildFile ("Song.flp"), {0, 4}, true)
+                                  && (!unreadable || songs.getChildFile ("broken.flp").replaceWithText ("not a project"));
+                       });
+        ASSERT_TRUE (r.present);
+        ASSERT_TRUE (r.readAndStore ({r.music.folder}));
+        ASSERT_TRUE (r.until ([&] { return r.content->menus().actions().canReadAllAgain(); }, 10000));
+
+        test::LogCapture log;
+        r.content->menus().onLibraryMenuResult (2);
+        auto* confirm = test::openDialogIn (*r.content);
+        ASSERT_NE (confirm, nullptr);
+        EXPECT_EQ (confirm->setup().title, "Read all projects and folders again?");
+        confirm->finish (1);
+        EXPECT_TRUE (r.content->logic().readingActive());
+        ASSERT_TRUE (r.readingEnded());
+        // Every project is read again; the one read again unchanged on disk is no news.
+        const juce::String said = "Library | folders read again | Nothing new in 1 folder";
+        EXPECT_TRUE (log.all().contains (unreadable ? said + " 1 project could not be read." : said))
+            << log.all().joinIntoString ("\n");
+
+        // "Details" of the notice shows what the read read, not the empty dialog of adding folders.
+        r.content->libraryView().libraryUpdateBox().detailsButton().onClick();
+        const auto& dialog = r.content->libraryView().importDialog();
+        EXPECT_TRUE (dialog.isVisible());
+        EXPECT_EQ (dialog.phase(), ImportDialog::done);
+        ASSERT_EQ (dialog.folders().size(), 1u);
+        EXPECT_EQ (dialog.folders()[0].path, r.music.folder.getFullPathName());
+        juce::StringArray failed;
+        for (const auto& row : dialog.folders()[0].rows)
+            if (row.status == ImportLogRow::failed)
+                failed.add (row.file.getFileName());
+        EXPECT_EQ (failed.joinIntoString ("|"), unreadable ? "broken.flp" : "");
+    }
 }
 } // namespace sarnik
