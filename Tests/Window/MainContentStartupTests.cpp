@@ -10,9 +10,12 @@
 #include "Support/TestSupport.h"
 #include "Tests/Core/Readers/FlStudio/FlpTestStreams.h"
 #include "Tests/UI/OpenDialog.h"
+#include "Tests/UI/ViewShots.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/FolderRetrying.h"
 #include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
 
 #include <gtest/gtest.h>
 
@@ -248,5 +251,64 @@ TEST (MainContentStartup, ReadingAllFoldersAgainWithNothingNewSaysSoAndItsDetail
                 failed.add (row.file.getFileName());
         EXPECT_EQ (failed.joinIntoString ("|"), unreadable ? "broken.flp" : "");
     }
+}
+
+TEST (MainContentStartup, TheMarkersOfAnFlProjectAreOnTheRulerWithOrWithoutClips)
+{
+    setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
+    const struct
+    {
+        const char* what;
+        bool clips;
+        std::vector<int> beats;
+    } cases[] = {
+        {"eight markers and no clips", false, {0, 8, 16, 24, 32, 40, 48, 56}},
+        {"markers far past the last clip", true, {57, 60, 64, 68}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ReadLibrary r ([&c] (const juce::File& songs)
+                       { return writeFlProject (songs.getChildFile ("Markers.flp"), c.beats, c.clips); });
+        ASSERT_TRUE (r.present);
+        r.content->addImportFolders ({r.music.folder});
+        ASSERT_TRUE (r.readingEnded());
+        const auto& table = r.content->libraryView().projectTable();
+        ASSERT_EQ (table.rows().size(), 1u);
+        r.content->project().showProject (table.rows()[0].key);
+        ASSERT_TRUE (r.until ([&] { return r.content->project().isProjectLoaded(); }));
+
+        auto& view = r.content->projectDetailView().arrangementView();
+        const auto& shown = view.data();
+        EXPECT_EQ (shown.placements.empty(), !c.clips);
+        // The arrangement reaches past the last marker, whose section is a bar long.
+        const std::int64_t beat = 960, last = c.beats.back() * beat;
+        EXPECT_EQ (shown.endTick, last + 4 * beat);
+        ASSERT_FALSE (shown.barLines.empty());
+        EXPECT_EQ (shown.barLines.back().tick, last - last % (4 * beat));
+        ASSERT_EQ (shown.sections.size(), c.beats.size());
+        for (size_t i = 0; i < c.beats.size(); ++i)
+        {
+            EXPECT_EQ (shown.sections[i].startTick, c.beats[i] * beat) << i;
+            EXPECT_EQ (shown.sections[i].name, "Part " + juce::String::charToString ((juce::juce_wchar) ('A' + i))) << i;
+        }
+
+        // Fitted, every section lies in the strip above the lanes: its coloured edge at its
+        // marker and its dark fill before the next one.
+        view.fitAll();
+        const auto strip = view.sectionsArea();
+        ASSERT_FALSE (strip.isEmpty());
+        const auto image = snapshotSaved (view, juce::String ("fl-markers-") + (c.clips ? "past-clips" : "only"));
+        for (size_t i = 0; i < shown.sections.size(); ++i)
+        {
+            const auto& section = shown.sections[i];
+            const int left = view.xOfTicks (section.startTick), right = view.xOfTicks (section.endTick);
+            ASSERT_GE (left, strip.getX()) << i;
+            ASSERT_LE (right, strip.getRight()) << i;
+            EXPECT_EQ (image.getPixelAt (left, strip.getCentreY()).getARGB(), section.colour) << i;
+            EXPECT_EQ (image.getPixelAt (right - 2, strip.getY() + 2).getARGB(), 0xff1a1d21u) << i;
+        }
+    }
+    unsetenv ("SARNIK_AUDIO_OFFLINE");
 }
 } // namespace sarnik
