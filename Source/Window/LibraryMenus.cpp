@@ -3,6 +3,7 @@
 #include "App/Shell/InterfaceNumbers.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "Window/ExportHost.h"
+#include "Window/FileReveal.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/SettingsHost.h"
@@ -11,11 +12,6 @@ namespace sarnik
 {
 namespace
 {
-void log (const juce::String& text)
-{
-    juce::Logger::writeToLog (text);
-}
-
 juce::PopupMenu menuOf (const std::vector<MenuItem>& items)
 {
     juce::PopupMenu menu;
@@ -126,12 +122,7 @@ void LibraryMenus::connectProjectView()
         if (const auto& uid = content.project().openProjectUid(); uid.isNotEmpty())
             openProjectMenu ({uid}, screen, {});
     };
-    detailView.onShowInExplorer = [this] (const juce::File& file)
-    {
-        const auto error = content.logic().shell.revealInFileBrowser (file);
-        if (error.isNotEmpty())
-            log ("Project | file could not be shown | " + error);
-    };
+    detailView.onShowInExplorer = [this] (const juce::File& file) { revealOrSayWhere (content.logic().shell, &content, file); };
     detailView.onSampleFolders = [this] { content.settings().showSampleFolderSettings(); };
 }
 
@@ -214,7 +205,7 @@ void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
             projectActions->restoreProjects (selection.uids);
             break;
         case 2:
-            content.logic().shell.revealInFileBrowser (selection.file);
+            revealOrSayWhere (content.logic().shell, &content, selection.file);
             break;
         case 3:
             confirmDeleteProjects (selection.uids);
@@ -236,7 +227,7 @@ void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
         projectActions->readProjectAgain (uid);
         break;
     case 4:
-        content.logic().shell.revealInFileBrowser (selection.file);
+        revealOrSayWhere (content.logic().shell, &content, selection.file);
         break;
     case 5:
         projectActions->removeProjectsFromLibrary (selection.uids);
@@ -288,7 +279,7 @@ void LibraryMenus::runFolderAction (const juce::String& folderPath, int action)
         readAgainRuns.add (content.libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {}));
         break;
     case 1:
-        content.logic().shell.revealInFileBrowser (juce::File (folderPath));
+        revealOrSayWhere (content.logic().shell, &content, juce::File (folderPath));
         break;
     case 2:
         projectActions->removeFolder (folderPath);
@@ -435,7 +426,6 @@ void LibraryMenus::renameProject (const juce::String& uid)
 
 void LibraryMenus::openInWorkstation (const juce::File& file)
 {
-    if (content.logic().shell.openWithDefaultApp (file).isNotEmpty())
-        log ("Open in DAW | not opened | " + file.getFullPathName());
+    openOrSayWhere (content.logic().shell, &content, file, TRANS ("Open in DAW"));
 }
 } // namespace sarnik

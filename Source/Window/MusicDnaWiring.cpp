@@ -7,6 +7,7 @@
 #include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/MusicDna/MusicDnaUndated.h"
+#include "Window/FileReveal.h"
 #include "Window/MainContent.h"
 #include "Window/SettingsHost.h"
 #include "Window/UsageReporting.h"
@@ -116,7 +117,7 @@ bool MusicDnaWiring::openInBrowser (const juce::File& page)
 
 void MusicDnaWiring::showInFolder (const juce::File& file)
 {
-    content.logic().shell.revealInFileBrowser (file);
+    revealOrSayWhere (content.logic().shell, &content, file);
 }
 
 std::shared_ptr<MusicDnaDescribePanel> MusicDnaWiring::makeDescribePanel (const DnaSummaryChoices& choices, int height)
