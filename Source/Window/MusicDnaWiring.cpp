@@ -142,6 +142,7 @@ void MusicDnaWiring::showDialog (std::shared_ptr<MusicDnaDescribePanel> panel, D
     shown.escapeCancels = true;
     shown.width = dialog.width;
     shown.canConfirm = dialog.canConfirm;
+    shown.onConfirm = dialog.onConfirm;
     if (auto view = std::dynamic_pointer_cast<MusicDnaDescribeView> (panel))
         shown.content = std::static_pointer_cast<juce::Component> (view);
     auto done = std::move (dialog.onResult);
@@ -155,6 +156,12 @@ void MusicDnaWiring::refreshConfirmOf (MusicDnaDescribePanel& panel)
 {
     if (auto* view = dynamic_cast<juce::Component*> (&panel))
         SarnikDialog::recheckConfirm (view);
+}
+
+void MusicDnaWiring::closeDialogOf (MusicDnaDescribePanel& panel)
+{
+    if (auto* view = dynamic_cast<juce::Component*> (&panel))
+        SarnikDialog::cancelOpen (view);
 }
 
 void MusicDnaWiring::copyText (const juce::String& text)
