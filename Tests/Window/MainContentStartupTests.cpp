@@ -211,11 +211,22 @@ TEST (MainContentStartup, AFolderReadAgainByHandSaysWhenNothingChanged)
         juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
-TEST (MainContentStartup, ReadingAllFoldersAgainWithNothingNewSaysSoAndItsDetailsShowTheRead)
+TEST (MainContentStartup, ReadingAllFoldersAgainSaysWhatItFoundAndItsDetailsShowTheRead)
 {
-    for (const bool unreadable : {false, true})
+    const struct
     {
-        SCOPED_TRACE (unreadable ? "beside a file that cannot be read" : "every file readable");
+        const char* what;
+        bool unreadable, changedOnDisk;
+        const char* said;
+    } cases[] = {
+        {"every file readable", false, false, "Nothing new in 1 folder"},
+        {"beside a file that cannot be read", true, false, "Nothing new in 1 folder 1 project could not be read."},
+        {"a project changed on disk", false, true, "1 project checked, 0 new, 1 changed."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const bool unreadable = c.unreadable;
         ReadLibrary r ([unreadable] (const juce::File& songs)
                        {
                            return writeFlProject (songs.getChildFile ("Song.flp"), {0, 4}, true)
@@ -224,6 +235,12 @@ TEST (MainContentStartup, ReadingAllFoldersAgainWithNothingNewSaysSoAndItsDetail
         ASSERT_TRUE (r.present);
         ASSERT_TRUE (r.readAndStore ({r.music.folder}));
         ASSERT_TRUE (r.until ([&] { return r.content->menus().actions().canReadAllAgain(); }, 10000));
+        if (c.changedOnDisk)
+        {
+            const auto song = r.music.file ("songs/Song.flp");
+            ASSERT_TRUE (writeFlProject (song, {0, 4, 8}, true));
+            song.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (30));
+        }
 
         test::LogCapture log;
         r.content->menus().onLibraryMenuResult (2);
@@ -233,9 +250,8 @@ TEST (MainContentStartup, ReadingAllFoldersAgainWithNothingNewSaysSoAndItsDetail
         confirm->finish (1);
         EXPECT_TRUE (r.content->logic().readingActive());
         ASSERT_TRUE (r.readingEnded());
-        // Every project is read again; the one read again unchanged on disk is no news.
-        const juce::String said = "Library | folders read again | Nothing new in 1 folder";
-        EXPECT_TRUE (log.all().contains (unreadable ? said + " 1 project could not be read." : said))
+        // Every project is read again; one read again unchanged on disk is no news.
+        EXPECT_TRUE (log.all().contains ("Library | folders read again | " + juce::String (c.said)))
             << log.all().joinIntoString ("\n");
 
         // "Details" of the notice shows what the read read, not the empty dialog of adding folders.
@@ -249,7 +265,7 @@ TEST (MainContentStartup, ReadingAllFoldersAgainWithNothingNewSaysSoAndItsDetail
         for (const auto& row : dialog.folders()[0].rows)
             if (row.status == ImportLogRow::failed)
                 failed.add (row.file.getFileName());
-        EXPECT_EQ (failed.joinIntoString ("|"), unreadable ? "broken.flp" : "");
+        EXPECT_EQ (failed.joinIntoString ("|"), c.unreadable ? "broken.flp" : "");
     }
 }
 
