@@ -91,17 +91,12 @@ ExportHost::ExportHost (Parts needed) : parts (std::move (needed)), settings (pa
             openReportFile (page, TRANS ("Open as web page"));
     };
     report.onOpenTextFile = [this] (const juce::File& file) { openReportFile (file, TRANS ("Open as text file")); };
-    report.onShowFolder = [this] (const juce::File& folder) { parts.logic.shell.revealInFileBrowser (folder); };
+    report.onShowFolder = [this] (const juce::File& folder) { revealOrSayWhere (parts.logic.shell, &parts.owner, folder); };
 }
 
 void ExportHost::openReportFile (const juce::File& file, const juce::String& title)
 {
-    // Without a program for the file the click would change nothing on screen: say so, and where it is.
-    const auto error = parts.logic.shell.openWithDefaultApp (file);
-    if (error.isEmpty())
-        return;
-    juce::Logger::writeToLog ("Export | report not opened | " + error);
-    showNotOpened (&parts.owner, title, file.getFullPathName());
+    openOrSayWhere (parts.logic.shell, &parts.owner, file, title);
 }
 
 ExportHost::~ExportHost()

@@ -11,6 +11,7 @@
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Views/FilterStudio/StudioDragCard.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
+#include "Window/FileReveal.h"
 #include "Window/ProjectPlayback.h"
 
 namespace sarnik
@@ -552,9 +553,9 @@ void FileExport::showSaveResult (const SaveReport& report)
         if (owner == nullptr || !saved || result != 1)
             return;
         if (showFirst)
-            parts.logic.shell.revealInFileBrowser (first);
+            revealOrSayWhere (parts.logic.shell, owner.getComponent(), first);
         else
-            parts.logic.shell.openWithDefaultApp (folder);
+            openOrSayWhere (parts.logic.shell, owner.getComponent(), folder, revealInFileBrowserLabel());
     });
 }
 } // namespace sarnik

@@ -1,5 +1,6 @@
 #include "Window/FileReveal.h"
 
+#include "Core/Platform/FileBrowserLabel.h"
 #include "UI/Controls/SarnikDialog.h"
 
 namespace sarnik
@@ -65,5 +66,24 @@ void showNotOpened (juce::Component* anchor, const juce::String& title, const ju
     notice.confirmText = TRANS ("Close");
     notice.escapeCancels = true;
     SarnikDialog::show (anchor, std::move (notice), [] (int) {});
+}
+
+void revealOrSayWhere (PlatformShell& shell, juce::Component* anchor, const juce::File& file)
+{
+    const auto error = shell.revealInFileBrowser (file);
+    if (error.isEmpty())
+        return;
+    juce::Logger::writeToLog ("File | could not be shown | " + error);
+    showNotOpened (anchor, revealInFileBrowserLabel(), file.getFullPathName());
+}
+
+void openOrSayWhere (PlatformShell& shell, juce::Component* anchor, const juce::File& file, const juce::String& title)
+{
+    // Without a program for the file the click would change nothing on screen.
+    const auto error = shell.openWithDefaultApp (file);
+    if (error.isEmpty())
+        return;
+    juce::Logger::writeToLog ("File | not opened | " + error);
+    showNotOpened (anchor, title, file.getFullPathName());
 }
 } // namespace sarnik

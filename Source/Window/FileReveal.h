@@ -87,5 +87,11 @@ void revealFiles (const juce::StringArray& paths, FileRevealer& revealer);
 /** Says that the system opened nothing for the click, with the place where the user finds it;
     an empty place says nothing. */
 void showNotOpened (juce::Component* anchor, const juce::String& title, const juce::String& place);
+/** Shows the file or folder in the file browser; when the system shows nothing, the notice over
+    the anchor says so and where it is. */
+void revealOrSayWhere (PlatformShell& shell, juce::Component* anchor, const juce::File& file);
+/** Opens the file with the system's program for it; when none opens it, the notice titled as the
+    command says so and where it is. */
+void openOrSayWhere (PlatformShell& shell, juce::Component* anchor, const juce::File& file, const juce::String& title);
 
 } // namespace sarnik

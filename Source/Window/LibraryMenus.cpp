@@ -3,6 +3,7 @@
 #include "App/Shell/InterfaceNumbers.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "Window/ExportHost.h"
+#include "Window/FileReveal.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/SettingsHost.h"
@@ -11,11 +12,6 @@ namespace sarnik
 {
 namespace
 {
-void log (const juce::String& text)
-{
-    juce::Logger::writeToLog (text);
-}
-
 juce::PopupMenu menuOf (const std::vector<MenuItem>& items)
 {
     juce::PopupMenu menu;
@@ -65,10 +61,17 @@ void LibraryMenus::connectReadAgainResult()
         if (const auto at = std::find (readAllRuns.begin(), readAllRuns.end(), run); at != readAllRuns.end())
         {
             readAllRuns.erase (at);
-            readAllNews = readAllNews || readAgainFoundNews (progress);
-            // Without news the list does not change: the box says that the folders were read.
-            if (readAllRuns.empty() && !readAllNews)
-                content.showReadResult (LibraryUpdateBoxState::finished, nothingNewResult (readAllFolders));
+            readAllEnded.push_back (progress);
+            // A stop drops the runs still queued: they never end, and the box says what was read.
+            if (progress.cancelled)
+                readAllRuns.clear();
+            if (!readAllRuns.empty())
+                return;
+            const auto result = foldersReadAgainResult (readAllEnded);
+            readAllEnded.clear();
+            juce::Logger::writeToLog ("Library | folders read again | " + result.countsText
+                                      + (result.resultText.isNotEmpty() ? " " + result.resultText : juce::String()));
+            content.showReadResult (LibraryUpdateBoxState::finished, result);
             return;
         }
         if (!readAgainRuns.contains (run))
@@ -119,12 +122,7 @@ void LibraryMenus::connectProjectView()
         if (const auto& uid = content.project().openProjectUid(); uid.isNotEmpty())
             openProjectMenu ({uid}, screen, {});
     };
-    detailView.onShowInExplorer = [this] (const juce::File& file)
-    {
-        const auto error = content.logic().shell.revealInFileBrowser (file);
-        if (error.isNotEmpty())
-            log ("Project | file could not be shown | " + error);
-    };
+    detailView.onShowInExplorer = [this] (const juce::File& file) { revealOrSayWhere (content.logic().shell, &content, file); };
     detailView.onSampleFolders = [this] { content.settings().showSampleFolderSettings(); };
 }
 
@@ -207,7 +205,7 @@ void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
             projectActions->restoreProjects (selection.uids);
             break;
         case 2:
-            content.logic().shell.revealInFileBrowser (selection.file);
+            revealOrSayWhere (content.logic().shell, &content, selection.file);
             break;
         case 3:
             confirmDeleteProjects (selection.uids);
@@ -229,7 +227,7 @@ void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
         projectActions->readProjectAgain (uid);
         break;
     case 4:
-        content.logic().shell.revealInFileBrowser (selection.file);
+        revealOrSayWhere (content.logic().shell, &content, selection.file);
         break;
     case 5:
         projectActions->removeProjectsFromLibrary (selection.uids);
@@ -281,7 +279,7 @@ void LibraryMenus::runFolderAction (const juce::String& folderPath, int action)
         readAgainRuns.add (content.libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {}));
         break;
     case 1:
-        content.logic().shell.revealInFileBrowser (juce::File (folderPath));
+        revealOrSayWhere (content.logic().shell, &content, juce::File (folderPath));
         break;
     case 2:
         projectActions->removeFolder (folderPath);
@@ -340,8 +338,7 @@ void LibraryMenus::onLibraryMenuResult (int id)
                                 if (menus.projectActions->readAllAgain (&runs) >= 0 && !runs.empty())
                                 {
                                     menus.readAllRuns = runs;
-                                    menus.readAllFolders = (int)runs.size();
-                                    menus.readAllNews = false;
+                                    menus.readAllEnded.clear();
                                 }
                             }
                         });
@@ -429,7 +426,6 @@ void LibraryMenus::renameProject (const juce::String& uid)
 
 void LibraryMenus::openInWorkstation (const juce::File& file)
 {
-    if (content.logic().shell.openWithDefaultApp (file).isNotEmpty())
-        log ("Open in DAW | not opened | " + file.getFullPathName());
+    openOrSayWhere (content.logic().shell, &content, file, TRANS ("Open in DAW"));
 }
 } // namespace sarnik

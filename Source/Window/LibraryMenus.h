@@ -60,10 +60,9 @@ private:
     std::unique_ptr<LocationCommand> location;
     /** The import runs of "Read folder again" still under way. */
     juce::Array<int> readAgainRuns;
-    /** The runs of "Read all projects and folders again" still under way, how many folders
-        they read and whether one of them had news. */
+    /** The runs of "Read all projects and folders again" still under way, and what the
+        ended ones found. */
     std::vector<int> readAllRuns;
-    int readAllFolders = 0;
-    bool readAllNews = false;
+    std::vector<FolderScan::Progress> readAllEnded;
 };
 } // namespace sarnik

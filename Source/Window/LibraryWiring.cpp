@@ -2,6 +2,7 @@
 
 #include "UI/Controls/SarnikDialog.h"
 #include "Window/ExportHost.h"
+#include "Window/FileReveal.h"
 #include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
@@ -10,14 +11,6 @@
 
 namespace sarnik
 {
-namespace
-{
-void log (const juce::String& text)
-{
-    juce::Logger::writeToLog (text);
-}
-} // namespace
-
 /** The library controller's views: the library tab's children and the header's chip. */
 class LibraryWiring::Views : public LibraryViews
 {
@@ -165,6 +158,11 @@ void LibraryWiring::connectLibraryBar()
     bar.onSearchCommitted = [&tab] (const juce::String& text) { tab.searchCommitted (text); };
     bar.onClearRecentSearches = [&tab] { tab.clearRecentSearches ("recent_searches"); };
     bar.onAddProjects = [&tab] { tab.openImportDialog(); };
+    content.libraryView().onUpdateBoxDetails = [this, &tab]
+    {
+        content.mainTabs().setCurrentTab (0);
+        tab.openReadDetails();
+    };
     bar.onExport = [this] { exportLibrary (content); };
 }
 
@@ -179,12 +177,7 @@ void LibraryWiring::connectImportDialog()
     };
     dialog.onStop = [&tab] { tab.stopFromImportDialog(); };
     dialog.onClose = [&dialog] { dialog.setVisible (false); };
-    dialog.onPanelEvent = [this] (const juce::File& file)
-    {
-        const auto error = content.logic().shell.revealInFileBrowser (file);
-        if (error.isNotEmpty())
-            log ("Import | file could not be shown | " + error);
-    };
+    dialog.onPanelEvent = [this] (const juce::File& file) { revealOrSayWhere (content.logic().shell, &content, file); };
     dialog.onOpenEmail = [&tab] { tab.openImportMail(); };
     dialog.onShowUpdate = [&tab, &dialog]
     {

@@ -6,6 +6,7 @@
 #include "UI/Views/ProjectTable.h"
 #include "UI/Views/Settings/KeyPressText.h"
 #include "UI/Views/Settings/SettingsWindow.h"
+#include "Window/FileReveal.h"
 #include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
@@ -252,7 +253,7 @@ void MainContentCommands::performProjectCommand (int id)
             content.libraryTab().setFavourite (key, !(row && row->favorite));
             break;
         }
-        case showInFileManager: content.logic().shell.revealInFileBrowser (file); break;
+        case showInFileManager: revealOrSayWhere (content.logic().shell, &content, file); break;
         case openInWorkstation: content.menus().openInWorkstation (file); break;
         case exportProject: content.prepareExportScope (key, {}, {}); break;
         case readAgain: content.menus().actions().readProjectAgain (key); break;

@@ -7,6 +7,7 @@
 #include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/MusicDna/MusicDnaUndated.h"
+#include "Window/FileReveal.h"
 #include "Window/MainContent.h"
 #include "Window/SettingsHost.h"
 #include "Window/UsageReporting.h"
@@ -116,7 +117,7 @@ bool MusicDnaWiring::openInBrowser (const juce::File& page)
 
 void MusicDnaWiring::showInFolder (const juce::File& file)
 {
-    content.logic().shell.revealInFileBrowser (file);
+    revealOrSayWhere (content.logic().shell, &content, file);
 }
 
 std::shared_ptr<MusicDnaDescribePanel> MusicDnaWiring::makeDescribePanel (const DnaSummaryChoices& choices, int height)
@@ -141,6 +142,7 @@ void MusicDnaWiring::showDialog (std::shared_ptr<MusicDnaDescribePanel> panel, D
     shown.escapeCancels = true;
     shown.width = dialog.width;
     shown.canConfirm = dialog.canConfirm;
+    shown.onConfirm = dialog.onConfirm;
     if (auto view = std::dynamic_pointer_cast<MusicDnaDescribeView> (panel))
         shown.content = std::static_pointer_cast<juce::Component> (view);
     auto done = std::move (dialog.onResult);
@@ -154,6 +156,12 @@ void MusicDnaWiring::refreshConfirmOf (MusicDnaDescribePanel& panel)
 {
     if (auto* view = dynamic_cast<juce::Component*> (&panel))
         SarnikDialog::recheckConfirm (view);
+}
+
+void MusicDnaWiring::closeDialogOf (MusicDnaDescribePanel& panel)
+{
+    if (auto* view = dynamic_cast<juce::Component*> (&panel))
+        SarnikDialog::cancelOpen (view);
 }
 
 void MusicDnaWiring::copyText (const juce::String& text)

@@ -42,6 +42,7 @@ private:
     std::optional<std::pair<int, int>> topWindowSize() override;
     void showDialog (std::shared_ptr<MusicDnaDescribePanel> panel, Dialog dialog) override;
     void refreshConfirmOf (MusicDnaDescribePanel& panel) override;
+    void closeDialogOf (MusicDnaDescribePanel& panel) override;
     void copyText (const juce::String& text) override;
 
     DnaSummarySettings settingsAccess();

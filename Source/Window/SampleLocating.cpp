@@ -2,6 +2,7 @@
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/SamplePathTexts.h"
+#include "Window/FileReveal.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 
@@ -110,7 +111,7 @@ void SampleLocating::connectSamplesView()
     samples.onRevealSample = [this] (const juce::String& key)
     {
         if (const auto* sample = sampleOf (key); sample != nullptr && ! sample->missing)
-            content.logic().shell.revealInFileBrowser (juce::File (utf8 (sample->path)));
+            revealOrSayWhere (content.logic().shell, &content, juce::File (utf8 (sample->path)));
     };
     samples.onCopyOriginalPath = [this] (const juce::String& key)
     {

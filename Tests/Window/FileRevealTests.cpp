@@ -1,10 +1,20 @@
 // Revealing files through a recording layer: one path shown directly (its
 // folder once it is gone), several offered in a numbered menu, and texts that
-// name no place shown nowhere.
+// name no place shown nowhere; and the library's, project view's and export
+// panel's commands that show or open a file saying where it is when the system
+// has no program for it.
 
 #include "Window/FileReveal.h"
 
+#include "Core/Database/LibraryStore.h"
+#include "Core/Platform/FileBrowserLabel.h"
 #include "Support/TestSupport.h"
+#include "Tests/UI/OpenDialog.h"
+#include "UI/Views/Export/ExportWindow.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
+#include "Window/ExportHost.h"
+#include "Window/LibraryMenus.h"
+#include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +108,60 @@ TEST (FileReveal, severalPathsAreOfferedInANumberedMenu)
     RecordingFileRevealer none;
     revealFiles ({}, none);
     EXPECT_TRUE (none.menus.empty() && none.shown.empty());
+}
+
+TEST (FileReveal, eachCommandThatShowsOrOpensAFileSaysWhereItIsWhenTheSystemCannot)
+{
+    test::TempFolder data, music;
+    const auto song = music.file ("songs/Song.flp");
+    ASSERT_TRUE (song.create().wasOk());
+    const auto folder = song.getParentDirectory();
+    LibraryStore store (data.folder);
+    ASSERT_EQ (store.open(), "");
+    RecordingPlatformShell shell (data.folder);
+    auto content = std::make_unique<MainContent> (store, shell, false);
+    content->setSize (1100, 700);
+    auto& menus = content->menus();
+    ProjectMenuSelection present, removed;
+    present.uids = removed.uids = {"uid-1"};
+    present.file = removed.file = song;
+    removed.removed = true;
+    const auto shown = revealInFileBrowserLabel();
+    const struct
+    {
+        const char* what;
+        std::function<void()> click;
+        juce::String title;
+        juce::File place;
+    } cases[] = {
+        {"the project menu", [&] { menus.onMenuResult (4, present); }, shown, song},
+        {"the menu of a removed project", [&] { menus.onMenuResult (2, removed); }, shown, song},
+        {"the folder menu", [&] { menus.runFolderAction (folder.getFullPathName(), 1); }, shown, folder},
+        {"the project view's path", [&] { content->projectDetailView().onShowInExplorer (song); }, shown, song},
+        {"a file of the reading log", [&] { content->libraryView().importDialog().onPanelEvent (song); }, shown, song},
+        {"Open in DAW", [&] { menus.onMenuResult (11, present); }, "Open in DAW", song},
+        {"the export report's folder", [&] { content->exportHost()->panel().reportView().onShowFolder (folder); }, shown,
+         folder},
+        {"the export report as text", [&] { content->exportHost()->panel().reportView().onOpenTextFile (song); },
+         "Open as text file", song},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        shell.failWith ({});
+        c.click();
+        ASSERT_FALSE (shell.calls.empty());
+        EXPECT_EQ (shell.calls.back().argument, c.place.getFullPathName());
+        EXPECT_EQ (test::openDialogIn (*content), nullptr) << "handed to the system: nothing more on screen";
+
+        shell.failWith ("xdg-open: No such file or directory");
+        c.click();
+        auto* notice = test::openDialogIn (*content);
+        ASSERT_NE (notice, nullptr);
+        EXPECT_EQ (notice->setup().title, c.title);
+        EXPECT_EQ (notice->setup().message, "The system could not open it. You find it here: " + c.place.getFullPathName());
+        notice->finish (0);
+    }
+    content.reset();
+    store.close();
 }

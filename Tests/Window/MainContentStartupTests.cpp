@@ -8,9 +8,14 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/FolderRetry.h"
 #include "Support/TestSupport.h"
+#include "Tests/Core/Readers/FlStudio/FlpTestStreams.h"
+#include "Tests/UI/OpenDialog.h"
+#include "Tests/UI/ViewShots.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/FolderRetrying.h"
 #include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +25,43 @@ namespace
 {
 const juce::String notCounted = juce::String::fromUTF8 ("\xe2\x80\x93");
 
-/** A fresh library beside a folder that holds one DAWproject file with three note clips. */
+/** An FL Studio project of one pattern placed twice, and markers at the given beats. */
+bool writeFlProject (const juce::File& file, const std::vector<int>& markerBeats, bool withClips)
+{
+    using namespace fltest;
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+    stream.word (0x40, 0).byte (0x15, 2).text16 (0xC9, u"3x Osc").text16 (0xCB, u"Lead");
+    if (withClips)
+    {
+        stream.word (0x41, 1).text16 (0xC1, u"Riff").data (0xE0, noteList ({{0, 0x4000, 0, 96, 60, 100, 64}}));
+        PlaylistItem first, second;
+        first.index = second.index = 0x5001;
+        second.position = 384;
+        stream.data (0xE9, playlist ({first, second}));
+    }
+    for (size_t i = 0; i < markerBeats.size(); ++i)
+        stream.dword (0x94, (std::uint32_t) markerBeats[i] * 96).text16 (0xCD, u"Part " + std::u16string (1, (char16_t) (u'A' + i)));
+    const auto bytes = stream.file (96);
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
+
+/** A fresh library beside a folder that holds one project: by default the DAWproject file of
+    the fixtures with three note clips. */
 class ReadLibrary
 {
 public:
-    ReadLibrary()
+    using ProjectWriter = std::function<bool (const juce::File& songs)>;
+
+    explicit ReadLibrary (ProjectWriter write = {})
     {
         previous = platform::setMessageDispatcher (dispatcher);
         music.file ("songs").createDirectory();
-        const auto copy = music.file ("songs/note-regions.dawproject");
-        present = fixture.copyFileTo (copy);
+        const auto songs = music.file ("songs");
+        present = write ? write (songs) : fixture.copyFileTo (songs.getChildFile ("note-regions.dawproject"));
         // A file written this very second is read again as changed, however often it is read.
-        copy.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+        for (const auto& file : songs.findChildFiles (juce::File::findFiles, false))
+            file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
         EXPECT_EQ (store.open(), "");
         content = std::make_unique<MainContent> (store, shell, false);
         content->setSize (1100, 700);
@@ -179,5 +209,122 @@ TEST (MainContentStartup, AFolderReadAgainByHandSaysWhenNothingChanged)
     file.deleteFile();
     if (juce::FileOutputStream out (file); out.openedOk())
         juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+TEST (MainContentStartup, ReadingAllFoldersAgainSaysWhatItFoundAndItsDetailsShowTheRead)
+{
+    const struct
+    {
+        const char* what;
+        bool unreadable, changedOnDisk;
+        const char* said;
+    } cases[] = {
+        {"every file readable", false, false, "Nothing new in 1 folder"},
+        {"beside a file that cannot be read", true, false, "Nothing new in 1 folder 1 project could not be read."},
+        {"a project changed on disk", false, true, "1 project checked, 0 new, 1 changed."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const bool unreadable = c.unreadable;
+        ReadLibrary r ([unreadable] (const juce::File& songs)
+                       {
+                           return writeFlProject (songs.getChildFile ("Song.flp"), {0, 4}, true)
+                                  && (!unreadable || songs.getChildFile ("broken.flp").replaceWithText ("not a project"));
+                       });
+        ASSERT_TRUE (r.present);
+        ASSERT_TRUE (r.readAndStore ({r.music.folder}));
+        ASSERT_TRUE (r.until ([&] { return r.content->menus().actions().canReadAllAgain(); }, 10000));
+        if (c.changedOnDisk)
+        {
+            const auto song = r.music.file ("songs/Song.flp");
+            ASSERT_TRUE (writeFlProject (song, {0, 4, 8}, true));
+            song.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (30));
+        }
+
+        test::LogCapture log;
+        r.content->menus().onLibraryMenuResult (2);
+        auto* confirm = test::openDialogIn (*r.content);
+        ASSERT_NE (confirm, nullptr);
+        EXPECT_EQ (confirm->setup().title, "Read all projects and folders again?");
+        confirm->finish (1);
+        EXPECT_TRUE (r.content->logic().readingActive());
+        ASSERT_TRUE (r.readingEnded());
+        // Every project is read again; one read again unchanged on disk is no news.
+        EXPECT_TRUE (log.all().contains ("Library | folders read again | " + juce::String (c.said)))
+            << log.all().joinIntoString ("\n");
+
+        // "Details" of the notice shows what the read read, not the empty dialog of adding folders.
+        r.content->libraryView().libraryUpdateBox().detailsButton().onClick();
+        const auto& dialog = r.content->libraryView().importDialog();
+        EXPECT_TRUE (dialog.isVisible());
+        EXPECT_EQ (dialog.phase(), ImportDialog::done);
+        ASSERT_EQ (dialog.folders().size(), 1u);
+        EXPECT_EQ (dialog.folders()[0].path, r.music.folder.getFullPathName());
+        juce::StringArray failed;
+        for (const auto& row : dialog.folders()[0].rows)
+            if (row.status == ImportLogRow::failed)
+                failed.add (row.file.getFileName());
+        EXPECT_EQ (failed.joinIntoString ("|"), c.unreadable ? "broken.flp" : "");
+    }
+}
+
+TEST (MainContentStartup, TheMarkersOfAnFlProjectAreOnTheRulerWithOrWithoutClips)
+{
+    setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
+    const struct
+    {
+        const char* what;
+        bool clips;
+        std::vector<int> beats;
+    } cases[] = {
+        {"eight markers and no clips", false, {0, 8, 16, 24, 32, 40, 48, 56}},
+        {"markers far past the last clip", true, {57, 60, 64, 68}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ReadLibrary r ([&c] (const juce::File& songs)
+                       { return writeFlProject (songs.getChildFile ("Markers.flp"), c.beats, c.clips); });
+        ASSERT_TRUE (r.present);
+        r.content->addImportFolders ({r.music.folder});
+        ASSERT_TRUE (r.readingEnded());
+        const auto& table = r.content->libraryView().projectTable();
+        ASSERT_EQ (table.rows().size(), 1u);
+        r.content->project().showProject (table.rows()[0].key);
+        ASSERT_TRUE (r.until ([&] { return r.content->project().isProjectLoaded(); }));
+
+        auto& view = r.content->projectDetailView().arrangementView();
+        const auto& shown = view.data();
+        EXPECT_EQ (shown.placements.empty(), !c.clips);
+        // The arrangement reaches past the last marker, whose section is a bar long.
+        const std::int64_t beat = 960, last = c.beats.back() * beat;
+        EXPECT_EQ (shown.endTick, last + 4 * beat);
+        ASSERT_FALSE (shown.barLines.empty());
+        EXPECT_EQ (shown.barLines.back().tick, last - last % (4 * beat));
+        ASSERT_EQ (shown.sections.size(), c.beats.size());
+        for (size_t i = 0; i < c.beats.size(); ++i)
+        {
+            EXPECT_EQ (shown.sections[i].startTick, c.beats[i] * beat) << i;
+            EXPECT_EQ (shown.sections[i].name, "Part " + juce::String::charToString ((juce::juce_wchar) ('A' + i))) << i;
+        }
+
+        // Fitted, every section lies in the strip above the lanes: its coloured edge at its
+        // marker and its dark fill before the next one.
+        view.fitAll();
+        const auto strip = view.sectionsArea();
+        ASSERT_FALSE (strip.isEmpty());
+        const auto image = snapshotSaved (view, juce::String ("fl-markers-") + (c.clips ? "past-clips" : "only"));
+        for (size_t i = 0; i < shown.sections.size(); ++i)
+        {
+            const auto& section = shown.sections[i];
+            const int left = view.xOfTicks (section.startTick), right = view.xOfTicks (section.endTick);
+            ASSERT_GE (left, strip.getX()) << i;
+            ASSERT_LE (right, strip.getRight()) << i;
+            EXPECT_EQ (image.getPixelAt (left, strip.getCentreY()).getARGB(), section.colour) << i;
+            EXPECT_EQ (image.getPixelAt (right - 2, strip.getY() + 2).getARGB(), 0xff1a1d21u) << i;
+        }
+    }
+    unsetenv ("SARNIK_AUDIO_OFFLINE");
 }
 } // namespace sarnik

@@ -242,6 +242,9 @@ void computeSongFigures (DnaFigures& figures, const DnaLibrary& library, const s
 {
     figures.projectCount = (std::int64_t) library.projects.size();
     figures.songCount = (std::int64_t) songs.size();
+    figures.shownProjectCount = 0;
+    for (const auto& song : songs)
+        figures.shownProjectCount += (std::int64_t) song.versions.size();
 
     std::vector<DnaSongYear> years;
     years.reserve (songs.size());

@@ -68,6 +68,8 @@ struct DnaSongRow
 struct DnaFigures
 {
     std::int64_t projectCount = 0;
+    /** The projects of the songs the filter keeps, every version counted. */
+    std::int64_t shownProjectCount = 0;
     std::int64_t songCount = 0;
     std::int64_t foreignCount = 0;
     std::int64_t excludedCount = 0;

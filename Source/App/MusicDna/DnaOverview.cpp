@@ -311,7 +311,8 @@ DnaOverview buildDnaOverview (const DnaFigures& figures)
 
     overview.footer = TRANS ("Each song counts once, with its newest complete version. Songs: SONGS, projects: PROJECTS.")
                           .replace ("SONGS", dnaCountText (figures.songCount))
-                          .replace ("PROJECTS", dnaCountText (figures.projectCount));
+                          .replace ("PROJECTS", dnaCountText (dnaFilterIsOn (filter) ? figures.shownProjectCount
+                                                                                     : figures.projectCount));
     if (figures.periods.empty())
         overview.footer += " " + TRANS ("Too few dated songs to compare periods.");
     else

@@ -171,6 +171,12 @@ void DnaSummaryFlow::showPanel (std::shared_ptr<const DnaFigures> figures)
     dialog.cancel = TRANS ("Cancel");
     dialog.width = dialogWidth;
     dialog.canConfirm = [this, weakState] { return ! weakState.expired() && canSend(); };
+    dialog.onConfirm = [this, weakState]
+    {
+        if (auto s = weakState.lock(); s != nullptr && s == openState)
+            return onSendPressed();
+        return true;
+    };
     dialog.onResult = [this, weakState] (bool confirmed)
     {
         if (auto s = weakState.lock(); s != nullptr && s == openState)
@@ -237,10 +243,24 @@ void DnaSummaryFlow::saveChoices (const DnaSummaryChoices& next, const DnaSummar
 
 bool DnaSummaryFlow::canSend() const
 {
-    if (openState == nullptr || ! openState->extrasReady || openState->libraryChanged)
+    if (openState == nullptr || ! openState->extrasReady || openState->libraryChanged || sender != nullptr)
         return false;
     const auto q = quotaState.current (now());
     return ! (q.known && q.leftToday < 1);
+}
+
+bool DnaSummaryFlow::onSendPressed()
+{
+    if (! canSend())
+        return false;
+    saveChoices (openState->choices, DnaSummaryChoices(), true);
+    rememberedChoices = openState->choices;
+    if (auto shown = panel.lock())
+        shown->setNotice ({});
+    send (*openState);
+    if (auto shown = panel.lock())
+        host.refreshConfirmOf (*shown);
+    return false;
 }
 
 void DnaSummaryFlow::onDialogClosed (bool sendPressed)
@@ -249,7 +269,7 @@ void DnaSummaryFlow::onDialogClosed (bool sendPressed)
     openState.reset();
     saveChoices (state->choices, DnaSummaryChoices(), true);
     rememberedChoices = state->choices;
-    if (sendPressed && state->extrasReady && ! state->libraryChanged)
+    if (sendPressed && state->extrasReady && ! state->libraryChanged && sender == nullptr)
         send (*state);
     state.reset();
 }
@@ -322,12 +342,16 @@ void DnaSummaryFlow::onReply (int status, const std::string& body, const juce::v
             if (! writeDnaSummaryCache (summaryFile, saved))
                 juce::Logger::writeToLog ("Music DNA | summary not saved");
             juce::Logger::writeToLog ("Music DNA | summary shown | " + mode);
+            // The description is shown on the page: the dialog that asked for it has done its work.
+            if (auto shown = panel.lock(); shown != nullptr && openState != nullptr)
+                host.closeDialogOf (*shown);
         }
         else
         {
             juce::Logger::writeToLog (juce::String ("Music DNA | summary rejected | ") + (description ? "numbers" : "form"));
             noticeKey = key;
             noticeText = TRANS ("The description was not reliable. Please try again.");
+            showNoticeInDialog();
         }
         refresh (currentFilter);
         return;
@@ -350,7 +374,18 @@ void DnaSummaryFlow::onReply (int status, const std::string& body, const juce::v
         noticeText = TRANS ("No connection to the Sarnik server. Please check your internet connection.");
     else
         noticeText = TRANS ("Gemini did not answer. Please try again in a moment.");
+    showNoticeInDialog();
     refresh (currentFilter);
+}
+
+void DnaSummaryFlow::showNoticeInDialog()
+{
+    // The page's box may be scrolled out of sight; the dialog that sent says it where the user looks.
+    if (auto shown = panel.lock(); shown != nullptr && openState != nullptr)
+    {
+        shown->setNotice (noticeText);
+        host.refreshConfirmOf (*shown);
+    }
 }
 
 void DnaSummaryFlow::refresh (const DnaFilter& filter)

@@ -49,6 +49,8 @@ public:
     virtual void setPreview (const juce::String& message) = 0;
     virtual void setRows (const std::vector<DnaSendRow>& rows, const juce::String& countText) = 0;
     virtual void setStatus (const juce::String& first, const juce::String& second) = 0;
+    /** Why the last "Send" gave no description, shown in the dialog; empty: none. */
+    virtual void setNotice (const juce::String& notice) = 0;
     virtual DnaSummaryChoices getChoices() = 0;
 
     std::function<void()> onChoicesChanged;
@@ -68,11 +70,15 @@ public:
         juce::String title, message, confirm, cancel;
         int width = 640;
         std::function<bool()> canConfirm;
+        /** The confirm button; false keeps the dialog open. */
+        std::function<bool()> onConfirm;
         std::function<void (bool confirmed)> onResult;
     };
     virtual void showDialog (std::shared_ptr<MusicDnaDescribePanel> panel, Dialog dialog) = 0;
     /** Asks the dialog of the panel to re-evaluate its confirm button. */
     virtual void refreshConfirmOf (MusicDnaDescribePanel& panel) = 0;
+    /** Closes the dialog of the panel as its "Cancel" does. */
+    virtual void closeDialogOf (MusicDnaDescribePanel& panel) = 0;
     virtual void copyText (const juce::String& text) = 0;
 };
 
@@ -134,9 +140,12 @@ private:
     void copyAllAsText();
     void onExtras (std::vector<DnaSongExtras> extras, const juce::String& error);
     void onDialogClosed (bool sendPressed);
+    /** "Send": the request goes out and the dialog stays open until a description has come. */
+    bool onSendPressed();
     juce::var buildPage (const Open& state) const;
     juce::String buildRequest (const Open& state) const;
     void send (const Open& state);
+    void showNoticeInDialog();
     void onReply (int status, const std::string& body, const juce::var& page, const juce::String& language,
                   const DnaFilter& filter);
     MusicDnaSummaryView summaryForView (const DnaFilter& filter) const;

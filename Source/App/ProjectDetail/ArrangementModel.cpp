@@ -340,6 +340,26 @@ void addBarLines (ProjectArrangement& arrangement, const ProjectDetailData& data
         arrangement.barGridText = juce::translate ("no bar grid: arrangement ends before bar 1");
 }
 
+/** Step 4b: markers at or past the last clip's end, or in a project without clips, widen the
+    arrangement to a bar past the last of them, so that the ruler and its sections reach each one. */
+void extendToMarkers (ProjectArrangement& arrangement, const ProjectDetailData& data,
+                      std::optional<std::int64_t> barLength)
+{
+    if (! calcRecorded (data.calcs, markerUnitCalc))
+        return;
+    std::optional<std::int64_t> last;
+    for (const auto& marker : data.markers)
+        if (const auto tick = beatsToTicks (marker.time); tick.known && tick.value >= 0)
+            last = std::max (last.value_or (0), tick.value);
+    if (! last || (arrangement.hasEnd && *last < arrangement.endTick))
+        return;
+    const auto bar = barLength.has_value() && *barLength > 0 ? *barLength : 4 * ticksPerBeat;
+    if (*last > std::numeric_limits<std::int64_t>::max() - bar)
+        return;
+    arrangement.endTick = *last + bar;
+    arrangement.hasEnd = true;
+}
+
 /** Step 7: one section from each marker to the next, or to the arrangement's end. */
 void addSections (ProjectArrangement& arrangement, const ProjectDetailData& data, const juce::String& titleText,
                   bool& unreadableColour)
@@ -438,6 +458,8 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     { return std::tie (a.lane, a.start) < std::tie (b.lane, b.start); };
     if (! std::is_sorted (arrangement.placements.begin(), arrangement.placements.end(), byLaneAndStart))
         std::stable_sort (arrangement.placements.begin(), arrangement.placements.end(), byLaneAndStart);
+
+    extendToMarkers (arrangement, data, barLength);
 
     // Tracks without clips have no lanes; a view left empty by that says so.
     if (data.arrangementClips.empty() && data.tabCounts.sceneClipCount == 0)

@@ -55,7 +55,7 @@ SarnikDialog::SarnikDialog (DialogSetup dialogDescription, Result resultCallback
         addAndMakeVisible (*description.content);
     }
     addAndMakeVisible (confirm);
-    confirm.onClick = [this] { finish (1); };
+    confirm.onClick = [this] { confirmPressed(); };
     if (description.clickOnlyConfirms)
         confirm.setWantsKeyboardFocus (false);
     if (description.cancelText.isNotEmpty())
@@ -88,6 +88,24 @@ void SarnikDialog::evaluateConfirm()
 {
     const bool wordOk = dialogRules::wordMatches (textField.getText(), description.confirmWord);
     confirm.setEnabled (wordOk && (!description.canConfirm || description.canConfirm()));
+}
+
+void SarnikDialog::confirmPressed()
+{
+    if (description.onConfirm && !description.onConfirm())
+    {
+        evaluateConfirm();
+        return;
+    }
+    finish (1);
+}
+
+void SarnikDialog::answer (int value)
+{
+    if (value == 1)
+        confirmPressed();
+    else
+        finish (value);
 }
 
 void SarnikDialog::finish (int value)
@@ -142,7 +160,7 @@ bool SarnikDialog::keyPressed (const juce::KeyPress& key)
                                                           : dialogRules::Key::other;
     if (const auto value = dialogRules::resultForKey (flags(), which, confirm.isEnabled()))
     {
-        finish (*value);
+        answer (*value);
         return true;
     }
     return false;
@@ -151,7 +169,7 @@ bool SarnikDialog::keyPressed (const juce::KeyPress& key)
 void SarnikDialog::inputAttemptWhenModal()
 {
     if (const auto value = dialogRules::resultForClickOutside (flags()))
-        finish (*value);
+        answer (*value);
 }
 
 void SarnikDialog::paint (juce::Graphics& g)

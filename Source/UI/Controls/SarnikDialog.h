@@ -32,6 +32,9 @@ struct DialogSetup
     std::shared_ptr<juce::Component> content;
     int width = 0;
     std::function<bool()> canConfirm;
+    /** Called on confirming; false keeps the dialog open (for work that answers in it later).
+        Unset: confirming ends the dialog. */
+    std::function<bool()> onConfirm;
 };
 
 class SarnikDialog : public juce::Component
@@ -73,6 +76,8 @@ public:
 
 private:
     void evaluateConfirm();
+    void confirmPressed();
+    void answer (int value);
     dialogRules::Flags flags() const;
     bool hasIcon() const { return description.danger || description.statusIcon != 0; }
 

@@ -1,6 +1,7 @@
 #include "UI/MusicDna/MusicDnaDescribe.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -412,6 +413,32 @@ void MusicDnaDescribeView::setStatus (const juce::String& first, const juce::Str
     repaint();
 }
 
+void MusicDnaDescribeView::setNotice (const juce::String& text)
+{
+    if (text == notice)
+        return;
+    notice = text;
+    resized();
+    repaint();
+}
+
+int MusicDnaDescribeView::bandHeight() const
+{
+    // The notice takes the lines it wraps to, up to three, above the two status lines.
+    const int noticeLines = notice.isEmpty() ? 0
+                                             : juce::jlimit (1, 3, juce::StringArray::fromLines (breakLines (
+                                                                       notice, uiFont (12.0f, false), (float) getWidth())).size());
+    return std::min (getHeight(), 40 + (noticeLines > 0 ? noticeLines * 17 + 6 : 0));
+}
+
+juce::Rectangle<int> MusicDnaDescribeView::noticeBounds() const
+{
+    if (notice.isEmpty())
+        return {};
+    const int band = bandHeight();
+    return {0, getHeight() - band + 5, getWidth(), std::max (0, band - 40 - 4)};
+}
+
 void MusicDnaDescribeView::setNote (const juce::String& note)
 {
     body->note = note;
@@ -420,17 +447,23 @@ void MusicDnaDescribeView::setNote (const juce::String& note)
 
 void MusicDnaDescribeView::resized()
 {
-    const int band = std::min (getHeight(), 40);
+    const int band = bandHeight();
     viewport.setBounds (0, 0, getWidth(), getHeight() - band);
     body->layout (viewport.getWidth() - viewport.getScrollBarThickness());
 }
 
 void MusicDnaDescribeView::paint (juce::Graphics& g)
 {
-    const int band = std::min (getHeight(), 40);
-    const int top = getHeight() - band;
+    const int band = bandHeight();
     g.setColour (lineColour);
-    g.fillRect (0, top, getWidth(), 1);
+    g.fillRect (0, getHeight() - band, getWidth(), 1);
+    if (const auto box = noticeBounds(); ! box.isEmpty())
+    {
+        g.setFont (uiFont (12.0f, false));
+        g.setColour (juce::Colour (palette::error));
+        drawWrappedText (g, notice, box, juce::Justification::topLeft, 3);
+    }
+    const int top = getHeight() - 40;
     g.setFont (uiFont (12.0f, true));
     g.setColour (bright);
     g.drawText (statusFirst, 0, top + 4, getWidth(), 18, juce::Justification::centredLeft, true);

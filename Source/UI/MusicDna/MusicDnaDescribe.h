@@ -38,7 +38,11 @@ public:
     void setPreview (const juce::String& message) override;
     void setRows (const std::vector<DnaSendRow>& rows, const juce::String& countText) override;
     void setStatus (const juce::String& first, const juce::String& second) override;
+    void setNotice (const juce::String& notice) override;
     DnaSummaryChoices getChoices() override;
+    const juce::String& noticeText() const { return notice; }
+    /** The box of the notice above the band of descriptions left; empty without a notice. */
+    juce::Rectangle<int> noticeBounds() const;
 
     int mode() const { return currentMode; }
     bool aboutOpen() const { return aboutShown; }
@@ -74,7 +78,9 @@ private:
     int currentMode = 0;
     bool aboutShown = false, tableOpen = false;
     juce::String sendSide;
-    juce::String statusFirst, statusSecond;
+    int bandHeight() const;
+
+    juce::String statusFirst, statusSecond, notice;
     int initialHeight = 0;
 };
 } // namespace sarnik

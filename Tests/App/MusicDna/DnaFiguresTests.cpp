@@ -1,4 +1,5 @@
 #include "App/MusicDna/DnaFigures.h"
+#include "App/MusicDna/DnaOverview.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,33 @@ TEST (DnaFigures, aFilterThatLeavesNoSongGivesEmptyFigures)
     EXPECT_TRUE (figures.songRows.empty());
     EXPECT_EQ (figures.goTo.figures.size(), 2u);
     EXPECT_EQ (figures.goTo.figures[0].value, "-");
+}
+
+TEST (DnaFigures, theFooterCountsTheSongsAndProjectsTheFilterShows)
+{
+    SongLibrary songs;
+    songs.add ("/m/a.rpp", "reaper", 2020);
+    songs.addVersion (msOfLocal (2020, 7, 1));
+    songs.add ("/m/b.rpp", "reaper", 2021);
+    for (const auto* name : {"/m/c.als", "/m/d.als", "/m/e.als"})
+        songs.add (name, "ableton", 2022);
+    const struct
+    {
+        std::set<std::string> daws;
+        const char* counts;
+    } cases[] = {
+        {{}, "Songs: 5, projects: 6."},
+        {{"reaper"}, "Songs: 2, projects: 3."},
+        {{"ableton"}, "Songs: 3, projects: 3."},
+        {{"bitwig"}, "Songs: 0, projects: 0."},
+    };
+    for (const auto& c : cases)
+    {
+        DnaFilter filter;
+        filter.daws = c.daws;
+        const auto overview = buildDnaOverview (computeDnaFigures (songs.library, filter));
+        EXPECT_TRUE (overview.footer.contains (c.counts)) << overview.footer;
+    }
 }
 
 TEST (DnaFigures, yearsDecideTheFilterThePeriodsAndThePoints)

@@ -20,11 +20,12 @@ public:
     void setPreview (const juce::String& m) override { preview = m; rows.clear(); }
     void setRows (const std::vector<DnaSendRow>& r, const juce::String& c) override { rows = r; countText = c; preview.clear(); }
     void setStatus (const juce::String& a, const juce::String& b) override { status = {a, b}; }
+    void setNotice (const juce::String& n) override { notice = n; }
     DnaSummaryChoices getChoices() override { return choices; }
 
     DnaSummaryChoices choices;
     DnaFilterSummary payload;
-    juce::String note, preview, countText;
+    juce::String note, preview, countText, notice;
     std::vector<DnaSendRow> rows;
     std::pair<juce::String, juce::String> status;
 };
@@ -41,11 +42,18 @@ public:
     std::optional<std::pair<int, int>> topWindowSize() override { return std::nullopt; }
     void showDialog (std::shared_ptr<MusicDnaDescribePanel>, Dialog d) override { dialog = std::move (d); ++dialogs; }
     void refreshConfirmOf (MusicDnaDescribePanel&) override {}
+    /** As the window's dialog does: closed as by its "Cancel". */
+    void closeDialogOf (MusicDnaDescribePanel&) override
+    {
+        ++closed;
+        if (dialog.onResult)
+            dialog.onResult (false);
+    }
     void copyText (const juce::String& t) override { copied = t; }
 
     std::shared_ptr<RecordingPanel> panel;
     Dialog dialog;
-    int dialogs = 0;
+    int dialogs = 0, closed = 0;
     juce::String copied;
 };
 
@@ -184,8 +192,12 @@ TEST_F (DnaSummaryFlowTest, repliesGiveTheirNoticesLogsAndSavedDescription)
         // The server answers in the order it is asked: the quota question goes first.
         if (c.status != 0)
             ASSERT_TRUE (dispatcher->drainUntil ([this] { return flow->quota().known; }, 20000));
-        host.dialog.onResult (true);
+        host.closed = 0;
+        // "Send" keeps the dialog open while the description is written: no second request meanwhile.
+        EXPECT_FALSE (host.dialog.onConfirm());
         EXPECT_TRUE (flow->isSending());
+        EXPECT_TRUE (flow->isDialogOpen());
+        EXPECT_FALSE (flow->canSend());
         ASSERT_FALSE (views.empty());
         EXPECT_EQ (views.back().state, 1);
         ASSERT_TRUE (dispatcher->drainUntil ([this] { return ! flow->isSending(); }, 20000));
@@ -193,6 +205,14 @@ TEST_F (DnaSummaryFlowTest, repliesGiveTheirNoticesLogsAndSavedDescription)
         EXPECT_EQ (views.back().state, c.state);
         const auto shown = c.state == 2 ? views.back().headline : views.back().notice;
         EXPECT_TRUE (shown.startsWith (c.text)) << shown;
+        // A description closes the dialog; a failure is said in the dialog, which stays open.
+        EXPECT_EQ (host.closed, c.state == 2 ? 1 : 0);
+        EXPECT_EQ (flow->isDialogOpen(), c.state != 2);
+        EXPECT_EQ (host.panel->notice, c.state == 2 ? juce::String() : shown);
+        if (c.status == 0)
+        {
+            EXPECT_TRUE (flow->canSend()) << "sent again once the connection is back";
+        }
         EXPECT_EQ (log.countStartingWith (c.log), 1) << log.all().joinIntoString ("\n");
         EXPECT_EQ (rows.folder.file (dnaSummaryFileName).existsAsFile(), c.state == 2);
         EXPECT_EQ (usage > 0, c.status == 200);
@@ -240,7 +260,7 @@ TEST_F (DnaSummaryFlowTest, requestsCarryTheHeadersAndOnlyWhatWasAllowed)
     EXPECT_EQ (host.panel->status.first, "4 of 5 descriptions left today");
 
     // With everything off: no about texts, no names, no sample card.
-    host.dialog.onResult (true);
+    EXPECT_FALSE (host.dialog.onConfirm());
     ASSERT_TRUE (server.waitForRequests (2));
     const auto plain = server.requests()[1];
     EXPECT_EQ (plain.method, "POST");
@@ -270,7 +290,7 @@ TEST_F (DnaSummaryFlowTest, requestsCarryTheHeadersAndOnlyWhatWasAllowed)
     host.panel->onChoicesChanged();
     EXPECT_EQ (sampleSwitch, std::optional<bool> (true));
     EXPECT_EQ (stored["dna_summary.mode"], "how_you_work");
-    host.dialog.onResult (true);
+    EXPECT_FALSE (host.dialog.onConfirm());
     EXPECT_EQ (stored["dna_summary.about_music"], "House since 2010");
     ASSERT_TRUE (server.waitForRequests (4));
     const auto named = server.requests().back();
@@ -294,7 +314,7 @@ TEST_F (DnaSummaryFlowTest, repliesNestedFarTooDeepReadAsNoJson)
     makeFlow (server.address ("/sarnik/dna-summary"));
     openDialog();
     ASSERT_TRUE (server.waitForRequests (1));
-    host.dialog.onResult (true);
+    EXPECT_FALSE (host.dialog.onConfirm());
     ASSERT_TRUE (dispatcher->drainUntil ([this] { return ! flow->isSending(); }, 20000));
     ASSERT_FALSE (views.empty());
     EXPECT_EQ (views.back().state, 3);

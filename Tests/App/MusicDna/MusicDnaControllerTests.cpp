@@ -32,6 +32,7 @@ public:
     std::optional<std::pair<int, int>> topWindowSize() override { return std::nullopt; }
     void showDialog (std::shared_ptr<MusicDnaDescribePanel>, Dialog) override { ++dialogs; }
     void refreshConfirmOf (MusicDnaDescribePanel&) override {}
+    void closeDialogOf (MusicDnaDescribePanel&) override {}
     void copyText (const juce::String&) override {}
     int dialogs = 0;
 };

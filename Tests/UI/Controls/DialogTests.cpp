@@ -113,6 +113,43 @@ TEST (SarnikDialog, TheConfirmButtonFollowsTheWordAndThePredicate)
     EXPECT_EQ (calls, 1) << "one result per dialog";
 }
 
+TEST (SarnikDialog, AConfirmThatAsksToStayKeepsTheDialogOpenByClickAndByReturn)
+{
+    for (const bool byKey : {false, true})
+    {
+        DialogSetup description;
+        description.title = "Describe my music";
+        description.confirmText = "Send";
+        description.cancelText = "Cancel";
+        bool stay = true;
+        int confirms = 0;
+        description.onConfirm = [&]
+        {
+            ++confirms;
+            return ! stay;
+        };
+        int result = -1;
+        SarnikDialog dialog (description, [&] (int r) { result = r; });
+        dialog.setBounds (0, 0, 900, 700);
+        const auto confirm = [&]
+        {
+            if (byKey)
+            {
+                EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+            }
+            else
+                dialog.confirmButton().onClick();
+        };
+        confirm();
+        EXPECT_EQ (confirms, 1) << byKey;
+        EXPECT_EQ (result, -1) << "still open";
+        stay = false;
+        confirm();
+        EXPECT_EQ (confirms, 2) << byKey;
+        EXPECT_EQ (result, 1) << byKey;
+    }
+}
+
 TEST (SarnikDialog, ALongTitleWrapsAndMakesTheBoxTaller)
 {
     DialogSetup shortSetup;

@@ -111,18 +111,50 @@ LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progr
     return content;
 }
 
-bool readAgainFoundNews (const FolderScan::Progress& progress)
-{
-    return progress.readFailed || progress.cancelled || progress.newProjects > 0 || progress.changed > 0 ||
-           progress.failed > 0 || progress.missing > 0;
-}
-
-LibraryUpdateBoxContent nothingNewResult (int folders)
+LibraryUpdateBoxContent foldersReadAgainResult (const std::vector<FolderScan::Progress>& runs)
 {
     LibraryUpdateBoxContent content;
     content.title = TRANS ("Folders read again");
-    content.countsText = folders == 1 ? TRANS ("Nothing new in 1 folder")
-                                      : interfaceCountedText (TRANS ("Nothing new in COUNT folders"), folders);
+    int found = 0, added = 0, changed = 0, failed = 0, missing = 0, notRead = 0;
+    bool stopped = false;
+    for (const auto& run : runs)
+    {
+        if (run.readFailed)
+        {
+            ++notRead;
+            continue;
+        }
+        stopped = stopped || run.cancelled;
+        found += run.found;
+        added += run.newProjects;
+        // Reading all again reads every project; only what changed on disk is news.
+        changed += juce::jmax (0, run.changed - run.sameOnDisk);
+        failed += run.failed;
+        missing += run.missing;
+    }
+    const int folders = (int) runs.size();
+    if (stopped)
+        content.countsText = TRANS ("Stopped before all folders were read.");
+    else if (added == 0 && changed == 0 && missing == 0)
+        content.countsText = folders == 1 ? TRANS ("Nothing new in 1 folder")
+                                          : interfaceCountedText (TRANS ("Nothing new in COUNT folders"), folders);
+    else
+        content.countsText = TRANS ("CHECKED, NEW new, CHANGED changed.")
+                                 .replace ("CHECKED", found == 1 ? TRANS ("1 project checked")
+                                                                 : interfaceCountedText (TRANS ("COUNT projects checked"), found))
+                                 .replace ("NEW", interfaceCountText (added))
+                                 .replace ("CHANGED", interfaceCountText (changed));
+    if (failed > 0)
+        content.resultText = failed == 1 ? TRANS ("1 project could not be read.")
+                                         : interfaceCountedText (TRANS ("COUNT projects could not be read."), failed);
+    if (missing == 1)
+        content.lines.add (TRANS ("1 project is no longer there."));
+    else if (missing > 1)
+        content.lines.add (interfaceCountedText (TRANS ("COUNT projects are no longer there."), missing));
+    if (notRead == 1)
+        content.lines.add (TRANS ("1 folder could not be read. Details are in the log."));
+    else if (notRead > 1)
+        content.lines.add (interfaceCountedText (TRANS ("COUNT folders could not be read. Details are in the log."), notRead));
     return content;
 }
 
@@ -592,6 +624,23 @@ void LibraryTabController::openImportDialog()
     v->setImportCanPause (update);
     v->showImportDialog (true);
     showLibraryUpdateProgress (false);
+}
+
+void LibraryTabController::openReadDetails()
+{
+    auto* v = views();
+    if (v == nullptr)
+        return;
+    const bool readingNow = scanThread != nullptr;
+    if (!readingNow && rows.empty())
+    {
+        openImportDialog();
+        return;
+    }
+    v->setImportPhase (readingNow ? 1 : 2);
+    v->setImportCanPause (readingNow && isLibraryUpdateRunning());
+    v->showImportDialog (true);
+    showLibraryUpdateProgress (!readingNow);
 }
 
 void LibraryTabController::stopFromImportDialog()

@@ -145,13 +145,10 @@ juce::String libraryUpdateNote (const juce::String& chipText);
     stopped or failed read says that instead. */
 LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progress);
 
-/** True when a folder read again took something over, found a failure or a missing project,
-    or did not finish. */
-bool readAgainFoundNews (const FolderScan::Progress& progress);
-
-/** The result box of reading all folders again when none of them had news: "Nothing new in
-    COUNT folders". */
-LibraryUpdateBoxContent nothingNewResult (int folders);
+/** What reading all folders again found, from the ended runs of its folders: "Nothing new in
+    COUNT folders" when no project was new, changed on disk or gone (files that could not be read
+    are said beside it), else the summed counts; unreadable folders and a stop are said too. */
+LibraryUpdateBoxContent foldersReadAgainResult (const std::vector<FolderScan::Progress>& runs);
 
 class LibraryTabController
 {
@@ -238,6 +235,9 @@ public:
     void addImportFolders (const juce::Array<juce::File>& folders);
     /** "Add projects", the start page and the chip: the import dialog in the phase the reading asks for. */
     void openImportDialog();
+    /** "Details" of a reading's notice: the import dialog with the running read, else with what
+        the last reads read and could not read; with no read yet, as "Add projects". */
+    void openReadDetails();
     /** "Stop" or "Pause" of the import dialog. */
     void stopFromImportDialog();
     /** A file drop: refused whole when it holds anything but folders; true when read. */

@@ -195,6 +195,7 @@ FolderScan::Progress FolderScan::progress() const
     p.read = t.read;
     p.newProjects = t.newProjects;
     p.changed = t.changed;
+    p.sameOnDisk = t.sameOnDisk;
     p.unchanged = t.unchanged;
     p.removedSkipped = t.removedSkipped;
     p.restored = t.restored;
@@ -346,6 +347,8 @@ struct FolderScan::Candidate
     /** The system clock when its read began, before its facts were taken. */
     juce::int64 readStartedMs = 0;
     bool known = false;
+    /** Known, with the stored time and size and no write unseen: read again, not changed. */
+    bool sameOnDisk = false;
     juce::String storedUid;
     bool restore = false;
     int index = -1;
@@ -619,6 +622,8 @@ FolderScan::Candidate FolderScan::decideCandidate (Run& run, const juce::String&
     candidate.back = decision.back;
     candidate.storedId = decision.state != nullptr ? decision.state->id : 0;
     candidate.known = decision.state != nullptr;
+    candidate.sameOnDisk = candidate.known && sameFileTime (*decision.state, probe.modifiedMs)
+                           && probe.sizeBytes == decision.state->sourceSize && ! mayHaveChangedUnseen (*decision.state);
     candidate.storedUid = candidate.known ? decision.state->uid : juce::String();
     candidate.restore = decision.restore;
     candidate.needsRead = decision.action == ReReadDecision::Action::read;
@@ -692,6 +697,7 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
     const auto index = candidate.index;
     const auto appText = candidate.appText;
     const auto known = candidate.known;
+    const auto sameOnDisk = candidate.sameOnDisk;
     const bool queued = queueWrite (
         [project, encoded, stored, readStartedMs, reply] (SarnikDatabase& db)
         {
@@ -699,7 +705,7 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
             return reply->skipped ? juce::String()
                                   : storeScannedProject (db, *project, *stored, readStartedMs, encoded.get());
         },
-        [shared, reply, path, startMs, index, counts, appText, known] (bool ok, const juce::String& error)
+        [shared, reply, path, startMs, index, counts, appText, known, sameOnDisk] (bool ok, const juce::String& error)
         {
             auto& tallied = *shared;
             if (ok && reply->skipped)
@@ -715,6 +721,8 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
             {
                 ++tallied.read;
                 ++(known ? tallied.changed : tallied.newProjects);
+                if (known && sameOnDisk)
+                    ++tallied.sameOnDisk;
                 tallied.tracksTotal += counts.tracks;
                 tallied.scenesTotal += counts.scenes;
                 tallied.notesTotal += counts.notes;

@@ -122,6 +122,8 @@ public:
         std::atomic<int> read { 0 };
         std::atomic<int> newProjects { 0 };
         std::atomic<int> changed { 0 };
+        /** The part of changed whose file kept its stored time and size: read again, not changed on disk. */
+        std::atomic<int> sameOnDisk { 0 };
         /** Skipped because nothing changed. */
         std::atomic<int> unchanged { 0 };
         std::atomic<int> removedSkipped { 0 };
@@ -163,6 +165,8 @@ public:
         int read = 0;
         int newProjects = 0;
         int changed = 0;
+        /** The part of changed whose file kept its stored time and size. */
+        int sameOnDisk = 0;
         int unchanged = 0;
         int removedSkipped = 0;
         int restored = 0;

@@ -131,14 +131,13 @@ LibraryView::LibraryView() : detail (TRANS ("Project"), TRANS ("The project view
     for (auto* c : std::initializer_list<juce::Component*>{&dawBar, &tree, &table, &detail, &divider, &bar, &import})
         addChildComponent (c);
     pluginPopup.onCloseRequest = [this] { closePluginFilterPopup(); };
-    // OK closes the notice; Details closes it and opens the reading window with its log, as the
-    // reading chip does.
+    // OK closes the notice; Details closes it and opens the reading window with its log.
     updateBox.onOk = [this] { hideUpdateBox(); };
     updateBox.onDetails = [this]
     {
         hideUpdateBox();
-        if (bar.onAddProjects)
-            bar.onAddProjects();
+        if (onUpdateBoxDetails)
+            onUpdateBoxDetails();
     };
     bar.onToggleFolders = [this]
     {

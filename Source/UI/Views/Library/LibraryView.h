@@ -62,6 +62,8 @@ public:
     ~LibraryView() override;
 
     std::function<void()> onUpdateBoxClosed;
+    /** "Details" of the update box, after the box has closed. */
+    std::function<void()> onUpdateBoxDetails;
     std::function<void (int)> onTreeWidthChanged;
 
     StartView& startView() { return start; }

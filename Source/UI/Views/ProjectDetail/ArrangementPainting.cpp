@@ -113,7 +113,8 @@ void ArrangementView::paint (juce::Graphics& g)
                     drawOccurrenceOutline (g, area);
             }
         }
-        else
+        // Markers alone give a ruler and sections; the lanes still say why they are empty.
+        if (! hasTiles() || arrangement.placements.empty())
         {
             g.setColour (juce::Colour (palette::textDim));
             g.setFont (uiFont (11.0f, false));

@@ -552,18 +552,57 @@ TEST (LibraryTabController, AFolderReadAgainSaysWhatItFoundEvenWhenNothingChange
         EXPECT_EQ (box.title, "Folder read again");
         EXPECT_EQ (box.countsText, c.counts);
         EXPECT_EQ (box.resultText, c.result) << c.counts;
-        // Only a read that took nothing over and met nothing new counts as nothing new.
-        EXPECT_EQ (readAgainFoundNews (c.read), juce::String (c.counts).startsWith ("Nothing") ? false : true)
-            << c.counts;
     }
-    auto gone = progress (3, 0, 0, 0);
-    gone.missing = 1;
-    EXPECT_TRUE (readAgainFoundNews (gone));
+}
 
-    // Reading all folders again with no news says so, with the number of folders.
-    EXPECT_EQ (nothingNewResult (3).countsText, "Nothing new in 3 folders");
-    EXPECT_EQ (nothingNewResult (1).countsText, "Nothing new in 1 folder");
-    EXPECT_EQ (nothingNewResult (3).title, "Folders read again");
+TEST (LibraryTabController, ReadingAllFoldersAgainSaysWhatTheirReadsFound)
+{
+    // Reading all again reads every project: one read again with its time and size unchanged is no news.
+    const auto run = [] (int found, int added, int changed, int sameOnDisk, int failed, int missing = 0)
+    {
+        FolderScan::Progress p;
+        p.found = found;
+        p.newProjects = added;
+        p.changed = changed;
+        p.sameOnDisk = sameOnDisk;
+        p.read = added + changed;
+        p.failed = failed;
+        p.missing = missing;
+        return p;
+    };
+    auto stopped = run (4, 0, 1, 1, 0);
+    stopped.cancelled = true;
+    FolderScan::Progress broken;
+    broken.readFailed = true;
+    const struct
+    {
+        const char* what;
+        std::vector<FolderScan::Progress> runs;
+        const char* counts;
+        const char* result;
+        const char* line;
+    } cases[] = {
+        {"three folders, nothing new", {run (4, 0, 4, 4, 0), run (1, 0, 1, 1, 0), run (0, 0, 0, 0, 0)},
+         "Nothing new in 3 folders", "", ""},
+        {"one folder", {run (2, 0, 2, 2, 0)}, "Nothing new in 1 folder", "", ""},
+        {"nothing new beside unreadable files", {run (5, 0, 3, 3, 2), run (1, 0, 0, 0, 1)}, "Nothing new in 2 folders",
+         "3 projects could not be read.", ""},
+        {"one changed on disk", {run (4, 0, 4, 3, 0), run (2, 0, 2, 2, 0)}, "6 projects checked, 0 new, 1 changed.", "", ""},
+        {"a new one and an unreadable one", {run (3, 1, 1, 1, 1)}, "3 projects checked, 1 new, 0 changed.",
+         "1 project could not be read.", ""},
+        {"one gone", {run (2, 0, 1, 1, 0, 1)}, "2 projects checked, 0 new, 0 changed.", "", "1 project is no longer there."},
+        {"a folder that could not be read", {run (2, 0, 2, 2, 0), broken}, "Nothing new in 2 folders", "",
+         "1 folder could not be read. Details are in the log."},
+        {"stopped", {run (2, 0, 2, 2, 0), stopped}, "Stopped before all folders were read.", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto box = foldersReadAgainResult (c.runs);
+        EXPECT_EQ (box.title, "Folders read again") << c.what;
+        EXPECT_EQ (box.countsText, c.counts) << c.what;
+        EXPECT_EQ (box.resultText, c.result) << c.what;
+        EXPECT_EQ (box.lines.joinIntoString ("|"), c.line) << c.what;
+    }
 }
 } // namespace sarnik
 

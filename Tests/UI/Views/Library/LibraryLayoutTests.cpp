@@ -207,8 +207,9 @@ TEST (LibraryView, TheReadingNoticeClosesOnOkAndOpensTheReadingWindowOnDetails)
     LibraryView view;
     view.setSize (900, 600);
     window.addAndMakeVisible (view);
-    int opened = 0;
-    view.libraryBar().onAddProjects = [&opened] { ++opened; };
+    int opened = 0, added = 0;
+    view.onUpdateBoxDetails = [&opened] { ++opened; };
+    view.libraryBar().onAddProjects = [&added] { ++added; };
     LibraryUpdateBoxContent content;
     content.title = "Folder read again";
     content.countsText = "Nothing changed";
@@ -231,6 +232,7 @@ TEST (LibraryView, TheReadingNoticeClosesOnOkAndOpensTheReadingWindowOnDetails)
     view.libraryUpdateBox().detailsButton().onClick();
     EXPECT_FALSE (shown());
     EXPECT_EQ (opened, 1) << "Details opens the reading window with its log";
+    EXPECT_EQ (added, 0) << "not the empty dialog of adding folders";
 }
 
 TEST (LibraryView, TheReadingNoticeCoversNeitherTheBarNorTheColumnTitlesAtEitherSize)
