@@ -596,11 +596,14 @@ juce::File createFreeFolder (const juce::File& parent, const juce::String& name,
     return {};
 }
 
-juce::String publishExportFolder (const juce::File& finished, const juce::File& target)
+juce::String publishExportFolder (const juce::File& finished, const juce::File& target,
+                                  const std::function<void()>& claimed)
 {
     if (! createNewFolder (target))
         return target.exists() ? TRANS ("The export folder name was taken during the export")
                                : TRANS ("The export folder could not be published");
+    if (claimed)
+        claimed();
     // Only the empty folder claimed just now is replaced.
 #if JUCE_WINDOWS
     if (finished.moveFileTo (target))
@@ -734,7 +737,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     const auto folderName = exportFolderName (request.projectName, format);
     const auto projectFile = temporary.getChildFile (folderName + exportFormatExtension (format));
     // Held until the export ends: another export running meanwhile takes the next free name.
-    const ExportNameClaim finalName (request.targetFolder, folderName, temporaryFolderAttempts);
+    const ExportNameClaim finalName (request.targetFolder, folderName, temporaryFolderAttempts,
+                                     work ? &*work : nullptr);
     const auto finalFolder = finalName.folder();
     if (const auto fullName = juce::String::fromUTF8 (safeFileName (request.projectName.toStdString(), "Project").c_str());
         ! folderName.startsWith (fullName + " - "))
@@ -813,8 +817,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     }
     if (running())
     {
-        work->release();
-        if (const auto error = publishExportFolder (temporary, finalFolder); error.isNotEmpty())
+        // The mark, which holds the claim for other processes, goes only once the name is held on disk.
+        if (const auto error = publishExportFolder (temporary, finalFolder, [&] { work->release(); }); error.isNotEmpty())
             fail (error);
         else
             result.reportFile = finalFolder.getChildFile (reportFileName).getFullPathName();
