@@ -3,6 +3,7 @@
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/FlStudio/FlSourceOmissions.h"
 #include "Core/Export/ImportLosses.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
@@ -645,6 +646,14 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     const auto report = [&] { if (progress) progress (state); };
     const auto fail = [&] (const juce::String& text) { if (result.error.isEmpty()) result.error = text; };
     const auto running = [&] { return result.error.isEmpty() && ! result.cancelled; };
+    // A file the disk did not take whole fails the export with the folder and the cause, whatever the step
+    // that wrote it made of the failure.
+    takeFileWriteFailure();
+    const auto checkWrites = [&]
+    {
+        if (const auto failure = takeFileWriteFailure(); failure && result.error.isEmpty())
+            result.error = filesNotWrittenText (request.targetFolder, failure->systemError);
+    };
     const auto format = (ExportFormat) request.format;
     report();
 
@@ -755,6 +764,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
                                                      state.samplesTotal = total;
                                                      report();
                                                  }, &origins);
+        checkWrites();
     }
     else
         report();
@@ -771,6 +781,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
                                                         report();
                                                     },
                                                     renderer, &origins);
+        checkWrites();
         result.cancelled = result.cancelled || rendered.cancelled;
         if (rendered.rendered > 0)
             appendNotice (timeline, TRANS ("Stretched audio was rendered to new WAV files at the project tempo"));
@@ -788,6 +799,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         if (format == ExportFormat::abletonLiveSet)
             applyLiveTimeSignature (timeline);
         writeProjectFile (result, omissions, timeline, request, projectFile, temporary, finalFolder, unpacked);
+        if (const auto failure = takeFileWriteFailure())
+            result.error = filesNotWrittenText (request.targetFolder, failure->systemError);
         keepWrittenSamples (timeline, timeline.omissions, omissions, temporary, finalFolder, origins);
     }
     if (result.error.isEmpty())
@@ -813,7 +826,10 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         const bool transferable = canTransferPluginStates (juce::String::fromUTF8 (project.sourceFormat.c_str()));
         if (! writeExportReport (temporary.getChildFile (reportFileName), format, transferable, result,
                                  result.pluginsIncluded, result.pluginsOmitted, timeline, omissions, info))
+        {
+            checkWrites();
             fail (TRANS ("The export report could not be written"));
+        }
     }
     if (running())
     {
