@@ -5,13 +5,14 @@
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Readers/Logic/LogicImport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
+#include "Support/ChildRun.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sarnik
@@ -154,20 +155,21 @@ TEST (ProjectExport, AnExportOfAnotherProcessIntoTheSameFolderAtOnceTakesTheNext
         ::_exit (code);
     }
     ::close (start[0]);
-    int status = -1;
+    // Bounded: a child that hangs is killed, and the test fails instead of waiting for ever.
+    std::optional<test::ChildEnd> end;
     const auto first = library.run (request, [] { return false; },
                                     [&] (const sarnikExportRun::ExportProgress& p)
                                     {
-                                        if (p.step == 3 && status == -1)
+                                        if (p.step == 3 && ! end)
                                         {
                                             EXPECT_EQ (::write (start[1], "g", 1), 1);
-                                            ::waitpid (child, &status, 0);
+                                            end = test::waitForChild (child, 120.0);
                                         }
                                     });
     ::close (start[1]);
-    if (status == -1)
-        ::waitpid (child, &status, 0);
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << theirs.loadFileAsString();
+    if (! end)
+        end = test::waitForChild (child, 120.0);
+    EXPECT_TRUE (end->exited && end->exitCode == 0) << theirs.loadFileAsString();
     EXPECT_EQ (theirs.loadFileAsString(), "Song - REAPER project (2)");
     EXPECT_TRUE (first.error.isEmpty()) << first.error;
     EXPECT_EQ (juce::File (first.reportFile).getParentDirectory().getFileName(), "Song - REAPER project");
