@@ -7,6 +7,7 @@
 #include "Core/Export/Runs/BulkExportRun.h"
 #include "Core/Export/Runs/ExportWorkFolder.h"
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
+#include "Core/Export/Runs/ReportPages.h"
 #include "Support/FixtureFiles.h"
 #include "Support/IrregularFiles.h"
 #include "Support/ZipWriter.h"
@@ -402,6 +403,27 @@ TEST (ProjectExportFiles, AMidiAndAudioExportOnADiskThatFillsPublishesNothingAnd
         EXPECT_EQ (ending.reportFile, juce::File());
         EXPECT_EQ (library.target().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
     }
+}
+
+TEST (ProjectExportFiles, AReportPageTheDiskDoesNotTakeWholeIsNotLeftBesideTheReport)
+{
+    ExportLibrary library;
+    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    const auto result = library.run (library.request (id, "Song", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const juce::File report (result.reportFile);
+    {
+        DiskRoom room (1000);
+        EXPECT_EQ (writeExportReportPage (report, "en"), juce::File());
+    }
+    EXPECT_EQ (entriesBelow (report.getParentDirectory()),
+               juce::StringArray ({"Export report.txt", "Song - REAPER project.rpp"}));
+    EXPECT_EQ (report.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    // With room the page is written whole.
+    const auto page = writeExportReportPage (report, "en");
+    ASSERT_TRUE (page.existsAsFile());
+    EXPECT_TRUE (page.loadFileAsString().trimEnd().endsWith ("</html>"));
 }
 
 } // namespace sarnik
