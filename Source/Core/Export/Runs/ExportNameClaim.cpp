@@ -33,8 +33,16 @@ public:
     {
 #if ! JUCE_WINDOWS
         descriptor = ::open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        // Without the lock the claims of this process still hold; another's may meet them.
-        if (descriptor >= 0 && ::flock (descriptor, LOCK_EX) != 0)
+        // Another run holds the lock for a moment only; a folder that some other program keeps locked must not
+        // stop the export, so the wait is bounded. Without the lock the claims of this process still hold.
+        bool locked = false;
+        for (int attempt = 0; descriptor >= 0 && attempt < lockAttempts && ! locked; ++attempt)
+        {
+            locked = ::flock (descriptor, LOCK_EX | LOCK_NB) == 0;
+            if (! locked)
+                juce::Thread::sleep (lockPauseMs);
+        }
+        if (descriptor >= 0 && ! locked)
         {
             ::close (descriptor);
             descriptor = -1;
@@ -54,6 +62,8 @@ public:
     ParentClaimLock& operator= (const ParentClaimLock&) = delete;
 
 private:
+    static constexpr int lockAttempts = 200;
+    static constexpr int lockPauseMs = 25;
     int descriptor = -1;
 };
 } // namespace
