@@ -1,6 +1,7 @@
 #include "Audio/AudioTrackRender.h"
 
 #include "Audio/StretchRenderer.h"
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Media/ProjectMedia.h"
 #include "Core/Media/SampleFormats.h"
 #include "Core/Platform/SafeFileName.h"
@@ -65,12 +66,10 @@ double latestSectionEnd (const sarnik::ExportTimeline& timeline, const sarnik::T
     return longest;
 }
 
-/** A writer of 32-bit float stereo WAV into the file; null when the file or the writer could not be made. */
-std::unique_ptr<juce::AudioFormatWriter> openWavWriter (juce::WavAudioFormat& wav, const juce::File& file)
+/** A writer of 32-bit float stereo WAV into the stream; null when the writer could not be made. */
+std::unique_ptr<juce::AudioFormatWriter> openWavWriter (juce::WavAudioFormat& wav, juce::OutputStream& out)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (file, 16384);
-    if (! stream->openedOk())
-        return nullptr;
+    auto stream = std::make_unique<sarnik::BorrowedOutputStream> (out);
     // 32 bits per sample is IEEE float in JUCE's WAV writer; on success it owns the stream.
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0));
     if (writer != nullptr)
@@ -115,19 +114,44 @@ public:
         const auto target = targetFileFor (folder, track.name);
         const auto temporary = folder.getChildFile (target.getFileName() + "." + juce::Uuid().toDashedString()
                                                     + ".teil");
-        auto writer = openWavWriter (wav, temporary);
-        if (writer == nullptr)
+        // Published only whole, through the checked write: a full disk leaves no cut file behind.
+        auto outcome = Outcome::failed;
+        const auto placing = sarnik::writeFileIntoPlace (target, temporary, [&] (juce::OutputStream& out)
         {
-            temporary.deleteFile();
-            result.error = tr ("The WAV file could not be written");
-            return false;
+            outcome = writeTrack (track, note, out);
+            return outcome == Outcome::written;
+        });
+        if (placing == sarnik::FilePlacing::placed)
+        {
+            ++result.written;
+            return true;
         }
-        const auto dropTemporary = [&]
+        switch (outcome)
         {
-            writer.reset();
-            temporary.deleteFile();
-        };
+        case Outcome::stopped: return false;
+        case Outcome::silent: return true;
+        case Outcome::written:
+            if (placing == sarnik::FilePlacing::notMoved)
+            {
+                result.error = tr ("The WAV file could not be published");
+                return false;
+            }
+            break;
+        case Outcome::failed: break;
+        }
+        result.error = tr ("The WAV file could not be written");
+        return false;
+    }
 
+private:
+    enum class Outcome { failed, stopped, silent, written };
+
+    /** The track's blocks mixed and written as WAV into out. */
+    Outcome writeTrack (const sarnik::ExportTrack& track, const TrackNote& note, juce::OutputStream& out)
+    {
+        auto writer = openWavWriter (wav, out);
+        if (writer == nullptr)
+            return Outcome::failed;
         std::vector<SectionState> states (track.audioSections.size());
         for (std::size_t i = 0; i < states.size(); ++i)
         {
@@ -146,10 +170,7 @@ public:
                     progress ((double) percent / 100.0);
                 }
             if (cancelled())
-            {
-                dropTemporary();
-                return false;
-            }
+                return Outcome::stopped;
             RenderBlock span;
             span.at = at;
             span.n = (int) std::min<std::int64_t> (total - at, blockFrames);
@@ -161,10 +182,7 @@ public:
             for (std::size_t i = 0; i < states.size(); ++i)
             {
                 if (cancelled())
-                {
-                    dropTemporary();
-                    return false;
-                }
+                    return Outcome::stopped;
                 const auto& section = track.audioSections[i];
                 auto& state = states[i];
                 if (section.disabled || state.failed || ! (span.b0 < state.s1 && state.s0 < span.b1))
@@ -182,29 +200,13 @@ public:
                     state.reader.reset();
                 }
             if (! writer->writeFromAudioSampleBuffer (block, 0, span.n))
-            {
-                dropTemporary();
-                result.error = tr ("The WAV file could not be written");
-                return false;
-            }
+                return Outcome::failed;
         }
+        // The header goes in as the writer ends, before the file is synced.
         writer.reset();
-        if (! contributed)
-        {
-            temporary.deleteFile();
-            return true;
-        }
-        if (! temporary.moveFileTo (target))
-        {
-            temporary.deleteFile();
-            result.error = tr ("The WAV file could not be published");
-            return false;
-        }
-        ++result.written;
-        return true;
+        return contributed ? Outcome::written : Outcome::silent;
     }
 
-private:
     bool cancelled() const { return cancel && cancel(); }
 
     /** Opens the section's sample; false (the section failed, with a note) when it cannot be read. */

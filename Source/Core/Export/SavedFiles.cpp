@@ -1,5 +1,7 @@
 #include "Core/Export/SavedFiles.h"
 
+#include "Core/Export/FileIntoPlace.h"
+
 #include "Core/Platform/WholeFile.h"
 
 #include <set>
@@ -55,19 +57,8 @@ bool copyRegularFile (const juce::File& source, const juce::File& target)
     if (in == nullptr)
         return false;
     const auto size = in->getTotalLength();
-    bool copied = false;
-    {
-        juce::FileOutputStream out (target);
-        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        {
-            copied = out.writeFromInputStream (*in, size) == size;
-            out.flush();
-            copied = copied && out.getStatus().wasOk();
-        }
-    }
-    if (! copied)
-        target.deleteFile();
-    return copied;
+    return writeFileIntoPlace (target, [&in, size] (juce::OutputStream& out) { return out.writeFromInputStream (*in, size) == size; })
+           == FilePlacing::placed;
 }
 
 SaveReport copyFilesToFolder (const std::vector<std::pair<juce::File, juce::String>>& files, const juce::File& folder)

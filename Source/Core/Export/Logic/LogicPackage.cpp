@@ -2,6 +2,7 @@
 
 #include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/Logic/LogicPlists.h"
+#include "Core/Export/SavedFiles.h"
 #include "Core/Platform/PathRules.h"
 
 #include <cmath>
@@ -90,45 +91,40 @@ bool convertToLogicWav (const LogicAudioFile& source, double rate, const juce::F
         return false;
     const auto outputLength = (std::int64_t) std::llround ((double) reader->lengthInSamples * rate / sourceRate);
 
-    target.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (target, 16384);
-    if (stream->failedToOpen())
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 24, {}, 0));
-    if (writer == nullptr)
+    return writeFileIntoPlace (target, [&] (juce::OutputStream& out)
     {
-        stream.reset();
-        target.deleteFile();
-        return false;
-    }
-    stream.release();
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<BorrowedOutputStream> (out);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();
 
-    constexpr int blockSize = 8192;
-    juce::ResamplingAudioSource resampler (&readerSource, false, channels);
-    resampler.setResamplingRatio (sourceRate / rate);
-    resampler.prepareToPlay (blockSize, rate);
-    juce::AudioBuffer<float> buffer (channels, blockSize);
-    bool written = true;
-    for (std::int64_t done = 0; done < outputLength;)
-    {
-        const auto count = (int) std::min<std::int64_t> (blockSize, outputLength - done);
-        buffer.clear();
-        juce::AudioSourceChannelInfo info (&buffer, 0, count);
-        resampler.getNextAudioBlock (info);
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, count))
+        constexpr int blockSize = 8192;
+        juce::ResamplingAudioSource resampler (&readerSource, false, channels);
+        resampler.setResamplingRatio (sourceRate / rate);
+        resampler.prepareToPlay (blockSize, rate);
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        bool written = true;
+        for (std::int64_t done = 0; done < outputLength;)
         {
-            written = false;
-            break;
+            const auto count = (int) std::min<std::int64_t> (blockSize, outputLength - done);
+            buffer.clear();
+            juce::AudioSourceChannelInfo info (&buffer, 0, count);
+            resampler.getNextAudioBlock (info);
+            if (! writer->writeFromAudioSampleBuffer (buffer, 0, count))
+            {
+                written = false;
+                break;
+            }
+            done += count;
         }
-        done += count;
-    }
-    resampler.releaseResources();
-    writer.reset();
-    if (! written)
-        target.deleteFile();
-    return written;
+        resampler.releaseResources();
+        // The header goes in as the writer ends.
+        writer.reset();
+        return written;
+    }) == FilePlacing::placed;
 }
 
 LogicAudioFile placeLogicAudioFile (const LogicAudioFile& source, const juce::File& audioFolder, double rate,
@@ -151,7 +147,7 @@ LogicAudioFile placeLogicAudioFile (const LogicAudioFile& source, const juce::Fi
     LogicAudioFile result;
     if (copy)
     {
-        if (! source.file.copyFileTo (target))
+        if (! copyRegularFile (source.file, target))
             return {};
         result = source;
     }

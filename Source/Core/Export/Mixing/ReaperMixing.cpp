@@ -3,6 +3,7 @@
 #include "Core/Formats/NumberText.h"
 #include "Core/Readers/Reaper/ReaperEnvelopes.h"
 #include "Core/Readers/Reaper/ReaperFile.h"
+#include "Core/Readers/Reaper/ReaperText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -222,6 +223,45 @@ void addEnvelopes (const std::vector<ReaperEnvelope>& envelopes, const ReaperPro
         entry.automation.push_back (std::move (automation));
     }
 }
+/** The static volume and pan (0 left to 1 right) of a VOLPAN or MASTER_VOLUME
+    line as the file states them, each where it reads: the library keeps none
+    beside an envelope, and a target that does not carry the envelope plays
+    them. A pan mode of 6 is not read, as the reader leaves it. */
+void takeStaticMix (const ReaperNode* line, const ReaperNode* panMode, SourceTrackMixing& entry)
+{
+    if (line == nullptr)
+        return;
+    if (const auto volume = tokenNumber (*line, 0); volume && *volume >= 0.0)
+        entry.volume = *volume;
+    if (const auto pan = tokenNumber (*line, 1); pan && *pan >= -1.0 && *pan <= 1.0 && reaperFirstToken (panMode) != "6")
+        entry.pan = (*pan + 1.0) * 0.5;
+}
+
+/** The AUXRECV lines of the receiving track, as sends of the tracks they come from. */
+void addReceives (const ReaperNode& track, std::size_t receiver, std::vector<SourceTrackMixing>& entries)
+{
+    for (const auto& line : track.children)
+    {
+        if (line.name != "AUXRECV")
+            continue;
+        const auto source = tokenNumber (line, 0);
+        if (! source || *source < 0.0 || *source != std::floor (*source) || (std::size_t) *source >= entries.size()
+            || (std::size_t) *source == receiver)
+            continue;
+        ExportSend send;
+        send.destination = entries[receiver].key;
+        // Mode 0 takes the signal after the fader; 1 and 3 before it.
+        const auto mode = tokenNumber (line, 1);
+        send.preFader = mode && *mode != 0.0;
+        if (const auto volume = tokenNumber (line, 2); volume && *volume >= 0.0)
+            send.volume = *volume;
+        if (const auto pan = tokenNumber (line, 3); pan && *pan >= -1.0 && *pan <= 1.0)
+            send.pan = (*pan + 1.0) * 0.5;
+        if (const auto mute = tokenNumber (line, 4))
+            send.enabled = *mute == 0.0;
+        entries[(std::size_t) *source].sends.push_back (std::move (send));
+    }
+}
 } // namespace
 
 SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
@@ -232,13 +272,15 @@ SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
     const auto parsed = parseReaperProject (bytes, size);
     if (! parsed.project)
         return mixing;
-    std::int64_t index = 0;
-    for (const auto& child : parsed.project->root.children)
+    const auto& root = parsed.project->root;
+    std::vector<const ReaperNode*> trackNodes;
+    std::vector<SourceTrackMixing> entries;
+    for (const auto& child : root.children)
     {
         if (child.name != "TRACK")
             continue;
         // The keys the reader gives the same tracks.
-        const auto key = "reaper_track_" + std::to_string (index++);
+        const auto key = "reaper_track_" + std::to_string (trackNodes.size());
         for (const auto& item : child.children)
             if (item.name == "ITEM")
                 addItem (item, key, *parsed.project, mixing);
@@ -246,20 +288,31 @@ SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
         entry.key = key;
         if (const auto* name = child.child ("NAME"); name != nullptr && ! name->tokens.empty())
             entry.name = std::string (name->tokens[0]);
+        const auto* panMode = child.child ("PANMODE");
+        takeStaticMix (child.child ("VOLPAN"), panMode != nullptr ? panMode : root.child ("PANMODE"), entry);
         addEnvelopes (readReaperTrackEnvelopes (child), *parsed.project, entry, mixing);
         // The library keeps no clip automation.
         for (std::size_t i = 0, n = readReaperTakeEnvelopes (child).size(); i < n; ++i)
             mixing.omissions.push_back ({entry.name, translated ("Take automation was not exported"), {}});
-        if (! entry.automation.empty())
-            mixing.tracks.push_back (std::move (entry));
+        trackNodes.push_back (&child);
+        entries.push_back (std::move (entry));
     }
+    for (std::size_t i = 0; i < trackNodes.size(); ++i)
+        addReceives (*trackNodes[i], i, entries);
+    for (auto& entry : entries)
+        if (! entry.automation.empty() || ! entry.sends.empty() || entry.volume || entry.pan)
+            mixing.tracks.push_back (std::move (entry));
     // The library has no master track of a REAPER project: a target with a master takes its lanes, any other names them.
     SourceTrackMixing master;
     master.key = reaperMasterKey;
     master.name = translated ("Master");
     master.role = "master";
-    addEnvelopes (readReaperMasterEnvelopes (parsed.project->root), *parsed.project, master, mixing);
-    if (! master.automation.empty())
+    const auto* masterPanMode = root.child ("MASTER_PANMODE");
+    takeStaticMix (root.child ("MASTER_VOLUME"), masterPanMode != nullptr ? masterPanMode : root.child ("PANMODE"), master);
+    addEnvelopes (readReaperMasterEnvelopes (root), *parsed.project, master, mixing);
+    // A master at its defaults needs no track of its own in the target.
+    const bool moved = (master.volume && *master.volume != 1.0) || (master.pan && *master.pan != 0.5);
+    if (! master.automation.empty() || moved)
         mixing.tracks.push_back (std::move (master));
     return mixing;
 }

@@ -59,6 +59,9 @@ void applyTrack (const SourceTrackMixing& entry, ExportTimeline& timeline)
             timeline.omissions.push_back ({item, translated ("Send of a mixer channel was not exported"), {}});
         for (std::size_t i = 0; i < entry.automation.size(); ++i)
             timeline.omissions.push_back ({item, translated ("Automation of a mixer channel was not exported"), {}});
+        // A main output the target has no place for plays at its own volume and pan no more.
+        if (entry.role == "master" && ((entry.volume && *entry.volume != 1.0) || (entry.pan && *entry.pan != 0.5)))
+            timeline.omissions.push_back ({item, translated ("Mixer channel was not exported"), {}});
         return;
     }
     if (track->role.empty())

@@ -1,6 +1,7 @@
 #include "Core/Export/Runs/BulkExportRun.h"
 
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/Runs/BulkReports.h"
 #include "Core/Export/Runs/ExportWorkFolder.h"
 #include "Core/Export/Runs/FolderProblem.h"
@@ -159,8 +160,13 @@ void BulkExportRun::run()
                 if (done != 0)
                     ++progress.samplesDone;
             };
+            takeFileWriteFailure();
             exportProjectFiles (db, entry, options, temporary, dataFolder, shouldCancel, tally, status, samples,
                                 audioTracks);
+            // A file the disk did not take whole fails the run: the next ones would fare no better, and what is
+            // published must be whole.
+            if (const auto cut = takeFileWriteFailure())
+                failure = filesNotWrittenText (targetFolder, cut->systemError);
 
             const juce::ScopedLock held (lock);
             if (! threadShouldExit())
@@ -184,6 +190,11 @@ void BulkExportRun::run()
             sum.notesWithUnfitExpressions += tally.notesWithUnfitExpressions;
             sum.channelCurvesNotAdded += tally.channelCurvesNotAdded;
             sum.problems.insert (sum.problems.end(), tally.problems.begin(), tally.problems.end());
+            if (failure.isNotEmpty())
+            {
+                sum.addProblem ({}, {}, targetFolder.getFullPathName(), {}, failure);
+                break;
+            }
         }
     }
 
@@ -199,14 +210,22 @@ void BulkExportRun::run()
     }
     else
     {
+        takeFileWriteFailure();
         const auto report = writeBulkExportReport (temporary, ending.tally, false);
+        const auto cut = takeFileWriteFailure();
         if (report == juce::File())
         {
             ending.failed = true;
-            ending.message = TRANS ("The export report could not be written");
+            ending.message = cut ? filesNotWrittenText (targetFolder, cut->systemError)
+                                 : TRANS ("The export report could not be written");
         }
         juce::File published;
-        if (const auto error = publishBulkFolder (temporary, targetFolder, published); error.isNotEmpty())
+        if (cut)
+        {
+            ending.tally.addProblem ({}, {}, targetFolder.getFullPathName(), {}, ending.message);
+            temporary.deleteRecursively (false);
+        }
+        else if (const auto error = publishBulkFolder (temporary, targetFolder, published); error.isNotEmpty())
         {
             // The files stay where they are, and the summary names the folder.
             ending.tally.addProblem ({}, {}, targetFolder.getFullPathName(), {}, error);

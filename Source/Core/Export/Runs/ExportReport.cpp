@@ -1,5 +1,7 @@
 #include "Core/Export/Runs/ExportReport.h"
 
+#include "Core/Export/FileIntoPlace.h"
+
 #include "Core/Export/Runs/ReportValues.h"
 #include "Core/Platform/BuildInfo.h"
 #include "Core/Platform/ReadableNumbers.h"
@@ -467,7 +469,8 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
 
 bool writeReportText (const juce::File& file, const juce::String& text)
 {
-    return file.replaceWithText (text, false, false, "\r\n");
+    return writeFileIntoPlace (file, [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, "\r\n"); })
+           == FilePlacing::placed;
 }
 
 bool writeExportReport (const juce::File& reportFile, ExportFormat format, bool pluginStatesTransferable,

@@ -9,6 +9,7 @@
  #include <fcntl.h>
  #include <sys/file.h>
  #include <sys/stat.h>
+ #include <string>
  #include <unistd.h>
 #endif
 
@@ -64,6 +65,26 @@ bool isAbandoned (const juce::File& markFile)
     ::close (descriptor);
     return abandoned;
 }
+
+/** The text of a mark its run still holds: an unheld or missing one claims nothing. */
+juce::String heldMarkText (const juce::File& markFile)
+{
+    const auto path = markFile.getFullPathName();
+    const int descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    juce::String text;
+    struct stat held {};
+    if (::fstat (descriptor, &held) == 0 && S_ISREG (held.st_mode) && held.st_size > 0 && held.st_size < 65536
+        && ::flock (descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    {
+        std::string bytes ((std::size_t) held.st_size, '\0');
+        if (::pread (descriptor, bytes.data(), bytes.size(), 0) == (ssize_t) bytes.size())
+            text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    }
+    ::close (descriptor);
+    return text;
+}
 #endif
 } // namespace
 
@@ -105,6 +126,27 @@ void removeAbandonedExportFolders (const juce::File& parent)
     }
 }
 
+juce::StringArray finalFoldersClaimedIn (const juce::File& parent)
+{
+    juce::StringArray claimed;
+#if ! JUCE_WINDOWS
+    // A run's mark is shared with no one on Windows; there only this process's claims count.
+    if (! parent.isDirectory())
+        return claimed;
+    for (const auto& entry : juce::RangedDirectoryIterator (parent, false, "*", juce::File::findDirectories))
+    {
+        const auto folder = entry.getFile();
+        if (! isWorkFolderName (folder.getFileName()) || folder.isSymbolicLink())
+            continue;
+        if (const auto text = heldMarkText (folder.getChildFile (markName)); text.isNotEmpty())
+            claimed.add (text);
+    }
+#else
+    juce::ignoreUnused (parent);
+#endif
+    return claimed;
+}
+
 ExportWorkFolder::ExportWorkFolder (const juce::File& parent, int attempts)
 {
     removeAbandonedExportFolders (parent);
@@ -136,6 +178,20 @@ ExportWorkFolder::ExportWorkFolder (const juce::File& parent, int attempts)
 ExportWorkFolder::~ExportWorkFolder()
 {
     release();
+}
+
+bool ExportWorkFolder::noteClaim (const juce::File& finalFolder)
+{
+#if JUCE_WINDOWS
+    juce::ignoreUnused (finalFolder);
+    return false;
+#else
+    if (mark < 0)
+        return false;
+    const auto text = finalFolder.getFullPathName();
+    const auto size = (std::size_t) text.getNumBytesAsUTF8();
+    return ::ftruncate (mark, 0) == 0 && ::pwrite (mark, text.toRawUTF8(), size, 0) == (ssize_t) size;
+#endif
 }
 
 void ExportWorkFolder::release()

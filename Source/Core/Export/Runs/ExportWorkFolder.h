@@ -31,6 +31,11 @@ juce::File freeChildName (const juce::File& parent, const juce::String& name, in
     mark is there and held by no run; links are never followed. */
 void removeAbandonedExportFolders (const juce::File& parent);
 
+/** The final folders in parent that the runs still alive there, in any
+    process, have noted in their marks; read with the parent's claim lock held
+    (ExportNameClaim). */
+juce::StringArray finalFoldersClaimedIn (const juce::File& parent);
+
 class ExportWorkFolder
 {
 public:
@@ -46,6 +51,12 @@ public:
     /** Removes the mark, which leaves an ordinary folder: called right before
         the folder is published or deleted. Safe to call more than once. */
     void release();
+
+    /** Writes the full path of the final folder the run has claimed into its
+        mark, where runs of other processes see it while this one lives; false
+        when the folder has no mark. Called with the parent's claim lock held
+        (ExportNameClaim). */
+    bool noteClaim (const juce::File& finalFolder);
 
 private:
     juce::File made;

@@ -1,7 +1,9 @@
 #include "Core/Export/Runs/FolderProblem.h"
 
+#include <cerrno>
+#include <cstring>
+
 #if ! JUCE_WINDOWS
- #include <cerrno>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -49,12 +51,12 @@ FolderCause causeOf (const juce::File& folder)
 #endif
     return folder.getBytesFreeOnVolume() < fullBelowBytes ? FolderCause::full : FolderCause::unknown;
 }
-} // namespace
 
-juce::String folderNotWritableText (const juce::File& folder)
+
+juce::String folderText (const juce::File& folder, FolderCause cause)
 {
     juce::String text;
-    switch (causeOf (folder))
+    switch (cause)
     {
     case FolderCause::missing:
         text = TRANS ("The folder FOLDER does not exist. Connect its drive or choose another folder.");
@@ -75,6 +77,30 @@ juce::String folderNotWritableText (const juce::File& folder)
         break;
     }
     return text.replace ("FOLDER", folder.getFullPathName());
+}
+} // namespace
+
+juce::String folderNotWritableText (const juce::File& folder)
+{
+    return folderText (folder, causeOf (folder));
+}
+
+juce::String filesNotWrittenText (const juce::File& folder, int systemError)
+{
+    if (systemError == ENOSPC)
+        return folderText (folder, FolderCause::full);
+#ifdef EDQUOT
+    if (systemError == EDQUOT)
+        return folderText (folder, FolderCause::full);
+#endif
+    if (systemError == EROFS || systemError == EACCES || systemError == EPERM)
+        return folderText (folder, FolderCause::readOnly);
+    if (const auto cause = causeOf (folder); cause != FolderCause::unknown || systemError == 0)
+        return folderText (folder, cause);
+    return TRANS ("The files of the export could not be written whole into the folder FOLDER: REASON. Check the "
+                  "drive, or choose another folder.")
+        .replace ("FOLDER", folder.getFullPathName())
+        .replace ("REASON", juce::String (std::strerror (systemError)));
 }
 
 } // namespace sarnik

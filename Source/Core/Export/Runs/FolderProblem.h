@@ -12,4 +12,9 @@ namespace sarnik
     the cause as the system gives it and what the user can do. */
 juce::String folderNotWritableText (const juce::File& folder);
 
+/** The translated text for files of an export that the folder did not take
+    whole, with its path and the cause: the system's error number of the
+    failed write (0 when it gave none) or, failing that, what the folder says. */
+juce::String filesNotWrittenText (const juce::File& folder, int systemError);
+
 } // namespace sarnik

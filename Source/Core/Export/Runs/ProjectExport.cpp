@@ -3,6 +3,7 @@
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/FlStudio/FlSourceOmissions.h"
 #include "Core/Export/ImportLosses.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
@@ -596,11 +597,14 @@ juce::File createFreeFolder (const juce::File& parent, const juce::String& name,
     return {};
 }
 
-juce::String publishExportFolder (const juce::File& finished, const juce::File& target)
+juce::String publishExportFolder (const juce::File& finished, const juce::File& target,
+                                  const std::function<void()>& claimed)
 {
     if (! createNewFolder (target))
         return target.exists() ? TRANS ("The export folder name was taken during the export")
                                : TRANS ("The export folder could not be published");
+    if (claimed)
+        claimed();
     // Only the empty folder claimed just now is replaced.
 #if JUCE_WINDOWS
     if (finished.moveFileTo (target))
@@ -642,6 +646,14 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     const auto report = [&] { if (progress) progress (state); };
     const auto fail = [&] (const juce::String& text) { if (result.error.isEmpty()) result.error = text; };
     const auto running = [&] { return result.error.isEmpty() && ! result.cancelled; };
+    // A file the disk did not take whole fails the export with the folder and the cause, whatever the step
+    // that wrote it made of the failure.
+    takeFileWriteFailure();
+    const auto checkWrites = [&]
+    {
+        if (const auto failure = takeFileWriteFailure(); failure && result.error.isEmpty())
+            result.error = filesNotWrittenText (request.targetFolder, failure->systemError);
+    };
     const auto format = (ExportFormat) request.format;
     report();
 
@@ -734,7 +746,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     const auto folderName = exportFolderName (request.projectName, format);
     const auto projectFile = temporary.getChildFile (folderName + exportFormatExtension (format));
     // Held until the export ends: another export running meanwhile takes the next free name.
-    const ExportNameClaim finalName (request.targetFolder, folderName, temporaryFolderAttempts);
+    const ExportNameClaim finalName (request.targetFolder, folderName, temporaryFolderAttempts,
+                                     work ? &*work : nullptr);
     const auto finalFolder = finalName.folder();
     if (const auto fullName = juce::String::fromUTF8 (safeFileName (request.projectName.toStdString(), "Project").c_str());
         ! folderName.startsWith (fullName + " - "))
@@ -751,6 +764,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
                                                      state.samplesTotal = total;
                                                      report();
                                                  }, &origins);
+        checkWrites();
     }
     else
         report();
@@ -767,6 +781,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
                                                         report();
                                                     },
                                                     renderer, &origins);
+        checkWrites();
         result.cancelled = result.cancelled || rendered.cancelled;
         if (rendered.rendered > 0)
             appendNotice (timeline, TRANS ("Stretched audio was rendered to new WAV files at the project tempo"));
@@ -784,6 +799,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         if (format == ExportFormat::abletonLiveSet)
             applyLiveTimeSignature (timeline);
         writeProjectFile (result, omissions, timeline, request, projectFile, temporary, finalFolder, unpacked);
+        if (const auto failure = takeFileWriteFailure())
+            result.error = filesNotWrittenText (request.targetFolder, failure->systemError);
         keepWrittenSamples (timeline, timeline.omissions, omissions, temporary, finalFolder, origins);
     }
     if (result.error.isEmpty())
@@ -809,12 +826,15 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         const bool transferable = canTransferPluginStates (juce::String::fromUTF8 (project.sourceFormat.c_str()));
         if (! writeExportReport (temporary.getChildFile (reportFileName), format, transferable, result,
                                  result.pluginsIncluded, result.pluginsOmitted, timeline, omissions, info))
+        {
+            checkWrites();
             fail (TRANS ("The export report could not be written"));
+        }
     }
     if (running())
     {
-        work->release();
-        if (const auto error = publishExportFolder (temporary, finalFolder); error.isNotEmpty())
+        // The mark, which holds the claim for other processes, goes only once the name is held on disk.
+        if (const auto error = publishExportFolder (temporary, finalFolder, [&] { work->release(); }); error.isNotEmpty())
             fail (error);
         else
             result.reportFile = finalFolder.getChildFile (reportFileName).getFullPathName();

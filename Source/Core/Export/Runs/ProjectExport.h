@@ -65,8 +65,11 @@ juce::File createFreeFolder (const juce::File& parent, const juce::String& name,
 /** Moves the finished folder onto target, which must not exist: the name is
     claimed with createNewFolder first, so a folder that appears meanwhile is
     never replaced. Fails with "The export folder name was taken during the
-    export" or "The export folder could not be published"; empty on success. */
-juce::String publishExportFolder (const juce::File& finished, const juce::File& target);
+    export" or "The export folder could not be published"; empty on success.
+    claimed, when given, runs once the name is held on disk and before the
+    move: a run gives up its own claims there. */
+juce::String publishExportFolder (const juce::File& finished, const juce::File& target,
+                                  const std::function<void()>& claimed = {});
 
 /** The export's options line of the report. */
 juce::String exportOptionsText (const DawExportRequest& request, double tempo, int numerator, int denominator,

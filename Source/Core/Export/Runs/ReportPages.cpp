@@ -1,5 +1,6 @@
 #include "Core/Export/Runs/ReportPages.h"
 
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/ReportHtml.h"
 #include "Core/Export/Runs/BatchReportPage.h"
 #include "Core/Platform/ReadableNumbers.h"
@@ -610,7 +611,10 @@ juce::String readReportText (const juce::File& report)
 
 bool writeReportPageFile (const juce::File& page, const juce::String& html)
 {
-    return page.replaceWithText (html.removeCharacters ("\r"), false, false, "\n");
+    // The page lies in the export folder beside the report: it takes its name only written whole.
+    const auto text = html.removeCharacters ("\r");
+    return writeFileIntoPlace (page, [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, "\n"); })
+           == FilePlacing::placed;
 }
 
 juce::File writeExportReportPage (const juce::File& report, const juce::String& languageCode)

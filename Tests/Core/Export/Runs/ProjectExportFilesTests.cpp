@@ -3,8 +3,11 @@
 // name no regular file, names longer than a file system takes, and the
 // folders of runs that were killed or are still going.
 
+#include "Core/Export/FileIntoPlace.h"
+#include "Core/Export/Runs/BulkExportRun.h"
 #include "Core/Export/Runs/ExportWorkFolder.h"
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
+#include "Core/Export/Runs/ReportPages.h"
 #include "Support/FixtureFiles.h"
 #include "Support/IrregularFiles.h"
 #include "Support/ZipWriter.h"
@@ -279,4 +282,148 @@ TEST (ProjectExportFiles, NamesHeldByDanglingLinksArePassedOver)
     for (const auto* name : {"Sarnik Export.partial", "Song - REAPER project"})
         EXPECT_TRUE (target.getChildFile (name).isSymbolicLink());
 }
+
+namespace
+{
+/** While it lives the disk takes only the bytes given, over all checked writes. */
+class DiskRoom
+{
+public:
+    explicit DiskRoom (std::int64_t bytes) { setFileWriteRoom (bytes); }
+    ~DiskRoom() { setFileWriteRoom (-1); }
+    /** The bytes written so far out of those given at the start. */
+    std::int64_t usedOf (std::int64_t given) const
+    {
+        const auto left = setFileWriteRoom (-1);
+        setFileWriteRoom (left);
+        return given - left;
+    }
+    DiskRoom (const DiskRoom&) = delete;
+    DiskRoom& operator= (const DiskRoom&) = delete;
+};
+} // namespace
+
+TEST (ProjectExportFiles, ADiskThatFillsDuringAnyFileFailsTheExportWithTheFolderAndPublishesNothing)
+{
+    constexpr std::int64_t plenty = std::int64_t (1) << 40;
+    for (const auto format : allFormats)
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        ExportLibrary library;
+        const auto sample = library.sources().getChildFile ("loop.wav");
+        ASSERT_TRUE (test::writeTestWav (sample, 1.0));
+        const auto id = library.storeReaper (
+            "song", test::reaperText ("TEMPO 120 4 4", test::reaperMidiTrack ("Lead") + test::reaperAudioTrack ("Loop", sample, 0.5)));
+        ASSERT_NE (id, 0);
+        auto request = library.request (id, "Song", format);
+        request.copySamples = true;
+
+        // The whole export first: the bytes of its samples (written before the project), of its project
+        // and of its report, in the order they are written.
+        std::int64_t samples = 0, total = 0, report = 0;
+        {
+            DiskRoom room (plenty);
+            const auto whole = library.run (request, [] { return false; },
+                                            [&] (const sarnikExportRun::ExportProgress& p)
+                                            {
+                                                if (p.step == 3 && samples == 0)
+                                                    samples = room.usedOf (plenty);
+                                            });
+            ASSERT_TRUE (whole.error.isEmpty()) << whole.error;
+            total = room.usedOf (plenty);
+            report = juce::File (whole.reportFile).getSize();
+            ASSERT_GT (report, 100);
+            ASSERT_GT (total - samples - report, 100);
+            juce::File (whole.reportFile).getParentDirectory().deleteRecursively();
+        }
+        struct Cut
+        {
+            const char* where;
+            std::int64_t room;
+        };
+        std::vector<Cut> cuts = {{"in the project file", samples + (total - samples - report) / 2},
+                                 {"by the project file's last byte", total - report - 1},
+                                 {"in the report", total - report / 2},
+                                 {"by the report's last byte", total - 1}};
+        if (samples > 0)
+            cuts.insert (cuts.begin(), Cut {"in the copied samples", samples / 2});
+        else
+            EXPECT_TRUE (format == ExportFormat::dawProject || format == ExportFormat::logicProProject);
+        for (const auto& cut : cuts)
+        {
+            SCOPED_TRACE (cut.where);
+            DiskRoom room (cut.room);
+            const auto result = library.run (request);
+            EXPECT_EQ (result.error, "The drive of the folder " + library.target().getFullPathName()
+                                         + " is full. Free some space or choose another folder.");
+            EXPECT_TRUE (result.reportFile.isEmpty());
+            // Nothing under a final name, and no temporary folder or hidden file left behind either.
+            EXPECT_EQ (library.target().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
+        }
+    }
+}
+
+TEST (ProjectExportFiles, AMidiAndAudioExportOnADiskThatFillsPublishesNothingAndSaysWhy)
+{
+    constexpr std::int64_t plenty = std::int64_t (1) << 40;
+    ExportLibrary library;
+    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    const ExportScopeEntry entry {library.uidOf (id), {}, id};
+    BulkExportOptions options;
+    options.midi = true;
+    options.tracks = true;
+    const auto run = [&]
+    {
+        BulkExportRun bulk (library.folder.file ("sarnik.db"), {entry}, options, library.target(), library.folder.folder);
+        bulk.run();
+        return bulk.progressSnapshot();
+    };
+
+    std::int64_t total = 0, report = 0;
+    {
+        DiskRoom room (plenty);
+        const auto whole = run();
+        ASSERT_FALSE (whole.failed) << whole.message;
+        total = room.usedOf (plenty);
+        report = whole.reportFile.getSize();
+        ASSERT_GT (report, 100);
+        ASSERT_GT (total - report, 20);
+        whole.folder.deleteRecursively();
+    }
+    for (const auto& [where, bytes] : {std::pair<const char*, std::int64_t> {"in the MIDI file", (total - report) / 2},
+                                       {"in the report", total - report / 2}})
+    {
+        SCOPED_TRACE (where);
+        DiskRoom room (bytes);
+        const auto ending = run();
+        EXPECT_TRUE (ending.failed);
+        EXPECT_EQ (ending.message, "The drive of the folder " + library.target().getFullPathName()
+                                       + " is full. Free some space or choose another folder.");
+        EXPECT_EQ (ending.reportFile, juce::File());
+        EXPECT_EQ (library.target().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
+    }
+}
+
+TEST (ProjectExportFiles, AReportPageTheDiskDoesNotTakeWholeIsNotLeftBesideTheReport)
+{
+    ExportLibrary library;
+    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4", test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    const auto result = library.run (library.request (id, "Song", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const juce::File report (result.reportFile);
+    {
+        DiskRoom room (1000);
+        EXPECT_EQ (writeExportReportPage (report, "en"), juce::File());
+    }
+    EXPECT_EQ (entriesBelow (report.getParentDirectory()),
+               juce::StringArray ({"Export report.txt", "Song - REAPER project.rpp"}));
+    EXPECT_EQ (report.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    // With room the page is written whole.
+    const auto page = writeExportReportPage (report, "en");
+    ASSERT_TRUE (page.existsAsFile());
+    EXPECT_TRUE (page.loadFileAsString().trimEnd().endsWith ("</html>"));
+}
+
 } // namespace sarnik

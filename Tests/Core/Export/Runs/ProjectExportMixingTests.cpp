@@ -13,6 +13,7 @@
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 #include "Core/Export/Writers/Ableton/AbletonXml.h"
+#include "Core/Export/Mixing/SourceMixing.h"
 
 #include <gtest/gtest.h>
 
@@ -581,6 +582,95 @@ TEST (ProjectExportMixing, TheEnvelopesOfAReaperTrackReachEveryTargetOrItsReport
                 EXPECT_FALSE (reportNames (exported.report, "Lead", juce::String (lane) + " automation was not exported"))
                     << lane;
             }
+        }
+    }
+}
+
+TEST (ProjectExportMixing, TheMasterReceivesAndStaticVolumeOfAReaperProjectReachEveryTarget)
+{
+    // The master at half volume, panned to 0.25 of the right; Lead sends into the bus Verb, which takes it
+    // with an AUXRECV line; Lead's volume lane is fader-scaled, which no export carries, beside VOLPAN 0.7.
+    ExportLibrary library;
+    const juce::String tracks = "<TRACK\nNAME Lead\nVOLPAN 0.7 0 -1 -1 1\n"
+                                "<VOLENV2\nACT 1 -1\nVIS 1 1 1\nVOLTYPE 1\nPT 0 716.2 0\nPT 2 400 0\n>\n"
+                                "<ITEM\nPOSITION 0\nLENGTH 2\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 960 80 3c 00\n>\n>\n>\n"
+                                "<TRACK\nNAME Verb\nVOLPAN 1 0 -1 -1 1\nAUXRECV 0 0 0.5 -0.5 0 0 0 0 0 -1:U 0 -1 ''\n"
+                                "<ITEM\nPOSITION 0\nLENGTH 2\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 40 60\nE 960 80 40 00\n>\n>\n>\n";
+    const auto id = library.storeReaper ("mix", test::reaperText ("TEMPO 120 4 4\nMASTER_VOLUME 0.5 0.25 -1 -1 1", tracks));
+    ASSERT_NE (id, 0);
+
+    for (const auto format : {ExportFormat::reaperProject, ExportFormat::dawProject, ExportFormat::abletonLiveSet,
+                              ExportFormat::flStudioProject, ExportFormat::logicProProject})
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        const auto exported = exportAs (library, id, format);
+        // The envelope is named as left out; the static volume is the file's, not a default.
+        EXPECT_TRUE (reportNames (exported.report, "Lead", "Volume automation was not exported")) << exported.report;
+        EXPECT_FALSE (exported.report.contains ("because the value is unknown")) << exported.report;
+        switch (format)
+        {
+        case ExportFormat::reaperProject:
+        {
+            const auto lines = linesOf (exported.file);
+            EXPECT_TRUE (hasLine (lines, "  MASTER_VOLUME 0.5 0.25 -1 -1 1"));
+            EXPECT_TRUE (hasLine (lines, "    VOLPAN 0.7 0 -1 -1 1"));
+            EXPECT_TRUE (hasLine (lines, "    AUXRECV 0 0 0.5 -0.5 0 0 0 0 0 -1:U 0 -1 ''"));
+            // Read again, the written project gives the same master, send and volume.
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (exported.file.loadFileAsData (bytes));
+            const auto again = reaperSourceMixing (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+            std::map<std::string, const SourceTrackMixing*> byKey;
+            for (const auto& track : again.tracks)
+                byKey[track.key] = &track;
+            ASSERT_EQ (byKey.count ("reaper_master"), 1u);
+            EXPECT_EQ (byKey["reaper_master"]->volume, 0.5);
+            EXPECT_EQ (byKey["reaper_master"]->pan, 0.625);
+            ASSERT_EQ (byKey.count ("reaper_track_0"), 1u);
+            EXPECT_EQ (byKey["reaper_track_0"]->volume, 0.7);
+            ASSERT_EQ (byKey["reaper_track_0"]->sends.size(), 1u);
+            EXPECT_EQ (byKey["reaper_track_0"]->sends[0].destination, "reaper_track_1");
+            EXPECT_EQ (byKey["reaper_track_0"]->sends[0].volume, 0.5);
+            EXPECT_EQ (byKey["reaper_track_0"]->sends[0].pan, 0.25);
+            break;
+        }
+        case ExportFormat::dawProject:
+        {
+            const auto project = test::projectDocument (exported.file);
+            const auto* master = channelOf (project, "Master");
+            const auto* lead = channelOf (project, "Lead");
+            const auto* verb = channelOf (project, "Verb");
+            ASSERT_TRUE (master != nullptr && lead != nullptr && verb != nullptr);
+            EXPECT_EQ (attributeOf (master, "role"), "master");
+            EXPECT_EQ (attributeOf (findChild (*master, "Volume"), "value"), "0.5");
+            EXPECT_EQ (attributeOf (findChild (*master, "Pan"), "value"), "0.625");
+            EXPECT_EQ (attributeOf (findChild (*lead, "Volume"), "value"), "0.7");
+            const auto sends = elementsOf (*lead, "Send");
+            ASSERT_EQ (sends.size(), 1u);
+            EXPECT_EQ (attributeOf (sends[0], "destination"), attributeOf (verb, "id"));
+            EXPECT_EQ (attributeOf (findChild (*sends[0], "Volume"), "value"), "0.5");
+            if (test::dawprojectCheckersPresent())
+                test::expectValidDawproject (exported.file);
+            break;
+        }
+        case ExportFormat::abletonLiveSet:
+        {
+            const auto set = test::readLiveSet (exported.file);
+            ASSERT_NE (set, nullptr);
+            auto* liveSet = set->getChildByName ("LiveSet");
+            auto* main = liveSet->getChildByName ("MasterTrack");
+            EXPECT_EQ (test::valueAt (main, "DeviceChain/Mixer/Volume/Manual"), "0.5");
+            EXPECT_EQ (test::valueAt (main, "DeviceChain/Mixer/Pan/Manual"), "0.25");
+            std::vector<juce::String> volumes;
+            for (auto* track : test::elementsNamed (*liveSet->getChildByName ("Tracks"), "MidiTrack"))
+                volumes.push_back (test::valueAt (track, "DeviceChain/Mixer/Volume/Manual"));
+            EXPECT_EQ (volumes, (std::vector<juce::String> {"0.7", "1"}));
+            EXPECT_TRUE (reportNames (exported.report, "Lead", "Send was not exported")) << exported.report;
+            break;
+        }
+        default:
+            EXPECT_TRUE (reportNames (exported.report, "Lead", "Send was not exported")) << exported.report;
+            EXPECT_TRUE (reportNames (exported.report, "Master", "Mixer channel was not exported")) << exported.report;
+            break;
         }
     }
 }

@@ -533,4 +533,74 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     EXPECT_LT (worst, 0.001);
 }
 
+TEST (ProjectExportTempo, ACourseThatChangesOnlyAfterBeatZeroStartsWithItsOwnTempoAtZero)
+{
+    // 120 BPM from the start, 140 from beat 2: a program holds the first point's value before it, so the
+    // written course must say 120 at 0 itself, not only in the project's starting tempo.
+    ExportLibrary library;
+    const auto id = storeRenoiseWithTempoCommands (library);
+    ASSERT_NE (id, 0);
+    for (const auto format : { ExportFormat::reaperProject, ExportFormat::dawProject })
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        library.target().deleteRecursively();
+        const auto result = library.run (library.request (id, "Song", format));
+        ASSERT_TRUE (result.error.isEmpty()) << result.error;
+        const auto file = writtenFile (result, format);
+
+        // The first point of the written course, as the target's own reading takes it: (time, tempo, held).
+        std::optional<std::tuple<double, double, bool>> first;
+        if (format == ExportFormat::reaperProject)
+        {
+            juce::StringArray lines;
+            lines.addLines (file.loadFileAsString());
+            bool inEnvelope = false;
+            for (const auto& line : lines)
+            {
+                const auto text = line.trim();
+                inEnvelope = inEnvelope || text == "<TEMPOENVEX";
+                if (inEnvelope && text.startsWith ("PT "))
+                {
+                    const auto parts = juce::StringArray::fromTokens (text, " ", "");
+                    first = std::make_tuple (parts[1].getDoubleValue(), parts[2].getDoubleValue(), parts[3] == "1");
+                    break;
+                }
+            }
+        }
+        else
+        {
+            juce::ZipFile zip (file);
+            const auto* entry = zip.getEntry ("project.xml");
+            ASSERT_NE (entry, nullptr);
+            std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (*entry));
+            const auto xml = juce::parseXML (in->readEntireStreamAsString());
+            ASSERT_NE (xml, nullptr);
+            const auto* automation = xml->getChildByName ("Arrangement") == nullptr
+                                         ? nullptr
+                                         : xml->getChildByName ("Arrangement")->getChildByName ("TempoAutomation");
+            ASSERT_NE (automation, nullptr);
+            if (const auto* point = automation->getChildByName ("RealPoint"))
+                first = std::make_tuple (point->getDoubleAttribute ("time", -1.0), point->getDoubleAttribute ("value"),
+                                         point->getStringAttribute ("interpolation") == "hold");
+        }
+        ASSERT_TRUE (first.has_value());
+        EXPECT_EQ (std::get<0> (*first), 0.0);
+        EXPECT_EQ (std::get<1> (*first), 120.0);
+        EXPECT_TRUE (std::get<2> (*first));
+
+        // Read back here, the course still starts at 120 and turns to 140 at beat 2.
+        const auto scan = scanProjectFile (file, nullptr, nullptr, {});
+        ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
+        std::vector<std::pair<double, double>> tempos;
+        for (const auto& row : scan.project.tempoChanges)
+            if (row.kind == "tempo" && row.time && row.tempo)
+                tempos.emplace_back (*parseNumberText (*row.time), *parseNumberText (*row.tempo));
+        ASSERT_GE (tempos.size(), 2u);
+        EXPECT_EQ (tempos.front(), std::make_pair (0.0, 120.0));
+        EXPECT_TRUE (std::find_if (tempos.begin(), tempos.end(),
+                                   [] (const auto& t) { return std::abs (t.first - 2.0) < 1e-6 && t.second == 140.0; })
+                     != tempos.end());
+    }
+}
+
 } // namespace sarnik

@@ -5,11 +5,15 @@
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Readers/Logic/LogicImport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
+#include "Support/ChildRun.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <vector>
+
+#include <unistd.h>
 
 namespace sarnik
 {
@@ -115,6 +119,61 @@ TEST (ProjectExport, ExportsIntoOneFolderAtOnceTakeTheNextFreeNames)
     library.target().getChildFile ("Song - REAPER project").deleteRecursively();
     const auto again = library.run (request);
     EXPECT_EQ (juce::File (again.reportFile).getParentDirectory().getFileName(), "Song - REAPER project");
+}
+
+TEST (ProjectExport, AnExportOfAnotherProcessIntoTheSameFolderAtOnceTakesTheNextFreeName)
+{
+    ExportLibrary library;
+    const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    const auto request = library.request (id, "Song", ExportFormat::reaperProject);
+    ASSERT_TRUE (library.target().createDirectory());
+
+    // The other process is made before this one claims anything, so it shares none of its claims, and
+    // runs its whole export while this one has its name and is about to write.
+    int start[2] = { -1, -1 };
+    ASSERT_EQ (::pipe (start), 0);
+    const auto theirs = library.folder.file ("theirs.txt");
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        ::close (start[1]);
+        char go = 0;
+        int code = 1;
+        if (::read (start[0], &go, 1) == 1)
+        {
+            SarnikDatabase own;
+            if (own.open (library.folder.file ("sarnik.db"), SarnikDatabase::readerConnection))
+            {
+                const auto result = exportProjectToDaw (own, request, [] { return false; }, {}, {}, {});
+                theirs.replaceWithText (result.error.isEmpty() ? juce::File (result.reportFile).getParentDirectory().getFileName()
+                                                               : "failed: " + result.error);
+                code = result.error.isEmpty() ? 0 : 2;
+            }
+        }
+        ::_exit (code);
+    }
+    ::close (start[0]);
+    // Bounded: a child that hangs is killed, and the test fails instead of waiting for ever.
+    std::optional<test::ChildEnd> end;
+    const auto first = library.run (request, [] { return false; },
+                                    [&] (const sarnikExportRun::ExportProgress& p)
+                                    {
+                                        if (p.step == 3 && ! end)
+                                        {
+                                            EXPECT_EQ (::write (start[1], "g", 1), 1);
+                                            end = test::waitForChild (child, 120.0);
+                                        }
+                                    });
+    ::close (start[1]);
+    if (! end)
+        end = test::waitForChild (child, 120.0);
+    EXPECT_TRUE (end->exited && end->exitCode == 0) << theirs.loadFileAsString();
+    EXPECT_EQ (theirs.loadFileAsString(), "Song - REAPER project (2)");
+    EXPECT_TRUE (first.error.isEmpty()) << first.error;
+    EXPECT_EQ (juce::File (first.reportFile).getParentDirectory().getFileName(), "Song - REAPER project");
+    EXPECT_EQ (library.targetNames(), juce::StringArray ({ "Song - REAPER project", "Song - REAPER project (2)" }));
 }
 
 TEST (ProjectExport, TempoAndSignatureFallbacksAreNotedAndShownInTheOptions)

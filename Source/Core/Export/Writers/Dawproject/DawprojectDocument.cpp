@@ -104,6 +104,7 @@ void addTempoAutomation (juce::XmlElement& arrangement, const ExportTimeline& ti
         interpolation ("interpolation");
     static const juce::String linear ("linear"), hold ("hold");
     // Prepended from the last point, so that dense automation is built in linear time.
+    std::optional<double> firstTempoTime;
     for (auto i = map.points.size(); i-- > 0;)
     {
         const auto& point = *map.points[i].row;
@@ -111,6 +112,7 @@ void addTempoAutomation (juce::XmlElement& arrangement, const ExportTimeline& ti
             continue;
         if (*point.kind == "tempo" && point.tempo)
         {
+            firstTempoTime = map.points[i].time;
             if (tempo == nullptr)
             {
                 tempo = std::make_unique<juce::XmlElement> ("TempoAutomation");
@@ -136,6 +138,16 @@ void addTempoAutomation (juce::XmlElement& arrangement, const ExportTimeline& ti
             element->setAttribute ("denominator", point.denominator);
             signature->prependChildElement (element);
         }
+    }
+    // A reader holds the first point's value before it: a course that changes only later starts with its own
+    // tempo, held.
+    if (tempo != nullptr && ! (firstTempoTime && *firstTempoTime <= 0.0))
+    {
+        auto* element = new juce::XmlElement (realPoint);
+        element->setAttribute (timeName, "0");
+        element->setAttribute (valueName, formatDawprojectNumber (timeline.tempo));
+        element->setAttribute (interpolation, hold);
+        tempo->prependChildElement (element);
     }
     const auto withTarget = [] (std::unique_ptr<juce::XmlElement>& automation, const char* parameter)
     {

@@ -1,6 +1,7 @@
 #include "Core/Export/Writers/Dawproject/DawprojectExport.h"
 
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/FileIntoPlace.h"
 #include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
 #include "Core/Formats/XmlElementText.h"
 #include "Core/Platform/WorkerPool.h"
@@ -60,19 +61,8 @@ constexpr std::size_t documentTextRoom = 1048576;
 bool writeArchive (DawprojectArchive& archive, const juce::File& target)
 {
     const auto temporary = target.getSiblingFile (target.getFileName() + "." + juce::Uuid().toString() + ".tmp");
-    bool written = false;
-    {
-        juce::FileOutputStream out (temporary, 16384);
-        if (out.openedOk() && archive.zip.write (out))
-        {
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
-    }
-    if (written && temporary.moveFileTo (target))
-        return true;
-    temporary.deleteFile();
-    return false;
+    return writeFileIntoPlace (target, temporary, [&archive] (juce::OutputStream& out) { return archive.zip.write (out); })
+           == FilePlacing::placed;
 }
 
 } // namespace

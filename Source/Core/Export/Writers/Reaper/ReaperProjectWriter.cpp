@@ -123,6 +123,10 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
         const bool ramp = entry.form != nullptr && *entry.form == "ramp";
         points.push_back ({beat, inForce, ramp, code});
     }
+    // Before its first point REAPER plays the envelope's first value, not the TEMPO line's: a course that
+    // changes only later starts with its own tempo, held.
+    if (points.empty() || points.front().beat > 0.0)
+        points.insert (points.begin(), {0.0, timeline.tempo, false, 0});
     return points;
 }
 

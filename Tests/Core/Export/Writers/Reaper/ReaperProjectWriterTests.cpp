@@ -47,12 +47,13 @@ TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
         std::size_t notices;
     };
     const std::vector<Case> cases{
-        {"a jump to 140 at beat 8", {tempoRow ("8", "140", "jump")}, true, false, {"    PT 4 140 1 0 0"}, {}, 0},
+        // Before its first point REAPER plays the first point's tempo, so a course that changes later starts with its own.
+        {"a jump to 140 at beat 8", {tempoRow ("8", "140", "jump")}, true, false, {"    PT 0 120 1 0 0", "    PT 4 140 1 0 0"}, {}, 0},
         {"a 6/8 signature alone carries the tempo in force",
          {metreRow ("4", 6, 8)},
          false,
          true,
-         {"    PT 2 120 1 524294 0"},
+         {"    PT 0 120 1 0 0", "    PT 2 120 1 524294 0"},
          {},
          0},
         {"a signature beside a tempo at one beat is one point",
@@ -66,7 +67,7 @@ TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
          {metreRow ("4", 70000, 4)},
          false,
          true,
-         {"    PT 2 120 1 0 0"},
+         {"    PT 0 120 1 0 0", "    PT 2 120 1 0 0"},
          {},
          0},
         // Linear in time, 8 beats from 120 to 140 BPM last 8 * 120 / (120 + 140) seconds.
@@ -81,14 +82,14 @@ TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
          {tempoRow ("8", "140", "jump"), tempoRow ("4", "100", "jump"), metreRow ("8", 3, 4), tempoRow ("8", "90", "jump")},
          true,
          true,
-         {"    PT 2 100 1 0 0", "    PT 4.4 90 1 262147 0"},
+         {"    PT 0 120 1 0 0", "    PT 2 100 1 0 0", "    PT 4.4 90 1 262147 0"},
          {},
          0},
         {"an unreadable tempo and a negative time are left out",
          {tempoRow ("2", "fast", "jump"), tempoRow ("-1", "90", "jump"), tempoRow ("8", "140", "jump")},
          true,
          false,
-         {"    PT 4 140 1 0 0"},
+         {"    PT 0 120 1 0 0", "    PT 4 140 1 0 0"},
          {"Tempo change has an invalid position or tempo", "Tempo change has an invalid position or tempo"},
          0},
         {"tempos in other number forms are read, none at or below zero",
@@ -104,7 +105,7 @@ TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
          {tempoRow ("0", "120", "ramp", "ableton")},
          true,
          false,
-         {},
+         {"    PT 0 120 1 0 0"},
          {"Tempo ramp has no endpoint"},
          0},
         // REAPER plays a kept ramp linear in time: 4 beats from 120 to 60 BPM last 4 * 120 / 180 seconds;
