@@ -441,8 +441,10 @@ const char* convertHead (const pugi::xml_node& element, XmlNode& out, std::size_
         if (duplicate)
             return duplicateAttributeMessage;
 
+        const std::string_view value (attribute.value());
         out.attributes.emplace_back (std::piecewise_construct, std::forward_as_tuple (attributeName),
-                                     std::forward_as_tuple (attribute.value()));
+                                     std::forward_as_tuple (value.data(),
+                                                            utf8CutPoint (value.data(), value.size(), maxXmlValueBytes)));
     }
 
     return nullptr;

@@ -57,4 +57,10 @@ XmlLoadResult parseXmlText (std::string_view text, const XmlBudget& budget = {})
 /** Deepest element level accepted, the root being level 1. */
 constexpr int maxXmlDepth = 200;
 
+/** Longest attribute value taken over, in bytes; a longer one is cut there (not inside
+    a UTF-8 sequence). Far beyond any name or path, and beyond the plugin states some
+    formats keep in attributes, it keeps a hostile value from being copied whole into
+    the tree and on into every step after it. */
+constexpr std::size_t maxXmlValueBytes = std::size_t (16) << 20;
+
 } // namespace sarnik
