@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 using namespace sarnik;
@@ -154,6 +156,43 @@ TEST (AudioTrackRender, namesFilesFreelyAndLeavesOutWhatIsMutedOrUnreadable)
         names.add (file.getFileName());
     names.sort (false);
     EXPECT_EQ (names.joinIntoString ("|"), "Bass 1.wav|Bass 1_2.wav|Track.wav|Track2.wav");
+}
+
+TEST (AudioTrackRender, aSampleCutBeforeOrDuringTheRenderIsNamedInTheNotes)
+{
+    for (const bool duringRender : {false, true})
+    {
+        SCOPED_TRACE (duringRender ? "during" : "before");
+        RenderFolder f;
+        // Four seconds with a tone: the render reads it in blocks of a tenth of a second.
+        const auto tone = writeClickWav (f.sample ("tone.wav"), 48000.0, 1, 192000, 0, 192000, 440.0);
+        const auto cut = [&] { std::filesystem::resize_file (tone.getFullPathName().toStdString(), 1000); };
+        if (! duringRender)
+            cut();
+        auto timeline = timelineAt120();
+        timeline.tracks.push_back (audioTrack ("Lead", false, {section (tone, 0, 8, 0, 4)}));
+        int asked = 0;
+        const auto result = exportAudioTrackWav (timeline, f.out(), "",
+                                                 [&]
+                                                 {
+                                                     if (duringRender && ++asked == 40)
+                                                         cut();
+                                                     return false;
+                                                 });
+        EXPECT_EQ (result.error, juce::String());
+        EXPECT_EQ (result.written, 1);
+        ASSERT_EQ (result.notes.size(), 1u);
+        EXPECT_EQ (result.notes[0], "Lead: the sample ended early: tone.wav");
+    }
+
+    // A whole sample gives no note.
+    RenderFolder f;
+    const auto tone = writeClickWav (f.sample ("tone.wav"), 48000.0, 1, 192000, 0, 192000, 440.0);
+    auto timeline = timelineAt120();
+    timeline.tracks.push_back (audioTrack ("Lead", false, {section (tone, 0, 8, 0, 4)}));
+    const auto result = exportAudioTrackWav (timeline, f.out(), "");
+    EXPECT_EQ (result.written, 1);
+    EXPECT_TRUE (result.notes.empty());
 }
 
 TEST (AudioTrackRender, refusesTimelinesWithoutTimingOrBeyondSixHours)
