@@ -8,6 +8,7 @@
 #include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/Reaper/ReaperTestProjects.h"
+#include "Support/MpcFiles.h"
 #include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,30 @@ TEST_F (LongTextsTest, aHugeNameIsReadWithinABoundedPeak)
                    std::to_string (ImportBudget().nameBytes));
         ASSERT_TRUE (music.file (std::string ("huge") + format.fileName).deleteFile());
     }
+}
+TEST_F (LongTextsTest, aHugeMpc3SequenceNameIsStoredCutWithinABoundedPeak)
+{
+    // A JSON format: the name is a text of the parsed tree, then the scene of the sequence.
+    constexpr std::int64_t nameBytes = std::int64_t (48) << 20;
+    {
+        auto json = test::mpc3BandJson();
+        const std::string verse = R"("name":"Verse")";
+        json.replace (json.find (verse), verse.size(), R"("name":")" + std::string ((std::size_t) nameBytes, 'x') + "\"");
+        test::writeMpc3Project (music.folder, "Beat", json);
+    }
+    test::ageFiles (music.folder);
+    resetPeak();
+    const auto before = residentBytes ("VmRSS:");
+    const auto progress = read();
+    const auto grown = residentBytes ("VmHWM:") - before;
+    ASSERT_EQ (progress.read, 1) << messages (progress);
+    EXPECT_LT (grown, 7 * nameBytes) << "grew by " << (grown >> 20) << " MB";
+    const auto id = projectId ("Beat.xpj");
+    EXPECT_EQ (one ("SELECT max(length(name)) FROM scenes WHERE project_id = " + id),
+               std::to_string (ImportBudget().nameBytes));
+    const auto findings = one ("SELECT import_findings FROM projects WHERE id = " + id);
+    EXPECT_NE (findings.find (R"({"code":"text_gekuerzt","detail":"Scene name","count":1})"), std::string::npos)
+        << findings;
 }
 } // namespace
 } // namespace sarnik
