@@ -125,6 +125,19 @@ protected:
         EXPECT_EQ (progress.failed, 0) << messages (progress);
         return progress.read == 1;
     }
+
+    /** Reads the music folder, in which one file is new, and checks that the most memory the
+        read held beyond what the process held before stays below the bound. */
+    void readOneWithinPeak (std::int64_t bound)
+    {
+        test::ageFiles (music.folder);
+        resetPeak();
+        const auto before = residentBytes ("VmRSS:");
+        const auto progress = read();
+        const auto grown = residentBytes ("VmHWM:") - before;
+        EXPECT_EQ (progress.read, 1) << messages (progress);
+        EXPECT_LT (grown, bound) << "grew by " << (grown >> 20) << " MB";
+    }
 };
 
 TEST_F (LongTextsTest, aLongNameOfEveryKindIsStoredCutWithAFinding)
@@ -175,19 +188,14 @@ TEST_F (LongTextsTest, aHugeNameIsReadWithinABoundedPeak)
             const auto bytes = format.bytes (Names (Place::track, std::string ((std::size_t) nameBytes, 'x')));
             ASSERT_TRUE (test::writeBytes (music.file (std::string ("huge") + format.fileName), bytes.data(), bytes.size()));
         }
-        test::ageFiles (music.folder);
-        resetPeak();
-        const auto before = residentBytes ("VmRSS:");
-        const auto progress = read();
-        const auto grown = residentBytes ("VmHWM:") - before;
-        ASSERT_EQ (progress.read, 1) << messages (progress);
-        EXPECT_LT (grown, 7 * nameBytes) << "grew by " << (grown >> 20) << " MB";
+        readOneWithinPeak (7 * nameBytes);
         EXPECT_EQ (one ("SELECT max(length(name)) FROM tracks WHERE project_id = "
                         + projectId (std::string ("huge") + format.fileName)),
                    std::to_string (ImportBudget().nameBytes));
         ASSERT_TRUE (music.file (std::string ("huge") + format.fileName).deleteFile());
     }
 }
+
 TEST_F (LongTextsTest, aHugeMpc3SequenceNameIsStoredCutWithinABoundedPeak)
 {
     // A JSON format: the name is a text of the parsed tree, then the scene of the sequence.
@@ -198,13 +206,7 @@ TEST_F (LongTextsTest, aHugeMpc3SequenceNameIsStoredCutWithinABoundedPeak)
         json.replace (json.find (verse), verse.size(), R"("name":")" + std::string ((std::size_t) nameBytes, 'x') + "\"");
         test::writeMpc3Project (music.folder, "Beat", json);
     }
-    test::ageFiles (music.folder);
-    resetPeak();
-    const auto before = residentBytes ("VmRSS:");
-    const auto progress = read();
-    const auto grown = residentBytes ("VmHWM:") - before;
-    ASSERT_EQ (progress.read, 1) << messages (progress);
-    EXPECT_LT (grown, 7 * nameBytes) << "grew by " << (grown >> 20) << " MB";
+    readOneWithinPeak (7 * nameBytes);
     const auto id = projectId ("Beat.xpj");
     EXPECT_EQ (one ("SELECT max(length(name)) FROM scenes WHERE project_id = " + id),
                std::to_string (ImportBudget().nameBytes));
