@@ -26,8 +26,10 @@ struct SectionState
     std::unique_ptr<juce::AudioFormatReader> reader;
     std::unique_ptr<StretchRenderer> stretcher;
     std::int64_t readPosition = 0;
-    /** The length of the sample's stream when it was opened. */
-    std::int64_t openedLength = 0;
+    /** The sample's file on disk and its size when it was opened; -1 for a sample inside
+        another file. */
+    juce::File file;
+    std::int64_t openedSize = -1;
     bool failed = false;
     /** Seconds on the timeline, worked out once. */
     double s0 = 0.0, s1 = 0.0;
@@ -46,21 +48,19 @@ bool readFrames (juce::AudioFormatReader& reader, std::int64_t p, int m, juce::A
     return reader.read (&out, (int) skip, n, from, true, true);
 }
 
-/** The sample holds fewer bytes than it did when it was opened (another program cut it
-    while the render reads it), or, for the plain codings, than its header promises; the
-    reader would give silence in place of the missing frames. */
-bool sampleEndedEarly (juce::AudioFormatReader& reader, std::int64_t openedLength)
+/** The sample's file holds fewer bytes than it did when it was opened (another program
+    cut it while the render reads it), or, for the plain codings, fewer than its header
+    promises: the reader would give silence in place of the missing frames. */
+bool sampleEndedEarly (const SectionState& state)
 {
-    if (reader.input == nullptr)
-        return false;
-    const auto length = reader.input->getTotalLength();
-    if (length < openedLength)
+    if (state.openedSize >= 0 && state.file.getSize() < state.openedSize)
         return true;
+    auto& reader = *state.reader;
     const auto format = reader.getFormatName();
-    if (format != "WAV file" && format != "AIFF file")
+    if (reader.input == nullptr || (format != "WAV file" && format != "AIFF file"))
         return false;
     const auto promised = (double) reader.lengthInSamples * (double) reader.numChannels * (double) (reader.bitsPerSample / 8);
-    return promised > (double) length;
+    return promised > (double) reader.input->getTotalLength();
 }
 
 juce::File targetFileFor (const juce::File& folder, const std::string& trackName)
@@ -246,7 +246,10 @@ private:
         }
         if (reader->numChannels > 2)
             note (": " + tr ("Only the first two audio channels are included"));
-        state.openedLength = reader->input != nullptr ? reader->input->getTotalLength() : 0;
+        state.file = juce::File::isAbsolutePath (juce::String::fromUTF8 (section.samplePath.c_str()))
+                         ? juce::File (juce::String::fromUTF8 (section.samplePath.c_str()))
+                         : juce::File();
+        state.openedSize = state.file.existsAsFile() ? state.file.getSize() : -1;
         state.reader = std::move (reader);
         return true;
     }
@@ -284,7 +287,7 @@ private:
         // What was read of a sample that ended early is kept; the rest of the section is left out.
         const auto endedEarly = [&]
         {
-            if (! sampleEndedEarly (*state.reader, state.openedLength))
+            if (! sampleEndedEarly (state))
                 return false;
             note (": the sample ended early: " + fileName);
             state.failed = true;

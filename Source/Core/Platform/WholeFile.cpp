@@ -84,9 +84,6 @@ public:
             const auto got = ::read (descriptor, destination, (size_t)wanted);
             if (got < 0 && errno == EINTR)
                 continue;
-            // A file cut meanwhile ends where it ends now: readers that ask the length see it.
-            if (got == 0)
-                length = position;
             if (got <= 0)
                 return 0;
             position += got;
@@ -104,7 +101,7 @@ public:
 
 private:
     const int descriptor;
-    juce::int64 length;
+    const juce::int64 length;
     juce::int64 position = 0;
 };
 } // namespace

@@ -49,7 +49,7 @@ bool isRegularFile (const juce::File& file);
 /** Opens the regular file for reading from its start without waiting on the
     open; null for a missing file, a folder, a FIFO, a socket or a device, and
     for one that may not be read. The stream's length is the size stated at the
-    open, or where the file ended when a read found it cut shorter meanwhile. */
+    open. */
 std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file);
 
 /** Writes the bytes whole into a temporary file beside the target, which then takes
