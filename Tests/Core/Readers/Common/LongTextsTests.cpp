@@ -9,6 +9,7 @@
 #include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/Reaper/ReaperTestProjects.h"
 #include "Support/MpcFiles.h"
+#include "Support/Sanitizers.h"
 #include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -172,9 +173,13 @@ TEST_F (LongTextsTest, shortNamesAreKeptWholeWithoutAFinding)
         EXPECT_EQ (one ("SELECT max(length(name)) FROM tracks WHERE project_id = " + id),
                    std::to_string (ImportBudget().nameBytes));
         EXPECT_EQ (one ("SELECT import_findings FROM projects WHERE id = " + id).find ("text_gekuerzt"), std::string::npos);
+        // Gone before the next read, which ages every file in the folder again.
+        ASSERT_TRUE (music.file (format.fileName).deleteFile());
     }
 }
 
+// A peak under a sanitizer holds its shadow memory and quarantine.
+#if ! SARNIK_ADDRESS_SANITIZER && ! SARNIK_THREAD_SANITIZER
 TEST_F (LongTextsTest, aHugeNameIsReadWithinABoundedPeak)
 {
     // Held whole, the name was copied along the parse, the conversion, the check, the model
@@ -214,5 +219,6 @@ TEST_F (LongTextsTest, aHugeMpc3SequenceNameIsStoredCutWithinABoundedPeak)
     EXPECT_NE (findings.find (R"({"code":"text_gekuerzt","detail":"Scene name","count":1})"), std::string::npos)
         << findings;
 }
+#endif
 } // namespace
 } // namespace sarnik
