@@ -5,6 +5,7 @@
 
 #include "Audio/AudioTrackRender.h"
 #include "Audio/PlaybackTestSupport.h"
+#include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,39 @@ TEST (AudioTrackRender, aSampleCutBeforeOrDuringTheRenderIsNamedInTheNotes)
     const auto result = exportAudioTrackWav (timeline, f.out(), "");
     EXPECT_EQ (result.written, 1);
     EXPECT_TRUE (result.notes.empty());
+}
+
+TEST (AudioTrackRender, anExportWhoseSampleIsCutWhileItIsRenderedSaysSoInItsReport)
+{
+    // A loop played at half speed, rendered for a REAPER project; the source is cut to
+    // 1,000 bytes halfway through.
+    test::ExportLibrary library;
+    const auto sample = library.sources().getChildFile ("loop.wav");
+    ASSERT_TRUE (test::writeTestWav (sample, 2.0));
+    const auto id = library.storeReaper (
+        "song", test::reaperText ("TEMPO 120 4 4", test::reaperAudioTrack ("Loop", sample, 4.0, 0.5)));
+    ASSERT_NE (id, 0);
+    const auto render = audioTrackRenderer();
+    int asked = 0;
+    const StretchedSectionRenderer cutting = [&] (const ExportTimeline& timeline, const juce::File& folder,
+                                                  const std::string& projectFile, const std::function<bool()>& cancel)
+    {
+        const auto source = timeline.tracks.at (0).audioSections.at (0).samplePath;
+        return render (timeline, folder, projectFile,
+                       [&]
+                       {
+                           if (++asked == 40)
+                               std::filesystem::resize_file (source, 1000);
+                           return cancel();
+                       });
+    };
+    auto request = library.request (id, "Song", ExportFormat::reaperProject);
+    request.copySamples = true;
+    const auto result = library.run (request, [] { return false; }, {}, cutting);
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    EXPECT_GT (asked, 40);
+    const auto report = juce::File (result.reportFile).loadFileAsString();
+    EXPECT_TRUE (report.contains ("Loop: the sample ended early: ")) << report;
 }
 
 TEST (AudioTrackRender, refusesTimelinesWithoutTimingOrBeyondSixHours)
