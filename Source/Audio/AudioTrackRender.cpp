@@ -27,6 +27,10 @@ struct SectionState
     std::unique_ptr<juce::AudioFormatReader> reader;
     std::unique_ptr<StretchRenderer> stretcher;
     std::int64_t readPosition = 0;
+    /** The sample's file on disk and its size when it was opened; -1 for a sample inside
+        another file. */
+    juce::File file;
+    std::int64_t openedSize = -1;
     bool failed = false;
     /** Seconds on the timeline, worked out once. */
     double s0 = 0.0, s1 = 0.0;
@@ -43,6 +47,21 @@ bool readFrames (juce::AudioFormatReader& reader, std::int64_t p, int m, juce::A
         return true;
     const int n = (int) std::min<std::int64_t> (m - skip, reader.lengthInSamples - from);
     return reader.read (&out, (int) skip, n, from, true, true);
+}
+
+/** The sample's file holds fewer bytes than it did when it was opened (another program
+    cut it while the render reads it), or, for the plain codings, fewer than its header
+    promises: the reader would give silence in place of the missing frames. */
+bool sampleEndedEarly (const SectionState& state)
+{
+    if (state.openedSize >= 0 && state.file.getSize() < state.openedSize)
+        return true;
+    auto& reader = *state.reader;
+    const auto format = reader.getFormatName();
+    if (reader.input == nullptr || (format != "WAV file" && format != "AIFF file"))
+        return false;
+    const auto promised = (double) reader.lengthInSamples * (double) reader.numChannels * (double) (reader.bitsPerSample / 8);
+    return promised > (double) reader.input->getTotalLength();
 }
 
 juce::File targetFileFor (const juce::File& folder, const std::string& trackName)
@@ -229,6 +248,10 @@ private:
         }
         if (reader->numChannels > 2)
             note (": " + tr ("Only the first two audio channels are included"));
+        state.file = juce::File::isAbsolutePath (juce::String::fromUTF8 (section.samplePath.c_str()))
+                         ? juce::File (juce::String::fromUTF8 (section.samplePath.c_str()))
+                         : juce::File();
+        state.openedSize = state.file.existsAsFile() ? state.file.getSize() : -1;
         state.reader = std::move (reader);
         return true;
     }
@@ -255,13 +278,22 @@ private:
             return false;
         }
         const double x0 = ((t0 - s0) * speed + section.sampleStart) * fileRate;
+        const auto& path = section.samplePath;
+        const auto fileName = juce::String::fromUTF8 (path.substr (path.find_last_of ("/\\") + 1).c_str());
         const auto readFailed = [&]
         {
-            const auto& path = section.samplePath;
-            note (": sample read failed: "
-                  + juce::String::fromUTF8 (path.substr (path.find_last_of ("/\\") + 1).c_str()));
+            note (": sample read failed: " + fileName);
             state.failed = true;
             return false;
+        };
+        // What was read of a sample that ended early is kept; the rest of the section is left out.
+        const auto endedEarly = [&]
+        {
+            if (! sampleEndedEarly (state))
+                return false;
+            note (": the sample ended early: " + fileName);
+            state.failed = true;
+            return true;
         };
         if (std::abs (speed - 1.0) > 0.005)
         {
@@ -279,6 +311,7 @@ private:
             if (! readFrames (*state.reader, state.readPosition, m, input))
                 return readFailed();
             state.readPosition += m;
+            endedEarly();
             stretched.setSize (2, (int) count, false, false, true);
             state.stretcher->process (input, m, stretched, (std::int32_t) count);
             for (int c = 0; c < 2; ++c)
@@ -290,6 +323,7 @@ private:
         const auto need = (std::int64_t) std::ceil ((double) count * speed * fileRate / rate);
         if (! readFrames (*state.reader, base, (int) need + 1, input))
             return readFailed();
+        endedEarly();
         for (int c = 0; c < 2; ++c)
         {
             const float* v = input.getReadPointer (c);

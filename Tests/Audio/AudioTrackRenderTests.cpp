@@ -5,9 +5,12 @@
 
 #include "Audio/AudioTrackRender.h"
 #include "Audio/PlaybackTestSupport.h"
+#include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -154,6 +157,76 @@ TEST (AudioTrackRender, namesFilesFreelyAndLeavesOutWhatIsMutedOrUnreadable)
         names.add (file.getFileName());
     names.sort (false);
     EXPECT_EQ (names.joinIntoString ("|"), "Bass 1.wav|Bass 1_2.wav|Track.wav|Track2.wav");
+}
+
+TEST (AudioTrackRender, aSampleCutBeforeOrDuringTheRenderIsNamedInTheNotes)
+{
+    for (const bool duringRender : {false, true})
+    {
+        SCOPED_TRACE (duringRender ? "during" : "before");
+        RenderFolder f;
+        // Four seconds with a tone: the render reads it in blocks of a tenth of a second.
+        const auto tone = writeClickWav (f.sample ("tone.wav"), 48000.0, 1, 192000, 0, 192000, 440.0);
+        const auto cut = [&] { std::filesystem::resize_file (tone.getFullPathName().toStdString(), 1000); };
+        if (! duringRender)
+            cut();
+        auto timeline = timelineAt120();
+        timeline.tracks.push_back (audioTrack ("Lead", false, {section (tone, 0, 8, 0, 4)}));
+        int asked = 0;
+        const auto result = exportAudioTrackWav (timeline, f.out(), "",
+                                                 [&]
+                                                 {
+                                                     if (duringRender && ++asked == 40)
+                                                         cut();
+                                                     return false;
+                                                 });
+        EXPECT_EQ (result.error, juce::String());
+        EXPECT_EQ (result.written, 1);
+        ASSERT_EQ (result.notes.size(), 1u);
+        EXPECT_EQ (result.notes[0], "Lead: the sample ended early: tone.wav");
+    }
+
+    // A whole sample gives no note.
+    RenderFolder f;
+    const auto tone = writeClickWav (f.sample ("tone.wav"), 48000.0, 1, 192000, 0, 192000, 440.0);
+    auto timeline = timelineAt120();
+    timeline.tracks.push_back (audioTrack ("Lead", false, {section (tone, 0, 8, 0, 4)}));
+    const auto result = exportAudioTrackWav (timeline, f.out(), "");
+    EXPECT_EQ (result.written, 1);
+    EXPECT_TRUE (result.notes.empty());
+}
+
+TEST (AudioTrackRender, anExportWhoseSampleIsCutWhileItIsRenderedSaysSoInItsReport)
+{
+    // A loop played at half speed, rendered for a REAPER project; the source is cut to
+    // 1,000 bytes halfway through.
+    test::ExportLibrary library;
+    const auto sample = library.sources().getChildFile ("loop.wav");
+    ASSERT_TRUE (test::writeTestWav (sample, 2.0));
+    const auto id = library.storeReaper (
+        "song", test::reaperText ("TEMPO 120 4 4", test::reaperAudioTrack ("Loop", sample, 4.0, 0.5)));
+    ASSERT_NE (id, 0);
+    const auto render = audioTrackRenderer();
+    int asked = 0;
+    const StretchedSectionRenderer cutting = [&] (const ExportTimeline& timeline, const juce::File& folder,
+                                                  const std::string& projectFile, const std::function<bool()>& cancel)
+    {
+        const auto source = timeline.tracks.at (0).audioSections.at (0).samplePath;
+        return render (timeline, folder, projectFile,
+                       [&]
+                       {
+                           if (++asked == 40)
+                               std::filesystem::resize_file (source, 1000);
+                           return cancel();
+                       });
+    };
+    auto request = library.request (id, "Song", ExportFormat::reaperProject);
+    request.copySamples = true;
+    const auto result = library.run (request, [] { return false; }, {}, cutting);
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    EXPECT_GT (asked, 40);
+    const auto report = juce::File (result.reportFile).loadFileAsString();
+    EXPECT_TRUE (report.contains ("Loop: the sample ended early: ")) << report;
 }
 
 TEST (AudioTrackRender, refusesTimelinesWithoutTimingOrBeyondSixHours)

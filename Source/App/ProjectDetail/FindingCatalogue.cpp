@@ -23,6 +23,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"spur_kurve_nicht_uebernommen", true, "Channel curves on a track were not added to clips that have their own curve for the same target"},
     {"playlist_zeigt_ins_leere", true, "Playlist entries were left out because the pattern they place holds no notes, or the pattern or clip they point to does not exist"},
     {"name_kodierung_unbekannt", true, "Names in a text encoding Sarnik does not know"},
+    {"text_gekuerzt", true, "Names or texts too long to keep were cut short"},
     {"kanalnummern_nicht_fortlaufend", true, "The channel numbers have gaps, so some channels may be assigned to the wrong tracks"},
     {"noten_ohne_muster", true, "Notes were left out because they belong to no pattern"},
     {"notenliste_krumm", true, "A list of notes ends in the middle of a note, so the rest of it was left out"},

@@ -1,7 +1,7 @@
 #include "Core/Export/SavedFiles.h"
 
 #include "Core/Export/FileIntoPlace.h"
-
+#include "Core/Platform/SafeFileName.h"
 #include "Core/Platform/WholeFile.h"
 
 #include <set>
@@ -13,7 +13,7 @@ juce::String safeSaveFileName (const juce::String& text)
 {
     juce::String name;
     for (auto c : text)
-        name += (c < 32 || juce::String ("<>:\"/\\|?*").containsChar (c)) ? juce::juce_wchar ('_') : c;
+        name += (isNameControl ((std::uint32_t) c) || juce::String ("<>:\"/\\|?*").containsChar (c)) ? juce::juce_wchar ('_') : c;
     int end = name.length();
     while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.'))
         --end;

@@ -29,6 +29,20 @@ inline bool isWellFormedUtf8 (const std::string& bytes) noexcept
     the program's string type may read as UTF-8. */
 std::string wellFormedUtf8 (const void* bytes, std::size_t length);
 
+/** Where a text of `length` bytes is cut to at most `limit`: before the
+    continuation bytes that reach the limit, so that no sequence is split. */
+inline std::size_t utf8CutPoint (const void* bytes, std::size_t length, std::size_t limit) noexcept
+{
+    if (length <= limit)
+        return length;
+    const auto* text = static_cast<const unsigned char*> (bytes);
+    std::size_t at = limit;
+    // A sequence is at most four bytes long: three continuation bytes at the most.
+    for (int back = 0; back < 3 && at > 0 && (text[at] & 0xC0) == 0x80; ++back)
+        --at;
+    return at;
+}
+
 /** Appends the code point as one to four UTF-8 bytes. */
 inline void appendUtf8 (std::string& out, std::uint32_t c)
 {

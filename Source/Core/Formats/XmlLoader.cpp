@@ -2,6 +2,7 @@
 
 #include "Core/Formats/NumberText.h"
 
+#include "Core/Platform/MemoryBudget.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Formats/Utf8.h"
 
@@ -39,6 +40,13 @@ const char* const badNodeMessage = "Nicht erlaubter XML-Knoten";
 const char* const mixedContentMessage = "Gemischter Inhalt";
 const char* const tooManyElementsPrefix = "Zu viele XML-Elemente: mehr als ";
 const char* const tooManyAttributesPrefix = "Zu viele XML-Attribute: mehr als ";
+
+// What a tree takes, about, with the allocator's share: ours for every element and
+// attribute, and pugixml's beside it while the one is converted into the other.
+constexpr std::uint64_t xmlTreeElementBytes = 200;
+constexpr std::uint64_t xmlTreeAttributeBytes = 100;
+constexpr std::uint64_t pugiElementBytes = 100;
+constexpr std::uint64_t pugiAttributeBytes = 50;
 
 XmlLoadResult failure (std::string message)
 {
@@ -224,10 +232,9 @@ MarkupCounts countMarkup (std::string_view text)
     return counts;
 }
 
-/** The message of a text beyond the budget, or empty. */
-std::string budgetMessage (std::string_view text, const XmlBudget& budget)
+/** The message of counts beyond the budget, or empty. */
+std::string budgetMessage (const MarkupCounts& counts, const XmlBudget& budget)
 {
-    const auto counts = countMarkup (text);
     if (counts.opened > budget.elements)
         return tooManyElementsPrefix + std::to_string (budget.elements);
     if (counts.equals > budget.attributes)
@@ -441,8 +448,10 @@ const char* convertHead (const pugi::xml_node& element, XmlNode& out, std::size_
         if (duplicate)
             return duplicateAttributeMessage;
 
+        const std::string_view value (attribute.value());
         out.attributes.emplace_back (std::piecewise_construct, std::forward_as_tuple (attributeName),
-                                     std::forward_as_tuple (attribute.value()));
+                                     std::forward_as_tuple (value.data(),
+                                                            utf8CutPoint (value.data(), value.size(), maxXmlValueBytes)));
     }
 
     return nullptr;
@@ -656,8 +665,17 @@ void checkSideBySide (std::string_view text, bool& charactersPass, bool& referen
 XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, char* writable = nullptr)
 {
     // Before anything is built, so that a text beyond the budget claims nothing.
-    if (auto message = budgetMessage (text, budget); ! message.empty())
+    const auto counts = countMarkup (text);
+    if (auto message = budgetMessage (counts, budget); ! message.empty())
         return failure (std::move (message));
+
+    // Our tree is held against the read's memory for as long as the read runs, pugixml's
+    // (and its copy of the text) while the parse runs: side by side, reads wait for room.
+    auto treeGrant = MemoryBudget::current().take (counts.opened * xmlTreeElementBytes
+                                                   + counts.equals * xmlTreeAttributeBytes);
+    const auto parseGrant = MemoryBudget::current().take (counts.opened * pugiElementBytes
+                                                          + counts.equals * pugiAttributeBytes
+                                                          + (writable != nullptr ? 0 : text.size()));
 
     const bool large = WorkerPool::shares (text.size(), ShareSize::xmlTextBytes) >= 2;
     bool charactersPass = true;
@@ -732,13 +750,17 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
     {
         XmlLoadResult spread;
         if (convertSpread (rootElement, text.size(), spread.root.emplace()))
+        {
+            MemoryBudget::keepForRead (std::move (treeGrant));
             return spread;
+        }
     }
 
     XmlLoadResult result;
     if (const char* message = convertElement (rootElement, 1, result.root.emplace()))
         return failure (message);
 
+    MemoryBudget::keepForRead (std::move (treeGrant));
     return result;
 }
 } // namespace

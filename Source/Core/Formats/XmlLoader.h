@@ -22,8 +22,8 @@ namespace sarnik
 {
 
 /** Most elements and attributes a document may hold. Our tree and pugixml's,
-    both held while one is converted into the other, take about 200 bytes per
-    element and 100 per attribute, so that an unpacked text far within its size
+    both held while one is converted into the other, take about 300 bytes per
+    element and 150 per attribute, so that an unpacked text far within its size
     limit could claim many gigabytes. The text is counted before anything is
     built: every '<' not followed by '/' counts as an element (a comment, a
     declaration or a '<' inside a comment as well), every '=' as an attribute. */
@@ -41,6 +41,11 @@ struct XmlLoadResult
     std::vector<std::string> errors;
 };
 
+/** The parses below hold the trees against the memory budget of the thread's
+    read (MemoryBudget::current), both while they are built and, for the tree
+    given back, until the read ends; a read that holds nothing yet waits there
+    for room beside the others. */
+
 /** For file and archive contents: skips a leading UTF-8 byte order mark.
     A null pointer with length 0 is an empty text. A text beyond the budget
     fails with "Zu viele XML-Elemente: mehr als " or "Zu viele XML-Attribute:
@@ -56,5 +61,11 @@ XmlLoadResult parseXmlText (std::string_view text, const XmlBudget& budget = {})
 
 /** Deepest element level accepted, the root being level 1. */
 constexpr int maxXmlDepth = 200;
+
+/** Longest attribute value taken over, in bytes; a longer one is cut there (not inside
+    a UTF-8 sequence). Far beyond any name or path, and beyond the plugin states some
+    formats keep in attributes, it keeps a hostile value from being copied whole into
+    the tree and on into every step after it. */
+constexpr std::size_t maxXmlValueBytes = std::size_t (16) << 20;
 
 } // namespace sarnik

@@ -55,6 +55,7 @@ MemoryBudget::Read::Read (MemoryBudget& owner) : budget (owner), outer (runningR
 MemoryBudget::Read::~Read()
 {
     runningRead = outer;
+    kept.clear();
     if (!holds)
         return;
     {
@@ -91,6 +92,12 @@ void MemoryBudget::give (std::uint64_t bytes) noexcept
         used -= std::min (used, bytes);
     }
     room.notify_all();
+}
+
+void MemoryBudget::keepForRead (Grant grant)
+{
+    if (runningRead != nullptr && grant.budget == &runningRead->budget)
+        runningRead->kept.push_back (std::move (grant));
 }
 
 MemoryBudget& MemoryBudget::current()

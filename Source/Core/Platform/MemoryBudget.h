@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace sarnik
 {
@@ -50,7 +51,8 @@ public:
         std::uint64_t held = 0;
     };
 
-    /** While it lives, the calling thread runs one read of the budget. Not nested. */
+    /** While it lives, the calling thread runs one read of the budget. Not nested.
+        The grants kept for it (keepForRead) are given back when it ends. */
     class Read
     {
     public:
@@ -65,11 +67,18 @@ public:
         MemoryBudget& budget;
         Read* outer;
         bool holds = false;
+        /** Given back when the read ends. */
+        std::vector<Grant> kept;
     };
 
     /** Holds the bytes, waiting first when the calling thread runs a read of this
         budget that holds nothing yet and they do not fit beside what is held. */
     Grant take (std::uint64_t bytes);
+
+    /** Keeps the grant until the calling thread's read ends: for a block that lives on in
+        values without a grant of their own (a parsed tree, until the read frees it). Given
+        back now when the thread runs no read. */
+    static void keepForRead (Grant grant);
 
     /** The budget of the calling thread's read; reads() when it runs none. */
     static MemoryBudget& current();

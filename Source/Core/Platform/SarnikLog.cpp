@@ -2,6 +2,7 @@
 
 #include "Core/Platform/BuildInfo.h"
 #include "Core/Platform/OwnerOnlyFiles.h"
+#include "Core/Platform/SafeFileName.h"
 
 namespace
 {
@@ -38,8 +39,23 @@ juce::String SarnikLog::headerLine (juce::Time now)
 
 juce::String SarnikLog::messageLines (juce::Time now, const juce::String& message)
 {
-    auto text = now.toString (false, true, true, true) + " " + message + "\n";
-    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    // Messages carry names and texts from files: a line break in one would start a line
+    // of its own, an escape sequence would reach the terminal that shows the log.
+    juce::String text = now.toString (false, true, true, true) + " ";
+    text.preallocateBytes (text.getNumBytesAsUTF8() + message.getNumBytesAsUTF8() + 2);
+    for (const auto c : message)
+    {
+        if (c == '\t' || ! sarnik::isNameControl ((std::uint32_t) c))
+            text += c;
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\r')
+            text += "\\r";
+        else
+            text += (c < 0x80 ? "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2)
+                              : "\\u" + juce::String::toHexString ((int) c).paddedLeft ('0', 4));
+    }
+    return text + "\r\n";
 }
 
 void SarnikLog::logMessage (const juce::String& message)

@@ -6,9 +6,10 @@
     appended to logs/sarnik.log in the data folder.
 
     The file starts with a header line (product, build, system, local date and
-    time); every message line starts with the local time of day on a 24-hour
-    clock. Lines end with CR LF. A file above 10 MiB is deleted and started
-    again. The file is opened and closed for every line, under one lock, so any
+    time); every message is one line that starts with the local time of day on
+    a 24-hour clock, with the control characters of its text escaped, so that
+    a name from a file never forges a line. Lines end with CR LF. A file above
+    10 MiB is deleted and started again. The file is opened and closed for every line, under one lock, so any
     thread may log and lines never interleave. Failures are silent: a folder
     that cannot be written only loses lines. */
 class SarnikLog : public juce::Logger
@@ -30,7 +31,9 @@ public:
     /** The header line (without line end) for the given local time. */
     static juce::String headerLine (juce::Time now);
 
-    /** A message as it is written: time, blank, text, each line ended by CR LF. */
+    /** A message as it is written: time, blank, text, CR LF; one line, whatever the text
+        holds. Its control characters but the tab are written as escapes: \n, \r,
+        \x1b below 0x80, \u202e above. */
     static juce::String messageLines (juce::Time now, const juce::String& message);
 
 private:

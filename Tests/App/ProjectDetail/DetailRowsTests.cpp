@@ -259,8 +259,8 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         EXPECT_FALSE (looksUntranslated (entry.text)) << entry.code << ": " << entry.text;
         losses += entry.loss ? 1 : 0;
     }
-    EXPECT_EQ (codes.size(), 503u);
-    EXPECT_EQ (losses, 367);
+    EXPECT_EQ (codes.size(), 504u);
+    EXPECT_EQ (losses, 368);
 
     // The codes that the readers of this program write into the findings.
     const char* written[] = {
@@ -279,7 +279,7 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         "notenattribut_unbekannt", "notenausdruck_nicht_uebernommen", "sampleaufloesung", "sampleverweise", "scene_ohne_id",
         "session_audio_clipslot_id_fehlt", "session_midi_clipslot_id_fehlt", "spur_kurve_nicht_uebernommen",
         "spurart_unbekannt", "spurziel_kreis", "take_clips_ausgeschlossen", "taktart_kodierung_unbekannt",
-        "taktart_nicht_lesbar", "taktart_wechsel_nicht_uebernommen", "tempo_nicht_lesbar", "track_ohne_id",
+        "taktart_nicht_lesbar", "taktart_wechsel_nicht_uebernommen", "tempo_nicht_lesbar", "text_gekuerzt", "track_ohne_id",
         "vorhoerspur_ausgeschlossen", "audition_taktart_unbekannt", "fl_noten_ueber_grenze", "fl_arrangements_nicht_uebernommen", "fl_automationsclips_nicht_uebernommen", "fl_markeraktion_im_namen", "fl_markerart_unbekannt", "fl_tempokurve_nicht_gelesen", "fl_tempokurve_vereinfacht", "szenentempo_nicht_uebernommen", "szenentaktart_nicht_uebernommen", "renoise_zeilen_gekappt",
         "renoise_anordnung_zu_gross",
         "goattracker_noten_gekappt", "sidplayer_noten_gekappt", "wrk_noten_gekappt", "kcs_noten_gekappt",

@@ -25,6 +25,7 @@ TEST (SavedFiles, NamesBecomeSafeOnEverySystem)
         {"tab\there<>|*\"\\/", "tab_here_______"},
         {juce::String::repeatedString ("x", 178) + ".mid", juce::String::repeatedString ("x", 178) + ".m"},
         {juce::String::fromUTF8 ("Kl\xc3\xa4nge.wav"), juce::String::fromUTF8 ("Kl\xc3\xa4nge.wav")},
+        {juce::String::fromUTF8 ("rtl\xe2\x80\xaegnp.exe\xe2\x81\xa9\xc2\x9b.wav"), "rtl_gnp.exe__.wav"},
     };
     for (const auto& c : cases)
         EXPECT_EQ (safeSaveFileName (c.in), c.out) << c.in;

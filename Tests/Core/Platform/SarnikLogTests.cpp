@@ -75,7 +75,10 @@ TEST (SarnikLog, headerAndMessageLinesHaveTheirTimeForms)
 
     const juce::Time morning (2026, 11, 17, 9, 5, 7, 0, true);
     EXPECT_EQ (SarnikLog::messageLines (morning, "Start | log open"), juce::String ("9:05:07 Start | log open\r\n"));
-    EXPECT_EQ (SarnikLog::messageLines (evening, "a\nb"), juce::String ("21:05:07 a\r\nb\r\n"));
+    // One line whatever the text holds: its control characters are escaped, a tab stays.
+    EXPECT_EQ (SarnikLog::messageLines (evening, "a\nb\r\nc\td"), juce::String ("21:05:07 a\\nb\\r\\nc\td\r\n"));
+    EXPECT_EQ (SarnikLog::messageLines (evening, juce::String::fromUTF8 ("\x1b[2Jx\x7f\xc2\x9b\xe2\x80\xae\xc3\xa9")),
+               juce::String::fromUTF8 ("21:05:07 \\x1b[2Jx\\x7f\\u009b\\u202e\xc3\xa9\r\n"));
 }
 
 TEST (SarnikLog, freshFileStartsWithHeaderThenLogOpen)

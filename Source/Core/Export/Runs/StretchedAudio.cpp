@@ -25,11 +25,15 @@ double timelineSeconds (const ExportAudioSection& section, double tempo)
     return (section.end - section.start) * 60.0 / tempo;
 }
 
-/** Renders one section; on success the rendered file sits at target. Returns the failure text, empty when done. */
+/** The name the renderer gives the one track of a section's timeline. */
+const char* const sectionTrackName = "stretched";
+
+/** Renders one section; on success the rendered file sits at target and `problems` holds what
+    the renderer met on the way (a sample that ended early). Returns the failure text, empty when done. */
 juce::String renderSection (const ExportTimeline& timeline, const ExportAudioSection& section,
                             const juce::File& exportFolder, const std::string& projectFile,
                             const std::function<bool()>& shouldCancel, const StretchedSectionRenderer& renderer,
-                            juce::File& target, bool& cancelled)
+                            juce::File& target, bool& cancelled, std::vector<juce::String>& problems)
 {
     const auto renderFolder = exportFolder.getNonexistentChildFile ("stretch", {}, false);
     if (! renderFolder.createDirectory().wasOk())
@@ -54,7 +58,10 @@ juce::String renderSection (const ExportTimeline& timeline, const ExportAudioSec
                       && rendered.moveFileTo (target);
     renderFolder.deleteRecursively();
     if (done)
+    {
+        problems = std::move (outcome.messages);
         return {};
+    }
     if (outcome.error.isNotEmpty())
         return outcome.error;
     if (! outcome.messages.empty() && outcome.messages.front().isNotEmpty())
@@ -78,7 +85,7 @@ ExportTimeline stretchedSectionTimeline (const ExportTimeline& timeline, const E
     single.numerator = timeline.numerator;
     single.denominator = timeline.denominator;
     ExportTrack track;
-    track.name = "stretched";
+    track.name = sectionTrackName;
     auto moved = section;
     moved.end = section.end - section.start;
     moved.start = 0.0;
@@ -117,8 +124,9 @@ StretchRenderResult renderStretchedAudio (ExportTimeline& timeline, const juce::
             }
             juce::File target;
             bool cancelled = false;
+            std::vector<juce::String> problems;
             const auto failure = renderSection (timeline, section, exportFolder, projectFile, shouldCancel, renderer,
-                                                target, cancelled);
+                                                target, cancelled, problems);
             if (cancelled)
             {
                 result.cancelled = true;
@@ -135,6 +143,13 @@ StretchRenderResult renderStretchedAudio (ExportTimeline& timeline, const juce::
                 plain.sampleEnd = timelineSeconds (section, timeline.tempo);
                 kept.push_back (std::move (plain));
                 ++result.rendered;
+                // The section is kept, but what went wrong in it belongs in the report, under its own track.
+                const juce::String renderedName (sectionTrackName);
+                for (const auto& problem : problems)
+                    timeline.notices.push_back (
+                        track.name
+                        + (problem.startsWith (renderedName) ? problem.substring (renderedName.length()) : ": " + problem)
+                              .toStdString());
             }
             else
             {

@@ -5,6 +5,7 @@
 #include "Core/Platform/FileTimes.h"
 #include "Core/Formats/ContentHash.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Formats/Utf8.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
@@ -109,19 +110,32 @@ void countParts (const XmlNode& node, const ImportBudget& budget, PartCounts& co
     }
 }
 
-/** The elements `depth` levels below the node go to `subtrees`; those above are counted. */
-void splitForCount (const XmlNode& node, int depth, PartCounts& counts, std::vector<const XmlNode*>& subtrees)
+/** The elements `depth` levels below the node go to `subtrees`; those above go to `upper`, in order. */
+template <typename Node, typename Upper>
+void splitAtDepth (Node& node, int depth, const Upper& upper, std::vector<Node*>& subtrees)
 {
-    for (const auto& child : node.children)
+    for (auto& child : node.children)
     {
         if (depth == 1)
         {
             subtrees.push_back (&child);
             continue;
         }
-        countOne (child, counts);
-        splitForCount (child, depth - 1, counts, subtrees);
+        upper (child);
+        splitAtDepth (child, depth - 1, upper, subtrees);
     }
+}
+
+/** `each` (i) for every subtree, side by side when there are enough of them; one subtree at a
+    time each, so that a few long ones do not share a thread. */
+template <typename Node, typename Each>
+void forEachSubtree (const std::vector<Node*>& subtrees, const Each& each)
+{
+    if (WorkerPool::shares (subtrees.size(), ShareSize::checkedSubtrees) < 2)
+        for (std::size_t i = 0; i < subtrees.size(); ++i)
+            each (i);
+    else
+        WorkerPool::parallelFor (subtrees.size(), each);
 }
 
 /** Every part of a document within the budget, counted side by side over its subtrees
@@ -131,19 +145,14 @@ bool withinBudget (const XmlNode& document, const ImportBudget& budget)
     PartCounts counts;
     counts.elements = 1;
     std::vector<const XmlNode*> subtrees;
-    splitForCount (document, 3, counts, subtrees);
+    splitAtDepth (document, 3, [&] (const XmlNode& node) { countOne (node, counts); }, subtrees);
     std::vector<PartCounts> below (subtrees.size());
-    // One subtree at a time each, so that a few long ones do not share a thread.
-    const auto count = [&] (std::size_t i)
-    {
-        countOne (*subtrees[i], below[i]);
-        countParts (*subtrees[i], budget, below[i]);
-    };
-    if (WorkerPool::shares (subtrees.size(), ShareSize::checkedSubtrees) < 2)
-        for (std::size_t i = 0; i < subtrees.size(); ++i)
-            count (i);
-    else
-        WorkerPool::parallelFor (subtrees.size(), count);
+    forEachSubtree (subtrees,
+                    [&] (std::size_t i)
+                    {
+                        countOne (*subtrees[i], below[i]);
+                        countParts (*subtrees[i], budget, below[i]);
+                    });
     for (const auto& part : below)
     {
         counts.elements += part.elements;
@@ -170,6 +179,129 @@ std::string budgetFailure (const XmlNode& document, const ImportBudget& budget)
     if (counts.clips > budget.clips)
         return "Zu viele Clips: mehr als " + std::to_string (budget.clips);
     return {};
+}
+
+/** The texts an import cut to the budget's lengths: how many, and where the first was. */
+struct TextCuts
+{
+    std::int64_t count = 0;
+    std::string first;
+
+    void add (const TextCuts& other)
+    {
+        if (first.empty())
+            first = other.first;
+        count += other.count;
+    }
+};
+
+/** Cuts the text to the limit, where it is longer, and gives back the room it took. */
+bool cutText (std::string& text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return false;
+    text.resize (utf8CutPoint (text.data(), text.size(), limit));
+    text.shrink_to_fit();
+    return true;
+}
+
+void cutText (std::string& text, std::size_t limit, std::string_view where, TextCuts& cuts)
+{
+    if (! cutText (text, limit))
+        return;
+    if (cuts.count++ == 0)
+        cuts.first = std::string (where);
+}
+
+/** The element's own attributes and text cut: comments and texts to the text length, every
+    other attribute to the name length. */
+void cutElementTexts (XmlNode& node, const ImportBudget& budget, TextCuts& cuts)
+{
+    for (auto& [name, value] : node.attributes)
+        if (value.size() > budget.nameBytes)
+            cutText (value, name == "comment" ? budget.textBytes : budget.nameBytes, node.name + " " + name, cuts);
+    cutText (node.text, budget.textBytes, node.name, cuts);
+}
+
+void cutTextsBelow (XmlNode& node, const ImportBudget& budget, TextCuts& cuts)
+{
+    for (auto& child : node.children)
+    {
+        cutElementTexts (child, budget, cuts);
+        cutTextsBelow (child, budget, cuts);
+    }
+}
+
+/** Every text of the document cut to the budget's lengths, the subtrees three levels down
+    side by side as for the count of its parts. */
+TextCuts cutLongTexts (XmlNode& document, const ImportBudget& budget)
+{
+    TextCuts cuts;
+    cutElementTexts (document, budget, cuts);
+    std::vector<XmlNode*> subtrees;
+    splitAtDepth (document, 3, [&] (XmlNode& node) { cutElementTexts (node, budget, cuts); }, subtrees);
+    std::vector<TextCuts> below (subtrees.size());
+    forEachSubtree (subtrees,
+                    [&] (std::size_t i)
+                    {
+                        cutElementTexts (*subtrees[i], budget, below[i]);
+                        cutTextsBelow (*subtrees[i], budget, below[i]);
+                    });
+    for (const auto& part : below)
+        cuts.add (part);
+    return cuts;
+}
+
+/** What the family's own steps add to the model beside the document (devices, sample
+    references, missing samples), cut as the document's texts. The paths of samples are cut
+    as those of the document were, so that they still name the same samples. */
+void cutModelTexts (Project& project, const ImportBudget& budget, TextCuts& cuts)
+{
+    const auto limit = budget.nameBytes;
+    const auto cut = [&] (std::string& text, std::string_view where) { cutText (text, limit, where, cuts); };
+    const auto cutOptional = [&] (OptionalText& text, std::string_view where)
+    {
+        if (text.has_value())
+            cut (*text, where);
+    };
+    for (auto& device : project.devices)
+    {
+        for (auto* text : { &device.channel, &device.name, &device.pluginId, &device.vendor, &device.fileName,
+                            &device.container })
+            cut (*text, "Device");
+        cutOptional (device.track, "Device");
+    }
+    for (auto& sample : project.instrumentSamples)
+    {
+        for (auto* text : { &sample.path, &sample.device, &sample.part })
+            cut (*text, "InstrumentSample");
+        cutOptional (sample.container, "InstrumentSample");
+    }
+    for (auto& sample : project.sampleAnalyses)
+        cut (sample.path, "Sample");
+    for (auto& reference : project.sampleRefs)
+    {
+        cutOptional (reference.originalPath, "SampleReference");
+        cut (reference.resolvedPath, "SampleReference");
+        cut (reference.evidence, "SampleReference");
+    }
+    for (auto& missing : project.missingSamples)
+        for (auto* text : { &missing.fileName, &missing.expectedPath, &missing.lookupPath })
+            cut (*text, "MissingSample");
+}
+
+/** The finding of the texts cut, after every other. */
+void noteTextCuts (Project& project, const TextCuts& cuts)
+{
+    if (cuts.count == 0)
+        return;
+    auto& json = project.importFindings;
+    if (json.size() < 2 || json.back() != ']')
+        json = "[]";
+    bool first = json.size() == 2;
+    json.pop_back();
+    findingJson (json, first, "text_gekuerzt", cuts.first, cuts.count);
+    json += ']';
 }
 
 /** A signature part as a number; none when absent or unreadable. */
@@ -419,6 +551,11 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
         return;
     }
 
+    // Every text of the document, however the family made it, before anything copies it on.
+    auto cuts = cutLongTexts (*converted.document, budget);
+    if (converted.metadata.has_value())
+        cuts.add (cutLongTexts (*converted.metadata, budget));
+
     if (auto failure = budgetFailure (*converted.document, budget); ! failure.empty())
     {
         result.error = fromUtf8 (failure);
@@ -445,11 +582,15 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
 
     applyTempoRule (project, complete);
     family.complete (result, input);
+    for (auto& finding : converted.findings)
+        cutText (finding.detail, budget.textBytes, "finding", cuts);
     resolver.handOver (project);
     project.importFindings = findingsToJson (converted.findings, project.importFindings);
 
     project.readSampleHeaders (family.sampleHeaderReader (project, input));
     family.addMissingSamples (project, input);
+    cutModelTexts (project, budget, cuts);
+    noteTextCuts (project, cuts);
 }
 
 } // namespace sarnik

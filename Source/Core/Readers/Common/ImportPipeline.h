@@ -187,6 +187,15 @@ struct ImportBudget
     std::size_t elements = 1500000;
     std::size_t notes = 1000000;
     std::size_t clips = 100000;
+    /** Longest attribute text of the converted document (a name, a path, a
+        device's vendor) and of what the family's own steps add to the model
+        (devices, sample references, missing samples), in bytes; and longest
+        comment, song text or finding detail. No real project comes near them, while each text
+        is held several times over along the import and stored more than once:
+        a longer one is cut there, and the finding "text_gekuerzt" counts the
+        texts cut and names the first. */
+    std::size_t nameBytes = 4096;
+    std::size_t textBytes = 65536;
 };
 
 /** The check's failure text: the prefix, the first error, then the count of the

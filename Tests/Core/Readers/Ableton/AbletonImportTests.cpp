@@ -1,3 +1,5 @@
+#include "Core/Platform/MemoryBudget.h"
+#include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Ableton/AbletonSampleRef.h"
 
@@ -9,8 +11,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace sarnik
 {
@@ -120,6 +124,54 @@ TEST (AbletonImportDeathTest, aSetOfMillionsOfEmptyElementsFailsOnItsBudgetWitho
     const auto text = "Kein lesbares XML: Zu viele XML-Elemente: mehr als " + juce::String ((juce::int64) budget.elements);
     EXPECT_EXIT (std::_Exit (importWithinPeak (set, text, std::int64_t (128) << 20)), ::testing::ExitedWithCode (0), "");
     set.getParentDirectory().deleteRecursively();
+}
+
+TEST (AbletonImport, aSetReadBesideALargeTreeWaitsUntilTheTreeIsFreed)
+{
+    // The first read holds the tree of its set, unpacked within the limit, while the
+    // second starts: the tree, not only the unpacked text, fills the budget.
+    MemoryBudget budget (std::uint64_t (8) << 20);
+    std::string elements;
+    for (int i = 0; i < 40000; ++i)
+        elements += R"(<Annotation Value="a"/>)";
+    const auto large = gzipBytes (liveSetText (elements + master));
+    std::atomic<bool> firstHolds { false }, release { false }, secondDone { false };
+    std::thread first (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            juce::String error;
+            std::vector<ImportFinding> findings;
+            bool oldFormat = false;
+            auto tree = loadAbletonSetDocument (large.data(), large.size(), error, findings, oldFormat);
+            EXPECT_TRUE (tree.has_value()) << error;
+            firstHolds = true;
+            test::eventually ([&] { return release.load(); });
+            tree.reset();
+        });
+    EXPECT_TRUE (test::eventually ([&] { return firstHolds.load(); }));
+    EXPECT_GT (budget.held(), budget.limit());
+
+    test::TempFolder temp;
+    const auto set = temp.file ("Second Project/Second.als");
+    // Some megabytes of text to unpack: a block the budget counts.
+    writeBytes (set, gzipBytes (liveSetText ("<!--" + std::string (std::size_t (16) << 20, ' ') + "-->" + master)));
+    ScanResult second;
+    std::thread reader (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            second = importFile (set);
+            secondDone = true;
+        });
+    EXPECT_TRUE (test::eventually ([&] { return budget.waiting() == 1; }));
+    EXPECT_FALSE (secondDone);
+    release = true;
+    EXPECT_TRUE (test::eventually ([&] { return secondDone.load(); }));
+    first.join();
+    reader.join();
+    EXPECT_EQ (second.error, "");
+    EXPECT_EQ (budget.held(), 0u);
 }
 
 TEST (AbletonImport, SmallSetReachesTheModel)

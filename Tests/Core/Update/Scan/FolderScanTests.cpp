@@ -10,6 +10,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/UserProjectData.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Platform/SarnikLog.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Tracker/TrackerTestModules.h"
 #include "Core/Update/Scan/ProjectDiscovery.h"
@@ -670,6 +671,39 @@ TEST_F (FolderScanTest, aFileTheProgramCannotNameIsReportedWithItsTextAndTheRead
     EXPECT_EQ (second.failures[0].key, first.failures[0].key);
 
     std::filesystem::remove_all (folderBytes);
+}
+
+TEST_F (FolderScanTest, aNameWithALineBreakOrAnEscapeWritesOneLineOfTheLog)
+{
+    const auto root = music.folder;
+    const auto name = juce::String ("beat\n7:00:00 Scan | found 9999 | read 9999\x1b[2J.flp");
+    writeBytes (root.getChildFile (name), "fl song");
+    ASSERT_TRUE (root.getChildFile (name).existsAsFile());
+
+    TempFolder logFolder;
+    {
+        SarnikLog sarnikLog (logFolder.folder);
+        auto* const previousLogger = juce::Logger::getCurrentLogger();
+        juce::Logger::setCurrentLogger (&sarnikLog);
+        const auto progress = read (root);
+        juce::Logger::setCurrentLogger (previousLogger);
+        EXPECT_EQ (progress.failed, 1);
+    }
+
+    const auto text = logFolder.folder.getChildFile ("logs/sarnik.log").loadFileAsString();
+    juce::StringArray lines;
+    lines.addTokens (text, "\n", "");
+    lines.removeEmptyStrings();
+    int named = 0;
+    for (const auto& line : lines)
+    {
+        EXPECT_FALSE (line.startsWith ("7:00:00 Scan")) << line;
+        EXPECT_TRUE (line.endsWith ("\r") && line.indexOfChar ('\r') == line.length() - 1) << line;
+        named += line.contains ("Scan | not readable | ") ? 1 : 0;
+    }
+    EXPECT_EQ (named, 1) << text;
+    EXPECT_TRUE (text.contains ("beat\\n7:00:00 Scan | found 9999 | read 9999\\x1b[2J.flp | ")) << text;
+    EXPECT_FALSE (text.containsChar ((juce::juce_wchar) 0x1b));
 }
 
 TEST_F (FolderScanTest, aBackslashInAPosixNameIsPartOfTheNameAndTheProjectIsFoundAgain)
