@@ -3,6 +3,13 @@
 // run and prints one line per figure. Run twice on the same folder, the second
 // run shows the unchanged projects skipped.
 //
+// Beside it, in the same run, the floors of a folder of gzip-compressed project
+// files (Live sets), each taken three times (the fastest counts): the gunzip
+// program run on every file with its output to /dev/null, and zlib's bare
+// inflate of every file into one small buffer. The whole process, from its
+// start to the library closed (a fresh library opened, the read, every store),
+// is printed as a multiple of the gunzip program; target at most 8.
+//
 // Store time is taken from outside the scan: from the hand-over of a project's
 // store job to the moment the writer posts its completion (the queue wait
 // included; the read hands several stores over before the first answers, and
@@ -16,7 +23,11 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/FolderScan.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -99,10 +110,90 @@ void line (const juce::String& name, const juce::String& value)
     std::cout << name << ": " << value << "\n";
 }
 
+/** The files below the folder that start as gzip does. */
+juce::Array<juce::File> gzipFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+    {
+        juce::FileInputStream in (file);
+        if (in.openedOk() && in.readByte() == (char) 0x1f && in.readByte() == (char) 0x8b)
+            found.add (file);
+    }
+    return found;
+}
+
+/** The gunzip program on each file, its output to /dev/null; false when one run failed. */
+bool gunzipProgram (const juce::Array<juce::File>& files)
+{
+    for (const auto& file : files)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        const auto path = file.getFullPathName().toStdString();
+        char* arguments[] = { const_cast<char*> ("gunzip"), const_cast<char*> ("-c"), const_cast<char*> (path.c_str()),
+                              nullptr };
+        pid_t child = 0;
+        const int started = posix_spawnp (&child, "gunzip", &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy (&actions);
+        int status = 0;
+        if (started != 0 || waitpid (child, &status, 0) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            return false;
+    }
+    return true;
+}
+
+/** zlib's bare inflate of every file into one small buffer; the inflated bytes, or -1
+    when a member does not end. */
+juce::int64 inflateFiles (const juce::Array<juce::File>& files)
+{
+    juce::int64 inflated = 0;
+    std::vector<unsigned char> out (1 << 16);
+    for (const auto& file : files)
+    {
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
+            return -1;
+        z_stream stream {};
+        if (inflateInit2 (&stream, 15 + 16) != Z_OK)
+            return -1;
+        stream.next_in = static_cast<Bytef*> (bytes.getData());
+        stream.avail_in = (uInt) bytes.getSize();
+        int status = Z_OK;
+        while (status == Z_OK)
+        {
+            stream.next_out = out.data();
+            stream.avail_out = (uInt) out.size();
+            status = inflate (&stream, Z_NO_FLUSH);
+        }
+        inflated += (juce::int64) stream.total_out;
+        inflateEnd (&stream);
+        if (status != Z_STREAM_END)
+            return -1;
+    }
+    return inflated;
+}
+
+/** The fastest of three runs, in ms. */
+template <typename Work> double fastestOfThree (Work&& work)
+{
+    double fastest = 0.0;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto startMs = nowMs();
+        work();
+        const auto ms = nowMs() - startMs;
+        fastest = run == 0 ? ms : std::min (fastest, ms);
+    }
+    return fastest;
+}
+
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    const auto processStartMs = nowMs();
     if (argc != 2)
     {
         std::cerr << "usage: sarnik-scan-bench <folder>\n";
@@ -129,7 +220,9 @@ int main (int argc, char* argv[])
     int exitCode = 0;
     {
         LibraryStore store (dataFolder);
+        const auto openStartMs = nowMs();
         const auto error = store.open();
+        const auto openMs = nowMs() - openStartMs;
         if (error.isNotEmpty())
         {
             std::cerr << "library not open: " << error << "\n";
@@ -240,6 +333,7 @@ int main (int argc, char* argv[])
                                             + juce::String (overQuarter) + " of " + juce::String ((int) shares.size())
                                       : juce::String ("none read"));
             line ("peak memory", juce::String ((juce::int64) peakMemoryKiB()) + " KiB");
+            line ("library open ms", juce::String (openMs, 1));
 
             if (p.readFailed)
             {
@@ -247,7 +341,27 @@ int main (int argc, char* argv[])
                 exitCode = 1;
             }
         }
+        const auto closeStartMs = nowMs();
         store.close();
+        if (exitCode == 0)
+        {
+            const auto wholeMs = nowMs() - processStartMs;
+            line ("library close ms", juce::String (nowMs() - closeStartMs, 1));
+            const auto files = gzipFiles (folder);
+            bool ran = ! files.isEmpty();
+            juce::int64 inflated = 0;
+            const auto programMs = fastestOfThree ([&] { ran = ran && gunzipProgram (files); });
+            const auto inflateMs = fastestOfThree ([&] { inflated = inflateFiles (files); });
+            line ("whole process ms (start to library closed)", juce::String (wholeMs, 1));
+            if (ran && inflated > 0 && programMs > 0.0)
+                line ("floor: gunzip of the gzip project files, ms",
+                      juce::String (programMs, 1) + " (" + juce::String (files.size()) + " files, "
+                          + juce::String ((double) inflated / (1024.0 * 1024.0), 2) + " MB inflated; zlib's bare inflate "
+                          + juce::String (inflateMs, 1) + " ms); whole process " + juce::String (wholeMs / programMs, 2)
+                          + " times the gunzip program (target: at most 8)");
+            else
+                line ("floor: gunzip", "no gzip project files in the folder");
+        }
     }
 
     sarnik::platform::setMessageDispatcher (previous);

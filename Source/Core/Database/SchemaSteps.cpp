@@ -765,10 +765,12 @@ std::string step18()
 )";
 }
 
-std::string step19()
+/** The CREATE TABLE of the tempo changes under `head` (the name, after IF NOT EXISTS where
+    wanted), ending in `options` (steps 19 and 26). */
+std::string tempoChangesTable (const std::string& head, const std::string& options)
 {
     // "IS NOT NULL" before "> 0": a NULL comparison would let the CHECK pass.
-    return R"(CREATE TABLE IF NOT EXISTS project_tempo_changes (
+    return "CREATE TABLE " + head + R"( (
     project_id INTEGER NOT NULL REFERENCES projects (id) ON DELETE CASCADE,
     position INTEGER NOT NULL CHECK (position >= 0),
     time TEXT NOT NULL CHECK (length(time) > 0),
@@ -782,8 +784,12 @@ std::string step19()
     CHECK ((kind = 'tempo' AND tempo IS NOT NULL AND form IS NOT NULL)
            OR (kind = 'signature' AND numerator IS NOT NULL AND denominator IS NOT NULL
                AND numerator > 0 AND denominator > 0))
-);
-)" + insertDeleteOnly ("project_tempo_changes", true);
+))" + options + ";\n";
+}
+
+std::string step19()
+{
+    return tempoChangesTable ("IF NOT EXISTS project_tempo_changes", "") + insertDeleteOnly ("project_tempo_changes", true);
 }
 
 std::string step21()
@@ -843,6 +849,28 @@ std::string step25()
            "    WHERE NOT EXISTS (SELECT 1 FROM search_documents WHERE ref_id NOT BETWEEN -" + limit + " AND " + limit + ");\n";
 }
 
+std::string step26()
+{
+    // The two tables are read and written only by their key: as ordinary row-id tables each
+    // kept that key a second time in an index as large as the table.
+    return R"(CREATE TABLE project_calcs_27 (
+    project_id INTEGER NOT NULL REFERENCES projects (id) ON DELETE CASCADE,
+    calc_name TEXT NOT NULL,
+    calc_version INTEGER NOT NULL,
+    computed_at INTEGER NOT NULL,
+    PRIMARY KEY (project_id, calc_name)
+) WITHOUT ROWID;
+INSERT INTO project_calcs_27 (project_id, calc_name, calc_version, computed_at)
+    SELECT project_id, calc_name, calc_version, computed_at FROM project_calcs;
+DROP TABLE project_calcs;
+ALTER TABLE project_calcs_27 RENAME TO project_calcs;
+)" + tempoChangesTable ("project_tempo_changes_27", " WITHOUT ROWID") + R"(INSERT INTO project_tempo_changes_27 (project_id, position, time, kind, tempo, form, numerator, denominator, origin)
+    SELECT project_id, position, time, kind, tempo, form, numerator, denominator, origin FROM project_tempo_changes;
+DROP TABLE project_tempo_changes;
+ALTER TABLE project_tempo_changes_27 RENAME TO project_tempo_changes;
+)" + insertDeleteOnly ("project_tempo_changes") + "ANALYZE project_calcs;\nANALYZE project_tempo_changes;\n";
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -876,6 +904,7 @@ std::vector<std::vector<std::string>> buildSteps()
     steps.push_back ({"ALTER TABLE project_devices ADD COLUMN container TEXT NOT NULL DEFAULT '';\n"});
     steps.push_back ({rebuildInstrumentSamples (25, deviceKinds (12))});
     steps.push_back ({step25()});
+    steps.push_back ({step26()});
     return steps;
 }
 } // namespace

@@ -401,7 +401,7 @@ TEST (FullTextSearch, anUpgradedLibraryFindsWhatItFoundBeforeWithCodedIdsWhereTh
         SCOPED_TRACE (c.what);
         test::TempFolder temp;
         const auto file = temp.file ("sarnik.db");
-        ASSERT_EQ (test::buildLibraryFile (file, currentSchemaVersion - 1), juce::String());
+        ASSERT_EQ (test::buildLibraryFile (file, 25), juce::String()); // the last version before coded ids
         std::vector<DocumentHits> before;
         {
             test::DirectConnection direct (file);

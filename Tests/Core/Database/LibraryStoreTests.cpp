@@ -196,7 +196,8 @@ TEST_F (LibraryStoreTest, aLibraryFromANewerVersionIsRefusedAndNothingStaysOpen)
     {
         sqlite3* db = nullptr;
         ASSERT_EQ (sqlite3_open (file.getFullPathName().toRawUTF8(), &db), SQLITE_OK);
-        sqlite3_exec (db, "CREATE TABLE future (x); PRAGMA user_version=26", nullptr, nullptr, nullptr);
+        const auto sql = "CREATE TABLE future (x); PRAGMA user_version=" + std::to_string (currentSchemaVersion + 1);
+        sqlite3_exec (db, sql.c_str(), nullptr, nullptr, nullptr);
         sqlite3_close (db);
     }
 
@@ -214,7 +215,7 @@ TEST_F (LibraryStoreTest, aLibraryFromANewerVersionIsRefusedAndNothingStaysOpen)
     EXPECT_EQ (store.reader().connection, nullptr);
     EXPECT_EQ (store.writer().connection, nullptr);
     EXPECT_EQ (store.openError(), "");
-    EXPECT_EQ (userVersionOf (file), 26);
+    EXPECT_EQ (userVersionOf (file), currentSchemaVersion + 1);
 }
 
 TEST_F (LibraryStoreTest, anEmptyLibraryFileIsKeptAsideAndTheOpenSaysSo)

@@ -2,6 +2,7 @@
 // one backup copy before the first step, whole steps only.
 
 #include "Core/Database/LibraryFiles.h"
+#include "Core/Database/Queries/TempoChangeReads.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,67 @@ TEST (SchemaUpgrade, stepsWhoseObjectsAllExistAreSkipped)
         EXPECT_EQ (writer.upgradeStepsApplied, currentSchemaVersion - step);
         EXPECT_EQ (schemaSnapshot (writer), freshSchema());
     }
+}
+
+TEST (SchemaUpgrade, tempoChangesAndCalculationsOfALibraryWithRowIdTablesAreKeptWhole)
+{
+    // Version 26 kept both tables with a row id and their key in an index of its own.
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 26), juce::String());
+    {
+        DirectConnection direct (file);
+        ASSERT_EQ (insertProject (direct.db, "uid-1", "/musik/takt.rpp"), 1);
+        ASSERT_EQ (insertProject (direct.db, "uid-2", "/musik/andere.rpp"), 2);
+        // Stored out of position order and between another project's rows.
+        ASSERT_TRUE (direct.db.exec (
+            "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, numerator, denominator,"
+            " origin) VALUES (1, 2, '8.5', 'tempo', '96.25', 'ramp', 0, 0, 'reaper'),"
+            " (2, 0, '0', 'tempo', '140', 'jump', 0, 0, 'ableton'),"
+            " (1, 0, '0', 'tempo', '120', 'jump', 0, 0, 'reaper'),"
+            " (1, 1, '0', 'signature', NULL, NULL, 7, 8, 'reaper');"
+            "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at)"
+            " VALUES (1, 'tempo-verlauf', 3, 1700000000000), (1, 'fingerabdruck', 1, 1700000000001),"
+            " (2, 'tempo-verlauf', 2, 1700000000002);"))
+            << direct.db.lastError();
+    }
+
+    SarnikDatabase writer;
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                                 " AND tbl_name IN ('project_calcs', 'project_tempo_changes')"),
+               0);
+
+    std::vector<sarnik::TempoChangeRow> rows;
+    ASSERT_EQ (sarnik::readTempoChanges (writer, 1, rows), juce::String());
+    ASSERT_EQ (rows.size(), 3u);
+    const char* const times[] = {"0", "0", "8.5"};
+    const char* const kinds[] = {"tempo", "signature", "tempo"};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        EXPECT_EQ (rows[i].time, std::optional<std::string> (times[i])) << i;
+        EXPECT_EQ (rows[i].kind, std::optional<std::string> (kinds[i])) << i;
+        EXPECT_EQ (rows[i].origin, "reaper") << i;
+    }
+    EXPECT_EQ (rows[0].tempo, std::optional<std::string> ("120"));
+    EXPECT_EQ (rows[0].form, std::optional<std::string> ("jump"));
+    EXPECT_EQ (rows[1].tempo, std::nullopt);
+    EXPECT_EQ (rows[1].numerator, 7);
+    EXPECT_EQ (rows[1].denominator, 8);
+    EXPECT_EQ (rows[2].tempo, std::optional<std::string> ("96.25"));
+    EXPECT_EQ (rows[2].form, std::optional<std::string> ("ramp"));
+    EXPECT_EQ (queryText (writer, "SELECT group_concat(project_id || ':' || calc_name || ':' || calc_version || ':'"
+                                  " || computed_at, ' ') FROM (SELECT * FROM project_calcs ORDER BY project_id, calc_name)"),
+               juce::String ("1:fingerabdruck:1:1700000000001 1:tempo-verlauf:3:1700000000000"
+                             " 2:tempo-verlauf:2:1700000000002"));
+
+    // The rebuilt tables still follow their project and refuse updates.
+    EXPECT_FALSE (writer.exec ("UPDATE project_tempo_changes SET tempo = '1' WHERE project_id = 1"));
+    EXPECT_TRUE (writer.lastError().contains ("project_tempo_changes is insert-and-delete only")) << writer.lastError();
+    ASSERT_TRUE (writer.exec ("DELETE FROM projects WHERE id = 1")) << writer.lastError();
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_tempo_changes"), 1);
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_calcs"), 1);
 }
 
 TEST (SchemaUpgrade, failingStepIsRolledBackWholeAndEarlierStepsStay)

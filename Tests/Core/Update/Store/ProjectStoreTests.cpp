@@ -5,6 +5,7 @@
 #include "Core/Update/Store/ProjectStore.h"
 
 #include "Core/Database/LibraryStore.h"
+#include "Core/Database/Queries/TempoChangeReads.h"
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/WriteQueue.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -561,6 +562,77 @@ TEST_F (ProjectStoreQueueTest, storesSharingATransactionIndexTheirNamesAsStoresA
                    WriteJob::userData, false);
     ASSERT_TRUE (dispatcher->drainUntil ([done] { return *done; }));
     EXPECT_TRUE (checked->first) << checked->second;
+    store.close();
+}
+
+TEST_F (ProjectStoreQueueTest, aJobFailingAfterItsStoreInASharedTransactionLeavesNoneOfItsKeyedRows)
+{
+    const auto dataFolder = temp.file ("Sarnik");
+    LibraryStore store (dataFolder);
+    ASSERT_EQ (store.open(), "");
+    auto& queue = *store.writeQueue();
+
+    const auto project = [] (const std::string& name, const char* tempo)
+    {
+        auto model = std::make_shared<Project>();
+        model->assign (smallProject ("/music/" + name + ".dawproject", "sum-" + name));
+        model->tempoChanges = { { "0", "tempo", tempo, "jump", 0, 0, "dawproject" },
+                                { "0", "signature", std::nullopt, std::nullopt, 3, 4, "dawproject" },
+                                { "16", "tempo", "90.5", "ramp", 0, 0, "dawproject" } };
+        model->tempoMapComplete = true;
+        model->calcs = { { "fingerabdruck", 1 }, { "tonart", 2 } };
+        return std::shared_ptr<const Project> (model);
+    };
+    // The middle job stores its whole project, tempo changes and calculation records included, then fails.
+    const std::vector<std::shared_ptr<const Project>> models { project ("a", "120"), project ("x", "100"),
+                                                               project ("b", "140") };
+    auto answers = std::make_shared<std::vector<bool>> (models.size());
+    auto answered = std::make_shared<std::size_t> (0);
+    {
+        WriterHold hold (queue);
+        for (std::size_t i = 0; i < models.size(); ++i)
+            queue.enqueue ([model = models[i], fails = i == 1] (SarnikDatabase& db)
+                           {
+                               ProjectWriter::Result result;
+                               const auto error = storeScannedProject (db, *model, result);
+                               return error.isEmpty() && fails ? juce::String ("danach gescheitert") : error;
+                           },
+                           [answers, answered, i] (bool ok, const juce::String&)
+                           {
+                               (*answers)[i] = ok;
+                               ++*answered;
+                           },
+                           WriteJob::libraryData, false);
+        hold.release();
+    }
+    ASSERT_TRUE (dispatcher->drainUntil ([&] { return *answered == models.size(); }));
+    EXPECT_EQ (*answers, (std::vector<bool> { true, false, true }));
+
+    auto& reader = store.reader();
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM projects WHERE path = '/music/x.dawproject'"), 0);
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM project_tempo_changes"), 6);
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM project_calcs"), 6);
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM project_calcs WHERE project_id NOT IN (SELECT id FROM projects)"),
+               0);
+    for (const auto* name : { "a", "b" })
+    {
+        SCOPED_TRACE (name);
+        const auto& model = *models[name[0] == 'a' ? 0 : 2];
+        const auto id = integerOf (reader, ("SELECT id FROM projects WHERE path = '" + model.path + "'").c_str());
+        std::vector<TempoChangeRow> rows;
+        ASSERT_EQ (readTempoChanges (reader, id, rows), juce::String());
+        ASSERT_EQ (rows.size(), model.tempoChanges.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            EXPECT_EQ (rows[i].time, model.tempoChanges[i].time) << i;
+            EXPECT_EQ (rows[i].kind, model.tempoChanges[i].kind) << i;
+            EXPECT_EQ (rows[i].tempo, model.tempoChanges[i].tempo) << i;
+            EXPECT_EQ (rows[i].form, model.tempoChanges[i].form) << i;
+            EXPECT_EQ (rows[i].numerator, model.tempoChanges[i].numerator) << i;
+            EXPECT_EQ (rows[i].denominator, model.tempoChanges[i].denominator) << i;
+            EXPECT_EQ (rows[i].origin, model.tempoChanges[i].origin) << i;
+        }
+    }
     store.close();
 }
 

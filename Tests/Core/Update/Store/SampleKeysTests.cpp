@@ -318,7 +318,7 @@ TEST_F (SampleRowsTest, calculationRecordsLeaveOutTheSampleCalculationsAndAddThe
         project.calcs = c.calcs;
         const auto id = library.store (project).projectId;
         EXPECT_EQ (library.column ("SELECT calc_name || '@' || calc_version FROM project_calcs WHERE project_id = " +
-                                   juce::String (id) + " ORDER BY rowid"),
+                                   juce::String (id) + " ORDER BY calc_name"),
                    c.stored)
             << c.format;
         EXPECT_EQ (library.integer (

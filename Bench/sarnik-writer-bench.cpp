@@ -1,0 +1,341 @@
+// The library's writer on the first read of many small projects: 5,000 small
+// Live sets (four MIDI tracks of two clips of sixteen notes, each set its own
+// names and keys) in folders of forty.
+//
+// Three figures, each in a fresh library of its own:
+// - the update: a real library update of the folder, from its start until its
+//   last job has been stored (target: 2,000 projects a second on seven cores);
+// - the writer alone: the same sets read beforehand, their store jobs handed to
+//   the writer queue all at once as the update hands them over (the packets
+//   made beforehand, as the update makes them off the writer thread), timed
+//   from the first hand-over to the last completion. Its time against the
+//   update's is the store's share of the first read;
+// - the floor: the rows the writer left in its library written again by bare
+//   SQLite, table by table into tables without keys, indexes, constraints or
+//   triggers, in one transaction, on a connection of the same pragmas.
+// Beside them, what each project writes: rows by table, index entries, the
+// full-text rows, and the library's bytes per project with its largest parts.
+//
+// The project count may be given as the argument. The data folder is
+// SARNIK_DATA_DIR when set, else a temporary folder.
+
+#include "BenchFigures.h"
+#include "BenchLibrary.h"
+#include "BenchLiveSet.h"
+
+#include "Core/Platform/SarnikLog.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Update/Scan/FolderScan.h"
+#include "Core/Update/Store/StoreEncoding.h"
+
+#include <juce_core/juce_core.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace sarnik::bench;
+
+constexpr int projectsPerFolder = 40;
+
+/** The n-th set: the shared shape with names of its own and its keys moved. */
+std::string smallSet (int n)
+{
+    static const std::string shape = generateLiveSetXml (4, 2, 16, 16);
+    const auto song = "Song " + std::to_string (n) + " ";
+    const std::string key = "MidiKey Value=\"";
+    std::string xml;
+    xml.reserve (shape.size() + 4096);
+    for (std::size_t at = 0; at < shape.size();)
+    {
+        const auto next = std::min ({ shape.find ("\"Synth ", at), shape.find ("\"Pattern ", at), shape.find (key, at) });
+        if (next == std::string::npos)
+        {
+            xml.append (shape, at, std::string::npos);
+            break;
+        }
+        xml.append (shape, at, next - at);
+        if (shape.compare (next, key.size(), key) == 0)
+        {
+            const auto digits = next + key.size();
+            const auto end = shape.find ('"', digits);
+            xml += key + std::to_string (std::stoi (shape.substr (digits, end - digits)) + n % 24);
+            at = end;
+        }
+        else
+        {
+            xml += "\"" + song;
+            at = next + 1;
+        }
+    }
+    return gzipBytes (xml);
+}
+
+juce::Array<juce::File> writeSets (const juce::File& folder, int count)
+{
+    juce::Array<juce::File> files;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto bytes = smallSet (i);
+        const auto file = folder.getChildFile ("Album " + juce::String (i / projectsPerFolder))
+                              .getChildFile ("Song " + juce::String (i) + ".als");
+        file.getParentDirectory().createDirectory();
+        if (! file.replaceWithData (bytes.data(), bytes.size()))
+            fail ("cannot write " + file.getFullPathName().toStdString());
+        files.add (file);
+    }
+    return files;
+}
+
+/** A real library update of the folder into a fresh library, until its last job is stored; ms. */
+double updateMs (const juce::File& music, const juce::File& dataFolder, WakingDispatcher& completions, int expected)
+{
+    BenchLibrary library (dataFolder);
+    std::shared_ptr<sarnik::FolderScan::Tally> tally;
+    std::unique_ptr<sarnik::FolderScan> scan;
+    const auto ms = millisecondsOf (
+        [&]
+        {
+            scan = std::make_unique<sarnik::FolderScan> (music, library.databaseFile(), library.writeQueue(), false,
+                                                         false, juce::StringArray(), juce::StringArray(),
+                                                         std::vector<sarnik::SampleChoice>());
+            tally = scan->sharedTally();
+            if (! scan->start())
+                fail ("the read did not start");
+            completions.runUntil ([&] { return ! tally->running && tally->pendingStores.load() == 0; });
+        });
+    scan.reset();
+    if (tally->read.load() != expected)
+        fail ("the update stored " + std::to_string (tally->read.load()) + " of " + std::to_string (expected));
+    return ms;
+}
+
+struct ReadSet
+{
+    std::shared_ptr<sarnik::Project> project;
+    std::shared_ptr<const sarnik::StoreEncoding> encoded;
+};
+
+/** Every set read and its packets made, on the pool, nothing stored. */
+std::vector<ReadSet> readSets (const juce::Array<juce::File>& files)
+{
+    std::vector<ReadSet> sets ((std::size_t) files.size());
+    std::atomic<int> failed { 0 };
+    sarnik::WorkerPool::parallelFor (sets.size(),
+                                     [&] (std::size_t i)
+                                     {
+                                         auto result = sarnik::scanProjectFile (files[(int) i], nullptr, nullptr, {});
+                                         if (result.error.isNotEmpty())
+                                         {
+                                             ++failed;
+                                             return;
+                                         }
+                                         auto project = std::make_shared<sarnik::Project> (std::move (result.project));
+                                         sets[i].encoded = std::make_shared<const sarnik::StoreEncoding> (
+                                             sarnik::encodeStoreRows (*project));
+                                         sets[i].project = std::move (project);
+                                     });
+    sarnik::WorkerPool::waitForDiscarded();
+    if (failed.load() > 0)
+        fail (std::to_string (failed.load()) + " sets did not read");
+    return sets;
+}
+
+/** Every store handed to the writer at once, as library-data jobs; ms until the last completion. */
+double writerAloneMs (BenchLibrary& library, WakingDispatcher& completions, const std::vector<ReadSet>& sets)
+{
+    int done = 0, failed = 0;
+    const auto ms = millisecondsOf (
+        [&]
+        {
+            for (const auto& set : sets)
+            {
+                auto result = std::make_shared<sarnik::ProjectWriter::Result>();
+                library.writeQueue()->enqueue (
+                    [set, result] (sarnik::SarnikDatabase& db)
+                    { return sarnik::storeScannedProject (db, *set.project, *result, 0, set.encoded.get()); },
+                    [&done, &failed] (bool ok, const juce::String&)
+                    {
+                        ++done;
+                        failed += ok ? 0 : 1;
+                    },
+                    sarnik::WriteJob::libraryData, false);
+            }
+            completions.runUntil ([&] { return done == (int) sets.size(); });
+        });
+    if (failed > 0)
+        fail (std::to_string (failed) + " stores failed");
+    return ms;
+}
+
+/** One plain connection (sqlite3 alone). */
+struct Plain
+{
+    explicit Plain (const juce::File& file)
+    {
+        if (sqlite3_open (file.getFullPathName().toRawUTF8(), &db) != SQLITE_OK)
+            fail ("cannot open " + file.getFullPathName().toStdString());
+    }
+    ~Plain() { sqlite3_close (db); }
+
+    void exec (const std::string& sql)
+    {
+        char* message = nullptr;
+        if (sqlite3_exec (db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+            fail (sql.substr (0, 80) + ": " + (message != nullptr ? message : "?"));
+    }
+
+    std::vector<std::vector<std::string>> rows (const std::string& sql)
+    {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2 (db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            fail (sql.substr (0, 80) + ": " + sqlite3_errmsg (db));
+        while (sqlite3_step (statement) == SQLITE_ROW)
+        {
+            auto& row = out.emplace_back();
+            for (int c = 0; c < sqlite3_column_count (statement); ++c)
+            {
+                const auto* text = sqlite3_column_text (statement, c);
+                row.push_back (text != nullptr ? reinterpret_cast<const char*> (text) : "");
+            }
+        }
+        sqlite3_finalize (statement);
+        return out;
+    }
+
+    sqlite3* db = nullptr;
+};
+
+/** The ordinary tables of the library, the full-text indexes' own tables among them. */
+std::vector<std::string> rowTables (Plain& library)
+{
+    std::vector<std::string> names;
+    for (const auto& row : library.rows ("SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE "
+                                         "'CREATE VIRTUAL%' AND name NOT LIKE 'sqlite_%' ORDER BY name"))
+        names.push_back (row[0]);
+    return names;
+}
+
+/** The floor: the library's rows written again into bare tables of a fresh file; ms. */
+double bareCopyMs (const juce::File& libraryFile, const juce::File& bareFile)
+{
+    Plain bare (bareFile);
+    bare.exec ("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536");
+    bare.exec ("ATTACH '" + libraryFile.getFullPathName().replace ("'", "''").toStdString() + "' AS library");
+    std::vector<std::string> tables;
+    for (const auto& row : bare.rows ("SELECT name FROM library.sqlite_master WHERE type = 'table' AND sql NOT LIKE "
+                                      "'CREATE VIRTUAL%' AND name NOT LIKE 'sqlite_%'"))
+        tables.push_back (row[0]);
+    for (const auto& table : tables)
+        bare.exec ("CREATE TABLE main.\"" + table + "\" AS SELECT * FROM library.\"" + table + "\" WHERE 0");
+    // Read once, so that the copy reads from the cache as the writer had its rows in memory.
+    for (const auto& table : tables)
+        bare.rows ("SELECT count(*) FROM library.\"" + table + "\"");
+    return millisecondsOf (
+        [&]
+        {
+            bare.exec ("BEGIN");
+            for (const auto& table : tables)
+                bare.exec ("INSERT INTO main.\"" + table + "\" SELECT * FROM library.\"" + table + "\"");
+            bare.exec ("COMMIT");
+            bare.exec ("PRAGMA wal_checkpoint(PASSIVE)");
+        });
+}
+
+/** Rows, index entries and bytes per project, read from the writer's library. */
+void printWhatEachProjectWrites (const juce::File& libraryFile, int projects)
+{
+    Plain library (libraryFile);
+    const double n = projects;
+    std::printf ("what each project writes (per project, the writer's library):\n");
+    std::printf ("  %-34s %8s %8s %10s\n", "table", "rows", "indexes", "entries");
+    double rows = 0.0, entries = 0.0;
+    for (const auto& table : rowTables (library))
+    {
+        const auto count = std::stod (library.rows ("SELECT count(*) FROM \"" + table + "\"")[0][0]);
+        if (count == 0.0)
+            continue;
+        const auto indexes = library.rows ("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '"
+                                           + table + "'")[0][0];
+        const int indexCount = std::stoi (indexes);
+        rows += count;
+        entries += count * indexCount;
+        std::printf ("  %-34s %8.2f %8d %10.2f\n", table.c_str(), count / n, indexCount, count * indexCount / n);
+    }
+    const auto documents = std::stod (library.rows ("SELECT count(*) FROM search_documents")[0][0]);
+    std::printf ("  all tables: %.1f rows and %.1f index entries a project; %.1f search documents, each in both "
+                 "full-text indexes\n",
+                 rows / n, entries / n, documents / n);
+    const auto pageSize = std::stod (library.rows ("PRAGMA page_size")[0][0]);
+    const auto pages = std::stod (library.rows ("PRAGMA page_count")[0][0]);
+    std::printf ("library: %.1f MiB, %.1f KiB a project; the largest parts:\n", pages * pageSize / (1 << 20),
+                 pages * pageSize / 1024.0 / n);
+    std::printf ("  %-34s %7s %12s %12s %12s\n", "", "share", "KiB/project", "payload KiB", "unused KiB");
+    for (const auto& part : library.rows ("SELECT name, SUM(pgsize), SUM(payload), SUM(unused) FROM dbstat "
+                                          "GROUP BY name ORDER BY 2 DESC LIMIT 8"))
+        std::printf ("  %-34s %6.1f %% %12.2f %12.2f %12.2f\n", part[0].c_str(),
+                     100.0 * std::stod (part[1]) / (pages * pageSize), std::stod (part[1]) / 1024.0 / n,
+                     std::stod (part[2]) / 1024.0 / n, std::stod (part[3]) / 1024.0 / n);
+}
+
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const int count = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5000;
+    Completions completions;
+    const ScratchFolder scratch ("writer");
+    SarnikLog log (scratch.folder);
+    juce::Logger::setCurrentLogger (&log);
+
+    const auto music = scratch.folder.getChildFile ("music");
+    const auto files = writeSets (music, count);
+    std::printf ("%d small Live sets in folders of %d, on %d threads (pool helpers and the caller)\n", count,
+                 projectsPerFolder, sarnik::WorkerPool::helperCount() + 1);
+
+    for (int run = 1; run <= 2; ++run)
+    {
+        const auto updateFolder = scratch.folder.getChildFile ("update");
+        const auto writerFolder = scratch.folder.getChildFile ("writer");
+        updateFolder.deleteRecursively();
+        writerFolder.deleteRecursively();
+        updateFolder.createDirectory();
+        writerFolder.createDirectory();
+
+        const auto update = updateMs (music, updateFolder, *completions.dispatcher, count);
+        const auto sets = readSets (files);
+        double writer = 0.0;
+        juce::File libraryFile;
+        {
+            BenchLibrary library (writerFolder);
+            writer = writerAloneMs (library, *completions.dispatcher, sets);
+            libraryFile = library.databaseFile();
+        }
+        const auto bareFile = scratch.folder.getChildFile ("bare.db");
+        bareFile.deleteFile();
+        const auto floor = bareCopyMs (libraryFile, bareFile);
+
+        std::printf ("run %d:\n", run);
+        std::printf ("  update      %8.0f ms  %7.0f projects a second (target: 2,000 or more on seven cores)\n", update,
+                     1000.0 * count / update);
+        std::printf ("  writer alone %7.0f ms  %7.0f projects a second; the store's share of the update %.0f %%\n",
+                     writer, 1000.0 * count / writer, 100.0 * writer / update);
+        std::printf ("  floor       %8.0f ms  the same rows by bare SQLite into bare tables; writer alone %.1f times it\n",
+                     floor, writer / floor);
+        if (run == 2)
+            printWhatEachProjectWrites (libraryFile, count);
+        bareFile.deleteFile();
+        juce::File (bareFile.getFullPathName() + "-wal").deleteFile();
+        juce::File (bareFile.getFullPathName() + "-shm").deleteFile();
+    }
+    juce::Logger::setCurrentLogger (nullptr);
+    return 0;
+}
