@@ -527,8 +527,11 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
                 continue;
             if (device && target.isEmpty())
                 omit (result, automation.laneName (tracks[i].name), "Device parameter automation was not exported");
-            else
+            else if (target.isNotEmpty())
+            {
                 addAutomationPoints (trackLanes, tracks[i], automation, target, ids, result);
+                ++result.automationLanesWritten;
+            }
         }
         if (tree.contiguousGroup[i])
             continue;
