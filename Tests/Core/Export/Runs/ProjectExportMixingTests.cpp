@@ -169,6 +169,16 @@ std::int64_t storeDawproject (ExportLibrary& library, const char* name, const ch
     return library.store (file);
 }
 
+/** The items of the lines of what was left out, with their reasons. */
+std::vector<std::pair<juce::String, juce::String>> omissionLines (const juce::String& report)
+{
+    std::vector<std::pair<juce::String, juce::String>> lines;
+    for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
+        if (const auto parts = splitReportOmissionLine (line))
+            lines.emplace_back (parts->item, parts->reason);
+    return lines;
+}
+
 std::int64_t storeMixerProject (ExportLibrary& library)
 {
     const auto file = library.sources().getChildFile ("mix.dawproject");
@@ -652,6 +662,40 @@ TEST (ProjectExportMixing, AWrittenLaneIsAWrittenItemOfTheReport)
         EXPECT_EQ (summary.contains ("Automation lanes: 3"), c.lanes == 3) << exported.report;
         if (c.lanes == 0)
             EXPECT_TRUE (reportNames (exported.report, "Pad", "Pan automation was not exported")) << exported.report;
+    }
+}
+
+TEST (ProjectExportMixing, LanesLeftOutAreNamedByTrackDeviceAndParameter)
+{
+    // Live sets whose devices are automated, on tracks and on the master; a Live 8 set names its tracks
+    // by their user names only. The devices are named as the library's device list names them.
+    const struct
+    {
+        const char* fixture;
+        juce::StringArray items;
+    } cases[] = {
+        {"live9-patch-2-0point.als",
+         {"1-offline panda rack / Sampler / Volume", "3-Audio / Reverb / MixDirect", "Master / AutoFilter / On",
+          "funk samp2 / AutoFilter / Cutoff", "funk samp2 / AutoFilter / FilterType",
+          "junio chords / AutoFilter / Cutoff"}},
+        {"live8-patch-markers-auto.als", {"pad / Compressor / On", "pad / Compressor / On"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fixture);
+        const auto file = test::fixtureFile ("ableton", c.fixture);
+        if (test::fixtureMissing (file))
+            GTEST_SKIP();
+        ExportLibrary library;
+        const auto id = library.store (file);
+        ASSERT_NE (id, 0);
+        const auto exported = exportAs (library, id, ExportFormat::reaperProject);
+        juce::StringArray items;
+        for (const auto& [item, reason] : omissionLines (exported.report))
+            if (reason == "Device parameter automation was not exported")
+                items.add (item);
+        items.sort (false);
+        EXPECT_EQ (items, c.items) << exported.report;
     }
 }
 
