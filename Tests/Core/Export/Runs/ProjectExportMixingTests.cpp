@@ -699,4 +699,23 @@ TEST (ProjectExportMixing, LanesLeftOutAreNamedByTrackDeviceAndParameter)
     }
 }
 
+TEST (ProjectExportMixing, ASendOfAnEffectTrackToItselfIsSaidToGoToItsOwnTrack)
+{
+    // Bitwig writes a send on each effect track that aims at that same track.
+    const auto file = test::fixtureFile ("dawproject", "note-regions.dawproject");
+    if (test::fixtureMissing (file))
+        GTEST_SKIP();
+    ExportLibrary library;
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+    for (const auto format : {ExportFormat::reaperProject, ExportFormat::dawProject})
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        const auto exported = exportAs (library, id, format);
+        EXPECT_TRUE (reportNames (exported.report, "FX 1", "Send was not exported because it goes to its own track"))
+            << exported.report;
+        for (const auto& [item, reason] : omissionLines (exported.report))
+            EXPECT_NE (reason, "Send was not exported because its target is not a track in the project") << item;
+    }
+}
 } // namespace sarnik
