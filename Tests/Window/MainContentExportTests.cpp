@@ -422,4 +422,27 @@ TEST (MainContentExport, ScopeChangesRebuildOrDropThePreparedRun)
     panel.chooseScope (0);
     EXPECT_TRUE (library.content->exportHost()->hasPreparedRun());
 }
+
+TEST (MainContentExport, AllProjectsCountsWhatTheTableShowsUnderAWorkstationChip)
+{
+    ExportLibrary library (walkFixtures);
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    // The DAWproject chip, as a click on it answers: the table shows two of the three projects.
+    library.content->libraryView().dawFilterBar().onDawClicked ("dawproject");
+    library.until ([] { return true; }, 30);
+    ASSERT_EQ (library.content->libraryView().projectTable().rows().size(), 2u);
+
+    library.content->prepareExportScope (library.keyOf ("note-regions.dawproject"), {}, {});
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    ASSERT_EQ (panel.scopeCard (1).title, "All projects");
+    EXPECT_EQ (panel.scopeCard (1).description, "2 projects: DAWproject 2");
+    panel.chooseScope (1);
+    EXPECT_EQ (library.content->exportHost()->chosenProjects().size(), 2u);
+
+    // The library menu's "Export" takes the rows shown too: the whole shown list, not a choice of it.
+    exportLibrary (*library.content);
+    EXPECT_EQ (library.content->exportHost()->chosenProjects().size(), 2u);
+}
 } // namespace sarnik
