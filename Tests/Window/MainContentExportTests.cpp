@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 
 namespace sarnik
 {
@@ -444,5 +445,46 @@ TEST (MainContentExport, AllProjectsCountsWhatTheTableShowsUnderAWorkstationChip
     // The library menu's "Export" takes the rows shown too: the whole shown list, not a choice of it.
     exportLibrary (*library.content);
     EXPECT_EQ (library.content->exportHost()->chosenProjects().size(), 2u);
+}
+
+TEST (MainContentExport, TheExportButtonStaysInOnePlaceAcrossScopesAndTargets)
+{
+    ExportLibrary library (walkFixtures);
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    for (const auto size : { std::pair { 1600, 1000 }, std::pair { 1100, 700 } })
+    {
+        const auto name = juce::String (size.first) + "x" + juce::String (size.second);
+        SCOPED_TRACE (name);
+        library.content->setSize (size.first, size.second);
+        library.content->prepareExportScope (library.keyOf ("test1.rpp"), {}, {});
+        auto& panel = library.panel();
+        ASSERT_TRUE (panel.isVisible());
+        const auto place = [&]
+        {
+            auto& button = panel.exportButton();
+            return library.content->getLocalArea (&button, button.getLocalBounds());
+        };
+        std::optional<juce::Rectangle<int>> first;
+        // One project (no tempo section), all projects (the start tempo for several), every target.
+        for (const int scope : { 0, 1 })
+            for (const int tile : { 0, 1, 2, 3, 5, 0 })
+            {
+                panel.chooseScope (scope);
+                panel.tiles().selectTile (tile);
+                library.until ([] { return true; }, 10);
+                if (!first)
+                    first = place();
+                EXPECT_EQ (place(), *first) << "scope " << scope << " tile " << tile;
+            }
+
+        // The picture of the last one: the button is drawn where it is.
+        juce::Image shot;
+        saveShot (*library.content, "panel-" + name, shot);
+        const auto inside = first->reduced (first->getWidth() / 4, first->getHeight() / 3);
+        EXPECT_GT (pixels::countNear (shot, 0xffff8c00, inside, 24), inside.getWidth() * inside.getHeight() / 3);
+        panel.cancelButton().triggerClick();
+        library.until ([&] { return !panel.isVisible(); }, 2000);
+    }
 }
 } // namespace sarnik
