@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace sarnik
@@ -512,43 +513,60 @@ const std::vector<RefusalDetail>& refusalDetails()
     return rows;
 }
 
-/** A number of the readers' texts, in decimal. */
-bool isNumberValue (const juce::String& text)
+/** Text with one element per character, so that a place in it is reached at once. */
+using Characters = std::basic_string<juce::juce_wchar>;
+
+Characters characters (const juce::String& text)
 {
-    return isDigits (text);
+    Characters out;
+    for (auto at = text.getCharPointer(); ! at.isEmpty();)
+        out.push_back (at.getAndAdvance());
+    return out;
 }
 
-/** Whether the text matches the pattern from the positions on; fills the values of its placeholders. */
-bool matchFrom (const juce::String& pattern, int p, const juce::String& text, int t, Fill& values)
+/** Whether the text matches the pattern from the positions on; fills the values of its placeholders.
+    Each call takes a character or a placeholder of the pattern, so the depth is the pattern's length. */
+bool matchFrom (const Characters& pattern, std::size_t p, const Characters& text, std::size_t t, Fill& values)
 {
     static const char* placeholders[] { "COUNT", "NAME", "DETAIL" };
-    if (p == pattern.length())
-        return t == text.length();
+    if (p == pattern.size())
+        return t == text.size();
     for (const auto* placeholder : placeholders)
     {
-        const juce::String word (placeholder);
-        if (pattern.substring (p, p + word.length()) != word)
+        const auto word = characters (placeholder);
+        if (pattern.compare (p, word.size(), word) != 0)
             continue;
-        const int next = p + word.length();
+        const auto next = p + word.size();
+        const bool count = juce::String (placeholder) == "COUNT";
         // The shortest value that lets the rest match; a detail is the whole rest.
-        for (int end = t + 1; end <= text.length(); ++end)
+        for (auto end = juce::String (placeholder) == "DETAIL" ? text.size() : t + 1; end <= text.size() && end > t; ++end)
         {
-            const auto value = text.substring (t, end);
-            if (word == "COUNT" && ! isNumberValue (value))
+            if (count && (text[end - 1] < '0' || text[end - 1] > '9'))
                 break;
-            if (word == "DETAIL" && (next != pattern.length() || end != text.length()))
-                continue;
             const auto before = values.size();
-            values.emplace_back (placeholder, value);
             if (matchFrom (pattern, next, text, end, values))
+            {
+                juce::String value;
+                for (auto i = t; i < end; ++i)
+                    value += juce::String::charToString (text[i]);
+                values.insert (values.begin() + (std::ptrdiff_t) before, { placeholder, value });
                 return true;
+            }
             values.resize (before);
         }
         return false;
     }
-    if (t >= text.length() || pattern[p] != text[t])
+    if (t >= text.size() || pattern[p] != text[t])
         return false;
     return matchFrom (pattern, p + 1, text, t + 1, values);
+}
+
+/** Whether the whole text matches the pattern; fills the values of its placeholders. The readers'
+    refusals are short: a longer text is none of them, and is not searched. */
+bool matchesPattern (const juce::String& pattern, const juce::String& text, Fill& values)
+{
+    constexpr int longestRefusal = 4096;
+    return text.length() <= longestRefusal && matchFrom (characters (pattern), 0, characters (text), 0, values);
 }
 
 /** The positions readers add to a refusal ("an Stelle 12", "bei 0x1f", "(Byte 4, Ereignis 2)"). */
@@ -569,7 +587,7 @@ juce::String withoutPosition (const juce::String& text)
         if (at <= 0)
             continue;
         Fill ignored;
-        if (matchFrom (suffix, 0, text.substring (at), 0, ignored))
+        if (matchesPattern (suffix, text.substring (at), ignored))
             return text.substring (0, at);
     }
     return text;
@@ -583,7 +601,7 @@ std::optional<juce::String> refusalText (const juce::String& detail)
     {
         Fill values;
         const auto pattern = utf8 (row.pattern);
-        if (! matchFrom (pattern, 0, bare, 0, values) && ! matchFrom (pattern, 0, detail, 0, values))
+        if (! matchesPattern (pattern, bare, values) && ! matchesPattern (pattern, detail, values))
             continue;
         for (auto& [name, value] : values)
             if (juce::String (name) == "DETAIL")
