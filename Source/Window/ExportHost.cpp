@@ -234,6 +234,8 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     for (const auto& key : library.projectTable().getSelectedKeys())
         request.tableSelection.add (key);
     const auto& rows = parts.logic.libraryTab().projectRows();
+    // The scopes count what the table shows: the workstation chips filter it as the search does.
+    request.shownRows = parts.logic.libraryTab().filteredRowIndex();
     scopeSet = buildExportScopes (rows, request, {});
     const int chosen = scopeSet.defaultIndex;
     if (chosen < 0 || scopeSet.scopes[(size_t) chosen].entries.empty())

@@ -285,7 +285,7 @@ void exportLibrary (MainContent& content)
 {
     const auto& rows = content.libraryTab().projectRows();
     juce::StringArray keys;
-    for (const auto index : rows.visibleIndex())
+    for (const auto index : content.libraryTab().filteredRowIndex())
         keys.add (rows.loadedRows()[(size_t) index].key);
     if (keys.size() == 1)
         content.prepareExportScope (keys[0], {}, {});

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 
 namespace sarnik
 {
@@ -421,5 +422,69 @@ TEST (MainContentExport, ScopeChangesRebuildOrDropThePreparedRun)
     EXPECT_FALSE (library.content->exportHost()->hasPreparedRun());
     panel.chooseScope (0);
     EXPECT_TRUE (library.content->exportHost()->hasPreparedRun());
+}
+
+TEST (MainContentExport, AllProjectsCountsWhatTheTableShowsUnderAWorkstationChip)
+{
+    ExportLibrary library (walkFixtures);
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    // The DAWproject chip, as a click on it answers: the table shows two of the three projects.
+    library.content->libraryView().dawFilterBar().onDawClicked ("dawproject");
+    library.until ([] { return true; }, 30);
+    ASSERT_EQ (library.content->libraryView().projectTable().rows().size(), 2u);
+
+    library.content->prepareExportScope (library.keyOf ("note-regions.dawproject"), {}, {});
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    ASSERT_EQ (panel.scopeCard (1).title, "All projects");
+    EXPECT_EQ (panel.scopeCard (1).description, "2 projects: DAWproject 2");
+    panel.chooseScope (1);
+    EXPECT_EQ (library.content->exportHost()->chosenProjects().size(), 2u);
+
+    // The library menu's "Export" takes the rows shown too: the whole shown list, not a choice of it.
+    exportLibrary (*library.content);
+    EXPECT_EQ (library.content->exportHost()->chosenProjects().size(), 2u);
+}
+
+TEST (MainContentExport, TheExportButtonStaysInOnePlaceAcrossScopesAndTargets)
+{
+    ExportLibrary library (walkFixtures);
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    for (const auto size : { std::pair { 1600, 1000 }, std::pair { 1100, 700 } })
+    {
+        const auto name = juce::String (size.first) + "x" + juce::String (size.second);
+        SCOPED_TRACE (name);
+        library.content->setSize (size.first, size.second);
+        library.content->prepareExportScope (library.keyOf ("test1.rpp"), {}, {});
+        auto& panel = library.panel();
+        ASSERT_TRUE (panel.isVisible());
+        const auto place = [&]
+        {
+            auto& button = panel.exportButton();
+            return library.content->getLocalArea (&button, button.getLocalBounds());
+        };
+        std::optional<juce::Rectangle<int>> first;
+        // One project (no tempo section), all projects (the start tempo for several), every target.
+        for (const int scope : { 0, 1 })
+            for (const int tile : { 0, 1, 2, 3, 5, 0 })
+            {
+                panel.chooseScope (scope);
+                panel.tiles().selectTile (tile);
+                library.until ([] { return true; }, 10);
+                if (!first)
+                    first = place();
+                EXPECT_EQ (place(), *first) << "scope " << scope << " tile " << tile;
+            }
+
+        // The picture of the last one: the button is drawn where it is.
+        juce::Image shot;
+        saveShot (*library.content, "panel-" + name, shot);
+        const auto inside = first->reduced (first->getWidth() / 4, first->getHeight() / 3);
+        EXPECT_GT (pixels::countNear (shot, 0xffff8c00, inside, 24), inside.getWidth() * inside.getHeight() / 3);
+        panel.cancelButton().triggerClick();
+        library.until ([&] { return !panel.isVisible(); }, 2000);
+    }
 }
 } // namespace sarnik

@@ -102,9 +102,11 @@ ExportStatusLine bulkExportStatus (const BulkExportRun::Progress& progress)
     ExportStatusLine line;
     line.fraction = progress.projectsTotal > 0 ? (double) progress.projectsDone / progress.projectsTotal : 0.0;
     line.text = projectOfText (progress.projectsDone, progress.projectsTotal, progress.current);
-    line.detail = TRANS ("Copying samples: COUNT of TOTAL")
-                      .replace ("COUNT", juce::String (progress.samplesDone))
-                      .replace ("TOTAL", juce::String (progress.samplesTotal));
+    // Missing or unreadable samples are looked at too, but only the copies count in the report.
+    line.detail = TRANS ("Samples: DONE of TOTAL looked at, COUNT copied")
+                      .replace ("DONE", juce::String (progress.samplesDone))
+                      .replace ("TOTAL", juce::String (progress.samplesTotal))
+                      .replace ("COUNT", juce::String (progress.samplesCopied));
     return line;
 }
 

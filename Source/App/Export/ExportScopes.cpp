@@ -93,9 +93,10 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
 
     // Keys that cover every visible row are the library's own export, not a choice of rows:
     // "Selected" then counts the rows selected in the table.
+    const auto& shown = request.shownRows ? *request.shownRows : rows.visibleIndex();
     const std::set<juce::String> givenKeys (request.projectKeys.begin(), request.projectKeys.end());
     const bool wholeList = !givenKeys.empty()
-                           && std::all_of (rows.visibleIndex().begin(), rows.visibleIndex().end(),
+                           && std::all_of (shown.begin(), shown.end(),
                                            [&] (const auto index)
                                            { return givenKeys.count (rows.loadedRows()[(size_t) index].key) != 0; });
     const auto& selection = givenKeys.empty() || wholeList ? request.tableSelection : request.projectKeys;
@@ -113,8 +114,8 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
     ExportScope inFolder { TRANS ("Folder: NAME").replace ("NAME", folderName), {}, {} };
     const auto& loaded = rows.loadedRows();
     const auto& facts = rows.sortKeys();
-    all.entries.reserve (rows.visibleIndex().size());
-    for (const auto index : rows.visibleIndex())
+    all.entries.reserve (shown.size());
+    for (const auto index : shown)
     {
         const auto& row = loaded[(size_t) index];
         // The row's own id: a look-up by key per row would make the scopes quadratic.

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace sarnik
@@ -32,6 +33,9 @@ struct ExportScopeRequest
     juce::StringArray tableSelection;
     /** The folder the library is filtered to, when it exists on disk; else empty. */
     juce::String filterFolder;
+    /** The rows the library's filters show, as indices into the set's loaded rows, in
+        shown order; none: the set's visible rows. */
+    std::optional<std::vector<std::int32_t>> shownRows;
 };
 
 struct ExportScope

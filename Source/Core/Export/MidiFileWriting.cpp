@@ -307,11 +307,14 @@ MidiTracksResult writeMidiTracks (const ExportTimeline& timeline, const juce::Fi
         return result;
     }
     const auto folder = projectFolder.getChildFile ("MIDI tracks");
-    if (! folder.createDirectory().wasOk())
+    // Made with the first file, so that a project without notes leaves no empty folder.
+    const auto made = [&folder, &result]
     {
+        if (folder.createDirectory().wasOk())
+            return true;
         result.error = juce::translate ("The target folder could not be created");
-        return result;
-    }
+        return false;
+    };
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
     std::vector<std::reference_wrapper<const ExportTrack>> written;
@@ -323,6 +326,8 @@ MidiTracksResult writeMidiTracks (const ExportTimeline& timeline, const juce::Fi
         buildMidiFileData (track, notes);
         if (! hasContent (track, notes))
             continue;
+        if (! made())
+            return result;
         const auto file = folder.getNonexistentChildFile (utf8 (safeFileName (track.name, "Track")), ".mid", false);
         if (auto error = saveFileViaTemp (timeline, file, { std::cref (track) }, false); error.isNotEmpty())
         {

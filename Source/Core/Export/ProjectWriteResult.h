@@ -18,6 +18,8 @@ struct ProjectWriteResult
     std::string error;
     std::int32_t notesWritten = 0;
     std::int32_t audioClipsWritten = 0;
+    /** Automation lanes written with at least one point. */
+    std::int32_t automationLanesWritten = 0;
     /** Omissions that are not plugins. */
     std::int32_t itemsOmitted = 0;
     std::int32_t pluginsWritten = 0;

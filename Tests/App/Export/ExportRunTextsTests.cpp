@@ -4,6 +4,8 @@
 
 #include "App/Export/ExportRunTexts.h"
 #include "App/Export/ExportTargets.h"
+#include "Core/Export/Runs/BulkExportRun.h"
+#include "Core/Export/Runs/ProjectExportTestSupport.h"
 
 #include "Support/TestSupport.h"
 
@@ -61,9 +63,10 @@ TEST (ExportRunTexts, StatusCountsNeverPassTheTotal)
     bulk.current = "Song";
     bulk.samplesDone = 4;
     bulk.samplesTotal = 20;
+    bulk.samplesCopied = 3;
     const auto files = bulkExportStatus (bulk);
     EXPECT_EQ (files.text, "Project 3 of 3: Song");
-    EXPECT_EQ (files.detail, "Copying samples: 4 of 20");
+    EXPECT_EQ (files.detail, "Samples: 4 of 20 looked at, 3 copied");
 }
 
 TEST (ExportRunTexts, OneProjectSummaries)
@@ -238,5 +241,32 @@ TEST (ExportStationsFromSteps, MapsFieldByField)
     const auto features = featuresFromOptionRows ({ { 0, "a", "" }, { 1, "b", "why" }, { 7, "c", "" } });
     EXPECT_EQ (features[2].level, 2);
     EXPECT_EQ (features[1].tooltip, "why");
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+TEST (ExportRunTexts, TheSampleLineCountsWhatTheReportCounts)
+{
+    // A song with one sample on disk and one that is gone: both are looked at, one is copied.
+    test::ExportLibrary library;
+    const auto sample = library.sources().getChildFile ("Loop.wav");
+    ASSERT_TRUE (test::writeTestWav (sample, 0.5));
+    const auto id = library.storeReaper (
+        "song", test::reaperText ("TEMPO 120 4 4", test::reaperAudioTrack ("Loop", sample, 0.5)
+                                                       + test::reaperAudioTrack ("Gone", library.sources().getChildFile ("Gone.wav"), 0.5)));
+    ASSERT_NE (id, 0);
+    const ExportScopeEntry entry {library.uidOf (id), {}, id};
+    library.db.close();
+    BulkExportOptions options;
+    options.midi = true;
+    options.samples = true;
+    BulkExportRun bulk (library.folder.file ("sarnik.db"), {entry}, options, library.target(), library.folder.folder);
+    library.target().createDirectory();
+    bulk.run();
+    const auto progress = bulk.progressSnapshot();
+    ASSERT_TRUE (progress.reportFile.existsAsFile()) << progress.message;
+    EXPECT_EQ (bulkExportStatus (progress).detail, "Samples: 2 of 2 looked at, 1 copied");
+    EXPECT_TRUE (juce::StringArray::fromLines (progress.reportFile.loadFileAsString()).contains ("Samples: 1"));
 }
 } // namespace sarnik

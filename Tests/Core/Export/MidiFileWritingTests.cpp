@@ -676,7 +676,7 @@ TEST (MidiFileWriting, allMidiTracksStopOrFailWithoutTheFilesThatWouldFollow)
         });
         EXPECT_EQ (result.error, c.error) << c.what;
         EXPECT_EQ (result.filesWritten, c.files) << c.what;
-        EXPECT_TRUE (temp.file ("MIDI tracks").isDirectory()) << c.what;
+        EXPECT_EQ (temp.file ("MIDI tracks").isDirectory(), c.answersBeforeStop != 0) << c.what;
         EXPECT_EQ (namesIn (temp.file ("MIDI tracks")), c.names) << c.what;
         EXPECT_EQ (result.notices.size(), c.notice ? 1 : 0) << c.what;
     }

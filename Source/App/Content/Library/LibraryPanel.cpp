@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 
 namespace sarnik
@@ -428,6 +429,28 @@ std::vector<ProjectRow> LibraryTabController::projectsInScope()
     if (narrowRows)
         return narrowRows (std::move (result));
     return result;
+}
+
+std::vector<std::int32_t> LibraryTabController::filteredRowIndex() const
+{
+    const auto& loaded = projects.loadedRows();
+    std::vector<std::int32_t> kept;
+    for (const auto index : projects.visibleIndex())
+        if (workstations.empty() || workstations.count (loaded[(size_t) index].format) != 0)
+            kept.push_back (index);
+    if (!narrowRows)
+        return kept;
+    std::vector<ProjectRow> rows;
+    rows.reserve (kept.size());
+    for (const auto index : kept)
+        rows.push_back (loaded[(size_t) index]);
+    std::set<juce::String> narrowed;
+    for (const auto& row : narrowRows (std::move (rows)))
+        narrowed.insert (row.key);
+    kept.erase (std::remove_if (kept.begin(), kept.end(),
+                                [&] (std::int32_t index) { return narrowed.count (loaded[(size_t) index].key) == 0; }),
+                kept.end());
+    return kept;
 }
 
 void LibraryTabController::showAllProjects()

@@ -196,6 +196,9 @@ public:
     // The library panel.
     void rebuildLibraryPanel();
     std::vector<ProjectRow> projectsInScope();
+    /** The rows the library's filters let through, whatever the section: the search,
+        the workstation chips and narrowRows; indices into projectRows().loadedRows(). */
+    std::vector<std::int32_t> filteredRowIndex() const;
     void showAllProjects();
     void selectSection (const juce::String& key);
     void selectFolder (const juce::String& path);

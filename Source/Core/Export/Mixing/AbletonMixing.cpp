@@ -2,6 +2,7 @@
 
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
+#include "Core/Readers/Ableton/AbletonDevices.h"
 #include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonMixer.h"
@@ -131,7 +132,33 @@ void addAutomation (const XmlNode& track, SourceTrackMixing& entry, SourceMixing
     }
 }
 
-/** Each other lane of the track by its parameter's name: the export places
+/** The name of the device that holds the parameter: the innermost element of a "Devices" list
+    above it; empty when the parameter lies in no device. */
+std::string deviceNameOf (const XmlNode& track, const XmlNode* parameter)
+{
+    // Depth first with the path down to each node, iterative: Live nests racks without a bound.
+    std::vector<std::pair<const XmlNode*, std::size_t>> pending {{&track, 0}};
+    std::vector<const XmlNode*> path;
+    while (! pending.empty())
+    {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        path.resize (depth);
+        path.push_back (node);
+        if (node == parameter)
+        {
+            for (std::size_t i = path.size() - 1; i > 0; --i)
+                if (path[i - 1]->name == "Devices" && path[i] != parameter)
+                    return abletonDeviceName (*path[i]);
+            return {};
+        }
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.emplace_back (&*child, depth + 1);
+    }
+    return {};
+}
+
+/** Each other lane of the track by its device and parameter: the export places
     only the mixer's volume, pan and activator, and the sends say their own. */
 void omitOtherLanes (const XmlNode& track, const std::string& name, SourceMixing& mixing)
 {
@@ -153,14 +180,12 @@ void omitOtherLanes (const XmlNode& track, const std::string& name, SourceMixing
             continue;
         const auto reason = inMixer ? juce::translate ("Other track automation was not exported")
                                     : juce::translate ("Device parameter automation was not exported");
-        mixing.omissions.push_back ({name + " / " + parameter->name, reason.toStdString(), {}});
+        const auto device = inMixer ? std::string() : deviceNameOf (track, parameter);
+        mixing.omissions.push_back (
+            {name + (device.empty() ? "" : " / " + device) + " / " + parameter->name, reason.toStdString(), {}});
     }
 }
 
-std::string trackName (const XmlNode& track)
-{
-    return xmlValueAttribute (xmlChildAtPath (&track, {"Name", "EffectiveName"}));
-}
 } // namespace
 
 SourceMixing abletonSourceMixing (const std::uint8_t* bytes, std::size_t size)
@@ -181,25 +206,34 @@ SourceMixing abletonSourceMixingOf (const XmlNode& root)
 
     // The keys the reader gives the same tracks: their place among the recognised ones.
     std::vector<std::pair<const XmlNode*, std::string>> tracks;
+    std::vector<const XmlNode*> elements;
     std::vector<std::string> returns;
     std::uint64_t index = 0;
+    bool allRecognised = true;
     for (const auto* track : xmlChildrenNamed (xmlFirstChild (liveSet, "Tracks"), ""))
     {
         if (! abletonTrackContentKind (track->name).has_value())
+        {
+            allRecognised = false;
             continue;
+        }
         tracks.emplace_back (track, abletonTrackId (index++));
+        elements.push_back (track);
         if (track->name == "ReturnTrack")
             returns.push_back (tracks.back().second);
     }
+    // Named as the library names them, so that the report's lines match its tracks.
+    const auto names = abletonTrackNames (elements, allRecognised);
     std::vector<bool> preFader;
     for (const auto* flag : xmlChildrenNamed (xmlFirstChild (liveSet, "SendsPre"), "SendPreBool"))
         preFader.push_back (xmlValueAttribute (flag) == "true");
 
-    for (const auto& [track, key] : tracks)
+    for (std::size_t i = 0; i < tracks.size(); ++i)
     {
+        const auto& [track, key] = tracks[i];
         SourceTrackMixing entry;
         entry.key = key;
-        entry.name = trackName (*track);
+        entry.name = names[i];
         if (track->name == "ReturnTrack")
             entry.role = "effect";
         addSends (*track, entry.name, returns, preFader, entry, mixing);
@@ -212,9 +246,10 @@ SourceMixing abletonSourceMixingOf (const XmlNode& root)
     {
         SourceTrackMixing entry;
         entry.key = mainTrackKey;
+        entry.name = abletonTrackName (*main, 0, {});
         entry.role = "master";
         addAutomation (*main, entry, mixing);
-        omitOtherLanes (*main, trackName (*main), mixing);
+        omitOtherLanes (*main, entry.name, mixing);
         mixing.tracks.push_back (std::move (entry));
     }
     return mixing;

@@ -151,7 +151,7 @@ void BulkExportRun::run()
                 if (statusWatcher)
                     statusWatcher (text);
             };
-            const auto samples = [this, &firstCall] (int done, int total)
+            const auto samples = [this, &firstCall, &tally] (int done, int total)
             {
                 const juce::ScopedLock held (lock);
                 if (firstCall)
@@ -159,6 +159,7 @@ void BulkExportRun::run()
                 firstCall = false;
                 if (done != 0)
                     ++progress.samplesDone;
+                progress.samplesCopied = progress.tally.samples + tally.samples;
             };
             takeFileWriteFailure();
             exportProjectFiles (db, entry, options, temporary, dataFolder, shouldCancel, tally, status, samples,
@@ -181,6 +182,7 @@ void BulkExportRun::run()
             sum.projectsFailed += tally.projectsFailed;
             sum.midiFiles += tally.midiFiles;
             sum.samples += tally.samples;
+            progress.samplesCopied = sum.samples;
             sum.masters += tally.masters;
             sum.notesSkipped += tally.notesSkipped;
             sum.notesWithoutVelocity += tally.notesWithoutVelocity;

@@ -27,8 +27,11 @@ public:
         /** Projects whose export ended without a stop request. */
         std::int32_t projectsDone = 0;
         std::int32_t projectsTotal = 0;
+        /** Samples looked at, copied or not, of all the projects' samples. */
         std::int32_t samplesDone = 0;
         std::int32_t samplesTotal = 0;
+        /** Samples copied so far: what the report counts. */
+        std::int32_t samplesCopied = 0;
         /** The key while a project is prepared, then the name its export reports. */
         juce::String current;
         BulkExportTally tally;

@@ -78,6 +78,8 @@ struct DawExportResult
     std::int32_t pluginsOmitted = -1;
     std::int32_t notes = -1;
     std::int32_t audioClips = -1;
+    /** Automation lanes written; part of the written items. */
+    std::int32_t automationLanes = 0;
     bool done = false;
     bool cancelled = false;
     /** Something was left out, assumed or noted. */

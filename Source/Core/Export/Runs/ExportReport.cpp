@@ -396,20 +396,22 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
 
     text << countText ("Written items: COUNT", result.writtenItems) << "\n";
     text << countText ("Items omitted: COUNT", result.itemsOmitted) << "\n";
-    // The count is of notes, audio clips and plugins: a project without any was still written.
+    // The count is of notes, audio clips, automation lanes and plugins: a project without any was still written.
     if (info && result.writtenItems == 0 && result.error.isEmpty())
         text << TRANS ("The project was written with its tracks, tempo and markers; it holds no notes, audio clips "
                        "or plugins")
              << "\n";
 
     const int plugins = format == ExportFormat::logicProProject ? 0 : pluginsIncluded;
-    if (plugins >= 0 && result.notes >= 0 && result.audioClips >= 0
-        && (std::int64_t) result.notes + result.audioClips + plugins == result.writtenItems)
+    if (plugins >= 0 && result.notes >= 0 && result.audioClips >= 0 && result.automationLanes >= 0
+        && (std::int64_t) result.notes + result.audioClips + result.automationLanes + plugins == result.writtenItems)
     {
         if (result.notes > 0)
             text << countText ("Notes: COUNT", result.notes) << "\n";
         if (result.audioClips > 0)
             text << countText ("Audio clips: COUNT", result.audioClips) << "\n";
+        if (result.automationLanes > 0)
+            text << countText ("Automation lanes: COUNT", result.automationLanes) << "\n";
         if (plugins > 0 && ! (info && pluginStatesTransferable))
             text << countText ("Plugins: COUNT", plugins) << "\n";
     }

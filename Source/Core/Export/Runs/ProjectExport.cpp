@@ -374,7 +374,9 @@ void takeCounts (DawExportResult& result, const ProjectWriteResult& written)
     result.notes = written.notesWritten;
     result.audioClips = written.audioClipsWritten;
     result.pluginsIncluded = written.pluginsWritten;
-    result.writtenItems = written.notesWritten + written.audioClipsWritten + written.pluginsWritten;
+    result.automationLanes = written.automationLanesWritten;
+    result.writtenItems =
+        written.notesWritten + written.audioClipsWritten + written.automationLanesWritten + written.pluginsWritten;
 }
 
 /** Unpacks the audio stored inside the project file into root, so that it

@@ -248,6 +248,7 @@ juce::String tilesHtml (ReportReading& reading, int& written)
         if (reading.tiles[(std::size_t) i].label == writtenLabel)
             written = i;
     const juce::StringArray breakdown { countPatternLabel ("Notes: COUNT"), countPatternLabel ("Audio clips: COUNT"),
+                                        countPatternLabel ("Automation lanes: COUNT"),
                                         countPatternLabel ("Plugins: COUNT") };
     if (written >= 0)
         for (const auto& [label, value] : reading.smallCounts)
@@ -383,6 +384,7 @@ const std::vector<ReportCountPattern>& reportCountPatterns()
         { "Plugins omitted: COUNT", true },
         { "Notes: COUNT", false },
         { "Audio clips: COUNT", false },
+        { "Automation lanes: COUNT", false },
         { "Plugins: COUNT", false },
         { "Projects: COUNT", true },
         { "Projects written: COUNT", true },

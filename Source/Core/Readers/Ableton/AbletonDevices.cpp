@@ -172,6 +172,15 @@ void readAbletonSetDevices (const XmlNode& root, std::vector<ProjectDevice>& dev
     }
 }
 
+std::string abletonDeviceName (const XmlNode& device)
+{
+    std::vector<ProjectDevice> read;
+    AbletonChainDevice entry;
+    entry.device = &device;
+    readAbletonPluginDevice (device, {}, entry, read);
+    return read.empty() || read.front().name.empty() ? device.name : read.front().name;
+}
+
 void readAbletonChainDevices (const XmlNode* chain, const std::string& trackId, std::vector<ProjectDevice>& devices)
 {
     for (const auto& entry : collectAbletonDevices (chain))

@@ -30,6 +30,10 @@ void readAbletonChainDevices (const XmlNode* chain, const std::string& trackId, 
 void readAbletonPluginDevice (const XmlNode& device, const std::string& trackId, const AbletonChainDevice& entry,
                               std::vector<ProjectDevice>& devices);
 
+/** The name the device list gives the device element (a plugin's own name, a
+    Live device's shown name), else the element's name. */
+std::string abletonDeviceName (const XmlNode& device);
+
 /** "vst3:" + the four Uid fields of a Vst3PluginInfo element as 32 upper-case
     hex digits; empty when a field is missing or not a number. */
 std::string abletonVst3PluginId (const XmlNode* vst3Info);

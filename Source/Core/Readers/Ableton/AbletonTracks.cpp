@@ -121,8 +121,7 @@ std::map<std::string, std::string> abletonRoutedTrackNames (const std::vector<co
     return names;
 }
 
-XmlNode makeAbletonTrackNode (const std::string& id, const XmlNode& track, const std::string& contentType,
-                              std::uint64_t orderNumber, const std::string& destination, const std::string& routedName)
+std::string abletonTrackName (const XmlNode& track, std::uint64_t orderNumber, const std::string& routedName)
 {
     std::string name;
     const auto userName = xmlValueAttribute (xmlChildAtPath (&track, {"Name", "UserName"}));
@@ -147,6 +146,26 @@ XmlNode makeAbletonTrackNode (const std::string& id, const XmlNode& track, const
         if (orderNumber != 0 && (name == "Audio" || name == "MIDI"))
             name = std::to_string (orderNumber) + "-" + name;
     }
+    return name;
+}
+
+std::vector<std::string> abletonTrackNames (const std::vector<const XmlNode*>& trackElements, bool allRecognised)
+{
+    const auto routedNames = abletonRoutedTrackNames (trackElements);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < trackElements.size(); ++i)
+    {
+        const auto* id = findAttribute (*trackElements[i], "Id");
+        names.push_back (abletonTrackName (*trackElements[i], allRecognised ? (std::uint64_t) i + 1 : 0,
+                                           id != nullptr ? routedName (routedNames, *id) : std::string()));
+    }
+    return names;
+}
+
+XmlNode makeAbletonTrackNode (const std::string& id, const XmlNode& track, const std::string& contentType,
+                              std::uint64_t orderNumber, const std::string& destination, const std::string& routedName)
+{
+    const auto name = abletonTrackName (track, orderNumber, routedName);
     const auto colour = abletonColour (track);
 
     XmlAttributes attributes{{"id", id}};

@@ -49,6 +49,15 @@ XmlNode makeAbletonTrackNode (const std::string& id, const XmlNode& track, const
                               std::uint64_t orderNumber, const std::string& destination,
                               const std::string& routedName = {});
 
+/** The name a Live track is stored under: its EffectiveName, else its user
+    name, else the routed name, else (not for a return track) its device
+    name, numbered by orderNumber where that is a bare "Audio" or "MIDI". */
+std::string abletonTrackName (const XmlNode& track, std::uint64_t orderNumber, const std::string& routedName);
+
+/** abletonTrackName of each recognised track, as the reader names them;
+    allRecognised as for readAbletonTrackRecords. */
+std::vector<std::string> abletonTrackNames (const std::vector<const XmlNode*>& trackElements, bool allRecognised);
+
 /** By Live track Id, the name the routing choosers inside the tracks show for
     the track they route to or from (the UpperDisplayString beside a Target of
     "AudioIn/Track.", "AudioOut/Track.", "MidiIn/Track." or "MidiOut/Track."

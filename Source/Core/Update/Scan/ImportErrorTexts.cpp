@@ -2,7 +2,9 @@
 
 #include "Core/Update/Scan/ImportErrorTexts.h"
 
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace sarnik
@@ -309,6 +311,306 @@ bool isDigits (const juce::String& text)
     return text.isNotEmpty() && text.containsOnly ("0123456789");
 }
 
+/** A reader's refusal by its pattern, in which COUNT stands for a number, NAME for
+    any text and a final DETAIL for a detail of its own; the first pattern that
+    matches decides. Many patterns share one user text: what the user can act on. */
+struct RefusalDetail
+{
+    const char* pattern;
+    const char* userText;
+};
+
+const std::vector<RefusalDetail>& refusalDetails()
+{
+    static const std::vector<RefusalDetail> rows {
+        // The limits that keep a hostile file from using up the computer.
+        { "Zu viele XML-Elemente: mehr als COUNT", "the file holds more than COUNT XML elements" },
+        { "Zu viele XML-Attribute: mehr als COUNT", "the file holds more than COUNT XML attributes" },
+        { "Zu viele Elemente: mehr als COUNT", "the file holds more than COUNT elements" },
+        { "Zu viele Zeilen: mehr als COUNT", "the file holds more than COUNT lines" },
+        { "Zu viele Clips: mehr als COUNT", "the project holds more than COUNT clips" },
+        { "Zu viele Noten: mehr als COUNT", "the project holds more than COUNT notes" },
+        { "mehr als COUNT Ereignisse", "the file holds more than COUNT events" },
+        { "Eintrag NAME ist groesser als die Grenze von 256 MiB", "the entry NAME is larger than the limit of 256 MiB" },
+        { "Eintrag NAME nicht entpackt: der Import entpackt mehr als die Grenze von COUNT Bytes",
+          "the entry NAME was not unpacked: the import unpacks more than the limit of COUNT bytes" },
+        { "Objektbaum tiefer als COUNT", "the object tree is nested deeper than COUNT levels" },
+        { "nesting exceeds COUNT", "the object tree is nested deeper than COUNT levels" },
+        { "XML zu tief verschachtelt", "the XML is nested too deeply" },
+        { "zu tief geschachtelt", "the data is nested too deeply" },
+        { "Zeile COUNT: Bloecke zu tief verschachtelt", "line COUNT: the blocks are nested too deeply" },
+        { "element tree too large for a file of COUNT bytes", "the element tree is too large for a file of COUNT bytes" },
+        { "zu viele Werte", "the data holds too many values" },
+        { "Text zu lang an Stelle 0", "a text in the data is too long" },
+        // Archives.
+        { "Eintrag NAME nicht entpacktDETAIL", "the entry NAME could not be unpacked" },
+        { "Eintrag nicht im Archiv: NAME", "the entry NAME is not in the archive" },
+        { "Archiv nicht lesbar (keine Bytes)", "the archive is empty" },
+        { "Archiv nicht lesbar (NAME)", "the archive is not readable" },
+        { "Archiv nicht lesbar", "the archive is not readable" },
+        { "Archiv enthaelt project.xml nicht", "the archive holds no project.xml" },
+        { "project.xml ist kein lesbares XML: DETAIL", "project.xml holds no readable XML: DETAIL" },
+        { "project.xml nicht lesbar: DETAIL", "project.xml is not readable: DETAIL" },
+        { "metadata.xml nicht lesbar: DETAIL", "metadata.xml is not readable: DETAIL" },
+        { "gzip: DETAIL", "the packed data is damaged: DETAIL" },
+        // JSON.
+        { "JSON: NAME", "the JSON data is damaged" },
+        { "Doppelpunkt erwartet", "the JSON data is damaged" },
+        { "Komma oder ] erwartet", "the JSON data is damaged" },
+        { "Komma oder } erwartet", "the JSON data is damaged" },
+        { "Schluessel erwartet", "the JSON data is damaged" },
+        { "Steuerzeichen im Text", "the JSON data is damaged" },
+        { "Text endet im Escape", "the JSON data is damaged" },
+        { "Text endet im Text", "the JSON data is damaged" },
+        { "Text endet vor dem Wert", "the JSON data is damaged" },
+        { "Zahl erwartet", "the JSON data is damaged" },
+        { "Zeichen nach dem Wert", "the JSON data is damaged" },
+        { "Ziffer im Exponenten erwartet", "the JSON data is damaged" },
+        { "Ziffer nach dem Punkt erwartet", "the JSON data is damaged" },
+        { "einzelnes Ersatzzeichen", "the JSON data is damaged" },
+        { "unbekanntes Wort", "the JSON data is damaged" },
+        { "ungueltiges Escape", "the JSON data is damaged" },
+        { "ungueltiges UTF-8", "the JSON data is damaged" },
+        { "ungueltiges \\u-Escape", "the JSON data is damaged" },
+        // XML.
+        { "XML nicht lesbar: NAME", "the XML is malformed" },
+        { "Keine XML-Bytes", "the file holds no XML" },
+        { "Kein Wurzelelement", "the XML is malformed" },
+        { "Mehr als ein Wurzelelement", "the XML is malformed" },
+        { "Nicht erlaubter XML-Knoten vor der Wurzel", "the XML is malformed" },
+        { "Nicht erlaubter XML-Knoten", "the XML is malformed" },
+        { "Nicht erlaubter XML-Name", "the XML is malformed" },
+        { "Nicht erlaubtes XML-Attribut", "the XML is malformed" },
+        { "Doppeltes XML-Attribut", "the XML is malformed" },
+        { "Gemischter Inhalt", "the XML is malformed" },
+        { "Unbekannte oder verbotene Ersetzung", "the XML is malformed" },
+        { "Ungueltiges UTF-8 oder verbotenes XML-Zeichen", "the XML is malformed" },
+        // REAPER's project text, line by line.
+        { "Zeile 1: REAPER_PROJECT fehlt", "not a REAPER project" },
+        { "Zeile COUNT: > ohne Block", "line COUNT: the project text is malformed" },
+        { "Zeile COUNT: Block nicht geschlossen", "line COUNT: the project text is malformed" },
+        { "Zeile COUNT: Blockende ungueltig", "line COUNT: the project text is malformed" },
+        { "Zeile COUNT: Anfuehrungszeichen offen", "line COUNT: the project text is malformed" },
+        { "Zeile COUNT: Zahl fehlt", "line COUNT: the project text is malformed" },
+        { "Zeile COUNT: keine Zahl: NAME", "line COUNT: the project text is malformed" },
+        { "Zeile COUNT: ausserhalb des Projekts", "line COUNT: the project text is malformed" },
+        { "Zeile COUNT: IGNTEMPO ungueltig", "line COUNT: the project text is malformed" },
+        // Live's binary sets.
+        { "altes Binaerformat: DETAIL", "old binary format: DETAIL" },
+        { "no header ab 1e 56 78 or 1e 12 34", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "root is NAME, not LiveDocument", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "build plan has no name before byte COUNT", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "class has no build plan: NAME", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "class name is not ASCII at byte COUNT", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "class reference does not start with 00 before byte COUNT",
+          "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "collection class used as an entry: NAME", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "collection kind -2 has COUNT entries", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "count NAME does not fit NAME", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "duplicate build plan: NAME", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "extra data after the last value at byte COUNT",
+          "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "text extends past end of file at byte COUNT",
+          "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "text is not valid UTF-16 at byte COUNT", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "value extends past end of file at byte COUNT",
+          "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "type marker NAME at NAME.NAME differs from measurement",
+          "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "unknown type marker NAME at NAME.NAME", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "unknown type marker NAME", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "unknown collection kind NAME at NAME", "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "yes/no field has value NAME before byte COUNT",
+          "the Live set's binary data is damaged or in a form Sarnik does not know" },
+        { "NAME: COUNT NAME nodes", "the set is not built as Live builds its sets" },
+        // Bitwig's object stream.
+        { "keine BtWg-Datei", "not a Bitwig project file" },
+        { "Wurzel ist kein Bitwig-Dokument", "not a Bitwig project file" },
+        { "keine Bitwig-Projektdatei, sondern NAME", "not a Bitwig project file" },
+        { "Bitwig-Version fehlt im Angabenblock", "the file does not name its Bitwig version" },
+        { "das Dokument hat keine Spurgruppe", "the project has no tracks" },
+        { "Bitwig-Datei nur teilweise gelesen: der Objektstrom endet bei COUNT statt bei COUNT",
+          "the Bitwig file could be read only in part: its object stream ends early" },
+        { "Kopf enthaelt keine Hexziffer", "the Bitwig object stream is damaged" },
+        { "Kopf zeigt hinter das Dateiende", "the Bitwig object stream is damaged" },
+        { "Formatversion COUNT ist unbekannt", "the Bitwig object stream is damaged" },
+        { "kein Wurzelobjekt", "the Bitwig object stream is damaged" },
+        { "Verweis auf Objekt COUNT, das es nicht gibt", "the Bitwig object stream is damaged" },
+        { "Zeichenkettenmodus COUNT ist unbekannt", "the Bitwig object stream is damaged" },
+        { "unbekannter Feldtyp NAME", "the Bitwig object stream is damaged" },
+        { "unbekannter Kartentyp NAME", "the Bitwig object stream is damaged" },
+        // FL Studio's event stream.
+        { "kein FLdt hinter dem Kopf", "the FL Studio event stream is damaged" },
+        { "FLdt nennt COUNT Byte, die Datei hat nur noch COUNT", "the FL Studio event stream is damaged" },
+        { "Kopflaenge ist COUNT, erwartet 6", "the FL Studio event stream is damaged" },
+        { "zu kurz fuer den Kopf: COUNT Byte", "the FL Studio event stream is damaged" },
+        { "Ereignis 0xNAME will COUNT Byte, es sind nur noch COUNT", "the FL Studio event stream is damaged" },
+        { "die Laengenzahl ist unplausibel lang", "the FL Studio event stream is damaged" },
+        { "die Laengenzahl laeuft ueber das Stromende hinaus", "the FL Studio event stream is damaged" },
+        { "Bytes NAME", "the FL Studio event stream is damaged" },
+        { "Marker: Zeit nicht schreibbar", "a time or length in the project cannot be written" },
+        { "Muster COUNT: Zeit oder Dauer nicht schreibbar", "a time or length in the project cannot be written" },
+        { "Playlist-Eintrag COUNT: Zeit oder Dauer nicht schreibbar", "a time or length in the project cannot be written" },
+        // Cubase's archive.
+        { "Arrangement1 archive is missing", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "Drum pattern byte COUNTDETAIL", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "FNPath boundary exceeded", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "FNPath is missing", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "MPatternEvent is longer than its values", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "hitpoint count exceeds PAudioClip", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "invalid marker time", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "invalid track fields", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "track boundary exceeded", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "unknown track field type", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "warp scale class", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "warp scale points", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "warp scale size", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "warp scale type", "the Cubase project data is damaged or in a form Sarnik does not know" },
+        { "keine Cubase-ARR-Datei", "not a Cubase arrangement file" },
+        { "Cubase-ARR-Datei nicht lesbar", "the Cubase arrangement file could not be read" },
+        // Logic's project data and the property lists of packages.
+        { "byte 0: Logic header not readable", "the Logic project data is damaged" },
+        { "byte 16: file is cut off", "the Logic project data is damaged" },
+        { "block header is cut off", "the Logic project data is damaged" },
+        { "block length beyond the end of the file", "the Logic project data is damaged" },
+        { "ProjectData is too short", "the Logic project data is damaged" },
+        { "ProjectData block header is incomplete", "the Logic project data is damaged" },
+        { "ProjectData block payload is incomplete", "the Logic project data is damaged" },
+        { "projectData: not an NSKeyedArchiver", "the Logic project data is damaged" },
+        { "projectData: song block is missing", "the Logic project data is damaged" },
+        { "property list: dictionary is cut off", "the package's property list is damaged" },
+        { "property list: no binary property list header", "the package's property list is damaged" },
+        { "property list: top object is not a dictionary", "the package's property list is damaged" },
+        { "property list: trailer out of range", "the package's property list is damaged" },
+        // MPC.
+        { "data object is missing", "the MPC 3 project is damaged or saved in a form Sarnik does not know" },
+        { "unrecognized header", "the MPC 3 project is damaged or saved in a form Sarnik does not know" },
+        { "MPC 3 project", "the MPC 3 project is damaged or saved in a form Sarnik does not know" },
+        { "sequence file is corrupt: NAME", "a sequence file is corrupt" },
+        // Maschine.
+        { "Maschine archive not readable: NAME", "the Maschine project is saved in a form Sarnik cannot read reliably" },
+        // Reason.
+        { "not a Reason song", "not a Reason song" },
+        { "song part damaged", "a part of the song is damaged" },
+        { "version unclear", "the Reason version of the song is unclear" },
+        { "note value cannot be written", "a note value cannot be written" },
+        { "tempo cannot be written", "the tempo cannot be written" },
+        // Others, one format each.
+        { "Not a Digital Performer project", "not a Digital Performer project" },
+        { "Digital Performer file is too short", "the Digital Performer file is too short" },
+        { "Not a MorningDAW project", "not a MorningDAW project" },
+        { "kein Projekt", "the file holds no project" },
+        { "no readable project was built", "no readable project could be built" },
+        { "no project was built", "no readable project could be built" },
+        { "the Tracktion edit could not be converted", "the Tracktion edit could not be converted" },
+        { "the project has no readable notes or audio clips", "the project has no readable notes or audio clips" },
+        { "Umwandlung ohne Dokument", "the conversion gave no project" },
+        { "Sampleaufloesung gescheitert: DETAIL", "the samples could not be found: DETAIL" },
+        { "unbekannte Ausnahme", "for an unknown reason" },
+        { "unknown failure", "for an unknown reason" },
+        { "not enough memory", "there is not enough memory" },
+    };
+    return rows;
+}
+
+/** Text with one element per character, so that a place in it is reached at once. */
+using Characters = std::basic_string<juce::juce_wchar>;
+
+Characters characters (const juce::String& text)
+{
+    Characters out;
+    for (auto at = text.getCharPointer(); ! at.isEmpty();)
+        out.push_back (at.getAndAdvance());
+    return out;
+}
+
+/** Whether the text matches the pattern from the positions on; fills the values of its placeholders.
+    Each call takes a character or a placeholder of the pattern, so the depth is the pattern's length. */
+bool matchFrom (const Characters& pattern, std::size_t p, const Characters& text, std::size_t t, Fill& values)
+{
+    static const char* placeholders[] { "COUNT", "NAME", "DETAIL" };
+    if (p == pattern.size())
+        return t == text.size();
+    for (const auto* placeholder : placeholders)
+    {
+        const auto word = characters (placeholder);
+        if (pattern.compare (p, word.size(), word) != 0)
+            continue;
+        const auto next = p + word.size();
+        const bool count = juce::String (placeholder) == "COUNT";
+        // The shortest value that lets the rest match; a detail is the whole rest.
+        for (auto end = juce::String (placeholder) == "DETAIL" ? text.size() : t + 1; end <= text.size() && end > t; ++end)
+        {
+            if (count && (text[end - 1] < '0' || text[end - 1] > '9'))
+                break;
+            const auto before = values.size();
+            if (matchFrom (pattern, next, text, end, values))
+            {
+                juce::String value;
+                for (auto i = t; i < end; ++i)
+                    value += juce::String::charToString (text[i]);
+                values.insert (values.begin() + (std::ptrdiff_t) before, { placeholder, value });
+                return true;
+            }
+            values.resize (before);
+        }
+        return false;
+    }
+    if (t >= text.size() || pattern[p] != text[t])
+        return false;
+    return matchFrom (pattern, p + 1, text, t + 1, values);
+}
+
+/** Whether the whole text matches the pattern; fills the values of its placeholders. The readers'
+    refusals are short: a longer text is none of them, and is not searched. */
+bool matchesPattern (const juce::String& pattern, const juce::String& text, Fill& values)
+{
+    constexpr int longestRefusal = 4096;
+    return text.length() <= longestRefusal && matchFrom (characters (pattern), 0, characters (text), 0, values);
+}
+
+/** The positions readers add to a refusal ("an Stelle 12", "bei 0x1f", "(Byte 4, Ereignis 2)"). */
+const std::vector<const char*>& positionPatterns()
+{
+    static const std::vector<const char*> patterns { " an Stelle COUNT", " bei 0xNAME", " (Byte COUNT, Ereignis COUNT)" };
+    return patterns;
+}
+
+/** The text with the position a reader added to it cut off. */
+juce::String withoutPosition (const juce::String& text)
+{
+    for (const auto* pattern : positionPatterns())
+    {
+        const juce::String suffix (pattern);
+        const auto head = suffix.upToFirstOccurrenceOf (suffix.contains ("COUNT") ? "COUNT" : "NAME", false, false);
+        const auto at = text.lastIndexOf (head);
+        if (at <= 0)
+            continue;
+        Fill ignored;
+        if (matchesPattern (suffix, text.substring (at), ignored))
+            return text.substring (0, at);
+    }
+    return text;
+}
+
+/** The user text of a refusal that a row of refusalDetails knows; none for any other. */
+std::optional<juce::String> refusalText (const juce::String& detail)
+{
+    const auto bare = withoutPosition (detail);
+    for (const auto& row : refusalDetails())
+    {
+        Fill values;
+        const auto pattern = utf8 (row.pattern);
+        if (! matchesPattern (pattern, bare, values) && ! matchesPattern (pattern, detail, values))
+            continue;
+        for (auto& [name, value] : values)
+            if (juce::String (name) == "DETAIL")
+                value = archiveErrorText (value);
+        return fillTemplate (row.userText, values);
+    }
+    return std::nullopt;
+}
+
 juce::String joinLines (const juce::StringArray& lines)
 {
     return lines.joinIntoString ("\r\n");
@@ -359,6 +661,8 @@ juce::String importErrorText (const juce::String& error)
                                  { { "DAW", row.daw },
                                    { "DETAIL", archiveErrorText (error.substring (notConvertible.length())) } });
     }
+    if (const auto known = refusalText (error))
+        return *known;
     // The stored text stays in the log and the mail; the window gets no German.
     return looksUntranslated (error) ? juce::translate ("the file could not be read") : error;
 }
@@ -377,6 +681,36 @@ juce::StringArray importErrorPrefixes()
         prefixes.add (juce::String (row.notConvertible) + " nicht umwandelbar: ");
     }
     return prefixes;
+}
+
+std::vector<std::pair<juce::String, juce::String>> knownRefusals()
+{
+    std::vector<std::pair<juce::String, juce::String>> known;
+    known.emplace_back ("LUNA database is cut off", "DAW file not readable: DETAIL");
+    for (const auto& rule : errorRules())
+        known.emplace_back (juce::String (rule.match) + (rule.exact ? "" : "DETAIL"), rule.userTemplate);
+    for (const auto& row : workstations())
+    {
+        if (juce::String (row.audio).isNotEmpty())
+            known.emplace_back (juce::String (row.audio) + ": DETAIL", "DAW audio: DETAIL");
+        known.emplace_back (juce::String (row.unreadable) + " nicht lesbar: DETAIL", "DAW file not readable: DETAIL");
+        known.emplace_back (juce::String (row.notConvertible) + " nicht umwandelbar: DETAIL",
+                            "DAW cannot be converted: DETAIL");
+    }
+    known.emplace_back ("Archive byte COUNT: DETAIL", "archive byte BYTE: DETAIL");
+    known.emplace_back ("file is cut off at byte COUNT", "the file is cut off at byte BYTE");
+    known.emplace_back ("invalid CPR container NAME", "invalid CPR container KIND");
+    known.emplace_back ("unknown CPR header: NAME", "unknown CPR header: KIND");
+    known.emplace_back (utf8 ("Tracker-Format nicht unterstützt: NAME"), "tracker format not supported: FORMAT");
+    for (const auto* text : selfTranslatedDetails())
+        known.emplace_back (utf8 (text), utf8 (text));
+    for (const auto& [text, userText] : renamedDetails())
+        known.emplace_back (utf8 (text), userText);
+    for (const auto& row : refusalDetails())
+        known.emplace_back (utf8 (row.pattern), row.userText);
+    for (const auto* position : positionPatterns())
+        known.emplace_back (position, juce::String());
+    return known;
 }
 
 juce::String readerErrorText (const juce::String& text)
@@ -428,6 +762,8 @@ juce::String archiveErrorText (const juce::String& detail)
         return fillTemplate ("tracker format not supported: FORMAT",
                              { { "FORMAT", detail.fromFirstOccurrenceOf (": ", false, false) } });
 
+    if (const auto known = refusalText (detail))
+        return *known;
     return looksUntranslated (detail) ? juce::translate ("its contents could not be interpreted") : detail;
 }
 

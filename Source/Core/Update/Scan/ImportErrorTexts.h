@@ -17,6 +17,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace sarnik
@@ -73,6 +74,12 @@ juce::String archiveErrorText (const juce::String& detail);
 /** Every start of a stored error text that importErrorText knows where a
     reader's detail follows (not a path or a name), exact texts included. */
 juce::StringArray importErrorPrefixes();
+
+/** Every refusal text of the readers that importErrorText knows, as the readers
+    write it or as a pattern (COUNT a number, NAME any text, DETAIL a detail of
+    its own), with the English source of its user text; the positions readers
+    add to a refusal come with an empty user text. */
+std::vector<std::pair<juce::String, juce::String>> knownRefusals();
 
 /** importErrorText of a text that starts with one of importErrorPrefixes (a
     reader's error passed on by a later step), else the text unchanged: a

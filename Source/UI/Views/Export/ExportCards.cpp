@@ -255,6 +255,12 @@ int ExportFeatureBand::labelColumnWidth()
     return (int) std::ceil (widest) + 14;
 }
 
+int ExportFeatureBand::singleLinesHeight()
+{
+    const int lh = (int) std::ceil (uiFont (12.0f, false).getHeight());
+    return 6 + 3 * (lh + 2) + 4 + 20;
+}
+
 ExportFeatureBand::Layout ExportFeatureBand::layoutFeatures (int width) const
 {
     Layout layout;

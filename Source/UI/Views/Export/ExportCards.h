@@ -85,6 +85,8 @@ public:
     const std::vector<ExportFeature>& features() const { return items; }
     Layout layoutFeatures (int width) const;
     int preferredHeight (int width) const { return layoutFeatures (width).total + 20; }
+    /** preferredHeight of a band with one line at each of its three levels. */
+    static int singleLinesHeight();
 
     /** "COMPLETE", "PARTLY" or "NOT INCLUDED", translated first. */
     static juce::String featureLevelName (int level);

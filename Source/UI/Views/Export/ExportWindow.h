@@ -117,6 +117,8 @@ public:
     /** The target's tracks get an instrument, chosen in the panel. */
     static bool showsInstrument (int target);
     int sectionHeight (int section, int contentWidth) const;
+    /** The same with the switches of the MIDI and audio files as tracks or as clips. */
+    int sectionHeight (int section, int contentWidth, bool tracks) const;
     int contentHeightFor (int width) const;
     int exportAsIndex() const { return exportAs.getSelectedIndex(); }
     int selectedScope() const { return scopeIndex; }

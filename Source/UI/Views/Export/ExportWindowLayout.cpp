@@ -85,16 +85,21 @@ juce::Rectangle<int> ExportWindow::toggleLabelBounds (const SarnikToggle& toggle
 
 int ExportWindow::sectionHeight (int section, int contentWidth) const
 {
+    return sectionHeight (section, contentWidth, exportAs.getSelectedIndex() == 1);
+}
+
+int ExportWindow::sectionHeight (int section, int contentWidth, bool tracks) const
+{
     switch (section)
     {
     case 0: return 90;
-    case 1: return band.preferredHeight (contentWidth) + 113;
+    // Every target's band fits the same room, so that the sections below keep their place.
+    case 1: return std::max (band.preferredHeight (contentWidth), ExportFeatureBand::singleLinesHeight()) + 113;
     case 2: return 84;
     case 3: return 70;
     case 4: return 92;
     case 5:
     {
-        const bool tracks = exportAs.getSelectedIndex() == 1;
         const juce::StringArray labels = tracks ? juce::StringArray { switchText (0), switchText (2), switchText (3),
                                                                       switchText (5) }
                                                 : juce::StringArray { switchText (1), switchText (4), switchText (5) };
@@ -121,15 +126,28 @@ int ExportWindow::contentHeightFor (int width) const
     if (finished)
         return 520;
     const int contentWidth = std::min (width - 24, 1000) - 48;
+    // Each section a target can show with any scope: the tempo section comes with several projects
+    // or open tempo changes, the switches of the MIDI and audio files in two forms.
     const auto heightOf = [&] (int target)
     {
         int height = target != 0 ? 164 : 192;
-        for (const int section : sectionsFor (target))
-            if (section != 6)
-                height += sectionHeight (section, contentWidth) + 20;
+        std::vector<int> sections { 0, 1 };
+        if (target == 0)
+            sections.push_back (5);
+        else
+        {
+            if (showsInstrument (target) || (target == targetId && instrumentShown))
+                sections.push_back (2);
+            sections.push_back (3);
+            sections.push_back (4);
+        }
+        for (const int section : sections)
+            height += std::max (sectionHeight (section, contentWidth, false), sectionHeight (section, contentWidth, true))
+                      + 20;
         return height;
     };
-    // The card is as tall as the tallest target needs, so that the Export button stays in place as the target changes.
+    // The card is as tall as the tallest target needs with any scope, so that the Export button stays in
+    // place as the scope or the target changes.
     int count = 0;
     const auto* targets = exportTargets (count);
     int height = heightOf (0);

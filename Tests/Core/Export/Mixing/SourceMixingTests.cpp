@@ -288,14 +288,14 @@ TEST (AbletonSourceMixing, MixerLanesOfEveryLiveLayout)
     const std::vector<Case> cases{
         {"Live 9: the parameters' own events", "",
          parameter ("Volume", "20", volume9, true) + parameter ("Speaker", "22", speaker9, true), "0.0000:1.0000h 32.0000:1.0000 64.0000:0.5000 ",
-         "<none>", "0.0000:0.0000h 8.0000:1.0000h ", {"Keys / Cutoff: Device parameter automation was not exported"}},
+         "<none>", "0.0000:0.0000h 8.0000:1.0000h ", {"Keys / AutoFilter / Cutoff: Device parameter automation was not exported"}},
         {"Live 11: envelopes", envelope ("20", volume11) + envelope ("21", pan11),
          parameter ("Volume", "20", "", false) + parameter ("Pan", "21", "", false), "0.0000:0.2500 16.0000:0.7500 ",
          "0.0000:0.5000h 4.0000:0.0000 ", "<none>",
          {"Keys: Curved stretches of the automation were read as straight lines",
-          "Keys / Cutoff: Device parameter automation was not exported"}},
+          "Keys / AutoFilter / Cutoff: Device parameter automation was not exported"}},
         {"both: the envelope wins", envelope ("20", volume11), parameter ("Volume", "20", volume9, true),
-         "0.0000:0.2500 16.0000:0.7500 ", "<none>", "<none>", {"Keys / Cutoff: Device parameter automation was not exported"}},
+         "0.0000:0.2500 16.0000:0.7500 ", "<none>", "<none>", {"Keys / AutoFilter / Cutoff: Device parameter automation was not exported"}},
     };
     for (const auto& c : cases)
     {

@@ -134,6 +134,52 @@ const XmlNode* channelOf (const XmlNode& project, const std::string& trackName)
     return nullptr;
 }
 
+/** A project without notes or clips whose one track moves its volume, pan and mute. */
+const char* const lanesOnlyProject = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Project version="1.0">
+  <Application name="Test" version="1"/>
+  <Transport><Tempo id="t0" unit="bpm" value="120"/><TimeSignature id="ts0" numerator="4" denominator="4"/></Transport>
+  <Structure>
+    <Track id="pad" name="Pad" contentType="audio" loaded="true">
+      <Channel id="chPad" role="regular">
+        <Mute id="mPad" value="false"/>
+        <Pan id="pPad" unit="normalized" value="0.5"/>
+        <Volume id="vPad" unit="linear" value="0.7"/>
+      </Channel>
+    </Track>
+  </Structure>
+  <Arrangement id="arr">
+    <Lanes id="lanes" timeUnit="beats">
+      <Lanes id="lPad" track="pad">
+        <Points id="aVol"><Target parameter="vPad"/><RealPoint time="0" value="0.7" interpolation="linear"/>
+          <RealPoint time="4" value="0.2" interpolation="linear"/></Points>
+        <Points id="aPan"><Target parameter="pPad"/><RealPoint time="0" value="0.5" interpolation="linear"/>
+          <RealPoint time="4" value="0.9" interpolation="linear"/></Points>
+        <Points id="aMute"><Target parameter="mPad"/><BoolPoint time="0" value="false"/><BoolPoint time="2" value="true"/></Points>
+      </Lanes>
+    </Lanes>
+  </Arrangement>
+</Project>
+)";
+
+std::int64_t storeDawproject (ExportLibrary& library, const char* name, const char* xml)
+{
+    const auto file = library.sources().getChildFile (juce::String (name) + ".dawproject");
+    const auto bytes = test::ZipWriter().add ("project.xml", std::string (xml)).bytes();
+    EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    return library.store (file);
+}
+
+/** The items of the lines of what was left out, with their reasons. */
+std::vector<std::pair<juce::String, juce::String>> omissionLines (const juce::String& report)
+{
+    std::vector<std::pair<juce::String, juce::String>> lines;
+    for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
+        if (const auto parts = splitReportOmissionLine (line))
+            lines.emplace_back (parts->item, parts->reason);
+    return lines;
+}
+
 std::int64_t storeMixerProject (ExportLibrary& library)
 {
     const auto file = library.sources().getChildFile ("mix.dawproject");
@@ -675,4 +721,91 @@ TEST (ProjectExportMixing, TheMasterReceivesAndStaticVolumeOfAReaperProjectReach
     }
 }
 
+} // namespace sarnik
+
+namespace sarnik
+{
+TEST (ProjectExportMixing, AWrittenLaneIsAWrittenItemOfTheReport)
+{
+    ExportLibrary library;
+    const auto id = storeDawproject (library, "lanes", lanesOnlyProject);
+    ASSERT_NE (id, 0);
+    const struct
+    {
+        ExportFormat format;
+        int lanes;
+    } cases[] = {
+        {ExportFormat::reaperProject, 3},
+        {ExportFormat::dawProject, 3},
+        {ExportFormat::abletonLiveSet, 3},
+        // These carry no automation and name each lane as left out.
+        {ExportFormat::flStudioProject, 0},
+        {ExportFormat::logicProProject, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (exportFormatName (c.format));
+        const auto exported = exportAs (library, id, c.format);
+        EXPECT_EQ (exported.result.writtenItems, c.lanes);
+        const auto summary = reportLinesAfter (exported.report, "Summary");
+        EXPECT_TRUE (summary.contains ("Written items: " + juce::String (c.lanes))) << exported.report;
+        EXPECT_EQ (summary.contains ("Automation lanes: 3"), c.lanes == 3) << exported.report;
+        if (c.lanes == 0)
+            EXPECT_TRUE (reportNames (exported.report, "Pad", "Pan automation was not exported")) << exported.report;
+    }
+}
+
+TEST (ProjectExportMixing, LanesLeftOutAreNamedByTrackDeviceAndParameter)
+{
+    // Live sets whose devices are automated, on tracks and on the master; a Live 8 set names its tracks
+    // by their user names only. The devices are named as the library's device list names them.
+    const struct
+    {
+        const char* fixture;
+        juce::StringArray items;
+    } cases[] = {
+        {"live9-patch-2-0point.als",
+         {"1-offline panda rack / Sampler / Volume", "3-Audio / Reverb / MixDirect", "Master / AutoFilter / On",
+          "funk samp2 / AutoFilter / Cutoff", "funk samp2 / AutoFilter / FilterType",
+          "junio chords / AutoFilter / Cutoff"}},
+        {"live8-patch-markers-auto.als", {"pad / Compressor / On", "pad / Compressor / On"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fixture);
+        const auto file = test::fixtureFile ("ableton", c.fixture);
+        if (test::fixtureMissing (file))
+            GTEST_SKIP();
+        ExportLibrary library;
+        const auto id = library.store (file);
+        ASSERT_NE (id, 0);
+        const auto exported = exportAs (library, id, ExportFormat::reaperProject);
+        juce::StringArray items;
+        for (const auto& [item, reason] : omissionLines (exported.report))
+            if (reason == "Device parameter automation was not exported")
+                items.add (item);
+        items.sort (false);
+        EXPECT_EQ (items, c.items) << exported.report;
+    }
+}
+
+TEST (ProjectExportMixing, ASendOfAnEffectTrackToItselfIsSaidToGoToItsOwnTrack)
+{
+    // Bitwig writes a send on each effect track that aims at that same track.
+    const auto file = test::fixtureFile ("dawproject", "note-regions.dawproject");
+    if (test::fixtureMissing (file))
+        GTEST_SKIP();
+    ExportLibrary library;
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+    for (const auto format : {ExportFormat::reaperProject, ExportFormat::dawProject})
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        const auto exported = exportAs (library, id, format);
+        EXPECT_TRUE (reportNames (exported.report, "FX 1", "Send was not exported because it goes to its own track"))
+            << exported.report;
+        for (const auto& [item, reason] : omissionLines (exported.report))
+            EXPECT_NE (reason, "Send was not exported because its target is not a track in the project") << item;
+    }
+}
 } // namespace sarnik

@@ -238,11 +238,13 @@ TEST (ProjectFileExport, TracksModeSaysWhatAProjectHasNoTracksForAndKeepsUnpacke
         options.audioTracks = true;
         options.folderPerProject = true;
         int rendered = 0;
-        const StretchedSectionRenderer renderer = [&] (const ExportTimeline& timeline, const juce::File&,
+        const StretchedSectionRenderer renderer = [&] (const ExportTimeline& timeline, const juce::File& folder,
                                                        const std::string&, const std::function<bool()>&)
         {
             ++rendered;
             EXPECT_FALSE (timeline.tracks.at (0).audioSections.empty());
+            // As the audio tracks are: a file of its own in the project's folder.
+            EXPECT_TRUE (folder.getChildFile ("Audio tracks").getChildFile ("Track.wav").create().wasOk());
             SectionRenderOutcome outcome;
             outcome.written = 1;
             return outcome;
@@ -255,6 +257,10 @@ TEST (ProjectFileExport, TracksModeSaysWhatAProjectHasNoTracksForAndKeepsUnpacke
         EXPECT_EQ (result.tally.problems[0].message, c.message);
         for (const auto& path : filesBelow (library.target()))
             EXPECT_FALSE (path.contains ("Samples") || path.endsWith (".quelle")) << path;
+        // A kind of track the project has none of leaves no empty folder behind.
+        for (const auto& folder : library.target().findChildFiles (juce::File::findDirectories, true, "*"))
+            EXPECT_GT (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+                << folder.getRelativePathFrom (library.target());
     }
 }
 

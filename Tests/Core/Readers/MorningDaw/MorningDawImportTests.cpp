@@ -155,7 +155,7 @@ TEST (MorningDawImport, filesThatCannotBeConvertedFailWithTheirTexts)
     EXPECT_EQ (import (R"({"format":"mdproject","version":4,"songs":[{"lpb":4,"patterns":[{"rows":4,"cells":[{"t":0,"r":0,"note":60,"tm":[[0,0,256,1]]}]}],"order":[0]}]})"),
                "");
     EXPECT_EQ (importErrorText ("MorningDAW file not readable: Not a MorningDAW project"),
-               "MorningDAW file not readable: Not a MorningDAW project");
+               "MorningDAW file not readable: not a MorningDAW project");
     EXPECT_EQ (importErrorText ("MorningDAW cannot be converted: the project has no readable notes or audio clips"),
                "MorningDAW cannot be converted: the project has no readable notes or audio clips");
 }

@@ -4,7 +4,107 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+
 using namespace sarnik;
+
+namespace
+{
+/** The literal's bytes with the escapes the readers use undone. */
+std::string unescaped (const std::string& literal)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < literal.size(); ++i)
+    {
+        if (literal[i] != '\\' || i + 1 == literal.size())
+        {
+            bytes += literal[i];
+            continue;
+        }
+        const char next = literal[++i];
+        if (next == 'x')
+        {
+            std::size_t used = 0;
+            bytes += (char) std::stoi (literal.substr (i + 1, 2), &used, 16);
+            i += used;
+        }
+        else
+            bytes += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    }
+    return bytes;
+}
+
+/** Each string literal that the readers make a refusal of, by the file it is in: the literals that
+    begin, or are joined with "+" into, what is given to an error, a failure or a constant of such
+    texts, in the sources of the readers and the formats they read. */
+std::map<juce::String, juce::String> refusalLiteralsInSource()
+{
+    static const std::regex start (R"(\b(?:error|Error|failureText|message)\s*=(?!=)|\b(?:fail|failure|Failure|refuse)\s*\()"
+                                   R"(|\bconst\s+char\s*\*\s*const\s+\w*(?:Prefix|Message|Error|Failure|Text)\s*=)");
+    static const std::regex token (R"("(?:[^"\\]|\\.)*"|[A-Za-z_][A-Za-z_0-9:]*|==|!=|<=|>=|&&|\|\||[^\sA-Za-z_0-9])");
+    static const std::regex comments (R"(//[^\n]*|/\*[\s\S]*?\*/)");
+    std::map<juce::String, juce::String> found;
+    const auto sources = juce::File (SARNIK_TESTS_DIR).getSiblingFile ("Source").getChildFile ("Core");
+    for (const auto* folder : { "Readers", "Formats" })
+        for (const auto& file : sources.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
+        {
+            const auto text = std::regex_replace (file.loadFileAsString().toStdString(), comments, " ");
+            for (auto at = std::sregex_iterator (text.begin(), text.end(), start); at != std::sregex_iterator(); ++at)
+            {
+                int depth = 0;
+                std::vector<std::string> previous { "start" };
+                std::string joined;
+                bool joining = false;
+                const auto keep = [&]
+                {
+                    if (joining)
+                        found.emplace (juce::String::fromUTF8 (joined.c_str()), file.getFileName());
+                    joining = false;
+                    joined.clear();
+                };
+                const auto from = text.begin() + (at->position() + at->length());
+                for (auto t = std::sregex_iterator (from, text.end(), token); t != std::sregex_iterator(); ++t)
+                {
+                    const auto piece = t->str();
+                    if (piece.front() == '"')
+                    {
+                        // Literals side by side are one.
+                        if (previous.back().front() == '"' && joining)
+                            joined += unescaped (piece.substr (1, piece.size() - 2));
+                        else
+                        {
+                            keep();
+                            const auto& before = previous.back();
+                            const auto& earlier = previous.size() > 1 ? previous[previous.size() - 2] : before;
+                            joining = before == "start" || before == "+" || before == "?" || before == ":"
+                                      || (before == "(" && (earlier == "start" || earlier == "std::string"
+                                                            || earlier == "juce::String"));
+                            joined = unescaped (piece.substr (1, piece.size() - 2));
+                        }
+                        previous.push_back (piece);
+                        continue;
+                    }
+                    keep();
+                    if (piece == "(" || piece == "[" || piece == "{")
+                        ++depth;
+                    else if (piece == ")" || piece == "]" || piece == "}")
+                    {
+                        if (--depth < 0)
+                            break;
+                    }
+                    else if (depth == 0 && (piece == ";" || piece == ","))
+                        break;
+                    previous.push_back (piece);
+                }
+                keep();
+            }
+        }
+    return found;
+}
+} // namespace
 
 TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
 {
@@ -46,7 +146,7 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
         {"KCS-Datei ohne lesbare Note", "the Dr. T's KCS file contains no readable notes"},
         {"The Sidplayer file contains no readable notes", "the Sidplayer file contains no readable notes"},
         {"Digital Performer file not readable: Not a Digital Performer project",
-         "Digital Performer file not readable: Not a Digital Performer project"},
+         "Digital Performer file not readable: not a Digital Performer project"},
         {"Digital Performer cannot be converted: the project has no readable notes or audio clips",
          "Digital Performer cannot be converted: the project has no readable notes or audio clips"},
         {"Renoise file not readable: not a Renoise song file", "Renoise file not readable: not a Renoise song file"},
@@ -61,6 +161,18 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
          "unknown"},
         {"Kein lesbares XML: unbekannter Grund", "the file holds no readable XML: for an unknown reason"},
         {"Lesefehler: std::bad_alloc", "the reader failed: std::bad_alloc"},
+        // The limits that keep hostile files from using up the computer.
+        {"Kein lesbares XML: Zu viele XML-Elemente: mehr als 2000000",
+         "the file holds no readable XML: the file holds more than 2000000 XML elements"},
+        {"Zu viele Clips: mehr als 100000", "the project holds more than 100000 clips"},
+        {"REAPER-Datei nicht lesbar: Zu viele Zeilen: mehr als 5000000",
+         "REAPER file not readable: the file holds more than 5000000 lines"},
+        {"DAWproject file not readable: Eintrag project.xml ist groesser als die Grenze von 256 MiB",
+         "DAWproject file not readable: the entry project.xml is larger than the limit of 256 MiB"},
+        {"FL-Studio-Datei nicht lesbar: mehr als 16000000 Ereignisse (Byte 22, Ereignis 16000000)",
+         "FL Studio file not readable: the file holds more than 16000000 events"},
+        {"REAPER-Datei nicht lesbar: Zeile 7: Anfuehrungszeichen offen",
+         "REAPER file not readable: line 7: the project text is malformed"},
         // German that no rule knows still does not reach the window.
         {"Neue Sorte Fehler ohne Regel", "the file could not be read"},
         {"something no rule knows", "something no rule knows"},
@@ -179,3 +291,68 @@ TEST (ImportErrorTexts, theMailListsWhatFitsAndCountsTheRest)
     EXPECT_TRUE (folderMail.getParameterValues()[1].contains ("Folder failed: ~/Gone"));
 }
 
+
+TEST (ImportErrorTexts, EveryRefusalOfTheReadersHasATextInEveryLanguage)
+{
+    // The refusals as the readers' sources write them: each is known, alone or as a piece of a known pattern.
+    const auto known = knownRefusals();
+    const auto literals = refusalLiteralsInSource();
+    EXPECT_GT (literals.size(), 150u);
+    // A piece is known when a known refusal holds it, or when it is a known start with a known rest.
+    const std::function<bool (const juce::String&)> isKnown = [&known, &isKnown] (const juce::String& piece)
+    {
+        for (const auto& [refusal, userText] : known)
+        {
+            if (refusal.contains (piece))
+                return true;
+            const auto start = refusal.endsWith ("DETAIL") ? refusal.dropLastCharacters (6) : refusal;
+            if (start.endsWith (": ") && piece.startsWith (start) && piece.length() > start.length()
+                && isKnown (piece.substring (start.length())))
+                return true;
+        }
+        return false;
+    };
+    for (const auto& [literal, file] : literals)
+        if (literal.containsAnyOf ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+            EXPECT_TRUE (isKnown (literal)) << "no user text for \"" << literal << "\" of " << file;
+
+    // Each known refusal, with values in its places, is shown through a user text of its own: in a language
+    // that brackets every such text, a whole refusal alone or a detail after a reader's prefix shows brackets.
+    const auto filled = [] (juce::String pattern)
+    {
+        return pattern.replace ("COUNT", "12").replace ("NAME", "ABCD").replace ("DETAIL", "file is cut off");
+    };
+    juce::String bracketed;
+    for (const auto& entry : known)
+        if (entry.second.isNotEmpty())
+            bracketed << "\"" << entry.second << "\" = \"[" << entry.second << "]\"\n";
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (bracketed, false));
+    for (const auto& [refusal, userText] : known)
+    {
+        if (userText.isEmpty())
+            continue;
+        const auto sample = filled (refusal);
+        const auto alone = importErrorText (sample);
+        const auto asDetail = archiveErrorText (sample);
+        EXPECT_TRUE (alone.startsWithChar ('[') || asDetail.startsWithChar ('['))
+            << sample << " -> " << alone << " / " << asDetail;
+    }
+
+    // And each of those texts is there in every language the program has.
+    const auto localization = juce::File (SARNIK_TESTS_DIR).getSiblingFile ("Localization");
+    const auto files = localization.findChildFiles (juce::File::findFiles, false, "translation-*.txt");
+    ASSERT_GE (files.size(), 7);
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (file.loadFileAsString(), false));
+        const auto& mappings = juce::LocalisedStrings::getCurrentMappings()->getMappings();
+        for (const auto& [refusal, userText] : known)
+        {
+            if (userText.isEmpty())
+                continue;
+            EXPECT_TRUE (mappings.containsKey (userText)) << "\"" << userText << "\" of \"" << refusal << "\"";
+        }
+    }
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+}

@@ -95,6 +95,7 @@ void writeAbletonAutomation (juce::XmlElement& liveTrack, const ExportTrack& tra
             }
             addEvent (events, eventName, eventId, points[i].beat, value);
         }
+        ++result.automationLanesWritten;
         if (limited)
             omit (track, "Volume automation was cut to Live's range of -70 to +6 dB", result);
     }

@@ -506,7 +506,13 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
             destination = trackChannels[found->second]->getStringAttribute ("id");
         else if (const auto channel = channelIds.find (pending.destination); channel != channelIds.end())
             destination = channel->second;
-        if (destination.isEmpty() || destination == pending.owner)
+        if (destination.isNotEmpty() && destination == pending.owner)
+        {
+            omit (result, pending.trackName, "Send was not exported because it goes to its own track");
+            pending.sends->removeChildElement (pending.send, true);
+            continue;
+        }
+        if (destination.isEmpty())
         {
             omit (result, pending.trackName, "Send was not exported because its target is not a track in the project");
             pending.sends->removeChildElement (pending.send, true);
@@ -539,8 +545,11 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
                 continue;
             if (device && target.isEmpty())
                 omit (result, automation.laneName (tracks[i].name), "Device parameter automation was not exported");
-            else
+            else if (target.isNotEmpty())
+            {
                 addAutomationPoints (trackLanes, tracks[i], automation, target, ids, result);
+                ++result.automationLanesWritten;
+            }
         }
         if (tree.contiguousGroup[i])
             continue;

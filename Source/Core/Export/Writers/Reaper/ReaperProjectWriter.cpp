@@ -340,6 +340,12 @@ std::vector<std::vector<Receive>> sendReceives (const std::vector<const ExportTr
     for (std::size_t c = 0; c < n; ++c)
         for (const auto& send : tracks[c]->sends)
         {
+            if (routes[c].id == send.destination)
+            {
+                result.omissions.push_back (
+                    {tracks[c]->name, translated ("Send was not exported because it goes to its own track"), {}});
+                continue;
+            }
             std::optional<std::size_t> target;
             for (std::size_t t = 0; t < n && ! target; ++t)
                 if (t != c && routes[t].id == send.destination)

@@ -53,6 +53,8 @@ void appendParameterEnvelopes (std::string& out, const ExportTrack& track, std::
                 limited = limited || value < 0.0 || value > 1.0;
                 return std::clamp (value, 0.0, 1.0);
             });
+        if (written.points > 0)
+            ++result.automationLanesWritten;
         if (written.invalid)
             result.omissions.push_back (
                 {automation.laneName (track.name), translated ("Automation point has an invalid position or value"), {}});
@@ -91,6 +93,7 @@ ReaperEnvelopeWritten appendReaperEnvelope (std::string& out, std::string_view i
         const double reaperValue = value (point.value, written.limited);
         appendLine (out, inner, "PT " + formatReaperNumber (seconds) + " " + formatReaperNumber (reaperValue)
                                     + (point.hold ? " 1" : " 0"));
+        ++written.points;
     }
     appendLine (out, indent, ">");
     return written;

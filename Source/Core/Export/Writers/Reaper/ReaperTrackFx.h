@@ -39,6 +39,8 @@ struct ReaperEnvelopeWritten
     bool limited = false;
     /** Some point had no finite time or value and was left out. */
     bool invalid = false;
+    /** The points written. */
+    int points = 0;
 };
 
 /** Appends one envelope block: the header after "<", the fixed lines of an

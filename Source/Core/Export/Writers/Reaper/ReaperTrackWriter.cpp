@@ -387,6 +387,8 @@ void writeReaperEnvelopes (std::string& out, const ExportTrack& track, ReaperTra
                 limited = limited || value > 2.0;
                 return std::clamp (value, 0.0, 2.0);
             });
+        if (written.points > 0)
+            ++result.automationLanesWritten;
         if (written.limited)
             result.omissions.push_back (
                 {track.name, juce::translate ("Volume above +6 dB was limited to +6 dB").toStdString(), {}});
