@@ -2,8 +2,10 @@
 
 #include "Core/Plugins/ClapDescriptorReader.h"
 #include "Core/Plugins/PluginIdentity.h"
+#include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -166,6 +168,21 @@ void describeInstalledClapFiles (const InstalledPluginList& list, const juce::Fi
     reader.describeAndWait (files);
 }
 
+void learnInstalledVst3Facts (const InstalledPluginList& list, const juce::File& dataFolder,
+                              const juce::File& jobProgram)
+{
+    std::vector<juce::File> bundles;
+    for (const auto& entry : list.entries)
+        if (entry.format == "vst3" && entry.instrumentKind == 0 && juce::File::isAbsolutePath (entry.path))
+            if (const juce::File bundle (entry.path); std::find (bundles.begin(), bundles.end(), bundle) == bundles.end())
+                bundles.push_back (bundle);
+    if (bundles.empty() || dataFolder == juce::File())
+        return;
+    Vst3VendorReader reader (dataFolder.getChildFile ("vst3_vendors.tsv"));
+    reader.setJobProgram (jobProgram);
+    reader.refreshAndWait (bundles);
+}
+
 void fillClapEntriesFromTable (InstalledPluginList& list, const juce::File& dataFolder)
 {
     const ClapDescriptorReader reader (dataFolder.getChildFile ("clap_descriptors.tsv"));
@@ -194,6 +211,20 @@ void fillClapEntriesFromTable (InstalledPluginList& list, const juce::File& data
     }
     list.entries = std::move (entries);
     list.indexSimilarNames();
+}
+
+InstalledPluginList scanAndDescribeInstalledPlugins (const std::vector<std::string>& folders,
+                                                     const juce::File& dataFolder, const juce::File& jobProgram)
+{
+    auto list = scanInstalledPlugins (folders);
+    // Bundles that do not describe themselves, and CLAP plugins, are known by what a child of
+    // the program learns from them, from the first scan on.
+    learnInstalledVst3Facts (list, dataFolder, jobProgram);
+    fillVst3IdsFromTable (list, dataFolder);
+    describeInstalledClapFiles (list, dataFolder, jobProgram);
+    fillClapEntriesFromTable (list, dataFolder);
+    fillDeclaredKindsFromTables (list, dataFolder);
+    return list;
 }
 
 } // namespace sarnik

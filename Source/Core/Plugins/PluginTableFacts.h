@@ -46,6 +46,19 @@ void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& d
 void describeInstalledClapFiles (const InstalledPluginList& list, const juce::File& dataFolder,
                                  const juce::File& jobProgram);
 
+/** Asks, each in a child of the program (once per bundle until it changes), maker, class id,
+    kind and sub-categories of the installed VST3 bundles whose description tells no kind, so
+    that the scan knows every plugin's kind from its first run; keeps them in
+    "vst3_vendors.tsv" and waits; returns at once when the calling thread or its pool job is
+    asked to end. */
+void learnInstalledVst3Facts (const InstalledPluginList& list, const juce::File& dataFolder,
+                              const juce::File& jobProgram);
+
+/** The scan of the folders with everything the tables know or a child learns of each
+    plugin: class ids, CLAP descriptors, kinds and roles (what the plugin overview shows). */
+InstalledPluginList scanAndDescribeInstalledPlugins (const std::vector<std::string>& folders,
+                                                     const juce::File& dataFolder, const juce::File& jobProgram);
+
 /** Replaces each CLAP entry without an id by one entry per plugin its file holds, as
     the table describes them: "clap:" and the descriptor's id, its name (and name key),
     vendor and kind. A file the table does not know keeps its entry by file name. */

@@ -420,6 +420,14 @@ void Vst3VendorReader::refresh (const std::vector<juce::File>& plugins, std::fun
     job->startThread();
 }
 
+void Vst3VendorReader::refreshAndWait (const std::vector<juce::File>& plugins)
+{
+    refresh (plugins, {});
+    while (isJobRunning() && ! callerAskedToEnd())
+        job->waitForThreadToExit (50);
+    stopJob();
+}
+
 void Vst3VendorReader::stopJob()
 {
     if (job == nullptr)

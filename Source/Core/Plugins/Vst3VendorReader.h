@@ -93,6 +93,9 @@ public:
         none, nothing starts and the callback is never called. The callback is posted
         to the message thread after every 8 plugins and at the end. */
     void refresh (const std::vector<juce::File>& plugins, std::function<void()> completion);
+    /** refresh without a callback, waiting for the job on the calling thread; returns at once,
+        the job ended, when the calling thread or its pool job is asked to end. */
+    void refreshAndWait (const std::vector<juce::File>& plugins);
     /** Ends the job: its running child is killed, the table saved; its posted callbacks do nothing. */
     void stopJob();
     bool isJobRunning() const;
