@@ -356,6 +356,16 @@ std::string Vst3VendorReader::categoriesOf (const juce::File& plugin) const
     return categoriesFor (plugin, categories) && categories != "?" ? categories : std::string();
 }
 
+std::vector<juce::File> Vst3VendorReader::plugins() const
+{
+    std::vector<juce::File> files;
+    const std::lock_guard<std::mutex> hold (lock);
+    for (const auto& [path, entry] : entries)
+        if (juce::File::isAbsolutePath (path))
+            files.emplace_back (path);
+    return files;
+}
+
 Vst3VendorReader::~Vst3VendorReader()
 {
     stopJob();

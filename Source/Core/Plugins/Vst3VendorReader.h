@@ -76,6 +76,9 @@ public:
     /** The sub-categories; empty when there are none or they are not known. */
     std::string categoriesOf (const juce::File& plugin) const;
 
+    /** The plugins of the table, fresh or not, in path order. */
+    std::vector<juce::File> plugins() const;
+
     /** Vendor, kind, class id and sub-categories all known and fresh. */
     bool isComplete (const juce::File& plugin) const;
 

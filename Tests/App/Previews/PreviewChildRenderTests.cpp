@@ -194,6 +194,38 @@ TEST (PreviewChildRender, TheTracksStoredStateReachesThePlugin)
     EXPECT_FALSE (temp.file ("changed_cache").exists());
 }
 
+TEST (PreviewChildRender, ATrackThatKeptNoStateSoundsWithThePluginsDefaultsAndSaysSo)
+{
+    JobChildProgram child;
+    test::TempFolder temp;
+    namespace s = test::states;
+    const auto archive = s::dawprojectArchive (s::projectXml (s::track ("t1", s::device ("ClapPlugin", "org.sarnik.test.sine", ""))));
+    const auto file = temp.file ("No state.dawproject");
+    ASSERT_TRUE (file.replaceWithData (archive.data(), archive.size()));
+    auto request = sineRequest (temp.file ("preview_cache"));
+    request.defaultState = false;
+    request.project.path = file.getFullPathName().toStdString();
+    request.project.sourceFormat = "dawproject";
+    request.project.sourceChecksum = sha256Hex (archive);
+    request.item.trackKey = "t1";
+    const juce::String note = "No preset data was stored for this track. The plugin plays with its default settings.";
+    std::atomic<bool> cancel { false };
+
+    const auto first = renderPreviewInChild (request, cancel, {});
+    EXPECT_EQ (first.error, "");
+    EXPECT_EQ (first.note, note);
+    ASSERT_TRUE (first.file.existsAsFile());
+    EXPECT_GT (wavPeakLevel (first.file).value_or (-200.0), -40.0);
+    const auto again = renderPreviewInChild (request, cancel, {});
+    EXPECT_TRUE (again.cacheHit);
+    EXPECT_EQ (again.note, note);
+
+    const auto whole = renderWholeTrackInChild (request, temp.file ("whole.wav"), cancel, {}, 600.0);
+    EXPECT_EQ (whole.error, "");
+    EXPECT_EQ (whole.note, note);
+    EXPECT_TRUE (whole.file.existsAsFile());
+}
+
 TEST (PreviewChildRender, FailedRendersTable)
 {
     struct Case

@@ -55,6 +55,7 @@ using namespace sarnik::clap;
 #define KIND_ODD_NAMES 19
 #define KIND_WINDOW_EFFECT 20
 #define KIND_HUNGRY 21
+#define KIND_NOTE_DETECTOR 22
 
 #if TEST_CLAP_KIND == KIND_WINDOW || TEST_CLAP_KIND == KIND_WINDOW_EFFECT
 #define TEST_CLAP_HAS_WINDOW 1
@@ -70,6 +71,7 @@ const char* const instrumentFeatures[] = {"instrument", "synthesizer", nullptr};
 const char* const effectFeatures[] = {"audio-effect", nullptr};
 const char* const mixedFeatures[] = {"instrument", "audio-effect", nullptr};
 const char* const reverbFeatures[] = {"audio-effect", "stereo", "reverb", nullptr};
+const char* const detectorFeatures[] = {"note-detector", nullptr};
 
 struct Kind
 {
@@ -110,6 +112,11 @@ const Kind kinds[] = {
 #elif TEST_CLAP_KIND == KIND_WINDOW_EFFECT
 const Kind kinds[] = {
     {{version, "org.sarnik.test.windowfx", "Window Effect", "Sarnik Tests", "", "", "", "1.0", "", reverbFeatures}, 0, 2, 0.5f},
+};
+#elif TEST_CLAP_KIND == KIND_NOTE_DETECTOR
+// Neither instrument nor effect by its own word.
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.detector", "Detector", "Sarnik Tests", "", "", "", "1.0", "", detectorFeatures}, 2, 2, 0.0f},
 };
 #elif TEST_CLAP_KIND == KIND_ODD_NAMES
 // An escape sequence that colours, a bell, an OSC title, and U+202E that turns what follows around.

@@ -148,6 +148,9 @@ juce::String PluginSheetView::roleText (const PluginOverviewRow& row)
         return TRANS ("Instrument");
     if (row.installedRole == 2)
         return TRANS ("Effect");
+    // Neither, by its own word: a project's slot does not make it one.
+    if (row.installedRole == 3)
+        return TRANS ("Kind unknown");
     return row.usedAsInstrument ? TRANS ("Instrument") : row.usedAsEffect ? TRANS ("Effect") : juce::String();
 }
 

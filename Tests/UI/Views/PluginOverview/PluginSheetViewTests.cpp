@@ -427,6 +427,15 @@ TEST (PluginSheetView, TheRoleIsWhatTheInstalledPluginSaysBeforeHowAProjectUsedI
     EXPECT_EQ (PluginSheetView::roleText (row), "Instrument");
     row.installedRole = 0;
     EXPECT_EQ (PluginSheetView::roleText (row), "Effect") << "not known: the projects' use";
+    // A plugin that declares itself neither is neither, whatever slot a project put it in.
+    row.category = {};
+    row.installedRole = 3;
+    for (const bool instrument : {true, false})
+    {
+        row.usedAsInstrument = instrument;
+        row.usedAsEffect = ! instrument;
+        EXPECT_EQ (PluginSheetView::typeText (row), "Kind unknown") << instrument;
+    }
 }
 
 } // namespace
