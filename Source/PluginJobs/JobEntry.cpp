@@ -44,15 +44,24 @@ rlim_t memoryLimit = (rlim_t)defaultPluginJobMemoryLimit;
 // Read once at the start: the fault handler calls nothing that is not safe in a signal handler.
 unsigned long long pageBytes = 4096;
 
-/** The data size from statm in bytes, parsed by hand: only calls that are safe in a signal handler. */
-unsigned long long dataBytesInUse()
+/** A file of /proc/self, zero-ended in the buffer; the bytes read, 0 when none. Only calls that
+    are safe in a signal handler. */
+ssize_t readOwnProcFile (const char* path, char* text, std::size_t size)
 {
-    const int file = ::open ("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    const int file = ::open (path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return 0;
-    char text[128];
-    const auto got = ::read (file, text, sizeof (text) - 1);
+    const auto got = ::read (file, text, size - 1);
     ::close (file);
+    text[got > 0 ? got : 0] = 0;
+    return got > 0 ? got : 0;
+}
+
+/** The data size from statm in bytes, parsed by hand. */
+unsigned long long dataBytesInUse()
+{
+    char text[128];
+    const auto got = readOwnProcFile ("/proc/self/statm", text, sizeof (text));
     if (got <= 0)
         return 0;
     int field = 0;
@@ -130,15 +139,9 @@ rlim_t chosenMemoryLimit()
     /proc/self/status) in bytes; 0 when it cannot be read. Shared memory is no data. */
 unsigned long long residentMemoryBytes()
 {
-    const int file = ::open ("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return 0;
     char text[8192];
-    const auto got = ::read (file, text, sizeof (text) - 1);
-    ::close (file);
-    if (got <= 0)
+    if (readOwnProcFile ("/proc/self/status", text, sizeof (text)) <= 0)
         return 0;
-    text[got] = 0;
     unsigned long long total = 0;
     for (const char* field : {"\nRssAnon:", "\nRssShmem:"})
         if (const char* at = std::strstr (text, field))

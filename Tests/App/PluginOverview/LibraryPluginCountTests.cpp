@@ -8,6 +8,7 @@
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Plugins/PluginScan.h"
+#include "Support/InstalledEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -151,15 +152,8 @@ TEST (LibraryPluginCount, aPluginMatchedByItsIdIsThatPluginWithItsFileDateAndNam
     ASSERT_TRUE (plugin.getParentDirectory().createDirectory() && plugin.replaceWithText ("module"));
     InstalledPluginList installed;
     installed.scanned = true;
-    InstalledPlugin entry;
-    entry.format = "clap";
-    entry.pluginId = "clap:org.sarnik.test.sine";
-    entry.name = "Test Sine";
-    entry.nameKey = "testsine";
-    entry.vendor = "Sarnik Tests";
-    entry.path = plugin.getFullPathName().toStdString();
-    entry.instrumentKind = 1;
-    installed.entries.push_back (entry);
+    installed.entries = {installedEntry ("clap", "clap:org.sarnik.test.sine", "Test Sine", "Sarnik Tests",
+                                         plugin.getFullPathName().toStdString(), 1)};
 
     const auto counted = countLibraryPlugins (library.db, &installed);
     ASSERT_EQ (counted.error, "");

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace sarnik
@@ -148,15 +149,22 @@ TEST (PreviewChildRender, ACachedPreviewNeedsNoStateAndACancelledRequestStartsNo
     EXPECT_FALSE (temp.file ("other_cache").exists());
 }
 
-/** A stored DAWproject whose track "t1" holds the test sine with its gain as state. */
-PreviewRequest storedSineRequest (const test::TempFolder& temp, const juce::String& name, float gain)
+/** A stored DAWproject whose track "t1" holds the test sine with its gain as state, or with no
+    state at all. */
+PreviewRequest storedSineRequest (const test::TempFolder& temp, const juce::String& name, std::optional<float> gain)
 {
-    std::vector<std::uint8_t> state { 'G', 'A', 'I', 'N', 0, 0, 0, 0 };
-    std::memcpy (state.data() + 4, &gain, sizeof (gain));
     namespace s = test::states;
-    const auto archive = s::dawprojectArchive (
-        s::projectXml (s::track ("t1", s::device ("ClapPlugin", "org.sarnik.test.sine", s::statePath ("plugins/a.clap-preset")))),
-        { { "plugins/a.clap-preset", s::clapPreset ("org.sarnik.test.sine", state) } });
+    std::string archive;
+    if (gain.has_value())
+    {
+        std::vector<std::uint8_t> state { 'G', 'A', 'I', 'N', 0, 0, 0, 0 };
+        std::memcpy (state.data() + 4, &*gain, sizeof (float));
+        archive = s::dawprojectArchive (
+            s::projectXml (s::track ("t1", s::device ("ClapPlugin", "org.sarnik.test.sine", s::statePath ("plugins/a.clap-preset")))),
+            { { "plugins/a.clap-preset", s::clapPreset ("org.sarnik.test.sine", state) } });
+    }
+    else
+        archive = s::dawprojectArchive (s::projectXml (s::track ("t1", s::device ("ClapPlugin", "org.sarnik.test.sine", ""))));
     const auto file = temp.file (name + ".dawproject");
     EXPECT_TRUE (file.replaceWithData (archive.data(), archive.size()));
     auto request = sineRequest (temp.file ("preview_cache"));
@@ -198,16 +206,7 @@ TEST (PreviewChildRender, ATrackThatKeptNoStateSoundsWithThePluginsDefaultsAndSa
 {
     JobChildProgram child;
     test::TempFolder temp;
-    namespace s = test::states;
-    const auto archive = s::dawprojectArchive (s::projectXml (s::track ("t1", s::device ("ClapPlugin", "org.sarnik.test.sine", ""))));
-    const auto file = temp.file ("No state.dawproject");
-    ASSERT_TRUE (file.replaceWithData (archive.data(), archive.size()));
-    auto request = sineRequest (temp.file ("preview_cache"));
-    request.defaultState = false;
-    request.project.path = file.getFullPathName().toStdString();
-    request.project.sourceFormat = "dawproject";
-    request.project.sourceChecksum = sha256Hex (archive);
-    request.item.trackKey = "t1";
+    const auto request = storedSineRequest (temp, "No state", std::nullopt);
     const juce::String note = "No preset data was stored for this track. The plugin plays with its default settings.";
     std::atomic<bool> cancel { false };
 
