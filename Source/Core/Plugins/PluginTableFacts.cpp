@@ -193,10 +193,12 @@ void describeInstalledClapFiles (const InstalledPluginList& list, const juce::Fi
 void learnInstalledVst3Facts (const InstalledPluginList& list, const juce::File& dataFolder,
                               const juce::File& jobProgram)
 {
+    // A bundle without its binary cannot be loaded: no child is asked about it.
     std::vector<juce::File> bundles;
     for (const auto& entry : list.entries)
         if (entry.format == "vst3" && entry.instrumentKind == 0 && juce::File::isAbsolutePath (entry.path))
-            if (const juce::File bundle (entry.path); std::find (bundles.begin(), bundles.end(), bundle) == bundles.end())
+            if (const juce::File bundle (entry.path);
+                std::find (bundles.begin(), bundles.end(), bundle) == bundles.end() && ! bundleStamp (bundle).empty())
                 bundles.push_back (bundle);
     if (bundles.empty() || dataFolder == juce::File())
         return;
