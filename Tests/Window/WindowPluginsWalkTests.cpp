@@ -185,6 +185,19 @@ juce::File writeSetWithTheTestInstrument (const juce::File& folder, bool withSta
     return file;
 }
 
+/** The test instrument in the home folder's ".clap" folder, as a user installs it. */
+bool installTheTestInstrument (const juce::File& home, const juce::File& module)
+{
+    const auto installed = home.getChildFile (".clap/SineSynth.clap");
+    return installed.getParentDirectory().createDirectory() && module.copyFileTo (installed);
+}
+
+/** The program reads the songs' folder as the user's first choice, with that home and no sound device. */
+juce::StringArray programEnvironment (const juce::File& songs, const juce::File& home)
+{
+    return {"SARNIK_CHOOSER_ANSWER=" + songs.getFullPathName(), "HOME=" + home.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"};
+}
+
 /** The sound list's rows as the program builds them, read here from the program's library. */
 void fillTheSoundList (Mirror& mirror, const juce::File& data, const InstalledPluginList& installed, const juce::String& key)
 {
@@ -461,12 +474,9 @@ TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
     const auto songs = folder.file ("music/Sine songs");
     ASSERT_NE (writeSetWithTheTestInstrument (songs), juce::File());
     const auto home = folder.file ("home");
-    const auto installedModule = home.getChildFile (".clap/SineSynth.clap");
-    ASSERT_TRUE (installedModule.getParentDirectory().createDirectory());
-    ASSERT_TRUE (module.copyFileTo (installedModule));
+    ASSERT_TRUE (installTheTestInstrument (home, module));
     InProcessViews framework;
-    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + songs.getFullPathName(), "HOME=" + home.getFullPathName(),
-                                    "SARNIK_AUDIO_OFFLINE=1"});
+    ProgramRun run (x11, data, {}, programEnvironment (songs, home));
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
     ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found 1 | read 1")) << logLines (data).joinIntoString ("\n");
     const auto size = [&] { const auto i = x11.capture (win()); return juce::Point<int> (i.getWidth(), i.getHeight()); }();
@@ -563,12 +573,9 @@ TEST_F (WindowTest, TheTestInstrumentsTrackWithoutAStateIsPicturedAndPlayedWithI
     const auto songs = folder.file ("music/Sine songs");
     ASSERT_NE (writeSetWithTheTestInstrument (songs, false), juce::File());
     const auto home = folder.file ("home");
-    const auto installedModule = home.getChildFile (".clap/SineSynth.clap");
-    ASSERT_TRUE (installedModule.getParentDirectory().createDirectory());
-    ASSERT_TRUE (module.copyFileTo (installedModule));
+    ASSERT_TRUE (installTheTestInstrument (home, module));
     InProcessViews framework;
-    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + songs.getFullPathName(), "HOME=" + home.getFullPathName(),
-                                    "SARNIK_AUDIO_OFFLINE=1"});
+    ProgramRun run (x11, data, {}, programEnvironment (songs, home));
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
     ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found 1 | read 1")) << logLines (data).joinIntoString ("\n");
     const auto size = [&] { const auto i = x11.capture (win()); return juce::Point<int> (i.getWidth(), i.getHeight()); }();
