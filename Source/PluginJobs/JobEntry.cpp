@@ -8,13 +8,20 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <new>
+#include <optional>
+#include <thread>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The sanitizers' shadow memory counts as data: a sanitized job is not limited.
@@ -37,20 +44,26 @@ rlim_t memoryLimit = (rlim_t)defaultPluginJobMemoryLimit;
 // Read once at the start: the fault handler calls nothing that is not safe in a signal handler.
 unsigned long long pageBytes = 4096;
 
-/** Close to the memory limit: a fault now is most likely a plugin that did not check an allocation. */
-bool memoryAllButUsed()
+/** A file of /proc/self, zero-ended in the buffer; the bytes read, 0 when none. Only calls that
+    are safe in a signal handler. */
+ssize_t readOwnProcFile (const char* path, char* text, std::size_t size)
 {
-    if (SARNIK_JOB_SANITIZED)
-        return false;
-    // Only calls that are safe in a signal handler: the data size from statm, parsed by hand.
-    const int file = ::open ("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    const int file = ::open (path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
-        return false;
-    char text[128];
-    const auto got = ::read (file, text, sizeof (text) - 1);
+        return 0;
+    const auto got = ::read (file, text, size - 1);
     ::close (file);
+    text[got > 0 ? got : 0] = 0;
+    return got > 0 ? got : 0;
+}
+
+/** The data size from statm in bytes, parsed by hand. */
+unsigned long long dataBytesInUse()
+{
+    char text[128];
+    const auto got = readOwnProcFile ("/proc/self/statm", text, sizeof (text));
     if (got <= 0)
-        return false;
+        return 0;
     int field = 0;
     unsigned long long pages = 0;
     for (ssize_t i = 0; i < got && field <= 5; ++i)
@@ -60,34 +73,101 @@ bool memoryAllButUsed()
         else if (field == 5 && text[i] >= '0' && text[i] <= '9')
             pages = pages * 10 + (unsigned long long)(text[i] - '0');
     }
-    const auto used = pages * pageBytes;
-    return used + (64ull << 20) >= (unsigned long long)memoryLimit;
+    return pages * pageBytes;
+}
+
+/** A fault of a plugin that did not check an allocation: the faulting thread's last request for
+    memory was refused (its errno, taken before anything else in the handler), or the memory is
+    all but used up. A large request fails far from the limit, so the limit alone does not tell. */
+bool faultFromRefusedMemory (int faultErrno)
+{
+    if (SARNIK_JOB_SANITIZED)
+        return false;
+    if (faultErrno == ENOMEM)
+        return true;
+    return dataBytesInUse() + (64ull << 20) >= (unsigned long long)memoryLimit;
+}
+
+void endJobDescendants()
+{
+    if (pluginJobDescendantsMayLive())
+        endDescendants (getpid());
 }
 
 [[noreturn]] void endForMemory()
 {
-    endDescendants (getpid());
+    endJobDescendants();
     _exit (pluginJobMemoryExitCode);
 }
 
 void onFaultSignal (int signalNumber)
 {
-    if (memoryAllButUsed())
+    const int faultErrno = errno;
+    if (faultFromRefusedMemory (faultErrno))
         endForMemory();
     pluginJobCrashFilter (signalNumber);
 }
 
-/** The limit from the environment, else the default. */
+/** Digits alone, above 0 and within 64 bits: a sign, a fraction or an overflow is no limit. */
+std::optional<unsigned long long> memoryLimitFromText (const char* text)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const auto bytes = std::strtoull (text, &end, 10);
+    if (errno == ERANGE || end == text || *end != 0 || bytes == 0)
+        return std::nullopt;
+    return bytes;
+}
+
+/** The limit from the environment, else the default; a value that is no number of bytes
+    above 0 is said on the error output and gives the default. */
 rlim_t chosenMemoryLimit()
 {
-    if (const char* text = std::getenv (pluginJobMemoryLimitVariable); text != nullptr)
-    {
-        char* end = nullptr;
-        const auto bytes = std::strtoull (text, &end, 10);
-        if (end != text && *end == 0 && bytes > 0)
-            return (rlim_t)bytes;
-    }
+    const char* text = std::getenv (pluginJobMemoryLimitVariable);
+    if (text == nullptr)
+        return (rlim_t)defaultPluginJobMemoryLimit;
+    if (const auto bytes = memoryLimitFromText (text); bytes.has_value())
+        return (rlim_t)*bytes;
+    std::fprintf (stderr, "Plugin job | %s is no number of bytes; the default limit is used\n",
+                  pluginJobMemoryLimitVariable);
     return (rlim_t)defaultPluginJobMemoryLimit;
+}
+
+/** The anonymous and shared memory the job holds in residence (RssAnon and RssShmem of
+    /proc/self/status) in bytes; 0 when it cannot be read. Shared memory is no data. */
+unsigned long long residentMemoryBytes()
+{
+    char text[8192];
+    if (readOwnProcFile ("/proc/self/status", text, sizeof (text)) <= 0)
+        return 0;
+    unsigned long long total = 0;
+    for (const char* field : {"\nRssAnon:", "\nRssShmem:"})
+        if (const char* at = std::strstr (text, field))
+        {
+            unsigned long long kilobytes = 0;
+            for (at += std::strlen (field); *at == ' ' || *at == '\t'; ++at)
+                ;
+            for (; *at >= '0' && *at <= '9'; ++at)
+                kilobytes = kilobytes * 10 + (unsigned long long)(*at - '0');
+            total += kilobytes << 10;
+        }
+    return total;
+}
+
+/** The data limit does not reach shared mappings: a thread ends the job once what it holds in
+    memory of either kind passes the limit. */
+void watchResidentMemory()
+{
+    std::thread ([] {
+        for (;;)
+        {
+            if (residentMemoryBytes() > (unsigned long long)memoryLimit)
+                endForMemory();
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }).detach();
 }
 
 void onTerminate()
@@ -121,16 +201,35 @@ int runRender (bool clap, const std::vector<std::string>& arguments)
 }
 } // namespace
 
+bool pluginJobDescendantsMayLive()
+{
+#if JUCE_LINUX
+    const int saved = errno;
+    int reaper = 0;
+    bool may = true;
+    if (prctl (PR_GET_CHILD_SUBREAPER, &reaper, 0, 0, 0) == 0 && reaper != 0)
+    {
+        siginfo_t info {};
+        may = ! (waitid (P_ALL, 0, &info, WEXITED | WSTOPPED | WCONTINUED | WNOHANG | WNOWAIT) == -1
+                 && errno == ECHILD);
+    }
+    errno = saved;
+    return may;
+#else
+    return true;
+#endif
+}
+
 [[noreturn]] void pluginJobCrashFilter (int)
 {
-    endDescendants (getpid());
+    endJobDescendants();
     _exit (pluginJobCrashExitCode);
 }
 
 [[noreturn]] void endPluginJob (int exitCode)
 {
     std::fflush (nullptr);
-    endDescendants (getpid());
+    endJobDescendants();
     _exit (exitCode);
 }
 
@@ -152,11 +251,12 @@ void installPluginJobCrashFilter()
         const rlimit bounded{memoryLimit, memoryLimit};
         setrlimit (RLIMIT_DATA, &bounded);
         std::set_new_handler (endForMemory);
+        watchResidentMemory();
     }
     // A process the plugin starts in a session of its own would otherwise outlive the job,
     // also when the plugin ends the job with exit() itself.
     adoptOrphansBelow();
-    std::atexit ([] { endDescendants (getpid()); });
+    std::atexit ([] { endJobDescendants(); });
 
     static std::vector<char> alternateStack (std::max<std::size_t> (SIGSTKSZ, 64 * 1024));
     stack_t stack {};

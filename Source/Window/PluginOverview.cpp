@@ -111,13 +111,9 @@ void PluginOverview::refreshPluginOverview (bool force)
         [owner = juce::Component::SafePointer<MainContent> (&content), folders = pluginFolders,
          dataFolder = content.libraryStore().dataFolder()]
         {
-            auto list = scanInstalledPlugins (
-                pluginSearchFolders (folders != nullptr ? *folders : platform::systemPluginFolders()));
-            fillVst3IdsFromTable (list, dataFolder);
-            // CLAP plugins are known by their descriptors, which a child of this program reads.
-            describeInstalledClapFiles (list, dataFolder, pluginJobProgram());
-            fillClapEntriesFromTable (list, dataFolder);
-            fillDeclaredKindsFromTables (list, dataFolder);
+            auto list = scanAndDescribeInstalledPlugins (
+                pluginSearchFolders (folders != nullptr ? *folders : platform::systemPluginFolders()), dataFolder,
+                pluginJobProgram());
             auto held = std::make_shared<InstalledPluginList> (std::move (list));
             // A result that arrives after the main content has gone is dropped.
             platform::postToMessageThread (

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sarnik
 {
@@ -139,35 +141,49 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
     }
 }
 
-TEST (HostilePlugins, aPluginThatTakesMemoryWithoutEndEndsOnlyItsOwnJob)
+TEST (HostilePlugins, aJobEndsWithWhatItsPluginDidAndOnlyThatJobEnds)
 {
     TempFolder temp;
     const auto notes = writeNotes (temp, twoSeconds);
     // A small limit keeps the children light; without the variable it is 2 GiB.
     const auto limit = std::to_string (256 << 20);
     const ScopedEnvironment bound (pluginJobMemoryLimitVariable, limit.c_str());
-    const auto hungry = testClapPlugin ("Hungry").getFullPathName();
     struct Case
     {
+        const char* plugin;
         const char* way;
-        juce::StringArray arguments;
-        juce::File output;
+        bool render;
+        ChildRunOutcome outcome;
+        int exitCode;
     };
     const auto answer = temp.file ("answer.txt");
     const auto wav = temp.file ("out.wav");
-    const std::vector<Case> cases{
-        {"malloc", {"--clap-describe", hungry, answer.getFullPathName()}, answer},
-        {"new", {"--clap-describe", hungry, answer.getFullPathName()}, answer},
-        {"malloc", {"--clap-render", hungry, "-", notes.getFullPathName(), wav.getFullPathName()}, wav},
-        {"new", {"--clap-render", hungry, "-", notes.getFullPathName(), wav.getFullPathName()}, wav},
+    // Small blocks until the limit, through malloc and through new; one large request far
+    // below the limit that fails; shared memory, which the data limit does not reach; a crash.
+    const Case cases[] {
+        {"Hungry", "malloc", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "new", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "malloc", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "new", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "large", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "large", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "shared", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"CrashInit", nullptr, false, ChildRunOutcome::crashed, pluginJobCrashExitCode},
+        {"CrashInit", nullptr, true, ChildRunOutcome::crashed, pluginJobCrashExitCode},
     };
     for (const auto& c : cases)
     {
+        const auto plugin = testClapPlugin (c.plugin).getFullPathName();
+        const auto& output = c.render ? wav : answer;
+        const auto arguments = c.render ? juce::StringArray {"--clap-render", plugin, "-", notes.getFullPathName(),
+                                                             wav.getFullPathName()}
+                                        : juce::StringArray {"--clap-describe", plugin, answer.getFullPathName()};
+        const auto what = std::string (c.plugin) + " " + (c.way != nullptr ? c.way : "") + " " + arguments[0].toStdString();
         const ScopedEnvironment way ("SARNIK_TEST_CLAP_HUNGRY", c.way);
-        const auto end = runJobChild (c.arguments, c.output);
-        EXPECT_EQ (end.outcome, ChildRunOutcome::outOfMemory) << c.way << " " << c.arguments[0];
-        EXPECT_EQ (end.exitCode, pluginJobMemoryExitCode) << c.way << " " << c.arguments[0];
-        EXPECT_FALSE (c.output.exists()) << c.way << " " << c.arguments[0];
+        const auto end = runJobChild (arguments, output, 20000);
+        EXPECT_EQ (end.outcome, c.outcome) << what;
+        EXPECT_EQ (end.exitCode, c.exitCode) << what;
+        EXPECT_FALSE (output.exists()) << what;
     }
 
     // The next job, under the same limit, renders as it should.
@@ -176,6 +192,98 @@ TEST (HostilePlugins, aPluginThatTakesMemoryWithoutEndEndsOnlyItsOwnJob)
                                   wav);
     EXPECT_EQ (end.outcome, ChildRunOutcome::done);
     EXPECT_TRUE (wav.existsAsFile());
+}
+
+TEST (HostilePlugins, aMemoryLimitThatIsNoNumberOfBytesGivesTheDefaultAndSaysSo)
+{
+    TempFolder temp;
+    const auto limitFile = temp.file ("limit.txt");
+    const ScopedEnvironment told ("SARNIK_TEST_CLAP_LIMITFILE", limitFile.getFullPathName().toRawUTF8());
+    const auto answer = temp.file ("answer.txt");
+    const auto fallback = std::to_string (defaultPluginJobMemoryLimit);
+    struct Case
+    {
+        const char* value;
+        std::string limit;
+        bool said;
+    };
+    const Case cases[] {
+        {"536870912", "536870912", false},
+        {nullptr, fallback, false},
+        {"-5", fallback, true},
+        {"+536870912", fallback, true},
+        {"0", fallback, true},
+        {"99999999999999999999999", fallback, true},
+        {"18446744073709551616", fallback, true},
+        {"512MB", fallback, true},
+        {"", fallback, true},
+    };
+    for (const auto& c : cases)
+    {
+        const auto what = c.value != nullptr ? std::string ("\"") + c.value + "\"" : std::string ("not set");
+        limitFile.deleteFile();
+        const ScopedEnvironment bound (pluginJobMemoryLimitVariable, c.value);
+        const auto end = runJobChild ({"--clap-describe", testClapPlugin ("SineSynth").getFullPathName(),
+                                       answer.getFullPathName()},
+                                      answer);
+        EXPECT_EQ (end.outcome, ChildRunOutcome::done) << what;
+        EXPECT_EQ (limitFile.loadFileAsString().toStdString(), c.limit) << what;
+        EXPECT_EQ (end.output.find ("is no number of bytes") != std::string::npos, c.said) << what << "\n" << end.output;
+    }
+}
+
+TEST (HostilePlugins, aJobWithoutChildrenKnowsThatNoProcessBelowItLives)
+{
+    // In a child of this test, which adopts its orphans as a job does; each wrong answer sets a bit.
+    const pid_t tester = ::fork();
+    ASSERT_GE (tester, 0);
+    if (tester == 0)
+    {
+        int wrong = 0;
+        if (! pluginJobDescendantsMayLive())
+            wrong |= 1; // not yet adopting: it cannot know
+        adoptOrphansBelow();
+        if (pluginJobDescendantsMayLive())
+            wrong |= 2;
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::pause();
+            ::_exit (0);
+        }
+        if (! pluginJobDescendantsMayLive())
+            wrong |= 4;
+        ::kill (child, SIGKILL);
+        // Ended but not yet waited for, the child still counts.
+        siginfo_t info {};
+        ::waitid (P_PID, (id_t) child, &info, WEXITED | WNOWAIT);
+        if (! pluginJobDescendantsMayLive())
+            wrong |= 8;
+        ::waitpid (child, nullptr, 0);
+        if (pluginJobDescendantsMayLive())
+            wrong |= 16;
+        // A grandchild whose parent ended is adopted, and counts.
+        const pid_t middle = ::fork();
+        if (middle == 0)
+        {
+            if (::fork() == 0)
+                ::pause();
+            ::_exit (0);
+        }
+        ::waitpid (middle, nullptr, 0);
+        if (! pluginJobDescendantsMayLive())
+            wrong |= 32;
+        endDescendants (::getpid());
+        while (::waitpid (-1, nullptr, 0) > 0)
+            ;
+        if (pluginJobDescendantsMayLive())
+            wrong |= 64;
+        ::_exit (wrong);
+    }
+    int status = 0;
+    ASSERT_EQ (::waitpid (tester, &status, 0), tester);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0);
 }
 
 TEST (HostilePlugins, aProcessThePluginLeftInASessionOfItsOwnEndsWithTheJob)

@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -300,6 +301,34 @@ std::vector<pid_t> ourProcessIdsHolding (const std::string& text)
 int processesHolding (const std::string& text)
 {
     return static_cast<int> (ourProcessIdsHolding (text).size());
+}
+
+TEST (PluginTableJobs, aClapPluginIsCalledByWhatItDeclaresItself)
+{
+    // An instrument, an effect of audio, and one that declares itself neither.
+    TempFolder temp;
+    const auto folder = temp.file ("clap");
+    const auto data = temp.file ("data");
+    ASSERT_TRUE (folder.createDirectory() && data.createDirectory());
+    for (const char* name : {"SineSynth", "Effects", "NoteDetector"})
+        ASSERT_TRUE (testClapPlugin (name).copyFileTo (folder.getChildFile (juce::String (name) + ".clap")));
+    const auto list = scanAndDescribeInstalledPlugins ({pathOf (folder)}, data, jobChild);
+    std::map<std::string, std::pair<std::string, int>> roles;
+    for (const auto& entry : list.entries)
+        roles[entry.pluginId] = {entry.declaredRole, entry.instrumentKind};
+    EXPECT_EQ (roles, (std::map<std::string, std::pair<std::string, int>> {
+                          {"clap:org.sarnik.test.sine", {"instrument", 1}},
+                          {"clap:org.sarnik.test.effect", {"effect", 2}},
+                          {"clap:org.sarnik.test.detector", {"other", 2}},
+                      }));
+    // What the preview is told before it would start the plugin.
+    EXPECT_EQ (tablesKnownNonInstrument (data, "clap", "clap:org.sarnik.test.detector",
+                                         folder.getChildFile ("NoteDetector.clap")),
+               "other");
+    EXPECT_EQ (tablesKnownNonInstrument (data, "clap", "clap:org.sarnik.test.effect", folder.getChildFile ("Effects.clap")),
+               "effect");
+    EXPECT_EQ (tablesKnownNonInstrument (data, "clap", "clap:org.sarnik.test.sine", folder.getChildFile ("SineSynth.clap")),
+               "");
 }
 
 TEST (PluginTableJobs, theRunnerSeesARealJobCrashAbortAndHang)

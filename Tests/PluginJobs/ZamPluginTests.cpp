@@ -4,6 +4,7 @@
 
 #include "PluginJobs/JobTestFiles.h"
 
+#include "Core/Plugins/PluginTableFacts.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "PluginJobs/ClapInstance.h"
 #include "PluginJobs/RenderJob.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 namespace sarnik
@@ -213,6 +215,33 @@ TEST (ZamPlugins, theVendorJobAgreesWithTheFrameworksOwnHosting)
         EXPECT_EQ (lines[2], "CATEGORIES:" + types[0]->category) << bundle.getFileName();
         EXPECT_TRUE (types[0]->category.startsWith ("Fx")) << bundle.getFileName();
     }
+}
+
+TEST (ZamPlugins, theFirstScanOfAFreshDataFolderKnowsEveryZamPluginAsAnEffect)
+{
+    SKIP_WITHOUT_ZAM();
+    TempFolder temp;
+    const auto data = temp.file ("data");
+    ASSERT_TRUE (data.createDirectory());
+    // The bundles carry no description of their classes: only a child that loads them tells.
+    const auto list = scanAndDescribeInstalledPlugins ({pathOf (vst3Folder), pathOf (clapFolder)}, data,
+                                                       juce::File (SARNIK_JOB_CHILD));
+    std::map<std::string, int> zams;
+    for (const auto& entry : list.entries)
+    {
+        if (! juce::File (entry.path).getFileName().startsWith ("Za"))
+            continue;
+        ++zams[entry.format];
+        const auto what = entry.format + " " + entry.name;
+        EXPECT_EQ (entry.instrumentKind, 2) << what;
+        EXPECT_EQ (entry.declaredRole, "effect") << what;
+        EXPECT_EQ (entry.pluginId.rfind (entry.format + ":", 0), 0u) << what;
+        if (juce::File (entry.path).getFileNameWithoutExtension() == "ZamComp")
+            EXPECT_EQ (entry.declaredKind, "compressor") << what;
+    }
+    EXPECT_EQ (zams["vst3"], 17);
+    EXPECT_EQ (zams["clap"], 17);
+    EXPECT_TRUE (data.getChildFile ("vst3_vendors.tsv").existsAsFile());
 }
 
 TEST (ZamPlugins, aVst3DefaultStateReadsBackAndAnEffectIsNotRenderedAlone)

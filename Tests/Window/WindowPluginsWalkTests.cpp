@@ -147,8 +147,9 @@ bool openThePluginsTab (const X11Session& x11, const std::function<X11Session::W
     }
     return false;
 }
-/** A DAWproject of one note track that plays the test instrument (a CLAP sine): a note a beat over ten bars. */
-juce::File writeSetWithTheTestInstrument (const juce::File& folder)
+/** A DAWproject of one note track that plays the test instrument (a CLAP sine): a note a beat over ten
+    bars; with the sine's state, or without any state. */
+juce::File writeSetWithTheTestInstrument (const juce::File& folder, bool withState = true)
 {
     juce::String notes;
     for (int i = 0; i < 40; ++i)
@@ -158,7 +159,8 @@ juce::File writeSetWithTheTestInstrument (const juce::File& folder)
                              "<TimeSignature numerator=\"4\" denominator=\"4\"/></Transport>"
                              "<Structure><Track id=\"lead\" name=\"Lead\" contentType=\"notes\"><Channel id=\"c\" role=\"regular\">"
                              "<Devices><ClapPlugin id=\"d1\" deviceID=\"org.sarnik.test.sine\" deviceRole=\"instrument\" "
-                             "deviceName=\"SineSynth\" loaded=\"true\"><State path=\"plugins/sine.clap-preset\"/></ClapPlugin>"
+                             "deviceName=\"SineSynth\" loaded=\"true\">"
+                             + juce::String (withState ? "<State path=\"plugins/sine.clap-preset\"/>" : "") + "</ClapPlugin>"
                              "</Devices></Channel></Track></Structure>"
                              "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"lead\"><Clips>"
                              "<Clip time=\"0\" duration=\"40\"><Notes>" + notes + "</Notes></Clip>"
@@ -172,7 +174,8 @@ juce::File writeSetWithTheTestInstrument (const juce::File& folder)
     std::vector<std::uint8_t> preset;
     if (!writeClapPreset ("org.sarnik.test.sine", state, preset))
         return {};
-    zip.addEntry (new juce::MemoryInputStream (preset.data(), preset.size(), true), 0, "plugins/sine.clap-preset", {});
+    if (withState)
+        zip.addEntry (new juce::MemoryInputStream (preset.data(), preset.size(), true), 0, "plugins/sine.clap-preset", {});
     const auto file = folder.getChildFile ("Sine song.dawproject");
     if (!folder.createDirectory())
         return {};
@@ -180,6 +183,19 @@ juce::File writeSetWithTheTestInstrument (const juce::File& folder)
     if (!out.openedOk() || !zip.writeToStream (out, nullptr))
         return {};
     return file;
+}
+
+/** The test instrument in the home folder's ".clap" folder, as a user installs it. */
+bool installTheTestInstrument (const juce::File& home, const juce::File& module)
+{
+    const auto installed = home.getChildFile (".clap/SineSynth.clap");
+    return installed.getParentDirectory().createDirectory() && module.copyFileTo (installed);
+}
+
+/** The program reads the songs' folder as the user's first choice, with that home and no sound device. */
+juce::StringArray programEnvironment (const juce::File& songs, const juce::File& home)
+{
+    return {"SARNIK_CHOOSER_ANSWER=" + songs.getFullPathName(), "HOME=" + home.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"};
 }
 
 /** The sound list's rows as the program builds them, read here from the program's library. */
@@ -458,12 +474,9 @@ TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
     const auto songs = folder.file ("music/Sine songs");
     ASSERT_NE (writeSetWithTheTestInstrument (songs), juce::File());
     const auto home = folder.file ("home");
-    const auto installedModule = home.getChildFile (".clap/SineSynth.clap");
-    ASSERT_TRUE (installedModule.getParentDirectory().createDirectory());
-    ASSERT_TRUE (module.copyFileTo (installedModule));
+    ASSERT_TRUE (installTheTestInstrument (home, module));
     InProcessViews framework;
-    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + songs.getFullPathName(), "HOME=" + home.getFullPathName(),
-                                    "SARNIK_AUDIO_OFFLINE=1"});
+    ProgramRun run (x11, data, {}, programEnvironment (songs, home));
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
     ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found 1 | read 1")) << logLines (data).joinIntoString ("\n");
     const auto size = [&] { const auto i = x11.capture (win()); return juce::Point<int> (i.getWidth(), i.getHeight()); }();
@@ -547,6 +560,50 @@ TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
     shot = x11.capture (win());
     saveScreenshot (shot, "plugins-instrument-opened");
     EXPECT_FALSE (same (shot, snap, mirror.view.summaryArea())) << "the plugins tab still shows";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+
+/** A track that kept no state for its instrument: its picture tile and its play button each
+    start the plugin with its own defaults, never a click without an answer. */
+TEST_F (WindowTest, TheTestInstrumentsTrackWithoutAStateIsPicturedAndPlayedWithItsDefaults)
+{
+    const auto module = juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile ("SineSynth.clap");
+    if (!module.existsAsFile())
+        GTEST_SKIP() << "the test instrument is not built";
+    const auto songs = folder.file ("music/Sine songs");
+    ASSERT_NE (writeSetWithTheTestInstrument (songs, false), juce::File());
+    const auto home = folder.file ("home");
+    ASSERT_TRUE (installTheTestInstrument (home, module));
+    InProcessViews framework;
+    ProgramRun run (x11, data, {}, programEnvironment (songs, home));
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found 1 | read 1")) << logLines (data).joinIntoString ("\n");
+    const auto size = [&] { const auto i = x11.capture (win()); return juce::Point<int> (i.getWidth(), i.getHeight()); }();
+    Mirror mirror (data, home, size);
+    ASSERT_TRUE (mirror.error.isEmpty()) << mirror.error;
+    ASSERT_EQ (mirror.model.rows.size(), 1u);
+    ASSERT_TRUE (openThePluginsTab (x11, win, mirror)) << logLines (data).joinIntoString ("\n");
+    const auto installed = installedWithHome (home, data);
+    fillTheSoundList (mirror, data, installed, juce::String (mirror.model.rows[0].key));
+    auto& list = mirror.view.getSheet().soundList;
+    ASSERT_EQ (list.projectRows().size(), 1u) << list.message();
+    ASSERT_EQ (list.projectRows()[0].tracks.size(), 1u);
+    auto* row = list.rowOf (list.projectRows()[0].tracks[0].trackId);
+    ASSERT_NE (row, nullptr);
+    ASSERT_NE (row->lookTileView(), nullptr) << "the tile offers a picture";
+    ASSERT_TRUE (waitForLines (data, "Plugin sound list | read | projects 1", 2, 15000)) << logLines (data).joinIntoString ("\n");
+    juce::Thread::sleep (300);
+
+    // The tile: the picture program runs, with the plugin's defaults.
+    auto* tile = row->lookTileView();
+    x11.click (win(), inWindow (mirror.areaOf (*tile, tile->getLocalBounds()).getCentre()));
+    EXPECT_TRUE (waitForLog (data, "Look | SineSynth | outcome", 60000)) << logLines (data).joinIntoString ("\n");
+    saveScreenshot (x11.capture (win()), "plugins-instrument-without-state-look");
+
+    // Play: the plugin sounds with its defaults.
+    x11.click (win(), inWindow (mirror.areaOf (row->playButton(), row->playButton().getLocalBounds()).getCentre()));
+    EXPECT_TRUE (waitForLog (data, "Preview | play | cache hit or render done", 60000)) << logLines (data).joinIntoString ("\n");
+    saveScreenshot (x11.capture (win()), "plugins-instrument-without-state-playing");
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test

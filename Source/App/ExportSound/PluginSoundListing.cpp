@@ -192,7 +192,15 @@ void PluginSoundListing::applyPluginSounds (SoundListResult result)
             {
                 track.matched = false;
                 track.previewKind = 0;
-                track.matchNote = TRANS ("Install this plugin to hear it.");
+                // Installed, but as what makes no sound alone: installing it again would not help.
+                const auto* other = result.installed.has_value()
+                                        ? result.installed->findNoInstrument (plugin.format, plugin.pluginId, plugin.name,
+                                                                              plugin.vendor)
+                                        : nullptr;
+                track.matchNote = other == nullptr ? TRANS ("Install this plugin to hear it.")
+                                  : other->declaredRole == "other"
+                                      ? TRANS ("The plugin says it is no instrument and no effect. It makes no sound on its own.")
+                                      : TRANS ("An effect makes no sound on its own");
             }
             track.listenable = (plugin.format == "vst3" || plugin.format == "clap" || plugin.format == "au")
                                && track.matched;

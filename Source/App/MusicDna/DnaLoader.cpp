@@ -2,6 +2,7 @@
 
 #include "App/MusicDna/DnaSongs.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Plugins/PluginTableFacts.h"
 
 namespace sarnik
 {
@@ -136,6 +137,11 @@ std::optional<DnaLoadResult> DnaLoader::loadOnce()
             connectionOpen = false;
             return DnaLoadResult {requestGeneration, nullptr, error};
         }
+        // A device that names an installed plugin by its id is that plugin, by the plugin's own name.
+        const auto installedNames = installedNamesById (databaseFile.getParentDirectory());
+        for (auto& device : library->devices)
+            if (const auto name = installedNames.find (device.pluginId); name != installedNames.end())
+                device.name = name->second;
         cachedLibrary = std::move (library);
         cachedGeneration = g0;
     }

@@ -12,6 +12,11 @@ juce::String couldNotBeMade()
     return TRANS ("The picture could not be made.");
 }
 
+juce::String defaultSettingsNote()
+{
+    return TRANS ("No preset data was stored for this track. The plugin shows its default settings.");
+}
+
 /** The run's temporaries: the preset, the PNG and the picture program's own ".neu" beside it. */
 struct LookTempFiles
 {
@@ -110,7 +115,7 @@ LookResult makePluginLookPicture (const LookRequest& request, const std::atomic<
 {
     const auto cacheFile = lookPictureKey (request);
     if (cacheFile.existsAsFile())
-        return { cacheFile, {} };
+        return { cacheFile, {}, defaultStateMark (cacheFile).existsAsFile() ? defaultSettingsNote() : juce::String() };
     if (cancel.load())
         return {};
 
@@ -122,8 +127,10 @@ LookResult makePluginLookPicture (const LookRequest& request, const std::atomic<
     const auto state = settings.readState (source, track, request.item.instrument, cancel);
     if (cancel.load())
         return {};
-    if (state.message.isNotEmpty())
+    if (state.message.isNotEmpty() && ! state.nothingStored)
         return { {}, state.message };
+    // A track that kept no state for its plugin shows the plugin as it starts.
+    const auto note = state.nothingStored ? defaultSettingsNote() : juce::String();
 
     if (! settings.program.existsAsFile() || ! request.cacheFolder.createDirectory().wasOk())
         return { {}, couldNotBeMade() };
@@ -156,9 +163,11 @@ LookResult makePluginLookPicture (const LookRequest& request, const std::atomic<
         // A job for the same key that finished first keeps its file.
         if (cacheFile.existsAsFile() || temp.output.moveFileTo (cacheFile))
         {
+            if (note.isNotEmpty())
+                defaultStateMark (cacheFile).create();
             temp.removeLookTempFiles();
             pruneCacheFolder (request.cacheFolder, ".png");
-            return { cacheFile, {} };
+            return { cacheFile, {}, note };
         }
     }
     return { {}, lookOutcomeText (run) };

@@ -32,6 +32,8 @@ struct LookResult
 {
     juce::File pictureFile;
     juce::String error;
+    /** What the picture shows other than the project's sound; empty when it shows that. */
+    juce::String note;
 };
 
 using LookStateReader = std::function<TrackInstrumentState (const PluginSourceFacts&, const PluginTrackReference&,

@@ -50,12 +50,20 @@ LibraryPluginSummary projectPluginSummary (const std::vector<PresentProject>& pr
                                           const InstalledPluginList* installed, std::vector<int>* installCodes,
                                           std::vector<std::vector<std::string>>* installedFiles)
 {
+    // A device that names an installed plugin by its id is that plugin: it votes with the plugin's name.
+    std::unordered_map<std::string, std::string> installedNames;
+    if (installed != nullptr)
+        for (const auto& entry : installed->entries)
+            if (isMeaningfulPluginId (entry.pluginId))
+                installedNames.try_emplace (entry.format + '\0' + entry.pluginId, installedDisplayName (entry));
     std::vector<PluginKeyRow> keyRows;
     keyRows.reserve (devices.size() + (installed != nullptr ? installed->entries.size() : 0));
     for (const auto& row : devices)
     {
         const auto& d = row.device;
-        keyRows.push_back ({d.pluginId, keyNameOf (d), d.name, d.format, d.vendor});
+        const auto name = installedNames.find (d.format + '\0' + d.pluginId);
+        keyRows.push_back ({d.pluginId, keyNameOf (d), name != installedNames.end() ? name->second : d.name, d.format,
+                            d.vendor});
     }
     // Installed plugins join the groups they match and vote for names, but add no project.
     if (installed != nullptr)

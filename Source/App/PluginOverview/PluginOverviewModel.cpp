@@ -375,7 +375,7 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
             if (row.category.isEmpty())
                 row.category = utf8 (soleMostCounted (declaredKinds));
             const auto role = soleMostCounted (declaredRoles);
-            row.installedRole = role == "instrument" ? 1 : role == "effect" ? 2 : 0;
+            row.installedRole = role == "instrument" ? 1 : role == "effect" ? 2 : role == "other" ? 3 : 0;
         }
 
         // The newest date as projectDateOf picks it over the set: the first of the latest in id order.

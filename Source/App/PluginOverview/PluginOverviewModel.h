@@ -51,7 +51,7 @@ struct PluginOverviewRow
     bool installedTimeKnown = false;
     bool usedAsInstrument = false;
     bool usedAsEffect = false;
-    /** What the installed plugin says it is: 0 not known, 1 an instrument, 2 an effect. */
+    /** What the installed plugin says it is: 0 not known, 1 an instrument, 2 an effect, 3 neither. */
     std::int32_t installedRole = 0;
     /** False when the key has a number suffix or shares an identity with another row. */
     bool distinct = true;

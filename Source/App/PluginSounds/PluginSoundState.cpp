@@ -261,12 +261,14 @@ void PluginSoundState::renderWholeTrackThroughPlugin (std::int64_t projectId, st
     {
         if (source != nullptr && services.finishDrag)
             services.finishDrag ({}, juce::translate (notMatchedText), source, juce::translate (dragFailedTitle));
+        else
+            showStatus (trackId, juce::translate (notMatchedText));
         return;
     }
     if (! track->matchable)
     {
-        if (source != nullptr)
-            showStatus (trackId, juce::String::fromUTF8 (track->reason.c_str()));
+        showStatus (trackId, track->reason.empty() ? juce::translate (notMatchedText)
+                                                   : juce::String::fromUTF8 (track->reason.c_str()));
         return;
     }
 
@@ -393,11 +395,14 @@ void PluginSoundState::renderDone (const std::shared_ptr<std::atomic<bool>>& can
         return;
     }
     if (! result.file.existsAsFile())
+    {
+        showStatus (trackId, juce::translate (notPreparedText));
         return;
+    }
     renderedFiles[{ trackId, pluginId }] = result.file;
     if (result.cut)
         juce::Logger::writeToLog ("Plugin whole track | cut to the shown bars");
-    showStatus (trackId, {});
+    showStatus (trackId, result.note);
     list.setReadyToDrag (trackId, true);
 }
 

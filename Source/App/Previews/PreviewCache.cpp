@@ -143,6 +143,11 @@ bool previewCacheHasRoom (const juce::File& cacheFolder)
     return withinLimits (files.size(), bytes);
 }
 
+juce::File defaultStateMark (const juce::File& cacheFile)
+{
+    return cacheFile.withFileExtension (".default");
+}
+
 void pruneCacheFolder (const juce::File& folder, const juce::String& extension)
 {
     struct Entry
@@ -165,6 +170,7 @@ void pruneCacheFolder (const juce::File& folder, const juce::String& extension)
         bytes -= entries[oldest].size;
         // A file that cannot be deleted is dropped from the list all the same.
         entries[oldest].file.deleteFile();
+        defaultStateMark (entries[oldest].file).deleteFile();
         ++oldest;
     }
 }

@@ -60,4 +60,8 @@ bool previewCacheHasRoom (const juce::File& cacheFolder);
     at most 50 remain holding at most 200 MiB. */
 void pruneCacheFolder (const juce::File& folder, const juce::String& extension);
 
+/** The empty file beside a cache file that holds the plugin's default state rather than the
+    project's (the track kept none): a later cache hit still says so. Pruning takes it along. */
+juce::File defaultStateMark (const juce::File& cacheFile);
+
 } // namespace sarnik

@@ -12,18 +12,29 @@ void playPreviewItem (const PreviewSources& sources, std::int64_t projectId, std
     const PreviewItem* item = nullptr;
     if (projectId != -1)
     {
-        if (sources.projects == nullptr)
-            return;
-        for (const auto& p : *sources.projects)
-            if (p.projectId == projectId)
-                project = &p;
-        if (project == nullptr)
-            return;
-        for (const auto& i : project->items)
-            if (i.trackId == itemKey)
-                item = &i;
+        if (sources.projects != nullptr)
+            for (const auto& p : *sources.projects)
+                if (p.projectId == projectId)
+                    project = &p;
+        if (project != nullptr)
+            for (const auto& i : project->items)
+                if (i.trackId == itemKey)
+                    item = &i;
         if (item == nullptr || ! item->matchable)
+        {
+            // A row without its track, or one that cannot be told apart: say so, never nothing.
+            if (audible)
+            {
+                sources.playback->stop();
+                if (sources.display != nullptr)
+                    sources.display->previewStatus (itemKey,
+                                                    item != nullptr && ! item->reason.empty()
+                                                        ? juce::String::fromUTF8 (item->reason.c_str())
+                                                        : juce::translate ("The track could not be matched"),
+                                                    false);
+            }
             return;
+        }
         if (! item->instrument.pluginId.empty() || ! item->instrument.name.empty())
             plugin = item->instrument;
     }

@@ -156,6 +156,7 @@ struct RenderedPreview
     std::shared_ptr<std::atomic<bool>> cancel;
     double onceLength = 0.0;
     double loopLength = 0.0;
+    juce::String note;
 };
 
 void showStatus (Shared& shared, std::int64_t generation, std::int64_t itemKey, const juce::String& text, bool busy)
@@ -208,7 +209,7 @@ void playRendered (Shared& shared, const RenderedPreview& result)
     if (shared.display != nullptr)
     {
         shared.display->previewLength (result.itemKey, shared.loop ? shared.loopLength : shared.onceLength);
-        shared.display->previewStatus (result.itemKey, {}, true);
+        shared.display->previewStatus (result.itemKey, result.note, true);
     }
 }
 
@@ -271,7 +272,7 @@ void runJob (const std::shared_ptr<Shared>& shared, const juce::File& databaseFi
         return;
     }
     RenderedPreview rendered { generation, itemKey, result.file, result.cacheKey, result.cacheHit, cancel,
-                               request.sequence.onceLength, request.sequence.loopLength };
+                               request.sequence.onceLength, request.sequence.loopLength, result.note };
     platform::postToMessageThread ([shared, rendered] { playRendered (*shared, rendered); });
 }
 } // namespace

@@ -46,6 +46,16 @@ juce::String effectMessage()
     return juce::translate ("An effect makes no sound on its own");
 }
 
+juce::String defaultSoundMessage()
+{
+    return juce::translate ("No preset data was stored for this track. The plugin plays with its default settings.");
+}
+
+juce::String noInstrumentMessage()
+{
+    return juce::translate ("The plugin says it is no instrument and no effect. It makes no sound on its own.");
+}
+
 juce::String invalidSoundMessage()
 {
     return juce::translate ("The plugin's output was not valid sound");
@@ -63,11 +73,13 @@ juce::String refusalOf (const PreviewRequest& request, const char* what)
                                   + file.getFullPathName());
         return notInstalledMessage();
     }
-    if (tablesKnowEffect (request.dataFolder, request.plugin.format, request.plugin.pluginId, file))
+    if (const auto role = tablesKnownNonInstrument (request.dataFolder, request.plugin.format, request.plugin.pluginId,
+                                                    file);
+        ! role.empty())
     {
-        juce::Logger::writeToLog (juce::String ("Preview | ") + what + " | an effect, not rendered | "
-                                  + file.getFullPathName());
-        return effectMessage();
+        juce::Logger::writeToLog (juce::String ("Preview | ") + what + " | " + (role == "effect" ? "an effect" : "no instrument")
+                                  + ", not rendered | " + file.getFullPathName());
+        return role == "effect" ? effectMessage() : noInstrumentMessage();
     }
     return {};
 }
@@ -349,6 +361,8 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
     result.cacheKey = previewCacheKey (request, module) + (request.loop ? "-loop" : "");
     result.file = request.cacheFolder.getChildFile (juce::String (result.cacheKey) + ".wav");
     result.cacheHit = result.file.existsAsFile();
+    if (result.cacheHit && defaultStateMark (result.file).existsAsFile())
+        result.note = defaultSoundMessage();
     if (cancel.load() || result.cacheHit)
         return result;
     if (const auto refusal = refusalOf (request, "render"); refusal.isNotEmpty())
@@ -358,16 +372,21 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
     }
 
     TrackInstrumentState state;
+    auto job = request;
     if (! request.defaultState)
     {
         state = readRequestState (request, cancel);
         if (cancel.load())
             return result;
-        if (state.message.isNotEmpty())
+        if (state.message.isNotEmpty() && ! state.nothingStored)
         {
             result.error = state.message;
             return result;
         }
+        // A track that kept no state for its plugin sounds as the plugin starts.
+        job.defaultState = state.nothingStored;
+        if (state.nothingStored)
+            result.note = defaultSoundMessage();
     }
 
     const auto& folder = request.cacheFolder;
@@ -377,7 +396,7 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
         return result;
     }
     const RenderTemporaries files (folder, request.plugin, false);
-    if (! writeJobFiles (request, state.state, files))
+    if (! writeJobFiles (job, state.state, files))
     {
         files.remove();
         result.error = noRoomMessage();
@@ -391,7 +410,7 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
     if (starting)
         starting();
 
-    const auto arguments = renderModeArguments (request, renderProgram(), files.preset, files.notes, files.output, {}, 0.0);
+    const auto arguments = renderModeArguments (job, renderProgram(), files.preset, files.notes, files.output, {}, 0.0);
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto run = runChildProcess (arguments, files.output, previewTimeLimit(), &cancel, {}, {});
     const auto elapsed = (juce::int64) (juce::Time::getMillisecondCounterHiRes() - started);
@@ -409,6 +428,8 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
             result.error = noSoundMessage();
         else if (! result.file.existsAsFile() && ! files.output.moveFileTo (result.file))
             result.error = noRoomMessage();
+        else if (result.note.isNotEmpty())
+            defaultStateMark (result.file).create();
     }
     else if (run.outcome != ChildRunOutcome::cancelled)
     {
@@ -435,16 +456,21 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
     }
 
     TrackInstrumentState state;
+    auto job = request;
     if (! request.defaultState)
     {
         state = readRequestState (request, cancel);
         if (cancel.load())
             return result;
-        if (state.message.isNotEmpty())
+        if (state.message.isNotEmpty() && ! state.nothingStored)
         {
             result.error = state.message;
             return result;
         }
+        // A track that kept no state for its plugin sounds as the plugin starts.
+        job.defaultState = state.nothingStored;
+        if (state.nothingStored)
+            result.note = defaultSoundMessage();
     }
 
     const auto folder = target.getParentDirectory();
@@ -454,7 +480,7 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
         return result;
     }
     const RenderTemporaries files (folder, request.plugin, true);
-    if (! writeJobFiles (request, state.state, files))
+    if (! writeJobFiles (job, state.state, files))
     {
         files.remove();
         result.error = noRoomMessage();
@@ -467,7 +493,7 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
     }
 
     const auto arguments =
-        renderModeArguments (request, renderProgram(), files.preset, files.notes, files.output, files.progress, seconds);
+        renderModeArguments (job, renderProgram(), files.preset, files.notes, files.output, files.progress, seconds);
     const double limit = std::round (seconds * 2000.0 + 60000.0);
     const int limitMs = std::isfinite (limit) ? (int) std::clamp (limit, 0.0, (double) INT_MAX) : INT_MAX;
     const auto started = juce::Time::getMillisecondCounterHiRes();

@@ -29,6 +29,9 @@ struct PreviewRenderResult
     bool cacheHit = false;
     /** Whole track: the sequence's cut flag. */
     bool cut = false;
+    /** What the sound is other than the project's: the plugin's default state for a track that
+        kept none. Empty otherwise. */
+    juce::String note;
 };
 
 inline constexpr int previewTimeLimitMs = 45000;

@@ -41,12 +41,15 @@ bool sameTextIgnoringCase (const std::string& a, const std::string& b)
     return juce::String::fromUTF8 (a.c_str()).equalsIgnoreCase (juce::String::fromUTF8 (b.c_str()));
 }
 
-void addMatchedFile (std::vector<std::string>& files, const ProjectDevice& device, const InstalledPlugin& entry)
+void addMatchedFile (std::vector<std::string>& files, const ProjectDevice& device, const InstalledPlugin& entry,
+                     bool byIdentity)
 {
     if (entry.path.empty())
         return;
-    // Never a file of a maker other than the one the project names.
-    if (! device.vendor.empty() && ! entry.vendor.empty() && ! sameTextIgnoringCase (device.vendor, entry.vendor))
+    // Never a file of a maker other than the one the project names, unless the identity says it is
+    // the plugin: a project may keep another text for its maker.
+    if (! byIdentity && ! device.vendor.empty() && ! entry.vendor.empty()
+        && ! sameTextIgnoringCase (device.vendor, entry.vendor))
         return;
     if (std::find (files.begin(), files.end(), entry.path) == files.end())
         files.push_back (entry.path);
@@ -142,11 +145,11 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
             if (reasons != nullptr)
                 (*reasons)[i] = reason;
         };
-        auto addFiles = [&] (const std::vector<const InstalledPlugin*>& entries)
+        auto addFiles = [&] (const std::vector<const InstalledPlugin*>& entries, bool byIdentity)
         {
             if (matchedFiles != nullptr)
                 for (const auto* entry : entries)
-                    addMatchedFile ((*matchedFiles)[i], device, *entry);
+                    addMatchedFile ((*matchedFiles)[i], device, *entry, byIdentity);
         };
         if (format == "builtin")
         {
@@ -179,13 +182,13 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
             if (byId != nullptr)
             {
                 states[i] = 0;
-                addFiles (*byId);
+                addFiles (*byId, true);
             }
             else if (format == "unknown" && startsWith (device.pluginId, "vst3:") && ! key.empty()
                      && vendors != vendorsByKey.end() && vendors->second.size() <= 1)
             {
                 states[i] = 0;
-                addFiles (byNameKey[key]);
+                addFiles (byNameKey[key], false);
             }
             else
             {
@@ -197,6 +200,7 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
 
         // By identity where both sides have one, else by name key without another maker.
         std::vector<const InstalledPlugin*> same;
+        const bool sameByIdentity = format == "au" || byId != nullptr;
         if (format == "au")
         {
             if (const auto found = byAuId.find (device.pluginId); found != byAuId.end())
@@ -218,12 +222,12 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
         if (! same.empty())
         {
             states[i] = 0;
-            addFiles (same);
+            addFiles (same, sameByIdentity);
         }
         else if (! other.empty())
         {
             states[i] = 1;
-            addFiles (other);
+            addFiles (other, false);
         }
         else if (waveShellFormats.count (format) != 0)
         {

@@ -54,6 +54,12 @@ std::string outputExcerpt (const std::string& output, std::size_t bytes)
     return excerpt.substr (cut);
 }
 
+bool callerAskedToEnd()
+{
+    const auto* poolJob = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    return juce::Thread::currentThreadShouldExit() || (poolJob != nullptr && poolJob->shouldExit());
+}
+
 std::optional<double> readProgressFile (const juce::File& progressFile)
 {
     juce::MemoryBlock bytes;

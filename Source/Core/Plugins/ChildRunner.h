@@ -61,6 +61,9 @@ std::string outputExcerpt (const std::string& output, std::size_t bytes = 600);
     missing or empty file, text, or a number outside 0 to 1. */
 std::optional<double> readProgressFile (const juce::File& progressFile);
 
+/** The calling thread, or the pool job it runs, is asked to end: a wait on children stops. */
+bool callerAskedToEnd();
+
 /** Runs the child (the program first, then its arguments) until it ends, the time
     limit (ms from the start) passes or the cancel flag is set. The output file is
     deleted before the start. The callback, when set, gets the progress at the

@@ -422,12 +422,7 @@ void ClapDescriptorReader::refresh (const std::vector<juce::File>& clapFiles, st
 void ClapDescriptorReader::describeAndWait (const std::vector<juce::File>& clapFiles)
 {
     refresh (clapFiles, {});
-    const auto asked = []
-    {
-        const auto* poolJob = juce::ThreadPoolJob::getCurrentThreadPoolJob();
-        return juce::Thread::currentThreadShouldExit() || (poolJob != nullptr && poolJob->shouldExit());
-    };
-    while (isJobRunning() && ! asked())
+    while (isJobRunning() && ! callerAskedToEnd())
         job->waitForThreadToExit (50);
     stopJob();
 }

@@ -57,16 +57,19 @@ bool endsWithIgnoringAsciiCase (std::string_view text, std::string_view suffix)
 
 namespace
 {
+/** Among the entries that may be instruments, or with noInstruments among those that are none. */
 template <typename Skip>
 const InstalledPlugin* findEntry (const std::vector<InstalledPlugin>& entries, const std::string& format,
                                   const std::string& pluginId, const std::string& name, const std::string& vendor,
-                                  Skip&& skip)
+                                  Skip&& skip, bool noInstruments = false)
 {
     const bool au = format == "au";
+    const auto kindTakesPart = [noInstruments] (const InstalledPlugin& entry)
+    { return noInstruments ? entry.instrumentKind == 2 : entry.instrumentKind != 2; };
     if (!pluginId.empty())
         for (const auto& entry : entries)
         {
-            const bool takesPart = au ? entry.instrumentKind == 1 : entry.instrumentKind != 2;
+            const bool takesPart = au && ! noInstruments ? entry.instrumentKind == 1 : kindTakesPart (entry);
             if (takesPart && entry.format == format && entry.pluginId == pluginId && !skip (entry))
                 return &entry;
         }
@@ -78,7 +81,7 @@ const InstalledPlugin* findEntry (const std::vector<InstalledPlugin>& entries, c
         return nullptr;
     std::vector<const InstalledPlugin*> candidates;
     for (const auto& entry : entries)
-        if (entry.instrumentKind != 2 && entry.format == format && entry.nameKey == key
+        if (kindTakesPart (entry) && entry.format == format && entry.nameKey == key
             && (entry.pluginId.empty() || pluginId.empty()) && !vendorsDiffer (entry.vendor, vendor) && !skip (entry))
             candidates.push_back (&entry);
     if (candidates.empty())
@@ -109,6 +112,12 @@ const InstalledPlugin* InstalledPluginList::findExisting (const std::string& for
 {
     return findEntry (entries, format, pluginId, name, vendor,
                       [] (const InstalledPlugin& entry) { return !existsOnDisk (entry); });
+}
+
+const InstalledPlugin* InstalledPluginList::findNoInstrument (const std::string& format, const std::string& pluginId,
+                                                              const std::string& name, const std::string& vendor) const
+{
+    return findEntry (entries, format, pluginId, name, vendor, [] (const InstalledPlugin&) { return false; }, true);
 }
 
 bool InstalledPluginList::existsOnDisk (const InstalledPlugin& entry)

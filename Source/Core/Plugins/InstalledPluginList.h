@@ -46,7 +46,8 @@ struct InstalledPlugin
     std::int32_t instrumentKind = 0;
     /** The catalogue kind the plugin declares of itself; empty when not known. */
     std::string declaredKind;
-    /** "instrument" or "effect" as the plugin itself answered; empty when not known. */
+    /** "instrument" or "effect" as the plugin itself answered, "other" when it declares itself
+        neither; empty when not known. */
     std::string declaredRole;
 };
 
@@ -80,6 +81,11 @@ struct InstalledPluginList
         gives way to another copy of the same plugin. */
     const InstalledPlugin* findExisting (const std::string& format, const std::string& pluginId,
                                          const std::string& name, const std::string& vendor) const;
+
+    /** find among the entries that are no instrument: the installed effect (or plugin that is
+        neither) a reference names; null when none. */
+    const InstalledPlugin* findNoInstrument (const std::string& format, const std::string& pluginId,
+                                             const std::string& name, const std::string& vendor) const;
 
     /** find for anything with format, pluginId, name and vendor members. */
     template <typename Reference>

@@ -2,9 +2,12 @@
 
 #include "Core/Plugins/ClapDescriptorReader.h"
 #include "Core/Plugins/PluginIdentity.h"
+#include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
+#include <algorithm>
 #include <array>
+#include <set>
 #include <utility>
 
 namespace sarnik
@@ -57,6 +60,21 @@ std::vector<std::string> specificFirst (std::vector<std::string> words)
     return {words.rbegin(), words.rend()};
 }
 
+/** What a CLAP plugin declares itself: "instrument", "effect" (of audio or of notes), or
+    "other" when its words name neither (a note detector, an analyzer that says only that).
+    Without its words (a table from before they were kept) no instrument is taken for an effect. */
+std::string clapRoleOf (const ClapDescriptor& descriptor)
+{
+    if (descriptor.isInstrument)
+        return "instrument";
+    if (descriptor.features.empty())
+        return "effect";
+    for (const auto& feature : descriptor.features)
+        if (const auto word = lowerAscii (feature); word == "audio-effect" || word == "note-effect")
+            return "effect";
+    return "other";
+}
+
 const ClapDescriptor* descriptorOf (const std::vector<ClapDescriptor>& descriptors, const std::string& pluginId)
 {
     const std::string prefix = "clap:";
@@ -80,25 +98,31 @@ std::string declaredPluginKind (const std::vector<std::string>& words)
     return {};
 }
 
-bool tablesKnowEffect (const juce::File& dataFolder, const std::string& format, const std::string& pluginId,
-                       const juce::File& pluginFile)
+std::string tablesKnownNonInstrument (const juce::File& dataFolder, const std::string& format,
+                                      const std::string& pluginId, const juce::File& pluginFile)
 {
     if (dataFolder == juce::File() || pluginFile == juce::File())
-        return false;
+        return {};
     if (format == "vst3")
-        return Vst3VendorReader::load (dataFolder).kindOf (pluginFile) == "effect";
+        return Vst3VendorReader::load (dataFolder).kindOf (pluginFile) == "effect" ? "effect" : "";
     if (format != "clap")
-        return false;
+        return {};
     const ClapDescriptorReader reader (dataFolder.getChildFile ("clap_descriptors.tsv"));
     const auto descriptors = reader.descriptorsFor (pluginFile);
     if (descriptors.empty())
-        return false;
+        return {};
     if (const auto* descriptor = descriptorOf (descriptors, pluginId))
-        return ! descriptor->isInstrument;
+        return descriptor->isInstrument ? "" : clapRoleOf (*descriptor);
+    // Any plugin of the file: an effect when one is, else what they are.
+    std::string role;
     for (const auto& descriptor : descriptors)
+    {
         if (descriptor.isInstrument)
-            return false;
-    return true;
+            return {};
+        if (role.empty() || clapRoleOf (descriptor) == "effect")
+            role = clapRoleOf (descriptor);
+    }
+    return role;
 }
 
 std::string vst3CategoryRole (const std::string& categories)
@@ -146,7 +170,7 @@ void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& d
             if (descriptor != nullptr)
             {
                 entry.declaredKind = declaredPluginKind (specificFirst (descriptor->features));
-                entry.declaredRole = descriptor->isInstrument ? "instrument" : "effect";
+                entry.declaredRole = clapRoleOf (*descriptor);
             }
         }
     }
@@ -164,6 +188,23 @@ void describeInstalledClapFiles (const InstalledPluginList& list, const juce::Fi
     ClapDescriptorReader reader (dataFolder.getChildFile ("clap_descriptors.tsv"));
     reader.setJobProgram (jobProgram);
     reader.describeAndWait (files);
+}
+
+void learnInstalledVst3Facts (const InstalledPluginList& list, const juce::File& dataFolder,
+                              const juce::File& jobProgram)
+{
+    // A bundle without its binary cannot be loaded: no child is asked about it.
+    std::vector<juce::File> bundles;
+    for (const auto& entry : list.entries)
+        if (entry.format == "vst3" && entry.instrumentKind == 0 && juce::File::isAbsolutePath (entry.path))
+            if (const juce::File bundle (entry.path);
+                std::find (bundles.begin(), bundles.end(), bundle) == bundles.end() && ! bundleStamp (bundle).empty())
+                bundles.push_back (bundle);
+    if (bundles.empty() || dataFolder == juce::File())
+        return;
+    Vst3VendorReader reader (dataFolder.getChildFile ("vst3_vendors.tsv"));
+    reader.setJobProgram (jobProgram);
+    reader.refreshAndWait (bundles);
 }
 
 void fillClapEntriesFromTable (InstalledPluginList& list, const juce::File& dataFolder)
@@ -194,6 +235,41 @@ void fillClapEntriesFromTable (InstalledPluginList& list, const juce::File& data
     }
     list.entries = std::move (entries);
     list.indexSimilarNames();
+}
+
+InstalledPluginList scanAndDescribeInstalledPlugins (const std::vector<std::string>& folders,
+                                                     const juce::File& dataFolder, const juce::File& jobProgram)
+{
+    auto list = scanInstalledPlugins (folders);
+    // Bundles that do not describe themselves, and CLAP plugins, are known by what a child of
+    // the program learns from them, from the first scan on.
+    learnInstalledVst3Facts (list, dataFolder, jobProgram);
+    fillVst3IdsFromTable (list, dataFolder);
+    describeInstalledClapFiles (list, dataFolder, jobProgram);
+    fillClapEntriesFromTable (list, dataFolder);
+    fillDeclaredKindsFromTables (list, dataFolder);
+    return list;
+}
+
+std::map<std::string, std::string> installedNamesById (const juce::File& dataFolder)
+{
+    std::map<std::string, std::string> names;
+    if (dataFolder == juce::File())
+        return names;
+    const ClapDescriptorReader descriptors (dataFolder.getChildFile ("clap_descriptors.tsv"));
+    std::set<std::string> clapFiles;
+    for (const auto& line : descriptors.lines())
+        clapFiles.insert (line.substr (0, line.find ('\t')));
+    for (const auto& path : clapFiles)
+        if (juce::File::isAbsolutePath (path))
+            for (const auto& descriptor : descriptors.descriptorsFor (juce::File (path)))
+                if (! descriptor.name.empty())
+                    names.try_emplace ("clap:" + descriptor.id, descriptor.name);
+    const auto vendors = Vst3VendorReader::load (dataFolder);
+    for (const auto& bundle : vendors.plugins())
+        if (const auto classId = vendors.classIdOf (bundle); ! classId.empty())
+            names.try_emplace ("vst3:" + classId, bundle.getFileNameWithoutExtension().toStdString());
+    return names;
 }
 
 } // namespace sarnik

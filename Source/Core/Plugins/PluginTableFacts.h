@@ -10,6 +10,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +23,13 @@ namespace sarnik
     the order given, the most specific first; empty when none names one. */
 std::string declaredPluginKind (const std::vector<std::string>& words);
 
-/** True when the tables know the installed file as an effect: the VST3 kind job said
-    "effect", or the CLAP plugin of the id ("clap:" and the id; any plugin of the file
-    when the id is empty or unknown there) is no instrument. False when they do not
-    know, or know it as anything else. */
-bool tablesKnowEffect (const juce::File& dataFolder, const std::string& format, const std::string& pluginId,
-                       const juce::File& pluginFile);
+/** What the tables know of an installed file that is no instrument: "effect" when the VST3
+    kind job said so or the CLAP plugin of the id ("clap:" and the id; any plugin of the file
+    when the id is empty or unknown there) declares itself an effect, "other" when that CLAP
+    plugin declares itself neither instrument nor effect. Empty when they do not know, or know
+    it as an instrument. */
+std::string tablesKnownNonInstrument (const juce::File& dataFolder, const std::string& format,
+                                      const std::string& pluginId, const juce::File& pluginFile);
 
 /** "instrument" when a VST3 class's sub-categories ("Instrument|Synth") name it one,
     "effect" when they name "Fx" and no instrument, else empty. */
@@ -45,6 +47,24 @@ void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& d
     to end. */
 void describeInstalledClapFiles (const InstalledPluginList& list, const juce::File& dataFolder,
                                  const juce::File& jobProgram);
+
+/** Asks, each in a child of the program (once per bundle until it changes), maker, class id,
+    kind and sub-categories of the installed VST3 bundles whose description tells no kind, so
+    that the scan knows every plugin's kind from its first run; keeps them in
+    "vst3_vendors.tsv" and waits; returns at once when the calling thread or its pool job is
+    asked to end. */
+void learnInstalledVst3Facts (const InstalledPluginList& list, const juce::File& dataFolder,
+                              const juce::File& jobProgram);
+
+/** The names of the plugins the tables know of files as they are now, by plugin id ("clap:"
+    and a descriptor's id with its name, "vst3:" and a bundle's class id with the bundle's
+    name): a reference by id is that plugin, called so. */
+std::map<std::string, std::string> installedNamesById (const juce::File& dataFolder);
+
+/** The scan of the folders with everything the tables know or a child learns of each
+    plugin: class ids, CLAP descriptors, kinds and roles (what the plugin overview shows). */
+InstalledPluginList scanAndDescribeInstalledPlugins (const std::vector<std::string>& folders,
+                                                     const juce::File& dataFolder, const juce::File& jobProgram);
 
 /** Replaces each CLAP entry without an id by one entry per plugin its file holds, as
     the table describes them: "clap:" and the descriptor's id, its name (and name key),

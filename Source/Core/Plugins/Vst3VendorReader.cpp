@@ -356,6 +356,16 @@ std::string Vst3VendorReader::categoriesOf (const juce::File& plugin) const
     return categoriesFor (plugin, categories) && categories != "?" ? categories : std::string();
 }
 
+std::vector<juce::File> Vst3VendorReader::plugins() const
+{
+    std::vector<juce::File> files;
+    const std::lock_guard<std::mutex> hold (lock);
+    for (const auto& [path, entry] : entries)
+        if (juce::File::isAbsolutePath (path))
+            files.emplace_back (path);
+    return files;
+}
+
 Vst3VendorReader::~Vst3VendorReader()
 {
     stopJob();
@@ -418,6 +428,14 @@ void Vst3VendorReader::refresh (const std::vector<juce::File>& plugins, std::fun
         return;
     job = std::make_unique<Job> (*this, std::move (toAsk), std::move (completion), jobProgram);
     job->startThread();
+}
+
+void Vst3VendorReader::refreshAndWait (const std::vector<juce::File>& plugins)
+{
+    refresh (plugins, {});
+    while (isJobRunning() && ! callerAskedToEnd())
+        job->waitForThreadToExit (50);
+    stopJob();
 }
 
 void Vst3VendorReader::stopJob()

@@ -76,6 +76,9 @@ public:
     /** The sub-categories; empty when there are none or they are not known. */
     std::string categoriesOf (const juce::File& plugin) const;
 
+    /** The plugins of the table, fresh or not, in path order. */
+    std::vector<juce::File> plugins() const;
+
     /** Vendor, kind, class id and sub-categories all known and fresh. */
     bool isComplete (const juce::File& plugin) const;
 
@@ -93,6 +96,9 @@ public:
         none, nothing starts and the callback is never called. The callback is posted
         to the message thread after every 8 plugins and at the end. */
     void refresh (const std::vector<juce::File>& plugins, std::function<void()> completion);
+    /** refresh without a callback, waiting for the job on the calling thread; returns at once,
+        the job ended, when the calling thread or its pool job is asked to end. */
+    void refreshAndWait (const std::vector<juce::File>& plugins);
     /** Ends the job: its running child is killed, the table saved; its posted callbacks do nothing. */
     void stopJob();
     bool isJobRunning() const;

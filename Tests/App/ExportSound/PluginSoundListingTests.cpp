@@ -173,6 +173,44 @@ TEST (PluginSoundListing, anInstalledVst3OffersTheRenderAndAFinishedRenderIsShow
     EXPECT_EQ (rig.rendered, std::vector<std::int64_t> { rig.renderedTrack });
 }
 
+TEST (PluginSoundListing, aPluginInstalledAsNoInstrumentSaysWhyItIsNotHeard)
+{
+    // The project put it in an instrument slot; installing it again would not make it sound.
+    struct Case
+    {
+        int kind;
+        const char* role;
+        const char* note;
+    };
+    const Case cases[] {
+        {2, "effect", "An effect makes no sound on its own"},
+        {2, "other", "The plugin says it is no instrument and no effect. It makes no sound on its own."},
+    };
+    for (const auto& c : cases)
+    {
+        ListingRig rig;
+        rig.entries = { { rig.projectB, "Song B", "dawproject", "" } };
+        TempFolder folder;
+        InstalledPlugin plugin;
+        plugin.format = "vst3";
+        plugin.pluginId = synthId;
+        plugin.name = "Synth";
+        plugin.vendor = "Maker";
+        plugin.path = folder.file ("Synth.vst3").getFullPathName().toStdString();
+        plugin.instrumentKind = c.kind;
+        plugin.declaredRole = c.role;
+        rig.list.entries.push_back (plugin);
+        rig.list.scanned = true;
+        rig.installed = true;
+        rig.listing->showPluginSounds ("synth");
+        rig.settle();
+        ASSERT_EQ (rig.rows.size(), 1u) << c.role;
+        ASSERT_EQ (rig.rows[0].tracks.size(), 1u) << c.role;
+        EXPECT_EQ (rig.rows[0].tracks[0].matchNote, c.note);
+        EXPECT_FALSE (rig.rows[0].tracks[0].listenable) << c.role;
+    }
+}
+
 TEST (PluginSoundListing, onlyTheNewestRequestFillsTheListAndEveryStatusHasItsCase)
 {
     ListingRig rig;

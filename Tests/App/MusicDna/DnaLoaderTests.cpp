@@ -1,5 +1,6 @@
 #include "App/MusicDna/DnaLoader.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Plugins/ClapDescriptorReader.h"
 #include "Support/DnaLibraryRows.h"
 
 #include <gtest/gtest.h>
@@ -185,3 +186,27 @@ TEST_F (DnaLoaderTest, destroyingTheLoaderStopsALongBuild)
     dispatcher->drain();
     EXPECT_LE (results.size(), 1u);
 }
+
+TEST_F (DnaLoaderTest, aPluginMatchedByItsIdGoesByTheInstalledPluginsName)
+{
+    // The projects keep their own texts; the plugin table of the data folder knows the plugin by id.
+    rows.addDevice (1, "audioFX", "My Verb Chain", "clap", "clap:org.x.verb", "ZamAudio");
+    rows.addDevice (2, "audioFX", "ZamVerb", "clap", "clap:org.x.verb", "Damien Zammit");
+    rows.addDevice (3, "audioFX", "Other Verb", "clap", "clap:org.x.other", "Someone");
+    const auto plugin = rows.file().getSiblingFile ("ZamVerb.clap");
+    ASSERT_TRUE (plugin.replaceWithText ("module"));
+    const auto prefix = plugin.getFullPathName() + "\t" + juce::String (fileStamp (plugin)) + "\t";
+    ASSERT_TRUE (rows.file().getSiblingFile ("clap_descriptors.tsv")
+                     .replaceWithText (prefix + "org.x.verb\tZamVerb\tDamien Zammit\t0\r\n" + prefix
+                                       + "!features\torg.x.verb\taudio-effect reverb\r\n"));
+    std::shared_ptr<DnaFigures> figures;
+    DnaLoader named (rows.file(), [&] (int, std::shared_ptr<DnaFigures> f, const juce::String&) { figures = f; });
+    named.requestReload (1, {});
+    ASSERT_TRUE (dispatcher->drainUntil ([&] { return figures != nullptr; }));
+    ASSERT_EQ (figures->goTo.figures.size(), 2u);
+    const auto& effects = figures->goTo.figures[1];
+    EXPECT_EQ (effects.value, "ZamVerb");
+    EXPECT_EQ (effects.topCount, 2);
+    EXPECT_EQ (effects.runnersUp, std::vector<std::string> {"Other Verb"});
+}
+

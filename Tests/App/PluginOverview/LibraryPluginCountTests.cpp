@@ -8,6 +8,7 @@
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Plugins/PluginScan.h"
+#include "Support/InstalledEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -137,3 +138,30 @@ TEST (LibraryPluginCount, everyFixtureRowCountsWhatTheStoredDevicesSay)
         }
     EXPECT_EQ (installedRows, 1);
 }
+
+TEST (LibraryPluginCount, aPluginMatchedByItsIdIsThatPluginWithItsFileDateAndName)
+{
+    // The project keeps its own texts for the plugin; only the id is the installed plugin's.
+    StoreLibrary library;
+    const auto song = writeClapInstrumentSong (library.temp.file ("Song.dawproject"), "org.sarnik.test.sine",
+                                               "SineSynth", "Sarnik");
+    Project project;
+    ProjectWriter::Result result;
+    ASSERT_EQ (readAndStore (library, song, project, result), "");
+    const auto plugin = library.temp.file ("plugins/SineSynth.clap");
+    ASSERT_TRUE (plugin.getParentDirectory().createDirectory() && plugin.replaceWithText ("module"));
+    InstalledPluginList installed;
+    installed.scanned = true;
+    installed.entries = {installedEntry ("clap", "clap:org.sarnik.test.sine", "Test Sine", "Sarnik Tests",
+                                         plugin.getFullPathName().toStdString(), 1)};
+
+    const auto counted = countLibraryPlugins (library.db, &installed);
+    ASSERT_EQ (counted.error, "");
+    ASSERT_EQ (counted.model.rows.size(), 1u);
+    const auto& row = counted.model.rows[0];
+    EXPECT_EQ (row.installState, 1);
+    EXPECT_EQ (row.installedFiles, std::vector<std::string> {plugin.getFullPathName().toStdString()});
+    EXPECT_TRUE (row.installedTimeKnown);
+    EXPECT_EQ (row.name, "Test Sine");
+}
+

@@ -255,14 +255,16 @@ TEST (WholeTrackRender, eachFailureShowsOnTheRowOrInTheDragDialog)
     const std::vector<Case> cases {
         { "unknown track, drag", [] (Rig& r) { r.state->projects[0].items.pop_back(); }, true, "",
           "no file | The track could not be matched | The track could not be dragged" },
-        { "unknown track, prepare", [] (Rig& r) { r.state->projects[0].items.pop_back(); }, false, "", "" },
+        { "unknown track, prepare", [] (Rig& r) { r.state->projects[0].items.pop_back(); }, false,
+          "The track could not be matched", "" },
         { "not matchable, drag",
           [] (Rig& r) {
               r.state->projects[0].items[1].matchable = false;
               r.state->projects[0].items[1].reason = "Cannot be matched to the file";
           },
           true, "Cannot be matched to the file", "" },
-        { "not matchable, prepare", [] (Rig& r) { r.state->projects[0].items[1].matchable = false; }, false, "", "" },
+        { "not matchable, prepare", [] (Rig& r) { r.state->projects[0].items[1].matchable = false; }, false,
+          "The track could not be matched", "" },
         { "before the plugin scan", [] (Rig& r) { r.installed.reset(); }, false, "Plugin not installed", "" },
         { "plugin file gone", [] (Rig& r) { r.pluginFile.deleteFile(); }, false, "Plugin not installed", "" },
         { "track without notes",

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace sarnik
@@ -148,15 +149,22 @@ TEST (PreviewChildRender, ACachedPreviewNeedsNoStateAndACancelledRequestStartsNo
     EXPECT_FALSE (temp.file ("other_cache").exists());
 }
 
-/** A stored DAWproject whose track "t1" holds the test sine with its gain as state. */
-PreviewRequest storedSineRequest (const test::TempFolder& temp, const juce::String& name, float gain)
+/** A stored DAWproject whose track "t1" holds the test sine with its gain as state, or with no
+    state at all. */
+PreviewRequest storedSineRequest (const test::TempFolder& temp, const juce::String& name, std::optional<float> gain)
 {
-    std::vector<std::uint8_t> state { 'G', 'A', 'I', 'N', 0, 0, 0, 0 };
-    std::memcpy (state.data() + 4, &gain, sizeof (gain));
     namespace s = test::states;
-    const auto archive = s::dawprojectArchive (
-        s::projectXml (s::track ("t1", s::device ("ClapPlugin", "org.sarnik.test.sine", s::statePath ("plugins/a.clap-preset")))),
-        { { "plugins/a.clap-preset", s::clapPreset ("org.sarnik.test.sine", state) } });
+    std::string archive;
+    if (gain.has_value())
+    {
+        std::vector<std::uint8_t> state { 'G', 'A', 'I', 'N', 0, 0, 0, 0 };
+        std::memcpy (state.data() + 4, &*gain, sizeof (float));
+        archive = s::dawprojectArchive (
+            s::projectXml (s::track ("t1", s::device ("ClapPlugin", "org.sarnik.test.sine", s::statePath ("plugins/a.clap-preset")))),
+            { { "plugins/a.clap-preset", s::clapPreset ("org.sarnik.test.sine", state) } });
+    }
+    else
+        archive = s::dawprojectArchive (s::projectXml (s::track ("t1", s::device ("ClapPlugin", "org.sarnik.test.sine", ""))));
     const auto file = temp.file (name + ".dawproject");
     EXPECT_TRUE (file.replaceWithData (archive.data(), archive.size()));
     auto request = sineRequest (temp.file ("preview_cache"));
@@ -192,6 +200,29 @@ TEST (PreviewChildRender, TheTracksStoredStateReachesThePlugin)
     const auto refused = renderPreviewInChild (changed, cancel, [] { FAIL(); });
     EXPECT_EQ (refused.error, "Source project changed or is unavailable");
     EXPECT_FALSE (temp.file ("changed_cache").exists());
+}
+
+TEST (PreviewChildRender, ATrackThatKeptNoStateSoundsWithThePluginsDefaultsAndSaysSo)
+{
+    JobChildProgram child;
+    test::TempFolder temp;
+    const auto request = storedSineRequest (temp, "No state", std::nullopt);
+    const juce::String note = "No preset data was stored for this track. The plugin plays with its default settings.";
+    std::atomic<bool> cancel { false };
+
+    const auto first = renderPreviewInChild (request, cancel, {});
+    EXPECT_EQ (first.error, "");
+    EXPECT_EQ (first.note, note);
+    ASSERT_TRUE (first.file.existsAsFile());
+    EXPECT_GT (wavPeakLevel (first.file).value_or (-200.0), -40.0);
+    const auto again = renderPreviewInChild (request, cancel, {});
+    EXPECT_TRUE (again.cacheHit);
+    EXPECT_EQ (again.note, note);
+
+    const auto whole = renderWholeTrackInChild (request, temp.file ("whole.wav"), cancel, {}, 600.0);
+    EXPECT_EQ (whole.error, "");
+    EXPECT_EQ (whole.note, note);
+    EXPECT_TRUE (whole.file.existsAsFile());
 }
 
 TEST (PreviewChildRender, FailedRendersTable)

@@ -414,14 +414,20 @@ TEST (PreviewPlayback, thePlayCallbacksChooseThePluginAndItsFile)
     EXPECT_EQ (rig.render.lastRequest().tempoText, "120");
     const int calls = rig.render.calls();
 
-    // Nothing at all: an unknown project or item, an item that cannot be matched.
+    // No render, and the reason, for an unknown project or item and an item that cannot be
+    // matched; nothing at all when only prepared.
     rig.display.events.clear();
+    callbacks.prepare (rig.projectId, 12345);
+    EXPECT_TRUE (rig.display.events.empty());
     callbacks.play (12345, rig.withNotes);
     callbacks.play (rig.projectId, 12345);
     callbacks.play (rig.projectId, rig.emptyClipTrack);
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (rig.render.calls(), calls);
-    EXPECT_TRUE (rig.display.events.empty());
+    EXPECT_EQ (rig.display.events, (Events { key (rig.withNotes, " idle The track could not be matched"),
+                                             key (12345, " idle The track could not be matched"),
+                                             key (rig.emptyClipTrack, " idle The track could not be matched") }));
+    rig.display.events.clear();
 
     // A plugin that is not installed: said when played, silent when prepared.
     identity.pluginId = "clap:com.example.gone";

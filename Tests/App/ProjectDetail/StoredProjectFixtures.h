@@ -98,6 +98,32 @@ inline juce::File writeRichDawproject (const juce::File& folder)
     return file;
 }
 
+/** A DAWproject of one note track "Lead" whose instrument is a CLAP plugin by its id, name and
+    maker as the project keeps them; with the preset as its state when one is given, else with
+    no state at all. */
+inline juce::File writeClapInstrumentSong (const juce::File& file, const std::string& pluginId, const std::string& name,
+                                           const std::string& vendor, const std::vector<std::uint8_t>& preset = {})
+{
+    std::string notes;
+    for (int i = 0; i < 16; ++i)
+        notes += "<Note time=\"" + std::to_string (i) + "\" duration=\"0.5\" key=\"" + std::to_string (60 + i % 12)
+                 + "\" vel=\"0.8\"/>";
+    const auto state = preset.empty() ? std::string() : std::string ("<State path=\"plugins/lead.clap-preset\"/>");
+    const auto xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/>"
+                     "<Transport><Tempo id=\"t\" unit=\"bpm\" value=\"120\"/></Transport><Structure>"
+                     "<Track id=\"lead\" name=\"Lead\" contentType=\"notes\"><Channel id=\"c\" role=\"regular\"><Devices>"
+                     "<ClapPlugin id=\"d1\" deviceID=\"" + pluginId + "\" deviceRole=\"instrument\" deviceName=\"" + name
+                     + "\" deviceVendor=\"" + vendor + "\">" + state + "</ClapPlugin></Devices></Channel></Track></Structure>"
+                     "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"lead\"><Clips><Clip time=\"0\" duration=\"16\">"
+                     "<Notes>" + notes + "</Notes></Clip></Clips></Lanes></Lanes></Arrangement></Project>";
+    ZipWriter zip;
+    zip.add ("project.xml", xml);
+    if (! preset.empty())
+        zip.add ("plugins/lead.clap-preset", preset, true);
+    EXPECT_TRUE (zip.writeTo (file));
+    return file;
+}
+
 /** The readable project files of the fixtures and the one written here. */
 inline std::vector<juce::File> storedProjectFiles (const juce::File& folder)
 {

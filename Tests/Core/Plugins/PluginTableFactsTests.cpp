@@ -115,16 +115,16 @@ TEST (PluginTableFacts, installedEntriesTakeTheKindAndRoleTheirPluginDeclares)
     EXPECT_FALSE (list.isInstrument (list.entries[8], "?"));
 
     // Whether a render can play a plugin with notes.
-    EXPECT_TRUE (sarnik::tablesKnowEffect (tables.data, "vst3", "", verb));
-    EXPECT_FALSE (sarnik::tablesKnowEffect (tables.data, "vst3", "", synth));
-    EXPECT_TRUE (sarnik::tablesKnowEffect (tables.data, "clap", "", comp));
-    EXPECT_TRUE (sarnik::tablesKnowEffect (tables.data, "clap", "clap:org.x.delay", two));
-    EXPECT_FALSE (sarnik::tablesKnowEffect (tables.data, "clap", "clap:org.x.pad", two));
-    EXPECT_FALSE (sarnik::tablesKnowEffect (tables.data, "clap", "", two)) << "the file has an instrument";
-    EXPECT_FALSE (sarnik::tablesKnowEffect ({}, "vst3", "", verb)) << "no tables, nothing known";
+    EXPECT_EQ (sarnik::tablesKnownNonInstrument (tables.data, "vst3", "", verb), "effect");
+    EXPECT_EQ (sarnik::tablesKnownNonInstrument (tables.data, "vst3", "", synth), "");
+    EXPECT_EQ (sarnik::tablesKnownNonInstrument (tables.data, "clap", "", comp), "effect");
+    EXPECT_EQ (sarnik::tablesKnownNonInstrument (tables.data, "clap", "clap:org.x.delay", two), "effect");
+    EXPECT_EQ (sarnik::tablesKnownNonInstrument (tables.data, "clap", "clap:org.x.pad", two), "");
+    EXPECT_EQ (sarnik::tablesKnownNonInstrument (tables.data, "clap", "", two), "") << "the file has an instrument";
+    EXPECT_EQ (sarnik::tablesKnownNonInstrument ({}, "vst3", "", verb), "") << "no tables, nothing known";
     // A file changed since it was asked about is not known.
     verb.replaceWithText ("rebuilt ZamVerb");
-    EXPECT_FALSE (sarnik::tablesKnowEffect (tables.data, "vst3", "", verb));
+    EXPECT_EQ (sarnik::tablesKnownNonInstrument (tables.data, "vst3", "", verb), "");
 }
 
 // The scan's own description of its CLAP files: a child each, once, and the entries then

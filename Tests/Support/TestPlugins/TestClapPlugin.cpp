@@ -25,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +55,7 @@ using namespace sarnik::clap;
 #define KIND_ODD_NAMES 19
 #define KIND_WINDOW_EFFECT 20
 #define KIND_HUNGRY 21
+#define KIND_NOTE_DETECTOR 22
 
 #if TEST_CLAP_KIND == KIND_WINDOW || TEST_CLAP_KIND == KIND_WINDOW_EFFECT
 #define TEST_CLAP_HAS_WINDOW 1
@@ -68,6 +71,7 @@ const char* const instrumentFeatures[] = {"instrument", "synthesizer", nullptr};
 const char* const effectFeatures[] = {"audio-effect", nullptr};
 const char* const mixedFeatures[] = {"instrument", "audio-effect", nullptr};
 const char* const reverbFeatures[] = {"audio-effect", "stereo", "reverb", nullptr};
+const char* const detectorFeatures[] = {"note-detector", nullptr};
 
 struct Kind
 {
@@ -108,6 +112,11 @@ const Kind kinds[] = {
 #elif TEST_CLAP_KIND == KIND_WINDOW_EFFECT
 const Kind kinds[] = {
     {{version, "org.sarnik.test.windowfx", "Window Effect", "Sarnik Tests", "", "", "", "1.0", "", reverbFeatures}, 0, 2, 0.5f},
+};
+#elif TEST_CLAP_KIND == KIND_NOTE_DETECTOR
+// Neither instrument nor effect by its own word.
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.detector", "Detector", "Sarnik Tests", "", "", "", "1.0", "", detectorFeatures}, 2, 2, 0.0f},
 };
 #elif TEST_CLAP_KIND == KIND_ODD_NAMES
 // An escape sequence that colours, a bell, an OSC title, and U+202E that turns what follows around.
@@ -599,8 +608,26 @@ bool entryInit (const char*)
 #elif TEST_CLAP_KIND == KIND_HUNGRY
     // Takes memory without end, each block touched; "new" in the environment through
     // operator new, else through malloc without looking at what it gives, as careless code does.
+    // "large" asks once for as much as the data limit allows in all, far from that limit;
+    // "shared" maps shared memory, which is no data, and keeps it.
     const char* way = std::getenv ("SARNIK_TEST_CLAP_HUNGRY");
     const bool throughNew = way != nullptr && std::strcmp (way, "new") == 0;
+    if (way != nullptr && std::strcmp (way, "large") == 0)
+    {
+        rlimit data {};
+        getrlimit (RLIMIT_DATA, &data);
+        const auto size = data.rlim_cur == RLIM_INFINITY ? std::size_t (1) << 40 : (std::size_t) data.rlim_cur;
+        std::memset (std::malloc (size), 1, size);
+    }
+    if (way != nullptr && std::strcmp (way, "shared") == 0)
+    {
+        // A gigabyte at most: a job that does not stop it keeps that much until its time is up.
+        constexpr std::size_t chunk = std::size_t (64) << 20;
+        for (int i = 0; i < 16; ++i)
+            std::memset (mmap (nullptr, chunk, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0), 1, chunk);
+        for (;;)
+            std::this_thread::sleep_for (std::chrono::seconds (1));
+    }
     constexpr std::size_t block = std::size_t (16) << 20;
     for (;;)
     {
@@ -608,6 +635,15 @@ bool entryInit (const char*)
         std::memset (bytes, 1, block);
     }
 #endif
+    // The data limit the job gives its plugin, for the tests of how it is chosen.
+    if (const char* file = std::getenv ("SARNIK_TEST_CLAP_LIMITFILE"))
+        if (std::FILE* out = std::fopen (file, "w"))
+        {
+            rlimit data {};
+            getrlimit (RLIMIT_DATA, &data);
+            std::fprintf (out, "%llu", data.rlim_cur == RLIM_INFINITY ? 0ull : (unsigned long long) data.rlim_cur);
+            std::fclose (out);
+        }
     return true;
 }
 

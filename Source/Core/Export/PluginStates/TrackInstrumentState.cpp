@@ -106,7 +106,9 @@ TrackInstrumentState readTrackInstrumentState (const PluginSourceFacts& source, 
             return {chosen->state, {}};
         return answer ("The preset data belongs to a different plugin");
     }
-    return answer ("No preset data was stored for this track");
+    auto nothing = answer ("No preset data was stored for this track");
+    nothing.nothingStored = true;
+    return nothing;
 }
 
 bool stateMatchesPlugin (const std::vector<std::uint8_t>& state, const ExportInstrumentChoice& plugin)

@@ -36,6 +36,9 @@ struct TrackInstrumentState
 {
     std::vector<std::uint8_t> state;
     juce::String message;
+    /** The track's device is there but the project kept no state for it: the plugin's own
+        default state is all there is to load. */
+    bool nothingStored = false;
 };
 
 /** The stored state of the track's instrument and an empty message; or empty

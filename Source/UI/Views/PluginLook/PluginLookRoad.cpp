@@ -81,12 +81,19 @@ void showPluginLookPicture (PluginSoundListPort& list, PluginLookState& state, S
     const auto& projects = list.lookProjects();
     const auto project = std::find_if (projects.begin(), projects.end(),
                                        [projectId] (const PreviewProject& p) { return p.projectId == projectId; });
-    if (project == projects.end())
+    const PreviewItem* item = nullptr;
+    if (project != projects.end())
+        for (const auto& candidate : project->items)
+            if (candidate.trackId == trackId && item == nullptr)
+                item = &candidate;
+    if (item == nullptr)
+    {
+        // A row the list shows but the read no longer holds: never a click without an answer.
+        juce::Logger::writeToLog ("Look | track not listed | project " + juce::String (projectId) + " | track "
+                                  + juce::String (trackId));
+        list.previewStatus (trackId, TRANS ("The track could not be matched"), false);
         return;
-    const auto item = std::find_if (project->items.begin(), project->items.end(),
-                                    [trackId] (const PreviewItem& i) { return i.trackId == trackId; });
-    if (item == project->items.end())
-        return;
+    }
 
     auto request = lookRequestFor (*project, *item, dataFolder, pluginFileOf);
     if (! request.pluginFile.exists())
@@ -122,6 +129,7 @@ void makePluginLookPictureJob (const LookJob& job)
     result.flag = job.flag;
     result.pictureFile = made.pictureFile;
     result.error = made.error;
+    result.note = made.note;
     if (made.pictureFile.existsAsFile() && ! job.flag->load())
     {
         auto pictures = scaleLookPicture (made.pictureFile, job.largestSize, job.scale);
@@ -160,6 +168,8 @@ void showPluginLookResult (const LookJobResult& result)
     }
 
     list.setLookState (result.itemKey, lookShown);
+    if (result.note.isNotEmpty())
+        list.previewStatus (result.itemKey, result.note, false);
     list.setLookPicture (result.itemKey, result.thumbnail);
     if (state.window == nullptr && state.makeWindow)
         state.window = state.makeWindow();
@@ -173,6 +183,7 @@ void showPluginLookResult (const LookJobResult& result)
     };
     state.window->setPicture (result.windowPicture, result.scale, result.title, result.pictureDate,
                               result.displayArea);
+    state.window->setStatusText (result.note);
     wirePluginLookWindowActions (state.window, state, *settings, result.pictureFile, result.title);
 }
 

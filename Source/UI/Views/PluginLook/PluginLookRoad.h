@@ -71,6 +71,7 @@ struct LookJobResult
     LookFlag flag;
     juce::File pictureFile;
     juce::String error;
+    juce::String note;
     juce::Image windowPicture;
     juce::Image thumbnail;
     juce::Time pictureDate;

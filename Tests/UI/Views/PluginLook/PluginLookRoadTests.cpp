@@ -1,5 +1,8 @@
 #include "UI/Views/PluginLook/PluginLookRoad.h"
 
+#include "App/ExportSound/PluginSoundListing.h"
+#include "App/ProjectDetail/StoredProjectFixtures.h"
+
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/ShellScripts.h"
 #include "Support/TestSupport.h"
@@ -216,19 +219,109 @@ TEST (PluginLookRoad, AClickOnAnotherTrackStopsTheCurrentJob)
     EXPECT_EQ (road.windows.size(), 1u);
 }
 
-TEST (PluginLookRoad, MissingPluginsProjectsAndTracks)
+TEST (PluginLookRoad, EveryClickWithoutAPictureSaysWhy)
 {
-    LookRoad road;
-    road.plugin.deleteFile();
-    road.click (11);
-    EXPECT_EQ (road.list.statuses, (Statuses { { 11, "Plugin not installed" } }));
-    EXPECT_TRUE (road.list.states.empty());
+    struct Case
+    {
+        const char* what;
+        std::int64_t project, track;
+        bool installed;
+        const char* refusal;
+        const char* text;
+        bool started;
+    };
+    const Case cases[] = {
+        { "not installed", 5, 11, false, nullptr, "Plugin not installed", false },
+        { "a project the list does not hold", 6, 11, true, nullptr, "The track could not be matched", false },
+        { "a track the list does not hold", 5, 99, true, nullptr, "The track could not be matched", false },
+        { "the state refused", 5, 11, true, "Source project changed or is unavailable",
+          "Source project changed or is unavailable", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LookRoad road;
+        if (! c.installed)
+            road.plugin.deleteFile();
+        if (c.refusal != nullptr)
+            road.state->run.readState = [text = juce::String (c.refusal)] (const PluginSourceFacts&,
+                                                                           const PluginTrackReference&,
+                                                                           const ExportInstrumentChoice&,
+                                                                           const std::atomic<bool>&) {
+                return TrackInstrumentState { {}, text };
+            };
+        road.click (c.track, c.project);
+        if (c.refusal != nullptr)
+            ASSERT_EQ (road.drainOne(), 1);
+        EXPECT_EQ (road.list.statuses, (Statuses { { c.track, c.text } }));
+        EXPECT_TRUE (road.windows.empty());
+        EXPECT_EQ (road.started.exists(), c.started);
+        EXPECT_EQ (road.dispatcher->pending(), 0);
+    }
+}
 
-    road.click (11, 6);
-    road.click (99);
-    EXPECT_EQ (road.list.statuses.size(), 1u);
-    EXPECT_TRUE (road.list.states.empty());
-    EXPECT_EQ (road.dispatcher->pending(), 0);
+TEST (PluginLookRoad, ATrackThatKeptNoStateShowsThePluginsDefaultsAndSaysSo)
+{
+    // The program gets "-" for the preset, as it does for the plugin's own start.
+    LookRoad road;
+    const auto source = test::writePng (road.temp.file ("made.png"), 400, 300, juce::Colours::blue);
+    road.state->run.program = test::shellScript (road.temp.file ("SarnikLook"),
+                                                 "touch '" + road.started.getFullPathName() + "'\n[ \"$2\" = - ] && cp '"
+                                                     + source.getFullPathName() + "' \"$3\"");
+    road.state->run.readState = [] (const PluginSourceFacts&, const PluginTrackReference&, const ExportInstrumentChoice&,
+                                    const std::atomic<bool>&) {
+        TrackInstrumentState none { {}, "No preset data was stored for this track" };
+        none.nothingStored = true;
+        return none;
+    };
+    const juce::String note = "No preset data was stored for this track. The plugin shows its default settings.";
+    road.click (11);
+    ASSERT_EQ (road.drainOne(), 1);
+    EXPECT_EQ (road.list.states, (States { { 11, 1 }, { 11, 2 } }));
+    EXPECT_EQ (road.list.statuses, (Statuses { { 11, note } }));
+    ASSERT_EQ (road.windows.size(), 1u);
+    EXPECT_EQ (road.windows[0]->statusTexts, juce::StringArray (note));
+
+    // Shown again from the cache, with no program started, it still says so.
+    ASSERT_TRUE (road.started.existsAsFile() && road.started.deleteFile());
+    road.list.statuses.clear();
+    road.click (11);
+    ASSERT_EQ (road.drainOne(), 1);
+    EXPECT_EQ (road.list.statuses, (Statuses { { 11, note } }));
+    EXPECT_FALSE (road.started.exists());
+}
+
+TEST (PluginLookRoad, AReadTrackThatKeptNoStateIsPicturedWithThePluginsDefaults)
+{
+    // As a user gets there: the project read into the library, the sheet's read of the plugin's
+    // tracks, and a click on the tile, whose state is read again from the project file.
+    test::StoreLibrary library;
+    const auto song = test::writeClapInstrumentSong (library.temp.file ("Song.dawproject"), "org.sarnik.test.sine",
+                                                     "SineSynth", "Sarnik");
+    Project project;
+    ProjectWriter::Result stored;
+    ASSERT_EQ (test::readAndStore (library, song, project, stored), "");
+    SoundListRead read;
+    read.databaseFile = library.temp.file ("library.db");
+    read.deviceIds = { library.integer ("SELECT id FROM project_devices") };
+    const auto sounds = readPluginSounds (read);
+    ASSERT_EQ (sounds.error, "");
+    ASSERT_EQ (sounds.projects.size(), 1u);
+    ASSERT_EQ (sounds.projects[0].items.size(), 1u);
+
+    LookRoad road;
+    road.list.projects = sounds.projects;
+    road.state->run.readState = readTrackInstrumentState;
+    const auto source = test::writePng (road.temp.file ("made.png"), 400, 300, juce::Colours::blue);
+    road.state->run.program = test::shellScript (road.temp.file ("SarnikLook"),
+                                                 "[ \"$2\" = - ] && cp '" + source.getFullPathName() + "' \"$3\"");
+    const auto trackId = sounds.projects[0].items[0].trackId;
+    road.click (trackId, sounds.projects[0].projectId);
+    ASSERT_EQ (road.drainOne(), 1);
+    EXPECT_EQ (road.list.statuses,
+               (Statuses { { trackId, "No preset data was stored for this track. The plugin shows its default settings." } }));
+    EXPECT_EQ (road.list.states, (States { { trackId, 1 }, { trackId, 2 } }));
+    EXPECT_EQ (road.windows.size(), 1u);
 }
 
 TEST (PluginLookRoad, AnAudioUnitCannotBeLoaded)

@@ -131,7 +131,9 @@ TEST (PluginSheetView, NoticeSentences)
         std::int32_t state, projects, unchecked;
         std::vector<juce::String> similar;
         const char* notice;
+        std::int32_t installedRole = 0;
     };
+    const char* silent = "Projects use it as an instrument, but it is no instrument and makes no sound on its own.";
     const Case cases[] = {
         { "missing, one project", 3, 1, 0, {}, "Not installed on this computer. 1 project may not open correctly without it." },
         { "missing, several", 3, 4, 1, {},
@@ -140,6 +142,9 @@ TEST (PluginSheetView, NoticeSentences)
           "Similar installed: Lush 2, Lush Pro 2 projects could not be checked" },
         { "other format", 2, 3, 0, {}, "" },
         { "partly installed with one similar", 4, 3, 0, { "Lushy" }, "Similar installed: Lushy" },
+        { "an installed effect in an instrument slot", 1, 3, 0, {}, silent, 2 },
+        { "installed, neither instrument nor effect, in an instrument slot", 1, 3, 0, {}, silent, 3 },
+        { "an installed instrument", 1, 3, 0, {}, "", 1 },
     };
     for (const auto& c : cases)
     {
@@ -148,6 +153,7 @@ TEST (PluginSheetView, NoticeSentences)
         row.projects = c.projects;
         row.unknownProjects = c.unchecked;
         row.similarNames = c.similar;
+        row.installedRole = c.installedRole;
         EXPECT_EQ (PluginSheetView::noticeText (row), c.notice);
         Sheet sheet;
         sheet.view.setPlugin (&row, false);
@@ -427,6 +433,15 @@ TEST (PluginSheetView, TheRoleIsWhatTheInstalledPluginSaysBeforeHowAProjectUsedI
     EXPECT_EQ (PluginSheetView::roleText (row), "Instrument");
     row.installedRole = 0;
     EXPECT_EQ (PluginSheetView::roleText (row), "Effect") << "not known: the projects' use";
+    // A plugin that declares itself neither is neither, whatever slot a project put it in.
+    row.category = {};
+    row.installedRole = 3;
+    for (const bool instrument : {true, false})
+    {
+        row.usedAsInstrument = instrument;
+        row.usedAsEffect = ! instrument;
+        EXPECT_EQ (PluginSheetView::typeText (row), "Kind unknown") << instrument;
+    }
 }
 
 } // namespace
