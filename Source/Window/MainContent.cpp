@@ -110,7 +110,7 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     // project in the detail area, the menus, the missing samples, the players, the file exports.
     settingsHost = std::make_unique<SettingsHost> (*this);
     waves = std::make_unique<SampleWaveProbe> (*this);
-    pluginChecks = std::make_unique<PluginOverview> (*this);
+    pluginChecks = std::make_unique<PluginOverview> (static_cast<PluginOverviewHost&> (*this), controller.shell);
     libraryWiring = std::make_unique<LibraryWiring> (*this);
     studioWiring = std::make_unique<StudioWiring> (*this);
     dnaWiring = std::make_unique<MusicDnaWiring> (*this, dna);

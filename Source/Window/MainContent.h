@@ -19,6 +19,7 @@
 #include "UI/Views/Library/ReadingProgress.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "Window/HeaderLayout.h"
+#include "Window/PluginOverviewHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,7 +56,8 @@ class UsageReporting;
 class MainContent : public juce::Component,
                     public juce::FileDragAndDropTarget,
                     public juce::DragAndDropContainer,
-                    private juce::Timer
+                    private juce::Timer,
+                    private PluginOverviewHost
 {
 public:
     MainContent (LibraryStore& store, PlatformShell& shell, bool lastRunUnclean);
@@ -157,7 +159,7 @@ public:
 
     // The parts.
     ProjectHost& project() { return *host; }
-    ProjectDetailView& projectDetailView();
+    ProjectDetailView& projectDetailView() override;
     ProjectPlayback& playback();
     /** The players; none before they are made and after they are stopped. */
     ProjectPlayback* playbackIfMade();
@@ -170,7 +172,7 @@ public:
     PluginOverview& pluginOverview() { return *pluginChecks; }
     LibraryCounts& libraryCounts() { return *counts; }
     /** The plugin column again, once the installed plugins are known; nothing while the content goes. */
-    void recountLibraryPlugins();
+    void recountLibraryPlugins() override;
     FolderRetrying& folderRetry() { return *retrying; }
     UsageReporting& usageReport() { return *usage; }
     SettingsHost& settings() { return *settingsHost; }
@@ -188,7 +190,7 @@ public:
     MusicDnaTab& musicDna() { return dna; }
     MusicDnaWiring* musicDnaWiring() { return dnaWiring.get(); }
     /** The filter studio's controller; none before the parts are made and once the content goes. */
-    FilterStudioController* studioController();
+    FilterStudioController* studioController() override;
     /** The keyboard commands; none before the parts are made and once the content goes. */
     MainContentCommands* commands() { return keyCommands.get(); }
     /** The export panel and the logic behind it; none before the parts are made and once the content goes. */
@@ -203,7 +205,7 @@ public:
     void onPluginFilterChosen (const juce::String& choice, const juce::String& key, const juce::String& label);
     void clearPluginFilter();
     /** Whether the latest count knows the open project's plugins; true before any count. */
-    bool openProjectPluginDataKnown();
+    bool openProjectPluginDataKnown() override;
     /** The plugins tab's plugin to the filter studio: its filter picks the plugin's one entry once
         the studio holds current data. Ignored while a count runs. */
     void handPluginToStudio (const juce::String& key);
@@ -222,6 +224,11 @@ protected:
 
 private:
     void timerCallback() override;
+    // The rest of what the plugin overview reaches.
+    bool isProjectLoaded() override;
+    bool isDetailVisible() override;
+    juce::File dataFolder() override;
+    juce::Component& noticeAnchor() override { return *this; }
     void interfaceOptions();
     void connectVolume();
     void applyRestoredState (const RestoredUiState& state);

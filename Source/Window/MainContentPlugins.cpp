@@ -1,7 +1,8 @@
 // The main content's side of the library plugin count and the library's plugin
 // filter: what a count's start, failure and result change outside the plugins
 // tab, the filter's test of the listed rows, its popup and its clear action,
-// and the hand-off of a plugin to the filter studio.
+// the hand-off of a plugin to the filter studio, and what the plugin overview
+// reaches of the content.
 
 #include "Window/MainContent.h"
 
@@ -130,6 +131,21 @@ void MainContent::clearPluginFilter()
 {
     sarnik::clearPluginFilter (pluginFilter);
     refreshLibraryForPluginFilter();
+}
+
+bool MainContent::isProjectLoaded()
+{
+    return project().isProjectLoaded();
+}
+
+bool MainContent::isDetailVisible()
+{
+    return library.isDetailVisible();
+}
+
+juce::File MainContent::dataFolder()
+{
+    return store.dataFolder();
 }
 
 bool MainContent::openProjectPluginDataKnown()

@@ -10,14 +10,14 @@
 #include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/PluginTableFacts.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/FileReveal.h"
-#include "Window/MainContent.h"
-#include "Window/ProjectHost.h"
+#include "Window/PluginOverviewHost.h"
 
 namespace sarnik
 {
-PluginOverview::PluginOverview (MainContent& owner)
-    : content (owner), opener (std::make_unique<ShellSystemOpener> (owner.logic().shell))
+PluginOverview::PluginOverview (PluginOverviewHost& host, PlatformShell& shell)
+    : content (host), opener (std::make_unique<ShellSystemOpener> (shell))
 {
 }
 
@@ -30,10 +30,10 @@ void PluginOverview::projectShown (std::shared_ptr<ProjectDetails> details)
     pluginDetails = std::move (details);
     pluginDataKnown = content.openProjectPluginDataKnown();
     auto& detailView = content.projectDetailView();
-    detailView.pluginsPage().onScanWanted = [safe = juce::Component::SafePointer<MainContent> (&content)] (bool force)
+    detailView.pluginsPage().onScanWanted = [safe = juce::WeakReference<PluginOverview> (this)] (bool force)
     {
-        if (safe != nullptr)
-            safe->pluginOverview().refreshPluginOverview (force);
+        if (auto* overview = safe.get())
+            overview->refreshPluginOverview (force);
     };
     // A tab already shown asked before it was wired; a list already there is applied now.
     if (detailView.pluginsPage().isShowing())
@@ -86,7 +86,7 @@ void PluginOverview::installPluginListCallbacks()
                              .replace ("PLACE", noting.notOpened.getFullPathName());
         notice.confirmText = TRANS ("Close");
         notice.escapeCancels = true;
-        SarnikDialog::show (&content, std::move (notice), [] (int) {});
+        SarnikDialog::show (&content.noticeAnchor(), std::move (notice), [] (int) {});
     };
     tab.onOpenAsWebPage = [open] (const PluginListExport& list) { open (list, true); };
     tab.onOpenAsTextFile = [open] (const PluginListExport& list) { open (list, false); };
@@ -108,8 +108,8 @@ void PluginOverview::refreshPluginOverview (bool force)
     if (pluginJobs == nullptr)
         pluginJobs = std::make_unique<juce::ThreadPool> (1);
     pluginJobs->addJob (
-        [owner = juce::Component::SafePointer<MainContent> (&content), folders = pluginFolders,
-         dataFolder = content.libraryStore().dataFolder()]
+        [owner = juce::WeakReference<PluginOverview> (this), folders = pluginFolders,
+         dataFolder = content.dataFolder()]
         {
             auto list = scanAndDescribeInstalledPlugins (
                 pluginSearchFolders (folders != nullptr ? *folders : platform::systemPluginFolders()), dataFolder,
@@ -119,8 +119,8 @@ void PluginOverview::refreshPluginOverview (bool force)
             platform::postToMessageThread (
                 [owner, held]
                 {
-                    if (auto* shown = owner.getComponent())
-                        shown->pluginOverview().takeInstalledPlugins (std::move (*held));
+                    if (auto* shown = owner.get())
+                        shown->takeInstalledPlugins (std::move (*held));
                 });
         });
 }
@@ -143,7 +143,7 @@ void PluginOverview::takeInstalledPlugins (InstalledPluginList list)
 void PluginOverview::showPluginDataKnown (bool known)
 {
     pluginDataKnown = known;
-    if (!content.project().isProjectLoaded() || pluginDetails == nullptr
+    if (!content.isProjectLoaded() || pluginDetails == nullptr
         || content.projectDetailView().details() != pluginDetails.get())
         return;
     pluginDetails->setMissingSummaryShown (known);
@@ -152,14 +152,14 @@ void PluginOverview::showPluginDataKnown (bool known)
 
 void PluginOverview::refreshOpenProjectPlugins()
 {
-    if (!installedPlugins.has_value() || !content.project().isProjectLoaded() || pluginDetails == nullptr
+    if (!installedPlugins.has_value() || !content.isProjectLoaded() || pluginDetails == nullptr
         || content.projectDetailView().details() != pluginDetails.get())
         return;
     auto& details = *pluginDetails;
     details.refreshDeviceRows (*installedPlugins);
     details.setMissingSummaryShown (pluginDataKnown);
     content.projectDetailView().setHeadText (headTextsOf (details.header));
-    if (content.libraryView().isDetailVisible())
+    if (content.isDetailVisible())
         content.projectDetailView().clipsPage().setClips (details.clipRows);
     auto& tab = content.projectDetailView().pluginsPage();
     tab.setHeadTexts (details.header.name, details.header.applicationName);

@@ -3,6 +3,7 @@
 // The installed plugins behind the project's plugins tab: the check of the
 // plugin folders in the background, one at a time, and the refresh of every
 // view of the open project that shows install states once a list is there.
+// It reaches the rest of the window only through its host.
 
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "App/ProjectView/SystemOpener.h"
@@ -16,12 +17,14 @@
 
 namespace sarnik
 {
-class MainContent;
+class PlatformShell;
+class PluginOverviewHost;
 
 class PluginOverview
 {
 public:
-    explicit PluginOverview (MainContent& content);
+    /** The host outlives the overview; the shell opens the written plugin lists. */
+    PluginOverview (PluginOverviewHost& host, PlatformShell& shell);
     ~PluginOverview();
 
     /** After each load of the project view: the plugins tab's scan request and the installed list. */
@@ -50,7 +53,7 @@ private:
     void installPluginListCallbacks();
     void refreshOpenProjectPlugins();
 
-    MainContent& content;
+    PluginOverviewHost& content;
     std::optional<InstalledPluginList> installedPlugins;
     /** The shown project's model, which the plugin refresh updates in place. */
     std::shared_ptr<ProjectDetails> pluginDetails;
@@ -59,6 +62,8 @@ private:
     bool pluginDataKnown = true;
     std::shared_ptr<const platform::PluginFolderSystem> pluginFolders;
     std::unique_ptr<SystemOpener> opener;
+    // A check's result and a scan request that arrive once the overview has gone are dropped.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginOverview)
     // Last, so that a check still running ends before the rest goes.
     std::unique_ptr<juce::ThreadPool> pluginJobs;
 };
