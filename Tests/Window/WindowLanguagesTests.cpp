@@ -28,6 +28,7 @@
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/Settings/SamplesPage.h"
 #include "UI/Views/Settings/SettingsWindow.h"
+#include "UI/Views/ProjectDetail/ClipsView.h"
 #include "UI/Views/ProjectDetail/FindingsView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "UI/Views/ProjectCells.h"
@@ -531,6 +532,11 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         FindingsView notes;
         notes.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
         expectColumns (code, notes.header(), {"Note", "Details"}, expected);
+
+        // The MIDI tab's column titles.
+        ClipsView clips;
+        clips.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
+        expectColumns (code, clips.header(), {"Note picture", "Name", "Track", "Instrument", "Key", "Length", "Used"}, expected);
 
         expectMusicDna (code, expected);
         expectTour (code);
