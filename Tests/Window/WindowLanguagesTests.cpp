@@ -28,6 +28,7 @@
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/Settings/SamplesPage.h"
 #include "UI/Views/Settings/SettingsWindow.h"
+#include "UI/Views/Settings/ShortcutsWindow.h"
 #include "UI/Views/ProjectDetail/ClipsView.h"
 #include "UI/Views/ProjectDetail/FindingsView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
@@ -401,6 +402,36 @@ void expectSettings (const juce::String& code, const Expected& expected)
     platform::setMessageDispatcher (previous);
 }
 
+/** The shortcuts window at the size it opens with: every command's name whole beside its
+    keys, and every key cap as wide as its text asks. */
+void expectShortcuts (const juce::String& code)
+{
+    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    {
+        ShortcutMap map;
+        ShortcutsWindow::Body body (map, [] {});
+        body.setSize (760, 620);
+        auto& list = body.list();
+        int named = 0;
+        for (int i = 0; i < list.rowCount(); ++i)
+        {
+            auto* row = list.row (i);
+            if (row->record().isHeader())
+                continue;
+            ++named;
+            expectFits (code + " shortcut name", row->record().name, uiFont (13.0f, false), (float) row->nameArea().getWidth());
+            for (int column = 0; column < 2; ++column)
+                if (auto* cap = row->cap (column))
+                    EXPECT_GE (cap->getWidth(), cap->idealWidth()) << code << " key cap \"" << cap->getTitle() << "\"";
+        }
+        EXPECT_GT (named, 30) << code;
+        snapshotSaved (body, "lang-" + code + "-shortcuts");
+        dispatcher->drain();
+    }
+    platform::setMessageDispatcher (previous);
+}
+
 /** The Plugins tab at the window's smallest size: its column titles, the status chips with
     their counts within the row, the footer's summary and its buttons. */
 void expectPlugins (const juce::String& code, const Expected& expected)
@@ -543,6 +574,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         expectExportTiles (code, expected);
         expectPlugins (code, expected);
         expectSettings (code, expected);
+        expectShortcuts (code);
     }
 }
 
