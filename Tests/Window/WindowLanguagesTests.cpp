@@ -6,8 +6,9 @@
 // against the translation files, read through the views at the window's smallest size and
 // measured in the fonts they are drawn in (Japanese in the typeface the window gives it):
 // the main tabs, the project view's tabs and head, the library tab's bar, the column titles
-// of the project table and the import notes, Music DNA, the export panel, the Plugins tab
-// and the settings window's pages, each within the room its view gives it.
+// of the project table, the MIDI tab and the import notes, Music DNA and its describe dialog,
+// the export panel, the Plugins tab, the settings window's pages and the shortcuts window,
+// each within the room its view gives it.
 
 #include "Tests/UI/ViewShots.h"
 #include "Tests/UI/Views/Settings/SettingsTestSound.h"
@@ -22,6 +23,7 @@
 #include "UI/Controls/TourOverlay.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
+#include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/Views/Export/ExportWindow.h"
 #include "UI/Views/Library/LibraryView.h"
@@ -402,6 +404,65 @@ void expectSettings (const juce::String& code, const Expected& expected)
     platform::setMessageDispatcher (previous);
 }
 
+/** Music DNA's describe dialog with its note in the language: each line of the note but the
+    last runs on to near the box's right edge (Japanese breaks between its letters, not only at
+    its spaces), and the closed sections' markers are drawn as triangles pointing right, not as
+    the empty boxes of a glyph the typeface lacks. */
+void expectDescribe (const juce::String& code, const Expected& expected)
+{
+    MusicDnaDescribeView panel ({}, 520);
+    panel.setPayload ({});
+    panel.setSize (560, 520);
+    panel.setNote (expected ("The cards go to the Sarnik server, which has Google Gemini (paid access, not used for "
+                             "training) write the text. Only where you switch them on, it also gets what you write about "
+                             "yourself, sample names and project names (the folder or file name of each song). Never "
+                             "plugins, files, paths or the imported folders."));
+    const auto shot = snapshotSaved (panel.content(), "lang-" + code + "-describe");
+    const auto inked = [&] (int x, int y) { return shot.getPixelAt (x, y).getAlpha() > 90; };
+
+    if (code == "ja")
+    {
+        const auto box = panel.noteBounds();
+        // The rightmost ink of each run of inked rows, one run a line.
+        std::vector<int> rights;
+        bool inLine = false;
+        for (int y = box.getY(); y < juce::jmin (box.getBottom(), shot.getHeight()); ++y)
+        {
+            int right = -1;
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                if (inked (x, y))
+                    right = x;
+            if (right >= 0 && !inLine)
+                rights.push_back (right);
+            else if (right >= 0)
+                rights.back() = juce::jmax (rights.back(), right);
+            inLine = right >= 0;
+        }
+        EXPECT_GE (rights.size(), 3u) << code << " describe note lines";
+        for (size_t i = 0; i + 1 < rights.size(); ++i)
+            EXPECT_GE (rights[i], box.getRight() - 3 * 12) << code << " describe note line " << i + 1 << " ends short";
+    }
+
+    for (const auto& header : {panel.aboutHeader(), panel.sendHeader()})
+    {
+        // The marker's ink: a triangle's left edge is tall, its right edge a point.
+        const int markWidth = (int) std::ceil (uiFont (13.0f, false).getStringWidthFloat ("M"));
+        juce::Rectangle<int> ink;
+        for (int y = header.getY() + 2; y < header.getBottom() - 1; ++y)
+            for (int x = header.getX(); x < header.getX() + markWidth; ++x)
+                if (inked (x, y))
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({x, y, 1, 1});
+        ASSERT_FALSE (ink.isEmpty()) << code << " describe marker";
+        int left = 0, right = 0;
+        for (int y = ink.getY(); y < ink.getBottom(); ++y)
+        {
+            left += inked (ink.getX(), y) ? 1 : 0;
+            right += inked (ink.getRight() - 1, y) ? 1 : 0;
+        }
+        EXPECT_LT (right * 2, left) << code << " describe marker is no triangle (" << left << " / " << right << ")";
+    }
+}
+
 /** The shortcuts window at the size it opens with: every command's name whole beside its
     keys, and every key cap as wide as its text asks. */
 void expectShortcuts (const juce::String& code)
@@ -575,6 +636,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         expectPlugins (code, expected);
         expectSettings (code, expected);
         expectShortcuts (code);
+        expectDescribe (code, expected);
     }
 }
 
