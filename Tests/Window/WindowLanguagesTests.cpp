@@ -26,7 +26,10 @@
 #include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/Views/Export/ExportWindow.h"
+#include "UI/Views/Library/ImportDialog.h"
 #include "UI/Views/Library/LibraryView.h"
+#include "UI/Views/Library/ProjectTree.h"
+#include "UI/Views/PluginLook/PluginLookTile.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/Settings/SamplesPage.h"
 #include "UI/Views/Settings/SettingsWindow.h"
@@ -284,11 +287,50 @@ void expectLibraryBar (const juce::String& code, const Expected& expected)
     expectFits (code + " library plugins", expected ("Plugins"), uiFont (11.0f, false), (float) plugins.getWidth() - 48.0f, true);
     EXPECT_LE (plugins.getRight(), bar.addButton().getX()) << code;
 
+    // The side panel's headings in capitals, with their counts, in the font the tree gives
+    // them, squeezed no further than the tree squeezes them (to 90 %).
+    view.setHasProjects (true);
+    auto& tree = view.projectTree();
+    ProjectRow song;
+    song.key = "uid-1";
+    song.name = "Song";
+    ProjectTreeFolder folder;
+    folder.path = "/music/Live sets";
+    folder.rows = {song};
+    tree.setItems ({song}, {song}, {song}, {folder}, {song}, {song}, "all", 1234, {}, 1234);
+    int headings = 0;
+    for (const auto& item : tree.items())
+    {
+        if (!item.isGroup)
+            continue;
+        ++headings;
+        const auto heading = item.label.toUpperCase();
+        const auto room = tree.textBounds (item).getWidth();
+        const auto font = ProjectTree::headingFont (heading, room);
+        EXPECT_GE (font.getHeight(), 11.0f) << code;
+        EXPECT_LE (font.getStringWidthFloat (heading) * 0.9f, (float) room) << code << " library heading \"" << heading << "\"";
+    }
+    EXPECT_GE (headings, 5) << code;
+
     // The placeholder is drawn in the editor's text area, from its left indent.
     auto& editor = bar.searchEditor();
     const auto border = editor.getBorder();
     expectFits (code + " library search", expected ("Search projects"), editor.getFont(),
                 (float) (editor.getWidth() - border.getLeftAndRight() - editor.getLeftIndent()));
+}
+
+/** The add dialog in a window of 1100 x 700: each workstation tile's support level
+    ("Not read yet") whole beside the name, which gives way first. */
+void expectImportTiles (const juce::String& code)
+{
+    ImportDialog dialog;
+    dialog.setBounds (0, 0, 1100, 700 - 44);
+    auto& tiles = dialog.tiles();
+    ASSERT_GT (tiles.getWidth(), 300) << code;
+    for (int i = 0; i < dawFormatCount; ++i)
+        if (const auto tag = tiles.supportTag (i); tag.isNotEmpty())
+            expectFits (code + " add dialog support level", tag, uiFont (9.0f, false), (float) tiles.supportTagBounds (i).getWidth() - 4.0f);
+    snapshotSaved (dialog, "lang-" + code + "-add-dialog");
 }
 
 /** A text wrapped at the width takes at most the lines it has room for, none wider than the box. */
@@ -505,6 +547,11 @@ void expectPlugins (const juce::String& code, const Expected& expected)
     expectColumns (code + " plugins", view.getTable().getHeader(),
                    {"Plugin", "Maker", "Format", "Projects", "Status", "Newest project", "Installed on"}, expected);
 
+    // The status words whole in their column, drawn 6 px in from each side.
+    const int statusRoom = view.getTable().getHeader().getColumnWidth (PluginOverviewTable::statusColumn) - 12;
+    for (const auto* status : {"Installed", "Missing", "Partly installed", "Unknown"})
+        expectFits (code + " plugins status", expected (status), uiFont (12.0f, false), (float) statusRoom);
+
     auto& chips = view.getChips();
     const char* labels[] = {"All", "Installed", "Missing", "Partly installed", "Other format", "Unknown"};
     const auto font = uiFont (11.0f, true);
@@ -522,6 +569,21 @@ void expectPlugins (const juce::String& code, const Expected& expected)
     }
     expectFits (code + " plugins summary", view.summaryText(), uiFont (11.0f, false), (float) view.summaryArea().getWidth());
     EXPECT_EQ (view.summaryText(), expected ("COUNT plugins in COUNT2 projects").replace ("COUNT2", "12").replace ("COUNT", "0"));
+    // A track's "Look" tile holds its word, left of the drag cells.
+    {
+        const auto previousMaker = ExportSoundTrackRow::lookTileMaker;
+        ExportSoundTrackRow::lookTileMaker = [] { return std::make_unique<PluginLookTile>(); };
+        ExportSoundTrackRow track ("Lead", 1, {}, {}, true, false, {}, {});
+        track.setSize (600, 60);
+        track.build();
+        track.attachLookTile (true);
+        ASSERT_NE (track.lookTileView(), nullptr) << code;
+        const auto tile = track.lookTileView()->getBounds();
+        expectFits (code + " plugins look tile", expected ("Look"), uiFont (10.0f, true), (float) tile.getWidth());
+        EXPECT_LE (tile.getRight(), 600 - 94) << code;
+        EXPECT_LE (track.waveformArea().getRight(), tile.getX()) << code;
+        ExportSoundTrackRow::lookTileMaker = previousMaker;
+    }
     expectButton (code + " plugins rescan", view.getRescanButton(), expected ("Rescan plugins"));
     expectButton (code + " plugins export", view.getExportButton(), expected ("Export list..."));
 }
@@ -599,6 +661,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         EXPECT_LE (project.backButton().getRight(), project.actionsButton().getX()) << code;
 
         expectLibraryBar (code, expected);
+        expectImportTiles (code);
 
         // The project table's column titles. The table scrolls sideways at the window's smallest
         // size, so the columns keep their widths there.
@@ -613,6 +676,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         } cells[] = {
             {projectColumns::timeSig, expected ("VALUE varies").replace ("VALUE", "12/8")},
             {projectColumns::tempo, expected ("VALUE varies").replace ("VALUE", "128")},
+            {projectColumns::tempo, expected ("VALUE varies").replace ("VALUE", interfaceNumberOf ("120.761"))},
             {projectColumns::edited, InterfaceDates().dateAndTime (juce::Time (2026, 11, 29, 23, 55, 0, 0, true).toMilliseconds())},
         };
         for (const auto& cell : cells)
