@@ -319,18 +319,22 @@ void expectLibraryBar (const juce::String& code, const Expected& expected)
                 (float) (editor.getWidth() - border.getLeftAndRight() - editor.getLeftIndent()));
 }
 
-/** The add dialog in a window of 1100 x 700: each workstation tile's support level
-    ("Not read yet") whole beside the name, which gives way first. */
+/** The add dialog in windows of 1100 x 700 and 1600 x 900: each workstation tile's support
+    level ("Not read yet") whole beside the name, which gives way first. */
 void expectImportTiles (const juce::String& code)
 {
-    ImportDialog dialog;
-    dialog.setBounds (0, 0, 1100, 700 - 44);
-    auto& tiles = dialog.tiles();
-    ASSERT_GT (tiles.getWidth(), 300) << code;
-    for (int i = 0; i < dawFormatCount; ++i)
-        if (const auto tag = tiles.supportTag (i); tag.isNotEmpty())
-            expectFits (code + " add dialog support level", tag, uiFont (9.0f, false), (float) tiles.supportTagBounds (i).getWidth() - 4.0f);
-    snapshotSaved (dialog, "lang-" + code + "-add-dialog");
+    for (const auto& [width, height] : {std::pair{1100, 700}, std::pair{1600, 900}})
+    {
+        ImportDialog dialog;
+        dialog.setBounds (0, 0, width, height - 44);
+        auto& tiles = dialog.tiles();
+        ASSERT_GT (tiles.getWidth(), 300) << code;
+        for (int i = 0; i < dawFormatCount; ++i)
+            if (const auto tag = tiles.supportTag (i); tag.isNotEmpty())
+                expectFits (code + " add dialog support level at " + juce::String (width), tag, uiFont (9.0f, false),
+                            (float) tiles.supportTagBounds (i).getWidth() - 4.0f);
+        snapshotSaved (dialog, "lang-" + code + "-add-dialog-" + juce::String (width));
+    }
 }
 
 /** A text wrapped at the width takes at most the lines it has room for, none wider than the box. */
@@ -889,7 +893,7 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
     }
 }
 
-TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFourLanguages)
+TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFiveLanguages)
 {
     const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
     if (!sets.isDirectory())
@@ -902,7 +906,7 @@ TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFourL
         ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
         EXPECT_EQ (closeAndWait (x11, win, run), 0);
     }
-    for (const auto* code : {"en", "de", "fr", "ja"})
+    for (const auto* code : {"en", "de", "fr", "ja", "pl"})
     {
         storeSettings (data, {juce::String ("language=") + code, "main_tab=0", "window_state=100 80 1600 900"});
         ProgramRun run (x11, data, {}, {"SARNIK_AUDIO_OFFLINE=1"});
