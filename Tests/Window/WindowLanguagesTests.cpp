@@ -586,6 +586,7 @@ void expectPlugins (const juce::String& code, const Expected& expected)
         expectFits (code + " plugins look tile", expected ("Look"), uiFont (10.0f, true), (float) tile.getWidth());
         EXPECT_LE (tile.getRight(), 600 - 94) << code;
         EXPECT_LE (track.waveformArea().getRight(), tile.getX()) << code;
+        snapshotSaved (track, "lang-" + code + "-look-tile");
         ExportSoundTrackRow::lookTileMaker = previousMaker;
     }
     expectButton (code + " plugins rescan", view.getRescanButton(), expected ("Rescan plugins"));
@@ -697,6 +698,8 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         ClipsView clips;
         clips.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
         expectColumns (code, clips.header(), {"Note picture", "Name", "Track", "Instrument", "Key", "Length", "Used"}, expected);
+        clips.setBounds (0, 0, 1350, 120);
+        snapshotSaved (clips, "lang-" + code + "-midi-columns");
 
         expectMusicDna (code, expected);
         expectTour (code);
