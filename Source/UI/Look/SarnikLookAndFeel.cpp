@@ -106,6 +106,8 @@ juce::Font fontForText (const juce::Font& font, const juce::String& text)
 
 juce::String markInFont (const juce::Font& font, std::initializer_list<juce::juce_wchar> marks)
 {
+    if (marks.size() == 0)
+        return {};
     // A character the typeface lacks gets the outline of its missing-glyph box, the same
     // as a code point no typeface has.
     const auto typeface = font.getTypefacePtr();
@@ -116,19 +118,19 @@ juce::String markInFont (const juce::Font& font, std::initializer_list<juce::juc
             typeface->getOutlineForGlyph ((int) c, path);
         return path.toString();
     };
+    // Asked while painting, on the message thread only.
     static std::map<std::pair<juce::String, juce::juce_wchar>, bool> drawn;
     const auto name = typeface != nullptr ? typeface->getName() + " " + typeface->getStyle() : juce::String();
-    for (const auto mark : marks)
+    const auto* last = marks.end() - 1;
+    for (const auto* mark = marks.begin(); mark != last; ++mark)
     {
-        if (mark == *(marks.end() - 1))
-            break;
-        auto found = drawn.find ({name, mark});
+        auto found = drawn.find ({name, *mark});
         if (found == drawn.end())
-            found = drawn.emplace (std::pair{name, mark}, outline (mark) != outline (0x10ffff)).first;
+            found = drawn.emplace (std::pair{name, *mark}, outline (*mark) != outline (0x10ffff)).first;
         if (found->second)
-            return juce::String::charToString (mark);
+            return juce::String::charToString (*mark);
     }
-    return marks.size() == 0 ? juce::String() : juce::String::charToString (*(marks.end() - 1));
+    return juce::String::charToString (*last);
 }
 
 SarnikLookAndFeel::SarnikLookAndFeel()
