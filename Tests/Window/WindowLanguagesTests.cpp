@@ -698,6 +698,15 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         ClipsView clips;
         clips.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
         expectColumns (code, clips.header(), {"Note picture", "Name", "Track", "Instrument", "Key", "Length", "Used"}, expected);
+        // A column state stored with narrower columns comes back with room for the titles.
+        if (auto stored = juce::parseXML (clips.header().toString()))
+        {
+            for (auto* column : stored->getChildIterator())
+                column->setAttribute ("width", 20);
+            clips.restoreColumns (stored->toString());
+            expectColumns (code + " restored", clips.header(), {"Note picture", "Name", "Track", "Instrument", "Key", "Length", "Used"},
+                           expected);
+        }
         clips.setBounds (0, 0, 1350, 120);
         snapshotSaved (clips, "lang-" + code + "-midi-columns");
 
