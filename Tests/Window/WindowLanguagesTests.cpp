@@ -6,8 +6,9 @@
 // against the translation files, read through the views at the window's smallest size and
 // measured in the fonts they are drawn in (Japanese in the typeface the window gives it):
 // the main tabs, the project view's tabs and head, the library tab's bar, the column titles
-// of the project table and the import notes, Music DNA, the export panel, the Plugins tab
-// and the settings window's pages, each within the room its view gives it.
+// of the project table, the MIDI tab and the import notes, Music DNA and its describe dialog,
+// the export panel, the Plugins tab, the settings window's pages and the shortcuts window,
+// each within the room its view gives it.
 
 #include "Tests/UI/ViewShots.h"
 #include "Tests/UI/Views/Settings/SettingsTestSound.h"
@@ -22,12 +23,18 @@
 #include "UI/Controls/TourOverlay.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
+#include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/Views/Export/ExportWindow.h"
+#include "UI/Views/Library/ImportDialog.h"
 #include "UI/Views/Library/LibraryView.h"
+#include "UI/Views/Library/ProjectTree.h"
+#include "UI/Views/PluginLook/PluginLookTile.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/Settings/SamplesPage.h"
 #include "UI/Views/Settings/SettingsWindow.h"
+#include "UI/Views/Settings/ShortcutsWindow.h"
+#include "UI/Views/ProjectDetail/ClipsView.h"
 #include "UI/Views/ProjectDetail/FindingsView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "UI/Views/ProjectCells.h"
@@ -280,11 +287,54 @@ void expectLibraryBar (const juce::String& code, const Expected& expected)
     expectFits (code + " library plugins", expected ("Plugins"), uiFont (11.0f, false), (float) plugins.getWidth() - 48.0f, true);
     EXPECT_LE (plugins.getRight(), bar.addButton().getX()) << code;
 
+    // The side panel's headings in capitals, with their counts, in the font the tree gives
+    // them, squeezed no further than the tree squeezes them (to 90 %).
+    view.setHasProjects (true);
+    auto& tree = view.projectTree();
+    ProjectRow song;
+    song.key = "uid-1";
+    song.name = "Song";
+    ProjectTreeFolder folder;
+    folder.path = "/music/Live sets";
+    folder.rows = {song};
+    tree.setItems ({song}, {song}, {song}, {folder}, {song}, {song}, "all", 1234, {}, 1234);
+    int headings = 0;
+    for (const auto& item : tree.items())
+    {
+        if (!item.isGroup)
+            continue;
+        ++headings;
+        const auto heading = item.label.toUpperCase();
+        const auto room = tree.textBounds (item).getWidth();
+        const auto font = ProjectTree::headingFont (heading, room);
+        EXPECT_GE (font.getHeight(), 11.0f) << code;
+        EXPECT_LE (font.getStringWidthFloat (heading) * 0.9f, (float) room) << code << " library heading \"" << heading << "\"";
+    }
+    EXPECT_GE (headings, 5) << code;
+
     // The placeholder is drawn in the editor's text area, from its left indent.
     auto& editor = bar.searchEditor();
     const auto border = editor.getBorder();
     expectFits (code + " library search", expected ("Search projects"), editor.getFont(),
                 (float) (editor.getWidth() - border.getLeftAndRight() - editor.getLeftIndent()));
+}
+
+/** The add dialog in windows of 1100 x 700 and 1600 x 900: each workstation tile's support
+    level ("Not read yet") whole beside the name, which gives way first. */
+void expectImportTiles (const juce::String& code)
+{
+    for (const auto& [width, height] : {std::pair{1100, 700}, std::pair{1600, 900}})
+    {
+        ImportDialog dialog;
+        dialog.setBounds (0, 0, width, height - 44);
+        auto& tiles = dialog.tiles();
+        ASSERT_GT (tiles.getWidth(), 300) << code;
+        for (int i = 0; i < dawFormatCount; ++i)
+            if (const auto tag = tiles.supportTag (i); tag.isNotEmpty())
+                expectFits (code + " add dialog support level at " + juce::String (width), tag, uiFont (9.0f, false),
+                            (float) tiles.supportTagBounds (i).getWidth() - 4.0f);
+        snapshotSaved (dialog, "lang-" + code + "-add-dialog-" + juce::String (width));
+    }
 }
 
 /** A text wrapped at the width takes at most the lines it has room for, none wider than the box. */
@@ -400,6 +450,95 @@ void expectSettings (const juce::String& code, const Expected& expected)
     platform::setMessageDispatcher (previous);
 }
 
+/** Music DNA's describe dialog with its note in the language: each line of the note but the
+    last runs on to near the box's right edge (Japanese breaks between its letters, not only at
+    its spaces), and the closed sections' markers are drawn as triangles pointing right, not as
+    the empty boxes of a glyph the typeface lacks. */
+void expectDescribe (const juce::String& code, const Expected& expected)
+{
+    MusicDnaDescribeView panel ({}, 520);
+    panel.setPayload ({});
+    panel.setSize (560, 520);
+    panel.setNote (expected ("The cards go to the Sarnik server, which has Google Gemini (paid access, not used for "
+                             "training) write the text. Only where you switch them on, it also gets what you write about "
+                             "yourself, sample names and project names (the folder or file name of each song). Never "
+                             "plugins, files, paths or the imported folders."));
+    const auto shot = snapshotSaved (panel.content(), "lang-" + code + "-describe");
+    const auto inked = [&] (int x, int y) { return shot.getPixelAt (x, y).getAlpha() > 90; };
+
+    if (code == "ja")
+    {
+        const auto box = panel.noteBounds();
+        // The rightmost ink of each run of inked rows, one run a line.
+        std::vector<int> rights;
+        bool inLine = false;
+        for (int y = box.getY(); y < juce::jmin (box.getBottom(), shot.getHeight()); ++y)
+        {
+            int right = -1;
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                if (inked (x, y))
+                    right = x;
+            if (right >= 0 && !inLine)
+                rights.push_back (right);
+            else if (right >= 0)
+                rights.back() = juce::jmax (rights.back(), right);
+            inLine = right >= 0;
+        }
+        EXPECT_GE (rights.size(), 3u) << code << " describe note lines";
+        for (size_t i = 0; i + 1 < rights.size(); ++i)
+            EXPECT_GE (rights[i], box.getRight() - 3 * 12) << code << " describe note line " << i + 1 << " ends short";
+    }
+
+    for (const auto& header : {panel.aboutHeader(), panel.sendHeader()})
+    {
+        // The marker's ink: a triangle's left edge is tall, its right edge a point.
+        const int markWidth = (int) std::ceil (uiFont (13.0f, false).getStringWidthFloat ("M"));
+        juce::Rectangle<int> ink;
+        for (int y = header.getY() + 2; y < header.getBottom() - 1; ++y)
+            for (int x = header.getX(); x < header.getX() + markWidth; ++x)
+                if (inked (x, y))
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({x, y, 1, 1});
+        ASSERT_FALSE (ink.isEmpty()) << code << " describe marker";
+        int left = 0, right = 0;
+        for (int y = ink.getY(); y < ink.getBottom(); ++y)
+        {
+            left += inked (ink.getX(), y) ? 1 : 0;
+            right += inked (ink.getRight() - 1, y) ? 1 : 0;
+        }
+        EXPECT_LT (right * 2, left) << code << " describe marker is no triangle (" << left << " / " << right << ")";
+    }
+}
+
+/** The shortcuts window at the size it opens with: every command's name whole beside its
+    keys, and every key cap as wide as its text asks. */
+void expectShortcuts (const juce::String& code)
+{
+    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    {
+        ShortcutMap map;
+        ShortcutsWindow::Body body (map, [] {});
+        body.setSize (760, 620);
+        auto& list = body.list();
+        int named = 0;
+        for (int i = 0; i < list.rowCount(); ++i)
+        {
+            auto* row = list.row (i);
+            if (row->record().isHeader())
+                continue;
+            ++named;
+            expectFits (code + " shortcut name", row->record().name, uiFont (13.0f, false), (float) row->nameArea().getWidth());
+            for (int column = 0; column < 2; ++column)
+                if (auto* cap = row->cap (column))
+                    EXPECT_GE (cap->getWidth(), cap->idealWidth()) << code << " key cap \"" << cap->getTitle() << "\"";
+        }
+        EXPECT_GT (named, 30) << code;
+        snapshotSaved (body, "lang-" + code + "-shortcuts");
+        dispatcher->drain();
+    }
+    platform::setMessageDispatcher (previous);
+}
+
 /** The Plugins tab at the window's smallest size: its column titles, the status chips with
     their counts within the row, the footer's summary and its buttons. */
 void expectPlugins (const juce::String& code, const Expected& expected)
@@ -411,6 +550,11 @@ void expectPlugins (const juce::String& code, const Expected& expected)
     view.setOverview (std::move (model));
     expectColumns (code + " plugins", view.getTable().getHeader(),
                    {"Plugin", "Maker", "Format", "Projects", "Status", "Newest project", "Installed on"}, expected);
+
+    // The status words whole in their column, drawn 6 px in from each side.
+    const int statusRoom = view.getTable().getHeader().getColumnWidth (PluginOverviewTable::statusColumn) - 12;
+    for (const auto* status : {"Installed", "Missing", "Partly installed", "Unknown"})
+        expectFits (code + " plugins status", expected (status), uiFont (12.0f, false), (float) statusRoom);
 
     auto& chips = view.getChips();
     const char* labels[] = {"All", "Installed", "Missing", "Partly installed", "Other format", "Unknown"};
@@ -429,6 +573,22 @@ void expectPlugins (const juce::String& code, const Expected& expected)
     }
     expectFits (code + " plugins summary", view.summaryText(), uiFont (11.0f, false), (float) view.summaryArea().getWidth());
     EXPECT_EQ (view.summaryText(), expected ("COUNT plugins in COUNT2 projects").replace ("COUNT2", "12").replace ("COUNT", "0"));
+    // A track's "Look" tile holds its word, left of the drag cells.
+    {
+        const auto previousMaker = ExportSoundTrackRow::lookTileMaker;
+        ExportSoundTrackRow::lookTileMaker = [] { return std::make_unique<PluginLookTile>(); };
+        ExportSoundTrackRow track ("Lead", 1, {}, {}, true, false, {}, {});
+        track.setSize (600, 60);
+        track.build();
+        track.attachLookTile (true);
+        ASSERT_NE (track.lookTileView(), nullptr) << code;
+        const auto tile = track.lookTileView()->getBounds();
+        expectFits (code + " plugins look tile", expected ("Look"), uiFont (10.0f, true), (float) tile.getWidth());
+        EXPECT_LE (tile.getRight(), 600 - 94) << code;
+        EXPECT_LE (track.waveformArea().getRight(), tile.getX()) << code;
+        snapshotSaved (track, "lang-" + code + "-look-tile");
+        ExportSoundTrackRow::lookTileMaker = previousMaker;
+    }
     expectButton (code + " plugins rescan", view.getRescanButton(), expected ("Rescan plugins"));
     expectButton (code + " plugins export", view.getExportButton(), expected ("Export list..."));
 }
@@ -506,6 +666,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         EXPECT_LE (project.backButton().getRight(), project.actionsButton().getX()) << code;
 
         expectLibraryBar (code, expected);
+        expectImportTiles (code);
 
         // The project table's column titles. The table scrolls sideways at the window's smallest
         // size, so the columns keep their widths there.
@@ -520,6 +681,7 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         } cells[] = {
             {projectColumns::timeSig, expected ("VALUE varies").replace ("VALUE", "12/8")},
             {projectColumns::tempo, expected ("VALUE varies").replace ("VALUE", "128")},
+            {projectColumns::tempo, expected ("VALUE varies").replace ("VALUE", interfaceNumberOf ("120.761"))},
             {projectColumns::edited, InterfaceDates().dateAndTime (juce::Time (2026, 11, 29, 23, 55, 0, 0, true).toMilliseconds())},
         };
         for (const auto& cell : cells)
@@ -532,11 +694,29 @@ TEST (WindowLanguages, TheChosenTextsAreTranslatedAndFitTheirBoxes)
         notes.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
         expectColumns (code, notes.header(), {"Note", "Details"}, expected);
 
+        // The MIDI tab's column titles.
+        ClipsView clips;
+        clips.setBounds (0, 0, MainWindow::minimumWidth - 250, 300);
+        expectColumns (code, clips.header(), {"Note picture", "Name", "Track", "Instrument", "Key", "Length", "Used"}, expected);
+        // A column state stored with narrower columns comes back with room for the titles.
+        if (auto stored = juce::parseXML (clips.header().toString()))
+        {
+            for (auto* column : stored->getChildIterator())
+                column->setAttribute ("width", 20);
+            clips.restoreColumns (stored->toString());
+            expectColumns (code + " restored", clips.header(), {"Note picture", "Name", "Track", "Instrument", "Key", "Length", "Used"},
+                           expected);
+        }
+        clips.setBounds (0, 0, 1350, 120);
+        snapshotSaved (clips, "lang-" + code + "-midi-columns");
+
         expectMusicDna (code, expected);
         expectTour (code);
         expectExportTiles (code, expected);
         expectPlugins (code, expected);
         expectSettings (code, expected);
+        expectShortcuts (code);
+        expectDescribe (code, expected);
     }
 }
 
@@ -725,7 +905,7 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
     }
 }
 
-TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFourLanguages)
+TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFiveLanguages)
 {
     const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
     if (!sets.isDirectory())
@@ -738,7 +918,7 @@ TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFourL
         ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
         EXPECT_EQ (closeAndWait (x11, win, run), 0);
     }
-    for (const auto* code : {"en", "de", "fr", "ja"})
+    for (const auto* code : {"en", "de", "fr", "ja", "pl"})
     {
         storeSettings (data, {juce::String ("language=") + code, "main_tab=0", "window_state=100 80 1600 900"});
         ProgramRun run (x11, data, {}, {"SARNIK_AUDIO_OFFLINE=1"});

@@ -5,6 +5,7 @@
 
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/FindingCatalogue.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Formats/JsonReader.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 
@@ -50,7 +51,7 @@ void ProjectDetails::buildImportNotes (const std::string& findings)
             if (const auto found = counted.find (code); found != counted.end())
             {
                 found->second.total += *count;
-                importNotes[found->second.row].detail = juce::String (found->second.total);
+                importNotes[found->second.row].detail = interfaceCountText (found->second.total);
                 continue;
             }
             counted.emplace (code, Counted {importNotes.size(), *count});
@@ -61,7 +62,7 @@ void ProjectDetails::buildImportNotes (const std::string& findings)
         row.text = entry != nullptr ? juce::translate (entry->text) : juce::String::fromUTF8 (code.data(), (int) code.size());
         if (count.has_value())
         {
-            row.detail = juce::String (*count);
+            row.detail = interfaceCountText (*count);
         }
         else
         {

@@ -27,14 +27,37 @@ bool usesGermanNoteLetters()
     return language.equalsIgnoreCase ("German") || language.equalsIgnoreCase ("Polish");
 }
 
+/** A note by the letters of the language: German and Polish name B "H" and B flat "B"; a note
+    name keeps its sign, as the workstations write notes. */
+juce::String noteInLetters (const juce::String& note, bool german)
+{
+    if (!german || note[0] != 'B')
+        return note;
+    if (note.length() == 2 && isFlat (note[1]))
+        return "B";
+    return "H" + note.substring (1);
+}
+
+/** The tonic of a key (A-G with at most one sign) as German and Polish name keys: B is "H", a
+    letter is raised by "is" and lowered by "es" ("Fis", "Des"), written "s" after A and E
+    ("As", "Es"), and B flat is "B". */
 juce::String tonicInLetters (const juce::String& tonic, bool german)
 {
-    if (!german || tonic[0] != 'B')
+    if (!german)
         return tonic;
-    if (tonic.length() == 2 && isFlat (tonic[1]))
-        return "B";
-    return "H" + tonic.substring (1);
+    const auto letter = tonic[0];
+    const bool sharp = tonic.length() == 2 && ! isFlat (tonic[1]);
+    const bool flat = tonic.length() == 2 && isFlat (tonic[1]);
+    if (letter == 'B')
+        return flat ? "B" : sharp ? "His" : "H";
+    const auto name = juce::String::charToString (letter);
+    if (sharp)
+        return name + "is";
+    if (flat)
+        return name + (letter == 'A' || letter == 'E' ? "s" : "es");
+    return name;
 }
+
 /** The pitch class of a letter, -1 for none: German letters make B the B flat and add H. */
 int letterPitch (juce::juce_wchar letter, bool german)
 {
@@ -103,6 +126,21 @@ std::optional<Key> keyInPatterns (const juce::String& text, const juce::String& 
                 return Key{*pitch, minor};
     return std::nullopt;
 }
+
+/** Keys are stored with sharps whatever their signature. German and Polish write a key of a
+    black key's tonic as its signature names it: B-Dur, Es-Dur, As-Dur, Des-Dur and b-Moll, but
+    Fis-Dur, cis-Moll, dis-Moll, fis-Moll and gis-Moll. */
+juce::String keySpelling (const juce::String& tonic, bool minor, bool german)
+{
+    if (!german || tonic.length() != 2 || isFlat (tonic[1]))
+        return tonic;
+    const auto letter = tonic[0];
+    const bool flatName = minor ? letter == 'A' : letter == 'C' || letter == 'D' || letter == 'G' || letter == 'A';
+    if (!flatName)
+        return tonic;
+    const juce::juce_wchar above = letter == 'C' ? 'D' : letter == 'D' ? 'E' : letter == 'G' ? 'A' : 'B';
+    return juce::String::charToString (above) + "b";
+}
 } // namespace
 
 std::optional<Key> keyOfSearchText (const juce::String& typed)
@@ -131,7 +169,7 @@ juce::String noteDisplayText (const juce::String& stored)
 {
     if (tonicLength (stored) != stored.length())
         return stored;
-    return tonicInLetters (stored, usesGermanNoteLetters());
+    return noteInLetters (stored, usesGermanNoteLetters());
 }
 
 juce::String keyDisplayText (const juce::String& stored)
@@ -148,7 +186,7 @@ juce::String keyDisplayText (const juce::String& stored)
     if (suffix.isNotEmpty() && ! suffix.startsWithChar (' '))
         return stored;
     const bool german = usesGermanNoteLetters();
-    auto tonic = tonicInLetters (stored.substring (0, tonicEnd), german);
+    auto tonic = tonicInLetters (keySpelling (stored.substring (0, tonicEnd), minor, german), german);
     if (german && minor)
         tonic = tonic.substring (0, 1).toLowerCase() + tonic.substring (1);
     const auto mode = major ? TRANS ("NOTE major") : TRANS ("NOTE minor");

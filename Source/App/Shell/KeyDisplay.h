@@ -19,9 +19,11 @@ juce::String noteDisplayText (const juce::String& stored);
 
 /** A stored key "TONIC major" / "TONIC minor" (tonic A-G with at most one #, b, ♯ or ♭),
     optionally followed by a suffix that starts with a space (" *"), in the interface
-    language: the tonic in the language's letters (German and Polish write a minor tonic
-    small: "h-Moll"), the mode translated, the suffix kept. Any other text is returned as
-    it is; English returns the stored text unchanged. */
+    language: the tonic in the language's letters, the mode translated, the suffix kept.
+    German and Polish name the tonic as their key names do ("Fis", "Es", "H", B flat "B")
+    and write a minor tonic small ("h-Moll"); a sharp on a black key is named as the key's
+    signature is (A# major "B-Dur", G# minor "gis-Moll"). Any other text is returned as it
+    is; English returns the stored text unchanged. */
 juce::String keyDisplayText (const juce::String& stored);
 
 /** The key a search text names, ignoring case: in the interface language's form with its

@@ -23,6 +23,14 @@ void SarnikTableHeader::addColumn (const juce::String& name, int columnId, int w
 {
     if ((propertyFlags & juce::TableHeaderComponent::resizable) != 0)
         resizableColumns.insert (columnId);
+    // A column is wide enough for its title in the interface language, also as a column state
+    // stored before restores it; the look draws the title in 10 px type with 8 px on either side.
+    if (name.isNotEmpty())
+    {
+        const int title = juce::jmin (maximumWidth, (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (name)) + 16);
+        width = juce::jmax (width, title);
+        minimumWidth = juce::jmax (minimumWidth, title);
+    }
     juce::TableHeaderComponent::addColumn (name, columnId, width, minimumWidth, maximumWidth, propertyFlags,
                                            insertIndex);
 }

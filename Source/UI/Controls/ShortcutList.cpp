@@ -102,13 +102,22 @@ ShortcutKeyCap* ShortcutList::Row::cap (int column) const
     return column == 0 || column == 1 ? caps[column].get() : nullptr;
 }
 
+int ShortcutList::Row::buttonsWidth()
+{
+    if (replace.isVisible())
+        return replace.getIdealWidth() + cancel.getIdealWidth() + 6;
+    return reset.isVisible() ? reset.getIdealWidth() : 0;
+}
+
 void ShortcutList::Row::resized()
 {
     if (data.isHeader())
         return;
     auto area = getLocalBounds().reduced (16, 0);
     const int buttonHeight = SarnikButton::heightFor (true);
-    auto buttons = area.removeFromRight (juce::jmin (area.getWidth(), replace.getIdealWidth() + cancel.getIdealWidth() + 6));
+    // The buttons' and keys' columns are as wide as their widest row asks, so that the names
+    // keep the rest.
+    auto buttons = area.removeFromRight (juce::jmin (area.getWidth(), list.buttonColumnWidth()));
     auto place = [&] (SarnikButton& button, bool atRight)
     {
         const int width = juce::jmin (button.getIdealWidth(), buttons.getWidth());
@@ -119,11 +128,11 @@ void ShortcutList::Row::resized()
     place (cancel, true);
     place (reset, false);
 
-    const int capWidth = list.capColumnWidth();
+    if (!buttons.isEmpty())
+        area.removeFromRight (juce::jmin (6, area.getWidth()));
+    auto column1 = area.removeFromRight (juce::jmin (list.capColumnWidth (1), area.getWidth()));
     area.removeFromRight (juce::jmin (6, area.getWidth()));
-    auto column1 = area.removeFromRight (juce::jmin (capWidth, area.getWidth()));
-    area.removeFromRight (juce::jmin (6, area.getWidth()));
-    auto column0 = area.removeFromRight (juce::jmin (capWidth, area.getWidth()));
+    auto column0 = area.removeFromRight (juce::jmin (list.capColumnWidth (0), area.getWidth()));
     const juce::Rectangle<int> columns[2] = {column0, column1};
     for (int column = 0; column < 2; ++column)
         if (auto* c = caps[column].get())
@@ -133,6 +142,9 @@ void ShortcutList::Row::resized()
         }
     area.removeFromRight (juce::jmin (6, area.getWidth()));
     nameBounds = area;
+    // A name cut short is whole in its tooltip.
+    const bool cut = std::ceil (uiFont (13.0f, false).getStringWidthFloat (data.name)) > (float) nameBounds.getWidth();
+    setTooltip (cut ? data.name : juce::String());
 }
 
 void ShortcutList::Row::paint (juce::Graphics& g)
@@ -201,13 +213,16 @@ void ShortcutList::setRows (const std::vector<ShortcutRowData>& newRecords)
 {
     rows.clear();
     records = newRecords;
-    capWidth = ShortcutKeyCap::minimumWidth();
+    // A column with a cap keeps the room to show "Press keys..." and "Not available".
+    capWidths[0] = capWidths[1] = 0;
+    buttonsWidth = 0;
     for (size_t i = 0; i < records.size(); ++i)
     {
         auto row = std::make_unique<Row> (*this, (int) i, records[i]);
         for (int column = 0; column < 2; ++column)
             if (auto* c = row->cap (column))
-                capWidth = juce::jmax (capWidth, c->idealWidth());
+                capWidths[column] = juce::jmax (capWidths[column], ShortcutKeyCap::minimumWidth(), c->idealWidth());
+        buttonsWidth = juce::jmax (buttonsWidth, row->buttonsWidth());
         content.addAndMakeVisible (*row);
         rows.push_back (std::move (row));
     }

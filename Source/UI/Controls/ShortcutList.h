@@ -39,7 +39,8 @@ struct ShortcutRowData
 class ShortcutList : public juce::Component
 {
 public:
-    class Row : public juce::Component
+    class Row : public juce::Component,
+                public juce::SettableTooltipClient
     {
     public:
         Row (ShortcutList& list, int index, const ShortcutRowData& record);
@@ -51,6 +52,8 @@ public:
         SarnikButton& replaceButton() { return replace; }
         SarnikButton& cancelButton() { return cancel; }
         juce::Rectangle<int> nameArea() const { return nameBounds; }
+        /** The room its shown buttons ask at the right end: none, "Reset", or "Replace" and "Cancel". */
+        int buttonsWidth();
 
         void paint (juce::Graphics& g) override;
         void resized() override;
@@ -81,7 +84,10 @@ public:
     Row* row (int index) const;
     /** "Not available" on that cap; nothing when the row or cap does not exist. */
     void flashNotAvailable (int row, int column);
-    int capColumnWidth() const { return capWidth; }
+    /** The width of a key column (0 or 1), common to all rows: its widest cap. */
+    int capColumnWidth (int column) const { return capWidths[column == 0 ? 0 : 1]; }
+    /** The width of the buttons' column at the right, common to all rows: what their shown buttons ask. */
+    int buttonColumnWidth() const { return buttonsWidth; }
     juce::Viewport& viewport() { return view; }
 
     static int heightOf (const ShortcutRowData& record);
@@ -97,6 +103,7 @@ private:
     juce::Component content;
     std::vector<ShortcutRowData> records;
     std::vector<std::unique_ptr<Row>> rows;
-    int capWidth = 0;
+    int capWidths[2] = {0, 0};
+    int buttonsWidth = 0;
 };
 } // namespace sarnik

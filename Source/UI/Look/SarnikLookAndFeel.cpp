@@ -104,6 +104,35 @@ juce::Font fontForText (const juce::Font& font, const juce::String& text)
         .withTypefaceStyle (font.isBold() ? "Bold" : "Regular");
 }
 
+juce::String markInFont (const juce::Font& font, std::initializer_list<juce::juce_wchar> marks)
+{
+    if (marks.size() == 0)
+        return {};
+    // A character the typeface lacks gets the outline of its missing-glyph box, the same
+    // as a code point no typeface has.
+    const auto typeface = font.getTypefacePtr();
+    const auto outline = [&] (juce::juce_wchar c)
+    {
+        juce::Path path;
+        if (typeface != nullptr)
+            typeface->getOutlineForGlyph ((int) c, path);
+        return path.toString();
+    };
+    // Asked while painting, on the message thread only.
+    static std::map<std::pair<juce::String, juce::juce_wchar>, bool> drawn;
+    const auto name = typeface != nullptr ? typeface->getName() + " " + typeface->getStyle() : juce::String();
+    const auto* last = marks.end() - 1;
+    for (const auto* mark = marks.begin(); mark != last; ++mark)
+    {
+        auto found = drawn.find ({name, *mark});
+        if (found == drawn.end())
+            found = drawn.emplace (std::pair{name, *mark}, outline (*mark) != outline (0x10ffff)).first;
+        if (found->second)
+            return juce::String::charToString (*mark);
+    }
+    return juce::String::charToString (*last);
+}
+
 SarnikLookAndFeel::SarnikLookAndFeel()
 {
     const std::pair<int, juce::uint32> colours[] = {

@@ -41,6 +41,11 @@ bool hasJapaneseLetters (const juce::String& text);
     gets the Japanese typeface at the same height and weight; any other text keeps the font. */
 juce::Font fontForText (const juce::Font& font, const juce::String& text);
 
+/** The first of the marks the font draws, else the last, a plain sign every typeface has: a
+    typeface without a mark draws an empty box for it ("▸" has no glyph in Noto Sans CJK JP,
+    "▶" has). */
+juce::String markInFont (const juce::Font& font, std::initializer_list<juce::juce_wchar> marks);
+
 class SarnikLookAndFeel : public juce::LookAndFeel_V4
 {
 public:

@@ -21,6 +21,9 @@ bool neverStartsLine (juce::juce_wchar c)
         "\xef\xbc\x81\xef\xbc\x9f\xe3\x83\xbc\xe3\x80\x85\xe3\x83\xbb\xef\xbc\x9a\xef\xbc\x9b"
         "\xe3\x81\x81\xe3\x81\x83\xe3\x81\x85\xe3\x81\x87\xe3\x81\x89\xe3\x81\xa3\xe3\x82\x83\xe3\x82\x85\xe3\x82\x87"
         "\xe3\x82\xa1\xe3\x82\xa3\xe3\x82\xa5\xe3\x82\xa7\xe3\x82\xa9\xe3\x83\x83\xe3\x83\xa3\xe3\x83\xa5\xe3\x83\xa7"
+        // 〉》］｝ ’” …‥ 〜 ゎヮヵヶ ゝゞヽヾ
+        "\xe3\x80\x89\xe3\x80\x8b\xef\xbc\xbd\xef\xbd\x9d\xe2\x80\x99\xe2\x80\x9d\xe2\x80\xa6\xe2\x80\xa5\xe3\x80\x9c"
+        "\xe3\x82\x8e\xe3\x83\xae\xe3\x83\xb5\xe3\x83\xb6\xe3\x82\x9d\xe3\x82\x9e\xe3\x83\xbd\xe3\x83\xbe"
         ")]}.,:;!?%"));
     return marks.containsChar (c);
 }
@@ -28,7 +31,9 @@ bool neverStartsLine (juce::juce_wchar c)
 /** Marks that never end a line: opening brackets. */
 bool neverEndsLine (juce::juce_wchar c)
 {
-    static const juce::String marks (juce::CharPointer_UTF8 ("\xe3\x80\x8c\xe3\x80\x8e\xef\xbc\x88\xe3\x80\x90\xe3\x80\x94([{"));
+    // 「『（【〔 〈《［｛ ‘“
+    static const juce::String marks (juce::CharPointer_UTF8 ("\xe3\x80\x8c\xe3\x80\x8e\xef\xbc\x88\xe3\x80\x90\xe3\x80\x94"
+                                                             "\xe3\x80\x88\xe3\x80\x8a\xef\xbc\xbb\xef\xbd\x9b\xe2\x80\x98\xe2\x80\x9c([{"));
     return marks.containsChar (c);
 }
 
@@ -228,6 +233,22 @@ juce::AttributedString breakLines (const juce::AttributedString& text, float wid
 void createWrappedLayout (juce::TextLayout& layout, const juce::AttributedString& text, float width)
 {
     layout.createLayout (breakLines (text, width), width);
+}
+
+void addWrappedText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text, float x,
+                     float y, float width, juce::Justification justification)
+{
+    glyphs.addJustifiedText (fontForText (font, text), breakLines (text, font, width), x, y, width, justification);
+}
+
+std::vector<int> lineBreakChances (const juce::String& text)
+{
+    const auto chance = breakChances (text);
+    std::vector<int> at;
+    for (size_t i = 0; i < chance.size(); ++i)
+        if (chance[i])
+            at.push_back ((int) i);
+    return at;
 }
 
 void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,

@@ -11,6 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace sarnik
 {
 /** The text with "\n" where its lines end at the width in the font. */
@@ -21,6 +23,14 @@ juce::AttributedString breakLines (const juce::AttributedString& text, float wid
 
 /** Creates the layout of the text at the width with those breaks. */
 void createWrappedLayout (juce::TextLayout& layout, const juce::AttributedString& text, float width);
+
+/** Adds the text to the glyphs wrapped at the width, as GlyphArrangement::addJustifiedText
+    does, with those breaks and in the font that has its letters. */
+void addWrappedText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text, float x,
+                     float y, float width, juce::Justification justification);
+
+/** Where a line of the text may end: each index i lies between character i - 1 and i. */
+std::vector<int> lineBreakChances (const juce::String& text);
 
 /** Draws the text wrapped into the area, at most maxLines lines (the last cut with an
     ellipsis when more would follow), like Graphics::drawFittedText for text that the

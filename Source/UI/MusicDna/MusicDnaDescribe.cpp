@@ -19,7 +19,7 @@ const juce::Colour lineColour {0xff333840};
 int wrappedHeight (const juce::String& text, const juce::Font& font, int width)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (font, text, 0.0f, 0.0f, (float) std::max (1, width), juce::Justification::topLeft);
+    addWrappedText (glyphs, font, text, 0.0f, 0.0f, (float) std::max (1, width), juce::Justification::topLeft);
     return glyphs.getNumGlyphs() > 0 ? (int) std::ceil (glyphs.getBoundingBox (0, -1, true).getBottom()) : 0;
 }
 
@@ -107,7 +107,7 @@ void MusicDnaSendTable::paint (juce::Graphics& g)
         g.setColour (faint);
         g.drawText (row.trend, inner - S + 8, y, S, 16, juce::Justification::centredRight, true);
         g.setColour (bright);
-        g.drawFittedText (row.value, L + 8 + G, y, inner - G - S - L, h, juce::Justification::topLeft, lines, 1.0f);
+        drawWrappedText (g, row.value, {L + 8 + G, y, inner - G - S - L, h}, juce::Justification::topLeft, lines);
         g.setColour (juce::Colour (0xff262a30));
         g.fillRect (8, y + h - 1, width - 16, 1);
         y += h;
@@ -207,9 +207,11 @@ struct MusicDnaDescribeView::Body : juce::Component
     {
         g.setColour (lineColour);
         g.fillRect (r.getX(), r.getY(), r.getWidth(), 1);
-        g.setFont (uiFont (13.0f, false));
+        const auto font = uiFont (13.0f, false);
+        g.setFont (font);
         g.setColour (soft);
-        g.drawText (juce::String::fromUTF8 (open ? "\xe2\x96\xbe " : "\xe2\x96\xb8 ") + text, r,
+        // The small triangles where the typeface has them, else the large ones.
+        g.drawText ((open ? markInFont (font, {0x25be, 0x25bc, 'v'}) : markInFont (font, {0x25b8, 0x25b6, '>'})) + " " + text, r,
                     juce::Justification::centredLeft, true);
         g.setFont (uiFont (11.0f, false));
         g.setColour (faint);
@@ -261,8 +263,7 @@ struct MusicDnaDescribeView::Body : juce::Component
                         true);
             g.setFont (uiFont (11.0f, false));
             g.setColour (dim);
-            g.drawFittedText (texts[i], r.getX() + 10, r.getY() + 26, r.getWidth() - 20, 44, juce::Justification::topLeft,
-                              3);
+            drawWrappedText (g, texts[i], {r.getX() + 10, r.getY() + 26, r.getWidth() - 20, 44}, juce::Justification::topLeft, 3);
         }
         drawHeader (g, aboutHeader, view.aboutShown, TRANS ("About you (optional)"), view.aboutSideText());
         drawHeader (g, sendHeader, view.tableOpen, view.tableOpen ? TRANS ("Hide what is sent") : TRANS ("Show what is sent"),
@@ -288,7 +289,7 @@ struct MusicDnaDescribeView::Body : juce::Component
         g.setColour (faint);
         // Wrapped as its height was measured, so the font keeps its size.
         juce::GlyphArrangement glyphs;
-        glyphs.addJustifiedText (uiFont (11.0f, false), note, (float) noteArea.getX(),
+        addWrappedText (glyphs, uiFont (11.0f, false), note, (float) noteArea.getX(),
                                  (float) noteArea.getY() + uiFont (11.0f, false).getAscent(), (float) noteArea.getWidth(),
                                  juce::Justification::left);
         glyphs.draw (g);

@@ -3,6 +3,7 @@
 #include "App/Content/Library/DawNames.h"
 #include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -75,7 +76,7 @@ int MusicDnaFilterBar::noteHeight (const juce::String& text, int width)
     // bottom would leave out one line's ascent and a wrapped note would run into the next.
     const auto font = uiFont (11.0f, false);
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (font, text, 0.0f, font.getAscent(), (float) std::max (1, width),
+    addWrappedText (glyphs, font, text, 0.0f, font.getAscent(), (float) std::max (1, width),
                              juce::Justification::topLeft);
     const auto h = (int) std::ceil (glyphs.getBoundingBox (0, -1, true).getBottom());
     return std::max (16, h);
@@ -326,7 +327,7 @@ void MusicDnaFilterBar::paint (juce::Graphics& g)
         const int h = noteHeight (note, notesArea.getWidth());
         // Wrapped as noteHeight measured it, so the font never shrinks to fit.
         juce::GlyphArrangement glyphs;
-        glyphs.addJustifiedText (uiFont (11.0f, false), note, 12.0f, (float) y + uiFont (11.0f, false).getAscent(),
+        addWrappedText (glyphs, uiFont (11.0f, false), note, 12.0f, (float) y + uiFont (11.0f, false).getAscent(),
                                  (float) notesArea.getWidth(), juce::Justification::left);
         glyphs.draw (g);
         y += h + 2;

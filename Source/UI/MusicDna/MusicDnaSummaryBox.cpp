@@ -1,6 +1,7 @@
 #include "UI/MusicDna/MusicDnaSummaryBox.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Look/TextWrap.h"
 
 #include <cmath>
 
@@ -54,7 +55,7 @@ std::vector<MusicDnaSummaryBox::Line> MusicDnaSummaryBox::buildLines() const
 int MusicDnaSummaryBox::textHeight (const Line& line, int width)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (line.font, line.text, 0.0f, 0.0f, (float) std::max (1, width), juce::Justification::topLeft);
+    addWrappedText (glyphs, line.font, line.text, 0.0f, 0.0f, (float) std::max (1, width), juce::Justification::topLeft);
     const float bottom = glyphs.getNumGlyphs() > 0 ? glyphs.getBoundingBox (0, -1, true).getBottom() : 0.0f;
     return (int) std::ceil (std::max (line.font.getHeight(), bottom));
 }
@@ -90,7 +91,7 @@ void MusicDnaSummaryBox::paint (juce::Graphics& g)
             const auto& line = lines[i];
             const int width = content.getWidth() - (i == 0 ? 22 : 0);
             juce::GlyphArrangement glyphs;
-            glyphs.addJustifiedText (line.font, line.text, (float) content.getX(), (float) y + line.font.getAscent(),
+            addWrappedText (glyphs, line.font, line.text, (float) content.getX(), (float) y + line.font.getAscent(),
                                      (float) std::max (1, width), juce::Justification::left);
             g.setColour (line.colour);
             glyphs.draw (g);
@@ -113,9 +114,9 @@ void MusicDnaSummaryBox::paint (juce::Graphics& g)
             }
             y += std::min (textHeight (line, width) + line.gap, std::max (0, bottom - y));
         }
-        const auto link = (expanded ? juce::String::fromUTF8 ("\xe2\x96\xbe ") + TRANS ("Show less")
-                                    : juce::String::fromUTF8 ("\xe2\x96\xb8 ") + TRANS ("Read more"));
         const auto linkFont = uiFont (11.0f, true);
+        const auto link = expanded ? markInFont (linkFont, {0x25be, 0x25bc, 'v'}) + " " + TRANS ("Show less")
+                                   : markInFont (linkFont, {0x25b8, 0x25b6, '>'}) + " " + TRANS ("Read more");
         linkArea = {content.getX(), y, (int) std::ceil (linkFont.getStringWidthFloat (link)) + 4,
                     std::min (20, std::max (0, bottom - y))};
         g.setFont (linkFont);

@@ -38,7 +38,8 @@ int textWidth (const juce::String& text, float size, bool bold = false)
 void valueCellText (juce::Graphics& g, const juce::String& text, const juce::String& value, juce::Rectangle<int> area,
                     juce::uint32 colour)
 {
-    const bool fits = value.isEmpty() || textWidth (text, 11.0f) <= area.getWidth();
+    // Whole where the cell's squeeze to 90 % holds it, as cellText draws it.
+    const bool fits = value.isEmpty() || (float) textWidth (text, 11.0f) * 0.9f <= (float) area.getWidth();
     cellText (g, fits ? text : value + juce::String::fromUTF8 (" \xe2\x80\xa6"), area, colour, 11.0f);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectTable.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 namespace sarnik
@@ -262,7 +263,14 @@ ProjectTable::ProjectTable() : model (std::make_unique<Model> (*this)), empty (T
         int flags = juce::TableHeaderComponent::defaultFlags;
         if (!sortable (c.id))
             flags &= ~juce::TableHeaderComponent::sortable;
-        tableHeader->addColumn (TRANS (c.title), c.id, c.width, c.minimum, 2000, flags);
+        int width = c.width;
+        // A changing tempo with its decimals ("120.761 varies") shows whole, squeezed as the cells squeeze.
+        if (c.id == projectColumns::tempo)
+            width = juce::jmax (width, (int) std::ceil (uiFont (11.0f, false).getStringWidthFloat (
+                                                            TRANS ("VALUE varies").replace ("VALUE", interfaceNumberOf ("120.761")))
+                                                        * 0.9f)
+                                           + 13);
+        tableHeader->addColumn (TRANS (c.title), c.id, width, c.minimum, 2000, flags);
     }
     tableHeader->setSortColumnId (2, true);
     tableHeader->setFocusColumn (2);

@@ -237,8 +237,8 @@ TEST (DnaOverview, theKeysCardShowsKeysInTheInterfaceLanguage)
     DnaFigures f;
     f.keys = {{"F# minor", 4}, {"C major", 2}};
     const auto keys = dnaKeysCard (f);
-    EXPECT_EQ (keys.card.value, "f#-Moll");
-    EXPECT_EQ (keys.card.detailLine, "f#-Moll 4, C-Dur 2");
+    EXPECT_EQ (keys.card.value, "fis-Moll");
+    EXPECT_EQ (keys.card.detailLine, "fis-Moll 4, C-Dur 2");
     ASSERT_EQ (keys.section.rows.size(), 2u);
     EXPECT_EQ (keys.section.rows[1].label, "C-Dur");
     EXPECT_TRUE (keys.section.rows[0].highlight) << "minor keys stay marked in every language";

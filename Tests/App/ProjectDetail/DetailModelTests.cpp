@@ -626,15 +626,15 @@ TEST (DetailModel, keysShowInTheInterfaceLanguageAndSortAsStored)
     ASSERT_EQ (details.clipRows.size(), 3u);
     const auto& sharp = details.clipRows[0].keyFact;
     const auto& plain = details.clipRows[1].keyFact;
-    EXPECT_EQ (sharp.value, "c#-Moll");
-    EXPECT_TRUE (sharp.tooltip.startsWith ("c#-Moll\n"));
+    EXPECT_EQ (sharp.value, "cis-Moll");
+    EXPECT_TRUE (sharp.tooltip.startsWith ("cis-Moll\n"));
     EXPECT_EQ (plain.value, "c-Moll");
     EXPECT_EQ (details.clipRows[2].keyFact.value, "Song: C-Dur");
     EXPECT_TRUE (details.clipRows[2].keyFact.tooltip.startsWith ("Der Song steht in C-Dur,"));
     ASSERT_TRUE (details.clipTexts (10).has_value());
     EXPECT_EQ (details.clipTexts (10)->keyText, "C-Dur");
 
-    // "c#-Moll" sorts before "c-Moll" as a text; the column keeps the order of the stored names.
+    // The column keeps the order of the stored names: "C minor" before "C# minor".
     EXPECT_LT (compareDetailFacts (plain, sharp, true), 0);
     EXPECT_GT (compareDetailFacts (plain, sharp, false), 0);
 
@@ -644,7 +644,7 @@ TEST (DetailModel, keysShowInTheInterfaceLanguageAndSortAsStored)
     EXPECT_EQ (named.value, "a-Moll");
     EXPECT_TRUE (named.tooltip.endsWith ("C-Dur, a-Moll")) << named.tooltip;
     const auto fromSound = sampleKeyText (KnownText::unknown ("nicht_im_namen"), fits ({cSharpMajor, cMajor, aMinor}));
-    EXPECT_EQ (fromSound.value, "C#-Dur, C-Dur +1");
+    EXPECT_EQ (fromSound.value, "Des-Dur, C-Dur +1");
     const auto other = sampleKeyText (KnownText::unknown ("nicht_im_namen"), fits ({cMajor}));
     EXPECT_LT (compareDetailFacts (other, fromSound, true), 0);
 }

@@ -6,6 +6,7 @@
 #include "App/ProjectDetail/FindingCatalogue.h"
 #include "App/ProjectDetail/PluginGroups.h"
 #include "App/ProjectDetail/ProjectDetails.h"
+#include "App/Shell/UiLanguage.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,36 @@ TEST (ImportNotes, findingsReadInWordsAndCountedOnesAreSummed)
     details.buildImportNotes (longText);
     ASSERT_EQ (details.importNotes.size(), 1u);
     EXPECT_EQ (details.importNotes[0].detail.length(), 80);
+}
+
+TEST (ImportNotes, countsAreWrittenAsTheInterfaceLanguageWritesNumbers)
+{
+    const auto u8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    // 3000 and 518 of one code, and one count alone.
+    const char* findings = R"([{"code":"sonar_tempowechsel","count":3000},{"code":"muster_ohne_noten","count":51395},)"
+                           R"({"code":"sonar_tempowechsel","count":518}])";
+    const struct
+    {
+        const char* language;
+        const char* summed;
+        const char* alone;
+    } cases[] = {
+        {"en", "3,518", "51,395"},
+        {"de", "3.518", "51.395"},
+        {"fr", "3\xc2\xa0" "518", "51\xc2\xa0" "395"},
+        {"pl", "3518", "51\xc2\xa0" "395"},
+        {"ja", "3,518", "51,395"},
+    };
+    for (const auto& c : cases)
+    {
+        applyUiLanguage (c.language, "en");
+        ProjectDetails details;
+        details.buildImportNotes (findings);
+        ASSERT_EQ (details.importNotes.size(), 2u) << c.language;
+        EXPECT_EQ (details.importNotes[0].detail, u8 (c.summed)) << c.language;
+        EXPECT_EQ (details.importNotes[1].detail, u8 (c.alone)) << c.language;
+    }
+    applyUiLanguage ("en", "en");
 }
 
 TEST (ImportNotes, noStoredFindingReachesTheWindowInGermanOrAsACode)

@@ -103,9 +103,10 @@ TEST_F (ShortcutListTest, RowsMakeOneEmptyCapAfterTheirKeysAndNoneWhileAKeyIsPen
     auto* row = list.row (3);
     EXPECT_EQ (row->cap (0)->getHeight(), 22);
     EXPECT_EQ (row->cap (0)->getY(), 5);
-    EXPECT_EQ (row->cap (1)->getX() - row->cap (0)->getX(), list.capColumnWidth() + 6);
+    EXPECT_EQ (row->cap (1)->getX() - row->cap (0)->getX(), list.capColumnWidth (0) + 6);
     EXPECT_LT (row->cap (1)->getRight(), row->getWidth() - 16);
-    EXPECT_GE (list.capColumnWidth(), ShortcutKeyCap::minimumWidth());
+    EXPECT_GE (list.capColumnWidth (0), ShortcutKeyCap::minimumWidth());
+    EXPECT_GE (list.capColumnWidth (1), ShortcutKeyCap::minimumWidth());
     EXPECT_LE (row->nameArea().getRight(), row->cap (0)->getX() - 6);
 }
 
@@ -144,7 +145,7 @@ TEST_F (ShortcutListTest, ACapturesOneKeyAndItsEventsArriveThroughTheQueue)
     EXPECT_FALSE (empty->keyPressed (juce::KeyPress ('x')));
     EXPECT_TRUE (empty->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_TRUE (empty->isCapturing());
-    EXPECT_EQ (empty->getWidth(), list.capColumnWidth()) << "an empty cap grows while it captures";
+    EXPECT_EQ (empty->getWidth(), list.capColumnWidth (1)) << "an empty cap grows while it captures";
 
     EXPECT_TRUE (empty->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (empty->isCapturing());

@@ -72,6 +72,40 @@ TEST (TextWrap, AJapaneseSentenceBreaksBetweenItsLettersAndStaysInsideItsWidth)
     }
 }
 
+TEST (TextWrap, JapaneseBreaksBetweenLettersButNeverBeforeAClosingMarkOrAfterAnOpeningOne)
+{
+    // Each text with "|" where a line may end.
+    const char* cases[] = {
+        "今|日|は、|晴|れ。",
+        "「ファ|イ|ル」|を|開|く",
+        "コー|ヒー|（ホッ|ト）",
+        "〈作|品〉|と|《曲》…|で|す",
+        "［設|定］|と|｛値｝",
+        "“引|用”|で|す",
+        "三ヶ|月",
+        "わゎ|い",
+        "こゝ|ろ",
+        "待|つ〜",
+        // A count keeps its counter word; Latin words break at their spaces only.
+        "合|計 |12 件|の|曲",
+        "Sarnik |は |MIDI |を|読|む",
+    };
+    for (const auto* marked : cases)
+    {
+        const auto expected = utf8 (marked);
+        const auto text = expected.removeCharacters ("|");
+        juce::String shown;
+        int from = 0;
+        for (const int at : lineBreakChances (text))
+        {
+            shown << text.substring (from, at) << "|";
+            from = at;
+        }
+        shown << text.substring (from);
+        EXPECT_EQ (shown, expected) << marked;
+    }
+}
+
 TEST (TextWrap, ACountKeepsItsCounterWordAndOtherTextsAreLeftToTheFramework)
 {
     const auto font = fontForText (uiFont (11.0f, false), utf8 ("\xe4\xbb\xb6"));

@@ -363,7 +363,7 @@ juce::Rectangle<int> ExportSoundTrackRow::waveformArea() const
 {
     const int w = getWidth();
     const int x = std::min (w / 2, 178);
-    const int r = audioCell == nullptr ? 30 : lookTile != nullptr ? 150 : 104;
+    const int r = audioCell == nullptr ? 30 : lookTile != nullptr ? 110 + lookTile->idealWidth() : 104;
     return {x, 9, std::max (0, w - r - x), 42};
 }
 
@@ -421,7 +421,7 @@ void ExportSoundTrackRow::resized()
         audioCell->setBounds (w - 94, 8, 40, 29);
     }
     if (lookTile != nullptr)
-        lookTile->setBounds (w - 140, 8, 40, 44);
+        lookTile->setBounds (w - 100 - lookTile->idealWidth(), 8, lookTile->idealWidth(), 44);
 }
 
 void ExportSoundTrackRow::mouseUp (const juce::MouseEvent& event)

@@ -65,6 +65,8 @@ public:
     virtual void setLookTileState (int state) = 0;
     virtual int lookTileState() const = 0;
     virtual void setLookTilePicture (const juce::Image& picture) = 0;
+    /** The width the tile asks in its row. */
+    virtual int idealWidth() const { return 40; }
     std::function<void()> onTileClick;
 };
 

@@ -199,7 +199,8 @@ juce::Rectangle<int> ImportDawTiles::supportTagBounds (int index) const
         return {};
     // Kept off the tile's right edge: in the last column that edge is the grid's.
     auto text = tileTextArea (tileBounds (index)).withTrimmedRight (4);
-    const int width = juce::jmin ((int) std::ceil (supportTagFont().getStringWidthFloat (tag)) + 4, text.getWidth() / 2);
+    // Whole where the tile leaves the name a quarter of its text: the name gives way first.
+    const int width = juce::jmin ((int) std::ceil (supportTagFont().getStringWidthFloat (tag)) + 4, text.getWidth() * 3 / 4);
     return text.removeFromRight (juce::jmax (0, width));
 }
 

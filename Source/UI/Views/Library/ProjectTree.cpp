@@ -511,6 +511,18 @@ juce::Rectangle<int> ProjectTree::countBounds (const ProjectTreeItem& item) cons
     return {e - width, item.y - offset(), width, item.height};
 }
 
+juce::Font ProjectTree::headingFont (const juce::String& heading, int room)
+{
+    // Drawn squeezed to 90 % at the most before it is cut.
+    for (float size = 13.0f; size > 11.0f; size -= 0.5f)
+    {
+        const auto font = uiFont (size, true).withExtraKerningFactor (0.06f);
+        if (font.getStringWidthFloat (heading) * 0.9f <= (float) room)
+            return font;
+    }
+    return uiFont (11.0f, true).withExtraKerningFactor (0.06f);
+}
+
 juce::Rectangle<int> ProjectTree::textBounds (const ProjectTreeItem& item) const
 {
     int x = (item.isGroup ? 0 : juce::jmax (item.depth - 1, 0) * 13) + (item.inFolder ? 40 : 34);
@@ -889,7 +901,7 @@ void ProjectTree::paintRow (juce::Graphics& g, const ProjectTreeItem& item, int 
         g.setColour (juce::Colour (guide));
         g.fillRect (juce::jmax (item.depth - 2, 0) * 13 + 40, bounds.getY(), 1, bounds.getHeight());
     }
-    const auto font = item.isGroup ? uiFont (13.0f, true).withExtraKerningFactor (0.06f)
+    const auto font = item.isGroup ? headingFont (shownName (item).toUpperCase(), textBounds (item).getWidth())
                       : item.isHint ? uiFont (11.0f, false)
                                     : uiFont (12.0f, false);
     const auto textColour = juce::Colour (item.isGroup ? headerText : item.isHint ? dim : rowText);

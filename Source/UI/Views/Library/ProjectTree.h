@@ -112,6 +112,9 @@ public:
     bool isSelected (const ProjectTreeItem& item) const;
     juce::Rectangle<int> textBounds (const ProjectTreeItem& item) const;
     juce::Rectangle<int> countBounds (const ProjectTreeItem& item) const;
+    /** The font of a section heading (its text in capitals) in the room of its row: 13 px bold,
+        smaller down to 11 px where the language's words ask it, before the heading is cut. */
+    static juce::Font headingFont (const juce::String& heading, int room);
     juce::ScrollBar& scroller() { return scrollBar; }
     bool isDragging() const { return dragging; }
 

@@ -40,6 +40,11 @@ void PluginLookTile::mouseUp (const juce::MouseEvent& event)
         onClick();
 }
 
+int PluginLookTile::tileWidth()
+{
+    return juce::jmax (40, (int) std::ceil (uiFont (10.0f, true).getStringWidthFloat (TRANS ("Look"))) + 6);
+}
+
 void PluginLookTile::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();

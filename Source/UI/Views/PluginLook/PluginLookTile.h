@@ -47,8 +47,12 @@ public:
     void mouseEnter (const juce::MouseEvent&) override { repaint(); }
     void mouseExit (const juce::MouseEvent&) override { repaint(); }
 
+    /** As wide as "Look" in the interface language asks, 40 px at the least. */
+    static int tileWidth();
+    int idealWidth() const override { return tileWidth(); }
+
     /** The place of the tile in a row of the width. */
-    static juce::Rectangle<int> boundsInRow (int rowWidth) { return { rowWidth - 140, 8, 40, 44 }; }
+    static juce::Rectangle<int> boundsInRow (int rowWidth) { return { rowWidth - 100 - tileWidth(), 8, tileWidth(), 44 }; }
 
 private:
     void timerCallback() override { repaint(); }

@@ -192,6 +192,14 @@ PluginOverviewTable::PluginOverviewTable() : model (std::make_unique<Model> (*th
         // Room for the title, the sort arrow and the filter button.
         if (column.id >= makerColumn && column.id <= installedColumn)
             minimum = juce::jmax (minimum, (int) std::ceil (titleFont.getStringWidthFloat (title)) + 66);
+        // The status words whole in the interface language; only "Installed as FORMATS" may be cut.
+        if (column.id == statusColumn)
+            for (const int state : {0, 1, 3, 4})
+            {
+                PluginOverviewRow sample;
+                sample.installState = state;
+                minimum = juce::jmax (minimum, (int) std::ceil (uiFont (12.0f, false).getStringWidthFloat (pluginInstallText (sample))) + 13);
+            }
         const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                           | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::sortable;
         header->addColumn (title, column.id, juce::jmax (column.width, minimum), minimum, 1000, flags);
@@ -403,9 +411,17 @@ juce::String PluginOverviewTable::cellTooltip (int row, int columnId) const
         return {};
     if (columnId == pluginColumn)
         return rowAt (row).name;
+    // A cut cell is whole in its tooltip, as it is drawn: 6 px in from each side.
+    const auto text = cellText (row, columnId);
+    const bool cut = header != nullptr
+                     && std::ceil (uiFont (columnId == formatColumn ? 11.0f : 12.0f, false).getStringWidthFloat (text))
+                            > (float) (header->getColumnWidth (columnId) - 12);
     if (columnId == statusColumn)
-        return pluginInstallHint (rowAt (row));
-    return {};
+    {
+        const auto hint = pluginInstallHint (rowAt (row));
+        return cut ? (hint.isEmpty() ? text : text + "\n" + hint) : hint;
+    }
+    return cut ? text : juce::String();
 }
 
 void PluginOverviewTable::paint (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #include "UI/Views/Settings/KeyPressText.h"
 
+#include "Core/Platform/TranslateInContext.h"
+
 namespace sarnik
 {
 std::optional<CommandKey> commandKeyFrom (const juce::KeyPress& key)
@@ -11,31 +13,32 @@ std::optional<CommandKey> commandKeyFrom (const juce::KeyPress& key)
 
 namespace
 {
-/** The words of the key caps in the interface language; other keys keep their letter. */
+/** The words of the key caps in the interface language, in English as the platform names the
+    keys ("Ctrl", "Down"); other keys keep their letter. */
 juce::String capWord (const juce::String& word)
 {
     const std::pair<const char*, juce::String> words[] = {
         {"spacebar", TRANS ("Space")},
-        {"ctrl", TRANS ("ctrl")},
-        {"shift", TRANS ("shift")},
-        {"alt", TRANS ("alt")},
-        {"return", TRANS ("return")},
-        {"backspace", TRANS ("backspace")},
-        {"cursor left", TRANS ("cursor left")},
-        {"cursor right", TRANS ("cursor right")},
-        {"cursor up", TRANS ("cursor up")},
-        {"cursor down", TRANS ("cursor down")},
-        {"page up", TRANS ("page up")},
-        {"page down", TRANS ("page down")},
-        {"home", TRANS ("home")},
-        {"end", TRANS ("end")},
-        {"delete", TRANS ("delete")},
-        {"insert", TRANS ("insert")},
-        {"tab", TRANS ("tab")},
-        {"play", TRANS ("play")},
-        {"stop", TRANS ("stop")},
-        {"fast forward", TRANS ("fast forward")},
-        {"rewind", TRANS ("rewind")},
+        {"ctrl", TRANS ("Ctrl")},
+        {"shift", TRANS ("Shift")},
+        {"alt", TRANS ("Alt")},
+        {"return", TRANS ("Return")},
+        {"backspace", TRANS ("Backspace")},
+        {"cursor left", TRANS ("Left")},
+        {"cursor right", TRANS ("Right")},
+        {"cursor up", TRANS ("Up")},
+        {"cursor down", TRANS ("Down")},
+        {"page up", TRANS ("Page Up")},
+        {"page down", TRANS ("Page Down")},
+        {"home", TRANS ("Home")},
+        {"end", TRANS ("End")},
+        {"delete", translateInContext ("Delete", "key")},
+        {"insert", TRANS ("Insert")},
+        {"tab", TRANS ("Tab")},
+        {"play", translateInContext ("Play", "key")},
+        {"stop", translateInContext ("Stop", "key")},
+        {"fast forward", TRANS ("Fast Forward")},
+        {"rewind", TRANS ("Rewind")},
     };
     for (const auto& [english, shown] : words)
         if (word == english)

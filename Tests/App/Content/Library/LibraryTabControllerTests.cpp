@@ -6,9 +6,12 @@
 
 #include "App/Content/Library/LibraryFakes.h"
 #include "App/Shell/GermanInterface.h"
+#include "App/Shell/KeyDisplay.h"
 #include "Core/Database/ImportFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace sarnik
 {
@@ -189,6 +192,60 @@ TEST (LibraryTabController, AKeyIsSearchedByTheNameTheProjectListShowsForIt)
         for (const auto* name : c.names)
             expected.add (name);
         EXPECT_EQ (namesOf (t.views.tableRows), expected) << c.language << ": " << c.text;
+    }
+    applyUiLanguage ("en", "en");
+}
+
+TEST (LibraryTabController, EachKeyTheListShowsFindsItsProjectsByThatName)
+{
+    Tab t;
+    // Keys are stored with sharps; a key from the file name may keep its flat.
+    const struct
+    {
+        const char* stored;
+        const char* german;
+        const char* polish;
+    } keys[] = {
+        {"C# major", "Des-Dur", "Des-dur"}, {"D# major", "Es-Dur", "Es-dur"},   {"F# major", "Fis-Dur", "Fis-dur"},
+        {"G# major", "As-Dur", "As-dur"},   {"A# major", "B-Dur", "B-dur"},     {"B major", "H-Dur", "H-dur"},
+        {"C# minor", "cis-Moll", "cis-moll"}, {"D# minor", "dis-Moll", "dis-moll"}, {"F# minor", "fis-Moll", "fis-moll"},
+        {"G# minor", "gis-Moll", "gis-moll"}, {"A# minor", "b-Moll", "b-moll"}, {"B minor", "h-Moll", "h-moll"},
+        {"Eb major", "Es-Dur", "Es-dur"},   {"Gb major", "Ges-Dur", "Ges-dur"},
+    };
+    std::int64_t id = 0;
+    for (const auto& k : keys)
+    {
+        test::StoredProject p{++id, "/m/song " + juce::String (id) + ".als"};
+        p.title = "Song " + juce::String (id);
+        p.songKey = juce::String (k.stored);
+        t.stored.add (p);
+    }
+    for (const char* language : {"de", "pl"})
+    {
+        applyUiLanguage (language, "en");
+        ASSERT_TRUE (t.controller.loadProjectList());
+        std::map<juce::String, juce::String> shownKeys;
+        for (const auto& row : t.views.tableRows)
+            shownKeys[row.name] = row.keyText;
+        for (size_t i = 0; i < std::size (keys); ++i)
+        {
+            const auto name = "Song " + juce::String ((int) i + 1);
+            const auto shown = juce::String (juce::String (language) == "de" ? keys[i].german : keys[i].polish);
+            EXPECT_EQ (shownKeys[name], shown) << language << ": " << keys[i].stored;
+            // The name shown finds the project again, with every project of that key.
+            t.views.search = shown;
+            t.controller.searchLibrary (shown);
+            EXPECT_TRUE (namesOf (t.views.tableRows).contains (name)) << language << ": " << shown;
+            // Only projects in that key: "Fis-Dur" finds the key a file names "Gb major" too.
+            for (const auto& row : t.views.tableRows)
+            {
+                const auto found = keyOfSearchText (row.keyText);
+                ASSERT_TRUE (found.has_value()) << row.keyText;
+                EXPECT_EQ (keyName (*found), keyName (*keyOfSearchText (shown))) << language << ": " << shown << " finds " << row.name;
+            }
+            t.views.search = {};
+            t.controller.searchLibrary ({});
+        }
     }
     applyUiLanguage ("en", "en");
 }

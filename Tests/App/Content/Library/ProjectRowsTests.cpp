@@ -407,9 +407,9 @@ TEST (ProjectRows, KeysShowInTheInterfaceLanguageAndSortAsStored)
     juce::StringArray shown;
     for (const auto& row : set.loadedRows())
         shown.add (row.keyText);
-    EXPECT_EQ (shown.joinIntoString (" | "), "C#-Dur | C-Dur | a-Moll * | Cm");
+    EXPECT_EQ (shown.joinIntoString (" | "), "Des-Dur | C-Dur | a-Moll * | Cm");
 
-    // "C#-Dur" comes before "C-Dur", "C major" before "C# major": the stored names decide.
+    // "C major" before "C# major", whatever the shown names: the stored names decide.
     set.sortBy (3, true);
     EXPECT_EQ (keysOf (set.sortedRows()).joinIntoString (" "), "uid-3 uid-2 uid-1 uid-4");
 }

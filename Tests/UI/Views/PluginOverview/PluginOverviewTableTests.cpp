@@ -212,6 +212,7 @@ TEST (PluginOverviewTable, cellTextsAndTooltips)
     r.installedTime = dayOf (2024, 3, 7);
     r.installedTimeKnown = true;
     auto bare = row ("l", "Bare");
+    table.setSize (1200, 400);
     table.setRows ({r, bare});
     const juce::StringArray expected {"Name", "Maker", "VST3, AU", "12", "", "7 Mar 2024", "Installed as CLAP"};
     for (int column = 1; column <= 7; ++column)
@@ -228,6 +229,17 @@ TEST (PluginOverviewTable, cellTextsAndTooltips)
     EXPECT_EQ (table.keyAt (0), "k");
     EXPECT_EQ (table.keyAt (2), "");
     EXPECT_EQ (table.keyAt (-1), "");
+
+    // A cut cell is whole in its tooltip.
+    auto wide = row ("m", "Wide");
+    wide.vendor = "A maker whose name runs on past the width of its column";
+    wide.installState = 2;
+    wide.formats = {"VST3"};
+    wide.installedFormats = {"AAX", "AU", "CLAP", "VST2", "LV2"};
+    table.setRows ({wide});
+    EXPECT_EQ (table.cellTooltip (0, 2), "A maker whose name runs on past the width of its column");
+    EXPECT_EQ (table.cellTooltip (0, 7), "Installed as AAX, AU, CLAP, VST2, LV2\nYour projects use VST3. On this computer only AAX, "
+                                         "AU, CLAP, VST2, LV2 is installed.");
 }
 
 TEST (PluginOverviewTable, reselectsSilentlyAndReportsUserSelection)
@@ -363,7 +375,10 @@ TEST (PluginOverviewTable, titlesWidenTheirMinimumWidths)
     const auto titleWidth = [] (const char* title)
     { return (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (title)) + 66; };
     EXPECT_EQ (minimumOf (1), 70);
-    EXPECT_EQ (minimumOf (7), 55);
+    // The status column holds each status word whole.
+    const auto statusWidth = [] (const char* status) { return (int) std::ceil (uiFont (12.0f, false).getStringWidthFloat (status)) + 13; };
+    EXPECT_EQ (minimumOf (7), std::max ({55, statusWidth ("Installed"), statusWidth ("Missing"), statusWidth ("Partly installed"),
+                                         statusWidth ("Unknown")}));
     EXPECT_EQ (minimumOf (5), std::max (55, titleWidth ("Newest project")));
     EXPECT_EQ (minimumOf (6), std::max (60, titleWidth ("Installed on")));
     EXPECT_EQ (minimumOf (2), std::max (50, titleWidth ("Maker")));

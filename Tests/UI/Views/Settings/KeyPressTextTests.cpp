@@ -1,5 +1,6 @@
-// The texts on the key caps speak the interface language: modifier and key
-// words translated, letters and "Esc" as they are.
+// The texts on the key caps name the keys as the platform does ("Ctrl", "Down") and
+// speak the interface language: modifier and key words translated, letters and "Esc"
+// as they are.
 
 #include "UI/Views/Settings/KeyPressText.h"
 
@@ -17,13 +18,19 @@ TEST (KeyPressText, KeyCapsNameTheKeysInTheInterfaceLanguage)
         const char* english;
         const char* german;
     } cases[] = {
-        {"cursor down", "cursor down", "Pfeil nach unten"},
-        {"return", "return", "Eingabe"},
-        {"ctrl + shift + P", "ctrl + shift + P", "Strg + Umschalt + P"},
-        {"alt + spacebar", "alt + Space", "Alt + Leertaste"},
-        {"shift + escape", "shift + Esc", "Umschalt + Esc"},
-        {"ctrl + ,", "ctrl + ,", "Strg + ,"},
+        {"cursor down", "Down", "Pfeil nach unten"},
+        {"return", "Return", "Eingabe"},
+        {"ctrl + shift + P", "Ctrl + Shift + P", "Strg + Umschalt + P"},
+        {"alt + spacebar", "Alt + Space", "Alt + Leertaste"},
+        {"shift + escape", "Shift + Esc", "Umschalt + Esc"},
+        {"ctrl + ,", "Ctrl + ,", "Strg + ,"},
         {"F5", "F5", "F5"},
+        {"ctrl + shift + cursor left", "Ctrl + Shift + Left", "Strg + Umschalt + Pfeil nach links"},
+        {"ctrl + backspace", "Ctrl + Backspace", "Strg + R\xc3\xbc" "cktaste"},
+        {"page down", "Page Down", "Bild ab"},
+        {"delete", "Delete", "Entf"},
+        {"play", "Play", "Wiedergabe"},
+        {"shift + tab", "Shift + Tab", "Umschalt + Tab"},
     };
     for (const auto& c : cases)
     {

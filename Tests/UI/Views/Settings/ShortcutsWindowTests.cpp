@@ -85,7 +85,7 @@ TEST_F (ShortcutsWindowTest, ANewKeyIsStoredAtOnceAndMarkedAsCustom)
     EXPECT_EQ (map.keysOf (command::playStop), (std::vector<CommandKey>{key ("spacebar"), key ("ctrl + S")}));
     EXPECT_EQ (changes, 1);
     auto* row = rowOf (command::playStop);
-    EXPECT_EQ (row->record().keyTexts, juce::StringArray ({"Space", "ctrl + S"}));
+    EXPECT_EQ (row->record().keyTexts, juce::StringArray ({"Space", "Ctrl + S"}));
     EXPECT_EQ (row->cap (1)->getKind(), ShortcutKeyCap::customKey);
     EXPECT_EQ (row->cap (0)->getKind(), ShortcutKeyCap::defaultKey);
     EXPECT_TRUE (row->resetButton().isVisible());
@@ -127,7 +127,7 @@ TEST_F (ShortcutsWindowTest, AKeyOfAnotherCommandAsksFirstAndReplaceMovesIt)
     EXPECT_EQ (map.commandFor (key ("spacebar")), (int) command::stopAll);
     EXPECT_TRUE (map.keysOf (command::playStop).empty());
     EXPECT_EQ (rowOf (command::playStop)->record().keyTexts, juce::StringArray());
-    EXPECT_EQ (rowOf (command::stopAll)->record().keyTexts, juce::StringArray ({"shift + Space", "Space"}));
+    EXPECT_EQ (rowOf (command::stopAll)->record().keyTexts, juce::StringArray ({"Shift + Space", "Space"}));
     EXPECT_EQ (changes, 1);
 }
 
@@ -173,7 +173,7 @@ TEST_F (ShortcutsWindowTest, TheSearchMatchesNamesAndKeyTextsIgnoringCase)
         if (id != 0)
         {
             ++listed;
-            EXPECT_TRUE (body.list().row (body.rowOf (id))->record().keyTexts.joinIntoString (" ").contains ("ctrl + shift"));
+            EXPECT_TRUE (body.list().row (body.rowOf (id))->record().keyTexts.joinIntoString (" ").containsIgnoreCase ("ctrl + shift"));
         }
     EXPECT_EQ (listed, 9);
     type ("no such thing");
@@ -217,10 +217,10 @@ TEST_F (ShortcutsWindowTest, TheWindowsOwnKeysAreListedInTheirSectionsAndCannotB
         const char* cap;
     };
     const Listed listed[] = {
-        {4, "Larger interface", "ctrl + +"},
-        {4, "Smaller interface", "ctrl + -"},
-        {4, "Interface at 100 %", "ctrl + 0"},
-        {5, "Quit Sarnik", "ctrl + Q"},
+        {4, "Larger interface", "Ctrl + +"},
+        {4, "Smaller interface", "Ctrl + -"},
+        {4, "Interface at 100 %", "Ctrl + 0"},
+        {5, "Quit Sarnik", "Ctrl + Q"},
     };
     for (const auto& entry : listed)
     {
