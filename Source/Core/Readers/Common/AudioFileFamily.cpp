@@ -25,24 +25,21 @@ void AudioFileFamily::startSearch (const ImportInput& input)
 
 const FolderFileNames& AudioFileFamily::folderNames()
 {
-    if (! names)
+    if (listing == nullptr)
     {
+        // The scan's listing is named once for all the projects of its folder.
         if (context != nullptr)
-            listing = &context->folderFiles (projectFolder);
+            listing = &context->folder (projectFolder);
         else
-        {
-            ownListing = listFolderFiles (projectFolder);
-            listing = &*ownListing;
-        }
-        names.emplace (*listing);
+            listing = &ownListing.emplace (listFolderFiles (projectFolder));
     }
-    return *names;
+    return listing->names();
 }
 
 bool AudioFileFamily::folderListingComplete()
 {
     folderNames();
-    return projectFolder.isDirectory() && ! listing->cutShort;
+    return projectFolder.isDirectory() && ! listing->files().cutShort;
 }
 
 } // namespace sarnik

@@ -8,6 +8,7 @@
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/ListedFolder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -291,7 +292,10 @@ ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEnt
     return listing;
 }
 
-const ProjectFolderFiles& ScanContext::folderFiles (const juce::File& folder)
+ScanContext::ScanContext() = default;
+ScanContext::~ScanContext() = default;
+
+ListedFolder& ScanContext::folder (const juce::File& folder)
 {
     const auto key = folder.getFullPathName().toStdString();
     const auto found = std::find_if (kept.begin(), kept.end(), [&] (const Kept& k) { return k.folder == key; });
@@ -303,14 +307,19 @@ const ProjectFolderFiles& ScanContext::folderFiles (const juce::File& folder)
             kept.erase (found);
             kept.push_front (std::move (again));
         }
-        return kept.front().listing;
+        return *kept.front().listing;
     }
 
     ++made;
-    kept.push_front ({ key, listFolderFiles (folder) });
+    kept.push_front ({ key, std::make_unique<ListedFolder> (listFolderFiles (folder)) });
     if (kept.size() > keptListings)
         kept.pop_back();
-    return kept.front().listing;
+    return *kept.front().listing;
+}
+
+const ProjectFolderFiles& ScanContext::folderFiles (const juce::File& folder)
+{
+    return this->folder (folder).files();
 }
 
 std::string ImportFamily::sourcePath (const juce::File& file) const
