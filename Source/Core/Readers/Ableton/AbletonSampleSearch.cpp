@@ -302,14 +302,11 @@ AbletonSamples findAbletonSamples (const AbletonConversion& conversion, XmlNode&
     const juce::File root (juce::String::fromUTF8 (rootText.c_str()));
     found.recordMissingBelow (root);
     // The sets of one folder share its listing and its lookups for the read.
-    std::optional<ListedFolder> ownListing;
-    ListedFolder* listed = nullptr;
+    std::shared_ptr<ListedFolder> listed;
     if (! rootText.empty() && root.isDirectory())
     {
-        if (input.context != nullptr)
-            listed = &input.context->folder (root);
-        else
-            listed = &ownListing.emplace (listFolderFiles (root));
+        listed = input.context != nullptr ? input.context->folder (root)
+                                          : std::make_shared<ListedFolder> (listFolderFiles (root));
         if (listed->files().cutShort)
             findings.push_back ({ "ableton_dateiliste_gekuerzt",
                                   "Projektordner nach " + std::to_string (maxListedEntries)

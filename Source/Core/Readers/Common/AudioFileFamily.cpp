@@ -28,10 +28,8 @@ const FolderFileNames& AudioFileFamily::folderNames()
     if (listing == nullptr)
     {
         // The scan's listing is named once for all the projects of its folder.
-        if (context != nullptr)
-            listing = &context->folder (projectFolder);
-        else
-            listing = &ownListing.emplace (listFolderFiles (projectFolder));
+        listing = context != nullptr ? context->folder (projectFolder)
+                                     : std::make_shared<ListedFolder> (listFolderFiles (projectFolder));
     }
     return listing->names();
 }

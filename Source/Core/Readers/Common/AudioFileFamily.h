@@ -50,8 +50,7 @@ protected:
 
 private:
     ScanContext* context = nullptr;
-    std::optional<ListedFolder> ownListing;
-    ListedFolder* listing = nullptr;
+    std::shared_ptr<ListedFolder> listing;
 };
 
 } // namespace sarnik

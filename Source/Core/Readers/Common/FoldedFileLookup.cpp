@@ -52,7 +52,7 @@ juce::File findFileIgnoringCase (const juce::File& folder, const std::string& re
     if (context != nullptr)
     {
         const auto prefix = platform::nativeSlashPath (folder.getFullPathName()) + "/";
-        const auto* file = context->folder (folder).foldedPath (prefix + fromUtf8 (relative));
+        const auto* file = context->folder (folder)->foldedPath (prefix + fromUtf8 (relative));
         return file != nullptr ? juce::File (fromUtf8 (file->path)) : juce::File();
     }
 

@@ -295,7 +295,7 @@ ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEnt
 ScanContext::ScanContext() = default;
 ScanContext::~ScanContext() = default;
 
-ListedFolder& ScanContext::folder (const juce::File& folder)
+std::shared_ptr<ListedFolder> ScanContext::folder (const juce::File& folder)
 {
     const auto key = folder.getFullPathName().toStdString();
     const auto found = std::find_if (kept.begin(), kept.end(), [&] (const Kept& k) { return k.folder == key; });
@@ -307,19 +307,19 @@ ListedFolder& ScanContext::folder (const juce::File& folder)
             kept.erase (found);
             kept.push_front (std::move (again));
         }
-        return *kept.front().listing;
+        return kept.front().listing;
     }
 
     ++made;
-    kept.push_front ({ key, std::make_unique<ListedFolder> (listFolderFiles (folder)) });
+    kept.push_front ({ key, std::make_shared<ListedFolder> (listFolderFiles (folder)) });
     if (kept.size() > keptListings)
         kept.pop_back();
-    return *kept.front().listing;
+    return kept.front().listing;
 }
 
 const ProjectFolderFiles& ScanContext::folderFiles (const juce::File& folder)
 {
-    return this->folder (folder).files();
+    return this->folder (folder)->files();
 }
 
 std::string ImportFamily::sourcePath (const juce::File& file) const

@@ -74,8 +74,9 @@ public:
 
     /** The listing of a project folder with its lookups, made once for all the
         projects that lie in it: the read meets them one after the other, so the
-        last few listings are kept. */
-    ListedFolder& folder (const juce::File& folder);
+        last few listings are kept. A holder keeps its listing when the context
+        lets it go. */
+    std::shared_ptr<ListedFolder> folder (const juce::File& folder);
 
     /** The files of folder (folder). */
     const ProjectFolderFiles& folderFiles (const juce::File& folder);
@@ -87,7 +88,7 @@ private:
     struct Kept
     {
         std::string folder;
-        std::unique_ptr<ListedFolder> listing;
+        std::shared_ptr<ListedFolder> listing;
     };
     /** The most recently asked first. */
     std::deque<Kept> kept;
