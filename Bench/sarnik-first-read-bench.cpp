@@ -181,10 +181,13 @@ const std::string dawMetadata = "<?xml version=\"1.0\" encoding=\"UTF-8\" standa
 
 constexpr sarnik::bench::LiveSketchShape liveSketch { 3, 1, 2, 16 };
 
+/** The file written and dated an hour back, as a project saved before the read: a file
+    written in the second of its read is read once more at the next read. */
 void writeBytes (const juce::File& file, const std::string& bytes)
 {
     file.getParentDirectory().createDirectory();
-    if (! file.replaceWithData (bytes.data(), bytes.size()))
+    if (! file.replaceWithData (bytes.data(), bytes.size())
+        || ! file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)))
         sarnik::bench::fail ("cannot write " + file.getFullPathName().toStdString());
 }
 
