@@ -48,8 +48,9 @@ public:
                 const std::lock_guard<std::mutex> guard (lock);
                 taken.swap (calls);
             }
+            // Short waits: a condition may come true with no call posted (a read's end).
             if (taken.empty())
-                posted.wait (1000);
+                posted.wait (2);
             for (auto& call : taken)
                 call();
         }

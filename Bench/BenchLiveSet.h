@@ -2,8 +2,9 @@
 
 // What the benchmarks of Live sets share: a small deterministic generator for
 // the generated sets, the writing of a Live 11 set's XML (tracks, arrangement
-// and session clips, scenes), gzip as Live writes the set, and the floor every
-// import is measured against (zlib's bare inflate plus pugixml's bare parse).
+// and session clips, scenes), small sketches of MIDI and audio tracks, gzip as
+// Live writes the set, and the floor every import is measured against (zlib's
+// bare inflate plus pugixml's bare parse).
 
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -239,6 +240,110 @@ inline std::string generateLiveSetXml (int tracks, int clipsPerTrack, int notesP
         endLiveMidiTrack (xml);
     }
     endLiveSet (xml);
+    return xml;
+}
+
+/** The shape of a small sketch: MIDI tracks of clips with a line of notes each,
+    and audio tracks whose clips name samples in "Samples/Recorded" of the set's
+    folder (recorded with a path of a computer that is not this one). */
+struct LiveSketchShape
+{
+    int midiTracks;
+    int audioTracks;
+    int clipsPerTrack;
+    int notesPerClip;
+};
+
+inline std::string liveTrackHead (const char* kind, int id, const std::string& name, int colour)
+{
+    return "\t\t\t<" + std::string (kind) + " Id=\"" + std::to_string (id) + "\">\n\t\t\t\t" + liveValue ("LomId", "0") +
+           liveValue ("TrackGroupId", "-1") + "\n\t\t\t\t<Name>" + liveValue ("EffectiveName", name) +
+           liveValue ("UserName", name) + liveValue ("Annotation", "") + "</Name>\n\t\t\t\t" +
+           liveValue ("Color", std::to_string (colour)) + "\n" + "\t\t\t\t<DeviceChain>\n\t\t\t\t\t<Mixer>\n\t\t\t\t\t\t<Pan>" +
+           liveValue ("Manual", "0") + "<AutomationTarget Id=\"" + std::to_string (id * 10 + 1) +
+           "\" /></Pan>\n\t\t\t\t\t\t<Volume>" + liveValue ("Manual", "0.7") + "<AutomationTarget Id=\"" +
+           std::to_string (id * 10 + 2) + "\" /></Volume>\n\t\t\t\t\t</Mixer>\n";
+}
+
+inline std::string liveClipHead (const char* kind, int clip, int beatsPerClip, const std::string& name, int colour)
+{
+    const auto start = std::to_string (clip * beatsPerClip);
+    const auto end = std::to_string ((clip + 1) * beatsPerClip);
+    return "\t\t\t\t\t\t\t\t<" + std::string (kind) + " Id=\"" + std::to_string (clip) + "\" Time=\"" + start +
+           "\">\n\t\t\t\t\t\t\t\t\t" + liveValue ("LomId", "0") + liveValue ("CurrentStart", start) +
+           liveValue ("CurrentEnd", end) + "<Loop>" + liveValue ("LoopStart", "0") +
+           liveValue ("LoopEnd", std::to_string (beatsPerClip)) + liveValue ("StartRelative", "0") +
+           liveValue ("LoopOn", "false") + liveValue ("OutMarker", std::to_string (beatsPerClip)) + "</Loop>" +
+           liveValue ("Name", name) + liveValue ("Annotation", "") + liveValue ("Color", std::to_string (colour)) +
+           "<Envelopes><Envelopes /></Envelopes>" + liveValue ("Disabled", "false") + "\n";
+}
+
+/** A Live 11 sketch of the shape, clips of eight beats; each seed gives other notes and colours. */
+inline std::string generateLiveSketchXml (const LiveSketchShape& shape, std::uint32_t seed = Lcg().state)
+{
+    constexpr int beatsPerClip = 8;
+    Lcg random (seed);
+    std::string xml;
+    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += "<Ableton MajorVersion=\"5\" MinorVersion=\"11.0_433\" SchemaChangeCount=\"3\" Creator=\"Ableton Live 11.3\""
+           " Revision=\"0000000000000000000000000000000000000000\">\n";
+    xml += "\t<LiveSet>\n\t\t" + liveValue ("NextPointeeId", "90000") + "\n\t\t<Tracks>\n";
+
+    for (int t = 0; t < shape.midiTracks; ++t)
+    {
+        xml += liveTrackHead ("MidiTrack", t + 10, "Synth " + std::to_string (t + 1), random.below (70));
+        xml += "\t\t\t\t\t<MainSequencer>\n\t\t\t\t\t\t<ClipTimeable><ArrangerAutomation><Events>\n";
+        for (int c = 0; c < shape.clipsPerTrack; ++c)
+        {
+            xml += liveClipHead ("MidiClip", c, beatsPerClip, "Phrase " + std::to_string (c + 1), random.below (70));
+            xml += "\t\t\t\t\t\t\t\t\t<Notes><KeyTracks>\n";
+            for (int n = 0; n < shape.notesPerClip; ++n)
+            {
+                const int key = 48 + random.below (24);
+                xml += "\t\t\t\t\t\t\t\t\t\t<KeyTrack Id=\"" + std::to_string (n) + "\"><Notes><MidiNoteEvent Time=\"" +
+                       std::to_string (n * beatsPerClip / (double)shape.notesPerClip) +
+                       "\" Duration=\"0.25\" Velocity=\"" + std::to_string (40 + random.below (88)) +
+                       "\" OffVelocity=\"64\" IsEnabled=\"true\" NoteId=\"" + std::to_string (n + 1) +
+                       "\" /></Notes>" + liveValue ("MidiKey", std::to_string (key)) + "</KeyTrack>\n";
+            }
+            xml += "\t\t\t\t\t\t\t\t\t</KeyTracks></Notes>\n\t\t\t\t\t\t\t\t</MidiClip>\n";
+        }
+        xml += "\t\t\t\t\t\t</Events></ArrangerAutomation></ClipTimeable>\n\t\t\t\t\t\t<MidiControllers />\n";
+        xml += "\t\t\t\t\t</MainSequencer>\n\t\t\t\t</DeviceChain>\n\t\t\t</MidiTrack>\n";
+    }
+
+    for (int t = 0; t < shape.audioTracks; ++t)
+    {
+        xml += liveTrackHead ("AudioTrack", t + 30, "Drums " + std::to_string (t + 1), random.below (70));
+        xml += "\t\t\t\t\t<MainSequencer>\n\t\t\t\t\t\t<Sample><ArrangerAutomation><Events>\n";
+        for (int c = 0; c < shape.clipsPerTrack; ++c)
+        {
+            const auto sample = "Loop " + std::to_string (t + 1) + "-" + std::to_string (c + 1) + ".wav";
+            xml += liveClipHead ("AudioClip", c, beatsPerClip, sample.substr (0, sample.size() - 4), random.below (70));
+            xml += "\t\t\t\t\t\t\t\t\t<SampleRef><FileRef>" + liveValue ("RelativePathType", "3") +
+                   liveValue ("RelativePath", "Samples/Recorded/" + sample) +
+                   liveValue ("Path", "/nowhere/Bench Song Project/Samples/Recorded/" + sample) + liveValue ("Type", "1") +
+                   liveValue ("LivePackName", "") + liveValue ("LivePackId", "") +
+                   liveValue ("OriginalFileSize", "352844") + liveValue ("OriginalCrc", "4242") + "</FileRef>" +
+                   liveValue ("LastModDate", "1600000000") + liveValue ("DefaultDuration", "88200") +
+                   liveValue ("DefaultSampleRate", "44100") + "</SampleRef>\n";
+            xml += "\t\t\t\t\t\t\t\t\t<WarpMarkers><WarpMarker Id=\"0\" SecTime=\"0\" BeatTime=\"0\" />"
+                   "<WarpMarker Id=\"1\" SecTime=\"2\" BeatTime=\"4\" /></WarpMarkers>" +
+                   liveValue ("WarpMode", "0") + liveValue ("IsWarped", "true") + "\n\t\t\t\t\t\t\t\t</AudioClip>\n";
+        }
+        xml += "\t\t\t\t\t\t</Events></ArrangerAutomation></Sample>\n";
+        xml += "\t\t\t\t\t</MainSequencer>\n\t\t\t\t</DeviceChain>\n\t\t\t</AudioTrack>\n";
+    }
+
+    xml += "\t\t</Tracks>\n\t\t<MasterTrack>\n\t\t\t<DeviceChain>\n\t\t\t\t<Mixer>\n";
+    xml += "\t\t\t\t\t<Tempo>" + liveValue ("Manual", "124") + "<AutomationTarget Id=\"8\" /></Tempo>\n";
+    xml += "\t\t\t\t\t<TimeSignature>" + liveValue ("Manual", "201") + "<AutomationTarget Id=\"9\" /></TimeSignature>\n";
+    xml += "\t\t\t\t</Mixer>\n\t\t\t</DeviceChain>\n\t\t</MasterTrack>\n";
+    xml += "\t\t<Locators><Locators>\n";
+    for (int m = 0; m < 4; ++m)
+        xml += "\t\t\t<Locator Id=\"" + std::to_string (m) + "\">" + liveValue ("Time", std::to_string (m * 8)) +
+               liveValue ("Name", "Part " + std::to_string (m + 1)) + "</Locator>\n";
+    xml += "\t\t</Locators></Locators>\n\t</LiveSet>\n</Ableton>\n";
     return xml;
 }
 

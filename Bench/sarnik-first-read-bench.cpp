@@ -1,20 +1,37 @@
-// The first read of a library of many small projects: 5,000 and then 20,000
-// distinct REAPER projects (four tracks with a plugin each, two MIDI items of
-// sixteen notes per track, markers and a tempo) in folders of forty, then
-// 2,000 and 8,000 of them in one folder, as exports and downloads pile up;
-// each read by a real library update into a fresh library, timed from the
-// start of the read until its last job has been stored. The target is 1,000
-// projects a second, with the time per project at 20,000 no more than a fifth
-// above that at 5,000, and at 8,000 in one folder no more than 1.3 times that
-// at 2,000: the search next to one project costs what it finds, not what its
-// folder holds. Beside each read, the peak memory of the process while it ran.
+// The first read of a library of many small projects, and the read again of
+// the same unchanged files.
 //
-// Beside it, in the same run, the floor: the same files read and converted on
-// as many threads as the pool has, nothing stored. The difference is what
-// storing and the sample work add.
+// REAPER projects (four tracks with a plugin each, two MIDI items of sixteen
+// notes per track, markers and a tempo): 5,000 and then 20,000 distinct ones in
+// folders of forty, then 2,000 and 8,000 of them in one folder, as exports and
+// downloads pile up. The target is 1,000 projects a second, with the time per
+// project at 20,000 no more than a fifth above that at 5,000, and at 8,000 in
+// one folder no more than 1.3 times that at 2,000: the search next to one
+// project costs what it finds, not what its folder holds.
 //
-// Sizes may be given as arguments (project counts; "one:N" for N in one
-// folder). The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
+// The mix a real folder holds ("mix:N"): in each folder of forty projects
+// twenty REAPER projects, ten Live sets (MIDI and audio clips on samples that
+// are not there) and ten DAWproject files, beside forty files that are no
+// project (bounces and notes).
+//
+// Live sets among many files ("live:N"): N Live sets in one folder alone, then
+// the same sets beside nine times as many one-byte files; the read beside the
+// files takes at most 1.3 times the read alone.
+//
+// Each read is a real library update into a fresh library, timed from its start
+// until its last job has been stored, with the peak memory of the process while
+// it ran. Then the same update again, nothing changed, timed until it ends.
+//
+// Beside each, in the same run, the floors: for the first read the same
+// project files read whole, inflated where they are packed and parsed bare
+// (zlib and pugixml for Live sets and DAWproject files, the line split for
+// REAPER projects) on as many threads as the pool has; for the read again one
+// walk of the tree that takes every entry's time and size, as find with stat
+// does.
+//
+// Sizes may be given as arguments (project counts; "one:N" for N REAPER
+// projects in one folder, "mix:N", "live:N"). The data folder is
+// SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchFigures.h"
 #include "BenchLibrary.h"
@@ -25,12 +42,19 @@
 #include "Core/Update/Scan/FolderScan.h"
 
 #include <juce_core/juce_core.h>
+#include <pugixml.hpp>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -108,43 +132,220 @@ std::string smallProject (int number)
     return text;
 }
 
-void writeProjects (const juce::File& folder, int count, bool oneFolder)
+/** A small DAWproject document: a tempo, two instrument tracks of two note clips and the master. */
+std::string smallDawProject (int number)
+{
+    Lcg random { 0xda70000u + (std::uint32_t) number * 104729u };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Project version=\"1.0\">\n"
+                      "  <Application name=\"Bench\" version=\"1.0\"/>\n  <Transport>\n"
+                      "    <Tempo max=\"666\" min=\"20\" unit=\"bpm\" value=\""
+                      + std::to_string (70 + number % 100)
+                      + "\" id=\"id0\" name=\"Tempo\"/>\n"
+                        "    <TimeSignature denominator=\"4\" numerator=\"4\" id=\"id1\"/>\n  </Transport>\n"
+                        "  <Structure>\n";
+    for (int t = 0; t < 2; ++t)
+    {
+        const auto id = std::to_string (10 + t * 10);
+        xml += "    <Track contentType=\"notes\" loaded=\"true\" id=\"id" + id + "\" name=\"Song " + std::to_string (number)
+               + " inst " + std::to_string (t + 1) + "\">\n      <Channel audioChannels=\"2\" destination=\"id91\" "
+               "role=\"regular\" solo=\"false\" id=\"id" + id + "1\">\n        <Mute value=\"false\" id=\"id" + id
+               + "2\" name=\"Mute\"/>\n        <Volume max=\"2\" min=\"0\" unit=\"linear\" value=\"0.5\" id=\"id" + id
+               + "3\" name=\"Volume\"/>\n      </Channel>\n    </Track>\n";
+    }
+    xml += "    <Track contentType=\"audio notes\" loaded=\"true\" id=\"id90\" name=\"Master\">\n"
+           "      <Channel audioChannels=\"2\" role=\"master\" solo=\"false\" id=\"id91\">\n"
+           "        <Volume max=\"2\" min=\"0\" unit=\"linear\" value=\"1\" id=\"id92\" name=\"Volume\"/>\n"
+           "      </Channel>\n    </Track>\n  </Structure>\n"
+           "  <Arrangement id=\"id100\">\n    <Lanes timeUnit=\"beats\" id=\"id101\">\n";
+    for (int t = 0; t < 2; ++t)
+    {
+        xml += "      <Lanes track=\"id" + std::to_string (10 + t * 10) + "\" id=\"id" + std::to_string (110 + t)
+               + "\">\n        <Clips id=\"id" + std::to_string (120 + t) + "\">\n";
+        for (int c = 0; c < 2; ++c)
+        {
+            xml += "          <Clip time=\"" + std::to_string (c * 8) + ".0\" duration=\"8.0\" playStart=\"0.0\">\n"
+                   "            <Notes id=\"id" + std::to_string (130 + t * 2 + c) + "\">\n";
+            for (int n = 0; n < 16; ++n)
+                xml += "              <Note time=\"" + std::to_string (n * 0.5) + "\" duration=\"0.25\" channel=\"0\" key=\""
+                       + std::to_string (36 + random.below (48)) + "\" vel=\"0.78\" rel=\"0.5\"/>\n";
+            xml += "            </Notes>\n          </Clip>\n";
+        }
+        xml += "        </Clips>\n      </Lanes>\n";
+    }
+    xml += "    </Lanes>\n  </Arrangement>\n</Project>\n";
+    return xml;
+}
+
+const std::string dawMetadata = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<MetaData>\n"
+                                "  <Title></Title>\n  <Artist></Artist>\n</MetaData>\n";
+
+constexpr sarnik::bench::LiveSketchShape liveSketch { 3, 1, 2, 16 };
+
+/** The file written and dated an hour back, as a project saved before the read: a file
+    written in the second of its read is read once more at the next read. */
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    if (! file.replaceWithData (bytes.data(), bytes.size())
+        || ! file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)))
+        sarnik::bench::fail ("cannot write " + file.getFullPathName().toStdString());
+}
+
+void writeLiveSet (const juce::File& file, int number)
+{
+    writeBytes (file, sarnik::bench::gzipBytes (sarnik::bench::generateLiveSketchXml (
+                          liveSketch, 0x1153e000u + (std::uint32_t) number * 6151u)));
+}
+
+void writeDawProject (const juce::File& file, int number)
+{
+    juce::ZipFile::Builder zip;
+    const auto project = smallDawProject (number);
+    zip.addEntry (new juce::MemoryInputStream (project.data(), project.size(), true), 6, "project.xml", {});
+    zip.addEntry (new juce::MemoryInputStream (dawMetadata.data(), dawMetadata.size(), true), 6, "metadata.xml", {});
+    juce::MemoryOutputStream out;
+    if (! zip.writeToStream (out, nullptr))
+        sarnik::bench::fail ("cannot pack " + file.getFullPathName().toStdString());
+    writeBytes (file, std::string (static_cast<const char*> (out.getData()), out.getDataSize()));
+}
+
+/** The REAPER projects of a case, forty to a folder or all in one. */
+void writeReaperProjects (const juce::File& folder, int count, bool oneFolder)
 {
     for (int i = 0; i < count; ++i)
     {
-        const auto text = smallProject (i);
-        // Forty projects to a folder, as songs lie in a library, or all in one.
         const auto file = (oneFolder ? folder : folder.getChildFile ("Album " + juce::String (i / 40)))
                               .getChildFile ("Song " + juce::String (i) + ".rpp");
-        file.getParentDirectory().createDirectory();
-        if (! file.replaceWithData (text.data(), text.size()))
-            sarnik::bench::fail ("cannot write " + file.getFullPathName().toStdString());
+        writeBytes (file, smallProject (i));
     }
 }
 
-/** The floor: every file read and converted on the pool, nothing stored. A reader
-    hands its parsed tree to the pool to be freed, and such a job waits behind the batch
-    that keeps every helper busy: one batch of all files kept every tree of the read
-    (a quarter of a megabyte each) until its end. Rounds of a few hundred files bound that. */
+/** Folders of forty projects of the three kinds, each beside forty files that are no project. */
+void writeMix (const juce::File& folder, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto album = folder.getChildFile ("Album " + juce::String (i / 40));
+        const auto name = "Song " + juce::String (i);
+        switch (i % 4)
+        {
+            case 0:
+            case 1: writeBytes (album.getChildFile (name + ".rpp"), smallProject (i)); break;
+            case 2: writeLiveSet (album.getChildFile (name + ".als"), i); break;
+            default: writeDawProject (album.getChildFile (name + ".dawproject"), i); break;
+        }
+        writeBytes (album.getChildFile ("Bounces/" + name + " mix.wav"), "x");
+        writeBytes (album.getChildFile (name + " notes.txt"), "lyrics");
+    }
+}
+
+/** The Live sets of a case in one folder, with `others` one-byte files beside them. */
+void writeLiveSets (const juce::File& folder, int count, int others)
+{
+    for (int i = 0; i < count; ++i)
+        writeLiveSet (folder.getChildFile ("Set " + juce::String (i) + ".als"), i);
+    for (int i = 0; i < others; ++i)
+        writeBytes (folder.getChildFile ("Samples/Imported/Take " + juce::String (i) + ".wav"), "x");
+}
+
+juce::MemoryBlock readWhole (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        sarnik::bench::fail ("cannot read " + file.getFullPathName().toStdString());
+    return bytes;
+}
+
+bool bareXmlParse (const void* text, std::size_t size)
+{
+    pugi::xml_document document;
+    return (bool) document.load_buffer (text, size, pugi::parse_full, pugi::encoding_utf8);
+}
+
+/** The bare work of one project file: read whole; a Live set inflated and parsed, a
+    DAWproject file's two documents inflated and parsed, a REAPER project cut into lines. */
+bool readBare (const juce::File& file)
+{
+    const auto bytes = readWhole (file);
+    if (file.hasFileExtension ("als"))
+    {
+        z_stream stream {};
+        if (inflateInit2 (&stream, 15 + 16) != Z_OK)
+            return false;
+        std::string text (bytes.getSize() * 8, '\0');
+        stream.next_in = static_cast<Bytef*> (const_cast<void*> (bytes.getData()));
+        stream.avail_in = (uInt) bytes.getSize();
+        int status = Z_OK;
+        while (status == Z_OK)
+        {
+            if (stream.total_out == text.size())
+                text.resize (text.size() * 2);
+            stream.next_out = reinterpret_cast<Bytef*> (text.data() + stream.total_out);
+            stream.avail_out = (uInt) (text.size() - stream.total_out);
+            status = inflate (&stream, Z_NO_FLUSH);
+        }
+        text.resize (stream.total_out);
+        inflateEnd (&stream);
+        return status == Z_STREAM_END && bareXmlParse (text.data(), text.size());
+    }
+    if (file.hasFileExtension ("dawproject"))
+    {
+        juce::MemoryInputStream source (bytes, false);
+        juce::ZipFile zip (source);
+        for (const auto* name : { "project.xml", "metadata.xml" })
+        {
+            std::unique_ptr<juce::InputStream> entry (zip.createStreamForEntry (zip.getIndexOfFileName (name)));
+            if (entry == nullptr)
+                return false;
+            juce::MemoryBlock text;
+            entry->readIntoMemoryBlock (text);
+            if (! bareXmlParse (text.getData(), text.getSize()))
+                return false;
+        }
+        return true;
+    }
+    const auto* text = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+    std::vector<std::string_view> lines;
+    lines.reserve (size / 16);
+    for (std::size_t start = 0; start < size;)
+    {
+        const auto* feed = static_cast<const char*> (std::memchr (text + start, '\n', size - start));
+        const auto end = feed == nullptr ? size : (std::size_t) (feed - text);
+        lines.emplace_back (text + start, end - start);
+        start = end + 1;
+    }
+    return ! lines.empty();
+}
+
+/** The first read's floor: every project file of the folder read bare on the pool's threads. */
 int readAlone (const juce::File& folder)
 {
-    constexpr int round = 256;
-    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp");
+    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp;*.als;*.dawproject");
     std::atomic<int> read { 0 };
-    for (int first = 0; first < files.size(); first += round)
-    {
-        const auto count = std::min (round, files.size() - first);
-        sarnik::WorkerPool::parallelFor ((std::size_t) count,
-                                         [&] (std::size_t i)
-                                         {
-                                             auto result = sarnik::scanProjectFile (files[first + (int) i], nullptr,
-                                                                                    nullptr, {});
-                                             if (result.error.isEmpty() && ! result.project.clips.empty())
-                                                 ++read;
-                                         });
-        sarnik::WorkerPool::waitForDiscarded();
-    }
+    sarnik::WorkerPool::parallelFor ((std::size_t) files.size(),
+                                     [&] (std::size_t i)
+                                     {
+                                         if (readBare (files[(int) i]))
+                                             ++read;
+                                     });
     return read.load();
+}
+
+/** The read again's floor: one walk of the tree taking every entry's time and size. */
+int walkWithStat (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    int files = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator walk (folder.getFullPathName().toStdString(), error), end;
+         ! error && walk != end; walk.increment (error))
+    {
+        struct stat facts {};
+        if (::stat (walk->path().c_str(), &facts) == 0 && S_ISREG (facts.st_mode))
+            ++files;
+    }
+    return files;
 }
 
 /** The most memory the process has held since the last call (Linux: VmHWM, then reset). */
@@ -164,14 +365,14 @@ struct UpdateFigures
 {
     double ms = 0.0;
     int stored = 0;
+    int unchanged = 0;
     int failed = 0;
 };
 
-/** One library update of the folder into a fresh library, until its last job is stored. */
-UpdateFigures readIntoLibrary (const juce::File& folder, const juce::File& dataFolder,
+/** One library update of the folder into the library, until its last job is stored. */
+UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLibrary& library,
                                sarnik::bench::WakingDispatcher& completions)
 {
-    sarnik::bench::BenchLibrary library (dataFolder);
     UpdateFigures figures;
     std::unique_ptr<sarnik::FolderScan> scan;
     std::shared_ptr<sarnik::FolderScan::Tally> tally;
@@ -188,15 +389,50 @@ UpdateFigures readIntoLibrary (const juce::File& folder, const juce::File& dataF
         });
     scan.reset();
     figures.stored = tally->read.load();
+    figures.unchanged = tally->unchanged.load();
     figures.failed = tally->failed.load();
     return figures;
 }
 
+enum class Kind
+{
+    reaper,
+    reaperInOne,
+    mix,
+    liveAlone,
+    liveAmongFiles
+};
+
 struct Case
 {
     int size = 0;
-    bool oneFolder = false;
+    Kind kind = Kind::reaper;
 };
+
+const char* layoutOf (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::reaper: return "REAPER, of 40";
+        case Kind::reaperInOne: return "REAPER, one";
+        case Kind::mix: return "mix, of 40";
+        case Kind::liveAlone: return "Live alone";
+        case Kind::liveAmongFiles: return "Live, 9x files";
+    }
+    return "";
+}
+
+void writeCase (const juce::File& folder, const Case& c)
+{
+    switch (c.kind)
+    {
+        case Kind::reaper: writeReaperProjects (folder, c.size, false); break;
+        case Kind::reaperInOne: writeReaperProjects (folder, c.size, true); break;
+        case Kind::mix: writeMix (folder, c.size); break;
+        case Kind::liveAlone: writeLiveSets (folder, c.size, 0); break;
+        case Kind::liveAmongFiles: writeLiveSets (folder, c.size, 9 * c.size); break;
+    }
+}
 
 } // namespace
 
@@ -206,61 +442,92 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
-        const bool one = argument.startsWith ("one:");
-        cases.push_back ({ (one ? argument.fromFirstOccurrenceOf (":", false, false) : argument).getIntValue(), one });
+        const auto size = argument.fromLastOccurrenceOf (":", false, false).getIntValue();
+        if (argument.startsWith ("one:"))
+            cases.push_back ({ size, Kind::reaperInOne });
+        else if (argument.startsWith ("mix:"))
+            cases.push_back ({ size, Kind::mix });
+        else if (argument.startsWith ("live:"))
+        {
+            cases.push_back ({ size, Kind::liveAlone });
+            cases.push_back ({ size, Kind::liveAmongFiles });
+        }
+        else
+            cases.push_back ({ size, Kind::reaper });
     }
     if (cases.empty())
-        cases = { { 5000, false }, { 20000, false }, { 2000, true }, { 8000, true } };
+        cases = { { 5000, Kind::reaper },      { 20000, Kind::reaper },        { 2000, Kind::reaperInOne },
+                  { 8000, Kind::reaperInOne }, { 5000, Kind::mix },            { 1000, Kind::liveAlone },
+                  { 1000, Kind::liveAmongFiles } };
 
     sarnik::bench::Completions completions;
     const sarnik::bench::ScratchFolder scratch ("first-read");
     SarnikLog log (scratch.folder);
     juce::Logger::setCurrentLogger (&log);
 
-    std::printf ("first read of small REAPER projects on %d threads (pool helpers and the caller):\n",
+    std::printf ("first read of small projects on %d threads (pool helpers and the caller), then the read again:\n",
                  sarnik::WorkerPool::helperCount() + 1);
-    std::printf ("  %-10s %-10s %12s %12s %10s %10s %8s %9s\n", "projects", "folders", "floor ms", "update ms",
-                 "floor /s", "update /s", "ratio", "peak MB");
-    // The first size of each layout is the one the others compare with.
+    std::printf ("  %-8s %-15s %10s %10s %9s %9s %7s %8s | %9s %9s %7s\n", "projects", "layout", "floor ms",
+                 "update ms", "floor /s", "update /s", "ratio", "peak MB", "walk ms", "again ms", "ratio");
+    // The first size of each REAPER layout is the one the others of that layout compare with.
     double firstPerProject[2] = {};
     int firstSize[2] = {};
+    double liveAloneMs = 0.0;
     bool allStored = true;
     for (const auto& c : cases)
     {
         const auto size = c.size;
-        const auto music = scratch.folder.getChildFile ("music-" + juce::String (size) + (c.oneFolder ? "-one" : ""));
-        writeProjects (music, size, c.oneFolder);
+        const auto music = scratch.folder.getChildFile ("music-" + juce::String (size) + "-" + juce::String ((int) c.kind));
+        writeCase (music, c);
         peakMegabytesSinceLast();
         int floorRead = 0;
         const double floorMs = millisecondsOf ([&] { floorRead = readAlone (music); });
         const auto dataFolder = scratch.folder.getChildFile ("data-" + juce::String (size));
         dataFolder.createDirectory();
-        const auto update = readIntoLibrary (music, dataFolder, *completions.dispatcher);
-        const auto peak = peakMegabytesSinceLast();
-        if (floorRead != size || update.stored != size)
+        UpdateFigures update, again;
+        int walked = 0;
+        double walkMs = 0.0;
         {
-            std::printf ("  %d projects: %d read alone, %d stored, %d failed; see %s\n", size, floorRead,
-                         update.stored, update.failed, log.getLogFile().getFullPathName().toRawUTF8());
+            sarnik::bench::BenchLibrary library (dataFolder);
+            update = readIntoLibrary (music, library, *completions.dispatcher);
+            walkMs = millisecondsOf ([&] { walked = walkWithStat (music); });
+            again = readIntoLibrary (music, library, *completions.dispatcher);
+        }
+        const auto peak = peakMegabytesSinceLast();
+        if (floorRead != size || update.stored != size || again.unchanged != size || walked == 0)
+        {
+            std::printf ("  %d projects: %d read bare, %d stored, %d failed, %d unchanged at the read again; see %s\n",
+                         size, floorRead, update.stored, update.failed, again.unchanged,
+                         log.getLogFile().getFullPathName().toRawUTF8());
             allStored = false;
         }
-        std::printf ("  %-10d %-10s %12.0f %12.0f %10.0f %10.0f %8.2f %9.0f\n", size, c.oneFolder ? "one" : "of 40",
-                     floorMs, update.ms, 1000.0 * size / floorMs, 1000.0 * size / update.ms, update.ms / floorMs,
-                     peak);
+        std::printf ("  %-8d %-15s %10.0f %10.0f %9.0f %9.0f %7.2f %8.0f | %9.0f %9.0f %7.1f\n", size, layoutOf (c.kind),
+                     floorMs, update.ms, 1000.0 * size / floorMs, 1000.0 * size / update.ms, update.ms / floorMs, peak,
+                     walkMs, again.ms, again.ms / walkMs);
         const double perProject = update.ms / size;
-        const int layout = c.oneFolder ? 1 : 0;
-        if (firstSize[layout] == 0)
+        if (c.kind == Kind::reaper || c.kind == Kind::reaperInOne)
         {
-            firstSize[layout] = size;
-            firstPerProject[layout] = perProject;
+            const int layout = c.kind == Kind::reaperInOne ? 1 : 0;
+            if (firstSize[layout] == 0)
+            {
+                firstSize[layout] = size;
+                firstPerProject[layout] = perProject;
+            }
+            else
+                std::printf ("  time per project at %d against %d%s: %.2f (target: at most %.1f)\n", size,
+                             firstSize[layout], layout == 1 ? " in one folder" : "", perProject / firstPerProject[layout],
+                             layout == 1 ? 1.3 : 1.2);
         }
-        else
-            std::printf ("  time per project at %d against %d%s: %.2f (target: at most %.1f)\n", size,
-                         firstSize[layout], c.oneFolder ? " in one folder" : "", perProject / firstPerProject[layout],
-                         c.oneFolder ? 1.3 : 1.2);
+        if (c.kind == Kind::liveAlone)
+            liveAloneMs = update.ms;
+        if (c.kind == Kind::liveAmongFiles && liveAloneMs > 0.0)
+            std::printf ("  %d Live sets beside %d files against alone: %.2f (target: at most 1.3)\n", size, 9 * size,
+                         update.ms / liveAloneMs);
         music.deleteRecursively();
         dataFolder.deleteRecursively();
     }
     std::printf ("projects a second of the update (target: 1,000 or more on 8 cores): see \"update /s\"\n");
+    std::printf ("the read again of 20,000 unchanged projects: target under 1 s, see \"again ms\"\n");
     juce::Logger::setCurrentLogger (nullptr);
     return allStored ? 0 : 1;
 }

@@ -31,123 +31,18 @@ namespace
 {
 using namespace sarnik::bench;
 
-/** The shape of a generated set. */
-struct SetShape
-{
-    int midiTracks;
-    int audioTracks;
-    int clipsPerTrack;
-    int notesPerClip;
-};
-
 /** The project whose stores are measured. */
-constexpr SetShape measured{8, 2, 2, 16};
+constexpr LiveSketchShape measured{8, 2, 2, 16};
 /** The projects the library is filled with: small sketches, as most of a large library is. */
-constexpr SetShape filler{2, 1, 2, 8};
-constexpr int beatsPerClip = 8;
+constexpr LiveSketchShape filler{2, 1, 2, 8};
 constexpr int storesPerSize = 41;
 constexpr int projectsPerFillJob = 1000;
 
-std::string value (const char* element, const std::string& text)
-{
-    return std::string ("<") + element + " Value=\"" + text + "\" />";
-}
-
-std::string trackHead (const char* kind, int id, const std::string& name, int colour)
-{
-    return "\t\t\t<" + std::string (kind) + " Id=\"" + std::to_string (id) + "\">\n\t\t\t\t" + value ("LomId", "0") +
-           value ("TrackGroupId", "-1") + "\n\t\t\t\t<Name>" + value ("EffectiveName", name) + value ("UserName", name) +
-           value ("Annotation", "") + "</Name>\n\t\t\t\t" + value ("Color", std::to_string (colour)) + "\n" +
-           "\t\t\t\t<DeviceChain>\n\t\t\t\t\t<Mixer>\n\t\t\t\t\t\t<Pan>" + value ("Manual", "0") +
-           "<AutomationTarget Id=\"" + std::to_string (id * 10 + 1) + "\" /></Pan>\n\t\t\t\t\t\t<Volume>" +
-           value ("Manual", "0.7") + "<AutomationTarget Id=\"" + std::to_string (id * 10 + 2) +
-           "\" /></Volume>\n\t\t\t\t\t</Mixer>\n";
-}
-
-std::string clipHead (const char* kind, int clip, const std::string& name, int colour)
-{
-    const auto start = std::to_string (clip * beatsPerClip);
-    const auto end = std::to_string ((clip + 1) * beatsPerClip);
-    return "\t\t\t\t\t\t\t\t<" + std::string (kind) + " Id=\"" + std::to_string (clip) + "\" Time=\"" + start +
-           "\">\n\t\t\t\t\t\t\t\t\t" + value ("LomId", "0") + value ("CurrentStart", start) + value ("CurrentEnd", end) +
-           "<Loop>" + value ("LoopStart", "0") + value ("LoopEnd", std::to_string (beatsPerClip)) +
-           value ("StartRelative", "0") + value ("LoopOn", "false") +
-           value ("OutMarker", std::to_string (beatsPerClip)) + "</Loop>" + value ("Name", name) +
-           value ("Annotation", "") + value ("Color", std::to_string (colour)) +
-           "<Envelopes><Envelopes /></Envelopes>" + value ("Disabled", "false") + "\n";
-}
-
-std::string generateSetXml (const SetShape& shape)
-{
-    Lcg random;
-    std::string xml;
-    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    xml += "<Ableton MajorVersion=\"5\" MinorVersion=\"11.0_433\" SchemaChangeCount=\"3\" Creator=\"Ableton Live 11.3\""
-           " Revision=\"0000000000000000000000000000000000000000\">\n";
-    xml += "\t<LiveSet>\n\t\t" + value ("NextPointeeId", "90000") + "\n\t\t<Tracks>\n";
-
-    for (int t = 0; t < shape.midiTracks; ++t)
-    {
-        xml += trackHead ("MidiTrack", t + 10, "Synth " + std::to_string (t + 1), random.below (70));
-        xml += "\t\t\t\t\t<MainSequencer>\n\t\t\t\t\t\t<ClipTimeable><ArrangerAutomation><Events>\n";
-        for (int c = 0; c < shape.clipsPerTrack; ++c)
-        {
-            xml += clipHead ("MidiClip", c, "Phrase " + std::to_string (c + 1), random.below (70));
-            xml += "\t\t\t\t\t\t\t\t\t<Notes><KeyTracks>\n";
-            for (int n = 0; n < shape.notesPerClip; ++n)
-            {
-                const int key = 48 + random.below (24);
-                xml += "\t\t\t\t\t\t\t\t\t\t<KeyTrack Id=\"" + std::to_string (n) + "\"><Notes><MidiNoteEvent Time=\"" +
-                       std::to_string (n * beatsPerClip / (double)shape.notesPerClip) +
-                       "\" Duration=\"0.25\" Velocity=\"" + std::to_string (40 + random.below (88)) +
-                       "\" OffVelocity=\"64\" IsEnabled=\"true\" NoteId=\"" + std::to_string (n + 1) +
-                       "\" /></Notes>" + value ("MidiKey", std::to_string (key)) + "</KeyTrack>\n";
-            }
-            xml += "\t\t\t\t\t\t\t\t\t</KeyTracks></Notes>\n\t\t\t\t\t\t\t\t</MidiClip>\n";
-        }
-        xml += "\t\t\t\t\t\t</Events></ArrangerAutomation></ClipTimeable>\n\t\t\t\t\t\t<MidiControllers />\n";
-        xml += "\t\t\t\t\t</MainSequencer>\n\t\t\t\t</DeviceChain>\n\t\t\t</MidiTrack>\n";
-    }
-
-    for (int t = 0; t < shape.audioTracks; ++t)
-    {
-        xml += trackHead ("AudioTrack", t + 30, "Drums " + std::to_string (t + 1), random.below (70));
-        xml += "\t\t\t\t\t<MainSequencer>\n\t\t\t\t\t\t<Sample><ArrangerAutomation><Events>\n";
-        for (int c = 0; c < shape.clipsPerTrack; ++c)
-        {
-            const auto sample = "Loop " + std::to_string (t + 1) + "-" + std::to_string (c + 1) + ".wav";
-            xml += clipHead ("AudioClip", c, sample.substr (0, sample.size() - 4), random.below (70));
-            xml += "\t\t\t\t\t\t\t\t\t<SampleRef><FileRef>" + value ("RelativePathType", "3") +
-                   value ("RelativePath", "Samples/Recorded/" + sample) +
-                   value ("Path", "/nowhere/Bench Song Project/Samples/Recorded/" + sample) + value ("Type", "1") +
-                   value ("LivePackName", "") + value ("LivePackId", "") + value ("OriginalFileSize", "352844") +
-                   value ("OriginalCrc", "4242") + "</FileRef>" + value ("LastModDate", "1600000000") +
-                   value ("DefaultDuration", "88200") + value ("DefaultSampleRate", "44100") + "</SampleRef>\n";
-            xml += "\t\t\t\t\t\t\t\t\t<WarpMarkers><WarpMarker Id=\"0\" SecTime=\"0\" BeatTime=\"0\" />"
-                   "<WarpMarker Id=\"1\" SecTime=\"2\" BeatTime=\"4\" /></WarpMarkers>" +
-                   value ("WarpMode", "0") + value ("IsWarped", "true") + "\n\t\t\t\t\t\t\t\t</AudioClip>\n";
-        }
-        xml += "\t\t\t\t\t\t</Events></ArrangerAutomation></Sample>\n";
-        xml += "\t\t\t\t\t</MainSequencer>\n\t\t\t\t</DeviceChain>\n\t\t\t</AudioTrack>\n";
-    }
-
-    xml += "\t\t</Tracks>\n\t\t<MasterTrack>\n\t\t\t<DeviceChain>\n\t\t\t\t<Mixer>\n";
-    xml += "\t\t\t\t\t<Tempo>" + value ("Manual", "124") + "<AutomationTarget Id=\"8\" /></Tempo>\n";
-    xml += "\t\t\t\t\t<TimeSignature>" + value ("Manual", "201") + "<AutomationTarget Id=\"9\" /></TimeSignature>\n";
-    xml += "\t\t\t\t</Mixer>\n\t\t\t</DeviceChain>\n\t\t</MasterTrack>\n";
-    xml += "\t\t<Locators><Locators>\n";
-    for (int m = 0; m < 4; ++m)
-        xml += "\t\t\t<Locator Id=\"" + std::to_string (m) + "\">" + value ("Time", std::to_string (m * 8)) +
-               value ("Name", "Part " + std::to_string (m + 1)) + "</Locator>\n";
-    xml += "\t\t</Locators></Locators>\n\t</LiveSet>\n</Ableton>\n";
-    return xml;
-}
-
-sarnik::Project importSet (const SetShape& shape)
+sarnik::Project importSet (const LiveSketchShape& shape)
 {
     const ScratchFolder folder ("store-growth-set");
     const auto file = folder.folder.getChildFile ("Bench Song Project").getChildFile ("Bench Song.als");
-    const auto bytes = gzipBytes (generateSetXml (shape));
+    const auto bytes = gzipBytes (generateLiveSketchXml (shape));
     if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (bytes.data(), bytes.size()))
         fail ("cannot write " + file.getFullPathName().toStdString());
 

@@ -1,5 +1,7 @@
 #include "Core/Platform/PathRules.h"
 
+#include <string>
+
 namespace sarnik::platform
 {
 namespace
@@ -25,31 +27,32 @@ bool isAsciiLetter (juce::juce_wchar c)
     with two); a path of separators only stays whole, so a root keeps its meaning. */
 juce::String normalised (const juce::String& path, PathStyle style)
 {
-    juce::String result;
-    result.preallocateBytes (path.getNumBytesAsUTF8());
+    // The separators are ASCII, which no byte of a longer UTF-8 sequence is: the
+    // bytes are walked as they are, without a text made per character.
+    std::string result;
+    result.reserve (path.getNumBytesAsUTF8());
     bool inLeadingRun = true;
     bool lastWasSeparator = false;
 
-    for (auto text = path.getCharPointer(); ! text.isEmpty();)
+    for (const auto* text = path.toRawUTF8(); *text != 0; ++text)
     {
-        const auto c = text.getAndAdvance();
-        const bool separator = isSeparator (c, style);
+        const bool separator = isSeparator ((juce::juce_wchar) (unsigned char) *text, style);
         if (separator)
         {
             if (inLeadingRun || ! lastWasSeparator)
-                result << '/';
+                result += '/';
         }
         else
         {
             inLeadingRun = false;
-            result << juce::String::charToString (c);
+            result += *text;
         }
         lastWasSeparator = separator;
     }
 
-    if (! inLeadingRun && result.endsWithChar ('/'))
-        result = result.dropLastCharacters (1);
-    return result;
+    if (! inLeadingRun && ! result.empty() && result.back() == '/')
+        result.pop_back();
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
 }
 
 bool ignoresCase (PathStyle style, PathCase letterCase)

@@ -2,10 +2,11 @@
 
 #include "Core/Readers/Ableton/AbletonSamplePaths.h"
 
+#include "Core/Readers/Common/ListedFolder.h"
+
 #include <charconv>
 #include <cstdint>
 #include <system_error>
-#include <unordered_map>
 
 namespace sarnik
 {
@@ -70,53 +71,51 @@ bool splitExtension (std::string_view name, std::string_view& base, std::string_
     return true;
 }
 
-/** The known files by exact path (the first entry of a path only, as a walk
-    in list order finds it) and by size (in list order), built once for all
-    references of a set: a project folder lists up to 100,000 files. */
-class KnownFileIndex
+/** The files of the folder's listing, then those the set's own search added
+    (in that list order): the listing's lookup is the folder's, shared by its
+    sets; the added files are a set's own few. */
+class KnownFiles
 {
 public:
-    explicit KnownFileIndex (const std::vector<KnownFile>& files)
+    KnownFiles (const KnownFileIndex& listedFiles, const KnownFileIndex& addedFiles)
+        : listed (listedFiles), added (addedFiles)
     {
-        byPath.reserve (files.size());
-        for (const auto& file : files)
-        {
-            byPath.emplace (std::string_view (file.path), &file);
-            if (file.size >= 0)
-                bySize[file.size].push_back (&file);
-        }
     }
 
-    /** The first file listed under exactly this path, or null. */
+    /** The first file under exactly this path, or null. */
     const KnownFile* first (std::string_view path) const
     {
-        const auto found = byPath.find (path);
-        return found != byPath.end() ? found->second : nullptr;
+        const auto* file = listed.first (path);
+        return file != nullptr ? file : added.first (path);
     }
 
     /** The files whose size written in decimal is exactly the text, in list order. */
-    const std::vector<const KnownFile*>& withSizeText (const std::string& sizeText) const
+    std::vector<const KnownFile*> withSizeText (const std::string& sizeText) const
     {
-        static const std::vector<const KnownFile*> none;
+        std::vector<const KnownFile*> found;
         // Only a text without leading zeros (or "0" itself) is ever some size's decimal form.
         if (!isDigits (sizeText) || (sizeText.size() > 1 && sizeText.front() == '0'))
-            return none;
+            return found;
         std::int64_t size = 0;
         const auto* end = sizeText.data() + sizeText.size();
         const auto [stop, error] = std::from_chars (sizeText.data(), end, size);
         if (error != std::errc() || stop != end)
-            return none;
-        const auto found = bySize.find (size);
-        return found != bySize.end() ? found->second : none;
+            return found;
+        for (const auto* index : {&listed, &added})
+        {
+            const auto& files = index->withSize (size);
+            found.insert (found.end(), files.begin(), files.end());
+        }
+        return found;
     }
 
 private:
-    std::unordered_map<std::string_view, const KnownFile*> byPath;
-    std::unordered_map<std::int64_t, std::vector<const KnownFile*>> bySize;
+    const KnownFileIndex& listed;
+    const KnownFileIndex& added;
 };
 
 const KnownFile* findKnownFileWithSize (std::string_view candidate, const std::string& expectedSize,
-                                        const KnownFileIndex& knownFiles)
+                                        const KnownFiles& knownFiles)
 {
     if (candidate.empty() || expectedSize.empty() || expectedSize == "0")
         return nullptr;
@@ -129,7 +128,7 @@ const KnownFile* findKnownFileWithSize (std::string_view candidate, const std::s
 
 std::vector<const KnownFile*> findNumberedNameCandidates (const PendingAudioClip& reference,
                                                           const std::string& expectedSize,
-                                                          const KnownFileIndex& knownFiles)
+                                                          const KnownFiles& knownFiles)
 {
     std::vector<const KnownFile*> found;
 
@@ -163,7 +162,7 @@ std::vector<const KnownFile*> findNumberedNameCandidates (const PendingAudioClip
     return found;
 }
 
-SampleResolution resolveOne (const PendingAudioClip& reference, const KnownFileIndex& knownFiles,
+SampleResolution resolveOne (const PendingAudioClip& reference, const KnownFiles& knownFiles,
                              const AbletonLibraryFolders& libraries)
 {
     SampleResolution result;
@@ -312,7 +311,8 @@ std::string abletonLibraryPath (const PendingAudioClip& reference, const Ableton
 }
 
 std::vector<SampleResolution> resolveAbletonSamplePath (const std::vector<PendingAudioClip>& references,
-                                                        const std::vector<KnownFile>& knownFiles,
+                                                        const KnownFileIndex& listedFiles,
+                                                        const std::vector<KnownFile>& addedFiles,
                                                         const AbletonLibraryFolders& libraries)
 {
     std::vector<SampleResolution> results;
@@ -320,11 +320,19 @@ std::vector<SampleResolution> resolveAbletonSamplePath (const std::vector<Pendin
         return results;
     results.reserve (references.size());
 
-    const KnownFileIndex index (knownFiles);
+    const KnownFileIndex added (addedFiles);
+    const KnownFiles known (listedFiles, added);
     for (const auto& reference : references)
-        results.push_back (resolveOne (reference, index, libraries));
+        results.push_back (resolveOne (reference, known, libraries));
 
     return results;
+}
+
+std::vector<SampleResolution> resolveAbletonSamplePath (const std::vector<PendingAudioClip>& references,
+                                                        const std::vector<KnownFile>& knownFiles,
+                                                        const AbletonLibraryFolders& libraries)
+{
+    return resolveAbletonSamplePath (references, KnownFileIndex (knownFiles), {}, libraries);
 }
 
 } // namespace sarnik

@@ -19,6 +19,8 @@
 namespace sarnik
 {
 
+class KnownFileIndex;
+
 /** The outcome of locating the file of one sample reference. */
 struct SampleResolution
 {
@@ -39,8 +41,15 @@ struct SampleResolution
 /** The LivePackId that Live writes for its Core Library. */
 inline constexpr std::string_view abletonCoreLibraryPackId = "www.ableton.com/0";
 
-/** One result per reference, in the same order. Known files are compared as
-    exact byte strings and in list order. */
+/** One result per reference, in the same order. The known files are the
+    listed ones, then the added ones; they are compared as exact byte strings
+    and in that list order. */
+std::vector<SampleResolution> resolveAbletonSamplePath (const std::vector<PendingAudioClip>& references,
+                                                        const KnownFileIndex& listedFiles,
+                                                        const std::vector<KnownFile>& addedFiles,
+                                                        const AbletonLibraryFolders& libraries);
+
+/** The same for one list of known files. */
 std::vector<SampleResolution> resolveAbletonSamplePath (const std::vector<PendingAudioClip>& references,
                                                         const std::vector<KnownFile>& knownFiles,
                                                         const AbletonLibraryFolders& libraries);

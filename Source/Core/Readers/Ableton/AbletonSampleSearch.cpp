@@ -8,10 +8,12 @@
 #include "Core/Readers/Ableton/AbletonLibraryFolders.h"
 #include "Core/Readers/Ableton/AbletonSamplePaths.h"
 #include "Core/Readers/Ableton/AbletonSampleRef.h"
+#include "Core/Readers/Common/ListedFolder.h"
 #include "Core/Readers/Common/MissingSamples.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace sarnik
@@ -60,13 +62,13 @@ void addKnownFile (std::vector<KnownFile>& knownFiles, const juce::File& file, s
 /** Files that a relative reference reaches and the listing does not hold:
     outside the project root, or behind a link that leads out of it. */
 void addFilesOutsideFolder (const std::vector<PendingAudioClip>& references, const std::string& rootText,
-                            std::vector<KnownFile>& knownFiles)
+                            const KnownFileIndex& listed, std::vector<KnownFile>& added)
 {
     const auto root = localFile (rootText);
     if (root == juce::File())
         return;
     std::set<std::string> known;
-    for (const auto& file : knownFiles)
+    for (const auto& file : added)
         known.insert (file.path);
     for (const auto& reference : references)
     {
@@ -76,8 +78,8 @@ void addFilesOutsideFolder (const std::vector<PendingAudioClip>& references, con
         if (file == root || !isRegularFile (file))
             continue;
         auto path = slashPath (file);
-        if (known.insert (path).second)
-            addKnownFile (knownFiles, file, std::move (path));
+        if (listed.first (path) == nullptr && known.insert (path).second)
+            addKnownFile (added, file, std::move (path));
     }
 }
 
@@ -185,21 +187,21 @@ void applySampleChoices (const std::vector<PendingAudioClip>& references, std::v
     }
 }
 
-/** The references resolved by the set's own paths, the files the listing
-    lacks added first (the absolute candidates before or after the files
-    outside the folder), their headers read, then the hand choices and the
+/** The references resolved by the set's own paths in the folder's listing and
+    the files it lacks, added first (the absolute candidates before or after the
+    files outside the folder), their headers read, then the hand choices and the
     sample folders for what they miss. */
 std::vector<SampleResolution> resolveReferences (const std::vector<PendingAudioClip>& references,
                                                  const std::string& rootText, const AbletonLibraryFolders& libraries,
                                                  FileResolver& resolver, bool candidatesFirst,
-                                                 std::vector<KnownFile>& knownFiles)
+                                                 const KnownFileIndex& listed, std::vector<KnownFile>& added)
 {
     if (candidatesFirst)
-        addCandidatePathFiles (references, libraries, knownFiles);
-    addFilesOutsideFolder (references, rootText, knownFiles);
+        addCandidatePathFiles (references, libraries, added);
+    addFilesOutsideFolder (references, rootText, listed, added);
     if (! candidatesFirst)
-        addCandidatePathFiles (references, libraries, knownFiles);
-    auto results = resolveAbletonSamplePath (references, knownFiles, libraries);
+        addCandidatePathFiles (references, libraries, added);
+    auto results = resolveAbletonSamplePath (references, listed, added, libraries);
     readCheckedHeaders (results);
     applySampleChoices (references, results, resolver);
     return results;
@@ -299,30 +301,32 @@ AbletonSamples findAbletonSamples (const AbletonConversion& conversion, XmlNode&
     const auto rootText = abletonProjectRoot (input.path);
     const juce::File root (juce::String::fromUTF8 (rootText.c_str()));
     found.recordMissingBelow (root);
-    std::vector<KnownFile> knownFiles;
+    // The sets of one folder share its listing and its lookups for the read.
+    std::shared_ptr<ListedFolder> listed;
     if (! rootText.empty() && root.isDirectory())
     {
-        // The sets of one folder share its listing for the read.
-        ProjectFolderFiles ownListing;
-        const auto* listed = &ownListing;
-        if (input.context != nullptr)
-            listed = &input.context->folderFiles (root);
-        else
-            ownListing = listFolderFiles (root);
-        knownFiles = listed->files;
-        if (listed->cutShort)
+        listed = input.context != nullptr ? input.context->folder (root)
+                                          : std::make_shared<ListedFolder> (listFolderFiles (root));
+        if (listed->files().cutShort)
             findings.push_back ({ "ableton_dateiliste_gekuerzt",
                                   "Projektordner nach " + std::to_string (maxListedEntries)
                                       + " Eintraegen nicht weiter durchsucht",
-                                  (std::int64_t) knownFiles.size() });
+                                  (std::int64_t) listed->files().files.size() });
     }
+    static const std::vector<KnownFile> noFiles;
+    const KnownFileIndex unlisted (noFiles);
+    const auto& clipReferences = conversion.clipSampleReferences;
+    const auto& instrumentReferences = conversion.instrumentSampleReferences;
+    const auto& listedPaths =
+        listed != nullptr && (! clipReferences.empty() || ! instrumentReferences.empty()) ? listed->paths() : unlisted;
+    // The files the listing lacks that this set's references reach.
+    std::vector<KnownFile> added;
 
     // Samples of the audio clips: what the set's own paths name, then the
     // user's hand choices and the sample folders for what they miss.
     auto& resolver = input.resolver;
     const auto libraries = findAbletonLibraryFolders (conversion.creator);
-    const auto& clipReferences = conversion.clipSampleReferences;
-    auto clipResults = resolveReferences (clipReferences, rootText, libraries, resolver, false, knownFiles);
+    auto clipResults = resolveReferences (clipReferences, rootText, libraries, resolver, false, listedPaths, added);
 
     for (std::size_t i = 0; i < clipReferences.size() && i < clipResults.size(); ++i)
         if (auto record = missingSampleRecord (clipReferences[i], clipResults[i], rootText, libraries, resolver,
@@ -330,8 +334,8 @@ AbletonSamples findAbletonSamples (const AbletonConversion& conversion, XmlNode&
             found.addMissing (std::move (*record));
 
     // The samples of the sample instruments go the same way.
-    const auto& instrumentReferences = conversion.instrumentSampleReferences;
-    auto instrumentResults = resolveReferences (instrumentReferences, rootText, libraries, resolver, true, knownFiles);
+    auto instrumentResults =
+        resolveReferences (instrumentReferences, rootText, libraries, resolver, true, listedPaths, added);
 
     for (std::size_t i = 0; i < instrumentReferences.size() && i < instrumentResults.size(); ++i)
     {

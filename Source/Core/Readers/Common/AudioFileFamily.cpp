@@ -25,24 +25,19 @@ void AudioFileFamily::startSearch (const ImportInput& input)
 
 const FolderFileNames& AudioFileFamily::folderNames()
 {
-    if (! names)
+    if (listing == nullptr)
     {
-        if (context != nullptr)
-            listing = &context->folderFiles (projectFolder);
-        else
-        {
-            ownListing = listFolderFiles (projectFolder);
-            listing = &*ownListing;
-        }
-        names.emplace (*listing);
+        // The scan's listing is named once for all the projects of its folder.
+        listing = context != nullptr ? context->folder (projectFolder)
+                                     : std::make_shared<ListedFolder> (listFolderFiles (projectFolder));
     }
-    return *names;
+    return listing->names();
 }
 
 bool AudioFileFamily::folderListingComplete()
 {
     folderNames();
-    return projectFolder.isDirectory() && ! listing->cutShort;
+    return projectFolder.isDirectory() && ! listing->files().cutShort;
 }
 
 } // namespace sarnik

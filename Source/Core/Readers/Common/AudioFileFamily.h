@@ -10,6 +10,7 @@
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/FolderFileNames.h"
 #include "Core/Readers/Common/ImportPipeline.h"
+#include "Core/Readers/Common/ListedFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -49,9 +50,7 @@ protected:
 
 private:
     ScanContext* context = nullptr;
-    std::optional<ProjectFolderFiles> ownListing;
-    std::optional<FolderFileNames> names;
-    const ProjectFolderFiles* listing = nullptr;
+    std::shared_ptr<ListedFolder> listing;
 };
 
 } // namespace sarnik

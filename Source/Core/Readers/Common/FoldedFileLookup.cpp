@@ -3,6 +3,7 @@
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/ImportPipeline.h"
+#include "Core/Readers/Common/ListedFolder.h"
 
 namespace sarnik
 {
@@ -51,14 +52,8 @@ juce::File findFileIgnoringCase (const juce::File& folder, const std::string& re
     if (context != nullptr)
     {
         const auto prefix = platform::nativeSlashPath (folder.getFullPathName()) + "/";
-        const auto wanted = prefix + fromUtf8 (relative);
-        for (const auto& file : context->folderFiles (folder).files)
-        {
-            const auto path = fromUtf8 (file.path);
-            if (path.length() == wanted.length() && path.equalsIgnoreCase (wanted))
-                return juce::File (path);
-        }
-        return {};
+        const auto* file = context->folder (folder)->foldedPath (prefix + fromUtf8 (relative));
+        return file != nullptr ? juce::File (fromUtf8 (file->path)) : juce::File();
     }
 
     auto parts = juce::StringArray::fromTokens (fromUtf8 (relative), "/", "");

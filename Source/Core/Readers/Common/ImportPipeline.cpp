@@ -9,6 +9,7 @@
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/ListedFolder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -423,7 +424,10 @@ ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEnt
     return listing;
 }
 
-const ProjectFolderFiles& ScanContext::folderFiles (const juce::File& folder)
+ScanContext::ScanContext() = default;
+ScanContext::~ScanContext() = default;
+
+std::shared_ptr<ListedFolder> ScanContext::folder (const juce::File& folder)
 {
     const auto key = folder.getFullPathName().toStdString();
     const auto found = std::find_if (kept.begin(), kept.end(), [&] (const Kept& k) { return k.folder == key; });
@@ -439,10 +443,15 @@ const ProjectFolderFiles& ScanContext::folderFiles (const juce::File& folder)
     }
 
     ++made;
-    kept.push_front ({ key, listFolderFiles (folder) });
+    kept.push_front ({ key, std::make_shared<ListedFolder> (listFolderFiles (folder)) });
     if (kept.size() > keptListings)
         kept.pop_back();
     return kept.front().listing;
+}
+
+const ProjectFolderFiles& ScanContext::folderFiles (const juce::File& folder)
+{
+    return this->folder (folder)->files();
 }
 
 std::string ImportFamily::sourcePath (const juce::File& file) const

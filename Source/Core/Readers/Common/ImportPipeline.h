@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 namespace sarnik
 {
 
+class ListedFolder;
 class SampleFolderIndex;
 
 /** One file the sample resolution may point to without searching the disk. */
@@ -67,9 +69,16 @@ ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEnt
 class ScanContext
 {
 public:
-    /** The listing of a project folder, made once for all the projects that lie
-        in it: the read meets them one after the other, so the last few
-        listings are kept. */
+    ScanContext();
+    ~ScanContext();
+
+    /** The listing of a project folder with its lookups, made once for all the
+        projects that lie in it: the read meets them one after the other, so the
+        last few listings are kept. A holder keeps its listing when the context
+        lets it go. */
+    std::shared_ptr<ListedFolder> folder (const juce::File& folder);
+
+    /** The files of folder (folder). */
     const ProjectFolderFiles& folderFiles (const juce::File& folder);
 
     /** How many listings this read has made. */
@@ -79,7 +88,7 @@ private:
     struct Kept
     {
         std::string folder;
-        ProjectFolderFiles listing;
+        std::shared_ptr<ListedFolder> listing;
     };
     /** The most recently asked first. */
     std::deque<Kept> kept;

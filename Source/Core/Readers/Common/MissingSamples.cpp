@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if ! JUCE_WINDOWS
+    #include <dirent.h>
+#endif
+
 namespace sarnik
 {
 namespace
@@ -21,12 +25,17 @@ bool isReadableFolder (const juce::File& folder)
         return false;
 #if JUCE_WINDOWS
     const std::filesystem::path path (folder.getFullPathName().toWideCharPointer());
-#else
-    const std::filesystem::path path (folder.getFullPathName().toStdString());
-#endif
     std::error_code error;
     std::filesystem::directory_iterator listing (path, error);
     return ! error;
+#else
+    // Opened, not read: the first entries of a folder of many files cost what the folder holds.
+    auto* listing = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (listing == nullptr)
+        return false;
+    ::closedir (listing);
+    return true;
+#endif
 }
 } // namespace
 
@@ -62,7 +71,7 @@ std::vector<ReferencedSampleFile> collectSampleFiles (const std::vector<SampleRe
 void addReferencedSamples (Project& project, const std::vector<ReferencedSampleFile>& files,
                            const juce::File& projectFolder)
 {
-    if (! isReadableFolder (projectFolder))
+    if (files.empty() || ! isReadableFolder (projectFolder))
         return;
 
     for (const auto& file : files)

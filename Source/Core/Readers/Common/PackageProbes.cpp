@@ -209,7 +209,8 @@ bool hasPackageExtension (const juce::File& file)
 
 bool isProjectPackage (const juce::File& file)
 {
-    return file.isDirectory() && hasPackageExtension (file);
+    // The name first: most files asked about are no package, and need no look at the disk.
+    return hasPackageExtension (file) && file.isDirectory();
 }
 
 LogicPackageInfo probeLogicPackage (const juce::File& package)
@@ -330,7 +331,7 @@ LunaPackageInfo probeLunaPackage (const juce::File& package)
 
 ProjectFileFacts probeProjectPackage (const juce::File& file)
 {
-    if (file.isDirectory() && file.getFileExtension().equalsIgnoreCase (".luna"))
+    if (file.getFileExtension().equalsIgnoreCase (".luna") && file.isDirectory())
     {
         const auto luna = probeLunaPackage (file);
         if (luna.problem.isNotEmpty())

@@ -613,8 +613,11 @@ FolderScan::Candidate FolderScan::decideCandidate (Run& run, const juce::String&
 
     const auto probe = probeProjectPackage (candidate.file);
     candidate.sizeBytes = probe.sizeBytes;
+    // Below the root, as every file of a folder's walk lies: the text after the root's.
+    const auto rootPrefix = juce::File::addTrailingSeparator (folder.getFullPathName());
     candidate.label = run.mode == DiscoveryMode::list         ? path
                       : run.mode == DiscoveryMode::singleFile ? candidate.file.getFileName()
+                      : path.startsWith (rootPrefix)          ? path.substring (rootPrefix.length())
                                                               : candidate.file.getRelativePathFrom (folder);
     const auto decision
         = decideReRead (run.scopeMap, pathText, probe.modifiedMs, probe.sizeBytes, forceRead, includeRemoved);

@@ -13,6 +13,7 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Tracktion/TracktionProbe.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
@@ -385,9 +386,10 @@ std::vector<juce::File> foldersInsideRoot (const juce::File& file, const juce::F
 }
 } // namespace
 
-bool isSongBackupFile (const juce::File& file, const juce::File& root)
+namespace
 {
-    const auto folders = foldersInsideRoot (file, root);
+bool isSongBackupIn (const juce::File& file, const std::vector<juce::File>& folders)
+{
     if (file.hasFileExtension ("song") && ! folders.empty() && folders.front().getFileName() == "History"
         && isSongAutosave (file.getFileName().toStdString()))
         return true;
@@ -402,12 +404,20 @@ bool isSongBackupFile (const juce::File& file, const juce::File& root)
     return false;
 }
 
+bool isInsidePackageIn (const std::vector<juce::File>& folders)
+{
+    return std::any_of (folders.begin(), folders.end(), [] (const juce::File& folder) { return isProjectPackage (folder); });
+}
+} // namespace
+
+bool isSongBackupFile (const juce::File& file, const juce::File& root)
+{
+    return isSongBackupIn (file, foldersInsideRoot (file, root));
+}
+
 bool isInsideProjectPackage (const juce::File& file, const juce::File& root)
 {
-    for (const auto& folder : foldersInsideRoot (file, root))
-        if (isProjectPackage (folder))
-            return true;
-    return false;
+    return isInsidePackageIn (foldersInsideRoot (file, root));
 }
 
 bool isAppleDoubleFile (const juce::File& file)
@@ -484,7 +494,9 @@ DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringA
                         return;
                     if (file.isDirectory() && ! isProjectPackage (file))
                         return;
-                    if (isSongBackupFile (file, root) || isInsideProjectPackage (file, root)
+                    // The folders up to the root are found once for both of their tests.
+                    const auto folders = foldersInsideRoot (file, root);
+                    if (isSongBackupIn (file, folders) || isInsidePackageIn (folders)
                         || isImportedTracktionEdit (file) || isAppleDoubleFile (file))
                         return;
                     ++found;

@@ -4,18 +4,133 @@
 #include "Core/Platform/PathRules.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace sarnik
 {
 
+namespace
+{
+/** The calculations that a format's projects must hold at their current
+    versions, each a slot to fill; "tempo-verlauf-unbekannt" of the tempo
+    course's version fills the tempo course's slot. */
+class RequiredCalcs
+{
+public:
+    explicit RequiredCalcs (const std::string& format)
+    {
+        for (const auto& calc : calcsForFormat (format))
+        {
+            add (calc.name, calc.version);
+            // A project whose tempo course its reader cannot give records the curve under this name.
+            if (calc.name == tempoCourseCalcName)
+                add ("tempo-verlauf-unbekannt", calc.version, slots.at (calc.name).index);
+        }
+    }
+
+    std::size_t size() const { return slotCount; }
+
+    /** The slot that a stored calculation fills, or none. */
+    std::optional<std::size_t> slotOf (std::string_view name, const std::string& versionText) const
+    {
+        const auto found = slots.find (name);
+        if (found == slots.end() || found->second.versionText != versionText)
+            return std::nullopt;
+        return found->second.index;
+    }
+
+    std::optional<std::size_t> slotOf (const StoredCalc& calc) const
+    {
+        const auto found = slots.find (calc.name);
+        if (found == slots.end())
+            return std::nullopt;
+        const bool same = calc.version ? *calc.version == found->second.version
+                                       : calc.versionText == found->second.versionText;
+        return same ? std::optional<std::size_t> (found->second.index) : std::nullopt;
+    }
+
+    /** Every slot is filled, and no calculation is asked for at two versions. */
+    bool filledBy (const std::uint8_t* filled) const
+    {
+        return ! conflicting && std::all_of (filled, filled + slotCount, [] (std::uint8_t f) { return f != 0; });
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t index = 0;
+        std::int64_t version = 0;
+        std::string versionText;
+    };
+
+    void add (const std::string& name, std::int32_t version, std::optional<std::size_t> sharedSlot = std::nullopt)
+    {
+        const auto [at, added] = slots.emplace (name, Slot { sharedSlot.value_or (slotCount), version,
+                                                             std::to_string (version) });
+        if (! added)
+            conflicting = conflicting || at->second.version != version;
+        else if (! sharedSlot)
+            ++slotCount;
+    }
+
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator() (std::string_view text) const { return std::hash<std::string_view>() (text); }
+    };
+    std::unordered_map<std::string, Slot, TextHash, std::equal_to<>> slots;
+    std::size_t slotCount = 0;
+    bool conflicting = false;
+};
+} // namespace
+
 std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, juce::String& error)
 {
+    // Each format's rule is made once; each project fills the slots of its format's.
+    std::map<std::string, RequiredCalcs> rules;
+    std::vector<const RequiredCalcs*> ruleOf;
+    std::vector<std::size_t> firstSlot;
+    std::vector<std::uint8_t> filled;
+    const auto prepare = [&] (std::size_t index, const StoredProjectState& project)
+    {
+        if (ruleOf.size() <= index)
+        {
+            ruleOf.resize (index + 1, nullptr);
+            firstSlot.resize (index + 1, 0);
+        }
+        if (ruleOf[index] != nullptr)
+            return;
+        const auto format = project.sourceFormat.toStdString();
+        auto rule = rules.find (format);
+        if (rule == rules.end())
+            rule = rules.emplace (format, RequiredCalcs (format)).first;
+        ruleOf[index] = &rule->second;
+        firstSlot[index] = filled.size();
+        filled.resize (filled.size() + rule->second.size(), 0);
+    };
+    auto stored = loadStoredProjectStates (reader, error,
+                                           [&] (std::size_t index, const StoredProjectState& project,
+                                                const StoredCalc& calc)
+                                           {
+                                               prepare (index, project);
+                                               if (const auto slot = ruleOf[index]->slotOf (calc))
+                                                   filled[firstSlot[index] + *slot] = 1;
+                                           });
+    if (error.isNotEmpty())
+        return {};
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        prepare (i, stored[i]);
+
     std::vector<KnownProjectState> states;
-    for (auto& stored : loadStoredProjectStates (reader, error))
+    states.reserve (stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
     {
         KnownProjectState state;
-        static_cast<StoredProjectState&> (state) = std::move (stored);
-        state.calcsCurrent = hasCurrentCalcs (state.calcList, state.sourceFormat);
+        static_cast<StoredProjectState&> (state) = std::move (stored[i]);
+        state.calcsCurrent = ruleOf[i]->filledBy (filled.data() + firstSlot[i]);
         states.push_back (std::move (state));
     }
     return states;
@@ -23,28 +138,22 @@ std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, j
 
 bool hasCurrentCalcs (const juce::String& storedList, const juce::String& sourceFormat)
 {
+    const RequiredCalcs rule (sourceFormat.toStdString());
+    std::vector<std::uint8_t> filled (rule.size(), 0);
     const auto list = storedList.toStdString();
-    std::set<std::string> tokens;
     for (std::size_t start = 0;;)
     {
         const auto comma = list.find (',', start);
-        tokens.insert (list.substr (start, comma == std::string::npos ? std::string::npos : comma - start));
+        const auto token = std::string_view (list).substr (start, comma == std::string::npos ? std::string::npos
+                                                                                              : comma - start);
+        if (const auto at = token.rfind ('@'); at != std::string_view::npos)
+            if (const auto slot = rule.slotOf (token.substr (0, at), std::string (token.substr (at + 1))))
+                filled[*slot] = 1;
         if (comma == std::string::npos)
             break;
         start = comma + 1;
     }
-
-    for (const auto& calc : calcsForFormat (sourceFormat.toStdString()))
-    {
-        const auto version = "@" + std::to_string (calc.version);
-        if (tokens.count (calc.name + version) > 0)
-            continue;
-        // A project whose tempo course its reader cannot give records the curve under this name.
-        if (calc.name == tempoCourseCalcName && tokens.count ("tempo-verlauf-unbekannt" + version) > 0)
-            continue;
-        return false;
-    }
-    return true;
+    return rule.filledBy (filled.data());
 }
 
 std::string scopePathText (const juce::File& file)

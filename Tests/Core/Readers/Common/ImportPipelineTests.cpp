@@ -4,6 +4,7 @@
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Platform/FileTimes.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Readers/Common/ListedFolder.h"
 #include "Core/Readers/Common/ReaderDocuments.h"
 #include "Support/TestSupport.h"
 
@@ -466,6 +467,8 @@ TEST (ProjectFolderListing, aReadListsEachFolderOnceWhileItsProjectsFollowOneAno
     ScanContext context;
     const auto ask = [&] (const char* name) { return context.folderFiles (temp.file (name)).files.size(); };
     EXPECT_EQ (ask ("A"), 1u);
+    // A project that holds its folder's listing keeps it while later projects push it out.
+    const auto held = context.folder (temp.file ("A"));
     ask ("A");
     ask ("B");
     ask ("A");
@@ -479,4 +482,6 @@ TEST (ProjectFolderListing, aReadListsEachFolderOnceWhileItsProjectsFollowOneAno
     EXPECT_EQ (context.listingsMade(), 5);
     ask ("B");
     EXPECT_EQ (context.listingsMade(), 6);
+    ASSERT_EQ (held->files().files.size(), 1u);
+    EXPECT_EQ (held->names().named ("x.wav").size(), 1u);
 }

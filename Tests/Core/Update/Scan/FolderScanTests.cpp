@@ -12,6 +12,8 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/SarnikLog.h"
 #include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Ableton/AbletonAudioTestSets.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Core/Readers/Tracker/TrackerTestModules.h"
 #include "Core/Update/Scan/ProjectDiscovery.h"
 #include "Core/Update/Scan/UpdateFixtures.h"
@@ -854,4 +856,83 @@ TEST (FolderScanParts, theCountsAndTextsOfAReadProjectAndTheSlowFileWatch)
     progress.fileElapsedMs = 95000;
     logSlowScanFile (last, progress);
     EXPECT_EQ (log.all(), juce::StringArray { "Scan | slow file | /m/Slow.als | phase samples | s 30" });
+}
+
+namespace
+{
+/** A gzipped Live set whose audio clips name these files in the "Samples" folder beside it (1,000 bytes each). */
+std::string liveSetNaming (const std::vector<std::string>& samples)
+{
+    std::string clips;
+    int beat = 0;
+    for (const auto& name : samples)
+    {
+        sarnik::test::AudioClipText clip;
+        clip.time = std::to_string (beat);
+        clip.currentEnd = std::to_string (beat + 4);
+        clip.sampleName = name;
+        clips += clip.text();
+        beat += 8;
+    }
+    return sarnik::test::gzipBytes (sarnik::test::liveSetText (
+        "<Tracks><AudioTrack Id=\"1\"><TrackGroupId Value=\"-1\"/><DeviceChain><MainSequencer><Sample>"
+        "<ArrangerAutomation><Events>" + clips + "</Events></ArrangerAutomation></Sample></MainSequencer>"
+        "</DeviceChain></AudioTrack></Tracks>"
+        "<MasterTrack><DeviceChain><Mixer><Tempo><Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo>"
+        "<TimeSignature><Manual Value=\"201\"/><AutomationTarget Id=\"10\"/></TimeSignature></Mixer>"
+        "</DeviceChain></MasterTrack>"));
+}
+} // namespace
+
+TEST_F (FolderScanTest, theLiveSetsOfAFolderEachFindTheirOwnSamplesAndAChangedFolderAtTheNextRead)
+{
+    // "Songs/Samples" leads out of the folder, so its listing lacks the files
+    // there: each set reaches the ones it names on its own. A names Loop-1.wav,
+    // which B would take for a numbered copy of its missing Loop.wav of the same
+    // size if A's finds were B's too.
+    TempFolder elsewhere;
+    writeBytes (elsewhere.file ("Kick.wav"), std::string (1000, 'k'));
+    writeBytes (elsewhere.file ("Loop-1.wav"), std::string (1000, 'l'));
+    const auto songs = music.file ("Songs");
+    ASSERT_TRUE (sarnik::test::makeLink (songs.getChildFile ("Samples"), elsewhere.folder));
+    writeBytes (songs.getChildFile ("A.als"), liveSetNaming ({ "Kick.wav", "Loop-1.wav" }));
+    writeBytes (songs.getChildFile ("B.als"), liveSetNaming ({ "Loop.wav" }));
+    // A set of another folder, whose own numbered copy lies in its listing.
+    const auto other = music.file ("Other");
+    writeBytes (other.getChildFile ("C.als"), liveSetNaming ({ "Loop.wav" }));
+    writeBytes (other.getChildFile ("Samples/Loop-2.wav"), std::string (1000, 'c'));
+    sarnik::test::ageFiles (music.folder);
+
+    const auto refsOf = [this] (const juce::String& set)
+    {
+        juce::StringArray refs;
+        SarnikDatabase::Statement statement (
+            store.reader(), "SELECT r.state, r.resolved_path FROM sample_refs r JOIN projects p ON p.id = r.project_id "
+                            "WHERE p.path LIKE ? ORDER BY r.id");
+        const auto pattern = "%/" + set;
+        sqlite3_bind_text (statement.stmt, 1, pattern.toRawUTF8(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step (statement.stmt) == SQLITE_ROW)
+        {
+            const juce::String path = juce::String::fromUTF8 ((const char*) sqlite3_column_text (statement.stmt, 1));
+            refs.add (juce::String::fromUTF8 ((const char*) sqlite3_column_text (statement.stmt, 0)) + " "
+                      + (path.isEmpty() ? juce::String ("-") : path.fromFirstOccurrenceOf (music.folder.getFullPathName() + "/", false, false)));
+        }
+        return refs.joinIntoString (", ");
+    };
+
+    const auto first = read (music.folder);
+    EXPECT_EQ (first.read, 3);
+    EXPECT_EQ (first.failed, 0);
+    EXPECT_TRUE (refsOf ("Songs/A.als").contains ("Songs/Samples/Kick.wav")) << refsOf ("Songs/A.als");
+    EXPECT_TRUE (refsOf ("Songs/A.als").contains ("Songs/Samples/Loop-1.wav")) << refsOf ("Songs/A.als");
+    EXPECT_EQ (refsOf ("Songs/B.als"), "nicht_gefunden -");
+    EXPECT_EQ (refsOf ("Other/C.als"), "kandidat Other/Samples/Loop-2.wav");
+
+    // A numbered copy appears beside B between the reads, and B is saved again.
+    writeBytes (songs.getChildFile ("Loop-3.wav"), std::string (1000, 'b'));
+    songs.getChildFile ("B.als").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1));
+    const auto second = read (music.folder);
+    EXPECT_EQ (second.read, 1);
+    EXPECT_EQ (second.unchanged, 2);
+    EXPECT_EQ (refsOf ("Songs/B.als"), "kandidat Songs/Loop-3.wav");
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+// One listing of a project folder with the lookups the readers make in it, each
+// built on its first use: a folder of many projects is listed and indexed once
+// for all of them, so that a project's search for its samples costs what its
+// own references cost, not what the folder holds.
+
+#include "Core/Readers/Common/FolderFileNames.h"
+#include "Core/Readers/Common/ImportPipeline.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace sarnik
+{
+
+/** Files by exact path (the first entry of a path, as a walk in list order
+    finds it) and by size (in list order). Keeps pointers into the list, which
+    must outlive the index. */
+class KnownFileIndex
+{
+public:
+    explicit KnownFileIndex (const std::vector<KnownFile>& files);
+
+    /** The first file listed under exactly this path, or null. */
+    const KnownFile* first (std::string_view path) const;
+
+    /** The files of this size, in list order. */
+    const std::vector<const KnownFile*>& withSize (std::int64_t size) const;
+
+private:
+    std::unordered_map<std::string_view, const KnownFile*> byPath;
+    std::unordered_map<std::int64_t, std::vector<const KnownFile*>> bySize;
+};
+
+class ListedFolder
+{
+public:
+    explicit ListedFolder (ProjectFolderFiles listing);
+    ListedFolder (const ListedFolder&) = delete;
+    ListedFolder& operator= (const ListedFolder&) = delete;
+
+    const ProjectFolderFiles& files() const { return listing; }
+
+    /** The files by exact path and by size. */
+    const KnownFileIndex& paths();
+
+    /** The files by file name. */
+    const FolderFileNames& names();
+
+    /** The first file whose whole path is the text without regard to letter case, or null. */
+    const KnownFile* foldedPath (const juce::String& path);
+
+private:
+    ProjectFolderFiles listing;
+    std::unique_ptr<KnownFileIndex> pathIndex;
+    std::unique_ptr<FolderFileNames> nameIndex;
+    std::unique_ptr<std::unordered_map<juce::String, std::size_t>> foldedIndex;
+};
+
+} // namespace sarnik
