@@ -2,6 +2,7 @@
 
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
 
@@ -275,18 +276,23 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
             }
         if (reading.tempoText.empty())
             reading.tempoText = fmtAsWritten (pairs.front().valueText, pairs.front().value);
-        reading.tempoPoints.reserve (pairs.size());
-        for (std::size_t i = 0; i < pairs.size(); ++i)
+        // Each point is made from its own pair and the next one's: a dense course is made side by side.
+        reading.tempoPoints.resize (pairs.size());
+        const auto makePoints = [&pairs, &reading] (std::size_t first, std::size_t end)
         {
-            const bool ramps =
-                i + 1 < pairs.size() && pairs[i + 1].time > pairs[i].time && pairs[i + 1].value != pairs[i].value;
-            auto& point = reading.tempoPoints.emplace_back();
-            point.name = "RealPoint";
-            point.attributes.reserve (3);
-            point.attributes.emplace_back ("time", fmtAsWritten (pairs[i].timeText, pairs[i].time));
-            point.attributes.emplace_back ("value", fmtAsWritten (pairs[i].valueText, pairs[i].value));
-            point.attributes.emplace_back ("interpolation", ramps ? "linear" : "hold");
-        }
+            for (auto i = first; i < end; ++i)
+            {
+                const bool ramps =
+                    i + 1 < pairs.size() && pairs[i + 1].time > pairs[i].time && pairs[i + 1].value != pairs[i].value;
+                auto& point = reading.tempoPoints[i];
+                point.name = "RealPoint";
+                point.attributes.reserve (3);
+                point.attributes.emplace_back ("time", fmtAsWritten (pairs[i].timeText, pairs[i].time));
+                point.attributes.emplace_back ("value", fmtAsWritten (pairs[i].valueText, pairs[i].value));
+                point.attributes.emplace_back ("interpolation", ramps ? "linear" : "hold");
+            }
+        };
+        WorkerPool::forEachShare (pairs.size(), ShareSize::tempoPoints, makePoints);
     }
     else if (const auto tempo = positiveNumberText (found.manual))
     {
