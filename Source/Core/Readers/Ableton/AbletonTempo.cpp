@@ -217,38 +217,45 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
         const std::string* timeText;
         const std::string* valueText;
     };
+    // An event read alone; a time text of null marks one that cannot be taken over.
+    const auto readPair = [] (const XmlNode& event)
+    {
+        // The first of each name, as findAttribute gives it, in one pass over the few attributes.
+        Pair pair{0.0, 0.0, nullptr, nullptr};
+        const std::string* timeText = nullptr;
+        const std::string* valueText = nullptr;
+        for (const auto& [name, text] : event.attributes)
+        {
+            if (timeText == nullptr && std::string_view (name) == "Time")
+                timeText = &text;
+            else if (valueText == nullptr && std::string_view (name) == "Value")
+                valueText = &text;
+        }
+        if (timeText == nullptr || valueText == nullptr)
+            return pair;
+        const auto time = parsePointNumber (*timeText);
+        const auto value = parsePointNumber (*valueText);
+        if (!time.has_value() || !value.has_value() || *value <= 0.0 || !isAcceptedTime (*time))
+            return pair;
+        return Pair{*time, *value, timeText, valueText};
+    };
+    // The events of a dense course are read side by side, then the unusable ones taken out in order.
     std::vector<Pair> pairs;
-    bool invalidMet = false;
     for (const auto& events : found.lists)
     {
-        pairs.reserve (pairs.size() + events.size());
-        for (const auto* event : events)
-        {
-            // The first of each name, as findAttribute gives it, in one pass over the few attributes.
-            const std::string* timeText = nullptr;
-            const std::string* valueText = nullptr;
-            for (const auto& [name, text] : event->attributes)
-            {
-                if (timeText == nullptr && std::string_view (name) == "Time")
-                    timeText = &text;
-                else if (valueText == nullptr && std::string_view (name) == "Value")
-                    valueText = &text;
-            }
-            if (timeText == nullptr || valueText == nullptr)
-            {
-                invalidMet = true;
-                continue;
-            }
-            const auto time = parsePointNumber (*timeText);
-            const auto value = parsePointNumber (*valueText);
-            if (!time.has_value() || !value.has_value() || *value <= 0.0 || !isAcceptedTime (*time))
-            {
-                invalidMet = true;
-                continue;
-            }
-            pairs.push_back ({*time, *value, timeText, valueText});
-        }
+        const auto first = pairs.size();
+        pairs.resize (first + events.size());
+        WorkerPool::forEachShare (events.size(), ShareSize::tempoPoints,
+                                  [&events, &pairs, &readPair, first] (std::size_t begin, std::size_t end)
+                                  {
+                                      for (auto i = begin; i < end; ++i)
+                                          pairs[first + i] = readPair (*events[i]);
+                                  });
     }
+    const auto usable =
+        std::remove_if (pairs.begin(), pairs.end(), [] (const Pair& pair) { return pair.timeText == nullptr; });
+    const bool invalidMet = usable != pairs.end();
+    pairs.erase (usable, pairs.end());
 
     reading.tempoEnveloped = !found.lists.empty();
     if (reading.tempoEnveloped)
