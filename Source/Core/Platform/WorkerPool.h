@@ -35,6 +35,8 @@ struct ShareSize
     static constexpr std::size_t readClips = 8;
     /** Clips of a project analysed after its read; one may hold many notes. */
     static constexpr std::size_t analysedClips = 1;
+    /** Tempo events of a Live set made into the document's points. */
+    static constexpr std::size_t tempoPoints = 8192;
     /** MIDI tracks of a Live set converted. */
     static constexpr std::size_t midiTracks = 1;
     /** Analysis frames of the sound features whose cepstrum is worked out. */

@@ -2,6 +2,7 @@
 
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
 
@@ -216,38 +217,45 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
         const std::string* timeText;
         const std::string* valueText;
     };
+    // An event read alone; a time text of null marks one that cannot be taken over.
+    const auto readPair = [] (const XmlNode& event)
+    {
+        // The first of each name, as findAttribute gives it, in one pass over the few attributes.
+        Pair pair{0.0, 0.0, nullptr, nullptr};
+        const std::string* timeText = nullptr;
+        const std::string* valueText = nullptr;
+        for (const auto& [name, text] : event.attributes)
+        {
+            if (timeText == nullptr && std::string_view (name) == "Time")
+                timeText = &text;
+            else if (valueText == nullptr && std::string_view (name) == "Value")
+                valueText = &text;
+        }
+        if (timeText == nullptr || valueText == nullptr)
+            return pair;
+        const auto time = parsePointNumber (*timeText);
+        const auto value = parsePointNumber (*valueText);
+        if (!time.has_value() || !value.has_value() || *value <= 0.0 || !isAcceptedTime (*time))
+            return pair;
+        return Pair{*time, *value, timeText, valueText};
+    };
+    // The events of a dense course are read side by side, then the unusable ones taken out in order.
     std::vector<Pair> pairs;
-    bool invalidMet = false;
     for (const auto& events : found.lists)
     {
-        pairs.reserve (pairs.size() + events.size());
-        for (const auto* event : events)
-        {
-            // The first of each name, as findAttribute gives it, in one pass over the few attributes.
-            const std::string* timeText = nullptr;
-            const std::string* valueText = nullptr;
-            for (const auto& [name, text] : event->attributes)
-            {
-                if (timeText == nullptr && std::string_view (name) == "Time")
-                    timeText = &text;
-                else if (valueText == nullptr && std::string_view (name) == "Value")
-                    valueText = &text;
-            }
-            if (timeText == nullptr || valueText == nullptr)
-            {
-                invalidMet = true;
-                continue;
-            }
-            const auto time = parsePointNumber (*timeText);
-            const auto value = parsePointNumber (*valueText);
-            if (!time.has_value() || !value.has_value() || *value <= 0.0 || !isAcceptedTime (*time))
-            {
-                invalidMet = true;
-                continue;
-            }
-            pairs.push_back ({*time, *value, timeText, valueText});
-        }
+        const auto first = pairs.size();
+        pairs.resize (first + events.size());
+        WorkerPool::forEachShare (events.size(), ShareSize::tempoPoints,
+                                  [&events, &pairs, &readPair, first] (std::size_t begin, std::size_t end)
+                                  {
+                                      for (auto i = begin; i < end; ++i)
+                                          pairs[first + i] = readPair (*events[i]);
+                                  });
     }
+    const auto usable =
+        std::remove_if (pairs.begin(), pairs.end(), [] (const Pair& pair) { return pair.timeText == nullptr; });
+    const bool invalidMet = usable != pairs.end();
+    pairs.erase (usable, pairs.end());
 
     reading.tempoEnveloped = !found.lists.empty();
     if (reading.tempoEnveloped)
@@ -275,18 +283,23 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
             }
         if (reading.tempoText.empty())
             reading.tempoText = fmtAsWritten (pairs.front().valueText, pairs.front().value);
-        reading.tempoPoints.reserve (pairs.size());
-        for (std::size_t i = 0; i < pairs.size(); ++i)
+        // Each point is made from its own pair and the next one's: a dense course is made side by side.
+        reading.tempoPoints.resize (pairs.size());
+        const auto makePoints = [&pairs, &reading] (std::size_t first, std::size_t end)
         {
-            const bool ramps =
-                i + 1 < pairs.size() && pairs[i + 1].time > pairs[i].time && pairs[i + 1].value != pairs[i].value;
-            auto& point = reading.tempoPoints.emplace_back();
-            point.name = "RealPoint";
-            point.attributes.reserve (3);
-            point.attributes.emplace_back ("time", fmtAsWritten (pairs[i].timeText, pairs[i].time));
-            point.attributes.emplace_back ("value", fmtAsWritten (pairs[i].valueText, pairs[i].value));
-            point.attributes.emplace_back ("interpolation", ramps ? "linear" : "hold");
-        }
+            for (auto i = first; i < end; ++i)
+            {
+                const bool ramps =
+                    i + 1 < pairs.size() && pairs[i + 1].time > pairs[i].time && pairs[i + 1].value != pairs[i].value;
+                auto& point = reading.tempoPoints[i];
+                point.name = "RealPoint";
+                point.attributes.reserve (3);
+                point.attributes.emplace_back ("time", fmtAsWritten (pairs[i].timeText, pairs[i].time));
+                point.attributes.emplace_back ("value", fmtAsWritten (pairs[i].valueText, pairs[i].value));
+                point.attributes.emplace_back ("interpolation", ramps ? "linear" : "hold");
+            }
+        };
+        WorkerPool::forEachShare (pairs.size(), ShareSize::tempoPoints, makePoints);
     }
     else if (const auto tempo = positiveNumberText (found.manual))
     {

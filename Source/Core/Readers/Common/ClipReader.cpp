@@ -224,7 +224,12 @@ void collectNotCapturedIn (const DawNode& node, const std::string* scene, const 
     }
 
     for (const auto& child : node.children)
+    {
+        // A leaf that left nothing out adds nothing: the points of a long curve are passed over.
+        if (child.children.empty() && child.leftOut.empty() && ! isNamed (child, "Notes") && ! isNamed (child, "Audio"))
+            continue;
         collectNotCapturedIn (child, nodeScene, nodeTrack, project, readClips);
+    }
 }
 
 } // namespace

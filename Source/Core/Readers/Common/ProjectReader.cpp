@@ -404,6 +404,10 @@ void readMarkers (const DawNode& element, const std::string& unit, Project& proj
         if (isNamed (child, "Clip"))
             continue;
 
+        // Nothing below a point of a long curve: its attributes are not looked at.
+        if (child.children.empty() && ! isNamed (child, "Marker"))
+            continue;
+
         const auto* ownUnit = findAttribute (child, "timeUnit");
         const std::string& childUnit = ownUnit != nullptr ? *ownUnit : unit;
 

@@ -151,6 +151,43 @@ TEST (AbletonTempo, TempoEnvelopeBecomesPoints)
     EXPECT_EQ (tempoValue (result.transport), "120");
 }
 
+TEST (AbletonTempo, ADenseEnvelopeBecomesItsPointsInOrder)
+{
+    // Enough events to be made into points side by side: each point still takes its own
+    // event's texts and ramps only towards a later, different next event.
+    constexpr int eventCount = 40000;
+    std::vector<std::pair<std::string, std::string>> events;
+    std::string written;
+    for (int i = 0; i < eventCount; ++i)
+    {
+        // Now and then two events at one time, and runs of an unchanged value.
+        const auto time = std::to_string (i / 2 + (i % 7 == 3 ? 0 : i % 2)) + ".25";
+        const auto value = std::to_string (i % 5 == 0 ? 120 : 90 + i % 41);
+        events.emplace_back (time, value);
+        written += floatEvent (time, value);
+    }
+    const auto result = transport (mainTrack ("120", envelope ("8", written)));
+    ASSERT_TRUE (result.verdict);
+    const auto& points = result.reading.tempoPoints;
+    ASSERT_EQ (points.size(), events.size());
+
+    std::vector<std::size_t> order (events.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort (order.begin(), order.end(), [&events] (std::size_t a, std::size_t b)
+                      { return std::stod (events[a].first) < std::stod (events[b].first); });
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        const auto& event = events[order[i]];
+        const bool ramps = i + 1 < order.size() && std::stod (events[order[i + 1]].first) > std::stod (event.first)
+                           && events[order[i + 1]].second != event.second;
+        const XmlAttributes expected{{"time", event.first}, {"value", event.second},
+                                     {"interpolation", ramps ? "linear" : "hold"}};
+        ASSERT_EQ (points[i].attributes, expected) << i;
+        ASSERT_EQ (points[i].name, "RealPoint") << i;
+    }
+}
+
 // The points keep the event's own number text where it already is the form
 // formatNumberText writes, and are written anew otherwise: either way each
 // text must be exactly formatNumberText of the number read.
