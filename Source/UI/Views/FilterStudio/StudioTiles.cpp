@@ -379,8 +379,14 @@ void StudioTiles::paintTile (juce::Graphics& g, int index)
         drawStudioTileBody (g, area, pictureHeight, params);
     }
 
-    g.setColour (juce::Colour (chosen || isPlaying ? palette::accent : palette::line));
-    g.drawRoundedRectangle (box.reduced (0.5f), 5.0f, isPlaying ? 2.0f : 1.0f);
+    {
+        // The 2 px stroke of a playing tile is centred half a pixel in, so it would spill a half
+        // pixel out wherever the whole view repaints: it stays within the tile.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (area);
+        g.setColour (juce::Colour (chosen || isPlaying ? palette::accent : palette::line));
+        g.drawRoundedRectangle (box.reduced (0.5f), 5.0f, isPlaying ? 2.0f : 1.0f);
+    }
 
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), right = area.getRight();
     g.setFont (uiFont (12.0f, true));
