@@ -149,21 +149,31 @@ struct BalancedPiece
 /** Samples per half piece at which its timing is compared with the source's. */
 constexpr int timingSamples = 4;
 
-/** The piece written as one ramp of the target's form, the course late by `late` before it. */
-BalancedPiece wholePiece (double x0, double x1, double t0, double t1, bool sourceTimeLinear, double late)
+/** Fills the piece's worst stray and its lateness at the end from the target's seconds from x0
+    to each sample point, against the source's own ramp over the piece. */
+template <typename TargetSeconds>
+void measurePiece (BalancedPiece& piece, bool sourceTimeLinear, double late, TargetSeconds&& targetSeconds)
 {
-    BalancedPiece piece { x0, x1, t0, t1, std::nullopt, std::abs (late), late };
+    const auto x0 = piece.x0, x1 = piece.x1;
+    piece.worst = std::abs (late);
     for (int k = 1; k <= 2 * timingSamples; ++k)
     {
         const auto y = k == 2 * timingSamples ? x1 : x0 + (x1 - x0) * k / (2.0 * timingSamples);
-        const auto off = late + rampSecondsTo (x0, x1, t0, t1, y, ! sourceTimeLinear)
-                         - rampSecondsTo (x0, x1, t0, t1, y, sourceTimeLinear);
+        const auto off = late + targetSeconds (k, y) - rampSecondsTo (x0, x1, piece.t0, piece.t1, y, sourceTimeLinear);
         piece.worst = std::max (piece.worst, std::abs (off));
         if (k == 2 * timingSamples)
             piece.lateAtEnd = off;
     }
     if (! std::isfinite (piece.worst))
         piece.worst = std::numeric_limits<double>::infinity();
+}
+
+/** The piece written as one ramp of the target's form, the course late by `late` before it. */
+BalancedPiece wholePiece (double x0, double x1, double t0, double t1, bool sourceTimeLinear, double late)
+{
+    BalancedPiece piece { x0, x1, t0, t1, std::nullopt, 0.0, late };
+    measurePiece (piece, sourceTimeLinear, late,
+                  [&] (int, double y) { return rampSecondsTo (x0, x1, t0, t1, y, ! sourceTimeLinear); });
     return piece;
 }
 
@@ -201,20 +211,13 @@ BalancedPiece balancedPiece (double x0, double x1, double t0, double t1, bool so
         m = next;
     }
     piece.middle = m;
-    piece.worst = std::abs (late);
     const auto firstHalf = tempoSegmentSeconds (x0, xm, t0, m, true, targetTimeLinear);
-    for (int k = 1; k <= 2 * timingSamples; ++k)
-    {
-        const auto y = k == 2 * timingSamples ? x1 : x0 + (x1 - x0) * k / (2.0 * timingSamples);
-        const auto target = k <= timingSamples ? rampSecondsTo (x0, xm, t0, m, y, targetTimeLinear)
-                                               : firstHalf + rampSecondsTo (xm, x1, m, t1, y, targetTimeLinear);
-        const auto off = late + target - rampSecondsTo (x0, x1, t0, t1, y, sourceTimeLinear);
-        piece.worst = std::max (piece.worst, std::abs (off));
-        if (k == 2 * timingSamples)
-            piece.lateAtEnd = off;
-    }
-    if (! std::isfinite (piece.worst))
-        piece.worst = std::numeric_limits<double>::infinity();
+    measurePiece (piece, sourceTimeLinear, late,
+                  [&] (int k, double y)
+                  {
+                      return k <= timingSamples ? rampSecondsTo (x0, xm, t0, m, y, targetTimeLinear)
+                                                : firstHalf + rampSecondsTo (xm, x1, m, t1, y, targetTimeLinear);
+                  });
     return piece;
 }
 

@@ -210,6 +210,28 @@ double reaperSecondsAt (const std::vector<std::tuple<double, double, int>>& poin
     return seconds + 60.0 * (beat - beats) / tempo;
 }
 
+/** The tempo envelope's points ("PT seconds bpm shape") of a written REAPER project, and the
+    items' positions when asked: the mixer's envelopes have points of their own. */
+std::vector<std::tuple<double, double, int>> reaperTempoEnvelopeOf (const juce::String& text,
+                                                                   std::vector<double>* positions = nullptr)
+{
+    std::vector<std::tuple<double, double, int>> envelope;
+    bool inTempo = false;
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        const auto words = juce::StringArray::fromTokens (line.trim(), " ", "\"");
+        if (words.size() >= 1 && words[0].startsWithChar ('<'))
+            inTempo = words[0] == "<TEMPOENVEX";
+        if (words.size() >= 1 && words[0] == ">")
+            inTempo = false;
+        if (inTempo && words.size() >= 4 && words[0] == "PT")
+            envelope.emplace_back (words[1].getDoubleValue(), words[2].getDoubleValue(), words[3].getIntValue());
+        if (positions != nullptr && words.size() == 2 && words[0] == "POSITION")
+            positions->push_back (words[1].getDoubleValue());
+    }
+    return envelope;
+}
+
 const ExportFormat allFormats[] = { ExportFormat::abletonLiveSet, ExportFormat::reaperProject,
                                     ExportFormat::dawProject, ExportFormat::logicProProject,
                                     ExportFormat::flStudioProject };
@@ -442,22 +464,8 @@ TEST (ProjectExportTempo, ALiveSetsTempoRampPlaysInReaperWhereLivePlaysIt)
     const auto result = library.run (library.request (id, "Live 9", ExportFormat::reaperProject));
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
     const auto text = fileBytes (writtenFile (result, ExportFormat::reaperProject));
-    std::vector<std::tuple<double, double, int>> envelope;
     std::vector<double> positions;
-    bool inTempo = false;
-    for (const auto& line : juce::StringArray::fromLines (text))
-    {
-        const auto words = juce::StringArray::fromTokens (line.trim(), " ", "\"");
-        // Only the tempo envelope's points: the mixer's envelopes have points of their own.
-        if (words.size() >= 1 && words[0].startsWithChar ('<'))
-            inTempo = words[0] == "<TEMPOENVEX";
-        if (words.size() >= 1 && words[0] == ">")
-            inTempo = false;
-        if (inTempo && words.size() >= 4 && words[0] == "PT")
-            envelope.emplace_back (words[1].getDoubleValue(), words[2].getDoubleValue(), words[3].getIntValue());
-        if (words.size() == 2 && words[0] == "POSITION")
-            positions.push_back (words[1].getDoubleValue());
-    }
+    const auto envelope = reaperTempoEnvelopeOf (text, &positions);
     ASSERT_FALSE (envelope.empty()) << text;
     // REAPER's own linear shape inside the ramp, its square shape only where the tempo jumps or holds.
     int linearInRamp = 0;
@@ -514,18 +522,7 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
 
     const auto result = library.run (library.request (id, "Dense", ExportFormat::reaperProject));
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
-    std::vector<std::tuple<double, double, int>> envelope;
-    bool inTempo = false;
-    for (const auto& line : juce::StringArray::fromLines (fileBytes (writtenFile (result, ExportFormat::reaperProject))))
-    {
-        const auto words = juce::StringArray::fromTokens (line.trim(), " ", "\"");
-        if (words.size() >= 1 && words[0].startsWithChar ('<'))
-            inTempo = words[0] == "<TEMPOENVEX";
-        if (words.size() >= 1 && words[0] == ">")
-            inTempo = false;
-        if (inTempo && words.size() >= 4 && words[0] == "PT")
-            envelope.emplace_back (words[1].getDoubleValue(), words[2].getDoubleValue(), words[3].getIntValue());
-    }
+    const auto envelope = reaperTempoEnvelopeOf (fileBytes (writtenFile (result, ExportFormat::reaperProject)));
     EXPECT_LE (envelope.size(), 3 * project.tempoChanges.size());
     double worst = 0.0;
     for (double beat = 0.0; beat <= 300.0; beat += 0.125)
