@@ -1,11 +1,12 @@
 #include "Window/FolderRetrying.h"
 
+#include "App/Content/MainContentController.h"
 #include "Core/Database/LibraryStore.h"
-#include "Window/MainContent.h"
+#include "Window/FolderRetryingHost.h"
 
 namespace sarnik
 {
-FolderRetrying::FolderRetrying (MainContent& owner, juce::String versionText)
+FolderRetrying::FolderRetrying (FolderRetryingHost& owner, juce::String versionText)
     : content (owner), retry (*this, std::move (versionText))
 {
     auto& tab = content.libraryTab();

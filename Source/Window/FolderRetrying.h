@@ -9,13 +9,13 @@
 
 namespace sarnik
 {
-class MainContent;
+class FolderRetryingHost;
 
 class FolderRetrying : private FolderRetry::Host
 {
 public:
     /** Follows the end of every read of the library tab. */
-    explicit FolderRetrying (MainContent& content, juce::String versionText = sarnikVersionText());
+    explicit FolderRetrying (FolderRetryingHost& content, juce::String versionText = sarnikVersionText());
 
     void retryUnreadFolders() { retry.retryUnreadFolders(); }
     /** The end of a read: acts only on the retry's own reads. */
@@ -31,7 +31,7 @@ private:
     bool canShowResultBox() override;
     void showBox (LibraryUpdateBoxState state, const LibraryUpdateBoxContent& content) override;
 
-    MainContent& content;
+    FolderRetryingHost& content;
     FolderRetry retry;
 };
 } // namespace sarnik

@@ -1,14 +1,15 @@
 #include "Window/LibraryCounts.h"
 
+#include "App/Content/MainContentController.h"
 #include "App/ProjectDetail/InstalledPlugins.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/Queries/NoteClipCounts.h"
-#include "Window/MainContent.h"
+#include "Window/LibraryCountsHost.h"
 #include "Window/PluginOverview.h"
 
 namespace sarnik
 {
-LibraryCounts::LibraryCounts (MainContent& owner)
+LibraryCounts::LibraryCounts (LibraryCountsHost& owner)
     : content (owner), midi (queryNoteClipCounts, [this] (MidiCountMap counts) { content.libraryTab().showMidiCounts (counts); }),
       plugins ([this] (LibraryPluginCountAnswer answer) { takePluginCount (std::move (answer)); })
 {

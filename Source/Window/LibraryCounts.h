@@ -14,12 +14,12 @@
 
 namespace sarnik
 {
-class MainContent;
+class LibraryCountsHost;
 
 class LibraryCounts
 {
 public:
-    explicit LibraryCounts (MainContent& content);
+    explicit LibraryCounts (LibraryCountsHost& content);
     /** Results still on their way are dropped. */
     ~LibraryCounts();
 
@@ -50,7 +50,7 @@ public:
 private:
     void takePluginCount (LibraryPluginCountAnswer answer);
 
-    MainContent& content;
+    LibraryCountsHost& content;
     MidiCounts midi;
     PluginOverviewModel model;
     std::map<std::string, std::vector<std::int64_t>> deviceIds;

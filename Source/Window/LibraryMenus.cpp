@@ -1,11 +1,15 @@
 #include "Window/LibraryMenus.h"
 
+#include "App/Content/MainContentController.h"
 #include "App/Shell/InterfaceNumbers.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "UI/Views/Library/LibraryView.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/ExportHost.h"
 #include "Window/FileReveal.h"
-#include "Window/MainContent.h"
+#include "Window/LibraryMenusHost.h"
 #include "Window/ProjectHost.h"
+#include "Window/ProjectPlayback.h"
 #include "Window/SettingsHost.h"
 
 namespace sarnik
@@ -39,7 +43,7 @@ juce::StringArray uidsOf (const std::vector<juce::String>& keys)
 }
 } // namespace
 
-LibraryMenus::LibraryMenus (MainContent& owner) : content (owner)
+LibraryMenus::LibraryMenus (LibraryMenusHost& owner) : content (owner)
 {
     connectActions();
     connectTreeMenus();
@@ -93,7 +97,7 @@ void LibraryMenus::connectActions()
         description.title = TRANS ("Rename project");
         description.message = message;
         description.confirmText = TRANS ("OK");
-        SarnikDialog::show (&content, std::move (description), [] (int) {});
+        SarnikDialog::show (&content.contentComponent(), std::move (description), [] (int) {});
     };
 }
 
@@ -122,7 +126,7 @@ void LibraryMenus::connectProjectView()
         if (const auto& uid = content.project().openProjectUid(); uid.isNotEmpty())
             openProjectMenu ({uid}, screen, {});
     };
-    detailView.onShowInExplorer = [this] (const juce::File& file) { revealOrSayWhere (content.logic().shell, &content, file); };
+    detailView.onShowInExplorer = [this] (const juce::File& file) { revealOrSayWhere (content.logic().shell, &content.contentComponent(), file); };
     detailView.onSampleFolders = [this] { content.settings().showSampleFolderSettings(); };
 }
 
@@ -138,7 +142,7 @@ void LibraryMenus::connectRelocation()
         description.confirmText = dialog.buttons[0];
         description.cancelText = dialog.buttons[1];
         description.escapeCancels = true;
-        SarnikDialog::show (&content, std::move (description),
+        SarnikDialog::show (&content.contentComponent(), std::move (description),
                             [onConfirm] (int result)
                             {
                                 if (result == 1 && onConfirm)
@@ -163,7 +167,7 @@ void LibraryMenus::showMenuAt (juce::PopupMenu menu, juce::Point<int> screen, st
     // The menu key has no mouse position: the menu opens over the library view.
     if (screen == juce::Point<int>())
         screen = content.libraryView().localPointToGlobal (content.libraryView().getLocalBounds().getCentre());
-    juce::Component::SafePointer<MainContent> safe (&content);
+    juce::Component::SafePointer<juce::Component> safe (&content.contentComponent());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({screen.x, screen.y, 1, 1}),
                         [safe, chosen = std::move (chosen)] (int result)
                         {
@@ -205,7 +209,7 @@ void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
             projectActions->restoreProjects (selection.uids);
             break;
         case 2:
-            revealOrSayWhere (content.logic().shell, &content, selection.file);
+            revealOrSayWhere (content.logic().shell, &content.contentComponent(), selection.file);
             break;
         case 3:
             confirmDeleteProjects (selection.uids);
@@ -227,7 +231,7 @@ void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
         projectActions->readProjectAgain (uid);
         break;
     case 4:
-        revealOrSayWhere (content.logic().shell, &content, selection.file);
+        revealOrSayWhere (content.logic().shell, &content.contentComponent(), selection.file);
         break;
     case 5:
         projectActions->removeProjectsFromLibrary (selection.uids);
@@ -279,7 +283,7 @@ void LibraryMenus::runFolderAction (const juce::String& folderPath, int action)
         readAgainRuns.add (content.libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {}));
         break;
     case 1:
-        revealOrSayWhere (content.logic().shell, &content, juce::File (folderPath));
+        revealOrSayWhere (content.logic().shell, &content.contentComponent(), juce::File (folderPath));
         break;
     case 2:
         projectActions->removeFolder (folderPath);
@@ -316,7 +320,7 @@ void LibraryMenus::onLibraryMenuResult (int id)
 {
     if (id == 3)
     {
-        exportLibrary (content);
+        content.exportVisibleProjects();
         return;
     }
     if (id != 2)
@@ -326,19 +330,18 @@ void LibraryMenus::onLibraryMenuResult (int id)
     description.message = TRANS ("This can take a long time.");
     description.confirmText = TRANS ("OK");
     description.cancelText = TRANS ("Cancel");
-    juce::Component::SafePointer<MainContent> safe (&content);
-    description.canConfirm = [safe] { return safe != nullptr && safe->menus().projectActions->canReadAllAgain(); };
-    SarnikDialog::show (&content, std::move (description),
-                        [safe] (int result)
+    juce::Component::SafePointer<juce::Component> safe (&content.contentComponent());
+    description.canConfirm = [this, safe] { return safe != nullptr && projectActions->canReadAllAgain(); };
+    SarnikDialog::show (&content.contentComponent(), std::move (description),
+                        [this, safe] (int result)
                         {
                             if (safe != nullptr && result == 1)
                             {
-                                auto& menus = safe->menus();
                                 std::vector<int> runs;
-                                if (menus.projectActions->readAllAgain (&runs) >= 0 && !runs.empty())
+                                if (projectActions->readAllAgain (&runs) >= 0 && !runs.empty())
                                 {
-                                    menus.readAllRuns = runs;
-                                    menus.readAllEnded.clear();
+                                    readAllRuns = runs;
+                                    readAllEnded.clear();
                                 }
                             }
                         });
@@ -371,12 +374,12 @@ void LibraryMenus::confirmDeleteProjects (const juce::StringArray& uids)
     description.confirmText = TRANS ("Delete");
     description.cancelText = TRANS ("Cancel");
     description.danger = true;
-    juce::Component::SafePointer<MainContent> safe (&content);
-    SarnikDialog::show (&content, std::move (description),
-                        [safe, uids] (int result)
+    juce::Component::SafePointer<juce::Component> safe (&content.contentComponent());
+    SarnikDialog::show (&content.contentComponent(), std::move (description),
+                        [this, safe, uids] (int result)
                         {
                             if (safe != nullptr && result == 1)
-                                safe->menus().projectActions->deleteProjects (uids);
+                                projectActions->deleteProjects (uids);
                         });
 }
 
@@ -394,38 +397,37 @@ void LibraryMenus::confirmDeleteAllRemoved (int count)
     description.confirmText = TRANS ("Delete");
     description.cancelText = TRANS ("Cancel");
     description.danger = true;
-    juce::Component::SafePointer<MainContent> safe (&content);
-    SarnikDialog::show (&content, std::move (description),
-                        [safe] (int result)
+    juce::Component::SafePointer<juce::Component> safe (&content.contentComponent());
+    SarnikDialog::show (&content.contentComponent(), std::move (description),
+                        [this, safe] (int result)
                         {
                             if (safe != nullptr && result == 1)
-                                safe->menus().projectActions->deleteAllRemoved();
+                                projectActions->deleteAllRemoved();
                         });
 }
 
 void LibraryMenus::renameProject (const juce::String& uid)
 {
     auto* window = new juce::AlertWindow (TRANS ("Rename project"), TRANS ("Leave empty to use the file name."),
-                                          juce::MessageBoxIconType::NoIcon, &content);
+                                          juce::MessageBoxIconType::NoIcon, &content.contentComponent());
     window->addTextEditor ("name", projectActions->currentNameOf (uid));
     window->addButton (TRANS ("Rename"), 1);
     window->addButton (TRANS ("Cancel"), 0);
-    juce::Component::SafePointer<MainContent> safe (&content);
+    juce::Component::SafePointer<juce::Component> safe (&content.contentComponent());
     juce::Component::SafePointer<juce::AlertWindow> box (window);
     window->enterModalState (true,
                              juce::ModalCallbackFunction::create (
-                                 [safe, box, uid] (int result)
+                                 [this, safe, box, uid] (int result)
                                  {
                                      if (safe == nullptr || box == nullptr || result != 1)
                                          return;
-                                     safe->menus().projectActions->renameProject (uid,
-                                                                                  box->getTextEditorContents ("name"));
+                                     projectActions->renameProject (uid, box->getTextEditorContents ("name"));
                                  }),
                              true);
 }
 
 void LibraryMenus::openInWorkstation (const juce::File& file)
 {
-    openOrSayWhere (content.logic().shell, &content, file, TRANS ("Open in DAW"));
+    openOrSayWhere (content.logic().shell, &content.contentComponent(), file, TRANS ("Open in DAW"));
 }
 } // namespace sarnik

@@ -17,13 +17,13 @@
 
 namespace sarnik
 {
-class MainContent;
+class LibraryMenusHost;
 
 class LibraryMenus
 {
 public:
     /** Connects the menus of the tree, the table and the project view. */
-    explicit LibraryMenus (MainContent& content);
+    explicit LibraryMenus (LibraryMenusHost& content);
     ~LibraryMenus();
 
     /** The project menu at the screen point; (0, 0) is the library view's centre. */
@@ -55,7 +55,7 @@ private:
     void connectReadAgainResult();
     void showMenuAt (juce::PopupMenu menu, juce::Point<int> screen, std::function<void (int)> chosen);
 
-    MainContent& content;
+    LibraryMenusHost& content;
     std::unique_ptr<ProjectActions> projectActions;
     std::unique_ptr<LocationCommand> location;
     /** The import runs of "Read folder again" still under way. */

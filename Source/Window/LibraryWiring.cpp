@@ -1,10 +1,14 @@
 #include "Window/LibraryWiring.h"
 
+#include "App/Content/MainContentController.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/Library/LibraryView.h"
+#include "UI/Views/Library/ReadingProgress.h"
 #include "Window/ExportHost.h"
 #include "Window/FileReveal.h"
 #include "Window/LibraryMenus.h"
-#include "Window/MainContent.h"
+#include "Window/LibraryWiringHost.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
 #include "Window/SettingsHost.h"
@@ -15,7 +19,7 @@ namespace sarnik
 class LibraryWiring::Views : public LibraryViews
 {
 public:
-    explicit Views (MainContent& c) : content (c), view (c.libraryView()) {}
+    explicit Views (LibraryWiringHost& c) : content (c), view (c.libraryView()) {}
 
     void setHasProjects (bool has) override { view.setHasProjects (has); }
     void setDetailOpen (bool open) override { view.setDetailOpen (open); }
@@ -92,15 +96,15 @@ public:
         DialogSetup description;
         description.message = text;
         description.confirmText = TRANS ("OK");
-        SarnikDialog::show (&content, std::move (description), [] (int) {});
+        SarnikDialog::show (&content.contentComponent(), std::move (description), [] (int) {});
     }
 
 private:
-    MainContent& content;
+    LibraryWiringHost& content;
     LibraryView& view;
 };
 
-LibraryWiring::LibraryWiring (MainContent& owner) : content (owner), views (std::make_unique<Views> (owner))
+LibraryWiring::LibraryWiring (LibraryWiringHost& owner) : content (owner), views (std::make_unique<Views> (owner))
 {
     content.libraryTab().setViews (views.get());
     connectBusyState();
@@ -163,21 +167,17 @@ void LibraryWiring::connectLibraryBar()
         content.mainTabs().setCurrentTab (0);
         tab.openReadDetails();
     };
-    bar.onExport = [this] { exportLibrary (content); };
+    bar.onExport = [this] { content.exportVisibleProjects(); };
 }
 
 void LibraryWiring::connectImportDialog()
 {
     auto& tab = content.libraryTab();
     auto& dialog = content.libraryView().importDialog();
-    dialog.onChooseFolders = [this]
-    {
-        if (content.onChooseFolders)
-            content.onChooseFolders();
-    };
+    dialog.onChooseFolders = [this] { content.chooseImportFolders(); };
     dialog.onStop = [&tab] { tab.stopFromImportDialog(); };
     dialog.onClose = [&dialog] { dialog.setVisible (false); };
-    dialog.onPanelEvent = [this] (const juce::File& file) { revealOrSayWhere (content.logic().shell, &content, file); };
+    dialog.onPanelEvent = [this] (const juce::File& file) { revealOrSayWhere (content.logic().shell, &content.contentComponent(), file); };
     dialog.onOpenEmail = [&tab] { tab.openImportMail(); };
     dialog.onShowUpdate = [&tab, &dialog]
     {

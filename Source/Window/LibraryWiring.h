@@ -9,13 +9,13 @@
 
 namespace sarnik
 {
-class MainContent;
+class LibraryWiringHost;
 
 class LibraryWiring
 {
 public:
     /** Gives the controller its views and connects their events. */
-    explicit LibraryWiring (MainContent& content);
+    explicit LibraryWiring (LibraryWiringHost& content);
     /** The controller drives no view any more. */
     ~LibraryWiring();
 
@@ -32,7 +32,7 @@ private:
     void connectDawFilter();
     void connectTable();
 
-    MainContent& content;
+    LibraryWiringHost& content;
     std::unique_ptr<Views> views;
     bool wasReading = false;
 };

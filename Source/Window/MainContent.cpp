@@ -108,15 +108,15 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
 
     // 8. The parts, in the order their connections need: the library tab's views and events, the
     // project in the detail area, the menus, the missing samples, the players, the file exports.
-    settingsHost = std::make_unique<SettingsHost> (*this);
-    waves = std::make_unique<SampleWaveProbe> (*this);
+    settingsHost = std::make_unique<SettingsHost> (static_cast<SettingsOwner&> (*this));
+    waves = std::make_unique<SampleWaveProbe> (static_cast<SampleWaveProbeHost&> (*this));
     pluginChecks = std::make_unique<PluginOverview> (static_cast<PluginOverviewHost&> (*this), controller.shell);
-    libraryWiring = std::make_unique<LibraryWiring> (*this);
-    studioWiring = std::make_unique<StudioWiring> (*this);
-    dnaWiring = std::make_unique<MusicDnaWiring> (*this, dna);
+    libraryWiring = std::make_unique<LibraryWiring> (static_cast<LibraryWiringHost&> (*this));
+    studioWiring = std::make_unique<StudioWiring> (static_cast<StudioWiringHost&> (*this));
+    dnaWiring = std::make_unique<MusicDnaWiring> (static_cast<MusicDnaWiringHost&> (*this), dna);
     if (tabBar.getCurrentTab() == 2)
         dnaWiring->tabShown();
-    counts = std::make_unique<LibraryCounts> (*this);
+    counts = std::make_unique<LibraryCounts> (static_cast<LibraryCountsHost&> (*this));
     counts->onPluginModelChanged = [this] { pluginModelChanged(); };
     wirePluginFilter();
     wirePluginsTab();
@@ -124,8 +124,14 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     studioController()->onDataTaken = [this] { applyPendingStudioPlugin(); };
     host = std::make_unique<ProjectHost> (ProjectHost::Parts{
         store, port, controller, library, instrumentPicker, tabBar, *this, *waves, *pluginChecks,
-        [this] { return loadProjectList(); }, [this] { return locating.get(); }, [this] { files->cancelAudioDrags(); },
-        [this]() -> LibraryMenus& { return *libraryMenus; }});
+        [this] { return loadProjectList(); },
+        [this] (const juce::String& key)
+        {
+            if (locating != nullptr)
+                locating->highlightPlaying (key);
+        },
+        [this] { locating->closeSampleLocateBox (true); }, [this] { locating->projectShown(); },
+        [this] { files->cancelAudioDrags(); }, [this]() -> ProjectActions& { return libraryMenus->actions(); }});
     // A studio restored as the open tab asks for the installed plugins, whose check also
     // fills the project view's plugin page: it loads once that page is there.
     if (tabBar.getCurrentTab() == 1)
@@ -133,23 +139,24 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     // So does a plugins tab restored as the open tab.
     if (tabBar.getCurrentTab() == 3)
         pluginsTabShown();
-    libraryMenus = std::make_unique<LibraryMenus> (*this);
-    locating = std::make_unique<SampleLocating> (*this);
+    libraryMenus = std::make_unique<LibraryMenus> (static_cast<LibraryMenusHost&> (*this));
+    locating = std::make_unique<SampleLocating> (static_cast<SampleLocatingHost&> (*this));
     host->startPlayback();
     connectVolume();
     files = std::make_unique<FileExport> (
         FileExport::Parts{*this, store, controller, *host, *this, ownDragActive, [this] { return studioController(); }});
-    sheetSounds = std::make_unique<PluginSheetSounds> (*this, plugins.getSheet().soundList);
+    sheetSounds = std::make_unique<PluginSheetSounds> (static_cast<PluginSheetSoundsHost&> (*this),
+                                                       plugins.getSheet().soundList);
     plugins.onSelectedPluginChanged = [this] (const juce::String& key) { sheetSounds->showPluginSounds (key); };
     setMotion (controller.interfaceOptions().motionWaves, controller.interfaceOptions().motionNotes);
 
     // 9. The first screen; 10. the usage report, with its recorder when the library is open.
     decideFirstScreen (lastRunUnclean);
-    usage = std::make_unique<UsageReporting> (*this);
+    usage = std::make_unique<UsageReporting> (static_cast<UsageReportingHost&> (*this));
     // 11. The folder retry follows the end of every read, after the parts above.
-    retrying = std::make_unique<FolderRetrying> (*this);
+    retrying = std::make_unique<FolderRetrying> (static_cast<FolderRetryingHost&> (*this));
     // 12. The keyboard commands, over every view above.
-    keyCommands = std::make_unique<MainContentCommands> (*this);
+    keyCommands = std::make_unique<MainContentCommands> (static_cast<CommandsHost&> (*this));
     // 13. The export panel, over the views and under the tour.
     exports = std::make_unique<ExportHost> (ExportHost::Parts{
         *this, store, controller, library, *host, *pluginChecks, *usage, [this] { updateBusyTimer(); }});
@@ -279,6 +286,28 @@ void MainContent::prepareExportScope (const juce::String& projectKey, const juce
 {
     if (exports != nullptr)
         exports->prepareExportScope (projectKey, folderPath, projectKeys);
+}
+
+SettingsWindow* MainContent::settingsWindow()
+{
+    return settingsHost->settingsWindow();
+}
+
+void MainContent::connectSettingsCommands (SettingsWindow& window)
+{
+    if (keyCommands != nullptr)
+        keyCommands->connectSettingsWindow (window);
+}
+
+void MainContent::chooseImportFolders()
+{
+    if (onChooseFolders)
+        onChooseFolders();
+}
+
+void MainContent::exportVisibleProjects()
+{
+    exportLibrary (*this);
 }
 
 void exportLibrary (MainContent& content)

@@ -4,7 +4,8 @@
 // four main views behind the tab bar, and folders dropped onto the window. It
 // owns the parts that wire the headless controllers to the views, one job each,
 // builds them in the order their connections need and takes them down in a
-// fixed order. Its logic sits in the headless MainContentController.
+// fixed order. Each part reaches it only through the host the part is given.
+// Its logic sits in the headless MainContentController.
 
 #include "App/Content/Library/LibraryPluginFilter.h"
 #include "App/Content/MainContentController.h"
@@ -18,8 +19,20 @@
 #include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/Library/ReadingProgress.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
+#include "Window/CommandsHost.h"
+#include "Window/FolderRetryingHost.h"
 #include "Window/HeaderLayout.h"
+#include "Window/LibraryCountsHost.h"
+#include "Window/LibraryMenusHost.h"
+#include "Window/LibraryWiringHost.h"
+#include "Window/MusicDnaWiringHost.h"
 #include "Window/PluginOverviewHost.h"
+#include "Window/PluginSheetSoundsHost.h"
+#include "Window/SampleLocatingHost.h"
+#include "Window/SampleWaveProbeHost.h"
+#include "Window/SettingsOwner.h"
+#include "Window/StudioWiringHost.h"
+#include "Window/UsageReportingHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,7 +70,19 @@ class MainContent : public juce::Component,
                     public juce::FileDragAndDropTarget,
                     public juce::DragAndDropContainer,
                     private juce::Timer,
-                    private PluginOverviewHost
+                    private PluginOverviewHost,
+                    private SettingsOwner,
+                    private SampleWaveProbeHost,
+                    private LibraryWiringHost,
+                    private StudioWiringHost,
+                    private MusicDnaWiringHost,
+                    private LibraryCountsHost,
+                    private LibraryMenusHost,
+                    private SampleLocatingHost,
+                    private PluginSheetSoundsHost,
+                    private UsageReportingHost,
+                    private FolderRetryingHost,
+                    private CommandsHost
 {
 public:
     MainContent (LibraryStore& store, PlatformShell& shell, bool lastRunUnclean);
@@ -71,21 +96,21 @@ public:
     void openImportDialogIfEmpty();
     void addImportFolders (const juce::Array<juce::File>& folders);
     /** Reads the project list again and shows the table. */
-    bool loadProjectList();
+    bool loadProjectList() override;
     static int titleAreaWidth (bool logoShown);
-    void updateBusyTimer();
-    bool isIdle() const { return controller.isIdle(); }
+    void updateBusyTimer() override;
+    bool isIdle() const override { return controller.isIdle(); }
 
     void showMainTab (int index);
     /** After a window of its own (settings, shortcuts) closed: the main window takes the input
         focus at once, so that the first click into it keeps the focus it gives. */
-    void takeBackFocus();
+    void takeBackFocus() override;
     void layoutHeader (juce::Rectangle<int> area);
-    void setTooltipsEnabled (bool on);
-    void setSearchWhileTyping (bool on);
-    void setMotion (bool waves, bool notes);
+    void setTooltipsEnabled (bool on) override;
+    void setSearchWhileTyping (bool on) override;
+    void setMotion (bool waves, bool notes) override;
     /** The header's volume shows the sound generator's volume, without telling anyone. */
-    void showSynthVolume();
+    void showSynthVolume() override;
     juce::Slider& volumeSlider() { return volume; }
 
     /** After the window has appeared: the tour, when the library is open, no read runs and
@@ -93,7 +118,7 @@ public:
     void maybeStartTour();
     /** The tour whatever "tour_seen" holds; only the previews stop while a tour runs already,
         a read runs or the library is closed. */
-    void startTour();
+    void startTour() override;
     /** The overlay's end of a tour, completed or not: the user's content comes back. */
     void endTour();
     /** The tour's scenes: the example projects, the opened example project and the example
@@ -105,15 +130,15 @@ public:
     juce::Rectangle<int> tourTargetBounds (TourTarget target);
     TourOverlay& tourOverlay() { return tour; }
     /** The studio's data no longer matches the library: its next showing loads again. */
-    void markLibraryChanged();
+    void markLibraryChanged() override;
     /** Of a later build; does nothing yet. */
     void connectLibraryUpdateControls() {}
     /** Reads the import folders once per program version; called once the window has appeared. */
     void retryUnreadFolders();
     /** The result box of a library read, anchored at the reading chip; nothing while a modal
         component, the tour or the import dialog shows, or the library bar is hidden. */
-    bool showReadResult (LibraryUpdateBoxState state, const LibraryUpdateBoxContent& content);
-    bool canShowReadResult();
+    bool showReadResult (LibraryUpdateBoxState state, const LibraryUpdateBoxContent& content) override;
+    bool canShowReadResult() override;
     /** Asks for the usage consent once the library holds a project. */
     void askUsageConsent();
     /** The update check once the window has appeared; it may show the notice. */
@@ -142,15 +167,15 @@ public:
     bool ownDragActive = false;
 
     // What the parts share: the library, its controller and the header.
-    LibraryStore& libraryStore() { return store; }
-    StoreLibraryPort& libraryPort() { return port; }
-    MainContentController& logic() { return controller; }
-    LibraryTabController& libraryTab() { return controller.libraryTab(); }
-    SarnikTabBar& mainTabs() { return tabBar; }
+    LibraryStore& libraryStore() override { return store; }
+    StoreLibraryPort& libraryPort() override { return port; }
+    MainContentController& logic() override { return controller; }
+    LibraryTabController& libraryTab() override { return controller.libraryTab(); }
+    SarnikTabBar& mainTabs() override { return tabBar; }
     SarnikChoice& scaleChoice() { return uiScaleChoice; }
     SarnikChoice& soundPicker() { return instrumentPicker; }
-    LibraryView& libraryView() { return library; }
-    ReadingProgressChip& readingChip() { return chip; }
+    LibraryView& libraryView() override { return library; }
+    ReadingProgressChip& readingChip() override { return chip; }
     const HeaderLayout& headerLayout() const { return header; }
     juce::Rectangle<int> titleArea() const { return titleRect; }
     bool hasTooltipWindow() const { return tooltipWindow != nullptr; }
@@ -158,34 +183,34 @@ public:
     static constexpr int headerHeight = 44;
 
     // The parts.
-    ProjectHost& project() { return *host; }
+    ProjectHost& project() override { return *host; }
     ProjectDetailView& projectDetailView() override;
-    ProjectPlayback& playback();
+    ProjectPlayback& playback() override;
     /** The players; none before they are made and after they are stopped. */
-    ProjectPlayback* playbackIfMade();
+    ProjectPlayback* playbackIfMade() override;
     SampleWaveProbe& sampleWaves() { return *waves; }
     SampleLocating& sampleLocating() { return *locating; }
     /** The sample locating; none before it is made and once it has ended. */
     SampleLocating* sampleLocatingIfMade() { return locating.get(); }
-    FileExport& fileExport() { return *files; }
-    LibraryMenus& menus() { return *libraryMenus; }
-    PluginOverview& pluginOverview() { return *pluginChecks; }
-    LibraryCounts& libraryCounts() { return *counts; }
+    FileExport& fileExport() override { return *files; }
+    LibraryMenus& menus() override { return *libraryMenus; }
+    PluginOverview& pluginOverview() override { return *pluginChecks; }
+    LibraryCounts& libraryCounts() override { return *counts; }
     /** The plugin column again, once the installed plugins are known; nothing while the content goes. */
     void recountLibraryPlugins() override;
     FolderRetrying& folderRetry() { return *retrying; }
-    UsageReporting& usageReport() { return *usage; }
-    SettingsHost& settings() { return *settingsHost; }
+    UsageReporting& usageReport() override { return *usage; }
+    SettingsHost& settings() override { return *settingsHost; }
     /** The plugins tab and its list dialogs (none before the parts are made and once the content goes). */
-    PluginOverviewView& pluginsView() { return plugins; }
+    PluginOverviewView& pluginsView() override { return plugins; }
     PluginListDialogs* pluginListDialogs() { return pluginLists.get(); }
     PluginSheetSounds* pluginSheetSounds() { return sheetSounds.get(); }
     /** The saved interface state is being put back: the change handlers store nothing. */
-    bool isRestoringUiState() const { return restoringUiState(); }
+    bool isRestoringUiState() const override { return restoringUiState(); }
     const juce::StringArray& pluginRecentSearchList() const { return pluginRecentSearches; }
     const juce::StringArray& pluginSheetRecentSearchList() const { return pluginSheetRecentSearches; }
     /** The filter studio tab. */
-    FilterStudioView& filterStudio() { return studio; }
+    FilterStudioView& filterStudio() override { return studio; }
     /** The Music DNA tab and its wiring; none before the parts are made and once the content goes. */
     MusicDnaTab& musicDna() { return dna; }
     MusicDnaWiring* musicDnaWiring() { return dnaWiring.get(); }
@@ -194,7 +219,7 @@ public:
     /** The keyboard commands; none before the parts are made and once the content goes. */
     MainContentCommands* commands() { return keyCommands.get(); }
     /** The export panel and the logic behind it; none before the parts are made and once the content goes. */
-    ExportHost* exportHost() { return exports.get(); }
+    ExportHost* exportHost() override { return exports.get(); }
     // The library's plugin filter over the latest plugin count.
     const LibraryPluginFilterState& libraryPluginFilter() const { return pluginFilter; }
     /** The rows of the current section and search that pass the filter; the popup's choices and
@@ -214,7 +239,7 @@ public:
 
     /** Fills and shows the export panel: a project key, a folder path or a list of keys, or none. */
     void prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
-                             const juce::StringArray& projectKeys);
+                             const juce::StringArray& projectKeys) override;
 
 protected:
     // The window's own file drags with a card: the file leaves the window as a copy.
@@ -229,6 +254,12 @@ private:
     bool isDetailVisible() override;
     juce::File dataFolder() override;
     juce::Component& noticeAnchor() override { return *this; }
+    // What only some parts reach.
+    juce::Component& contentComponent() override { return *this; }
+    SettingsWindow* settingsWindow() override;
+    void connectSettingsCommands (SettingsWindow& window) override;
+    void chooseImportFolders() override;
+    void exportVisibleProjects() override;
     void interfaceOptions();
     void connectVolume();
     void applyRestoredState (const RestoredUiState& state);

@@ -1,21 +1,26 @@
 #include "Window/MainContentCommands.h"
 
+#include "App/Content/MainContentController.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/FilterStudio/FilterStudioView.h"
+#include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/Library/ProjectTree.h"
+#include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "UI/Views/ProjectTable.h"
 #include "UI/Views/Settings/KeyPressText.h"
 #include "UI/Views/Settings/SettingsWindow.h"
+#include "Window/CommandsHost.h"
 #include "Window/FileReveal.h"
 #include "Window/LibraryMenus.h"
-#include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
 #include "Window/SettingsHost.h"
 
 namespace sarnik
 {
-MainContentCommands::MainContentCommands (MainContent& owner) : content (owner), settings (owner.libraryPort().appConfig())
+MainContentCommands::MainContentCommands (CommandsHost& owner) : content (owner), settings (owner.libraryPort().appConfig())
 {
     loadShortcuts (map, settings);
     autoplay = shortcutsAutoplay (settings);
@@ -253,7 +258,7 @@ void MainContentCommands::performProjectCommand (int id)
             content.libraryTab().setFavourite (key, !(row && row->favorite));
             break;
         }
-        case showInFileManager: revealOrSayWhere (content.logic().shell, &content, file); break;
+        case showInFileManager: revealOrSayWhere (content.logic().shell, &content.contentComponent(), file); break;
         case openInWorkstation: content.menus().openInWorkstation (file); break;
         case exportProject: content.prepareExportScope (key, {}, {}); break;
         case readAgain: content.menus().actions().readProjectAgain (key); break;
@@ -324,7 +329,7 @@ void MainContentCommands::showShortcutsWindow()
     }
     window = std::make_unique<ShortcutsWindow> (map, [this] { saveShortcuts (map, settings); });
     // The request comes from inside the window's own handling: it goes on the next turn.
-    juce::Component::SafePointer<MainContent> safe (&content);
+    juce::Component::SafePointer<juce::Component> safe (&content.contentComponent());
     window->onClose = [this, safe]
     {
         platform::postToMessageThread (
@@ -333,7 +338,7 @@ void MainContentCommands::showShortcutsWindow()
                 if (safe == nullptr)
                     return;
                 window.reset();
-                safe->takeBackFocus();
+                content.takeBackFocus();
             });
     };
     // Opened from the settings, it covers them: a smaller window would leave their footer

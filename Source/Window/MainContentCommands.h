@@ -16,14 +16,14 @@
 
 namespace sarnik
 {
-class MainContent;
+class CommandsHost;
 class SettingsWindow;
 
 class MainContentCommands : public juce::MouseListener, private juce::Timer
 {
 public:
     /** After every view of the content exists; goes before them. */
-    explicit MainContentCommands (MainContent& content);
+    explicit MainContentCommands (CommandsHost& content);
     ~MainContentCommands() override;
 
     /** Runs the command of the key when it is active; whether the key was used. */
@@ -59,7 +59,7 @@ private:
     juce::File currentProjectFile();
     void timerCallback() override;
 
-    MainContent& content;
+    CommandsHost& content;
     AppConfig& settings;
     ShortcutMap map;
     bool autoplay = false;

@@ -1,5 +1,6 @@
 #include "Window/MusicDnaWiring.h"
 
+#include "App/Content/MainContentController.h"
 #include "App/Service/DownloadsFolder.h"
 #include "App/Usage/UsageSender.h"
 #include "Core/Database/LibraryStore.h"
@@ -8,13 +9,13 @@
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/MusicDna/MusicDnaUndated.h"
 #include "Window/FileReveal.h"
-#include "Window/MainContent.h"
+#include "Window/MusicDnaWiringHost.h"
 #include "Window/SettingsHost.h"
 #include "Window/UsageReporting.h"
 
 namespace sarnik
 {
-MusicDnaWiring::MusicDnaWiring (MainContent& owner, MusicDnaTab& view) : content (owner), tab (view)
+MusicDnaWiring::MusicDnaWiring (MusicDnaWiringHost& owner, MusicDnaTab& view) : content (owner), tab (view)
 {
     const auto database = content.libraryStore().databaseFile();
     DnaSummaryService service;
@@ -99,7 +100,7 @@ void MusicDnaWiring::showDialog (Message message, std::shared_ptr<MusicDnaUndate
     if (auto panel = std::dynamic_pointer_cast<MusicDnaUndatedPanel> (box))
         shown.content = std::static_pointer_cast<juce::Component> (panel);
     auto done = std::move (message.onResult);
-    SarnikDialog::show (&content, std::move (shown), [done] (int result) {
+    SarnikDialog::show (&content.contentComponent(), std::move (shown), [done] (int result) {
         if (done)
             done (result == 1);
     });
@@ -117,7 +118,7 @@ bool MusicDnaWiring::openInBrowser (const juce::File& page)
 
 void MusicDnaWiring::showInFolder (const juce::File& file)
 {
-    revealOrSayWhere (content.logic().shell, &content, file);
+    revealOrSayWhere (content.logic().shell, &content.contentComponent(), file);
 }
 
 std::shared_ptr<MusicDnaDescribePanel> MusicDnaWiring::makeDescribePanel (const DnaSummaryChoices& choices, int height)
@@ -127,7 +128,7 @@ std::shared_ptr<MusicDnaDescribePanel> MusicDnaWiring::makeDescribePanel (const 
 
 std::optional<std::pair<int, int>> MusicDnaWiring::topWindowSize()
 {
-    if (auto* top = content.getTopLevelComponent())
+    if (auto* top = content.contentComponent().getTopLevelComponent())
         return std::make_pair (top->getWidth(), top->getHeight());
     return std::nullopt;
 }
@@ -146,7 +147,7 @@ void MusicDnaWiring::showDialog (std::shared_ptr<MusicDnaDescribePanel> panel, D
     if (auto view = std::dynamic_pointer_cast<MusicDnaDescribeView> (panel))
         shown.content = std::static_pointer_cast<juce::Component> (view);
     auto done = std::move (dialog.onResult);
-    SarnikDialog::show (&content, std::move (shown), [done] (int result) {
+    SarnikDialog::show (&content.contentComponent(), std::move (shown), [done] (int result) {
         if (done)
             done (result == 1);
     });

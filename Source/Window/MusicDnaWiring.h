@@ -11,13 +11,13 @@
 
 namespace sarnik
 {
-class MainContent;
+class MusicDnaWiringHost;
 class MusicDnaTab;
 
 class MusicDnaWiring : private MusicDnaHost, private DnaSummaryHost
 {
 public:
-    MusicDnaWiring (MainContent& content, MusicDnaTab& tab);
+    MusicDnaWiring (MusicDnaWiringHost& content, MusicDnaTab& tab);
     ~MusicDnaWiring() override;
 
     /** The tab was chosen. */
@@ -47,7 +47,7 @@ private:
 
     DnaSummarySettings settingsAccess();
 
-    MainContent& content;
+    MusicDnaWiringHost& content;
     MusicDnaTab& tab;
     std::unique_ptr<DnaSummaryFlow> flow;
     std::unique_ptr<MusicDnaController> dna;

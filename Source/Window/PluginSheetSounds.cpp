@@ -1,15 +1,17 @@
 #include "Window/PluginSheetSounds.h"
 
+#include "App/Content/MainContentController.h"
 #include "App/ExportSound/TrackSoundRows.h"
 #include "App/FilterStudio/FilterStudioController.h"
 #include "Core/Database/LibraryStore.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/PluginOverview/PluginSoundListView.h"
 #include "Window/ExportHost.h"
 #include "Window/FileExport.h"
 #include "Window/LibraryCounts.h"
-#include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
+#include "Window/PluginSheetSoundsHost.h"
 #include "Window/ProjectPlayback.h"
 
 namespace sarnik
@@ -19,7 +21,7 @@ namespace
 const std::optional<InstalledPluginList> notScanned;
 } // namespace
 
-PluginSheetSounds::PluginSheetSounds (MainContent& owner, PluginSoundListView& soundList)
+PluginSheetSounds::PluginSheetSounds (PluginSheetSoundsHost& owner, PluginSoundListView& soundList)
     : content (owner), list (soundList)
 {
     auto& store = content.libraryStore();

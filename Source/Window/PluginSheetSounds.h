@@ -18,13 +18,13 @@
 
 namespace sarnik
 {
-class MainContent;
+class PluginSheetSoundsHost;
 class PluginSoundListView;
 
 class PluginSheetSounds
 {
 public:
-    PluginSheetSounds (MainContent& content, PluginSoundListView& list);
+    PluginSheetSounds (PluginSheetSoundsHost& content, PluginSoundListView& list);
     /** Renders and reads still running post to nobody. */
     ~PluginSheetSounds();
 
@@ -42,7 +42,7 @@ private:
     void warmTracks (const std::vector<SoundProjectRow>& rows);
     PreviewCallbacks previewCallbacks();
 
-    MainContent& content;
+    PluginSheetSoundsHost& content;
     PluginSoundListView& list;
     std::map<juce::String, std::int64_t> projectIds;
     PluginLookState look;

@@ -1,12 +1,11 @@
 #include "Window/ProjectHost.h"
 
+#include "App/Content/Library/ProjectActions.h"
 #include "App/Content/MainContentController.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Model/GeneralMidi.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Window/LibraryMenus.h"
 #include "Window/PluginOverview.h"
-#include "Window/SampleLocating.h"
 #include "Window/SampleWaveProbe.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
@@ -62,11 +61,7 @@ void ProjectHost::startPlayback()
 {
     players = std::make_unique<ProjectPlayback> (parts.port, parts.logic.shell, *detailView, parts.anchor,
                                                  Players::deviceTypeFromEnvironment());
-    players->showPlayingKey = [this] (const juce::String& key)
-    {
-        if (auto* locating = parts.sampleLocating())
-            locating->highlightPlaying (key);
-    };
+    players->showPlayingKey = [this] (const juce::String& key) { parts.highlightPlayingSample (key); };
     // A list read before the players existed still gives them its chosen masters.
     const auto& chosen = parts.logic.libraryTab().uidToMaster();
     players->masters().setChosenMasters ({chosen.begin(), chosen.end()});
@@ -221,7 +216,7 @@ void ProjectHost::loadProjectView (const juce::String& uid, std::function<void()
     readAgainWhileClosed = false;
     auto& tab = parts.logic.libraryTab();
     if (uid != openUid)
-        parts.sampleLocating()->closeSampleLocateBox (true);
+        parts.closeSampleLocateBox();
     const auto name = nameOf (uid);
     openUid = uid;
     projectLoaded = false;
@@ -251,7 +246,7 @@ void ProjectHost::reloadProjectView()
     if (id == ids.end())
     {
         // The open project was removed or deleted meanwhile: back to the table, no message.
-        parts.sampleLocating()->closeSampleLocateBox (true);
+        parts.closeSampleLocateBox();
         openUid.clear();
         projectLoaded = false;
         parts.sampleWaves.stop();
@@ -302,9 +297,9 @@ void ProjectHost::projectViewLoaded (ProjectViewResult&& result)
     const auto row = parts.logic.libraryTab().projectRows().findByKey (result.uid);
     players->projectOpened (result, row ? row->path : juce::String());
     WorkerPool::discard (std::move (result.data));
-    parts.menus().actions().recordOpening (result.uid);
+    parts.projectActions().recordOpening (result.uid);
     parts.logic.library.write ("last_project_uid", result.uid);
-    parts.sampleLocating()->projectShown();
+    parts.samplesShown();
     if (auto then = std::exchange (afterLoad, nullptr))
         then();
 }

@@ -19,12 +19,11 @@
 
 namespace sarnik
 {
-class LibraryMenus;
 class LibraryStore;
 class LibraryView;
 class MainContentController;
+class ProjectActions;
 class PluginOverview;
-class SampleLocating;
 class SampleWaveProbe;
 class SarnikChoice;
 class SarnikTabBar;
@@ -48,11 +47,15 @@ public:
         PluginOverview& pluginOverview;
         /** Reads the project list again and shows the table. */
         std::function<bool()> loadProjectList;
-        /** None before it is made and once it has ended. */
-        std::function<SampleLocating*()> sampleLocating;
+        /** The sample locating's side, made after the host: the locate box marks the sample
+            that plays, closes when another project opens, and hears that the project shows. */
+        std::function<void (const juce::String&)> highlightPlayingSample;
+        std::function<void()> closeSampleLocateBox;
+        std::function<void()> samplesShown;
         /** The lanes are built afresh or leave the view: renders of the old ones no longer hold. */
         std::function<void()> lanesChanged;
-        std::function<LibraryMenus&()> menus;
+        /** The library menus' project actions, which record each opening. */
+        std::function<ProjectActions&()> projectActions;
     };
 
     /** Puts the detail view into the library view's detail area. */

@@ -1,10 +1,13 @@
 #include "Window/SampleLocating.h"
 
+#include "App/Content/MainContentController.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/SamplePathTexts.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/FileReveal.h"
-#include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
+#include "Window/ProjectPlayback.h"
+#include "Window/SampleLocatingHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -66,7 +69,7 @@ LocateCandidate candidateRow (const SampleFolderIndex::Candidate& found)
 }
 } // namespace
 
-SampleLocating::SampleLocating (MainContent& owner)
+SampleLocating::SampleLocating (SampleLocatingHost& owner)
     : content (owner), choices (owner.libraryStore(), *this, *this)
 {
     connectSamplesView();
@@ -111,7 +114,7 @@ void SampleLocating::connectSamplesView()
     samples.onRevealSample = [this] (const juce::String& key)
     {
         if (const auto* sample = sampleOf (key); sample != nullptr && ! sample->missing)
-            revealOrSayWhere (content.logic().shell, &content, juce::File (utf8 (sample->path)));
+            revealOrSayWhere (content.logic().shell, &content.contentComponent(), juce::File (utf8 (sample->path)));
     };
     samples.onCopyOriginalPath = [this] (const juce::String& key)
     {

@@ -20,13 +20,13 @@
 
 namespace sarnik
 {
-class MainContent;
+class SampleLocatingHost;
 
 class SampleLocating : private SampleChoiceApply::Host, private SampleChoiceApply::ResultBar
 {
 public:
     /** Wires the samples tab and takes the library reads' ends. */
-    explicit SampleLocating (MainContent& content);
+    explicit SampleLocating (SampleLocatingHost& content);
     ~SampleLocating() override;
 
     /** Opens the locate box of a missing sample of the open project. */
@@ -70,7 +70,7 @@ private:
     void show (const juce::String& mainText, const juce::String& detailText) override;
     void hide() override;
 
-    MainContent& content;
+    SampleLocatingHost& content;
     SampleChoiceApply choices;
     juce::Component::SafePointer<SampleLocateBox> locateBox;
     std::unique_ptr<SampleChoiceLookup> candidateLookup;

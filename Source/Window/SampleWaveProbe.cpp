@@ -2,12 +2,12 @@
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Window/MainContent.h"
-#include "Window/ProjectHost.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
+#include "Window/SampleWaveProbeHost.h"
 
 namespace sarnik
 {
-SampleWaveProbe::SampleWaveProbe (MainContent& owner) : content (owner) {}
+SampleWaveProbe::SampleWaveProbe (SampleWaveProbeHost& owner) : content (owner) {}
 
 SampleWaveProbe::~SampleWaveProbe()
 {

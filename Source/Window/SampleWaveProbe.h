@@ -13,12 +13,12 @@
 
 namespace sarnik
 {
-class MainContent;
+class SampleWaveProbeHost;
 
 class SampleWaveProbe
 {
 public:
-    explicit SampleWaveProbe (MainContent& content);
+    explicit SampleWaveProbe (SampleWaveProbeHost& content);
     ~SampleWaveProbe();
 
     /** Asks for the waveforms of the loaded project's samples; for a view that is not
@@ -37,7 +37,7 @@ public:
     const SampleWaveforms* waveforms() const { return sampleWaves.get(); }
 
 private:
-    MainContent& content;
+    SampleWaveProbeHost& content;
     std::unique_ptr<SampleWaveforms> sampleWaves;
     std::shared_ptr<ProjectDetails> probedDetails;
     SampleWaveRequest probedRequest;

@@ -1,14 +1,16 @@
 #include "Window/SettingsHost.h"
 
+#include "App/Content/MainContentController.h"
 #include "App/Update/UpdateAddresses.h"
 #include "Audio/AudioSetup.h"
 #include "Core/Database/AppConfig.h"
+#include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
-#include "Window/MainContent.h"
-#include "Window/MainContentCommands.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
+#include "Window/SettingsOwner.h"
 #include "Window/UsageReporting.h"
 
 namespace sarnik
@@ -23,7 +25,7 @@ void log (const juce::String& text)
 const char* const sampleNamesKey = "dna_summary.sample_names";
 } // namespace
 
-SettingsHost::SettingsHost (MainContent& owner) : content (owner) {}
+SettingsHost::SettingsHost (SettingsOwner& owner) : content (owner) {}
 
 SettingsHost::~SettingsHost()
 {
@@ -52,8 +54,7 @@ void SettingsHost::showSettingsWindow()
                                                                    players.target, players.clips,
                                                                    content.libraryStore().dataFolder(),
                                                                    builtInSynthAvailable(), addresses.privacyPage});
-    if (auto* commands = content.commands())
-        commands->connectSettingsWindow (*settings);
+    content.connectSettingsCommands (*settings);
     connectPages();
     settings->onSearchSampleFoldersNow = [this] { searchSampleFoldersAgain(); };
     settings->onSampleFoldersChanged = [this]
@@ -113,10 +114,10 @@ void SettingsHost::refreshPlaybackPages()
 void SettingsHost::closeLater()
 {
     platform::postToMessageThread (
-        [safe = juce::Component::SafePointer<MainContent> (&content)]
+        [this, safe = juce::Component::SafePointer<juce::Component> (&content.contentComponent())]
         {
             if (safe != nullptr)
-                safe->settings().closeWindow();
+                closeWindow();
         });
 }
 
@@ -124,7 +125,7 @@ void SettingsHost::closeWindow()
 {
     settings.reset();
     // Without a window manager nothing repaints what the window covered.
-    content.repaint();
+    content.contentComponent().repaint();
     content.takeBackFocus();
 }
 

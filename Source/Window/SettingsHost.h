@@ -11,12 +11,12 @@
 
 namespace sarnik
 {
-class MainContent;
+class SettingsOwner;
 
 class SettingsHost
 {
 public:
-    explicit SettingsHost (MainContent& content);
+    explicit SettingsHost (SettingsOwner& content);
     ~SettingsHost();
 
     /** Opens the settings window, or brings the open one to the front. */
@@ -37,7 +37,7 @@ private:
     void closeWindow();
     void closeLater();
 
-    MainContent& content;
+    SettingsOwner& content;
     std::unique_ptr<SettingsWindow> settings;
 };
 } // namespace sarnik

@@ -1,13 +1,17 @@
 #include "Window/StudioWiring.h"
 
+#include "App/Content/MainContentController.h"
 #include "App/FilterStudio/FilterStudioController.h"
 #include "App/FilterStudio/StudioPlaces.h"
 #include "App/Shell/UiStateSettings.h"
+#include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/FilterStudio/FilterStudioView.h"
+#include "UI/Views/Library/LibraryView.h"
 #include "Window/FileExport.h"
-#include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
+#include "Window/StudioWiringHost.h"
 #include "Window/UsageReporting.h"
 
 namespace sarnik
@@ -15,7 +19,7 @@ namespace sarnik
 class StudioWiring::Shell : public StudioShell
 {
 public:
-    explicit Shell (MainContent& c) : content (c) {}
+    explicit Shell (StudioWiringHost& c) : content (c) {}
 
     ~Shell() override
     {
@@ -229,13 +233,13 @@ private:
         };
     }
 
-    MainContent& content;
+    StudioWiringHost& content;
     ProjectPlayback* followed = nullptr;
     ProjectPlayback* samplesFollowed = nullptr;
     std::shared_ptr<int> alive = std::make_shared<int> (0);
 };
 
-StudioWiring::StudioWiring (MainContent& c)
+StudioWiring::StudioWiring (StudioWiringHost& c)
     : content (c), shell (std::make_unique<Shell> (c)),
       studio (std::make_unique<FilterStudioController> (c.libraryPort(), *shell))
 {

@@ -18,12 +18,12 @@ struct StudioPlaceView;
 namespace sarnik
 {
 class FilterStudioController;
-class MainContent;
+class StudioWiringHost;
 
 class StudioWiring : private juce::Timer
 {
 public:
-    explicit StudioWiring (MainContent& content);
+    explicit StudioWiring (StudioWiringHost& content);
     /** The controller drives no view any more. */
     ~StudioWiring();
 
@@ -56,7 +56,7 @@ private:
     /** The grips of tiles, dock and similar list drag files out; the similar list plays its clips. */
     void connectFiles();
 
-    MainContent& content;
+    StudioWiringHost& content;
     std::unique_ptr<Shell> shell;
     std::unique_ptr<FilterStudioController> studio;
     /** Gone with the wiring, so that a step waiting for a project's load finds nothing to call. */

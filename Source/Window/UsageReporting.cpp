@@ -1,13 +1,16 @@
 #include "Window/UsageReporting.h"
 
+#include "App/Content/MainContentController.h"
 #include "App/Shell/PlatformShell.h"
 #include "Core/Database/LibraryStore.h"
 #include "UI/Controls/ConsentLists.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/Library/LibraryView.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/FileReveal.h"
-#include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
-#include "Window/SettingsHost.h"
+#include "Window/UsageReportingHost.h"
 
 namespace sarnik
 {
@@ -18,7 +21,7 @@ constexpr int musicDnaTab = 2;
 constexpr int pluginsDetailTab = 4;
 } // namespace
 
-UsageReporting::UsageReporting (MainContent& owner) : content (owner)
+UsageReporting::UsageReporting (UsageReportingHost& owner) : content (owner)
 {
     countPluginsTab();
     countMusicDna();
@@ -65,7 +68,7 @@ void UsageReporting::showUsagePreview()
     if (const auto error = content.logic().shell.openWithDefaultApp (preview); error.isNotEmpty())
     {
         juce::Logger::writeToLog ("Usage | preview not opened | " + error);
-        showNotOpened (&content, TRANS ("Usage data"), preview.getFullPathName());
+        showNotOpened (&content.contentComponent(), TRANS ("Usage data"), preview.getFullPathName());
     }
 }
 
@@ -119,14 +122,14 @@ void UsageReporting::askUsageConsent()
     question.cancelText = TRANS ("No thanks");
     // It may open by itself: no key says yes, Escape still says no.
     question.clickOnlyConfirms = true;
-    SarnikDialog::show (&content, std::move (question),
-                        [safe = juce::Component::SafePointer<MainContent> (&content)] (int result)
+    SarnikDialog::show (&content.contentComponent(), std::move (question),
+                        [this, safe = juce::Component::SafePointer<juce::Component> (&content.contentComponent())] (int result)
                         {
                             if (safe == nullptr)
                                 return;
-                            if (safe->usageReport().usage != nullptr)
-                                safe->usageReport().usage->setConsent (result == 1 ? consentGranted : consentDenied);
-                            if (auto* window = safe->settings().settingsWindow())
+                            if (usage != nullptr)
+                                usage->setConsent (result == 1 ? consentGranted : consentDenied);
+                            if (auto* window = content.settingsWindow())
                                 window->setUsageSharing (result == 1);
                         });
 }

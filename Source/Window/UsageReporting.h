@@ -12,13 +12,13 @@
 
 namespace sarnik
 {
-class MainContent;
+class UsageReportingHost;
 
 class UsageReporting : private juce::Timer
 {
 public:
     /** Connects the counting triggers and creates the recorder when the library is open. */
-    explicit UsageReporting (MainContent& content);
+    explicit UsageReporting (UsageReportingHost& content);
     ~UsageReporting();
 
     /** Creates the usage recorder when the library is open, replacing an earlier one. */
@@ -47,7 +47,7 @@ private:
     bool isTyping();
     void timerCallback() override;
 
-    MainContent& content;
+    UsageReportingHost& content;
     std::unique_ptr<UsageRecorder> usage;
     bool consentPromptPending = false;
     juce::Component::SafePointer<juce::TextEditor> watchedField;
