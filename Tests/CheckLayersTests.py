@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/check-layers over small planted trees: a right tree passes, and each
-wrong include, include circle, core folder out of its order, missing rule or SQL
-outside the database folder is refused with a message that names it."""
+wrong include, include circle (of folders, files or pieces), core folder out of
+its order, missing rule or SQL outside the database folder is refused with a
+message that names it."""
 
 import os
 import subprocess
@@ -124,6 +125,27 @@ cases = [
      {"Source/Core/Model/Song.h": '#pragma once\n#include "Core/Model/Tempo.h"\n',
       "Source/Core/Model/Tempo.h": '#pragma once\n#include "Core/Model/Song.h"\n'},
      "file circle Core/Model/Song.h -> Core/Model/Tempo.h -> Core/Model/Song.h"),
+    ("a part and the content that owns it include each other through their sources",
+     {"Source/Window/Part.h": '#pragma once\n#include "UI/Views/SongView.h"\n',
+      "Source/Window/Part.cpp": '#include "Window/Part.h"\n#include "Window/MainContent.h"\n',
+      "Source/Window/MainContent.cpp": '#include "Window/MainContent.h"\n#include "Window/Part.h"\n'},
+     "piece circle MainContent -> Part -> MainContent in Source/Window: "
+     "Source/Window/MainContent.cpp:2 includes Window/Part.h; Source/Window/Part.cpp:2 includes Window/MainContent.h"),
+    ("three pieces of a core folder include each other in a ring through headers and sources",
+     {"Source/Core/Model/Song.cpp": '#include "Core/Model/Song.h"\n#include "Core/Model/Tempo.h"\n',
+      "Source/Core/Model/Tempo.h": '#pragma once\n#include "Core/Model/Meter.h"\n',
+      "Source/Core/Model/Meter.h": "#pragma once\n",
+      "Source/Core/Model/Meter.cpp": '#include "Core/Model/Meter.h"\n#include "Core/Model/Song.h"\n'},
+     "piece circle Meter -> Song -> Tempo -> Meter in Source/Core/Model"),
+    ("a folder left to hold circles whose circles are broken",
+     {"Source/Core/Readers/Sonar/README.md": readme("Core/Model"),
+      "Source/Core/Readers/Sonar/SonarFile.cpp": '#include "Core/Model/Song.h"\n'},
+     "Source/Core/Readers/Sonar: its pieces include each other in no circle any more"),
+    ("a part includes the content, which includes only its header",
+     {"Source/Window/Part.h": '#pragma once\n#include "UI/Views/SongView.h"\n',
+      "Source/Window/Part.cpp": '#include "Window/Part.h"\n#include "Window/MainContent.h"\n',
+      "Source/Window/MainContent.h": '#pragma once\n#include "UI/Views/Detail/DetailView.h"\nclass Part;\n'},
+     ""),
     ("application runs a query of its own",
      {"Source/App/Rows/Query.cpp": 'auto rows = read (db, "SELECT id, name FROM songs WHERE id=?1");\n'},
      'Source/App/Rows/Query.cpp:1: SQL outside Source/Core/Database: "SELECT id, name FROM songs WHERE id=?1"'),
