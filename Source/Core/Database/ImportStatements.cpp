@@ -30,8 +30,6 @@ ImportStatements::ImportStatements (SarnikDatabase& connection, int pointRowsPer
                     pointRowsPerStatement),
       samples (connection, "INSERT INTO samples (project_id, path, external, file_name, sample_key, sample_folder, "
                            "folder_match, choice_id, archive) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"),
-      markers (connection,
-               "INSERT INTO markers (project_id, position, time, name, color, comment) VALUES (?1,?2,?3,?4,?5,?6)"),
       tempoChanges (connection,
                     "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, numerator, "
                     "denominator, origin)",

@@ -28,7 +28,6 @@ struct ImportStatements
     RowWriter contents;
     RowGroupWriter contentWarps;
     RowWriter samples;
-    RowWriter markers;
     RowGroupWriter tempoChanges;
     RowWriter notCaptured;
     RowWriter sampleRefs;

@@ -155,11 +155,10 @@ juce::String writeScenes (ImportWriter& writer, ImportStatements& statements)
     return {};
 }
 
-juce::String writeMarkers (ImportWriter& writer, ImportStatements& statements)
+juce::String writeMarkers (ImportWriter& writer, ImportStatements&)
 {
-    auto& row = statements.markers;
     const auto& markers = writer.project.markers;
-    for (std::size_t index = 0; index < markers.size(); ++index)
+    const auto bindMarker = [&] (RowWriter& row, std::size_t index)
     {
         const auto& marker = markers[index];
         row.bindInt (writer.projectId)
@@ -168,10 +167,9 @@ juce::String writeMarkers (ImportWriter& writer, ImportStatements& statements)
             .bindKeptOptionalString (marker.name)
             .bindKeptOptionalString (marker.color)
             .bindKeptOptionalString (marker.comment);
-        if (!row.run())
-            return row.firstError;
-    }
-    return {};
+    };
+    return writeRowsInSmallGroups (writer.connection, "INSERT INTO markers (project_id, position, time, name, color, comment)",
+                                   6, markers.size(), bindMarker);
 }
 
 // The rows bind the model's and the packets' texts without SQLite's copy
