@@ -31,8 +31,6 @@ struct ImportStatements
     RowGroupWriter tempoChanges;
     RowWriter notCaptured;
     RowWriter sampleRefs;
-    RowWriter clipAnalysis;
-    RowWriter clipSimilarity;
 
     JUCE_DECLARE_NON_COPYABLE (ImportStatements)
 };

@@ -266,6 +266,8 @@ juce::String writeProjectModel (ImportWriter& writer)
     if (writer.analysisRowsUsed != rows)
         return "Zu viele Analysezeilen: " + decimal (rows) + " fuer " + decimal (writer.analysisRowsUsed) +
                " aeussere Clips";
+    if (auto error = writeClipAnalysisRows (writer); error.isNotEmpty())
+        return error;
 
     if (auto error = writeInstrumentSamples (writer, st.samples); error.isNotEmpty())
         return error;
@@ -488,7 +490,7 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
     return {};
 }
 
-juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& statements, juce::int64 clipRowId)
+juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements&, juce::int64 clipRowId)
 {
     const auto& rows = writer.project.clipAnalyses;
     if (rows.empty())
@@ -497,48 +499,74 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
         return "Zu wenige Analysezeilen: " + decimal (rows.size()) + " fuer mehr aeussere Clips";
 
     const auto index = writer.analysisRowsUsed++;
-    const auto& analysis = rows[index];
-    AnalysisPacks own;
-    const auto& packs =
-        writer.encoded != nullptr ? writer.encoded->analyses[index] : (own = encodeAnalysisPacks (analysis));
-    if (packs.error.isNotEmpty())
-        return packs.error;
+    writer.analysisClipIds.push_back (clipRowId);
+    if (writer.encoded == nullptr)
+        writer.ownAnalysisPacks.push_back (encodeAnalysisPacks (rows[index]));
+    return analysisPacksOf (writer, index).error;
+}
 
-    auto& row = statements.clipAnalysis;
-    row.bindInt (clipRowId);
-    bindValueOrReason (row, analysis.noteCount);
+const AnalysisPacks& analysisPacksOf (const ImportWriter& writer, std::size_t index)
+{
+    return writer.encoded != nullptr ? writer.encoded->analyses[index] : writer.ownAnalysisPacks[index];
+}
 
-    if (analysis.pitchLow.known && analysis.pitchHigh.known)
-        row.bindInt (analysis.pitchLow.value).bindInt (analysis.pitchHigh.value).bindNull();
-    else
-        row.bindNull().bindNull().bindKeptString (analysis.pitchLow.known ? analysis.pitchHigh.reason
-                                                                          : analysis.pitchLow.reason);
+juce::String writeClipAnalysisRows (ImportWriter& writer)
+{
+    const auto& rows = writer.project.clipAnalyses;
+    const auto& clipIds = writer.analysisClipIds;
+    const auto bindAnalysis = [&] (RowWriter& row, std::size_t index)
+    {
+        const auto& analysis = rows[index];
+        const auto& packs = analysisPacksOf (writer, index);
+        row.bindInt (clipIds[index]);
+        bindValueOrReason (row, analysis.noteCount);
 
-    bindValueOrReason (row, analysis.key);
-    bindValueOrReason (row, analysis.fingerprint);
-    bindValueOrReason (row, analysis.usedTicks);
+        if (analysis.pitchLow.known && analysis.pitchHigh.known)
+            row.bindInt (analysis.pitchLow.value).bindInt (analysis.pitchHigh.value).bindNull();
+        else
+            row.bindNull().bindNull().bindKeptString (analysis.pitchLow.known ? analysis.pitchHigh.reason
+                                                                              : analysis.pitchLow.reason);
 
-    if (analysis.usedNotes.ok)
-        row.bindBlob (packs.usedNotes).bindNull();
-    else
-        row.bindNull().bindKeptString (analysis.usedNotes.reason);
+        bindValueOrReason (row, analysis.key);
+        bindValueOrReason (row, analysis.fingerprint);
+        bindValueOrReason (row, analysis.usedTicks);
 
-    if (analysis.usedExpressions.known)
-        row.bindBlob (packs.usedExpressions).bindNull();
-    else
-        row.bindNull().bindKeptString (analysis.usedExpressions.reason);
+        if (analysis.usedNotes.ok)
+            row.bindBlob (packs.usedNotes).bindNull();
+        else
+            row.bindNull().bindKeptString (analysis.usedNotes.reason);
 
-    bindValueOrReason (row, analysis.keyFits);
-    if (!row.run())
-        return row.firstError;
+        if (analysis.usedExpressions.known)
+            row.bindBlob (packs.usedExpressions).bindNull();
+        else
+            row.bindNull().bindKeptString (analysis.usedExpressions.reason);
 
-    auto& similarity = statements.clipSimilarity;
-    similarity.bindInt (clipRowId);
-    if (analysis.similarity.known)
-        similarity.bindKeptString (packs.melody).bindKeptString (packs.rhythm).bindKeptString (packs.chord).bindNull();
-    else
-        similarity.bindNull().bindNull().bindNull().bindKeptString (analysis.similarity.reason);
-    return similarity.run() ? juce::String() : similarity.firstError;
+        bindValueOrReason (row, analysis.keyFits);
+    };
+    if (auto error = writeRowsInSmallGroups (writer.connection,
+                                             "INSERT INTO clip_analysis (clip_id, note_count, note_count_reason, "
+                                             "pitch_low, pitch_high, pitch_reason, key, key_reason, fingerprint, "
+                                             "fingerprint_reason, used_ticks, used_reason, used_notes, "
+                                             "used_notes_reason, used_expressions, used_expressions_reason, "
+                                             "key_fits, key_fits_reason)",
+                                             18, clipIds.size(), bindAnalysis);
+        error.isNotEmpty())
+        return error;
+
+    const auto bindSimilarity = [&] (RowWriter& row, std::size_t index)
+    {
+        const auto& analysis = rows[index];
+        const auto& packs = analysisPacksOf (writer, index);
+        row.bindInt (clipIds[index]);
+        if (analysis.similarity.known)
+            row.bindKeptString (packs.melody).bindKeptString (packs.rhythm).bindKeptString (packs.chord).bindNull();
+        else
+            row.bindNull().bindNull().bindNull().bindKeptString (analysis.similarity.reason);
+    };
+    return writeRowsInSmallGroups (writer.connection,
+                                   "INSERT INTO clip_similarity_features (clip_id, melody, rhythm, chord, "
+                                   "similarity_reason)",
+                                   5, clipIds.size(), bindSimilarity);
 }
 
 juce::String writeSampleRefs (ImportWriter& writer, ImportStatements& statements)

@@ -317,7 +317,7 @@ TEST_F (ImportWriterTest, pointRowsWrittenInGroupsAreTheRowsWrittenOneByOne)
         EXPECT_TRUE (rowsStoredInGroupsOf (project, perStatement) == oneByOne) << perStatement << " per statement";
 }
 
-TEST_F (ImportWriterTest, markersAndLabelsWrittenInGroupsKeepEveryRowInItsOrder)
+TEST_F (ImportWriterTest, markersLabelsAndAnalysisRowsWrittenInGroupsKeepEveryRowInItsOrder)
 {
     // Groups of sixteen, then of four, then single rows: each count meets another mix of them.
     for (const int count : {1, 4, 5, 16, 21, 39})
@@ -325,6 +325,17 @@ TEST_F (ImportWriterTest, markersAndLabelsWrittenInGroupsKeepEveryRowInItsOrder)
         SCOPED_TRACE (count);
         StoreLibrary fresh;
         auto project = smallProject ("/a.dawproject");
+        // Outer clips beyond the first two, each with an analysis row of its own.
+        std::string noteCounts = "nicht gerechnet|nicht gerechnet", features = "nicht gerechnet|nicht gerechnet";
+        for (int i = 0; i < count; ++i)
+        {
+            project.clips.push_back (notesClip ("t1", "m" + std::to_string (i), std::to_string (4 + i), {note ("0", "60")}));
+            auto& analysis = project.clipAnalyses.emplace_back();
+            analysis.noteCount = KnownInteger::of (100 + i, ValueOrigin::computed);
+            analysis.similarity = KnownClipFeatures::of ({{i, -1}, {0.5f}, {i % 12}}, ValueOrigin::computed);
+            noteCounts += "|" + std::to_string (100 + i);
+            features += "|" + std::to_string (i) + ",-1/0.5/" + std::to_string (i % 12);
+        }
         std::string markers, clipLabels;
         std::vector<RoleLabel> labels;
         for (int i = 0; i < count; ++i)
@@ -351,6 +362,12 @@ TEST_F (ImportWriterTest, markersAndLabelsWrittenInGroupsKeepEveryRowInItsOrder)
                                  "ORDER BY CAST (substr (l.label, 7) AS INTEGER)"),
                    clipLabels);
         EXPECT_EQ (fresh.column ("SELECT count(*) FROM clip_labels"), std::to_string (count));
+        EXPECT_EQ (fresh.column ("SELECT ifnull(a.note_count, a.note_count_reason) FROM clip_analysis a "
+                                 "JOIN clips c ON c.id = a.clip_id ORDER BY c.id"),
+                   noteCounts);
+        EXPECT_EQ (fresh.column ("SELECT ifnull(melody || '/' || rhythm || '/' || chord, similarity_reason) FROM "
+                                 "clip_similarity_features ORDER BY clip_id"),
+                   features);
     }
 }
 
