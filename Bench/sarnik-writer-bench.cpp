@@ -227,6 +227,24 @@ std::vector<std::string> rowTables (Plain& library)
     return names;
 }
 
+/** The rows of the attached library's tables inserted into the same tables of the connection's
+    own file, in one transaction and with its checkpoint; ms. */
+double copyTablesMs (Plain& target, const std::vector<std::string>& tables)
+{
+    // Read once, so that the copy reads from the cache as the writer had its rows in memory.
+    for (const auto& table : tables)
+        target.rows ("SELECT count(*) FROM library.\"" + table + "\"");
+    return millisecondsOf (
+        [&]
+        {
+            target.exec ("BEGIN");
+            for (const auto& table : tables)
+                target.exec ("INSERT INTO main.\"" + table + "\" SELECT * FROM library.\"" + table + "\"");
+            target.exec ("COMMIT");
+            target.exec ("PRAGMA wal_checkpoint(PASSIVE)");
+        });
+}
+
 /** The floor: the library's rows written again into bare tables of a fresh file; ms. */
 double bareCopyMs (const juce::File& libraryFile, const juce::File& bareFile)
 {
@@ -239,18 +257,7 @@ double bareCopyMs (const juce::File& libraryFile, const juce::File& bareFile)
         tables.push_back (row[0]);
     for (const auto& table : tables)
         bare.exec ("CREATE TABLE main.\"" + table + "\" AS SELECT * FROM library.\"" + table + "\" WHERE 0");
-    // Read once, so that the copy reads from the cache as the writer had its rows in memory.
-    for (const auto& table : tables)
-        bare.rows ("SELECT count(*) FROM library.\"" + table + "\"");
-    return millisecondsOf (
-        [&]
-        {
-            bare.exec ("BEGIN");
-            for (const auto& table : tables)
-                bare.exec ("INSERT INTO main.\"" + table + "\" SELECT * FROM library.\"" + table + "\"");
-            bare.exec ("COMMIT");
-            bare.exec ("PRAGMA wal_checkpoint(PASSIVE)");
-        });
+    return copyTablesMs (bare, tables);
 }
 
 /** What the library's own rules cost the same rows: the writer's rows copied again, table by
@@ -291,17 +298,7 @@ double copyUnderRulesMs (const juce::File& libraryFile, const juce::File& file, 
         if (row[0] == "table" && row[2].rfind ("CREATE VIRTUAL", 0) != 0)
             tables.push_back (row[1]);
     }
-    for (const auto& table : tables)
-        copy.rows ("SELECT count(*) FROM library.\"" + table + "\"");
-    return millisecondsOf (
-        [&]
-        {
-            copy.exec ("BEGIN");
-            for (const auto& table : tables)
-                copy.exec ("INSERT INTO main.\"" + table + "\" SELECT * FROM library.\"" + table + "\"");
-            copy.exec ("COMMIT");
-            copy.exec ("PRAGMA wal_checkpoint(PASSIVE)");
-        });
+    return copyTablesMs (copy, tables);
 }
 
 RuleCosts ruleCostsMs (const juce::File& libraryFile, const juce::File& file)

@@ -168,8 +168,7 @@ juce::String writeMarkers (ImportWriter& writer, ImportStatements&)
             .bindKeptOptionalString (marker.color)
             .bindKeptOptionalString (marker.comment);
     };
-    return writeRowsInSmallGroups (writer.connection, "INSERT INTO markers (project_id, position, time, name, color, comment)",
-                                   6, markers.size(), bindMarker);
+    return writeRowsInSmallGroups (writer.connection, markersInsertHead, 6, markers.size(), bindMarker);
 }
 
 // The rows bind the model's and the packets' texts without SQLite's copy
@@ -543,13 +542,7 @@ juce::String writeClipAnalysisRows (ImportWriter& writer)
 
         bindValueOrReason (row, analysis.keyFits);
     };
-    if (auto error = writeRowsInSmallGroups (writer.connection,
-                                             "INSERT INTO clip_analysis (clip_id, note_count, note_count_reason, "
-                                             "pitch_low, pitch_high, pitch_reason, key, key_reason, fingerprint, "
-                                             "fingerprint_reason, used_ticks, used_reason, used_notes, "
-                                             "used_notes_reason, used_expressions, used_expressions_reason, "
-                                             "key_fits, key_fits_reason)",
-                                             18, clipIds.size(), bindAnalysis);
+    if (auto error = writeRowsInSmallGroups (writer.connection, clipAnalysisInsertHead, 18, clipIds.size(), bindAnalysis);
         error.isNotEmpty())
         return error;
 
@@ -563,10 +556,7 @@ juce::String writeClipAnalysisRows (ImportWriter& writer)
         else
             row.bindNull().bindNull().bindNull().bindKeptString (analysis.similarity.reason);
     };
-    return writeRowsInSmallGroups (writer.connection,
-                                   "INSERT INTO clip_similarity_features (clip_id, melody, rhythm, chord, "
-                                   "similarity_reason)",
-                                   5, clipIds.size(), bindSimilarity);
+    return writeRowsInSmallGroups (writer.connection, clipSimilarityInsertHead, 5, clipIds.size(), bindSimilarity);
 }
 
 juce::String writeSampleRefs (ImportWriter& writer, ImportStatements& statements)
