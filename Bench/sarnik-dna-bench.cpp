@@ -99,7 +99,7 @@ Library& library()
 void bareStatements (SarnikDatabase& db)
 {
     static const char* const statements[] = {
-        "SELECT id,project_id FROM clips INDEXED BY idx_clips_project",
+        "SELECT id,project_id FROM clips",
         "SELECT clip_id,note_count FROM clip_analysis INDEXED BY idx_clip_analysis_note_count",
         "SELECT clip_id,used_ticks FROM clip_analysis INDEXED BY idx_clip_analysis_used_ticks",
         "SELECT project_id,COUNT(*) FROM tracks WHERE content_type LIKE '%notes%' OR content_type LIKE '%audio%' GROUP BY project_id",

@@ -13,8 +13,10 @@
 // - the floor: the rows the writer left in its library written again by bare
 //   SQLite, table by table into tables without keys, indexes, constraints or
 //   triggers, in one transaction, on a connection of the same pragmas.
-// Beside them, what each project writes: rows by table, index entries, the
-// full-text rows, and the library's bytes per project with its largest parts.
+// Beside them, what the library's rules cost those rows (foreign keys, CHECKs,
+// indexes, triggers, each left out once), and what each project writes: rows by
+// table, index entries, the full-text rows, and the library's bytes per project
+// with its largest parts.
 //
 // The project count may be given as the argument. The data folder is
 // SARNIK_DATA_DIR when set, else a temporary folder.
@@ -23,6 +25,7 @@
 #include "BenchLibrary.h"
 #include "BenchLiveSet.h"
 
+#include "Core/Database/FtsTokenizers.h"
 #include "Core/Platform/SarnikLog.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
@@ -224,6 +227,24 @@ std::vector<std::string> rowTables (Plain& library)
     return names;
 }
 
+/** The rows of the attached library's tables inserted into the same tables of the connection's
+    own file, in one transaction and with its checkpoint; ms. */
+double copyTablesMs (Plain& target, const std::vector<std::string>& tables)
+{
+    // Read once, so that the copy reads from the cache as the writer had its rows in memory.
+    for (const auto& table : tables)
+        target.rows ("SELECT count(*) FROM library.\"" + table + "\"");
+    return millisecondsOf (
+        [&]
+        {
+            target.exec ("BEGIN");
+            for (const auto& table : tables)
+                target.exec ("INSERT INTO main.\"" + table + "\" SELECT * FROM library.\"" + table + "\"");
+            target.exec ("COMMIT");
+            target.exec ("PRAGMA wal_checkpoint(PASSIVE)");
+        });
+}
+
 /** The floor: the library's rows written again into bare tables of a fresh file; ms. */
 double bareCopyMs (const juce::File& libraryFile, const juce::File& bareFile)
 {
@@ -236,18 +257,63 @@ double bareCopyMs (const juce::File& libraryFile, const juce::File& bareFile)
         tables.push_back (row[0]);
     for (const auto& table : tables)
         bare.exec ("CREATE TABLE main.\"" + table + "\" AS SELECT * FROM library.\"" + table + "\" WHERE 0");
-    // Read once, so that the copy reads from the cache as the writer had its rows in memory.
-    for (const auto& table : tables)
-        bare.rows ("SELECT count(*) FROM library.\"" + table + "\"");
-    return millisecondsOf (
-        [&]
-        {
-            bare.exec ("BEGIN");
-            for (const auto& table : tables)
-                bare.exec ("INSERT INTO main.\"" + table + "\" SELECT * FROM library.\"" + table + "\"");
-            bare.exec ("COMMIT");
-            bare.exec ("PRAGMA wal_checkpoint(PASSIVE)");
-        });
+    return copyTablesMs (bare, tables);
+}
+
+/** What the library's own rules cost the same rows: the writer's rows copied again, table by
+    table in one transaction, into a fresh file of the library's tables, indexes, triggers,
+    foreign keys and CHECKs: once with the search tables and their full-text indexes, then
+    without them once with all rules and once without each kind; ms. */
+struct RuleCosts
+{
+    double withSearch = 0.0, all = 0.0, withoutForeignKeys = 0.0, withoutChecks = 0.0, withoutIndexes = 0.0, withoutTriggers = 0.0,
+           withoutAny = 0.0;
+};
+
+double copyUnderRulesMs (const juce::File& libraryFile, const juce::File& file, bool foreignKeys, bool checks,
+                         bool indexes, bool triggers, bool search = false)
+{
+    for (const auto* suffix : { "", "-wal", "-shm" })
+        juce::File (file.getFullPathName() + suffix).deleteFile();
+    Plain copy (file);
+    copy.exec ("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536");
+    copy.exec (std::string ("PRAGMA foreign_keys=") + (foreignKeys ? "ON" : "OFF"));
+    copy.exec (std::string ("PRAGMA ignore_check_constraints=") + (checks ? "OFF" : "ON"));
+    if (search && sarnik::registerFtsTokenizers (copy.db).isNotEmpty())
+        fail ("the full-text tokenizers did not register");
+    copy.exec ("ATTACH '" + libraryFile.getFullPathName().replace ("'", "''").toStdString() + "' AS library");
+    std::vector<std::string> tables;
+    // In the order of creation, so that a table's parents come before it. The full-text
+    // tables make their own shadow tables, which the triggers of search_documents fill.
+    const std::string searchTables = search ? "AND NOT (type = 'table' AND name LIKE 'search_fts%' AND sql NOT LIKE "
+                                              "'CREATE VIRTUAL%') "
+                                            : "AND tbl_name NOT LIKE 'search%' AND sql NOT LIKE 'CREATE VIRTUAL%' ";
+    for (const auto& row : copy.rows ("SELECT type, name, sql FROM library.sqlite_master WHERE sql IS NOT NULL "
+                                      + searchTables + "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"))
+    {
+        if ((row[0] == "index" && ! indexes) || (row[0] == "trigger" && ! triggers)
+            || (! search && row[0] == "trigger" && row[2].find ("search_") != std::string::npos))
+            continue;
+        copy.exec (row[2]);
+        if (row[0] == "table" && row[2].rfind ("CREATE VIRTUAL", 0) != 0)
+            tables.push_back (row[1]);
+    }
+    return copyTablesMs (copy, tables);
+}
+
+RuleCosts ruleCostsMs (const juce::File& libraryFile, const juce::File& file)
+{
+    RuleCosts costs;
+    costs.withSearch = copyUnderRulesMs (libraryFile, file, true, true, true, true, true);
+    costs.all = copyUnderRulesMs (libraryFile, file, true, true, true, true);
+    costs.withoutForeignKeys = copyUnderRulesMs (libraryFile, file, false, true, true, true);
+    costs.withoutChecks = copyUnderRulesMs (libraryFile, file, true, false, true, true);
+    costs.withoutIndexes = copyUnderRulesMs (libraryFile, file, true, true, false, true);
+    costs.withoutTriggers = copyUnderRulesMs (libraryFile, file, true, true, true, false);
+    costs.withoutAny = copyUnderRulesMs (libraryFile, file, false, false, false, false);
+    for (const auto* suffix : { "", "-wal", "-shm" })
+        juce::File (file.getFullPathName() + suffix).deleteFile();
+    return costs;
 }
 
 /** Rows, index entries and bytes per project, read from the writer's library. */
@@ -330,6 +396,12 @@ int main (int argc, char* argv[])
                      writer, 1000.0 * count / writer, 100.0 * writer / update);
         std::printf ("  floor       %8.0f ms  the same rows by bare SQLite into bare tables; writer alone %.1f times it\n",
                      floor, writer / floor);
+        const auto rules = ruleCostsMs (libraryFile, scratch.folder.getChildFile ("rules.db"));
+        std::printf ("  the same rows into the library's own schema: %.0f ms, the search tables and their full-text "
+                     "indexes among them\n  the same without the search tables: %.0f ms with every rule; without foreign "
+                     "keys %.0f, CHECKs %.0f, indexes %.0f, triggers %.0f; without any %.0f\n",
+                     rules.withSearch, rules.all, rules.withoutForeignKeys, rules.withoutChecks, rules.withoutIndexes,
+                     rules.withoutTriggers, rules.withoutAny);
         if (run == 2)
             printWhatEachProjectWrites (libraryFile, count);
         bareFile.deleteFile();

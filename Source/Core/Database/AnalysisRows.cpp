@@ -165,31 +165,39 @@ juce::String writeProjectAnalysis (SarnikDatabase& connection, const Project& pr
 
 juce::String writeLabels (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
 {
-    const auto labelledClips = std::min (project.clipAnalyses.size(), ids.outerClipIds.size());
+    struct LabelRow
+    {
+        juce::int64 id;
+        const RoleLabel* label;
+    };
+    const auto write = [&] (const char* head, const std::vector<LabelRow>& rows)
+    {
+        const auto bindLabel = [&] (RowWriter& row, std::size_t index)
+        {
+            const auto& [id, label] = rows[index];
+            row.bindInt (id).bindKeptString (label->label).bindKeptString (label->source);
+        };
+        return writeRowsInSmallGroups (connection, head, 3, rows.size(), bindLabel);
+    };
 
-    RowWriter clipLabels (connection, "INSERT INTO clip_labels (clip_id, label, source) VALUES (?1,?2,?3)");
+    const auto labelledClips = std::min (project.clipAnalyses.size(), ids.outerClipIds.size());
+    std::vector<LabelRow> rows;
     for (std::size_t i = 0; i < labelledClips; ++i)
     {
         const auto& labels = project.clipAnalyses[i].labels;
-        if (!labels.ok)
-            continue;
-        for (const auto& label : labels.items)
-            if (!clipLabels.bindInt (ids.outerClipIds[i]).bindString (label.label).bindString (label.source).run())
-                return clipLabels.firstError;
+        if (labels.ok)
+            for (const auto& label : labels.items)
+                rows.push_back ({ ids.outerClipIds[i], &label });
     }
+    if (auto error = write ("INSERT INTO clip_labels (clip_id, label, source)", rows); error.isNotEmpty())
+        return error;
 
-    RowWriter sampleLabels (connection,
-                            "INSERT INTO sample_labels (sample_id, label, source) VALUES (?1,?2,?3)");
+    rows.clear();
     for (const auto& record : project.sampleAnalyses)
-    {
-        const auto sample = ids.sampleIds.find (record.path);
-        if (sample == ids.sampleIds.end())
-            continue;
-        for (const auto& label : record.labels)
-            if (!sampleLabels.bindInt (sample->second).bindString (label.label).bindString (label.source).run())
-                return sampleLabels.firstError;
-    }
-    return {};
+        if (const auto sample = ids.sampleIds.find (record.path); sample != ids.sampleIds.end())
+            for (const auto& label : record.labels)
+                rows.push_back ({ sample->second, &label });
+    return write ("INSERT INTO sample_labels (sample_id, label, source)", rows);
 }
 
 juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
@@ -214,22 +222,13 @@ juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& proje
         }
     }
 
-    // Some fifty rows a project: in groups of sixteen, the rest of four, then one by one.
-    const auto bindCalc = [&] (std::size_t offset)
+    const auto bindCalc = [&] (RowWriter& row, std::size_t index)
     {
-        return [&, offset] (RowWriter& row, std::size_t index)
-        {
-            const auto& [name, version] = rows[offset + index];
-            row.bindInt (ids.projectId).bindString (*name).bindInt (version).bindInt (ids.importedAt);
-        };
+        const auto& [name, version] = rows[index];
+        row.bindInt (ids.projectId).bindString (*name).bindInt (version).bindInt (ids.importedAt);
     };
-    const std::string head = "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at)";
-    const auto inSixteens = rows.size() - rows.size() % 16;
-    RowGroupWriter sixteens (connection, head, 4, 16);
-    if (! sixteens.write (inSixteens, bindCalc (0)))
-        return sixteens.firstError();
-    RowGroupWriter rest (connection, head, 4, 4);
-    return rest.write (rows.size() - inSixteens, bindCalc (inSixteens)) ? juce::String() : rest.firstError();
+    return writeRowsInSmallGroups (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at)",
+                                   4, rows.size(), bindCalc);
 }
 } // namespace
 

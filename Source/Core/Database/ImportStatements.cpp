@@ -30,8 +30,6 @@ ImportStatements::ImportStatements (SarnikDatabase& connection, int pointRowsPer
                     pointRowsPerStatement),
       samples (connection, "INSERT INTO samples (project_id, path, external, file_name, sample_key, sample_folder, "
                            "folder_match, choice_id, archive) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"),
-      markers (connection,
-               "INSERT INTO markers (project_id, position, time, name, color, comment) VALUES (?1,?2,?3,?4,?5,?6)"),
       tempoChanges (connection,
                     "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, numerator, "
                     "denominator, origin)",
@@ -40,14 +38,7 @@ ImportStatements::ImportStatements (SarnikDatabase& connection, int pointRowsPer
                                "hint) VALUES (?1,?2,?3,?4,?5,?6)"),
       sampleRefs (connection, "INSERT INTO sample_refs (project_id, sample_id, state, original_path, resolved_path, "
                               "evidence, original_size, search_size, original_crc, search_crc, last_modified, "
-                              "project_root) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)"),
-      clipAnalysis (connection, "INSERT INTO clip_analysis (clip_id, note_count, note_count_reason, pitch_low, "
-                                "pitch_high, pitch_reason, key, key_reason, fingerprint, fingerprint_reason, "
-                                "used_ticks, used_reason, used_notes, used_notes_reason, used_expressions, "
-                                "used_expressions_reason, key_fits, key_fits_reason) "
-                                "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18)"),
-      clipSimilarity (connection, "INSERT INTO clip_similarity_features (clip_id, melody, rhythm, chord, "
-                                  "similarity_reason) VALUES (?1,?2,?3,?4,?5)")
+                              "project_root) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)")
 {
 }
 

@@ -28,15 +28,22 @@ struct ImportStatements
     RowWriter contents;
     RowGroupWriter contentWarps;
     RowWriter samples;
-    RowWriter markers;
     RowGroupWriter tempoChanges;
     RowWriter notCaptured;
     RowWriter sampleRefs;
-    RowWriter clipAnalysis;
-    RowWriter clipSimilarity;
 
     JUCE_DECLARE_NON_COPYABLE (ImportStatements)
 };
+
+/** The INSERTs up to their VALUES of the tables whose rows the import writer
+    stores in small groups (writeRowsInSmallGroups). */
+inline constexpr const char* markersInsertHead = "INSERT INTO markers (project_id, position, time, name, color, comment)";
+inline constexpr const char* clipAnalysisInsertHead =
+    "INSERT INTO clip_analysis (clip_id, note_count, note_count_reason, pitch_low, pitch_high, pitch_reason, key, "
+    "key_reason, fingerprint, fingerprint_reason, used_ticks, used_reason, used_notes, used_notes_reason, "
+    "used_expressions, used_expressions_reason, key_fits, key_fits_reason)";
+inline constexpr const char* clipSimilarityInsertHead =
+    "INSERT INTO clip_similarity_features (clip_id, melody, rhythm, chord, similarity_reason)";
 
 std::unique_ptr<ImportStatements> prepareImportStatements (SarnikDatabase& connection, int pointRowsPerStatement);
 

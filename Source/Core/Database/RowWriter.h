@@ -112,6 +112,25 @@ private:
     JUCE_DECLARE_NON_COPYABLE (RowGroupWriter)
 };
 
+/** Writes the `count` rows of a table that gets some tens a project: whole
+    groups of sixteen rows, then of four, then one by one, each group through
+    one INSERT; the rows are those of the one-row INSERT run row by row. A
+    statement run per row costs more than the row, most of all on a table with
+    triggers. bindRow (row, index) binds row `index`; empty on success, else
+    the first error. */
+template <typename BindRow>
+juce::String writeRowsInSmallGroups (SarnikDatabase& database, const std::string& head, int columns, std::size_t count,
+                                     BindRow&& bindRow)
+{
+    const auto inSixteens = count - count % 16;
+    RowGroupWriter sixteens (database, head, columns, 16);
+    if (! sixteens.write (inSixteens, bindRow))
+        return sixteens.firstError();
+    RowGroupWriter rest (database, head, columns, 4);
+    const auto bindRest = [&] (RowWriter& row, std::size_t index) { bindRow (row, inSixteens + index); };
+    return rest.write (count - inSixteens, bindRest) ? juce::String() : rest.firstError();
+}
+
 /** The column's text up to its first zero byte; NULL gives the empty text. */
 juce::String columnText (sqlite3_stmt* stmt, int column);
 /** The column's full bytes; none for NULL. */

@@ -60,8 +60,6 @@ const std::vector<std::string>& expectedIndexes()
         "idx_projects_title",
         "idx_projects_imported",
         "idx_projects_path",
-        "idx_tracks_project",
-        "idx_clips_project",
         "idx_clips_name",
         "idx_clips_track_index",
         "idx_clips_scene",

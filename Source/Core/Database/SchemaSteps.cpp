@@ -871,6 +871,14 @@ ALTER TABLE project_tempo_changes_27 RENAME TO project_tempo_changes;
 )" + insertDeleteOnly ("project_tempo_changes") + "ANALYZE project_calcs;\nANALYZE project_tempo_changes;\n";
 }
 
+std::string step27()
+{
+    // Each kept a second copy of a key the table's own unique constraint already
+    // indexes: tracks (project_id, position), clips (project_id, id).
+    return "DROP INDEX IF EXISTS idx_tracks_project;\n"
+           "DROP INDEX IF EXISTS idx_clips_project;\n";
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -905,6 +913,7 @@ std::vector<std::vector<std::string>> buildSteps()
     steps.push_back ({rebuildInstrumentSamples (25, deviceKinds (12))});
     steps.push_back ({step25()});
     steps.push_back ({step26()});
+    steps.push_back ({step27()});
     return steps;
 }
 } // namespace

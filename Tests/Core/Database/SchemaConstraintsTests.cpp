@@ -121,7 +121,7 @@ TEST (SchemaLists, haveTheirSizesAndNoDuplicates)
 {
     using namespace sarnik::schema;
     EXPECT_EQ (expectedTables().size(), 41u);
-    EXPECT_EQ (expectedIndexes().size(), 39u);
+    EXPECT_EQ (expectedIndexes().size(), 37u);
     EXPECT_EQ (expectedTriggers().size(), 30u);
     EXPECT_EQ (expectedColumns().size(), 32u);
     EXPECT_EQ (columnProvenance().size(), 26u);
@@ -129,7 +129,7 @@ TEST (SchemaLists, haveTheirSizesAndNoDuplicates)
     std::set<std::string> names (expectedTables().begin(), expectedTables().end());
     names.insert (expectedIndexes().begin(), expectedIndexes().end());
     names.insert (expectedTriggers().begin(), expectedTriggers().end());
-    EXPECT_EQ (names.size(), 41u + 39u + 30u);
+    EXPECT_EQ (names.size(), 41u + 37u + 30u);
     EXPECT_EQ (std::set (expectedColumns().begin(), expectedColumns().end()).size(), 32u);
 
     EXPECT_EQ (expectedTables().front(), "projects");
@@ -199,6 +199,46 @@ TEST (SchemaSteps, buildExactlyTheExpectedTablesIndexesAndTriggers)
     EXPECT_EQ (file.exec ("PRAGMA foreign_key_check"), "");
     EXPECT_TRUE (file.rows ("PRAGMA foreign_key_check").empty());
     EXPECT_EQ (file.text ("PRAGMA integrity_check"), "ok");
+}
+
+TEST (SchemaSteps, noIndexRepeatsTheLeadingColumnsOfAnotherIndexOfItsTable)
+{
+    // Such an index answers no lookup the other cannot, and every row written pays for both.
+    SchemaFile file;
+    ASSERT_EQ (file.openError, "");
+    ASSERT_EQ (file.raiseTo (currentSchemaVersion), "");
+
+    struct Index
+    {
+        std::string name;
+        bool unique = false, partial = false;
+        std::vector<std::string> columns;
+    };
+    const auto split = [] (const std::string& row)
+    {
+        std::vector<std::string> parts (1);
+        for (const char c : row)
+            c == '|' ? (void) parts.emplace_back() : parts.back().push_back (c);
+        return parts;
+    };
+    for (const auto& table : file.objects ("table"))
+    {
+        std::vector<Index> indexes;
+        for (const auto& row : file.rows ("SELECT name, \"unique\", partial FROM pragma_index_list('" + table + "')"))
+        {
+            const auto parts = split (row);
+            Index index { parts[0], parts[1] == "1", parts[2] == "1", {} };
+            for (const auto& column : file.rows ("SELECT name FROM pragma_index_info('" + index.name + "') ORDER BY seqno"))
+                index.columns.push_back (column);
+            indexes.push_back (index);
+        }
+        for (const auto& index : indexes)
+            for (const auto& other : indexes)
+                if (&index != &other && ! index.unique && ! index.partial && ! other.partial
+                    && other.columns.size() >= index.columns.size()
+                    && std::equal (index.columns.begin(), index.columns.end(), other.columns.begin()))
+                    ADD_FAILURE() << table << ": " << index.name << " repeats the leading columns of " << other.name;
+    }
 }
 
 TEST (SchemaSteps, columnsAddedAfterTheirTableAreTheExpectedColumnsAndStandAtTheEnd)

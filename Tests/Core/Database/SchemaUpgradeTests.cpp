@@ -2,7 +2,9 @@
 // one backup copy before the first step, whole steps only.
 
 #include "Core/Database/LibraryFiles.h"
+#include "Core/Database/Queries/DnaLibraryReads.h"
 #include "Core/Database/Queries/TempoChangeReads.h"
+#include "Core/Database/SchemaTestFile.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +342,43 @@ TEST (SchemaUpgrade, tempoChangesAndCalculationsOfALibraryWithRowIdTablesAreKept
     ASSERT_TRUE (writer.exec ("DELETE FROM projects WHERE id = 1")) << writer.lastError();
     EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_tempo_changes"), 1);
     EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_calcs"), 1);
+}
+
+TEST (SchemaUpgrade, tracksAndClipsOfALibraryWithRepeatedIndexesAreKeptAndReadByProject)
+{
+    // Version 27 kept tracks (project_id, position) and clips (project_id) in
+    // indexes of their own beside the unique keys that begin with the same columns.
+    using namespace sarnik::test::rows;
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 27), juce::String());
+    {
+        DirectConnection direct (file);
+        ASSERT_TRUE (direct.ok()) << direct.error;
+        const auto sql = project (1) + project (2) + track (1, 1, 1) + track (2, 1, 0) + track (3, 2, 0)
+                         + arrangementClip (1, 1, 1, 0, "notes:a") + arrangementClip (2, 2, 3, 0, "notes:b")
+                         + innerClip (3, 1, 1, 1) + arrangementClip (4, 1, 2, 0, "notes:c");
+        ASSERT_TRUE (direct.db.exec (sql.c_str())) << direct.db.lastError();
+    }
+
+    SarnikDatabase writer;
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> clips;
+    ASSERT_EQ (sarnik::queryDnaClipProjects (writer, [&] (std::int64_t clip, std::int64_t projectId)
+                                             { clips.emplace_back (clip, projectId); }),
+               juce::String());
+    std::sort (clips.begin(), clips.end());
+    EXPECT_EQ (clips, (std::vector<std::pair<std::int64_t, std::int64_t>> { { 1, 1 }, { 2, 2 }, { 3, 1 }, { 4, 1 } }));
+    EXPECT_EQ (queryText (writer, "SELECT group_concat(name, ',') FROM (SELECT name FROM tracks WHERE project_id = 1"
+                                  " ORDER BY position)"),
+               juce::String ("Track 2,Track 1"));
+
+    // A project still takes its tracks and clips with it.
+    ASSERT_TRUE (writer.exec ("DELETE FROM projects WHERE id = 1")) << writer.lastError();
+    EXPECT_EQ (queryText (writer, "SELECT group_concat(id, ',') FROM tracks"), juce::String ("3"));
+    EXPECT_EQ (queryText (writer, "SELECT group_concat(id, ',') FROM clips"), juce::String ("2"));
 }
 
 TEST (SchemaUpgrade, failingStepIsRolledBackWholeAndEarlierStepsStay)

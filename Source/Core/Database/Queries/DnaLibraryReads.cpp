@@ -21,7 +21,7 @@ juce::String clipValues (SarnikDatabase& db, const char* sql,
 
 juce::String queryDnaClipProjects (SarnikDatabase& db, const std::function<void (std::int64_t, std::int64_t)>& eachRow)
 {
-    QueryRows rows (db, "SELECT id,project_id FROM clips INDEXED BY idx_clips_project");
+    QueryRows rows (db, "SELECT id,project_id FROM clips");
     while (rows.next())
         eachRow (rows.int64 (0), rows.int64 (1));
     return rows.error();

@@ -155,11 +155,10 @@ juce::String writeScenes (ImportWriter& writer, ImportStatements& statements)
     return {};
 }
 
-juce::String writeMarkers (ImportWriter& writer, ImportStatements& statements)
+juce::String writeMarkers (ImportWriter& writer, ImportStatements&)
 {
-    auto& row = statements.markers;
     const auto& markers = writer.project.markers;
-    for (std::size_t index = 0; index < markers.size(); ++index)
+    const auto bindMarker = [&] (RowWriter& row, std::size_t index)
     {
         const auto& marker = markers[index];
         row.bindInt (writer.projectId)
@@ -168,10 +167,8 @@ juce::String writeMarkers (ImportWriter& writer, ImportStatements& statements)
             .bindKeptOptionalString (marker.name)
             .bindKeptOptionalString (marker.color)
             .bindKeptOptionalString (marker.comment);
-        if (!row.run())
-            return row.firstError;
-    }
-    return {};
+    };
+    return writeRowsInSmallGroups (writer.connection, markersInsertHead, 6, markers.size(), bindMarker);
 }
 
 // The rows bind the model's and the packets' texts without SQLite's copy
@@ -268,6 +265,8 @@ juce::String writeProjectModel (ImportWriter& writer)
     if (writer.analysisRowsUsed != rows)
         return "Zu viele Analysezeilen: " + decimal (rows) + " fuer " + decimal (writer.analysisRowsUsed) +
                " aeussere Clips";
+    if (auto error = writeClipAnalysisRows (writer); error.isNotEmpty())
+        return error;
 
     if (auto error = writeInstrumentSamples (writer, st.samples); error.isNotEmpty())
         return error;
@@ -490,7 +489,7 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
     return {};
 }
 
-juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& statements, juce::int64 clipRowId)
+juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements&, juce::int64 clipRowId)
 {
     const auto& rows = writer.project.clipAnalyses;
     if (rows.empty())
@@ -499,48 +498,65 @@ juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& state
         return "Zu wenige Analysezeilen: " + decimal (rows.size()) + " fuer mehr aeussere Clips";
 
     const auto index = writer.analysisRowsUsed++;
-    const auto& analysis = rows[index];
-    AnalysisPacks own;
-    const auto& packs =
-        writer.encoded != nullptr ? writer.encoded->analyses[index] : (own = encodeAnalysisPacks (analysis));
-    if (packs.error.isNotEmpty())
-        return packs.error;
+    writer.analysisClipIds.push_back (clipRowId);
+    if (writer.encoded == nullptr)
+        writer.ownAnalysisPacks.push_back (encodeAnalysisPacks (rows[index]));
+    return analysisPacksOf (writer, index).error;
+}
 
-    auto& row = statements.clipAnalysis;
-    row.bindInt (clipRowId);
-    bindValueOrReason (row, analysis.noteCount);
+const AnalysisPacks& analysisPacksOf (const ImportWriter& writer, std::size_t index)
+{
+    return writer.encoded != nullptr ? writer.encoded->analyses[index] : writer.ownAnalysisPacks[index];
+}
 
-    if (analysis.pitchLow.known && analysis.pitchHigh.known)
-        row.bindInt (analysis.pitchLow.value).bindInt (analysis.pitchHigh.value).bindNull();
-    else
-        row.bindNull().bindNull().bindKeptString (analysis.pitchLow.known ? analysis.pitchHigh.reason
-                                                                          : analysis.pitchLow.reason);
+juce::String writeClipAnalysisRows (ImportWriter& writer)
+{
+    const auto& rows = writer.project.clipAnalyses;
+    const auto& clipIds = writer.analysisClipIds;
+    const auto bindAnalysis = [&] (RowWriter& row, std::size_t index)
+    {
+        const auto& analysis = rows[index];
+        const auto& packs = analysisPacksOf (writer, index);
+        row.bindInt (clipIds[index]);
+        bindValueOrReason (row, analysis.noteCount);
 
-    bindValueOrReason (row, analysis.key);
-    bindValueOrReason (row, analysis.fingerprint);
-    bindValueOrReason (row, analysis.usedTicks);
+        if (analysis.pitchLow.known && analysis.pitchHigh.known)
+            row.bindInt (analysis.pitchLow.value).bindInt (analysis.pitchHigh.value).bindNull();
+        else
+            row.bindNull().bindNull().bindKeptString (analysis.pitchLow.known ? analysis.pitchHigh.reason
+                                                                              : analysis.pitchLow.reason);
 
-    if (analysis.usedNotes.ok)
-        row.bindBlob (packs.usedNotes).bindNull();
-    else
-        row.bindNull().bindKeptString (analysis.usedNotes.reason);
+        bindValueOrReason (row, analysis.key);
+        bindValueOrReason (row, analysis.fingerprint);
+        bindValueOrReason (row, analysis.usedTicks);
 
-    if (analysis.usedExpressions.known)
-        row.bindBlob (packs.usedExpressions).bindNull();
-    else
-        row.bindNull().bindKeptString (analysis.usedExpressions.reason);
+        if (analysis.usedNotes.ok)
+            row.bindBlob (packs.usedNotes).bindNull();
+        else
+            row.bindNull().bindKeptString (analysis.usedNotes.reason);
 
-    bindValueOrReason (row, analysis.keyFits);
-    if (!row.run())
-        return row.firstError;
+        if (analysis.usedExpressions.known)
+            row.bindBlob (packs.usedExpressions).bindNull();
+        else
+            row.bindNull().bindKeptString (analysis.usedExpressions.reason);
 
-    auto& similarity = statements.clipSimilarity;
-    similarity.bindInt (clipRowId);
-    if (analysis.similarity.known)
-        similarity.bindKeptString (packs.melody).bindKeptString (packs.rhythm).bindKeptString (packs.chord).bindNull();
-    else
-        similarity.bindNull().bindNull().bindNull().bindKeptString (analysis.similarity.reason);
-    return similarity.run() ? juce::String() : similarity.firstError;
+        bindValueOrReason (row, analysis.keyFits);
+    };
+    if (auto error = writeRowsInSmallGroups (writer.connection, clipAnalysisInsertHead, 18, clipIds.size(), bindAnalysis);
+        error.isNotEmpty())
+        return error;
+
+    const auto bindSimilarity = [&] (RowWriter& row, std::size_t index)
+    {
+        const auto& analysis = rows[index];
+        const auto& packs = analysisPacksOf (writer, index);
+        row.bindInt (clipIds[index]);
+        if (analysis.similarity.known)
+            row.bindKeptString (packs.melody).bindKeptString (packs.rhythm).bindKeptString (packs.chord).bindNull();
+        else
+            row.bindNull().bindNull().bindNull().bindKeptString (analysis.similarity.reason);
+    };
+    return writeRowsInSmallGroups (writer.connection, clipSimilarityInsertHead, 5, clipIds.size(), bindSimilarity);
 }
 
 juce::String writeSampleRefs (ImportWriter& writer, ImportStatements& statements)

@@ -59,6 +59,10 @@ struct ImportWriter
     std::vector<std::string> embeddedSamplePaths;
     /** Clip analysis rows of the project consumed so far. */
     std::size_t analysisRowsUsed = 0;
+    /** The outer clip of each consumed analysis row, and the row's packets when the
+        store makes them itself; the rows are written after the clips, in groups. */
+    std::vector<juce::int64> analysisClipIds;
+    std::vector<AnalysisPacks> ownAnalysisPacks;
     /** Row ids of the outer clips in writing order. */
     std::vector<juce::int64> outerClipIds;
     /** The packets, texts and hashes done before the store, fitting the project
@@ -109,8 +113,16 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
                                 juce::int64 clipRowId);
 
 /** Pairs the next unused clip analysis row of the project with the outer
-    clip; writes nothing when the project has no analysis rows at all. */
+    clip and makes its packets, whose failure ends the store here; takes
+    nothing when the project has no analysis rows at all. */
 juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& statements, juce::int64 clipRowId);
+
+/** The packets of the index-th analysis row taken. */
+const AnalysisPacks& analysisPacksOf (const ImportWriter& writer, std::size_t index);
+
+/** Writes the clip_analysis and clip_similarity_features rows of every analysis
+    row taken, in the order taken. */
+juce::String writeClipAnalysisRows (ImportWriter& writer);
 
 juce::String writeSampleRefs (ImportWriter& writer, ImportStatements& statements);
 

@@ -317,6 +317,60 @@ TEST_F (ImportWriterTest, pointRowsWrittenInGroupsAreTheRowsWrittenOneByOne)
         EXPECT_TRUE (rowsStoredInGroupsOf (project, perStatement) == oneByOne) << perStatement << " per statement";
 }
 
+TEST_F (ImportWriterTest, markersLabelsAndAnalysisRowsWrittenInGroupsKeepEveryRowInItsOrder)
+{
+    // Groups of sixteen, then of four, then single rows: each count meets another mix of them.
+    for (const int count : {1, 4, 5, 16, 21, 39})
+    {
+        SCOPED_TRACE (count);
+        StoreLibrary fresh;
+        auto project = smallProject ("/a.dawproject");
+        // Outer clips beyond the first two, each with an analysis row of its own.
+        std::string noteCounts = "nicht gerechnet|nicht gerechnet", features = "nicht gerechnet|nicht gerechnet";
+        for (int i = 0; i < count; ++i)
+        {
+            project.clips.push_back (notesClip ("t1", "m" + std::to_string (i), std::to_string (4 + i), {note ("0", "60")}));
+            auto& analysis = project.clipAnalyses.emplace_back();
+            analysis.noteCount = KnownInteger::of (100 + i, ValueOrigin::computed);
+            analysis.similarity = KnownClipFeatures::of ({{i, -1}, {0.5f}, {i % 12}}, ValueOrigin::computed);
+            noteCounts += "|" + std::to_string (100 + i);
+            features += "|" + std::to_string (i) + ",-1/0.5/" + std::to_string (i % 12);
+        }
+        std::string markers, clipLabels;
+        std::vector<RoleLabel> labels;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto n = std::to_string (i);
+            project.markers.push_back ({n + ".5", "Teil " + n, i % 2 == 0 ? OptionalText ("#ff0000") : OptionalText(),
+                                        i % 3 == 0 ? OptionalText ("Notiz " + n) : OptionalText()});
+            markers += (i > 0 ? "|" : "") + n + ":" + n + ".5:Teil " + n + (i % 2 == 0 ? ":#ff0000" : ":-")
+                       + (i % 3 == 0 ? ":Notiz " + n : ":-");
+            labels.push_back ({"rolle " + n, i % 2 == 0 ? "notes" : "clip_name"});
+        }
+        project.clipAnalyses[1].labels = ListOutcome<RoleLabel>::of (labels, ValueOrigin::computed);
+        for (const auto& label : labels)
+            clipLabels += (clipLabels.empty() ? "" : "|") + label.label + ":" + label.source;
+
+        fresh.store (project);
+
+        EXPECT_EQ (fresh.column ("SELECT position || ':' || time || ':' || name || ':' || ifnull(color, '-') || ':' "
+                                 "|| ifnull(comment, '-') FROM markers ORDER BY id"),
+                   markers);
+        EXPECT_EQ (fresh.column ("SELECT count(DISTINCT id) = count(*) AND min(position) = 0 FROM markers"), "1");
+        EXPECT_EQ (fresh.column ("SELECT l.label || ':' || l.source FROM clip_labels l JOIN clips c ON c.id = l.clip_id "
+                                 "JOIN tracks t ON t.id = c.track_id WHERE t.daw_id = 't2' "
+                                 "ORDER BY CAST (substr (l.label, 7) AS INTEGER)"),
+                   clipLabels);
+        EXPECT_EQ (fresh.column ("SELECT count(*) FROM clip_labels"), std::to_string (count));
+        EXPECT_EQ (fresh.column ("SELECT ifnull(a.note_count, a.note_count_reason) FROM clip_analysis a "
+                                 "JOIN clips c ON c.id = a.clip_id ORDER BY c.id"),
+                   noteCounts);
+        EXPECT_EQ (fresh.column ("SELECT ifnull(melody || '/' || rhythm || '/' || chord, similarity_reason) FROM "
+                                 "clip_similarity_features ORDER BY clip_id"),
+                   features);
+    }
+}
+
 /** The project's rows as the writer stores them, with its packets made before the store or by it. */
 std::string rowsStored (const Project& project, const StoreEncoding* encoded)
 {
