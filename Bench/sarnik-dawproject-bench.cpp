@@ -15,7 +15,9 @@
 // the spent document, the checked trees and the read project are handed to the
 // worker pool to be freed. The read includes
 // the import analysis that readDawProject calls; the figures without it show
-// the document model's own share.
+// the document model's own share. The pages the bare parse and the load touch
+// afresh are printed beside them: whether the allocator keeps the memory of the
+// steps before or gives it back changes both times, run to run.
 
 #include "BenchFigures.h"
 
@@ -37,6 +39,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -540,8 +544,20 @@ struct RatioFigures
     double loadCheckRead = 0.0;
     double checkReadWithoutAnalysis = 0.0;
     double loadCheckReadWithoutAnalysis = 0.0;
+    /** Pages the bare parse and the load touched afresh: many when the allocator gave the
+        memory of the step before back to the system, which slows both alike. */
+    double parseFaults = 0.0;
+    double loadFaults = 0.0;
     bool measured = false;
 };
+
+/** The minor page faults of the process so far. */
+double pageFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_minflt;
+}
 
 RatioFigures ratioFigures;
 
@@ -553,13 +569,15 @@ RatioFigures ratioFigures;
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes;
+    std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes, parseFaults, loadFaults;
     std::vector<double> checkRead, loadCheckRead, checkReadWithout, loadCheckReadWithout;
     bool handOver = true;
 
     for (auto _ : state)
     {
+        const double beforeParse = pageFaults();
         const double p = millisecondsOf ([&] { benchmark::DoNotOptimize (bareParse (f.text)); });
+        const double beforeLoad = pageFaults();
 
         sarnik::XmlLoadResult loaded, loadedMetadata;
         const double l = millisecondsOf (
@@ -568,6 +586,7 @@ void ratioBench (benchmark::State& state)
                 loaded = sarnik::parseXmlText (f.text);
                 loadedMetadata = sarnik::parseXmlText (metadataXml);
             });
+        const double afterLoad = pageFaults();
 
         sarnik::DawDocumentCheck checked;
         const double c = millisecondsOf (
@@ -616,6 +635,8 @@ void ratioBench (benchmark::State& state)
         const double loadTotal = l + freeing / 2;
         const double checkTotal = c + freeing / 2;
         parse.push_back (p);
+        parseFaults.push_back (beforeLoad - beforeParse);
+        loadFaults.push_back (afterLoad - beforeLoad);
         load.push_back (loadTotal);
         check.push_back (checkTotal);
         read.push_back (r);
@@ -637,6 +658,8 @@ void ratioBench (benchmark::State& state)
          median (loadCheckRead),
          median (checkReadWithout),
          median (loadCheckReadWithout),
+         median (parseFaults),
+         median (loadFaults),
          true};
 
     state.counters["parse_ms"] = r.parse;
@@ -702,6 +725,9 @@ int main (int argc, char** argv)
                      r.readWithoutAnalysis);
         std::printf ("  (freeing the spent trees and the read project here instead of handing them over: %.1f)\n",
                      r.freeHere);
+        std::printf ("pages touched afresh: bare parse %.0f, XML load %.0f (thousands when the memory of the\n"
+                     "steps before went back to the system, which slows both)\n",
+                     r.parseFaults, r.loadFaults);
         std::printf ("multiples of the bare parse (target for load + check + read: at most 4):\n");
         std::printf ("                                  with the analysis   without it\n");
         std::printf ("  check + read                    %8.2f          %8.2f\n", r.checkRead,

@@ -2,18 +2,15 @@
 // distinct patterns, 200,000 notes and 64 audio sections, beside a floor
 // measured in the same run: the finished file's events walked bare by id and
 // length and copied one by one into a new buffer, which is written to a hidden
-// file and moved over the floor's target, as the export places its file: the
-// least any writer of the same bytes does. Target: the whole export
-// (writeFlExport, file included) within 3 times the floor.
-//
-// The target is the wrong one while the export syncs its file to the disk
-// before moving it into place (as the Live and DAWproject exports do), so
-// that a crash never leaves a cut-off project under the final name: the floor
-// leaves the sync out, and on an ordinary disk the sync of these 4.9 MB alone
-// takes two to four times the floor. A second benchmark times the same floor
-// with the same sync, against which the target of 3 holds.
+// file, synced to the disk and moved over the floor's target, as the export
+// places its file: the least any writer of the same durable file does (a file
+// not yet on the disk could be lost cut off under the final name by a crash).
+// Target: the whole export (writeFlExport, file included) within 3 times the
+// floor. Printed beside it: the same floor without the sync, and the writer
+// making the same bytes in memory alone, all timed side by side in each
+// iteration, each on a file of its own.
 
-#include "BenchRatios.h"
+#include "BenchFigures.h"
 
 #include "Core/Export/FlStudio/FlStudioExport.h"
 #include "Core/Export/FlStudio/FlWriter.h"
@@ -128,47 +125,64 @@ void writeAndMove (const std::vector<std::uint8_t>& bytes, const juce::File& tar
         std::exit (1);
 }
 
-void flExportBench (benchmark::State& state, bool syncedFloor)
+void flExportBench (benchmark::State& state)
 {
     const auto& built = timeline();
     const auto target = benchFolder().getChildFile ("large.flp");
     const auto floorTarget = benchFolder().getChildFile ("floor.flp");
+    const auto unsyncedTarget = benchFolder().getChildFile ("unsynced.flp");
     const auto reference = writeFlStudioProject (built, flTemplateSet(), 45000.0);
     if (! reference.error.empty())
         std::exit (1);
     std::uint32_t notes = 0, clips = 0;
-    const auto figures = measureSideBySide (
-        state, syncedFloor ? "walk_write_sync" : "walk_and_write", "fl_export",
-        [&] { writeAndMove (walkAndCopy (reference.bytes), floorTarget, syncedFloor); },
-        [&]
-        {
-            const auto result = writeFlExport (built, target, benchFolder());
-            if (! result.error.empty())
-                std::exit (1);
-            notes = result.notesWritten;
-            clips = result.audioClipsWritten;
-        });
+    std::vector<double> synced, unsynced, bytes, exports, ratios, unsyncedRatios;
+    for (auto _ : state)
+    {
+        const double u = millisecondsOf ([&] { writeAndMove (walkAndCopy (reference.bytes), unsyncedTarget); });
+        // Synced outside the timing: else the next sync on the disk waits for these bytes too.
+        juce::FileOutputStream (unsyncedTarget).flush();
+        const double s = millisecondsOf ([&] { writeAndMove (walkAndCopy (reference.bytes), floorTarget, true); });
+        const double b = millisecondsOf (
+            [&]
+            {
+                const auto made = writeFlStudioProject (built, flTemplateSet(), 45000.0);
+                benchmark::DoNotOptimize (made.bytes.data());
+            });
+        const double e = millisecondsOf (
+            [&]
+            {
+                const auto result = writeFlExport (built, target, benchFolder());
+                if (! result.error.empty())
+                    std::exit (1);
+                notes = result.notesWritten;
+                clips = result.audioClipsWritten;
+            });
+        state.SetIterationTime ((s + u + b + e) / 1000.0);
+        synced.push_back (s);
+        unsynced.push_back (u);
+        bytes.push_back (b);
+        exports.push_back (e);
+        ratios.push_back (e / s);
+        unsyncedRatios.push_back (e / u);
+    }
+    state.counters["walk_write_sync_ms"] = median (synced);
+    state.counters["fl_export_ms"] = median (exports);
+    state.counters["fl_export_x_walk_write_sync"] = median (ratios);
     std::printf ("\nFL Studio: %u notes, %u audio clips, %lld bytes\n", notes, clips, (long long)target.getSize());
-    if (syncedFloor)
-        printRatioFigures (figures, "FL Studio project beside parsing, writing and syncing its bytes",
-                           "walk, copy, write, sync", "writeFlExport",
-                           "FL Studio writer as a multiple of the synced floor", 3.0);
-    else
-        printRatioFigures (figures, "FL Studio project beside parsing and writing its bytes",
-                           "walk, copy, write (floor)", "writeFlExport", "FL Studio writer as a multiple of the floor",
-                           3.0);
+    std::printf ("\nFL Studio project beside parsing, writing and syncing its bytes, ms:\n");
+    std::printf ("  walk, copy, write, sync (floor)     %8.1f\n", median (synced));
+    std::printf ("  walk, copy, write, without the sync %8.1f\n", median (unsynced));
+    std::printf ("  writeFlExport                       %8.1f\n", median (exports));
+    std::printf ("  the same bytes made in memory alone%8.1f\n", median (bytes));
+    std::printf ("FL Studio writer as a multiple of the floor (target: at most 3): %.2f\n", median (ratios));
+    std::printf ("  as a multiple of the floor without the sync: %.2f\n", median (unsyncedRatios));
 }
 
-BENCHMARK_CAPTURE (flExportBench, bare, false)
-    ->Name ("FlExportBesideParseAndWrite")
-    ->Unit (benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations (9);
-BENCHMARK_CAPTURE (flExportBench, synced, true)
+BENCHMARK (flExportBench)
     ->Name ("FlExportBesideParseWriteAndSync")
     ->Unit (benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations (9);
+    ->Iterations (11);
 
 } // namespace
 

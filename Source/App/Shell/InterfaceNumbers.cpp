@@ -1,8 +1,11 @@
 #include "App/Shell/InterfaceNumbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace sarnik
 {
@@ -149,42 +152,60 @@ bool localTimeOf (std::int64_t millis, std::tm& local)
     return localtime_r (&seconds, &local) != nullptr;
 }
 
-bool placeholderAt (juce::CharPointer_UTF8 at, const char* name)
+/** The number's decimal digits behind the text. */
+void appendNumber (std::string& out, int value)
 {
-    for (; *name != 0; ++name, ++at)
-        if (*at != (juce::juce_wchar) (unsigned char) *name)
-            return false;
-    return true;
+    char digits[16];
+    const auto end = std::to_chars (digits, digits + sizeof (digits), value).ptr;
+    out.append (digits, end);
 }
 
 /** The pattern filled in one pass, so that a translated month never has its letters taken
-    for a placeholder; no text is cut from the pattern, as a table of many dates calls this
-    once for each row. */
-juce::String filledDate (const juce::String& pattern, const juce::String (&months)[12], const std::tm& local)
+    for a placeholder; no text is cut from the pattern. The bytes are gathered first and
+    made into the text once, as a table of many dates calls this once for each row. With
+    a clock, the hour and minute end the text. */
+juce::String filledDate (const juce::String& pattern, const juce::String (&months)[12], const std::tm& local,
+                         bool clock = false)
 {
-    juce::String out;
-    out.preallocateBytes (pattern.getNumBytesAsUTF8() + 16);
-    for (auto at = pattern.getCharPointer(); ! at.isEmpty();)
+    // The placeholders are ASCII, so the pattern is looked at as bytes.
+    const std::string_view text (pattern.toRawUTF8(), pattern.getNumBytesAsUTF8());
+    std::string out;
+    out.reserve (text.size() + 24);
+    for (std::size_t at = 0; at < text.size();)
     {
-        if (placeholderAt (at, "MONTH"))
+        const auto rest = text.substr (at);
+        if (rest.starts_with ("MONTH"))
         {
-            out << months[juce::jlimit (0, 11, local.tm_mon)];
+            const auto& month = months[juce::jlimit (0, 11, local.tm_mon)];
+            out.append (month.toRawUTF8(), month.getNumBytesAsUTF8());
             at += 5;
         }
-        else if (placeholderAt (at, "YEAR"))
+        else if (rest.starts_with ("YEAR"))
         {
-            out << juce::String (local.tm_year + 1900);
+            appendNumber (out, local.tm_year + 1900);
             at += 4;
         }
-        else if (placeholderAt (at, "DAY"))
+        else if (rest.starts_with ("DAY"))
         {
-            out << juce::String (local.tm_mday);
+            appendNumber (out, local.tm_mday);
             at += 3;
         }
         else
-            out << juce::String::charToString (at.getAndAdvance());
+            out += text[at++];
     }
-    return out;
+    if (clock)
+    {
+        const auto twoDigits = [&out] (int value)
+        {
+            out += (char) ('0' + value / 10 % 10);
+            out += (char) ('0' + value % 10);
+        };
+        out += ' ';
+        twoDigits (local.tm_hour);
+        out += ':';
+        twoDigits (local.tm_min);
+    }
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
 }
 } // namespace
 
@@ -201,8 +222,6 @@ juce::String InterfaceDates::dateAndTime (std::int64_t millis) const
     std::tm local{};
     if (!localTimeOf (millis, local))
         return {};
-    char clock[16];
-    std::snprintf (clock, sizeof (clock), " %02d:%02d", local.tm_hour, local.tm_min);
-    return filledDate (pattern, months, local) + juce::String (clock);
+    return filledDate (pattern, months, local, true);
 }
 } // namespace sarnik

@@ -19,12 +19,35 @@ namespace
 {
 const juce::String enDash = juce::String::charToString ((juce::juce_wchar) 0x2013);
 
-/** A count in words: the singular text for one, the plural with COUNT replaced otherwise. */
+/** A count in words: the singular text for one, the plural with COUNT replaced otherwise.
+    A plural of one form is split around its COUNT once, as every row of a list asks. */
 struct CountWords
 {
-    juce::String one, more;
+    CountWords (juce::String singular, juce::String plural) : one (std::move (singular)), more (std::move (plural))
+    {
+        const int at = more.indexOf ("COUNT");
+        split = at >= 0 && ! more.containsChar ('|') && more.indexOf (at + 5, "COUNT") < 0;
+        if (split)
+        {
+            before = more.substring (0, at);
+            after = more.substring (at + 5);
+        }
+    }
 
-    juce::String of (std::int64_t count) const { return count == 1 ? one : interfaceCountedText (more, count); }
+    juce::String of (std::int64_t count) const
+    {
+        if (count == 1)
+            return one;
+        if (! split)
+            return interfaceCountedText (more, count);
+        auto text = before;
+        text << interfaceCountText (count) << after;
+        return text;
+    }
+
+    juce::String one, more;
+    bool split = false;
+    juce::String before, after;
 };
 
 std::string_view bytesOf (const juce::String& text)
@@ -344,17 +367,30 @@ juce::String varyingValueText (const juce::String& value)
 
 juce::StringArray projectFolderNames (const juce::String& path, const juce::String& name)
 {
-    juce::StringArray parts;
-    parts.addTokens (path.replaceCharacter ('\\', '/'), "/", {});
-    if (!parts.isEmpty())
-        parts.remove (parts.size() - 1); // the file itself
-    parts.removeEmptyStrings();
-    if (!parts.isEmpty() && parts[0].endsWithChar (':'))
-        parts.remove (0); // a drive is the root
+    // One pass over the bytes (both separators are ASCII): every row of a list whose name
+    // another row shares asks for these.
+    const auto bytes = bytesOf (path);
+    std::vector<std::string_view> parts;
+    if (! bytes.empty())
+    {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= bytes.size(); ++i)
+            if (i == bytes.size() || bytes[i] == '/' || bytes[i] == '\\')
+            {
+                parts.push_back (bytes.substr (from, i - from));
+                from = i + 1;
+            }
+        parts.pop_back(); // the file itself
+    }
+    std::erase_if (parts, [] (std::string_view part) { return part.empty(); });
+    if (! parts.empty() && parts.front().back() == ':')
+        parts.erase (parts.begin()); // a drive is the root
+    const auto ownName = bytesOf (name);
     juce::StringArray names;
-    for (int i = parts.size() - 1; i >= 0; --i)
-        if (parts[i] != name)
-            names.add (parts[i]);
+    names.ensureStorageAllocated ((int) parts.size());
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        if (*part != ownName)
+            names.add (juce::String::fromUTF8 (part->data(), (int) part->size()));
     return names;
 }
 
@@ -394,8 +430,9 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         ProjectSortKey key;
         // A format that keeps no plugins shows no count at all, so that the dash means "not
         // known yet" and a number what was counted.
-        row.pluginCountText = formatHasPluginData (r.sourceFormat) ? enDash : juce::String();
-        row.pluginTip = formatHasPluginData (r.sourceFormat) ? notKnown : noPluginData;
+        const bool pluginData = formatHasPluginData (r.sourceFormat);
+        row.pluginCountText = pluginData ? enDash : juce::String();
+        row.pluginTip = pluginData ? notKnown : noPluginData;
 
         const auto name = r.displayName.isNotEmpty() ? r.displayName
                           : r.title.isNotEmpty()     ? r.title
