@@ -30,6 +30,7 @@ struct ImportStatements
     RowWriter samples;
     RowWriter markers;
     RowGroupWriter tempoChanges;
+    RowWriter tempoPack;
     RowWriter notCaptured;
     RowWriter sampleRefs;
     RowWriter clipAnalysis;

@@ -871,6 +871,19 @@ ALTER TABLE project_tempo_changes_27 RENAME TO project_tempo_changes;
 )" + insertDeleteOnly ("project_tempo_changes") + "ANALYZE project_calcs;\nANALYZE project_tempo_changes;\n";
 }
 
+std::string step27()
+{
+    // A dense tempo course (a Live tempo envelope of a hundred thousand points) is one
+    // row with its changes packed: as rows it cost the store SQLite's per-row work for
+    // each. Courses stored as rows before stay rows; a project's course is in one place.
+    return R"(CREATE TABLE project_tempo_packs (
+    project_id INTEGER PRIMARY KEY REFERENCES projects (id) ON DELETE CASCADE,
+    change_count INTEGER NOT NULL CHECK (change_count > 0),
+    changes_pack BLOB NOT NULL CHECK (length(changes_pack) > 0)
+);
+)" + insertDeleteOnly ("project_tempo_packs");
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -905,6 +918,7 @@ std::vector<std::vector<std::string>> buildSteps()
     steps.push_back ({rebuildInstrumentSamples (25, deviceKinds (12))});
     steps.push_back ({step25()});
     steps.push_back ({step26()});
+    steps.push_back ({step27()});
     return steps;
 }
 } // namespace

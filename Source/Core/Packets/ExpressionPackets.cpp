@@ -16,6 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t expressionsMagic[4] = { 0x53, 0x52, 0x58, 0x50 }; // "SRXP"
 constexpr std::uint8_t curveMagic[4] = { 0x53, 0x52, 0x43, 0x50 };       // "SRCP"
 constexpr std::uint8_t usedMagic[4] = { 0x53, 0x52, 0x55, 0x45 };        // "SRUE"
+constexpr std::uint8_t tempoMagic[4] = { 0x53, 0x52, 0x54, 0x43 };       // "SRTC"
 constexpr std::uint16_t packetVersion = 1;
 constexpr std::size_t headerSize = 10;
 constexpr std::size_t emptyPacketSize = 14;
@@ -29,6 +30,7 @@ constexpr std::uint32_t curveLimit = 4000000;
 constexpr std::size_t minPointSize = 5;      // time and value of one byte, empty interpolation
 constexpr std::size_t minNoteEntrySize = 2;  // empty rel, no expressions
 constexpr std::size_t minCurveEntrySize = 24; // one-byte expression, four empty texts, length, empty packet
+constexpr std::size_t minTempoChangeSize = 13; // one-byte time, kind and origin, two empty texts, two numbers
 
 const char* const textTooLong = "text is longer than 255 bytes";
 const char* const emptyPointText = "empty point time or value";
@@ -436,6 +438,106 @@ std::string decodeCurvePacket (const void* data, std::size_t length, std::vector
         return "bytes after last point";
 
     out = std::move (points);
+    return {};
+}
+
+//==============================================================================
+namespace
+{
+bool isPresentButEmpty (const std::optional<std::string>& text)
+{
+    return text.has_value() && text->empty();
+}
+
+/** Whether the tempo changes table takes the change; see encodeTempoPacket. */
+bool fitsTempoTable (const TempoChangeRow& change)
+{
+    if (change.kind == "tempo")
+        return change.tempo.has_value() && (change.form == "jump" || change.form == "ramp");
+    if (change.kind == "signature")
+        return change.numerator > 0 && change.denominator > 0
+               && (! change.form.has_value() || change.form == "jump" || change.form == "ramp");
+    return false;
+}
+} // namespace
+
+std::string encodeTempoPacket (const std::vector<TempoChangeRow>& changes, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+
+    if (changes.size() > tempoPacketChangeLimit)
+        return "more than 4000000 tempo changes";
+
+    Bytes bytes;
+    bytes.reserve (emptyPacketSize + 48 * changes.size());
+    appendHeader (bytes, tempoMagic, (std::uint32_t) changes.size());
+
+    for (const auto& change : changes)
+    {
+        if (! change.time.has_value() || change.time->empty() || ! change.kind.has_value() || change.kind->empty()
+            || change.origin.empty() || isPresentButEmpty (change.tempo) || isPresentButEmpty (change.form))
+            return "empty tempo change text";
+
+        if (! fitsTempoTable (change))
+            return "tempo change the table refuses";
+
+        if (! appendText (bytes, *change.time) || ! appendText (bytes, *change.kind) || ! appendText (bytes, change.tempo)
+            || ! appendText (bytes, change.form) || ! appendText (bytes, change.origin))
+            return textTooLong;
+
+        appendLe32 (bytes, (std::uint32_t) change.numerator);
+        appendLe32 (bytes, (std::uint32_t) change.denominator);
+    }
+
+    appendChecksum (bytes);
+    out = std::move (bytes);
+    return {};
+}
+
+std::string decodeTempoPacket (const void* data, std::size_t length, std::size_t expectedChanges,
+                               std::vector<TempoChangeRow>& out)
+{
+    out.clear();
+
+    const auto bytes = (const std::uint8_t*) data;
+
+    if (auto error = checkFrame (bytes, length, tempoMagic, { "not a tempo packet", "unsupported tempo packet version" });
+        ! error.empty())
+        return error;
+
+    const auto count = ByteCursor (bytes + 6, 4).u32le();
+
+    if (count > tempoPacketChangeLimit)
+        return "more than 4000000 tempo changes";
+
+    if (count != expectedChanges)
+        return "tempo change count does not match";
+
+    FieldReader reader (bytes, length - 4);
+    std::vector<TempoChangeRow> changes;
+    changes.reserve (std::min<std::size_t> (count, reader.remaining() / minTempoChangeSize));
+
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        auto& change = changes.emplace_back();
+        std::uint32_t numerator = 0, denominator = 0;
+
+        if (! reader.text (change.time) || ! reader.text (change.kind) || ! reader.text (change.tempo)
+            || ! reader.text (change.form) || ! reader.text (change.origin) || ! reader.le32 (numerator)
+            || ! reader.le32 (denominator))
+            return "packet ends inside tempo change";
+
+        if (! change.time.has_value() || ! change.kind.has_value() || change.origin.empty())
+            return "empty tempo change text";
+
+        change.numerator = (std::int32_t) numerator;
+        change.denominator = (std::int32_t) denominator;
+    }
+
+    if (! reader.atEnd())
+        return "bytes after last tempo change";
+
+    out = std::move (changes);
     return {};
 }
 
