@@ -10,8 +10,10 @@
 // - used-expressions packet "SRUE": rel and expressions of a clip's sounding
 //   notes (one entry per note of its sounding-notes packet) and the clip's
 //   sounding curves, each curve's points as a nested curve packet;
-// - tempo packet "SRTC": a project's tempo changes, each its time, kind,
-//   tempo, form, numerator and denominator (signed 32-bit) and origin.
+// - tempo packet "SRTC": a project's tempo changes, each its time, tempo,
+//   kind, form and origin, then numerator and denominator (signed 32-bit);
+//   kind, form and origin take the length byte 255 alone where they equal the
+//   previous change's, and so are at most 254 bytes.
 //
 // Texts are one length byte (0..255) and their bytes; an optional text that is
 // absent or empty is written with length 0 and reads back as absent. All

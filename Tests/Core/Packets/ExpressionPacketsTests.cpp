@@ -668,6 +668,11 @@ TEST (TempoPacket, changesReadBackAsWrittenAndDamageIsNamed)
     Bytes packet;
     ASSERT_EQ (encodeTempoPacket (changes, packet), "");
     EXPECT_EQ (Bytes (packet.begin(), packet.begin() + 10), (Bytes { 'S', 'R', 'T', 'C', 1, 0, 5, 0, 0, 0 }));
+    // Kind, form and origin equal to the change before take one byte each.
+    Bytes single, twice;
+    ASSERT_EQ (encodeTempoPacket ({ changes[0] }, single), "");
+    ASSERT_EQ (encodeTempoPacket ({ changes[0], changes[0] }, twice), "");
+    EXPECT_EQ (twice.size() - single.size(), 2u + 4u + 3u + 8u); // time "0", tempo "120", three marks, two numbers
     std::vector<TempoChangeRow> back { tempoChange ("9", "tempo", "1", "jump") };
     ASSERT_EQ (decodeTempoPacket (packet.data(), packet.size(), changes.size(), back), "");
     EXPECT_EQ (describe (back), describe (changes));
@@ -680,9 +685,12 @@ TEST (TempoPacket, changesReadBackAsWrittenAndDamageIsNamed)
     auto leftOver = bodyOf (packet);
     leftOver.push_back (0);
     auto timeless = frame ("SRTC", 1);
-    putTexts (timeless, { "", "tempo", "120", "jump", "ableton" });
+    putTexts (timeless, { "", "120", "tempo", "jump", "ableton" });
     put32 (timeless, 0);
     put32 (timeless, 0);
+    auto repeatFirst = frame ("SRTC", 1);
+    putTexts (repeatFirst, { "0", "120" });
+    repeatFirst.push_back (0xFF);
     struct Case
     {
         const char* what;
@@ -699,6 +707,7 @@ TEST (TempoPacket, changesReadBackAsWrittenAndDamageIsNamed)
         { "count above the limit", seal (frame ("SRTC", 4000001)), 4000001, "more than 4000000 tempo changes" },
         { "cut inside a change", seal (cut), 5, "packet ends inside tempo change" },
         { "empty time", seal (timeless), 1, "empty tempo change text" },
+        { "a first change repeating", seal (repeatFirst), 1, "packet ends inside tempo change" },
         { "byte left over", seal (leftOver), 5, "bytes after last tempo change" },
     };
     for (const auto& c : cases)
@@ -730,6 +739,8 @@ TEST (TempoPacket, writerRefusesWhatItCannotGiveBackAndWhatTheTableRefuses)
         { "empty tempo", tempoChange ("0", "tempo", "", "jump"), "empty tempo change text" },
         { "empty form", tempoChange ("0", "signature", std::nullopt, "", 4, 4), "empty tempo change text" },
         { "long text", tempoChange ("0", "tempo", std::string (256, '1'), "jump"), "text is longer than 255 bytes" },
+        { "origin of 255 bytes", tempoChange ("0", "tempo", "120", "jump", 0, 0, std::string (255, 'o')),
+          "text is longer than 255 bytes" },
         { "other kind", tempoChange ("0", "swing", "120", "jump"), "tempo change the table refuses" },
         { "tempo without form", tempoChange ("0", "tempo", "120", std::nullopt), "tempo change the table refuses" },
         { "tempo without tempo", tempoChange ("0", "tempo", std::nullopt, "jump"), "tempo change the table refuses" },
