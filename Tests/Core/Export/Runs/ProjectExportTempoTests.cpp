@@ -182,6 +182,21 @@ double liveSecondsAt (const std::vector<TempoChangeRow>& rows, double baseTempo,
     return seconds;
 }
 
+/** "Dense tempo.als" in the sources folder: a Live set at 120 BPM whose master tempo
+    envelope holds the events; the empty file when it cannot be written. */
+juce::File writeLiveTempoSet (ExportLibrary& library, const std::string& events)
+{
+    const auto set = test::liveSetText (
+        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
+        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
+        + events
+        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
+          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
+    const auto file = library.sources().getChildFile ("Dense tempo.als");
+    const auto packed = test::gzipBytes (set);
+    return file.replaceWithData (packed.data(), packed.size()) ? file : juce::File();
+}
+
 /** Where REAPER plays a beat of a written tempo envelope ("PT seconds bpm shape ..."):
     shape 0 ramps linearly in time to the next point, so a stretch from s0 at t0 to
     s1 at t1 holds (s1 - s0) (t0 + t1) / 120 beats; shape 1 holds its tempo. */
@@ -502,16 +517,9 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     std::string events = "<FloatEvent Time=\"-63072000\" Value=\"120\"/>";
     for (int k = 0; k <= 1200; ++k)
         events += "<FloatEvent Time=\"" + formatSplitPointNumber (k * 0.25) + "\" Value=\"" + (k % 2 == 0 ? "80" : "160") + "\"/>";
-    const auto set = test::liveSetText (
-        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
-        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
-        + events
-        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
-          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
     ExportLibrary library;
-    const auto file = library.sources().getChildFile ("Dense tempo.als");
-    const auto packed = test::gzipBytes (set);
-    ASSERT_TRUE (file.replaceWithData (packed.data(), packed.size()));
+    const auto file = writeLiveTempoSet (library, events);
+    ASSERT_TRUE (file.existsAsFile());
     const auto id = library.store (file);
     ASSERT_NE (id, 0);
     Project project;
@@ -539,16 +547,9 @@ TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExport
         const auto time = formatSplitPointNumber ((k / 2) * 0.0700661317848817883);
         events += "<FloatEvent Time=\"" + time + "\" Value=\"" + std::to_string (60 + (k * 7) % 121) + ".25\"/>";
     }
-    const auto set = test::liveSetText (
-        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
-        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
-        + events
-        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
-          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
     ExportLibrary library;
-    const auto file = library.sources().getChildFile ("Dense tempo.als");
-    const auto packed = test::gzipBytes (set);
-    ASSERT_TRUE (file.replaceWithData (packed.data(), packed.size()));
+    const auto file = writeLiveTempoSet (library, events);
+    ASSERT_TRUE (file.existsAsFile());
     const auto scan = scanProjectFile (file, nullptr, nullptr, {});
     ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
     ASSERT_GE (scan.project.tempoChanges.size(), 3000u);

@@ -1,6 +1,7 @@
 #include "Core/Database/Queries/Instruments/InstrumentProjectQueries.h"
 
 #include "Core/Database/Queries/QueryRows.h"
+#include "Core/Model/CalcVersions.h"
 #include "Core/Plugins/PluginStateTransfer.h"
 
 #include <map>
@@ -122,7 +123,7 @@ juce::String projectsUsingInstrument (std::vector<PreviewProject>& projects, Sar
         .bindText (instrument.pluginId)
         .bindText (instrument.name)
         .bindText (instrument.vendor)
-        .bind (currentTempoCalcVersion)
+        .bind (tempoCourseCalcVersion)
         .bind (projectId);
     while (query.next())
     {
