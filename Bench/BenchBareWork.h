@@ -39,7 +39,8 @@ inline std::int64_t stepProjectRows (SarnikDatabase& db, std::int64_t projectId)
     std::int64_t sum = 0;
     for (const auto* sql : { "SELECT * FROM tracks WHERE project_id = ?", "SELECT * FROM clips WHERE project_id = ?",
                              "SELECT * FROM contents WHERE project_id = ?", "SELECT * FROM markers WHERE project_id = ?",
-                             "SELECT * FROM project_tempo_changes WHERE project_id = ?" })
+                             "SELECT * FROM project_tempo_changes WHERE project_id = ?",
+                             "SELECT * FROM project_tempo_packs WHERE project_id = ?" })
         sum += stepRows (db, sql, projectId);
     return sum;
 }

@@ -10,15 +10,13 @@
 // curves) is the store of the whole model less the store of the same model
 // without those rows, each in a fresh library. Beside it, what SQLite itself
 // needs for the tempo rows: the model without point rows stored, then the
-// same tempo rows through the same 64-row INSERT in a bare loop, in one more
-// fresh library and the same kind of writer job.
+// same tempo course stored bare as the writer stores it (a dense course as one
+// row of its packet's bytes, made before the timing), in one more fresh library
+// and the same kind of writer job.
 //
 // The floor of the import and store is the bare parse and that bare store
-// together: every tempo change is a row the store must write, and SQLite alone
-// takes about three times the bare parse for them (the store's point rows are
-// nine tenths of its time, and within a fifth of SQLite alone), so the parse
-// alone holds about a quarter of the least work of the path. The figures
-// printed at the end are medians, with the best run beside the two targets.
+// together. The figures printed at the end are medians, with the best run
+// beside the two targets.
 
 #include "BenchFigures.h"
 #include "BenchLibrary.h"
@@ -29,6 +27,7 @@
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Common/ScanResult.h"
 #include "Core/Update/Store/ImportWriter.h"
+#include "Core/Update/Store/StoreEncoding.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
@@ -221,10 +220,17 @@ sarnik::Project withoutPointRows (sarnik::Project project)
     return project;
 }
 
-/** The tempo rows bound as the writer binds them, through the INSERT it uses, with nothing else around them. */
+/** The tempo course stored as the writer stores it, with nothing else around it: a dense one
+    as one row of its packet's bytes (made before), else its rows through the INSERT the writer uses. */
 juce::String insertTempoRowsBare (SarnikDatabase& db, const std::vector<sarnik::TempoChangeRow>& changes,
-                                  juce::int64 projectId)
+                                  const std::vector<std::uint8_t>& pack, juce::int64 projectId)
 {
+    if (! pack.empty())
+    {
+        RowWriter row (db, "INSERT INTO project_tempo_packs (project_id, change_count, changes_pack) VALUES (?1,?2,?3)");
+        row.bindInt (projectId).bindInt ((juce::int64) changes.size()).bindBlob (pack);
+        return row.run() ? juce::String() : row.firstError;
+    }
     RowGroupWriter rows (db,
                          "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, numerator, "
                          "denominator, origin)",
@@ -346,6 +352,7 @@ void ratioBench (benchmark::State& state)
             s = library.storeProject (*completions.dispatcher, project, &in);
         }
         const auto tempoChanges = project.tempoChanges;
+        const auto tempoPack = sarnik::encodeTempoPack (tempoChanges);
         const auto lessPoints = withoutPointRows (std::move (project));
         {
             const ScratchFolder folder ("automation-bench");
@@ -361,7 +368,7 @@ void ratioBench (benchmark::State& state)
                                     sarnik::ProjectWriter::Result result;
                                     const auto error = sarnik::storeScannedProject (db, lessPoints, result);
                                     return error.isNotEmpty() ? error
-                                                              : insertTempoRowsBare (db, tempoChanges, result.projectId);
+                                                              : insertTempoRowsBare (db, tempoChanges, tempoPack, result.projectId);
                                 });
         }
         state.SetIterationTime ((b + i + s + w + t) / 1000.0);
@@ -417,7 +424,7 @@ int main (int argc, char** argv)
         std::printf ("    of it storeScannedProject            %8.1f\n", r.storeInside);
         std::printf ("    of it transaction and checkpoint     %8.1f\n", r.store - r.storeInside);
         std::printf ("  store without the point rows           %8.1f\n", r.storeWithoutPoints);
-        std::printf ("  the same with the tempo rows bare      %8.1f\n", r.bareStore);
+        std::printf ("  the same with the tempo course bare    %8.1f\n", r.bareStore);
         std::printf ("import and store as a multiple of the bare parse and bare store (target: at most 4): median "
                      "%.2f, best %.2f\n",
                      r.ratio, r.bestRatio);
@@ -425,7 +432,7 @@ int main (int argc, char** argv)
         std::printf ("point rows stored per second, the whole job's time for them (target: 500,000 or more): "
                      "median %.0f, best %.0f (%zu rows)\n",
                      r.rowsPerSecond, r.bestRowsPerSecond, fixture().rows);
-        std::printf ("  SQLite alone, the tempo rows through the same INSERT in a bare loop, the same job's time: "
+        std::printf ("  SQLite alone, the tempo course stored bare as the writer stores it, the same job's time: "
                      "median %.0f, best %.0f\n",
                      r.bareRowsPerSecond, r.bestBareRowsPerSecond);
     }

@@ -193,6 +193,7 @@ void bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, const j
 {
     std::int64_t sum = 0;
     for (const auto* sql : {"SELECT * FROM project_tempo_changes WHERE project_id = ?",
+                            "SELECT * FROM project_tempo_packs WHERE project_id = ?",
                             "SELECT * FROM clips WHERE project_id = ?",
                             "SELECT * FROM contents WHERE project_id = ?"})
         sum += stepRows (stored.db, sql, stored.id);

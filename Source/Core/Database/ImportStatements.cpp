@@ -34,6 +34,8 @@ ImportStatements::ImportStatements (SarnikDatabase& connection, int pointRowsPer
                     "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, numerator, "
                     "denominator, origin)",
                     9, pointRowsPerStatement),
+      tempoPack (connection,
+                 "INSERT INTO project_tempo_packs (project_id, change_count, changes_pack) VALUES (?1,?2,?3)"),
       notCaptured (connection, "INSERT INTO not_captured (project_id, element, daw_id, scene_daw_id, track_daw_id, "
                                "hint) VALUES (?1,?2,?3,?4,?5,?6)"),
       sampleRefs (connection, "INSERT INTO sample_refs (project_id, sample_id, state, original_path, resolved_path, "

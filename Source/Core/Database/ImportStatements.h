@@ -29,6 +29,7 @@ struct ImportStatements
     RowGroupWriter contentWarps;
     RowWriter samples;
     RowGroupWriter tempoChanges;
+    RowWriter tempoPack;
     RowWriter notCaptured;
     RowWriter sampleRefs;
 

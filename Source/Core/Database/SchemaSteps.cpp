@@ -879,6 +879,19 @@ std::string step27()
            "DROP INDEX IF EXISTS idx_clips_project;\n";
 }
 
+std::string step28()
+{
+    // A dense tempo course (a Live tempo envelope of a hundred thousand points) is one
+    // row with its changes packed: as rows it cost the store SQLite's per-row work for
+    // each. Courses stored as rows before stay rows; a project's course is in one place.
+    return R"(CREATE TABLE project_tempo_packs (
+    project_id INTEGER PRIMARY KEY REFERENCES projects (id) ON DELETE CASCADE,
+    change_count INTEGER NOT NULL CHECK (change_count > 0),
+    changes_pack BLOB NOT NULL CHECK (length(changes_pack) > 0)
+);
+)" + insertDeleteOnly ("project_tempo_packs");
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -914,6 +927,7 @@ std::vector<std::vector<std::string>> buildSteps()
     steps.push_back ({step25()});
     steps.push_back ({step26()});
     steps.push_back ({step27()});
+    steps.push_back ({step28()});
     return steps;
 }
 } // namespace

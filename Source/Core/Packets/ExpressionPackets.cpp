@@ -4,6 +4,7 @@
 #include "Core/Formats/ByteCursor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace sarnik
@@ -16,6 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t expressionsMagic[4] = { 0x53, 0x52, 0x58, 0x50 }; // "SRXP"
 constexpr std::uint8_t curveMagic[4] = { 0x53, 0x52, 0x43, 0x50 };       // "SRCP"
 constexpr std::uint8_t usedMagic[4] = { 0x53, 0x52, 0x55, 0x45 };        // "SRUE"
+constexpr std::uint8_t tempoMagic[4] = { 0x53, 0x52, 0x54, 0x43 };       // "SRTC"
 constexpr std::uint16_t packetVersion = 1;
 constexpr std::size_t headerSize = 10;
 constexpr std::size_t emptyPacketSize = 14;
@@ -29,6 +31,9 @@ constexpr std::uint32_t curveLimit = 4000000;
 constexpr std::size_t minPointSize = 5;      // time and value of one byte, empty interpolation
 constexpr std::size_t minNoteEntrySize = 2;  // empty rel, no expressions
 constexpr std::size_t minCurveEntrySize = 24; // one-byte expression, four empty texts, length, empty packet
+constexpr std::size_t minTempoChangeSize = 14; // one-byte time, empty tempo, three repeated texts, two numbers
+// A length byte that stands for the previous tempo change's text of the same field.
+constexpr std::uint8_t repeatMark = 0xFF;
 
 const char* const textTooLong = "text is longer than 255 bytes";
 const char* const emptyPointText = "empty point time or value";
@@ -436,6 +441,181 @@ std::string decodeCurvePacket (const void* data, std::size_t length, std::vector
         return "bytes after last point";
 
     out = std::move (points);
+    return {};
+}
+
+//==============================================================================
+namespace
+{
+bool isPresentButEmpty (const std::optional<std::string>& text)
+{
+    return text.has_value() && text->empty();
+}
+
+/** Whether the tempo changes table takes the change; see encodeTempoPacket. */
+bool fitsTempoTable (const TempoChangeRow& change)
+{
+    if (change.kind == "tempo")
+        return change.tempo.has_value() && (change.form == "jump" || change.form == "ramp");
+    if (change.kind == "signature")
+        return change.numerator > 0 && change.denominator > 0
+               && (! change.form.has_value() || change.form == "jump" || change.form == "ramp");
+    return false;
+}
+} // namespace
+
+std::string encodeTempoPacket (const std::vector<TempoChangeRow>& changes, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+
+    if (changes.size() > tempoPacketChangeLimit)
+        return "more than 4000000 tempo changes";
+
+    // Measured first, so that the bytes are written once into their place.
+    std::size_t size = emptyPacketSize;
+    const TempoChangeRow* previous = nullptr;
+    const auto repeatedSize = [] (const std::string* text, const std::string* before)
+    { return before != nullptr && text != nullptr && *text == *before ? 1 : 1 + (text != nullptr ? text->size() : 0); };
+    const auto orNull = [] (const std::optional<std::string>& text) { return text ? &*text : nullptr; };
+    for (const auto& change : changes)
+    {
+        if (! change.time.has_value() || change.time->empty() || ! change.kind.has_value() || change.kind->empty()
+            || change.origin.empty() || isPresentButEmpty (change.tempo) || isPresentButEmpty (change.form))
+            return "empty tempo change text";
+
+        if (! fitsTempoTable (change))
+            return "tempo change the table refuses";
+
+        if (change.time->size() > maxTextLength || (change.tempo && change.tempo->size() > maxTextLength)
+            || change.kind->size() >= repeatMark || (change.form && change.form->size() >= repeatMark)
+            || change.origin.size() >= repeatMark)
+            return textTooLong;
+
+        size += 1 + change.time->size() + 1 + (change.tempo ? change.tempo->size() : 0) + 8
+                + repeatedSize (&*change.kind, previous ? orNull (previous->kind) : nullptr)
+                + repeatedSize (orNull (change.form), previous ? orNull (previous->form) : nullptr)
+                + repeatedSize (&change.origin, previous ? &previous->origin : nullptr);
+        previous = &change;
+    }
+
+    Bytes bytes;
+    bytes.reserve (size);
+    appendHeader (bytes, tempoMagic, (std::uint32_t) changes.size());
+    bytes.resize (size - 4);
+    auto* at = bytes.data() + headerSize;
+    const auto put = [&at] (const std::string* text)
+    {
+        const auto length = text != nullptr ? text->size() : 0;
+        *at++ = (std::uint8_t) length;
+        if (length > 0)
+            std::memcpy (at, text->data(), length);
+        at += length;
+    };
+    const auto putRepeated = [&] (const std::string* text, const std::string* before)
+    {
+        if (before != nullptr && text != nullptr && *text == *before)
+            *at++ = repeatMark;
+        else
+            put (text);
+    };
+    const auto put32 = [&at] (std::int32_t value)
+    {
+        const auto bits = (std::uint32_t) value;
+        for (int shift = 0; shift < 32; shift += 8)
+            *at++ = (std::uint8_t) ((bits >> shift) & 0xFF);
+    };
+    previous = nullptr;
+    for (const auto& change : changes)
+    {
+        put (&*change.time);
+        put (orNull (change.tempo));
+        putRepeated (&*change.kind, previous ? orNull (previous->kind) : nullptr);
+        putRepeated (orNull (change.form), previous ? orNull (previous->form) : nullptr);
+        putRepeated (&change.origin, previous ? &previous->origin : nullptr);
+        put32 (change.numerator);
+        put32 (change.denominator);
+        previous = &change;
+    }
+
+    appendChecksum (bytes);
+    out = std::move (bytes);
+    return {};
+}
+
+std::string decodeTempoPacket (const void* data, std::size_t length, std::size_t expectedChanges,
+                               std::vector<TempoChangeRow>& out)
+{
+    out.clear();
+
+    const auto bytes = (const std::uint8_t*) data;
+
+    if (auto error = checkFrame (bytes, length, tempoMagic, { "not a tempo packet", "unsupported tempo packet version" });
+        ! error.empty())
+        return error;
+
+    const auto count = ByteCursor (bytes + 6, 4).u32le();
+
+    if (count > tempoPacketChangeLimit)
+        return "more than 4000000 tempo changes";
+
+    if (count != expectedChanges)
+        return "tempo change count does not match";
+
+    FieldReader reader (bytes, length - 4);
+    std::vector<TempoChangeRow> changes;
+    changes.reserve (std::min<std::size_t> (count, reader.remaining() / minTempoChangeSize));
+
+    // A text marked as repeated is the previous change's; the first change has none before it.
+    const auto repeated = [&reader] (std::optional<std::string>& text, const std::optional<std::string>* before)
+    {
+        std::uint8_t size = 0;
+        const std::uint8_t* start = nullptr;
+        if (! reader.byte (size))
+            return false;
+        if (size == repeatMark)
+        {
+            if (before == nullptr)
+                return false;
+            text = *before;
+            return true;
+        }
+        if (! reader.block (size, start))
+            return false;
+        text.reset();
+        if (size > 0)
+            text.emplace ((const char*) start, size);
+        return true;
+    };
+
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const auto* before = changes.empty() ? nullptr : &changes.back();
+        TempoChangeRow change;
+        std::optional<std::string> origin;
+        std::uint32_t numerator = 0, denominator = 0;
+
+        if (! reader.text (change.time) || ! reader.text (change.tempo)
+            || ! repeated (change.kind, before ? &before->kind : nullptr)
+            || ! repeated (change.form, before ? &before->form : nullptr))
+            return "packet ends inside tempo change";
+
+        const std::optional<std::string> previousOrigin = before ? std::optional<std::string> (before->origin) : std::nullopt;
+        if (! repeated (origin, before ? &previousOrigin : nullptr) || ! reader.le32 (numerator) || ! reader.le32 (denominator))
+            return "packet ends inside tempo change";
+
+        if (! change.time.has_value() || ! change.kind.has_value() || ! origin.has_value())
+            return "empty tempo change text";
+
+        change.origin = std::move (*origin);
+        change.numerator = (std::int32_t) numerator;
+        change.denominator = (std::int32_t) denominator;
+        changes.push_back (std::move (change));
+    }
+
+    if (! reader.atEnd())
+        return "bytes after last tempo change";
+
+    out = std::move (changes);
     return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The three packets that keep what the notes packet leaves out, each in the
+// The four packets that keep what the notes packet leaves out, each in the
 // same frame as the notes packet (magic, version 1 as u16, little-endian
 // integers, CRC-32 of everything before the last four bytes):
 //
@@ -9,7 +9,11 @@
 // - curve packet "SRCP": the points of one curve as texts;
 // - used-expressions packet "SRUE": rel and expressions of a clip's sounding
 //   notes (one entry per note of its sounding-notes packet) and the clip's
-//   sounding curves, each curve's points as a nested curve packet.
+//   sounding curves, each curve's points as a nested curve packet;
+// - tempo packet "SRTC": a project's tempo changes, each its time, tempo,
+//   kind, form and origin, then numerator and denominator (signed 32-bit);
+//   kind, form and origin take the length byte 255 alone where they equal the
+//   previous change's, and so are at most 254 bytes.
 //
 // Texts are one length byte (0..255) and their bytes; an optional text that is
 // absent or empty is written with length 0 and reads back as absent. All
@@ -57,6 +61,20 @@ std::string decodeExpressionsPacket (const void* data, std::size_t length, std::
 std::string encodeCurvePacket (const std::vector<TextPoint>& points, std::vector<std::uint8_t>& out);
 
 std::string decodeCurvePacket (const void* data, std::size_t length, std::vector<TextPoint>& out);
+
+/** Most changes one tempo packet holds. */
+inline constexpr std::uint32_t tempoPacketChangeLimit = 4000000;
+
+/** Packs tempo changes in order. Refuses (with `out` empty) a change the packet
+    could not give back exactly, an empty time, kind or origin, or a present but
+    empty tempo or form, and one the tempo changes table refuses: a kind other
+    than "tempo" or "signature", a tempo without its tempo and a form of "jump"
+    or "ramp", a signature without a numerator and denominator above 0. */
+std::string encodeTempoPacket (const std::vector<TempoChangeRow>& changes, std::vector<std::uint8_t>& out);
+
+/** Reads a tempo packet whose change count must be `expectedChanges`. */
+std::string decodeTempoPacket (const void* data, std::size_t length, std::size_t expectedChanges,
+                               std::vector<TempoChangeRow>& out);
 
 /** Packs rel and expressions of the notes (their other fields go into the
     sounding-notes packet) and the curves. Always makes a complete packet. */

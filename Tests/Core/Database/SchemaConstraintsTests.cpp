@@ -36,6 +36,7 @@ INSERT INTO sample_refs (project_id, sample_id, state, resolved_path, evidence, 
     VALUES (1, 1, 'gefunden_bestaetigt', '/a/kick.wav', 'gleiche Groesse', '/a');
 INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, origin)
     VALUES (1, 0, '0', 'tempo', '120', 'jump', 'dawproject');
+INSERT INTO project_tempo_packs (project_id, change_count, changes_pack) VALUES (1, 1, x'01');
 INSERT INTO clip_similarity_features (clip_id, melody, rhythm, chord) VALUES (1, '', '', '');
 INSERT INTO missing_samples (id, project_id, file_name, expected_path) VALUES (1, 1, 'snare.wav', '/a/snare.wav');
 INSERT INTO missing_sample_uses (missing_id, project_id, clip_id) VALUES (1, 1, 1);
@@ -120,16 +121,16 @@ protected:
 TEST (SchemaLists, haveTheirSizesAndNoDuplicates)
 {
     using namespace sarnik::schema;
-    EXPECT_EQ (expectedTables().size(), 41u);
+    EXPECT_EQ (expectedTables().size(), 42u);
     EXPECT_EQ (expectedIndexes().size(), 37u);
-    EXPECT_EQ (expectedTriggers().size(), 30u);
+    EXPECT_EQ (expectedTriggers().size(), 31u);
     EXPECT_EQ (expectedColumns().size(), 32u);
     EXPECT_EQ (columnProvenance().size(), 26u);
 
     std::set<std::string> names (expectedTables().begin(), expectedTables().end());
     names.insert (expectedIndexes().begin(), expectedIndexes().end());
     names.insert (expectedTriggers().begin(), expectedTriggers().end());
-    EXPECT_EQ (names.size(), 41u + 37u + 30u);
+    EXPECT_EQ (names.size(), 42u + 37u + 31u);
     EXPECT_EQ (std::set (expectedColumns().begin(), expectedColumns().end()).size(), 32u);
 
     EXPECT_EQ (expectedTables().front(), "projects");
@@ -763,7 +764,7 @@ TEST_F (SchemaConstraints, everyUpdateTriggerAbortsWithItsTablesMessage)
                                                           : table + " is insert-and-delete only";
         EXPECT_EQ (file.exec ("UPDATE " + table + " SET " + column + " = " + column), expected);
     }
-    EXPECT_EQ (tablesSeen, 21);
+    EXPECT_EQ (tablesSeen, 22);
 
     // Deleting is what these tables are for.
     EXPECT_EQ (file.exec ("DELETE FROM markers; DELETE FROM clip_labels; DELETE FROM search_documents"), "");
@@ -811,7 +812,7 @@ TEST_F (SchemaConstraints, deletingTheProjectsRemovesAllTheirRowsAndKeepsTheUser
     for (const auto& table : sarnik::schema::expectedTables())
         if (notProjectData.count (table) == 0)
             projectTables.push_back (table);
-    ASSERT_EQ (projectTables.size(), 26u);
+    ASSERT_EQ (projectTables.size(), 27u);
 
     for (const auto& table : projectTables)
         ASSERT_GT (file.count (table), 0) << table;

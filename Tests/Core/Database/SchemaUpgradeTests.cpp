@@ -381,6 +381,63 @@ TEST (SchemaUpgrade, tracksAndClipsOfALibraryWithRepeatedIndexesAreKeptAndReadBy
     EXPECT_EQ (queryText (writer, "SELECT group_concat(id, ',') FROM clips"), juce::String ("2"));
 }
 
+TEST (SchemaUpgrade, tempoCoursesStoredAsRowsBeforePackedCoursesReadAsTheyWere)
+{
+    // Version 27 kept every course as rows, a dense one too; they stay rows and read alike.
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 27), juce::String());
+    const char* const fields = "time || '|' || kind || '|' || coalesce(tempo, '-') || '|' || coalesce(form, '-') || '|'"
+                               " || numerator || '|' || denominator || '|' || origin";
+    juce::String before[3];
+    {
+        DirectConnection direct (file);
+        ASSERT_EQ (insertProject (direct.db, "uid-1", "/musik/dicht.als"), 1);
+        ASSERT_EQ (insertProject (direct.db, "uid-2", "/musik/takt.rpp"), 2);
+        ASSERT_TRUE (direct.db.exec (
+            "WITH RECURSIVE n (i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+            " INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, numerator, denominator,"
+            " origin) SELECT 1, i, printf('%.17g', (i / 2) * 0.0700661317848817883), 'tempo', (60 + i % 121) || '.25',"
+            " CASE i % 2 WHEN 0 THEN 'ramp' ELSE 'jump' END, 0, 0, 'ableton' FROM n;"
+            "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, numerator, denominator,"
+            " origin) VALUES (2, 0, '0', 'tempo', '120', 'jump', 0, 0, 'reaper'),"
+            " (2, 1, '0', 'signature', NULL, NULL, 7, 8, 'reaper');"))
+            << direct.db.lastError();
+        for (int project = 1; project <= 2; ++project)
+            before[project] = queryText (direct.db, juce::String ("SELECT group_concat(") + fields + ", ' ') FROM (SELECT *"
+                                                    " FROM project_tempo_changes WHERE project_id = " + juce::String (project)
+                                                    + " ORDER BY position)");
+        ASSERT_EQ (before[1].upToFirstOccurrenceOf (" ", false, false), juce::String ("0|tempo|60.25|ramp|0|0|ableton"));
+    }
+
+    SarnikDatabase writer;
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    EXPECT_EQ (writer.upgradeStepsApplied, 2);
+    EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_tempo_packs"), 0);
+    for (int project = 1; project <= 2; ++project)
+    {
+        std::vector<sarnik::TempoChangeRow> rows;
+        ASSERT_EQ (sarnik::readTempoChanges (writer, project, rows), juce::String());
+        juce::StringArray texts;
+        for (const auto& row : rows)
+            texts.add (juce::String (row.time.value_or ("")) + "|" + row.kind.value_or ("") + "|" + row.tempo.value_or ("-")
+                       + "|" + row.form.value_or ("-") + "|" + juce::String (row.numerator) + "|"
+                       + juce::String (row.denominator) + "|" + row.origin);
+        EXPECT_EQ (texts.joinIntoString (" "), before[project]) << project;
+        EXPECT_EQ (rows.size(), project == 1 ? 3000u : 2u);
+    }
+
+    // The packed course follows its project and refuses updates like the rows.
+    ASSERT_TRUE (writer.exec ("INSERT INTO project_tempo_packs (project_id, change_count, changes_pack)"
+                              " VALUES (2, 1, x'00')"))
+        << writer.lastError();
+    EXPECT_FALSE (writer.exec ("UPDATE project_tempo_packs SET change_count = 2"));
+    EXPECT_TRUE (writer.lastError().contains ("project_tempo_packs is insert-and-delete only")) << writer.lastError();
+    ASSERT_TRUE (writer.exec ("DELETE FROM projects WHERE id = 2")) << writer.lastError();
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_tempo_packs"), 0);
+}
+
 TEST (SchemaUpgrade, failingStepIsRolledBackWholeAndEarlierStepsStay)
 {
     TempFolder temp;

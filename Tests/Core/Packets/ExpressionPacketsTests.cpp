@@ -630,6 +630,134 @@ TEST (CurvePacket, writerAndReaderRefusals)
 }
 
 //==============================================================================
+namespace
+{
+TempoChangeRow tempoChange (std::string time, OptionalText kind, OptionalText tempo, OptionalText form,
+                            std::int32_t numerator = 0, std::int32_t denominator = 0, std::string origin = "ableton")
+{
+    TempoChangeRow change;
+    change.time = std::move (time);
+    change.kind = std::move (kind);
+    change.tempo = std::move (tempo);
+    change.form = std::move (form);
+    change.numerator = numerator;
+    change.denominator = denominator;
+    change.origin = std::move (origin);
+    return change;
+}
+
+std::string describe (const std::vector<TempoChangeRow>& changes)
+{
+    std::string text;
+    for (const auto& c : changes)
+        text += opt (c.time) + "|" + opt (c.kind) + "|" + opt (c.tempo) + "|" + opt (c.form) + "|"
+                + std::to_string (c.numerator) + "/" + std::to_string (c.denominator) + "|" + c.origin + "\n";
+    return text;
+}
+} // namespace
+
+TEST (TempoPacket, changesReadBackAsWrittenAndDamageIsNamed)
+{
+    const std::vector<TempoChangeRow> changes {
+        tempoChange ("0", "tempo", "120", "jump", 0, 0, "reaper"),
+        tempoChange ("0", "signature", std::nullopt, std::nullopt, 7, 8, "reaper"),
+        tempoChange ("0.070066131784881788", "tempo", "96.25", "ramp"),
+        tempoChange ("-4", "signature", "1", "ramp", 2147483647, 1),
+        tempoChange (std::string (255, '1'), "tempo", "60", "ramp", -3, -9),
+    };
+    Bytes packet;
+    ASSERT_EQ (encodeTempoPacket (changes, packet), "");
+    EXPECT_EQ (Bytes (packet.begin(), packet.begin() + 10), (Bytes { 'S', 'R', 'T', 'C', 1, 0, 5, 0, 0, 0 }));
+    // Kind, form and origin equal to the change before take one byte each.
+    Bytes single, twice;
+    ASSERT_EQ (encodeTempoPacket ({ changes[0] }, single), "");
+    ASSERT_EQ (encodeTempoPacket ({ changes[0], changes[0] }, twice), "");
+    EXPECT_EQ (twice.size() - single.size(), 2u + 4u + 3u + 8u); // time "0", tempo "120", three marks, two numbers
+    std::vector<TempoChangeRow> back { tempoChange ("9", "tempo", "1", "jump") };
+    ASSERT_EQ (decodeTempoPacket (packet.data(), packet.size(), changes.size(), back), "");
+    EXPECT_EQ (describe (back), describe (changes));
+
+    // Damage, and a count other than the library's, are refused with the output left empty.
+    auto cut = bodyOf (packet);
+    cut.pop_back();
+    auto badCrc = packet;
+    badCrc[12] ^= 1;
+    auto leftOver = bodyOf (packet);
+    leftOver.push_back (0);
+    auto timeless = frame ("SRTC", 1);
+    putTexts (timeless, { "", "120", "tempo", "jump", "ableton" });
+    put32 (timeless, 0);
+    put32 (timeless, 0);
+    auto repeatFirst = frame ("SRTC", 1);
+    putTexts (repeatFirst, { "0", "120" });
+    repeatFirst.push_back (0xFF);
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        std::size_t expected;
+        std::string error;
+    };
+    const std::vector<Case> cases {
+        { "no bytes", {}, 0, "packet is too short" },
+        { "curve magic", seal (frame ("SRCP", 0)), 0, "not a tempo packet" },
+        { "version 2", seal (frame ("SRTC", 0, 2)), 0, "unsupported tempo packet version" },
+        { "checksum", badCrc, 5, "checksum does not match" },
+        { "count other than expected", packet, 6, "tempo change count does not match" },
+        { "count above the limit", seal (frame ("SRTC", 4000001)), 4000001, "more than 4000000 tempo changes" },
+        { "cut inside a change", seal (cut), 5, "packet ends inside tempo change" },
+        { "empty time", seal (timeless), 1, "empty tempo change text" },
+        { "a first change repeating", seal (repeatFirst), 1, "packet ends inside tempo change" },
+        { "byte left over", seal (leftOver), 5, "bytes after last tempo change" },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<TempoChangeRow> out { tempoChange ("1", "tempo", "1", "jump") };
+        EXPECT_EQ (decodeTempoPacket (c.bytes.data(), c.bytes.size(), c.expected, out), c.error) << c.what;
+        EXPECT_TRUE (out.empty()) << c.what;
+    }
+    for (std::size_t length = 0; length < packet.size(); ++length)
+    {
+        std::vector<TempoChangeRow> out;
+        EXPECT_NE (decodeTempoPacket (packet.data(), length, changes.size(), out), "") << length;
+    }
+}
+
+TEST (TempoPacket, writerRefusesWhatItCannotGiveBackAndWhatTheTableRefuses)
+{
+    // A refused course is stored as rows, where the table then takes or refuses it as it always did.
+    struct Case
+    {
+        const char* what;
+        TempoChangeRow change;
+        std::string error;
+    };
+    const std::vector<Case> cases {
+        { "no time", tempoChange ("", "tempo", "120", "jump"), "empty tempo change text" },
+        { "no kind", tempoChange ("0", std::nullopt, "120", "jump"), "empty tempo change text" },
+        { "no origin", tempoChange ("0", "tempo", "120", "jump", 0, 0, ""), "empty tempo change text" },
+        { "empty tempo", tempoChange ("0", "tempo", "", "jump"), "empty tempo change text" },
+        { "empty form", tempoChange ("0", "signature", std::nullopt, "", 4, 4), "empty tempo change text" },
+        { "long text", tempoChange ("0", "tempo", std::string (256, '1'), "jump"), "text is longer than 255 bytes" },
+        { "origin of 255 bytes", tempoChange ("0", "tempo", "120", "jump", 0, 0, std::string (255, 'o')),
+          "text is longer than 255 bytes" },
+        { "other kind", tempoChange ("0", "swing", "120", "jump"), "tempo change the table refuses" },
+        { "tempo without form", tempoChange ("0", "tempo", "120", std::nullopt), "tempo change the table refuses" },
+        { "tempo without tempo", tempoChange ("0", "tempo", std::nullopt, "jump"), "tempo change the table refuses" },
+        { "other form", tempoChange ("0", "tempo", "120", "curve"), "tempo change the table refuses" },
+        { "signature over 0", tempoChange ("0", "signature", std::nullopt, std::nullopt, 0, 4),
+          "tempo change the table refuses" },
+        { "signature form", tempoChange ("0", "signature", std::nullopt, "curve", 3, 4), "tempo change the table refuses" },
+    };
+    for (const auto& c : cases)
+    {
+        Bytes out { 1 };
+        EXPECT_EQ (encodeTempoPacket ({ tempoChange ("0", "tempo", "120", "jump"), c.change }, out), c.error) << c.what;
+        EXPECT_TRUE (out.empty()) << c.what;
+    }
+}
+
+//==============================================================================
 TEST (UsedExpressionsPacket, bytesFollowTheLayout)
 {
     UsedExpressions used;

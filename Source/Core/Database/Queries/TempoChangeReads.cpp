@@ -2,6 +2,7 @@
 
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Model/CalcVersions.h"
+#include "Core/Packets/ExpressionPackets.h"
 
 #include <algorithm>
 
@@ -28,6 +29,22 @@ void appendRow (QueryRows& query, int first, std::vector<TempoChangeRow>& rows)
 juce::String readTempoChanges (SarnikDatabase& db, std::int64_t projectId, std::vector<TempoChangeRow>& rows)
 {
     rows.clear();
+    // A dense course is one packed row; every other course is rows.
+    {
+        QueryRows pack (db, "SELECT change_count, changes_pack FROM project_tempo_packs WHERE project_id=?1");
+        pack.bind (projectId);
+        if (pack.next())
+        {
+            const auto count = pack.int64 (0);
+            const auto message = count < 0 ? std::string ("negative tempo change count")
+                                           : decodeTempoPacket (pack.blob (1), pack.blobSize (1), (std::size_t) count, rows);
+            if (! message.empty())
+                return "Tempoverlauf nicht lesbar: " + juce::String::fromUTF8 (message.c_str());
+            return {};
+        }
+        if (pack.failed())
+            return pack.error();
+    }
     // Counted first: a dense tempo envelope is a hundred thousand rows, and growing moves them all each time.
     // The table is ordered by its key, so both are one pass over the project's stretch of it.
     {

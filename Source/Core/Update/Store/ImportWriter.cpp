@@ -176,6 +176,14 @@ juce::String writeMarkers (ImportWriter& writer, ImportStatements&)
 juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statements)
 {
     const auto& changes = writer.project.tempoChanges;
+    std::vector<std::uint8_t> ownPack;
+    const auto& pack = writer.encoded != nullptr ? writer.encoded->tempoPack : (ownPack = encodeTempoPack (changes));
+    if (! pack.empty())
+    {
+        auto& row = statements.tempoPack;
+        row.bindInt (writer.projectId).bindInt ((juce::int64) changes.size()).bindBlob (pack);
+        return row.run() ? juce::String() : row.firstError;
+    }
     const auto bindChange = [&] (RowWriter& row, std::size_t index)
     {
         const auto& change = changes[index];

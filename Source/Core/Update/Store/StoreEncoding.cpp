@@ -48,7 +48,7 @@ bool StoreEncoding::fits (const Project& project) const
 {
     const auto counts = countOf (project);
     return outerClips.size() == counts.outerClips && notesContents.size() == counts.notesContents
-           && analyses.size() == project.clipAnalyses.size();
+           && analyses.size() == project.clipAnalyses.size() && tempoChangeCount == project.tempoChanges.size();
 }
 
 StoreEncoding encodeStoreRows (const Project& project)
@@ -66,7 +66,17 @@ StoreEncoding encodeStoreRows (const Project& project)
     encoding.analyses.reserve (project.clipAnalyses.size());
     for (const auto& analysis : project.clipAnalyses)
         encoding.analyses.push_back (encodeAnalysisPacks (analysis));
+    encoding.tempoPack = encodeTempoPack (project.tempoChanges);
+    encoding.tempoChangeCount = project.tempoChanges.size();
     return encoding;
+}
+
+std::vector<std::uint8_t> encodeTempoPack (const std::vector<TempoChangeRow>& changes)
+{
+    std::vector<std::uint8_t> pack;
+    if (changes.size() >= tempoPackFrom)
+        encodeTempoPacket (changes, pack);
+    return pack;
 }
 
 ContentPacks encodeContentPacks (const ClipContent& content)

@@ -43,6 +43,9 @@ struct OuterClipHash
     juce::String error;
 };
 
+/** A tempo course of at least this many changes is stored as one packed row. */
+inline constexpr std::size_t tempoPackFrom = 1024;
+
 struct StoreEncoding
 {
     /** Every outer clip, in writing order (depth first, as the store walks the clips). */
@@ -51,12 +54,20 @@ struct StoreEncoding
     std::vector<ContentPacks> notesContents;
     /** One per clip analysis row of the project. */
     std::vector<AnalysisPacks> analyses;
+    /** The tempo changes' packet (encodeTempoPacket); empty when they go into rows: fewer
+        than tempoPackFrom, or a course the packet refuses, whose rows then fail alike. */
+    std::vector<std::uint8_t> tempoPack;
+    std::size_t tempoChangeCount = 0;
 
-    /** Whether it has one entry for every outer clip, notes content and analysis row of the project. */
+    /** Whether it has one entry for every outer clip, notes content and analysis row of the
+        project, and was made for as many tempo changes. */
     bool fits (const Project& project) const;
 };
 
 StoreEncoding encodeStoreRows (const Project& project);
+
+/** The tempo changes' packet when they are stored packed, else empty. */
+std::vector<std::uint8_t> encodeTempoPack (const std::vector<TempoChangeRow>& changes);
 
 ContentPacks encodeContentPacks (const ClipContent& content);
 AnalysisPacks encodeAnalysisPacks (const ClipAnalysis& analysis);

@@ -182,6 +182,21 @@ double liveSecondsAt (const std::vector<TempoChangeRow>& rows, double baseTempo,
     return seconds;
 }
 
+/** "Dense tempo.als" in the sources folder: a Live set at 120 BPM whose master tempo
+    envelope holds the events; the empty file when it cannot be written. */
+juce::File writeLiveTempoSet (ExportLibrary& library, const std::string& events)
+{
+    const auto set = test::liveSetText (
+        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
+        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
+        + events
+        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
+          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
+    const auto file = library.sources().getChildFile ("Dense tempo.als");
+    const auto packed = test::gzipBytes (set);
+    return file.replaceWithData (packed.data(), packed.size()) ? file : juce::File();
+}
+
 /** Where REAPER plays a beat of a written tempo envelope ("PT seconds bpm shape ..."):
     shape 0 ramps linearly in time to the next point, so a stretch from s0 at t0 to
     s1 at t1 holds (s1 - s0) (t0 + t1) / 120 beats; shape 1 holds its tempo. */
@@ -502,16 +517,9 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     std::string events = "<FloatEvent Time=\"-63072000\" Value=\"120\"/>";
     for (int k = 0; k <= 1200; ++k)
         events += "<FloatEvent Time=\"" + formatSplitPointNumber (k * 0.25) + "\" Value=\"" + (k % 2 == 0 ? "80" : "160") + "\"/>";
-    const auto set = test::liveSetText (
-        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
-        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
-        + events
-        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
-          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
     ExportLibrary library;
-    const auto file = library.sources().getChildFile ("Dense tempo.als");
-    const auto packed = test::gzipBytes (set);
-    ASSERT_TRUE (file.replaceWithData (packed.data(), packed.size()));
+    const auto file = writeLiveTempoSet (library, events);
+    ASSERT_TRUE (file.existsAsFile());
     const auto id = library.store (file);
     ASSERT_NE (id, 0);
     Project project;
@@ -528,6 +536,79 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     for (double beat = 0.0; beat <= 300.0; beat += 0.125)
         worst = std::max (worst, std::abs (reaperSecondsAt (envelope, base, beat) - liveSecondsAt (project.tempoChanges, base, beat)));
     EXPECT_LT (worst, 0.001);
+}
+
+TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExportsAsTheReadGaveIt)
+{
+    // 3,000 points: ramps, steps (two events at one time) and long 17-digit times, as Live writes them.
+    std::string events = "<FloatEvent Time=\"-63072000\" Value=\"120\"/>";
+    for (int k = 0; k < 3000; ++k)
+    {
+        const auto time = formatSplitPointNumber ((k / 2) * 0.0700661317848817883);
+        events += "<FloatEvent Time=\"" + time + "\" Value=\"" + std::to_string (60 + (k * 7) % 121) + ".25\"/>";
+    }
+    ExportLibrary library;
+    const auto file = writeLiveTempoSet (library, events);
+    ASSERT_TRUE (file.existsAsFile());
+    const auto scan = scanProjectFile (file, nullptr, nullptr, {});
+    ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
+    ASSERT_GE (scan.project.tempoChanges.size(), 3000u);
+    const auto id = library.store (file);
+    ASSERT_NE (id, 0);
+
+    const auto count = [&] (const juce::String& sql)
+    {
+        SarnikDatabase::Statement statement (library.db, sql.toRawUTF8());
+        return statement.stmt != nullptr && sqlite3_step (statement.stmt) == SQLITE_ROW
+                   ? sqlite3_column_int64 (statement.stmt, 0)
+                   : (sqlite3_int64) -1;
+    };
+    EXPECT_EQ (count ("SELECT count(*) FROM project_tempo_changes WHERE project_id = " + juce::String (id)), 0);
+    EXPECT_EQ (count ("SELECT change_count FROM project_tempo_packs WHERE project_id = " + juce::String (id)),
+               (sqlite3_int64) scan.project.tempoChanges.size());
+
+    // Loaded, every change is the one the read gave, in its order.
+    Project project;
+    ASSERT_TRUE (loadProjectFromDatabase (library.db, id, project).isEmpty());
+    ASSERT_EQ (project.tempoChanges.size(), scan.project.tempoChanges.size());
+    for (std::size_t i = 0; i < project.tempoChanges.size(); ++i)
+    {
+        const auto& a = project.tempoChanges[i];
+        const auto& b = scan.project.tempoChanges[i];
+        ASSERT_TRUE (a.time == b.time && a.kind == b.kind && a.tempo == b.tempo && a.form == b.form
+                     && a.numerator == b.numerator && a.denominator == b.denominator && a.origin == b.origin)
+            << "change " << i << ": " << a.time.value_or ("-") << " " << a.tempo.value_or ("-");
+    }
+
+    // REAPER takes the whole course in a file in proportion to it; DAWproject, read back, plays
+    // the course the read gave as this program plays it.
+    const auto result = library.run (library.request (id, "Dense", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const auto envelope = reaperTempoEnvelopeOf (fileBytes (writtenFile (result, ExportFormat::reaperProject)));
+    EXPECT_GE (envelope.size(), scan.project.tempoChanges.size() / 2);
+    EXPECT_LE (envelope.size(), 3 * scan.project.tempoChanges.size());
+
+    const auto base = *parseNumberText (*project.tempo);
+    const auto source = buildTempoMap (base, scan.project.tempoChanges);
+    const auto written = library.run (library.request (id, "Dense", ExportFormat::dawProject));
+    ASSERT_TRUE (written.error.isEmpty()) << written.error;
+    const auto back = scanProjectFile (writtenFile (written, ExportFormat::dawProject), nullptr, nullptr, {});
+    ASSERT_TRUE (back.error.isEmpty()) << back.error;
+    const auto target = buildTempoMap (*parseNumberText (back.project.tempo.value_or ("")), back.project.tempoChanges);
+    double worst = 0.0;
+    for (double beat = 0.0; beat <= 110.0; beat += 0.125)
+        worst = std::max (worst, std::abs (target.secondsAt (beat) - source.secondsAt (beat)));
+    EXPECT_LT (worst, 0.001);
+
+    // A damaged packed course is named when the project loads, and the export refuses with it.
+    library.sql ("CREATE TEMP TABLE kept AS SELECT * FROM project_tempo_packs;"
+                 "DELETE FROM project_tempo_packs;"
+                 "INSERT INTO project_tempo_packs SELECT project_id, change_count, substr(changes_pack, 1, 4000) FROM kept;");
+    Project damaged;
+    EXPECT_TRUE (loadProjectFromDatabase (library.db, id, damaged).contains ("Tempoverlauf nicht lesbar"));
+    library.target().deleteRecursively();
+    const auto refused = library.run (library.request (id, "Dense", ExportFormat::reaperProject));
+    EXPECT_TRUE (refused.error.isNotEmpty());
 }
 
 TEST (ProjectExportTempo, ACourseThatChangesOnlyAfterBeatZeroStartsWithItsOwnTempoAtZero)

@@ -5,6 +5,7 @@
 #include "Core/Update/Store/ImportWriter.h"
 
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Database/Queries/TempoChangeReads.h"
 #include "Core/Update/Store/StoreEncoding.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 #include "Support/FixtureFiles.h"
@@ -437,6 +438,75 @@ TEST (StoreEncoding, packetsMadeBeforeTheStoreAreTheBytesTheStoreMakes)
     }
     EXPECT_GE (analyses, 4u);
     EXPECT_GE (notesContents, 4u);
+}
+
+// A course of 1,024 changes or more is one packed row; one its packet refuses
+// goes to the rows, where the table takes it or refuses it as it always did.
+TEST (StoreEncoding, aDenseTempoCourseIsOnePackedRowUnlessItsPacketRefusesIt)
+{
+    const auto course = [] (int count, const std::function<void (TempoChangeRow&)>& change = {})
+    {
+        auto project = smallProject ("/a.als");
+        project.clipAnalyses.resize (project.clips.size());
+        for (int i = 0; i < count; ++i)
+        {
+            TempoChangeRow row;
+            row.time = std::to_string (i / 2) + ".0700661317848817883";
+            row.kind = "tempo";
+            row.tempo = std::to_string (60 + i % 121) + ".25";
+            row.form = i % 2 == 0 ? "ramp" : "jump";
+            row.origin = "ableton";
+            project.tempoChanges.push_back (row);
+        }
+        if (change)
+            change (project.tempoChanges[(std::size_t) count / 2]);
+        return project;
+    };
+    struct Case
+    {
+        const char* what;
+        int changes;
+        std::function<void (TempoChangeRow&)> change;
+        juce::int64 rows, packs;
+        const char* error;
+    };
+    const std::vector<Case> cases {
+        { "1,023 changes", 1023, {}, 1023, 0, "" },
+        { "1,024 changes", 1024, {}, 0, 1, "" },
+        { "a tempo text of 300 bytes", 2000, [] (TempoChangeRow& r) { r.tempo = std::string (300, '1'); }, 2000, 0, "" },
+        { "a tempo without its form", 2000, [] (TempoChangeRow& r) { r.form.reset(); }, 0, 0,
+          "Zeile nicht geschrieben: CHECK constraint failed" },
+    };
+    for (const auto& given : cases)
+    {
+        SCOPED_TRACE (given.what);
+        struct
+        {
+            Project project;
+            juce::int64 rows, packs;
+            const char* error;
+        } c { course (given.changes, given.change), given.rows, given.packs, given.error };
+        StoreLibrary library;
+        ProjectWriter::Result result;
+        const auto error = library.store (c.project, result);
+        EXPECT_TRUE (error.startsWith (c.error)) << error;
+        if (error.isEmpty())
+        {
+            EXPECT_EQ (library.integer ("SELECT count(*) FROM project_tempo_changes"), c.rows);
+            EXPECT_EQ (library.integer ("SELECT count(*) FROM project_tempo_packs"), c.packs);
+            std::vector<TempoChangeRow> back;
+            ASSERT_EQ (readTempoChanges (library.db, result.projectId, back), juce::String());
+            ASSERT_EQ (back.size(), c.project.tempoChanges.size());
+            for (std::size_t i = 0; i < back.size(); ++i)
+                ASSERT_TRUE (back[i].time == c.project.tempoChanges[i].time && back[i].tempo == c.project.tempoChanges[i].tempo
+                             && back[i].form == c.project.tempoChanges[i].form && back[i].kind == c.project.tempoChanges[i].kind
+                             && back[i].origin == c.project.tempoChanges[i].origin)
+                    << i;
+            // The packet the scan makes before the store is the one the store makes.
+            const auto encoded = encodeStoreRows (c.project);
+            EXPECT_TRUE (rowsStored (c.project, &encoded) == rowsStored (c.project, nullptr));
+        }
+    }
 }
 
 // An encoding of another project (here: one clip fewer) would shift every

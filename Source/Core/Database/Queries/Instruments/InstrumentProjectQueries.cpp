@@ -1,6 +1,7 @@
 #include "Core/Database/Queries/Instruments/InstrumentProjectQueries.h"
 
 #include "Core/Database/Queries/QueryRows.h"
+#include "Core/Model/CalcVersions.h"
 #include "Core/Plugins/PluginStateTransfer.h"
 
 #include <map>
@@ -59,7 +60,8 @@ SELECT p.id, COALESCE(p.title, ''), p.path, p.source_format, p.source_checksum,
        ((p.tempo_automated = 1 OR p.time_sig_automated = 1)
         AND (NOT EXISTS (SELECT 1 FROM project_calcs k WHERE k.project_id = p.id AND k.calc_name = 'tempo-verlauf'
                                                          AND k.calc_version = ?5)
-             OR NOT EXISTS (SELECT 1 FROM project_tempo_changes z WHERE z.project_id = p.id)))
+             OR (NOT EXISTS (SELECT 1 FROM project_tempo_changes z WHERE z.project_id = p.id)
+                 AND NOT EXISTS (SELECT 1 FROM project_tempo_packs y WHERE y.project_id = p.id))))
 FROM matching m JOIN projects p ON p.id = m.project_id JOIN tracks t ON t.id = m.track_id
 LEFT JOIN user_project_data u ON u.project_uid = p.uid
 LEFT JOIN sums s ON s.track_id = m.track_id
@@ -121,7 +123,7 @@ juce::String projectsUsingInstrument (std::vector<PreviewProject>& projects, Sar
         .bindText (instrument.pluginId)
         .bindText (instrument.name)
         .bindText (instrument.vendor)
-        .bind (currentTempoCalcVersion)
+        .bind (tempoCourseCalcVersion)
         .bind (projectId);
     while (query.next())
     {

@@ -17,9 +17,6 @@
 namespace sarnik
 {
 
-/** The current version of the stored "tempo-verlauf" calculation. */
-inline constexpr int currentTempoCalcVersion = 3;
-
 /** One count per entry, in entry order: the distinct projects that play the
     entry's plugin, by plugin id and by format, name and vendor (exact texts).
     Entries of a format other than "vst3" and "clap" stay -1, and so do all of

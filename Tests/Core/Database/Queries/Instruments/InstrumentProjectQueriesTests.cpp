@@ -215,6 +215,36 @@ TEST (InstrumentProjectQueries, projectNamesAndTheTempoFlagComeFromTheLibrary)
     EXPECT_TRUE (projects[1].tempoUnknown) << "tempo automation without a tempo calculation";
 }
 
+TEST (InstrumentProjectQueries, aCurrentTempoCourseIsKnownInRowsAndInOnePackedRow)
+{
+    StoreLibrary library;
+    for (const int changes : {3, 2000})
+    {
+        auto project = projectAt ("/m/" + std::to_string (changes) + ".als", {instrument ("clap", "clap:x", "X", "", "t1")},
+                                  "ableton");
+        project.tempoAutomated = true;
+        project.tempoMapComplete = true;
+        for (int i = 0; i < changes; ++i)
+        {
+            TempoChangeRow row;
+            row.time = std::to_string (i);
+            row.kind = "tempo";
+            row.tempo = std::to_string (100 + i % 40);
+            row.form = "ramp";
+            row.origin = "ableton";
+            project.tempoChanges.push_back (row);
+        }
+        library.store (project);
+    }
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM project_tempo_packs"), 1);
+
+    std::vector<PreviewProject> projects;
+    ASSERT_EQ (projectsUsingInstrument (projects, library.db, choice ("clap", "clap:x")), "");
+    ASSERT_EQ (projects.size(), 2u);
+    EXPECT_FALSE (projects[0].tempoUnknown);
+    EXPECT_FALSE (projects[1].tempoUnknown) << "the packed course";
+}
+
 TEST (InstrumentProjectQueries, aFailedStepKeepsTheRowsReadBefore)
 {
     StoreLibrary library;
