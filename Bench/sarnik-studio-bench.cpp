@@ -24,6 +24,7 @@
 #include "BenchFigures.h"
 
 #include "App/FilterStudio/FilterStudioController.h"
+#include "App/FilterStudio/StudioFilePass.h"
 #include "App/FilterStudio/StudioLoader.h"
 #include "App/FilterStudio/StudioSnapshot.h"
 #include "Core/Analysis/Music/SimilarityFeatures.h"
@@ -379,20 +380,26 @@ void snapshotFloor (SarnikDatabase& db)
     of every group (once, from the packed facts the model keeps beside its groups) and
     counts the four fifths that fail the tempo alone into the tempo facet. The tile records,
     made and freed with their dozen empty texts, are near half of the bare pass and a
-    quarter of the one with tempo band and key. The files pass makes the texts of the
-    shown tiles only too, but still tests every file against every filter and counts its
-    facets by texts kept per row (programs, keys, projects): near 5. */
+    quarter of the one with tempo band and key. The files floor sorts one number per row,
+    as the rows come by sample key; the files pass also tests every file against every
+    filter and counts its facets (printed apart, near 5 times the floor), and its tile
+    records for 200,000 files, each too large for the heap to keep between passes, are
+    about as much again. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)
     {
-        std::vector<const SarnikStudioQueries::StudioSampleRow*> kept;
+        // The rows come by sample key, so a tie of uses falls to the place: each row is one
+        // number, its uses inverted above its place.
+        std::vector<std::uint64_t> kept;
         kept.reserve (data.samples.size());
-        for (const auto& sample : data.samples)
-            kept.push_back (&sample);
-        std::sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) {
-            return a->clipCount != b->clipCount ? a->clipCount > b->clipCount : a->sampleKey < b->sampleKey;
-        });
+        for (std::size_t i = 0; i < data.samples.size(); ++i)
+        {
+            const auto& sample = data.samples[i];
+            const auto uses = (std::uint64_t) (sample.clipCount + sample.instrumentCount);
+            kept.push_back (((0xffffffffu - uses) << 32) | i);
+        }
+        std::sort (kept.begin(), kept.end());
         return (int) kept.size();
     }
     // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM.
@@ -500,6 +507,8 @@ struct Run
     int mode;
     bool tempoAndKey;
     std::vector<double> pass, floor;
+    /** Files: the file pass alone, without the controller's tile records and texts. */
+    std::vector<double> alone;
     std::size_t tiles = 0;
     int floorRows = 0;
 };
@@ -531,6 +540,15 @@ void passBench (benchmark::State& state, Run* run)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
         const double floor = millisecondsOf ([&] { run->floorRows = passFloor (*data, run->mode, run->tempoAndKey); });
+        if (run->mode == 1)
+        {
+            StudioFilters filters;
+            StudioFilePassInput input;
+            input.filters = &filters;
+            std::size_t kept = 0;
+            run->alone.push_back (millisecondsOf ([&] { kept = runStudioFilePass (*data, input).positions.size(); }));
+            benchmark::DoNotOptimize (kept);
+        }
         run->pass.push_back (pass);
         run->floor.push_back (floor);
         run->tiles = views.tiles.size();
@@ -586,6 +604,9 @@ int main (int argc, char** argv)
         const double floor = median (run.floor), pass = median (run.pass);
         std::printf ("  %-30s %8.2f %8.2f   %5.2f   %zu / %d (limit 2)\n", run.name, floor, pass,
                      floor > 0 ? pass / floor : 0.0, run.tiles, run.floorRows);
+        if (!run.alone.empty())
+            std::printf ("  %-30s %8.2f %8.2f   %5.2f   (the file pass without the tile records)\n", "  of which the file pass",
+                         floor, median (run.alone), floor > 0 ? median (run.alone) / floor : 0.0);
     }
     return 0;
 }
