@@ -73,6 +73,23 @@ double residentBytes()
     return resident * (double) sysconf (_SC_PAGESIZE);
 }
 
+/** The peak resident size in bytes since the last resetPeakResident, or since the start. */
+double peakResidentBytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return std::atof (line.c_str() + 6) * 1024.0;
+    return 0.0;
+}
+
+/** Starts the peak anew from the present resident size (Linux 4.0 and later). */
+void resetPeakResident()
+{
+    std::ofstream ("/proc/self/clear_refs") << "5";
+}
+
 constexpr double mib = 1024.0 * 1024.0;
 
 [[noreturn]] void fail (const std::string& what)
@@ -442,7 +459,8 @@ void loadBench (benchmark::State& state)
     }
 }
 
-std::vector<double> firstTilesMs, firstTilesFloorMs, wholeMs, heldHeapBytes, heldResidentBytes, firstHeapBytes;
+std::vector<double> firstTilesMs, firstTilesFloorMs, wholeMs, heldHeapBytes, heldResidentBytes, firstHeapBytes, peakBytes,
+    processBytes;
 double heapBefore = 0.0, residentBefore = 0.0;
 
 /** From the request of a load to the first tiles handed to the view, and to the rest taken
@@ -457,6 +475,7 @@ void firstTilesBench (benchmark::State& state)
         malloc_trim (0);
         heapBefore = heapBytes();
         residentBefore = residentBytes();
+        resetPeakResident();
         NoLibrary noLibrary;
         StudioShell shell;
         KeepingViews views;
@@ -488,6 +507,8 @@ void firstTilesBench (benchmark::State& state)
         wholeMs.push_back (whole);
         heldHeapBytes.push_back (heapBytes() - heapBefore);
         heldResidentBytes.push_back (residentBytes() - residentBefore);
+        processBytes.push_back (residentBytes());
+        peakBytes.push_back (peakResidentBytes());
         firstTilesFloorMs.push_back (millisecondsOf (
             [&]
             {
@@ -507,8 +528,9 @@ struct Run
     int mode;
     bool tempoAndKey;
     std::vector<double> pass, floor;
-    /** Files: the file pass alone, without the controller's tile records and texts. */
-    std::vector<double> alone;
+    /** Files: the file pass alone, without the controller's tile records and texts; and the
+        bare making of as many tile records handed to the view, which frees the last ones. */
+    std::vector<double> alone, records;
     std::size_t tiles = 0;
     int floorRows = 0;
 };
@@ -548,6 +570,19 @@ void passBench (benchmark::State& state, Run* run)
             std::size_t kept = 0;
             run->alone.push_back (millisecondsOf ([&] { kept = runStudioFilePass (*data, input).positions.size(); }));
             benchmark::DoNotOptimize (kept);
+            run->records.push_back (millisecondsOf (
+                [&]
+                {
+                    std::vector<StudioItem> tiles;
+                    tiles.reserve (kept);
+                    for (std::size_t i = 0; i < kept; ++i)
+                    {
+                        auto& tile = tiles.emplace_back();
+                        tile.id = ~static_cast<std::int64_t> (i);
+                        tile.isFile = true;
+                    }
+                    views.setResults (std::move (tiles), {}, {});
+                }));
         }
         run->pass.push_back (pass);
         run->floor.push_back (floor);
@@ -599,6 +634,8 @@ int main (int argc, char** argv)
                  "(before %.0f) (target: under 1,024)\n",
                  median (heldHeapBytes) / mib, heapBefore / mib, median (heldResidentBytes) / mib, residentBefore / mib);
     std::printf ("  heap in use with the first tiles %.0f MiB\n", median (firstHeapBytes) / mib);
+    std::printf ("  the whole process once loaded: resident %.0f MiB, at its peak during the load %.0f MiB\n",
+                 median (processBytes) / mib, median (peakBytes) / mib);
     for (const auto& run : runs)
     {
         const double floor = median (run.floor), pass = median (run.pass);
@@ -607,6 +644,9 @@ int main (int argc, char** argv)
         if (!run.alone.empty())
             std::printf ("  %-30s %8.2f %8.2f   %5.2f   (the file pass without the tile records)\n", "  of which the file pass",
                          floor, median (run.alone), floor > 0 ? median (run.alone) / floor : 0.0);
+        if (!run.records.empty())
+            std::printf ("  %-30s %8.2f %8.2f   %5.2f   (as many bare tile records handed over)\n", "  and the tile records",
+                         floor, median (run.records), floor > 0 ? median (run.records) / floor : 0.0);
     }
     return 0;
 }

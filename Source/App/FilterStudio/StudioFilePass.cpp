@@ -68,8 +68,22 @@ struct ProjectPlaces
     /** The project's place, or -1 when it has no entry. */
     std::ptrdiff_t find (std::int64_t id) const
     {
+        if (!dense.empty())
+            return id >= ids.front() && id - ids.front() < (std::int64_t) dense.size()
+                       ? dense[(std::size_t) (id - ids.front())]
+                       : -1;
         const auto at = std::lower_bound (ids.begin(), ids.end(), id);
         return at != ids.end() && *at == id ? at - ids.begin() : -1;
+    }
+
+    /** Ids lie close together in a library: a place per id beats a search per row. */
+    void placeDensely()
+    {
+        if (ids.empty() || ids.back() - ids.front() >= 4 * (std::int64_t) ids.size() + 1024)
+            return;
+        dense.assign ((std::size_t) (ids.back() - ids.front() + 1), -1);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            dense[(std::size_t) (ids[i] - ids.front())] = (std::int32_t) i;
     }
 
     std::int32_t placeOfName (const std::string& name) const
@@ -85,6 +99,8 @@ struct ProjectPlaces
     /** Per id, the place of its application among the names; -1 without a name. */
     std::vector<std::int32_t> application;
     std::vector<const std::string*> names;
+    /** Per id from the first, its place or -1; empty unless placeDensely filled it. */
+    std::vector<std::int32_t> dense;
 };
 } // namespace
 
@@ -102,7 +118,8 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
     if (filters.key.has_value())
         chosenKey = parseKeyName (*filters.key);
 
-    const ProjectPlaces places (data.projectApplications);
+    ProjectPlaces places (data.projectApplications);
+    places.placeDensely();
     const auto chosenProgram = filters.program.has_value() ? places.placeOfName (*filters.program) : -1;
     std::vector<std::int32_t> programCounts (places.names.size(), 0);
     std::vector<char> matchedPlaces (places.ids.size(), 0);
@@ -118,14 +135,15 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
     StudioTypeSet labelBits = 0, shotBit = 0;
 
     const auto& rows = data.samples;
-    std::vector<RowFacts> facts (rows.size());
+    // What "Only in 2+ projects" would keep: every test but its own, which such a row passes.
+    std::int32_t several = 0;
     result.positions.reserve (rows.size());
     // Key fits are counted by their bit and named once at the end.
     std::array<std::int32_t, 24> keyCounts {};
     for (std::size_t p = 0; p < rows.size(); ++p)
     {
         const auto& row = rows[p];
-        auto& f = facts[p];
+        RowFacts f;
         std::tie (f.keys, f.keyKnown) = sampleKeySet (row);
         if (filters.projectScopeActive)
             f.inScope = std::any_of (row.projectIds.begin(), row.projectIds.end(),
@@ -204,6 +222,8 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
             continue;
         }
         result.positions.push_back (p);
+        if (row.projectCount > 1)
+            ++several;
         result.clipUses += row.clipCount;
         result.instrumentUses += row.instrumentCount;
     }
@@ -308,16 +328,6 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
         }
     }
 
-    // What "Only in 2+ projects" would keep: every test but its own.
-    std::int32_t several = 0;
-    for (std::size_t p = 0; p < rows.size(); ++p)
-    {
-        const auto& f = facts[p];
-        if (f.excluded || !f.keyOk || !f.typeOk || !f.shotOk || !f.inScope || !f.programOk)
-            continue;
-        if (rows[p].projectCount > 1)
-            ++several;
-    }
     if (several > 0)
         result.facets.several["yes"] += several;
     return result;

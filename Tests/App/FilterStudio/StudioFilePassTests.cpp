@@ -142,11 +142,11 @@ TEST (StudioFilePass, sortOrdersOfFiles)
 TEST (StudioFilePass, tiesFallToTheSampleKeyAndEveryMatchingProjectCountsWhereverTheRowsLie)
 {
     // Equal uses and lengths: the key decides, also for rows that do not come by key; project 7
-    // has no application entry and project 3 an empty name.
+    // has no application entry, project 3 an empty name, and the ids lie far apart.
     StudioData data;
     data.samples = {row ("c", "c.wav", {7}, 1, 0, std::nullopt, {}, 1.0), row ("a", "a.wav", {3}, 1, 0, std::nullopt, {}, 1.0),
                     row ("b", "b.wav", {1, 7}, 0, 1, std::nullopt, {}, 1.0), row ("a2", "a2.wav", {1}, 2, 0, std::nullopt, {}, std::nullopt)};
-    data.projectApplications = {{1, "Live"}, {3, ""}};
+    data.projectApplications = {{1, "Live"}, {3, ""}, {50000, "Bitwig Studio"}};
     struct Case
     {
         int order;
