@@ -387,21 +387,18 @@ void snapshotFloor (SarnikDatabase& db)
 }
 
 /** The least a filter pass must do over the loaded snapshot: every pattern (or sample row)
-    tested bare, the kept ones sorted by their count; gives the count kept. The pass also
-    counts every filter's choices, marks the projects of the kept groups, counts every
-    plugin's projects among them, hands the view a tile record for every kept group and
-    makes the texts of the first page, which this leaves out, so the ratio counts that work
-    as the pass's own overhead. Each facet counts the groups that pass all but its own test,
-    so no group can be skipped: with the tempo band and the key a fifth of the groups is
-    kept and the floor shrinks to its tests, while the pass still works out the failed tests
-    of every group (once, from the packed facts the model keeps beside its groups) and
-    counts the four fifths that fail the tempo alone into the tempo facet. The tile records,
-    made and freed with their dozen empty texts, are near half of the bare pass and a
-    quarter of the one with tempo band and key. The files floor sorts one number per row,
-    as the rows come by sample key; the files pass also tests every file against every
-    filter and counts its facets (printed apart, near 5 times the floor), and its tile
-    records for 200,000 files, each too large for the heap to keep between passes, are
-    about as much again. */
+    tested bare from the packed facts, the kept ones sorted by their count as one number
+    each (groups and rows come by representative and by sample key, so a tie falls to the
+    place); gives the count kept. The pass also counts every filter's choices, marks the
+    projects of the kept ones, counts every plugin's projects among them, hands the view a
+    tile record for every kept one and makes the texts of the first page, which this leaves
+    out, so the ratio counts that work as the pass's own overhead. Each facet counts the
+    items that pass all but its own test, so none can be skipped: with the tempo band and
+    the key a fifth of the groups is kept and the floor shrinks to its tests, while the pass
+    still works out the failed tests of every group and counts the four fifths that fail the
+    tempo alone into the tempo facet. The filter pass alone and as many bare tile records
+    are printed beside: the records of 200,000 files outgrow what the heap keeps between
+    passes, so each pass maps and fills them anew. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)
@@ -419,18 +416,20 @@ int passFloor (const StudioData& data, int mode, bool tempoAndKey)
         std::sort (kept.begin(), kept.end());
         return (int) kept.size();
     }
-    // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM.
-    std::vector<const StudioClipGroup*> kept;
-    kept.reserve (data.model.groups.size());
-    for (const auto& group : data.model.groups)
+    // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM. The facts lie packed beside
+    // the groups, which come by representative, so a tie of members falls to the place.
+    const auto& model = data.model;
+    std::vector<std::uint64_t> kept;
+    kept.reserve (model.groupFacts.size());
+    for (std::size_t g = 0; g < model.groupFacts.size(); ++g)
+    {
+        const auto& f = model.groupFacts[g];
         if (! tempoAndKey
-            || (group.tempo.known && group.tempo.value >= 110 && group.tempo.value < 130 && group.keyFit.known
-                && (group.keyFit.value & 1) != 0))
-            kept.push_back (&group);
-    std::sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) {
-        return a->members.size() != b->members.size() ? a->members.size() > b->members.size()
-                                                      : a->representativeId < b->representativeId;
-    });
+            || (f.tempoSlot >= 0 && model.tempoValues[(std::size_t) f.tempoSlot] >= 110
+                && model.tempoValues[(std::size_t) f.tempoSlot] < 130 && f.keyFitKnown && (f.keyFit & 1) != 0))
+            kept.push_back (((0xffffffffu - (std::uint64_t) f.memberCount) << 32) | g);
+    }
+    std::sort (kept.begin(), kept.end());
     return (int) kept.size();
 }
 
@@ -528,8 +527,9 @@ struct Run
     int mode;
     bool tempoAndKey;
     std::vector<double> pass, floor;
-    /** Files: the file pass alone, without the controller's tile records and texts; and the
-        bare making of as many tile records handed to the view, which frees the last ones. */
+    /** The filter pass alone (the file pass, or the model's for patterns), without the
+        controller's tile records and texts; and the bare making of as many tile records
+        handed to the view, which frees the last ones. */
     std::vector<double> alone, records;
     std::size_t tiles = 0;
     int floorRows = 0;
@@ -562,13 +562,25 @@ void passBench (benchmark::State& state, Run* run)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
         const double floor = millisecondsOf ([&] { run->floorRows = passFloor (*data, run->mode, run->tempoAndKey); });
-        if (run->mode == 1)
         {
             StudioFilters filters;
-            StudioFilePassInput input;
-            input.filters = &filters;
+            if (run->tempoAndKey)
+            {
+                filters.tempoBand = 2;
+                filters.key = "C major";
+            }
             std::size_t kept = 0;
-            run->alone.push_back (millisecondsOf ([&] { kept = runStudioFilePass (*data, input).positions.size(); }));
+            if (run->mode == 1)
+            {
+                StudioFilePassInput input;
+                input.filters = &filters;
+                run->alone.push_back (millisecondsOf ([&] { kept = runStudioFilePass (*data, input).positions.size(); }));
+            }
+            else
+            {
+                StudioFacetCounts facets;
+                run->alone.push_back (millisecondsOf ([&] { kept = data->model.filterGroups (filters, 0, facets).size(); }));
+            }
             benchmark::DoNotOptimize (kept);
             run->records.push_back (millisecondsOf (
                 [&]
@@ -579,7 +591,7 @@ void passBench (benchmark::State& state, Run* run)
                     {
                         auto& tile = tiles.emplace_back();
                         tile.id = ~static_cast<std::int64_t> (i);
-                        tile.isFile = true;
+                        tile.isFile = run->mode == 1;
                     }
                     views.setResults (std::move (tiles), {}, {});
                 }));
@@ -642,7 +654,7 @@ int main (int argc, char** argv)
         std::printf ("  %-30s %8.2f %8.2f   %5.2f   %zu / %d (limit 2)\n", run.name, floor, pass,
                      floor > 0 ? pass / floor : 0.0, run.tiles, run.floorRows);
         if (!run.alone.empty())
-            std::printf ("  %-30s %8.2f %8.2f   %5.2f   (the file pass without the tile records)\n", "  of which the file pass",
+            std::printf ("  %-30s %8.2f %8.2f   %5.2f   (the filter pass without the tile records)\n", "  of which the filter pass",
                          floor, median (run.alone), floor > 0 ? median (run.alone) / floor : 0.0);
         if (!run.records.empty())
             std::printf ("  %-30s %8.2f %8.2f   %5.2f   (as many bare tile records handed over)\n", "  and the tile records",
