@@ -190,11 +190,15 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
         if (f.excluded || (filters.several && row.projectCount <= 1))
             continue;
         if (f.programOk && f.keyOk && f.typeOk && f.shotOk)
+        {
             for (std::size_t i = 0; i < rowPlaces.size(); ++i)
+            {
                 if (rowPlaces[i] >= 0)
                     matchedPlaces[(std::size_t) rowPlaces[i]] = 1;
                 else
                     matchedElsewhere.push_back (row.projectIds[i]);
+            }
+        }
         if (!f.inScope)
             continue;
         if (f.keyOk && f.typeOk && f.shotOk)
