@@ -24,6 +24,7 @@
 #include "BenchFigures.h"
 
 #include "App/FilterStudio/FilterStudioController.h"
+#include "App/FilterStudio/StudioFilePass.h"
 #include "App/FilterStudio/StudioLoader.h"
 #include "App/FilterStudio/StudioSnapshot.h"
 #include "Core/Analysis/Music/SimilarityFeatures.h"
@@ -70,6 +71,23 @@ double residentBytes()
     double pages = 0.0, resident = 0.0;
     statm >> pages >> resident;
     return resident * (double) sysconf (_SC_PAGESIZE);
+}
+
+/** The peak resident size in bytes since the last resetPeakResident, or since the start. */
+double peakResidentBytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return std::atof (line.c_str() + 6) * 1024.0;
+    return 0.0;
+}
+
+/** Starts the peak anew from the present resident size (Linux 4.0 and later). */
+void resetPeakResident()
+{
+    std::ofstream ("/proc/self/clear_refs") << "5";
 }
 
 constexpr double mib = 1024.0 * 1024.0;
@@ -369,44 +387,49 @@ void snapshotFloor (SarnikDatabase& db)
 }
 
 /** The least a filter pass must do over the loaded snapshot: every pattern (or sample row)
-    tested bare, the kept ones sorted by their count; gives the count kept. The pass also
-    counts every filter's choices, marks the projects of the kept groups, counts every
-    plugin's projects among them, hands the view a tile record for every kept group and
-    makes the texts of the first page, which this leaves out, so the ratio counts that work
-    as the pass's own overhead. Each facet counts the groups that pass all but its own test,
-    so no group can be skipped: with the tempo band and the key a fifth of the groups is
-    kept and the floor shrinks to its tests, while the pass still works out the failed tests
-    of every group (once, from the packed facts the model keeps beside its groups) and
-    counts the four fifths that fail the tempo alone into the tempo facet. The tile records,
-    made and freed with their dozen empty texts, are near half of the bare pass and a
-    quarter of the one with tempo band and key. The files pass makes the texts of the
-    shown tiles only too, but still tests every file against every filter and counts its
-    facets by texts kept per row (programs, keys, projects): near 5. */
+    tested bare from the packed facts, the kept ones sorted by their count as one number
+    each (groups and rows come by representative and by sample key, so a tie falls to the
+    place); gives the count kept. The pass also counts every filter's choices, marks the
+    projects of the kept ones, counts every plugin's projects among them, hands the view a
+    tile record for every kept one and makes the texts of the first page, which this leaves
+    out, so the ratio counts that work as the pass's own overhead. Each facet counts the
+    items that pass all but its own test, so none can be skipped: with the tempo band and
+    the key a fifth of the groups is kept and the floor shrinks to its tests, while the pass
+    still works out the failed tests of every group and counts the four fifths that fail the
+    tempo alone into the tempo facet. The filter pass alone and as many bare tile records
+    are printed beside: the records of 200,000 files outgrow what the heap keeps between
+    passes, so each pass maps and fills them anew. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)
     {
-        std::vector<const SarnikStudioQueries::StudioSampleRow*> kept;
+        // The rows come by sample key, so a tie of uses falls to the place: each row is one
+        // number, its uses inverted above its place.
+        std::vector<std::uint64_t> kept;
         kept.reserve (data.samples.size());
-        for (const auto& sample : data.samples)
-            kept.push_back (&sample);
-        std::sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) {
-            return a->clipCount != b->clipCount ? a->clipCount > b->clipCount : a->sampleKey < b->sampleKey;
-        });
+        for (std::size_t i = 0; i < data.samples.size(); ++i)
+        {
+            const auto& sample = data.samples[i];
+            const auto uses = (std::uint64_t) (sample.clipCount + sample.instrumentCount);
+            kept.push_back (((0xffffffffu - uses) << 32) | i);
+        }
+        std::sort (kept.begin(), kept.end());
         return (int) kept.size();
     }
-    // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM.
-    std::vector<const StudioClipGroup*> kept;
-    kept.reserve (data.model.groups.size());
-    for (const auto& group : data.model.groups)
+    // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM. The facts lie packed beside
+    // the groups, which come by representative, so a tie of members falls to the place.
+    const auto& model = data.model;
+    std::vector<std::uint64_t> kept;
+    kept.reserve (model.groupFacts.size());
+    for (std::size_t g = 0; g < model.groupFacts.size(); ++g)
+    {
+        const auto& f = model.groupFacts[g];
         if (! tempoAndKey
-            || (group.tempo.known && group.tempo.value >= 110 && group.tempo.value < 130 && group.keyFit.known
-                && (group.keyFit.value & 1) != 0))
-            kept.push_back (&group);
-    std::sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) {
-        return a->members.size() != b->members.size() ? a->members.size() > b->members.size()
-                                                      : a->representativeId < b->representativeId;
-    });
+            || (f.tempoSlot >= 0 && model.tempoValues[(std::size_t) f.tempoSlot] >= 110
+                && model.tempoValues[(std::size_t) f.tempoSlot] < 130 && f.keyFitKnown && (f.keyFit & 1) != 0))
+            kept.push_back (((0xffffffffu - (std::uint64_t) f.memberCount) << 32) | g);
+    }
+    std::sort (kept.begin(), kept.end());
     return (int) kept.size();
 }
 
@@ -435,7 +458,8 @@ void loadBench (benchmark::State& state)
     }
 }
 
-std::vector<double> firstTilesMs, firstTilesFloorMs, wholeMs, heldHeapBytes, heldResidentBytes, firstHeapBytes;
+std::vector<double> firstTilesMs, firstTilesFloorMs, wholeMs, heldHeapBytes, heldResidentBytes, firstHeapBytes, peakBytes,
+    processBytes;
 double heapBefore = 0.0, residentBefore = 0.0;
 
 /** From the request of a load to the first tiles handed to the view, and to the rest taken
@@ -450,6 +474,7 @@ void firstTilesBench (benchmark::State& state)
         malloc_trim (0);
         heapBefore = heapBytes();
         residentBefore = residentBytes();
+        resetPeakResident();
         NoLibrary noLibrary;
         StudioShell shell;
         KeepingViews views;
@@ -481,6 +506,8 @@ void firstTilesBench (benchmark::State& state)
         wholeMs.push_back (whole);
         heldHeapBytes.push_back (heapBytes() - heapBefore);
         heldResidentBytes.push_back (residentBytes() - residentBefore);
+        processBytes.push_back (residentBytes());
+        peakBytes.push_back (peakResidentBytes());
         firstTilesFloorMs.push_back (millisecondsOf (
             [&]
             {
@@ -500,6 +527,10 @@ struct Run
     int mode;
     bool tempoAndKey;
     std::vector<double> pass, floor;
+    /** The filter pass alone (the file pass, or the model's for patterns), without the
+        controller's tile records and texts; and the bare making of as many tile records
+        handed to the view, which frees the last ones. */
+    std::vector<double> alone, records;
     std::size_t tiles = 0;
     int floorRows = 0;
 };
@@ -531,6 +562,40 @@ void passBench (benchmark::State& state, Run* run)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
         const double floor = millisecondsOf ([&] { run->floorRows = passFloor (*data, run->mode, run->tempoAndKey); });
+        {
+            StudioFilters filters;
+            if (run->tempoAndKey)
+            {
+                filters.tempoBand = 2;
+                filters.key = "C major";
+            }
+            std::size_t kept = 0;
+            if (run->mode == 1)
+            {
+                StudioFilePassInput input;
+                input.filters = &filters;
+                run->alone.push_back (millisecondsOf ([&] { kept = runStudioFilePass (*data, input).positions.size(); }));
+            }
+            else
+            {
+                StudioFacetCounts facets;
+                run->alone.push_back (millisecondsOf ([&] { kept = data->model.filterGroups (filters, 0, facets).size(); }));
+            }
+            benchmark::DoNotOptimize (kept);
+            run->records.push_back (millisecondsOf (
+                [&]
+                {
+                    std::vector<StudioItem> tiles;
+                    tiles.reserve (kept);
+                    for (std::size_t i = 0; i < kept; ++i)
+                    {
+                        auto& tile = tiles.emplace_back();
+                        tile.id = ~static_cast<std::int64_t> (i);
+                        tile.isFile = run->mode == 1;
+                    }
+                    views.setResults (std::move (tiles), {}, {});
+                }));
+        }
         run->pass.push_back (pass);
         run->floor.push_back (floor);
         run->tiles = views.tiles.size();
@@ -581,11 +646,19 @@ int main (int argc, char** argv)
                  "(before %.0f) (target: under 1,024)\n",
                  median (heldHeapBytes) / mib, heapBefore / mib, median (heldResidentBytes) / mib, residentBefore / mib);
     std::printf ("  heap in use with the first tiles %.0f MiB\n", median (firstHeapBytes) / mib);
+    std::printf ("  the whole process once loaded: resident %.0f MiB, at its peak during the load %.0f MiB\n",
+                 median (processBytes) / mib, median (peakBytes) / mib);
     for (const auto& run : runs)
     {
         const double floor = median (run.floor), pass = median (run.pass);
         std::printf ("  %-30s %8.2f %8.2f   %5.2f   %zu / %d (limit 2)\n", run.name, floor, pass,
                      floor > 0 ? pass / floor : 0.0, run.tiles, run.floorRows);
+        if (!run.alone.empty())
+            std::printf ("  %-30s %8.2f %8.2f   %5.2f   (the filter pass without the tile records)\n", "  of which the filter pass",
+                         floor, median (run.alone), floor > 0 ? median (run.alone) / floor : 0.0);
+        if (!run.records.empty())
+            std::printf ("  %-30s %8.2f %8.2f   %5.2f   (as many bare tile records handed over)\n", "  and the tile records",
+                         floor, median (run.records), floor > 0 ? median (run.records) / floor : 0.0);
     }
     return 0;
 }

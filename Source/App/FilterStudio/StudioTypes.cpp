@@ -216,14 +216,14 @@ void countStudioTypes (const StudioFilters& filters, StudioTypeSet set, bool kno
         counts.notReadAgain += times;
 }
 
-void countStudioShot (StudioTypeSet set, StudioFacetCounts& counts)
+void countStudioShot (StudioTypeSet set, StudioFacetCounts& counts, std::int32_t times)
 {
     for (const auto row : rowsOfGroup (shotTypeGroup))
         if ((set & bitOfRow (row)) != 0)
-            ++counts.typeCounts[std::string (typeTable[row].key)];
-    ++counts.verdictTotal;
+            counts.typeCounts[std::string (typeTable[row].key)] += times;
+    counts.verdictTotal += times;
     if ((set & studioTypeGroupMask (shotTypeGroup)) != 0)
-        ++counts.verdictKnown;
+        counts.verdictKnown += times;
 }
 
 std::vector<StudioTypeChoice> studioTypeChoices (int group, StudioTypeSet chosen, const StudioFacetCounts& counts)

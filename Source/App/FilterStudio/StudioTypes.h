@@ -159,8 +159,9 @@ bool studioShotMatches (const StudioFilters& filters, StudioTypeSet set);
 void countStudioTypes (const StudioFilters& filters, StudioTypeSet set, bool known, StudioFacetCounts& counts,
                        std::int32_t times = 1);
 
-/** Counts one file that passed every other filter into the verdict members. */
-void countStudioShot (StudioTypeSet set, StudioFacetCounts& counts);
+/** Counts a file that passed every other filter into the verdict members, times over for as
+    many files of the same set. */
+void countStudioShot (StudioTypeSet set, StudioFacetCounts& counts, std::int32_t times = 1);
 
 /** Every row of the group with its count (0 when the key has none). */
 std::vector<StudioTypeChoice> studioTypeChoices (int group, StudioTypeSet chosen, const StudioFacetCounts& counts);

@@ -138,3 +138,36 @@ TEST (StudioFilePass, sortOrdersOfFiles)
         EXPECT_EQ (runStudioFilePass (data, input).positions, c.positions) << "order " << c.order;
     }
 }
+
+TEST (StudioFilePass, tiesFallToTheSampleKeyAndEveryMatchingProjectCountsWhereverTheRowsLie)
+{
+    // Equal uses and lengths: the key decides, also for rows that do not come by key; project 7
+    // has no application entry, project 3 an empty name, and the ids lie far apart.
+    StudioData data;
+    data.samples = {row ("c", "c.wav", {7}, 1, 0, std::nullopt, {}, 1.0), row ("a", "a.wav", {3}, 1, 0, std::nullopt, {}, 1.0),
+                    row ("b", "b.wav", {1, 7}, 0, 1, std::nullopt, {}, 1.0), row ("a2", "a2.wav", {1}, 2, 0, std::nullopt, {}, std::nullopt)};
+    data.projectApplications = {{1, "Live"}, {3, ""}, {50000, "Bitwig Studio"}};
+    struct Case
+    {
+        int order;
+        std::vector<std::size_t> positions;
+    };
+    for (const auto& c : {Case{0, {3, 1, 2, 0}}, Case{2, {1, 2, 0, 3}}, Case{3, {1, 2, 0, 3}}})
+    {
+        StudioFilters filters;
+        StudioFilePassInput input;
+        input.filters = &filters;
+        input.sortOrder = c.order;
+        const auto result = runStudioFilePass (data, input);
+        EXPECT_EQ (result.positions, c.positions) << "order " << c.order;
+        EXPECT_EQ (result.facets.matchingProjects, (std::set<std::int64_t>{1, 3, 7})) << "order " << c.order;
+        EXPECT_EQ (result.facets.programs, (std::map<std::string, std::int32_t>{{"Live", 2}})) << "order " << c.order;
+    }
+
+    // The same rows by key keep that order through their places.
+    std::sort (data.samples.begin(), data.samples.end(), [] (const auto& a, const auto& b) { return a.sampleKey < b.sampleKey; });
+    StudioFilters filters;
+    StudioFilePassInput input;
+    input.filters = &filters;
+    EXPECT_EQ (runStudioFilePass (data, input).positions, (std::vector<std::size_t>{1, 0, 2, 3}));
+}
