@@ -52,6 +52,8 @@ target_compile_definitions(sarnik_juce_audio PUBLIC
   JUCE_USE_WINDOWS_MEDIA_FORMAT=$<IF:$<PLATFORM_ID:Windows>,1,0>)
 set_target_properties(sarnik_juce_audio PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(sarnik_juce_audio PRIVATE -w)
+sarnik_fuzz_coverage(sarnik_juce_core)
+sarnik_fuzz_coverage(sarnik_juce_audio)
 
 # The window: data structures, graphics and the GUI basics, in a library of their
 # own so that the core and its tests build and run without them. Debian strips the

@@ -60,8 +60,8 @@ TEST (DpPluginStates, PluginDataGivesItsStateOrTheReason)
     Bytes lateMagic (300, 0x11);
     std::memcpy (lateMagic.data() + 300 - 159, "CcnK", 4);
     Bytes bankCutShort (bankAt40.begin(), bankAt40.begin() + 40 + 170);
-    const auto preset = bytesOf (auPresetText ("aufx", "synt", "AFST"));
-    const auto otherPreset = bytesOf (auPresetText ("aufx", "dely", "AFST"));
+    const auto preset = bytesOfText (auPresetText ("aufx", "synt", "AFST"));
+    const auto otherPreset = bytesOfText (auPresetText ("aufx", "dely", "AFST"));
 
     const DpCase cases[] = {
         {"vst3 data with a bank at byte 40", pluginDevice ("vst3", "vst3:00"), bankAt40, "", "fxb"},
@@ -131,7 +131,7 @@ TEST (DpPluginStates, ProjectWrittenHereCarriesTheChannelsPlugins)
     version12Track (file, "Bass MIDI", version12NoteBlock ({{0, 40, 1.0f, 480}}) + std::string (8, '\x55'));
     version12Track (file, "bass",
                     version12ChannelSettings (0.5, 0.25) + dpPluginList ({vst2, au, motu}) + std::string (8, '\x55'));
-    const auto bytes = bytesOf (file.bytes);
+    const auto bytes = bytesOfText (file.bytes);
 
     const auto parsed = parseDigitalPerformerFile (bytes.data(), bytes.size());
     ASSERT_TRUE (parsed.project.has_value());

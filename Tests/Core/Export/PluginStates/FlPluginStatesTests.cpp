@@ -159,7 +159,7 @@ TEST (FlPluginStates, ChannelPluginDataGivesItsStateOrTheReason)
     auto fruityFile = vst2;
     fruityFile.fileName = "C:\\Plugins\\FruityFlanger.dll";
     const auto vst3Payload = payload ({{50, kind (7)}, {52, guidA}, {53, vst3StateRecord (Bytes (10, 7))}});
-    const auto auPreset = test::bytesOf (test::auPresetText ("aumu", "synt", "AFST"));
+    const auto auPreset = test::bytesOfText (test::auPresetText ("aumu", "synt", "AFST"));
 
     const FlCase cases[] = {
         {"vst3 component state", test::pluginDevice ("vst3", ""), vst3Payload, "",
@@ -172,7 +172,7 @@ TEST (FlPluginStates, ChannelPluginDataGivesItsStateOrTheReason)
          pluginStateReason::mismatch, "", ""},
         {"unknown device takes the kind: clap", unknown,
          payload ({{50, kind (12)},
-                   {58, test::bytesOf (std::string ("com.maker.synth\0\0\0", 18))},
+                   {58, test::bytesOfText (std::string ("com.maker.synth\0\0\0", 18))},
                    {53, wrapped ({9, 8, 7})}}),
          "", "clap:com.maker.synth", "clap-preset"},
         {"clap without its id", unknown, payload ({{50, kind (12)}, {58, Bytes (3, 0)}, {53, wrapped ({9})}}),
@@ -239,7 +239,7 @@ TEST (FlPluginStates, StatesAreTheStandardForms)
 
     const auto clap =
         runChannel (test::pluginDevice ("clap", ""),
-                    payload ({{50, kind (12)}, {58, test::bytesOf ("com.maker.synth")}, {53, wrapped ({9, 8})}}));
+                    payload ({{50, kind (12)}, {58, test::bytesOfText ("com.maker.synth")}, {53, wrapped ({9, 8})}}));
     Bytes preset;
     ASSERT_TRUE (writeClapPreset ("com.maker.synth", {9, 8}, preset));
     EXPECT_EQ (clap.state, preset);

@@ -36,7 +36,7 @@ Bytes bankWithZeroSize (std::uint32_t id)
 
 TEST (LunaPluginStates, EffectChunkGivesItsStateOrTheReason)
 {
-    const auto preset = test::bytesOf (test::auPresetText ("aumu", "pian", "acme"));
+    const auto preset = test::bytesOfText (test::auPresetText ("aumu", "pian", "acme"));
     const auto vstPreset = test::vstPreset (test::classIdA, Bytes (8, 3));
     const auto bank = bankWithZeroSize (1234);
     const LunaCase cases[] = {
@@ -99,7 +99,7 @@ TEST (LunaPluginStates, EffectsWithoutAKnownPluginGiveARecordOnlyOnABus)
     onKeys.pluginName = "Piano";
     onKeys.pluginId = "com.acme.au.aumu_pian";
     onKeys.type = 65;
-    onKeys.chunk = test::bytesOf (test::auPresetText ("aumu", "pian", "acme"));
+    onKeys.chunk = test::bytesOfText (test::auPresetText ("aumu", "pian", "acme"));
     session.effects = {onCue, onVideo, onKeys};
 
     const auto records = lunaEffectStates (session);
@@ -121,7 +121,7 @@ TEST (LunaPluginStates, PackageIsReadOnlyWhileItsChecksumHolds)
     for (const auto& statement : test::lunaBandSessionSql())
         session.exec (statement);
     session.addEffect ("2", "NULL", "com.acme.au.aumu_pian", "Piano", 65,
-                       test::bytesOf (test::auPresetText ("aumu", "pian", "acme")));
+                       test::bytesOfText (test::auPresetText ("aumu", "pian", "acme")));
     session.addEffect ("NULL", "1", "com.acme.au.aufx_verb", "Verb", 66, {});
     session.close();
 

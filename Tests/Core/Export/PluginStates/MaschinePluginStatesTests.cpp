@@ -106,7 +106,7 @@ TEST (MaschinePluginStates, ProjectWrittenHereCarriesItsVst2ChunkAsABankOfProgra
     EXPECT_EQ (records[1].name, "Grand");
     EXPECT_EQ (records[1].omission, "");
     EXPECT_EQ (records[1].stateKind, "fxb");
-    EXPECT_EQ (records[1].state, test::fxbBank (1234, test::bytesOf ("chunk of Grand")));
+    EXPECT_EQ (records[1].state, test::fxbBank (1234, test::bytesOfText ("chunk of Grand")));
     EXPECT_FALSE (records[1].trackKey.empty());
 
     EXPECT_TRUE (maschinePluginStates (bytes.data(), 40).empty());
@@ -133,8 +133,8 @@ TEST (MorningDawPluginStates, StateTextGivesItsStateOrTheReason)
         {"vst3 id of the wrong length", test::pluginDevice ("vst3", "vst3:ABC"), good,
          pluginStateReason::invalidIdentifier, ""},
         {"text that is no base64", vst3, "not*base64", pluginStateReason::missing, ""},
-        {"au preset", au, base64Of (test::bytesOf (test::auPresetText ("aufx", "dely", "Appl"))), "", "aupreset"},
-        {"au preset of another plugin", au, base64Of (test::bytesOf (test::auPresetText ("aufx", "verb", "Appl"))),
+        {"au preset", au, base64Of (test::bytesOfText (test::auPresetText ("aufx", "dely", "Appl"))), "", "aupreset"},
+        {"au preset of another plugin", au, base64Of (test::bytesOfText (test::auPresetText ("aufx", "verb", "Appl"))),
          pluginStateReason::mismatch, ""},
         {"clap plugin", test::pluginDevice ("clap", "clap:com.x"), good, pluginStateReason::formatUnsupported, ""},
         {"built-in device", test::pluginDevice ("builtin", "builtin:morningdaw:12"), good,

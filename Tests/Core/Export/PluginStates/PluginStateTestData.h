@@ -18,7 +18,9 @@ namespace sarnik::test
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes bytesOf (const std::string& text)
+// Not bytesOf: the audio header tests' bytesOf takes a string too, and a second inline function
+// of one name and parameters is the same function to the linker, whatever it returns.
+inline Bytes bytesOfText (const std::string& text)
 {
     return Bytes (text.begin(), text.end());
 }

@@ -84,7 +84,7 @@ TEST (RenoisePluginStates, DeviceElementGivesItsStateOrTheReason)
 {
     const auto vst3 = test::pluginDevice ("vst3", std::string ("vst3:") + test::classIdA);
     const auto preset = base64Of (test::vstPreset (test::classIdA, Bytes (5, 9)));
-    const auto auPreset = base64Of (test::bytesOf (test::auPresetText ("aufx", "dely", "Appl")));
+    const auto auPreset = base64Of (test::bytesOfText (test::auPresetText ("aufx", "dely", "Appl")));
     const RenoiseCase cases[] = {
         {"vst3 text in the chunk", vst3, pluginElement (preset), "", std::string ("vst3:") + test::classIdA},
         {"vst3 text in the chunk's value", vst3, pluginElement ("", preset), "",

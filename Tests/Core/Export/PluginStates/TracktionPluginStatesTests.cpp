@@ -139,7 +139,7 @@ TEST (TracktionPluginStates, DeviceElementGivesItsStateOrTheReason)
         {"vst2 without its id", test::pluginDevice ("vst2", ""), pluginElement (bank),
          pluginStateReason::invalidIdentifier, ""},
         {"au preset", test::pluginDevice ("au", "au:aumu:othr:Acme"),
-         pluginElement (test::bytesOf (test::auPresetText ("aumu", "synt", "Acme"))), "", "aupreset"},
+         pluginElement (test::bytesOfText (test::auPresetText ("aumu", "synt", "Acme"))), "", "aupreset"},
         {"built-in", test::pluginDevice ("builtin", "builtin:tracktion:reverb"), pluginElement (bank),
          pluginStateReason::formatUnsupported, ""},
     };
