@@ -333,7 +333,7 @@ TEST_F (ImportWriterTest, markersLabelsAndAnalysisRowsWrittenInGroupsKeepEveryRo
             project.clips.push_back (notesClip ("t1", "m" + std::to_string (i), std::to_string (4 + i), {note ("0", "60")}));
             auto& analysis = project.clipAnalyses.emplace_back();
             analysis.noteCount = KnownInteger::of (100 + i, ValueOrigin::computed);
-            analysis.similarity = KnownClipFeatures::of ({{i, -1}, {0.5f}, {i % 12}}, ValueOrigin::computed);
+            analysis.similarity = KnownClipFeatures::of ({{static_cast<signed char> (i), -1}, {0.5f}, {static_cast<signed char> (i % 12)}}, ValueOrigin::computed);
             noteCounts += "|" + std::to_string (100 + i);
             features += "|" + std::to_string (i) + ",-1/0.5/" + std::to_string (i % 12);
         }
