@@ -232,6 +232,23 @@ std::vector<std::tuple<double, double, int>> reaperTempoEnvelopeOf (const juce::
     return envelope;
 }
 
+/** A Live set at 120 BPM whose master tempo follows these events ("<FloatEvent .../>" each),
+    stored in the library; 0 when it cannot be written. */
+std::int64_t storeLiveTempoSet (ExportLibrary& library, const std::string& name, const std::string& events)
+{
+    const auto set = test::liveSetText (
+        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
+        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
+        + events
+        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
+          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
+    const auto file = library.sources().getChildFile (name + ".als");
+    const auto packed = test::gzipBytes (set);
+    if (! file.replaceWithData (packed.data(), packed.size()))
+        return 0;
+    return library.store (file);
+}
+
 const ExportFormat allFormats[] = { ExportFormat::abletonLiveSet, ExportFormat::reaperProject,
                                     ExportFormat::dawProject, ExportFormat::logicProProject,
                                     ExportFormat::flStudioProject };
@@ -502,17 +519,8 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     std::string events = "<FloatEvent Time=\"-63072000\" Value=\"120\"/>";
     for (int k = 0; k <= 1200; ++k)
         events += "<FloatEvent Time=\"" + formatSplitPointNumber (k * 0.25) + "\" Value=\"" + (k % 2 == 0 ? "80" : "160") + "\"/>";
-    const auto set = test::liveSetText (
-        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
-        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
-        + events
-        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
-          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
     ExportLibrary library;
-    const auto file = library.sources().getChildFile ("Dense tempo.als");
-    const auto packed = test::gzipBytes (set);
-    ASSERT_TRUE (file.replaceWithData (packed.data(), packed.size()));
-    const auto id = library.store (file);
+    const auto id = storeLiveTempoSet (library, "Dense tempo", events);
     ASSERT_NE (id, 0);
     Project project;
     ASSERT_TRUE (loadProjectFromDatabase (library.db, id, project).isEmpty());
@@ -528,6 +536,76 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     for (double beat = 0.0; beat <= 300.0; beat += 0.125)
         worst = std::max (worst, std::abs (reaperSecondsAt (envelope, base, beat) - liveSecondsAt (project.tempoChanges, base, beat)));
     EXPECT_LT (worst, 0.001);
+}
+
+TEST (ProjectExportTempo, ALiveTempoStepStaysAStepInTheTempoMapAndInTheWrittenCourse)
+{
+    // Live draws a step as two events at one time: the ramp before it ends at the first value,
+    // and the second holds or ramps on from there.
+    struct Shape
+    {
+        const char* name;
+        std::vector<std::pair<double, double>> events; // beat, tempo; Live ramps between them
+    };
+    const Shape shapes[] = {
+        { "a step up", { { 0, 100 }, { 4, 120 }, { 4, 160 }, { 8, 160 } } },
+        { "a step down", { { 0, 160 }, { 4, 140 }, { 4, 90 }, { 8, 120 } } },
+        { "a step at beat 0", { { 0, 90 }, { 0, 150 }, { 6, 110 } } },
+        { "a step right after a ramp", { { 0, 80 }, { 2, 80 }, { 5, 160 }, { 5, 120 }, { 9, 120 } } },
+        { "two steps at one time", { { 0, 100 }, { 4, 130 }, { 4, 200 }, { 4, 90 }, { 8, 150 } } },
+    };
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+        std::string events = "<FloatEvent Time=\"-63072000\" Value=\""
+                             + formatSplitPointNumber (shape.events.front().second) + "\"/>";
+        for (const auto& [beat, tempo] : shape.events)
+            events += "<FloatEvent Time=\"" + formatSplitPointNumber (beat) + "\" Value=\""
+                      + formatSplitPointNumber (tempo) + "\"/>";
+        ExportLibrary library;
+        const auto id = storeLiveTempoSet (library, "Steps", events);
+        ASSERT_NE (id, 0);
+        Project project;
+        ASSERT_TRUE (loadProjectFromDatabase (library.db, id, project).isEmpty());
+        ASSERT_TRUE (project.tempoAutomated);
+        const auto base = *parseNumberText (*project.tempo);
+        const auto live = [&] (double beat) { return liveSecondsAt (project.tempoChanges, base, beat); };
+        const auto beats = [] (auto&& each)
+        {
+            for (double beat = 0.0; beat <= 16.0; beat += 0.25)
+                each (beat);
+        };
+
+        // The program's own map of the stored course, which the MIDI and audio exports play by.
+        const auto stored = buildTempoMap (base, project.tempoChanges);
+        beats ([&] (double beat) { EXPECT_NEAR (stored.secondsAt (beat), live (beat), 1e-9) << beat; });
+
+        // REAPER: the written envelope as REAPER plays it.
+        {
+            const auto result = library.run (library.request (id, "Steps", ExportFormat::reaperProject));
+            ASSERT_TRUE (result.error.isEmpty()) << result.error;
+            const auto text = fileBytes (writtenFile (result, ExportFormat::reaperProject));
+            const auto envelope = reaperTempoEnvelopeOf (text);
+            ASSERT_FALSE (envelope.empty()) << text;
+            beats ([&] (double beat) { EXPECT_NEAR (reaperSecondsAt (envelope, base, beat), live (beat), 0.001) << beat << text; });
+            EXPECT_FALSE (reportOf (result).contains ("invalid endpoint"));
+        }
+
+        // DAWproject and Live: the written file read back, its course played as Live plays it.
+        for (const auto format : { ExportFormat::dawProject, ExportFormat::abletonLiveSet })
+        {
+            SCOPED_TRACE (exportFormatName (format));
+            library.target().deleteRecursively();
+            const auto result = library.run (library.request (id, "Steps", format));
+            ASSERT_TRUE (result.error.isEmpty()) << result.error;
+            EXPECT_FALSE (reportOf (result).contains ("invalid endpoint"));
+            const auto scan = scanProjectFile (writtenFile (result, format), nullptr, nullptr, {});
+            ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
+            const auto readBase = scan.project.tempo ? *parseNumberText (*scan.project.tempo) : base;
+            beats ([&] (double beat)
+                   { EXPECT_NEAR (liveSecondsAt (scan.project.tempoChanges, readBase, beat), live (beat), 0.001) << beat; });
+        }
+    }
 }
 
 TEST (ProjectExportTempo, ACourseThatChangesOnlyAfterBeatZeroStartsWithItsOwnTempoAtZero)
