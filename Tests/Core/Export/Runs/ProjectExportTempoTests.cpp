@@ -232,21 +232,28 @@ std::vector<std::tuple<double, double, int>> reaperTempoEnvelopeOf (const juce::
     return envelope;
 }
 
-/** A Live set at 120 BPM whose master tempo follows these events ("<FloatEvent .../>" each),
-    stored in the library; 0 when it cannot be written. */
-std::int64_t storeLiveTempoSet (ExportLibrary& library, const std::string& name, const std::string& events)
+/** A Live set at 120 BPM whose master tempo follows these events (beat, tempo; Live ramps
+    between them), `before` before the arrangement, stored in the library and loaded into
+    `project`; 0 when it cannot be stored or loaded. */
+std::int64_t storeLiveTempoSet (ExportLibrary& library, const std::string& name, double before,
+                                const std::vector<std::pair<double, double>>& events, Project& project)
 {
+    std::string text = "<FloatEvent Time=\"-63072000\" Value=\"" + formatSplitPointNumber (before) + "\"/>";
+    for (const auto& [beat, tempo] : events)
+        text += "<FloatEvent Time=\"" + formatSplitPointNumber (beat) + "\" Value=\"" + formatSplitPointNumber (tempo)
+                + "\"/>";
     const auto set = test::liveSetText (
         "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
         "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
-        + events
+        + text
         + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
           "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
     const auto file = library.sources().getChildFile (name + ".als");
     const auto packed = test::gzipBytes (set);
     if (! file.replaceWithData (packed.data(), packed.size()))
         return 0;
-    return library.store (file);
+    const auto id = library.store (file);
+    return id != 0 && loadProjectFromDatabase (library.db, id, project).isEmpty() ? id : 0;
 }
 
 const ExportFormat allFormats[] = { ExportFormat::abletonLiveSet, ExportFormat::reaperProject,
@@ -516,14 +523,13 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     // Tempo automation as a producer draws it for an effect: a point every quarter beat, swinging
     // between 80 and 160 BPM. REAPER's ramps between the same tempos are all shorter than Live's,
     // so pieces that only follow Live's curve run ahead a little more at every ramp.
-    std::string events = "<FloatEvent Time=\"-63072000\" Value=\"120\"/>";
+    std::vector<std::pair<double, double>> events;
     for (int k = 0; k <= 1200; ++k)
-        events += "<FloatEvent Time=\"" + formatSplitPointNumber (k * 0.25) + "\" Value=\"" + (k % 2 == 0 ? "80" : "160") + "\"/>";
+        events.emplace_back (k * 0.25, k % 2 == 0 ? 80.0 : 160.0);
     ExportLibrary library;
-    const auto id = storeLiveTempoSet (library, "Dense tempo", events);
-    ASSERT_NE (id, 0);
     Project project;
-    ASSERT_TRUE (loadProjectFromDatabase (library.db, id, project).isEmpty());
+    const auto id = storeLiveTempoSet (library, "Dense tempo", 120.0, events, project);
+    ASSERT_NE (id, 0);
     ASSERT_TRUE (project.tempoAutomated);
     const auto base = *parseNumberText (*project.tempo);
     ASSERT_GE (project.tempoChanges.size(), 1200u);
@@ -557,16 +563,10 @@ TEST (ProjectExportTempo, ALiveTempoStepStaysAStepInTheTempoMapAndInTheWrittenCo
     for (const auto& shape : shapes)
     {
         SCOPED_TRACE (shape.name);
-        std::string events = "<FloatEvent Time=\"-63072000\" Value=\""
-                             + formatSplitPointNumber (shape.events.front().second) + "\"/>";
-        for (const auto& [beat, tempo] : shape.events)
-            events += "<FloatEvent Time=\"" + formatSplitPointNumber (beat) + "\" Value=\""
-                      + formatSplitPointNumber (tempo) + "\"/>";
         ExportLibrary library;
-        const auto id = storeLiveTempoSet (library, "Steps", events);
-        ASSERT_NE (id, 0);
         Project project;
-        ASSERT_TRUE (loadProjectFromDatabase (library.db, id, project).isEmpty());
+        const auto id = storeLiveTempoSet (library, "Steps", shape.events.front().second, shape.events, project);
+        ASSERT_NE (id, 0);
         ASSERT_TRUE (project.tempoAutomated);
         const auto base = *parseNumberText (*project.tempo);
         const auto live = [&] (double beat) { return liveSecondsAt (project.tempoChanges, base, beat); };
