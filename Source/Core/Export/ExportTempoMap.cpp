@@ -375,7 +375,7 @@ std::vector<TempoStep> tempoStepsOf (const std::vector<TempoChangeRow>& rows, do
         const auto to = std::min (tickOf (points[i + 1].beats), lastTick);
         if (to - from < 2)
             continue;
-        const auto n = stepsNeeded (map, from, to, std::max (points[i].bpm, points[i + 1].bpm));
+        const auto n = stepsNeeded (map, from, to, std::max (points[i].bpm, points[i + 1].rampEndBpm));
         for (std::int64_t k = 1; k < n; ++k)
             cuts.push_back (from + (to - from) * k / n);
     }
@@ -579,6 +579,13 @@ ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& row
         for (auto i = from; i < to; ++i)
             build.add (rows[i], times[i], tempos[i]);
     };
+    const auto rampLeadsInto = [&] (std::size_t row)
+    {
+        for (auto k = row; k-- > 0;)
+            if (isExactly (rows[k].kind, "tempo"))
+                return isExactly (rows[k].form, "ramp") && times[k] && *times[k] < *times[row];
+        return false;
+    };
     InputSeconds seconds (rows, times, tempos, baseTempo);
     // How far the target runs behind the source after the ramps cut so far, while they come in
     // time order: each cut makes up for it. Within a tick at the course's fastest tempo, and
@@ -610,6 +617,15 @@ ExportTempoCourse buildExportTempoCourse (const std::vector<TempoChangeRow>& row
         }
         const auto d = times[e], c = times[j];
         const auto b = tempos[e], a = tempos[j];
+        // The first of two changes at one position, where a ramp leads into it, is where that ramp
+        // ends before the step: kept as it is.
+        if (d && c && *d == *c && rampLeadsInto (e))
+        {
+            build.add (h, times[e], tempos[e]);
+            keepBetween (e + 1, j);
+            e = j;
+            continue;
+        }
         if (! d || ! c || ! b || ! a || *d < 0.0 || ! (*d < *c) || *b <= 0.0 || *a <= 0.0)
         {
             map.problems.push_back ("Tempo ramp has a missing or invalid endpoint");

@@ -169,6 +169,25 @@ TEST (ExportTempoMap, UnusableRampsAreSaidInWordsAndTheOtherRowsStay)
     }
 }
 
+TEST (ExportTempoMap, AStepAtTheEndOfARampKeepsBothValuesAndItsTimingForEitherTarget)
+{
+    // Two linear points at beat 4: the ramp from 100 ends at 120, and 160 ramps on from there.
+    const std::vector<TempoChangeRow> rows { tempoRow ("0", "100", "ramp", "dawproject"),
+                                             tempoRow ("4", "120", "ramp", "dawproject"),
+                                             tempoRow ("4", "160", "ramp", "dawproject"),
+                                             tempoRow ("8", "140", "jump", "dawproject") };
+    const auto source = buildTempoMap (100.0, rows);
+    for (const bool beatLinearTarget : { true, false })
+    {
+        SCOPED_TRACE (beatLinearTarget ? "linear in beats" : "linear in time");
+        const auto map = buildExportTempoMap (rows, 100.0, beatLinearTarget);
+        EXPECT_TRUE (map.problems.empty());
+        const auto written = asTargetPlaysThem (map.points, 100.0, beatLinearTarget);
+        for (double beat = 0.0; beat <= 10.0; beat += 0.5)
+            EXPECT_NEAR (written.secondsAt (beat), source.secondsAt (beat), 0.001) << beat;
+    }
+}
+
 TEST (ExportTempoMap, RowsComeOutInTimeOrderAndEqualTimesKeepTheirOrder)
 {
     auto first = metreRow ("4", 3, 4);

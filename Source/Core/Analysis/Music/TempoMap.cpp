@@ -55,7 +55,7 @@ Segment segmentAt (const std::vector<TempoPoint>& points, const std::vector<std:
     {
         const auto& end = points[k + 1];
         segment.endBeats = end.beats;
-        segment.endBpm = end.bpm;
+        segment.endBpm = end.rampEndBpm;
         segment.last = false;
         segment.ramp = shapes[k] != jumpShape;
         segment.timeLinear = shapes[k] == timeRampShape;
@@ -166,9 +166,10 @@ TempoMap buildTempoMapOfChanges (double baseBpm, std::vector<TempoMapChange> cha
     if (! std::is_sorted (changes.begin(), changes.end(), earlier))
         std::stable_sort (changes.begin(), changes.end(), earlier);
 
-    // The last change at a position wins; -0 and 0 are one position, the start's.
+    // The last change at a position goes on from it, the first ends the ramp into it;
+    // -0 and 0 are one position, the start's, before which nothing plays.
     map.points.reserve (changes.size() + 1);
-    map.points.push_back ({ 0.0, baseBpm, "jump", {} });
+    map.points.push_back ({ 0.0, baseBpm, "jump", {}, baseBpm });
     for (std::size_t first = 0, next = 0; first < changes.size(); first = next)
     {
         next = first;
@@ -176,8 +177,10 @@ TempoMap buildTempoMapOfChanges (double baseBpm, std::vector<TempoMapChange> cha
             ++next;
         const auto& last = changes[next - 1];
         if (changes[first].beats != 0.0)
-            map.points.push_back ({ changes[first].beats, {}, {}, {} });
+            map.points.push_back ({ changes[first].beats, {}, {}, {}, changes[first].bpm });
         auto& point = map.points.back();
+        if (changes[first].beats == 0.0)
+            point.rampEndBpm = last.bpm;
         point.bpm = last.bpm;
         point.form = last.form;
         point.origin = last.origin;

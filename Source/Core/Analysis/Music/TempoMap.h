@@ -32,6 +32,9 @@ struct TempoPoint
     std::string form;
     /** Where the change came from; "reaper" makes its ramp linear in time. */
     std::string origin;
+    /** The tempo a ramp into this point ends at: the first value where the tempo steps
+        here (two changes at one position), else bpm. */
+    double rampEndBpm = 0.0;
 };
 
 struct TempoMapChange;
@@ -92,7 +95,9 @@ private:
 
 /** The map of a base tempo and a project's tempo changes, in list order: only
     changes of kind "tempo" with a readable, non-negative time and a tempo above
-    0 count; a change at the position of an earlier point replaces it. A base
+    0 count. Changes at one position are a step: a ramp into it ends at the first
+    one's tempo, and the last one's holds or ramps on from there; at 0 the last
+    one replaces the base tempo. A base
     tempo that is not finite or not above 0 gives an invalid map. */
 TempoMap buildTempoMap (double baseBpm, const std::vector<TempoChangeRow>& changes);
 

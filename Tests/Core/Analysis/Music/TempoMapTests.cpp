@@ -139,7 +139,7 @@ TEST (TempoMapTest, ChangesAtTheSamePositionReplaceEarlierOnes)
         EXPECT_DOUBLE_EQ (map.secondsAt (1.0), 60.0 / 90.0);
     }
 
-    // Of two changes at one position the later wins; the list need not be sorted.
+    // Of two changes at one position the later goes on from it; the list need not be sorted.
     const auto map = buildTempoMap (120.0, { tempoChange ("8", "30"), tempoChange ("4", "60"),
                                              tempoChange ("4", "240", std::string ("ramp"), "reaper") });
     ASSERT_EQ (map.getPoints().size(), 3u);
@@ -344,7 +344,7 @@ TEST (TempoMapTest, SeededRandomMapsRoundTrip)
             const auto& end = points[k + 1];
             const auto ramp = start.form == "ramp";
             EXPECT_NEAR (map.secondsAt (end.beats) - map.secondsAt (start.beats),
-                         tempoSegmentSeconds (start.beats, end.beats, start.bpm, end.bpm, ramp,
+                         tempoSegmentSeconds (start.beats, end.beats, start.bpm, end.rampEndBpm, ramp,
                                               ramp && start.origin == "reaper"),
                          1e-9);
         }
@@ -406,7 +406,8 @@ WalkedSegment walkedSegment (const std::vector<TempoPoint>& points, std::size_t 
         return { start.beats, inf, start.bpm, start.bpm, false, false, true };
     const auto& end = points[k + 1];
     const bool ramp = start.form == "ramp";
-    return { start.beats, end.beats, start.bpm, end.bpm, ramp, ramp && start.origin == "reaper", false };
+    // A ramp into a step ends at the step's first value.
+    return { start.beats, end.beats, start.bpm, end.rampEndBpm, ramp, ramp && start.origin == "reaper", false };
 }
 
 double walkedSecondsAt (const std::vector<TempoPoint>& points, double x)
@@ -581,6 +582,7 @@ TEST (TempoMapTest, ChangesGivenAsNumbersGiveTheMapOfTheirTexts)
         {
             EXPECT_TRUE (sameNumber (points[k].beats, expected[k].beats)) << k;
             EXPECT_TRUE (sameNumber (points[k].bpm, expected[k].bpm)) << k;
+            EXPECT_TRUE (sameNumber (points[k].rampEndBpm, expected[k].rampEndBpm)) << k;
             EXPECT_EQ (points[k].form, expected[k].form) << k;
             EXPECT_EQ (points[k].origin, expected[k].origin) << k;
         }

@@ -182,21 +182,6 @@ double liveSecondsAt (const std::vector<TempoChangeRow>& rows, double baseTempo,
     return seconds;
 }
 
-/** "Dense tempo.als" in the sources folder: a Live set at 120 BPM whose master tempo
-    envelope holds the events; the empty file when it cannot be written. */
-juce::File writeLiveTempoSet (ExportLibrary& library, const std::string& events)
-{
-    const auto set = test::liveSetText (
-        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
-        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
-        + events
-        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
-          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
-    const auto file = library.sources().getChildFile ("Dense tempo.als");
-    const auto packed = test::gzipBytes (set);
-    return file.replaceWithData (packed.data(), packed.size()) ? file : juce::File();
-}
-
 /** Where REAPER plays a beat of a written tempo envelope ("PT seconds bpm shape ..."):
     shape 0 ramps linearly in time to the next point, so a stretch from s0 at t0 to
     s1 at t1 holds (s1 - s0) (t0 + t1) / 120 beats; shape 1 holds its tempo. */
@@ -245,6 +230,30 @@ std::vector<std::tuple<double, double, int>> reaperTempoEnvelopeOf (const juce::
             positions->push_back (words[1].getDoubleValue());
     }
     return envelope;
+}
+
+/** A Live set at 120 BPM whose master tempo follows these events (beat, tempo; Live ramps
+    between them), `before` before the arrangement, stored in the library and loaded into
+    `project`; 0 when it cannot be stored or loaded. */
+std::int64_t storeLiveTempoSet (ExportLibrary& library, const std::string& name, double before,
+                                const std::vector<std::pair<double, double>>& events, Project& project)
+{
+    std::string text = "<FloatEvent Time=\"-63072000\" Value=\"" + formatSplitPointNumber (before) + "\"/>";
+    for (const auto& [beat, tempo] : events)
+        text += "<FloatEvent Time=\"" + formatSplitPointNumber (beat) + "\" Value=\"" + formatSplitPointNumber (tempo)
+                + "\"/>";
+    const auto set = test::liveSetText (
+        "<Tracks/><MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId "
+        "Value=\"8\"/></EnvelopeTarget><Automation><Events>"
+        + text
+        + "</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>"
+          "<Manual Value=\"120\"/><AutomationTarget Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>");
+    const auto file = library.sources().getChildFile (name + ".als");
+    const auto packed = test::gzipBytes (set);
+    if (! file.replaceWithData (packed.data(), packed.size()))
+        return 0;
+    const auto id = library.store (file);
+    return id != 0 && loadProjectFromDatabase (library.db, id, project).isEmpty() ? id : 0;
 }
 
 const ExportFormat allFormats[] = { ExportFormat::abletonLiveSet, ExportFormat::reaperProject,
@@ -514,16 +523,13 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     // Tempo automation as a producer draws it for an effect: a point every quarter beat, swinging
     // between 80 and 160 BPM. REAPER's ramps between the same tempos are all shorter than Live's,
     // so pieces that only follow Live's curve run ahead a little more at every ramp.
-    std::string events = "<FloatEvent Time=\"-63072000\" Value=\"120\"/>";
+    std::vector<std::pair<double, double>> events;
     for (int k = 0; k <= 1200; ++k)
-        events += "<FloatEvent Time=\"" + formatSplitPointNumber (k * 0.25) + "\" Value=\"" + (k % 2 == 0 ? "80" : "160") + "\"/>";
+        events.emplace_back (k * 0.25, k % 2 == 0 ? 80.0 : 160.0);
     ExportLibrary library;
-    const auto file = writeLiveTempoSet (library, events);
-    ASSERT_TRUE (file.existsAsFile());
-    const auto id = library.store (file);
-    ASSERT_NE (id, 0);
     Project project;
-    ASSERT_TRUE (loadProjectFromDatabase (library.db, id, project).isEmpty());
+    const auto id = storeLiveTempoSet (library, "Dense tempo", 120.0, events, project);
+    ASSERT_NE (id, 0);
     ASSERT_TRUE (project.tempoAutomated);
     const auto base = *parseNumberText (*project.tempo);
     ASSERT_GE (project.tempoChanges.size(), 1200u);
@@ -541,20 +547,16 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
 TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExportsAsTheReadGaveIt)
 {
     // 3,000 points: ramps, steps (two events at one time) and long 17-digit times, as Live writes them.
-    std::string events = "<FloatEvent Time=\"-63072000\" Value=\"120\"/>";
+    std::vector<std::pair<double, double>> events;
     for (int k = 0; k < 3000; ++k)
-    {
-        const auto time = formatSplitPointNumber ((k / 2) * 0.0700661317848817883);
-        events += "<FloatEvent Time=\"" + time + "\" Value=\"" + std::to_string (60 + (k * 7) % 121) + ".25\"/>";
-    }
+        events.emplace_back ((k / 2) * 0.0700661317848817883, 60.25 + (k * 7) % 121);
     ExportLibrary library;
-    const auto file = writeLiveTempoSet (library, events);
-    ASSERT_TRUE (file.existsAsFile());
-    const auto scan = scanProjectFile (file, nullptr, nullptr, {});
+    Project project;
+    const auto id = storeLiveTempoSet (library, "Dense tempo", 120.0, events, project);
+    ASSERT_NE (id, 0);
+    const auto scan = scanProjectFile (library.sources().getChildFile ("Dense tempo.als"), nullptr, nullptr, {});
     ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
     ASSERT_GE (scan.project.tempoChanges.size(), 3000u);
-    const auto id = library.store (file);
-    ASSERT_NE (id, 0);
 
     const auto count = [&] (const juce::String& sql)
     {
@@ -568,8 +570,6 @@ TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExport
                (sqlite3_int64) scan.project.tempoChanges.size());
 
     // Loaded, every change is the one the read gave, in its order.
-    Project project;
-    ASSERT_TRUE (loadProjectFromDatabase (library.db, id, project).isEmpty());
     ASSERT_EQ (project.tempoChanges.size(), scan.project.tempoChanges.size());
     for (std::size_t i = 0; i < project.tempoChanges.size(); ++i)
     {
@@ -609,6 +609,70 @@ TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExport
     library.target().deleteRecursively();
     const auto refused = library.run (library.request (id, "Dense", ExportFormat::reaperProject));
     EXPECT_TRUE (refused.error.isNotEmpty());
+}
+
+TEST (ProjectExportTempo, ALiveTempoStepStaysAStepInTheTempoMapAndInTheWrittenCourse)
+{
+    // Live draws a step as two events at one time: the ramp before it ends at the first value,
+    // and the second holds or ramps on from there.
+    struct Shape
+    {
+        const char* name;
+        std::vector<std::pair<double, double>> events; // beat, tempo; Live ramps between them
+    };
+    const Shape shapes[] = {
+        { "a step up", { { 0, 100 }, { 4, 120 }, { 4, 160 }, { 8, 160 } } },
+        { "a step down", { { 0, 160 }, { 4, 140 }, { 4, 90 }, { 8, 120 } } },
+        { "a step at beat 0", { { 0, 90 }, { 0, 150 }, { 6, 110 } } },
+        { "a step right after a ramp", { { 0, 80 }, { 2, 80 }, { 5, 160 }, { 5, 120 }, { 9, 120 } } },
+        { "two steps at one time", { { 0, 100 }, { 4, 130 }, { 4, 200 }, { 4, 90 }, { 8, 150 } } },
+    };
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+        ExportLibrary library;
+        Project project;
+        const auto id = storeLiveTempoSet (library, "Steps", shape.events.front().second, shape.events, project);
+        ASSERT_NE (id, 0);
+        ASSERT_TRUE (project.tempoAutomated);
+        const auto base = *parseNumberText (*project.tempo);
+        const auto live = [&] (double beat) { return liveSecondsAt (project.tempoChanges, base, beat); };
+        const auto beats = [] (auto&& each)
+        {
+            for (double beat = 0.0; beat <= 16.0; beat += 0.25)
+                each (beat);
+        };
+
+        // The program's own map of the stored course, which the MIDI and audio exports play by.
+        const auto stored = buildTempoMap (base, project.tempoChanges);
+        beats ([&] (double beat) { EXPECT_NEAR (stored.secondsAt (beat), live (beat), 1e-9) << beat; });
+
+        // REAPER: the written envelope as REAPER plays it.
+        {
+            const auto result = library.run (library.request (id, "Steps", ExportFormat::reaperProject));
+            ASSERT_TRUE (result.error.isEmpty()) << result.error;
+            const auto text = fileBytes (writtenFile (result, ExportFormat::reaperProject));
+            const auto envelope = reaperTempoEnvelopeOf (text);
+            ASSERT_FALSE (envelope.empty()) << text;
+            beats ([&] (double beat) { EXPECT_NEAR (reaperSecondsAt (envelope, base, beat), live (beat), 0.001) << beat << text; });
+            EXPECT_FALSE (reportOf (result).contains ("invalid endpoint"));
+        }
+
+        // DAWproject and Live: the written file read back, its course played as Live plays it.
+        for (const auto format : { ExportFormat::dawProject, ExportFormat::abletonLiveSet })
+        {
+            SCOPED_TRACE (exportFormatName (format));
+            library.target().deleteRecursively();
+            const auto result = library.run (library.request (id, "Steps", format));
+            ASSERT_TRUE (result.error.isEmpty()) << result.error;
+            EXPECT_FALSE (reportOf (result).contains ("invalid endpoint"));
+            const auto scan = scanProjectFile (writtenFile (result, format), nullptr, nullptr, {});
+            ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
+            const auto readBase = scan.project.tempo ? *parseNumberText (*scan.project.tempo) : base;
+            beats ([&] (double beat)
+                   { EXPECT_NEAR (liveSecondsAt (scan.project.tempoChanges, readBase, beat), live (beat), 0.001) << beat; });
+        }
+    }
 }
 
 TEST (ProjectExportTempo, ACourseThatChangesOnlyAfterBeatZeroStartsWithItsOwnTempoAtZero)

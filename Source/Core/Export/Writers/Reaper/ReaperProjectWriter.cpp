@@ -90,11 +90,15 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
         // -0 and 0 are one beat, which keeps the first row's value.
         const auto beat = placed[first].first;
         TempoEntry entry;
+        // A step's first tempo, where the ramp into it ends.
+        std::optional<double> rampEnd;
         for (next = first; next < placed.size() && placed[next].first == beat; ++next)
         {
             const auto& point = *placed[next].second->row;
             if (point.kind == "tempo")
             {
+                if (entry.tempo == nullptr && point.tempo)
+                    rampEnd = placed[next].second->tempo;
                 entry.tempo = &point.tempo;
                 entry.bpm = placed[next].second->tempo;
                 entry.form = &point.form;
@@ -115,6 +119,8 @@ std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, Proje
                 continue;
             }
             inForce = *bpm;
+            if (beat > 0.0 && rampEnd && *rampEnd > 0.0 && *rampEnd != *bpm && ! points.empty() && points.back().ramp)
+                points.push_back ({beat, *rampEnd, false, 0});
         }
         std::int64_t code = 0;
         if (entry.signature && entry.numerator >= 1 && entry.denominator >= 1 && entry.numerator <= 65535 &&
