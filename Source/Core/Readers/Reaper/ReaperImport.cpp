@@ -24,6 +24,13 @@ bool startsSegment (const std::vector<ReaperTempoPoint>& tempo, std::size_t i)
 {
     return i + 1 == tempo.size() || tempo[i + 1].time != tempo[i].time;
 }
+
+/** A row of its own: a point that starts what follows, or the first of a step's points when
+    a ramp leads into it (the ramp ends at its value, not at the step's). */
+bool keepsRow (const std::vector<ReaperTempoPoint>& tempo, std::size_t i)
+{
+    return startsSegment (tempo, i) || (i > 0 && tempo[i - 1].time < tempo[i].time && tempo[i - 1].shape != 1);
+}
 } // namespace
 
 std::vector<TempoChangeRow> reaperTempoRows (const std::vector<ReaperTempoPoint>& tempo)
@@ -31,7 +38,7 @@ std::vector<TempoChangeRow> reaperTempoRows (const std::vector<ReaperTempoPoint>
     std::vector<TempoChangeRow> rows;
     for (std::size_t i = 0; i < tempo.size(); ++i)
     {
-        if (!startsSegment (tempo, i))
+        if (!keepsRow (tempo, i))
             continue;
         const auto& point = tempo[i];
         const auto beats = formatNumberText (reaperBeatsAt (tempo, point.time), false);
@@ -45,7 +52,7 @@ std::vector<TempoChangeRow> reaperTempoRows (const std::vector<ReaperTempoPoint>
         row.form = point.shape == 0 ? "ramp" : "jump";
         row.origin = "reaper";
         rows.push_back (row);
-        if (point.numerator > 0 && point.denominator > 0)
+        if (startsSegment (tempo, i) && point.numerator > 0 && point.denominator > 0)
         {
             TempoChangeRow signature;
             signature.time = *beats;
@@ -143,8 +150,8 @@ public:
         for (std::size_t i = 0; i < project->tempo.size(); ++i)
         {
             const auto& point = project->tempo[i];
-            if (startsSegment (project->tempo, i))
-                expected += point.numerator > 0 && point.denominator > 0 ? 2 : 1;
+            if (keepsRow (project->tempo, i))
+                expected += startsSegment (project->tempo, i) && point.numerator > 0 && point.denominator > 0 ? 2 : 1;
         }
         if (!project->tempo.empty() && rows.size() == expected)
         {

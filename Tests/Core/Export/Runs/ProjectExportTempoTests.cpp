@@ -656,6 +656,14 @@ TEST (ProjectExportTempo, ALiveTempoStepStaysAStepInTheTempoMapAndInTheWrittenCo
             ASSERT_FALSE (envelope.empty()) << text;
             beats ([&] (double beat) { EXPECT_NEAR (reaperSecondsAt (envelope, base, beat), live (beat), 0.001) << beat << text; });
             EXPECT_FALSE (reportOf (result).contains ("invalid endpoint"));
+
+            // Read back into the library, the written project keeps the step.
+            const auto scan = scanProjectFile (writtenFile (result, ExportFormat::reaperProject), nullptr, nullptr, {});
+            ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
+            ASSERT_TRUE (scan.project.tempoMapComplete);
+            const auto readBase = scan.project.tempo ? *parseNumberText (*scan.project.tempo) : base;
+            const auto read = buildTempoMap (readBase, scan.project.tempoChanges);
+            beats ([&] (double beat) { EXPECT_NEAR (read.secondsAt (beat), live (beat), 0.001) << beat << text; });
         }
 
         // DAWproject and Live: the written file read back, its course played as Live plays it.
