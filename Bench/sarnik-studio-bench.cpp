@@ -121,6 +121,10 @@ struct KeepingViews final : StudioViews
     std::vector<StudioItem> tiles;
     std::size_t textsTaken = 0;
     void setResults (std::vector<StudioItem> list, const juce::String&, const juce::String&) override { tiles = std::move (list); }
+    void setResultIds (const std::vector<std::int64_t>& ids, const juce::String&, const juce::String&) override
+    {
+        refillStudioTiles (tiles, ids);
+    }
     void setTileTexts (std::vector<StudioItem> list) override
     {
         for (auto& item : list)

@@ -4,7 +4,8 @@
 // a place of the dock opens its project there and the way back returns to the studio;
 // its tiles drag out and save as files through the window's file export; a chosen
 // sample lists the samples that sound like it, and the pattern chosen on opening
-// lists its similar clips once the rest of the load is there.
+// lists its similar clips once the rest of the load is there; another pass refills
+// the tile records the view holds.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -23,6 +24,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace sarnik
@@ -236,6 +238,47 @@ TEST (MainContentStudio, AChosenSampleListsTheSamplesThatSoundLikeIt)
         listed.add (item.title);
     EXPECT_TRUE (listed.contains ("tone466.wav")) << listed.joinIntoString (", ") << " | " << studio.dock().similarMessage();
     EXPECT_FALSE (listed.contains ("tone440.wav")) << "not itself";
+}
+
+TEST (MainContentStudio, AnotherPassRefillsTheFileTilesTheViewHoldsAndShowsTheSameTiles)
+{
+    StudioOnFolder set;
+    std::vector<juce::File> tones;
+    for (const double hertz : {440.0, 466.0, 880.0})
+    {
+        tones.push_back (set.music.file ("Samples/tone" + juce::String ((int) hertz) + ".wav"));
+        tones.back().getParentDirectory().createDirectory();
+        ASSERT_TRUE (writeTone (tones.back(), hertz));
+    }
+    ASSERT_TRUE (writeTonesProject (set.music.file ("Tones.dawproject"), tones));
+    ASSERT_TRUE (set.readAndShowStudio());
+    auto& content = *set.content;
+    auto& studio = content.filterStudio();
+    const auto shown = [&]
+    {
+        juce::StringArray names;
+        for (const auto& tile : studio.tiles().items())
+            names.add (juce::String (tile.id) + (tile.isFile ? " file " : " pattern ") + tile.fileName + " " + tile.countText);
+        return names.joinIntoString (", ");
+    };
+    const auto allNamed = [&]
+    {
+        const auto& items = studio.tiles().items();
+        return items.size() == 3 && std::all_of (items.begin(), items.end(), [] (const auto& t) { return t.fileName.isNotEmpty(); });
+    };
+    ASSERT_TRUE (set.until ([&] { return content.studioController() != nullptr && content.studioController()->isReady(); }))
+        << set.log.all().joinIntoString ("\n");
+    studio.onFilterChoice (3, 1);
+    ASSERT_TRUE (set.until (allNamed)) << shown();
+    const auto before = shown();
+    const auto heading = studio.heading();
+    const auto* records = studio.tiles().items().data();
+
+    content.studioController()->applyStudioFilters();
+    ASSERT_TRUE (set.until (allNamed)) << shown();
+    EXPECT_EQ (studio.tiles().items().data(), records) << "the view took fresh records";
+    EXPECT_EQ (shown(), before);
+    EXPECT_EQ (studio.heading(), heading);
 }
 
 namespace
