@@ -121,6 +121,10 @@ struct KeepingViews final : StudioViews
     std::vector<StudioItem> tiles;
     std::size_t textsTaken = 0;
     void setResults (std::vector<StudioItem> list, const juce::String&, const juce::String&) override { tiles = std::move (list); }
+    void setResultIds (const std::vector<std::int64_t>& ids, const juce::String&, const juce::String&) override
+    {
+        refillStudioTiles (tiles, ids);
+    }
     void setTileTexts (std::vector<StudioItem> list) override
     {
         for (auto& item : list)
@@ -529,8 +533,9 @@ struct Run
     std::vector<double> pass, floor;
     /** The filter pass alone (the file pass, or the model's for patterns), without the
         controller's tile records and texts; and the bare making of as many tile records
-        handed to the view, which frees the last ones. */
-    std::vector<double> alone, records;
+        handed to the view, which frees the last ones; and as many records refilled in a list
+        that keeps them between passes, as the view does with tiles by id. */
+    std::vector<double> alone, records, refilled;
     std::size_t tiles = 0;
     int floorRows = 0;
 };
@@ -558,6 +563,7 @@ void passBench (benchmark::State& state, Run* run)
         fail (error.toStdString());
     data->derive (true);
     controller.takeStudioData (generation, data, {});
+    std::vector<StudioItem> heldTiles;
     for (auto _ : state)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
@@ -595,6 +601,10 @@ void passBench (benchmark::State& state, Run* run)
                     }
                     views.setResults (std::move (tiles), {}, {});
                 }));
+            std::vector<std::int64_t> ids (kept);
+            for (std::size_t i = 0; i < kept; ++i)
+                ids[i] = run->mode == 1 ? ~static_cast<std::int64_t> (i) : static_cast<std::int64_t> (i);
+            run->refilled.push_back (millisecondsOf ([&] { refillStudioTiles (heldTiles, ids); }));
         }
         run->pass.push_back (pass);
         run->floor.push_back (floor);
@@ -659,6 +669,9 @@ int main (int argc, char** argv)
         if (!run.records.empty())
             std::printf ("  %-30s %8.2f %8.2f   %5.2f   (as many bare tile records handed over)\n", "  and the tile records",
                          floor, median (run.records), floor > 0 ? median (run.records) / floor : 0.0);
+        if (!run.refilled.empty())
+            std::printf ("  %-30s %8.2f %8.2f   %5.2f   (as many records refilled where they are kept)\n", "  or refilled",
+                         floor, median (run.refilled), floor > 0 ? median (run.refilled) / floor : 0.0);
     }
     return 0;
 }

@@ -4,7 +4,8 @@
 // a place of the dock opens its project there and the way back returns to the studio;
 // its tiles drag out and save as files through the window's file export; a chosen
 // sample lists the samples that sound like it, and the pattern chosen on opening
-// lists its similar clips once the rest of the load is there.
+// lists its similar clips once the rest of the load is there; another pass refills
+// the tile records the view holds.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -23,6 +24,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace sarnik
@@ -155,6 +157,20 @@ bool writeTonesProject (const juce::File& file, const std::vector<juce::File>& s
                              + clips + "</Clips></Lanes></Lanes></Arrangement></Project>";
     return writeDawproject (file, xml);
 }
+
+/** Samples/tone440.wav, tone466.wav and tone880.wav and Tones.dawproject that plays them. */
+bool writeThreeTones (test::TempFolder& music)
+{
+    std::vector<juce::File> tones;
+    for (const double hertz : {440.0, 466.0, 880.0})
+    {
+        tones.push_back (music.file ("Samples/tone" + juce::String ((int) hertz) + ".wav"));
+        tones.back().getParentDirectory().createDirectory();
+        if (! writeTone (tones.back(), hertz))
+            return false;
+    }
+    return writeTonesProject (music.file ("Tones.dawproject"), tones);
+}
 } // namespace
 
 namespace
@@ -188,6 +204,16 @@ public:
         return true;
     }
 
+    /** The three tones read and the studio ready, showing files. */
+    bool showThreeTonesAsFiles()
+    {
+        if (! writeThreeTones (music) || ! readAndShowStudio()
+            || ! until ([&] { return content->studioController() != nullptr && content->studioController()->isReady(); }))
+            return false;
+        content->filterStudio().onFilterChoice (3, 1);
+        return true;
+    }
+
     bool until (const std::function<bool()>& done, int timeoutMs = 30000)
     {
         return test::pumpUntil (*dispatcher, [this] { content->libraryTab().pollFolderScan(); }, done, timeoutMs);
@@ -206,17 +232,8 @@ public:
 TEST (MainContentStudio, AChosenSampleListsTheSamplesThatSoundLikeIt)
 {
     StudioOnFolder set;
-    std::vector<juce::File> tones;
-    for (const double hertz : {440.0, 466.0, 880.0})
-    {
-        tones.push_back (set.music.file ("Samples/tone" + juce::String ((int) hertz) + ".wav"));
-        tones.back().getParentDirectory().createDirectory();
-        ASSERT_TRUE (writeTone (tones.back(), hertz));
-    }
-    ASSERT_TRUE (writeTonesProject (set.music.file ("Tones.dawproject"), tones));
-    ASSERT_TRUE (set.readAndShowStudio());
-    auto& content = *set.content;
-    auto& studio = content.filterStudio();
+    ASSERT_TRUE (set.showThreeTonesAsFiles()) << set.log.all().joinIntoString ("\n");
+    auto& studio = set.content->filterStudio();
     const auto fileTile = [&]
     {
         for (const auto& tile : studio.tiles().items())
@@ -224,9 +241,6 @@ TEST (MainContentStudio, AChosenSampleListsTheSamplesThatSoundLikeIt)
                 return tile.id;
         return std::int64_t (0);
     };
-    ASSERT_TRUE (set.until ([&] { return content.studioController() != nullptr && content.studioController()->isReady(); }))
-        << set.log.all().joinIntoString ("\n");
-    studio.onFilterChoice (3, 1);
     ASSERT_TRUE (set.until ([&] { return fileTile() != 0; })) << set.log.all().joinIntoString ("\n");
 
     studio.onTileSelected (fileTile(), false);
@@ -236,6 +250,36 @@ TEST (MainContentStudio, AChosenSampleListsTheSamplesThatSoundLikeIt)
         listed.add (item.title);
     EXPECT_TRUE (listed.contains ("tone466.wav")) << listed.joinIntoString (", ") << " | " << studio.dock().similarMessage();
     EXPECT_FALSE (listed.contains ("tone440.wav")) << "not itself";
+}
+
+TEST (MainContentStudio, AnotherPassRefillsTheFileTilesTheViewHoldsAndShowsTheSameTiles)
+{
+    StudioOnFolder set;
+    ASSERT_TRUE (set.showThreeTonesAsFiles()) << set.log.all().joinIntoString ("\n");
+    auto& content = *set.content;
+    auto& studio = content.filterStudio();
+    const auto shown = [&]
+    {
+        juce::StringArray names;
+        for (const auto& tile : studio.tiles().items())
+            names.add (juce::String (tile.id) + (tile.isFile ? " file " : " pattern ") + tile.fileName + " " + tile.countText);
+        return names.joinIntoString (", ");
+    };
+    const auto allNamed = [&]
+    {
+        const auto& items = studio.tiles().items();
+        return items.size() == 3 && std::all_of (items.begin(), items.end(), [] (const auto& t) { return t.fileName.isNotEmpty(); });
+    };
+    ASSERT_TRUE (set.until (allNamed)) << shown();
+    const auto before = shown();
+    const auto heading = studio.heading();
+    const auto* records = studio.tiles().items().data();
+
+    content.studioController()->applyStudioFilters();
+    ASSERT_TRUE (set.until (allNamed)) << shown();
+    EXPECT_EQ (studio.tiles().items().data(), records) << "the view took fresh records";
+    EXPECT_EQ (shown(), before);
+    EXPECT_EQ (studio.heading(), heading);
 }
 
 namespace

@@ -1107,11 +1107,15 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
     const auto groups = snapshot->model.filterGroups (working, order, counts);
 
     std::vector<StudioItem> tiles;
-    tiles.reserve (groups.size());
+    std::vector<std::int64_t> ids;
     std::int64_t clips = 0;
     const bool dated = (order == 5 || order == 6) && !gridOn;
     // The date sorts order by title and the mixed list sorts by it too: those need every text.
     const bool byIdOnly = into == nullptr && !dated;
+    if (byIdOnly)
+        ids.reserve (groups.size());
+    else
+        tiles.reserve (groups.size());
     // The id and the member count come from the packed facts, without reaching into each group.
     const auto& model = snapshot->model;
     const bool packed = model.groupFacts.size() == model.groups.size();
@@ -1122,12 +1126,12 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
             if (packed)
             {
                 const auto& facts = model.groupFacts[(std::size_t) (group - model.groups.data())];
-                tiles.emplace_back().id = facts.representativeId;
+                ids.push_back (facts.representativeId);
                 clips += (std::int64_t) facts.memberCount;
             }
             else
             {
-                tiles.emplace_back().id = group->representativeId;
+                ids.push_back (group->representativeId);
                 clips += (std::int64_t) group->members.size();
             }
             continue;
@@ -1187,12 +1191,13 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
         v->setFilterChoices (std::move (lengths), std::move (pitches));
     studioFacetTexts (counts);
 
-    const auto patterns = (std::int64_t) tiles.size();
+    const auto shown = byIdOnly ? ids.size() : tiles.size();
+    const auto patterns = (std::int64_t) shown;
     const char* headingText = clips == 1      ? "PATTERNS pattern from CLIPS clip"
                               : patterns == 1 ? "PATTERNS pattern from CLIPS clips"
                                               : "PATTERNS patterns from CLIPS clips";
     const auto heading =
-        gridOn ? similarGridHeading (tiles.size())
+        gridOn ? similarGridHeading (shown)
                : tr (headingText).replace ("PATTERNS", formatCount (patterns)).replace ("CLIPS", formatCount (clips));
 
     juce::String hint;
@@ -1218,7 +1223,9 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
         v->setPanelsHidden (snapshot->projectNames.empty());
     tilesByIdOnly = byIdOnly;
     tilesWithTexts.clear();
-    if (v != nullptr)
+    if (v != nullptr && byIdOnly)
+        v->setResultIds (ids, heading, hint);
+    else if (v != nullptr)
         v->setResults (std::move (tiles), heading, hint);
     fillVisibleTileTexts();
     followSelection (true, false);
@@ -1244,17 +1251,19 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
     filesWithKnownKey = pass.filesWithKnownKey;
 
     std::vector<StudioItem> tiles;
-    tiles.reserve (pass.positions.size());
+    std::vector<std::int64_t> ids;
     const bool dated = (order == 5 || order == 6) && !gridOn;
     // As with patterns: the date sorts and the mixed list order by title, the rest come sorted.
     const bool byIdOnly = into == nullptr && !dated;
+    if (byIdOnly)
+        ids.reserve (pass.positions.size());
+    else
+        tiles.reserve (pass.positions.size());
     for (const auto p : pass.positions)
     {
         if (byIdOnly)
         {
-            auto& tile = tiles.emplace_back();
-            tile.id = ~static_cast<std::int64_t> (p);
-            tile.isFile = true;
+            ids.push_back (~static_cast<std::int64_t> (p));
             continue;
         }
         tiles.push_back (fileTile (p));
@@ -1282,14 +1291,15 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
         v->setFilterChoices ({}, {});
     studioFacetTexts (pass.facets);
 
-    const auto files = (std::int64_t) tiles.size();
+    const auto shown = byIdOnly ? ids.size() : tiles.size();
+    const auto files = (std::int64_t) shown;
     const char* headingText = files == 1 ? (pass.clipUses == 1 ? "COUNT file used by CLIPS clip"
                                                                : "COUNT file used by CLIPS clips")
                                          : (pass.clipUses == 1 ? "COUNT files used by CLIPS clip"
                                                                : "COUNT files used by CLIPS clips");
     auto heading = tr (headingText).replace ("COUNT", formatCount (files)).replace ("CLIPS", formatCount (pass.clipUses));
     if (gridOn)
-        heading = similarGridHeading (tiles.size());
+        heading = similarGridHeading (shown);
     else if (pass.instrumentUses >= 1)
         heading += ", " + withCount ("plus COUNT in instruments", pass.instrumentUses);
 
@@ -1302,7 +1312,10 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
     tilesWithTexts.clear();
     if (v != nullptr)
     {
-        v->setResults (std::move (tiles), heading, hint);
+        if (byIdOnly)
+            v->setResultIds (ids, heading, hint);
+        else
+            v->setResults (std::move (tiles), heading, hint);
         for (const auto& [id, wave] : waveformCache)
             v->setTileWaveform (id, wave.first, wave.second);
     }

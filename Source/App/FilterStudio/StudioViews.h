@@ -71,6 +71,20 @@ struct StudioItem
     juce::String fileName;
 };
 
+/** Makes the list the tiles of the ids, each by its id alone (files negative), reusing the
+    records the list holds: at 200,000 files they outgrow what the heap keeps between passes,
+    and fresh pages from the system cost more than filling them. */
+inline void refillStudioTiles (std::vector<StudioItem>& tiles, const std::vector<std::int64_t>& ids)
+{
+    tiles.clear();
+    tiles.resize (ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        tiles[i].id = ids[i];
+        tiles[i].isFile = ids[i] < 0;
+    }
+}
+
 /** One entry of a choice list of the filter panel. */
 struct StudioFilterChoice
 {
@@ -219,6 +233,15 @@ public:
         among the visible tiles. */
     virtual void setResults (std::vector<StudioItem> tiles, const juce::String& heading,
                              const juce::String& hiddenHint) = 0;
+    /** As setResults with tiles by their ids alone, in display order; a view that keeps its
+        tiles refills its own records with them. */
+    virtual void setResultIds (const std::vector<std::int64_t>& ids, const juce::String& heading,
+                               const juce::String& hiddenHint)
+    {
+        std::vector<StudioItem> tiles;
+        refillStudioTiles (tiles, ids);
+        setResults (std::move (tiles), heading, hiddenHint);
+    }
     /** The texts of tiles that setResults had only by id (the controller makes them for the tiles
         that are shown): each record replaces the tile of its id, which keeps its place, its
         heading and the picture it holds; ids that are no tile are ignored. */

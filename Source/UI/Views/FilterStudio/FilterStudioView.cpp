@@ -230,12 +230,24 @@ double FilterStudioView::now() const
 void FilterStudioView::setResults (std::vector<StudioItem> tileList, const juce::String& headingLine,
                                    const juce::String& hiddenLine)
 {
+    takeResults ([&] { tileGrid.setItems (std::move (tileList)); }, headingLine, hiddenLine);
+}
+
+void FilterStudioView::setResultIds (const std::vector<std::int64_t>& ids, const juce::String& headingLine,
+                                     const juce::String& hiddenLine)
+{
+    takeResults ([&] { tileGrid.setItemIds (ids); }, headingLine, hiddenLine);
+}
+
+void FilterStudioView::takeResults (const std::function<void()>& setTiles, const juce::String& headingLine,
+                                    const juce::String& hiddenLine)
+{
     headingText = headingLine;
     hiddenText = hiddenLine;
     shownMessage.clear();
     loadingStart = -1.0;
     const auto selected = tileGrid.selectedId();
-    tileGrid.setItems (std::move (tileList));
+    setTiles();
     if (selected != 0 && tileGrid.selectedIndex() < 0)
         tileGrid.setSelectedId (0);
     updateDockVisibility();

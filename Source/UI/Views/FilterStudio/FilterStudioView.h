@@ -76,6 +76,8 @@ public:
     // The view surface.
     void setResults (std::vector<StudioItem> tiles, const juce::String& heading,
                      const juce::String& hiddenNote) override;
+    void setResultIds (const std::vector<std::int64_t>& ids, const juce::String& heading,
+                       const juce::String& hiddenHint) override;
     void setTileTexts (std::vector<StudioItem> tiles) override { tileGrid.setTileTexts (std::move (tiles)); }
     void showMessage (const juce::String& text) override;
     void chooseTile (std::int64_t id, bool activate) override;
@@ -176,6 +178,8 @@ public:
     void resized() override;
 
 private:
+    /** The heading, the hint and the selection around the tiles' change. */
+    void takeResults (const std::function<void()>& setTiles, const juce::String& heading, const juce::String& hiddenHint);
     void timerCallback() override;
     void layoutToolbar (juce::Rectangle<int> bar);
     void layoutTerms (juce::Rectangle<int> row);

@@ -56,6 +56,17 @@ double StudioTiles::now() const
 void StudioTiles::setItems (std::vector<StudioItem> items)
 {
     tiles = std::move (items);
+    itemsChanged();
+}
+
+void StudioTiles::setItemIds (const std::vector<std::int64_t>& ids)
+{
+    refillStudioTiles (tiles, ids);
+    itemsChanged();
+}
+
+void StudioTiles::itemsChanged()
+{
     indexOfId.clear();
     for (size_t i = 0; i < tiles.size(); ++i)
         indexOfId.emplace (tiles[i].id, (int) i);

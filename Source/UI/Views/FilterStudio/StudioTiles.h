@@ -43,6 +43,8 @@ public:
     /** Takes the items over. The selected id, the anchor and the play head stay; vanished
         ids leave the multi-selection. */
     void setItems (std::vector<StudioItem> items);
+    /** The same with tiles by their ids alone; the records held are refilled. */
+    void setItemIds (const std::vector<std::int64_t>& ids);
     const std::vector<StudioItem>& items() const noexcept { return tiles; }
 
     /** Each record replaces the tile of its id, which keeps its place, heading and picture;
@@ -103,6 +105,8 @@ private:
         int y = 0;
         juce::String text;
     };
+
+    void itemsChanged();
 
     std::vector<StudioItem> tiles;
     std::vector<juce::Rectangle<int>> rects;
