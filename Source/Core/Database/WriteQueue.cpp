@@ -12,6 +12,7 @@
 #include "Core/Database/BackgroundCheckpoint.h"
 #include "Core/Database/BusyTimeout.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <atomic>
 #include <deque>
@@ -430,8 +431,16 @@ int WriteQueue::Shared::runBatch (WriteJob first)
     pendingSearch.projectIds.clear();
     if (! failed && writer.exec ("COMMIT"))
     {
-        for (const auto& job : batch)
+        std::vector<WriteJob::Work> works;
+        works.reserve (batch.size());
+        for (auto& job : batch)
+        {
             postDone (job.done, true, {});
+            works.push_back (std::move (job.work));
+        }
+        // The works hold the models they stored: freed on a helper, they no longer
+        // hold up the next batch.
+        WorkerPool::discard (std::move (works));
         return (int) batch.size();
     }
     writer.exec ("ROLLBACK");

@@ -5,6 +5,7 @@
 
 #include "Core/Database/BusyTimeout.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -722,6 +724,65 @@ TEST_F (WriteQueueTest, libraryJobsQueuedTogetherShareOneTransactionAndAFailedOn
     EXPECT_EQ (other.integer ("SELECT count(*) FROM t WHERE v IN ('a','c')"), 2);
     queue.stop();
     sqlite3_trace_v2 (file.writer.connection, 0, nullptr, nullptr);
+}
+
+TEST_F (WriteQueueTest, aCommittedBatchFreesWhatItsJobsHoldOffTheWriterThread)
+{
+    if (sarnik::WorkerPool::helperCount() == 0)
+        GTEST_SKIP() << "without helpers everything is freed where it is let go";
+
+    // What a job's work holds, as a stored project's model; records where it is freed.
+    struct Held
+    {
+        Held (std::mutex& l, std::vector<std::thread::id>& f) : lock (l), freedOn (f) {}
+        std::mutex& lock;
+        std::vector<std::thread::id>& freedOn;
+        ~Held()
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            freedOn.push_back (std::this_thread::get_id());
+        }
+    };
+
+    WalFile file;
+    WriteQueue queue (file.shared, {});
+    queue.start();
+    BlockingJob blocker;
+    queue.enqueue (blocker.work(), record ("blocker"), 1, false);
+    ASSERT_TRUE (waitFor ([&] { return blocker.started.load(); }));
+
+    std::mutex lock;
+    std::vector<std::thread::id> freedOn;
+    std::thread::id writerThread;
+    constexpr int jobs = 5;
+    for (int i = 0; i < jobs; ++i)
+    {
+        auto held = std::make_shared<Held> (lock, freedOn);
+        queue.enqueue (
+            [held, i, &writerThread] (SarnikDatabase& db)
+            {
+                writerThread = std::this_thread::get_id();
+                return insertRow (db, "row " + juce::String (i));
+            },
+            record ("job " + juce::String (i)), 0, false);
+    }
+    blocker.release.signal();
+
+    ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
+    sarnik::WorkerPool::waitForDiscarded();
+    ASSERT_TRUE (waitFor (
+        [&]
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            return freedOn.size() == (std::size_t) jobs;
+        }));
+    EXPECT_EQ (dispatcher->drain(), jobs + 1);
+    for (const auto& outcome : outcomes)
+        EXPECT_TRUE (outcome.ok) << outcome.name;
+    EXPECT_EQ (integerOn (file.writer, "SELECT count(*) FROM t WHERE v LIKE 'row %'"), jobs);
+    for (const auto& thread : freedOn)
+        EXPECT_NE (thread, writerThread) << "a job's model freed on the writer thread";
+    queue.stop();
 }
 
 TEST_F (WriteQueueTest, sharedJobsRunOnceUntilOneFailsThenItsBatchAndTheNextRunInSavepoints)
