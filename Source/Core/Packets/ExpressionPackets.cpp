@@ -32,8 +32,11 @@ constexpr std::size_t minPointSize = 5;      // time and value of one byte, empt
 constexpr std::size_t minNoteEntrySize = 2;  // empty rel, no expressions
 constexpr std::size_t minCurveEntrySize = 24; // one-byte expression, four empty texts, length, empty packet
 constexpr std::size_t minTempoChangeSize = 14; // one-byte time, empty tempo, three repeated texts, two numbers
-// A length byte that stands for the previous tempo change's text of the same field.
+// A length byte that stands for the previous tempo change's text of the same field,
+// and in expressions and used-expressions packets of markedRelVersion for the
+// previous note's rel: most files give every note one release velocity.
 constexpr std::uint8_t repeatMark = 0xFF;
+constexpr std::uint16_t markedRelVersion = 2;
 
 const char* const textTooLong = "text is longer than 255 bytes";
 const char* const emptyPointText = "empty point time or value";
@@ -50,10 +53,11 @@ void appendLe32 (Bytes& out, std::uint32_t value)
         out.push_back ((std::uint8_t) ((value >> shift) & 0xFF));
 }
 
-void appendHeader (Bytes& out, const std::uint8_t (&magic)[4], std::uint32_t count)
+void appendHeader (Bytes& out, const std::uint8_t (&magic)[4], std::uint32_t count,
+                   std::uint16_t version = packetVersion)
 {
     out.insert (out.end(), magic, magic + 4);
-    appendLe16 (out, packetVersion);
+    appendLe16 (out, version);
     appendLe32 (out, count);
 }
 
@@ -130,6 +134,29 @@ public:
         return fields.ok();
     }
 
+    /** A text whose length byte may be the repeat mark, which stands for the text
+        before; false for a mark with nothing before it. */
+    bool markedText (std::optional<std::string>& result, const std::optional<std::string>* before)
+    {
+        std::uint8_t size = 0;
+        const std::uint8_t* start = nullptr;
+        if (! byte (size))
+            return false;
+        if (size == repeatMark)
+        {
+            if (before == nullptr)
+                return false;
+            result = *before;
+            return true;
+        }
+        if (! block (size, start))
+            return false;
+        result.reset();
+        if (size > 0)
+            result.emplace ((const char*) start, size);
+        return true;
+    }
+
     /** Hands out the next `size` bytes. */
     bool block (std::size_t size, const std::uint8_t*& start)
     {
@@ -148,9 +175,11 @@ struct FrameTexts
     const char* wrongVersion;
 };
 
-/** Checks length, magic, version and checksum; empty text when the frame holds. */
+/** Checks length, magic, version (1 up to `newest`, given back in `version`) and
+    checksum; empty text when the frame holds. */
 std::string checkFrame (const std::uint8_t* bytes, std::size_t length, const std::uint8_t (&magic)[4],
-                        const FrameTexts& texts)
+                        const FrameTexts& texts, std::uint16_t newest = packetVersion,
+                        std::uint16_t* version = nullptr)
 {
     if (bytes == nullptr || length < emptyPacketSize)
         return "packet is too short";
@@ -158,8 +187,11 @@ std::string checkFrame (const std::uint8_t* bytes, std::size_t length, const std
     if (! std::equal (magic, magic + 4, bytes))
         return texts.wrongMagic;
 
-    if (ByteCursor (bytes + 4, 2).u16le() != packetVersion)
+    const auto found = ByteCursor (bytes + 4, 2).u16le();
+    if (found < packetVersion || found > newest)
         return texts.wrongVersion;
+    if (version != nullptr)
+        *version = found;
 
     if (packetCrc32 (bytes, length - 4) != ByteCursor (bytes + length - 4, 4).u32le())
         return "checksum does not match";
@@ -269,6 +301,38 @@ bool toTickPoints (std::vector<TextPoint>& texts, std::vector<SoundingPoint>& po
 
     return true;
 }
+const std::string& relText (const OptionalText& rel)
+{
+    static const std::string none;
+    return rel.has_value() ? *rel : none;
+}
+
+/** markedRelVersion when a note repeats the rel of the note before it and no rel
+    is as long as the mark, else version 1, whose bytes are as they always were. */
+template <typename Note>
+std::uint16_t relVersionOf (const std::vector<Note>& notes)
+{
+    bool repeats = false;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+    {
+        const auto& rel = relText (notes[i].rel);
+        if (rel.size() >= repeatMark)
+            return packetVersion;
+        repeats = repeats || (i > 0 && ! rel.empty() && rel == relText (notes[i - 1].rel));
+    }
+    return repeats ? markedRelVersion : packetVersion;
+}
+
+/** A note's rel; with marks, the mark alone when it repeats the rel before it. */
+[[nodiscard]] bool appendRel (Bytes& out, const OptionalText& rel, const OptionalText* before, bool marks)
+{
+    if (marks && before != nullptr && ! relText (rel).empty() && relText (rel) == relText (*before))
+    {
+        out.push_back (repeatMark);
+        return true;
+    }
+    return appendText (out, rel);
+}
 } // namespace
 
 //==============================================================================
@@ -302,12 +366,14 @@ std::string encodeExpressionsPacket (const std::vector<ProjectNote>& notes, std:
     if (! anything)
         return {};
 
+    const auto version = relVersionOf (notes);
     Bytes bytes;
-    appendHeader (bytes, expressionsMagic, (std::uint32_t) notes.size());
+    appendHeader (bytes, expressionsMagic, (std::uint32_t) notes.size(), version);
 
-    for (const auto& note : notes)
+    for (std::size_t i = 0; i < notes.size(); ++i)
     {
-        if (! appendText (bytes, note.rel))
+        const auto& note = notes[i];
+        if (! appendRel (bytes, note.rel, i > 0 ? &notes[i - 1].rel : nullptr, version == markedRelVersion))
             return textTooLong;
 
         bytes.push_back ((std::uint8_t) note.expressions.size());
@@ -339,8 +405,10 @@ std::string decodeExpressionsPacket (const void* data, std::size_t length, std::
 
     const auto bytes = (const std::uint8_t*) data;
 
+    std::uint16_t version = packetVersion;
     if (auto error = checkFrame (bytes, length, expressionsMagic,
-                                 { "not an expressions packet", "unsupported expressions packet version" });
+                                 { "not an expressions packet", "unsupported expressions packet version" },
+                                 markedRelVersion, &version);
         ! error.empty())
         return error;
 
@@ -361,8 +429,11 @@ std::string decodeExpressionsPacket (const void* data, std::size_t length, std::
     {
         auto& entry = entries.emplace_back();
         std::uint8_t expressionCount = 0;
+        const bool rel = version == markedRelVersion
+                             ? reader.markedText (entry.rel, i > 0 ? &entries[i - 1].rel : nullptr)
+                             : reader.text (entry.rel);
 
-        if (! reader.text (entry.rel) || ! reader.byte (expressionCount))
+        if (! rel || ! reader.byte (expressionCount))
             return "packet ends inside note";
 
         if (expressionCount > maxNoteExpressions)
@@ -565,28 +636,6 @@ std::string decodeTempoPacket (const void* data, std::size_t length, std::size_t
     std::vector<TempoChangeRow> changes;
     changes.reserve (std::min<std::size_t> (count, reader.remaining() / minTempoChangeSize));
 
-    // A text marked as repeated is the previous change's; the first change has none before it.
-    const auto repeated = [&reader] (std::optional<std::string>& text, const std::optional<std::string>* before)
-    {
-        std::uint8_t size = 0;
-        const std::uint8_t* start = nullptr;
-        if (! reader.byte (size))
-            return false;
-        if (size == repeatMark)
-        {
-            if (before == nullptr)
-                return false;
-            text = *before;
-            return true;
-        }
-        if (! reader.block (size, start))
-            return false;
-        text.reset();
-        if (size > 0)
-            text.emplace ((const char*) start, size);
-        return true;
-    };
-
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const auto* before = changes.empty() ? nullptr : &changes.back();
@@ -595,12 +644,12 @@ std::string decodeTempoPacket (const void* data, std::size_t length, std::size_t
         std::uint32_t numerator = 0, denominator = 0;
 
         if (! reader.text (change.time) || ! reader.text (change.tempo)
-            || ! repeated (change.kind, before ? &before->kind : nullptr)
-            || ! repeated (change.form, before ? &before->form : nullptr))
+            || ! reader.markedText (change.kind, before ? &before->kind : nullptr)
+            || ! reader.markedText (change.form, before ? &before->form : nullptr))
             return "packet ends inside tempo change";
 
         const std::optional<std::string> previousOrigin = before ? std::optional<std::string> (before->origin) : std::nullopt;
-        if (! repeated (origin, before ? &previousOrigin : nullptr) || ! reader.le32 (numerator) || ! reader.le32 (denominator))
+        if (! reader.markedText (origin, before ? &previousOrigin : nullptr) || ! reader.le32 (numerator) || ! reader.le32 (denominator))
             return "packet ends inside tempo change";
 
         if (! change.time.has_value() || ! change.kind.has_value() || ! origin.has_value())
@@ -649,12 +698,14 @@ std::string encodeUsedExpressionsPacket (const UsedExpressions& used, std::vecto
             return "more than 4000000 points";
     }
 
+    const auto version = relVersionOf (used.notes);
     Bytes bytes;
-    appendHeader (bytes, usedMagic, (std::uint32_t) used.notes.size());
+    appendHeader (bytes, usedMagic, (std::uint32_t) used.notes.size(), version);
 
-    for (const auto& note : used.notes)
+    for (std::size_t i = 0; i < used.notes.size(); ++i)
     {
-        if (! appendText (bytes, note.rel))
+        const auto& note = used.notes[i];
+        if (! appendRel (bytes, note.rel, i > 0 ? &used.notes[i - 1].rel : nullptr, version == markedRelVersion))
             return textTooLong;
 
         bytes.push_back ((std::uint8_t) note.expressions.size());
@@ -719,8 +770,10 @@ std::string decodeUsedExpressionsPacket (const void* data, std::size_t length, s
 
     const auto bytes = (const std::uint8_t*) data;
 
+    std::uint16_t version = packetVersion;
     if (auto error = checkFrame (bytes, length, usedMagic,
-                                 { "not a used expressions packet", "unsupported used expressions packet version" });
+                                 { "not a used expressions packet", "unsupported used expressions packet version" },
+                                 markedRelVersion, &version);
         ! error.empty())
         return error;
 
@@ -738,8 +791,11 @@ std::string decodeUsedExpressionsPacket (const void* data, std::size_t length, s
     {
         auto& note = used.notes.emplace_back();
         std::uint8_t expressionCount = 0;
+        const bool rel = version == markedRelVersion
+                             ? reader.markedText (note.rel, i > 0 ? &used.notes[i - 1].rel : nullptr)
+                             : reader.text (note.rel);
 
-        if (! reader.text (note.rel) || ! reader.byte (expressionCount))
+        if (! rel || ! reader.byte (expressionCount))
             return "packet ends inside note";
 
         if (expressionCount > maxNoteExpressions)

@@ -16,7 +16,11 @@
 //   previous change's, and so are at most 254 bytes.
 //
 // Texts are one length byte (0..255) and their bytes; an optional text that is
-// absent or empty is written with length 0 and reads back as absent. All
+// absent or empty is written with length 0 and reads back as absent. An
+// expressions or used-expressions packet in which a note repeats the rel of the
+// note before it is written as version 2, where such a rel is the length byte
+// 255 alone (when no rel is 255 bytes long; else it stays version 1). Readers
+// take both versions. All
 // points of one packet together number at most 4,000,000.
 //
 // Every function returns an error text, empty on success, and leaves its

@@ -354,6 +354,89 @@ TEST (ExpressionsPacket, onlyNotesWithRelOrExpressionsMakeAPacket)
     EXPECT_FALSE (back[1].rel.has_value());
 }
 
+// Most files give every note one release velocity: a rel equal to the previous
+// note's takes the repeat mark alone, in version 2 of both packets that hold
+// rels. Packets without such a repeat keep the bytes of version 1, and so do
+// those with a rel as long as the mark; a mark with no rel before it is refused.
+TEST (ExpressionsPacket, aRelRepeatedByTheNextNoteIsWrittenOnce)
+{
+    const std::string rel64 = "0.5039370078740157";
+    Bytes out;
+    ASSERT_EQ (encodeExpressionsPacket ({ noteWith (rel64), noteWith (rel64),
+                                          noteWith (rel64, { expression ("pressure", {}, { point ("0", "1") }) }),
+                                          noteWith ({}), noteWith ({}) },
+                                        out),
+               "");
+    auto expected = frame ("SRXP", 5, 2);
+    putText (expected, rel64);
+    expected.insert (expected.end(), { 0, 0xFF, 0, 0xFF, 1 });
+    putTexts (expected, { "pressure", "" });
+    put32 (expected, 1);
+    putTexts (expected, { "0", "1", "" });
+    expected.insert (expected.end(), { 0, 0, 0, 0 });
+    EXPECT_EQ (out, seal (expected));
+
+    UsedExpressions used { { usedNote (rel64), usedNote (rel64), usedNote (rel64) }, {} };
+    ASSERT_EQ (encodeUsedExpressionsPacket (used, out), "");
+    expected = frame ("SRUE", 3, 2);
+    putText (expected, rel64);
+    expected.insert (expected.end(), { 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0 });
+    EXPECT_EQ (out, seal (expected));
+
+    const std::string long254 (254, 'r');
+    const std::string long255 (255, 'r');
+    struct Case
+    {
+        const char* what;
+        std::vector<OptionalText> rels;
+        std::uint16_t version;
+    };
+    const std::vector<Case> cases {
+        { "one rel throughout", { rel64, rel64, rel64 }, 2 },
+        { "a repeat after other rels", { "1", "0.5", "0.5" }, 2 },
+        { "no note repeats the one before", { rel64, {}, rel64, "1", rel64 }, 1 },
+        { "empty rels repeated", { rel64, std::string(), std::string() }, 1 },
+        { "a repeated rel of 254 bytes", { long254, long254 }, 2 },
+        { "a rel of 255 bytes beside repeats", { "1", "1", long255, long255 }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<ProjectNote> notes;
+        UsedExpressions sounding;
+        for (const auto& rel : c.rels)
+        {
+            notes.push_back (noteWith (rel));
+            sounding.notes.push_back (usedNote (rel));
+        }
+        Bytes packet;
+        ASSERT_EQ (encodeExpressionsPacket (notes, packet), "") << c.what;
+        EXPECT_EQ (packet[4], c.version) << c.what;
+        std::vector<NoteExpressionsEntry> back;
+        ASSERT_EQ (decodeExpressions (packet, notes.size(), back), "") << c.what;
+        EXPECT_EQ (describe (back), describeExpressionsOf (notes)) << c.what;
+
+        ASSERT_EQ (encodeUsedExpressionsPacket (sounding, packet), "") << c.what;
+        EXPECT_EQ (packet[4], c.version) << c.what;
+        UsedExpressions usedBack;
+        ASSERT_EQ (decodeUsed (packet, notes.size(), usedBack), "") << c.what;
+        EXPECT_EQ (describe (usedBack), describe (sounding)) << c.what;
+    }
+
+    // The mark means a repeat only in version 2; in version 1 it is a length.
+    auto markFirst = frame ("SRXP", 1, 2);
+    markFirst.insert (markFirst.end(), { 0xFF, 0 });
+    EXPECT_EQ (decodeExpressionsError (seal (markFirst), 1), "packet ends inside note");
+    auto usedMarkFirst = frame ("SRUE", 1, 2);
+    usedMarkFirst.insert (usedMarkFirst.end(), { 0xFF, 0, 0, 0, 0, 0 });
+    EXPECT_EQ (decodeUsedError (seal (usedMarkFirst), 1), "packet ends inside note");
+    auto lengthInVersion1 = frame ("SRXP", 1);
+    putText (lengthInVersion1, long255);
+    lengthInVersion1.push_back (0);
+    std::vector<NoteExpressionsEntry> back;
+    ASSERT_EQ (decodeExpressions (seal (lengthInVersion1), 1, back), "");
+    EXPECT_EQ (back.at (0).rel, long255);
+}
+
 TEST (ExpressionsPacket, seededRandomContentsReadBackAsWritten)
 {
     std::mt19937 random (31337);
@@ -455,10 +538,10 @@ TEST (ExpressionsPacket, readerRefusesDamagedPacketsWithTheirReason)
     badMagic[2] = 'U';
     auto badCrc = good;
     badCrc[12] ^= 0x40;
-    auto version2 = bodyOf (good);
-    version2[4] = 2;
-    auto version2BadCrc = seal (version2);
-    version2BadCrc[version2BadCrc.size() - 1] ^= 1;
+    auto version3 = bodyOf (good);
+    version3[4] = 3;
+    auto version3BadCrc = seal (version3);
+    version3BadCrc[version3BadCrc.size() - 1] ^= 1;
 
     /** One note with these texts and bytes after the header. */
     const auto withEntry = [] (std::initializer_list<std::uint8_t> entry, std::uint32_t count = 1) {
@@ -489,8 +572,9 @@ TEST (ExpressionsPacket, readerRefusesDamagedPacketsWithTheirReason)
         { "13 bytes", Bytes (good.begin(), good.begin() + 13), 1, "packet is too short" },
         { "magic", badMagic, 1, "not an expressions packet" },
         { "notes packet", seal ({ 'S', 'R', 'N', 'P', 1, 0, 0, 0, 0, 0 }), 0, "not an expressions packet" },
-        { "version 2", seal (version2), 1, "unsupported expressions packet version" },
-        { "version 2, bad checksum", version2BadCrc, 1, "unsupported expressions packet version" },
+        { "version 3", seal (version3), 1, "unsupported expressions packet version" },
+        { "version 3, bad checksum", version3BadCrc, 1, "unsupported expressions packet version" },
+        { "version 0", seal (frame ("SRXP", 0, 0)), 0, "unsupported expressions packet version" },
         { "checksum", badCrc, 1, "checksum does not match" },
         { "count above the limit", seal (frame ("SRXP", 4000001)), 4000001, "more than 4000000 notes" },
         { "count against the notes", good, 2, "note count does not match notes packet" },
@@ -1014,10 +1098,10 @@ TEST (UsedExpressionsPacket, readerRefusesDamagedPacketsWithTheirReason)
     badMagic[0] = 's';
     auto badCrc = good;
     badCrc[13] ^= 0x10;
-    auto version2 = bodyOf (good);
-    version2[4] = 2;
-    auto version2BadCrc = seal (version2);
-    version2BadCrc.back() ^= 1;
+    auto version3 = bodyOf (good);
+    version3[4] = 3;
+    auto version3BadCrc = seal (version3);
+    version3BadCrc.back() ^= 1;
 
     const auto withBody = [] (std::uint32_t notes, std::initializer_list<std::uint8_t> rest) {
         auto b = frame ("SRUE", notes);
@@ -1051,8 +1135,8 @@ TEST (UsedExpressionsPacket, readerRefusesDamagedPacketsWithTheirReason)
         { "13 bytes", Bytes (good.begin(), good.begin() + 13), 1, "packet is too short" },
         { "magic", badMagic, 1, "not a used expressions packet" },
         { "expressions packet", seal ({ 'S', 'R', 'X', 'P', 1, 0, 0, 0, 0, 0 }), 0, "not a used expressions packet" },
-        { "version 2", seal (version2), 1, "unsupported used expressions packet version" },
-        { "version 2, bad checksum", version2BadCrc, 1, "unsupported used expressions packet version" },
+        { "version 3", seal (version3), 1, "unsupported used expressions packet version" },
+        { "version 3, bad checksum", version3BadCrc, 1, "unsupported used expressions packet version" },
         { "checksum", badCrc, 1, "checksum does not match" },
         { "count against the used notes", good, 2, "note count does not match used notes" },
         { "count against no used notes", good, 0, "note count does not match used notes" },

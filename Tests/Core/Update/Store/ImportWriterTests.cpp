@@ -5,6 +5,8 @@
 #include "Core/Update/Store/ImportWriter.h"
 
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Database/Queries/ClipTreeReads.h"
+#include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Database/Queries/TempoChangeReads.h"
 #include "Core/Update/Store/StoreEncoding.h"
 #include "Core/Update/Store/StoreTestSupport.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -438,6 +441,71 @@ TEST (StoreEncoding, packetsMadeBeforeTheStoreAreTheBytesTheStoreMakes)
     }
     EXPECT_GE (analyses, 4u);
     EXPECT_GE (notesContents, 4u);
+}
+
+// Most Live sets give every note one release velocity. The packets of the
+// contents and of the sounding notes keep a rel the note before has already
+// given once, and the project loaded for an export gives every note its rel.
+TEST (StoreEncoding, aReleaseVelocityTheNotesShareIsStoredOnceAndEveryNoteReadsItBack)
+{
+    const auto file = fixtureFile ("ableton", "live9-patch-2-0point.als");
+    if (fixtureMissing (file))
+        GTEST_SKIP();
+    const auto read = scanProjectFile (file, nullptr, nullptr, {});
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
+    StoreLibrary library;
+    library.store (read.project);
+
+    const auto notes = library.integer ("SELECT sum(note_count_raw) FROM contents WHERE expressions_pack IS NOT NULL");
+    const auto packets = library.integer ("SELECT count(expressions_pack) FROM contents");
+    ASSERT_GT (notes, 1000);
+    // A repeated rel and the expression count are two bytes; a packet's frame and first rel fit in 64.
+    EXPECT_LE (library.integer ("SELECT sum(length(expressions_pack)) FROM contents"), 2 * notes + 64 * packets);
+
+    std::map<std::string, int> modelRels, loadedRels;
+    std::function<void (const Clip&, std::map<std::string, int>&)> contentRels =
+        [&contentRels] (const Clip& clip, std::map<std::string, int>& rels)
+    {
+        for (const auto& content : clip.contents)
+            for (const auto& note : content.notes)
+                ++rels["notes " + note.rel.value_or ("-")];
+        for (const auto& inner : clip.innerClips)
+            contentRels (inner, rels);
+    };
+    const auto soundingRels = [] (const Project& project, std::map<std::string, int>& rels)
+    {
+        juce::int64 sounding = 0;
+        for (const auto& analysis : project.clipAnalyses)
+            if (analysis.usedExpressions.known)
+                for (const auto& note : analysis.usedExpressions.value.notes)
+                {
+                    ++rels["sounding " + note.rel.value_or ("-")];
+                    ++sounding;
+                }
+        return sounding;
+    };
+    for (const auto& clip : read.project.clips)
+        contentRels (clip, modelRels);
+    const auto soundingNotes = soundingRels (read.project, modelRels);
+    ASSERT_GT (soundingNotes, 1000);
+    const auto analysed = library.integer ("SELECT count(used_expressions) FROM clip_analysis");
+    EXPECT_LE (library.integer ("SELECT sum(length(used_expressions)) FROM clip_analysis"),
+               2 * soundingNotes + 64 * analysed);
+
+    // The project view reads a clip's tree with its notes; the export loads the project.
+    const auto projectId = library.integer ("SELECT id FROM projects");
+    const auto outerIds = juce::StringArray::fromTokens (
+        juce::String (library.column ("SELECT id FROM clips WHERE placement <> 'inner' ORDER BY id")), "|", "");
+    for (const auto& id : outerIds)
+    {
+        Clip clip;
+        ASSERT_EQ (readClipWithChildren (library.db, id.getLargeIntValue(), clip), "") << id;
+        contentRels (clip, loadedRels);
+    }
+    Project loaded;
+    ASSERT_EQ (loadProjectFromDatabase (library.db, projectId, loaded), "");
+    soundingRels (loaded, loadedRels);
+    EXPECT_EQ (loadedRels, modelRels);
 }
 
 // A course of 1,024 changes or more is one packed row; one its packet refuses
