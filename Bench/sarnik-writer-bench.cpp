@@ -15,8 +15,8 @@
 //   triggers, in one transaction, on a connection of the same pragmas.
 // Beside them, what the library's rules cost those rows (foreign keys, CHECKs,
 // indexes, triggers, each left out once), and what each project writes: rows by
-// table, index entries, the full-text rows, and the library's bytes per project
-// with its largest parts.
+// table, index entries, what each table's rows cost under those rules, the
+// full-text rows, and the library's bytes per project with its largest parts.
 //
 // The project count may be given as the argument. The data folder is
 // SARNIK_DATA_DIR when set, else a temporary folder.
@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,8 +229,10 @@ std::vector<std::string> rowTables (Plain& library)
 }
 
 /** The rows of the attached library's tables inserted into the same tables of the connection's
-    own file, in one transaction and with its checkpoint; ms. */
-double copyTablesMs (Plain& target, const std::vector<std::string>& tables)
+    own file, in one transaction and with its checkpoint; ms. With tableMs, also each table's
+    insert and, under "COMMIT", the commit with the checkpoint. */
+double copyTablesMs (Plain& target, const std::vector<std::string>& tables,
+                     std::map<std::string, double>* tableMs = nullptr)
 {
     // Read once, so that the copy reads from the cache as the writer had its rows in memory.
     for (const auto& table : tables)
@@ -239,9 +242,20 @@ double copyTablesMs (Plain& target, const std::vector<std::string>& tables)
         {
             target.exec ("BEGIN");
             for (const auto& table : tables)
-                target.exec ("INSERT INTO main.\"" + table + "\" SELECT * FROM library.\"" + table + "\"");
-            target.exec ("COMMIT");
-            target.exec ("PRAGMA wal_checkpoint(PASSIVE)");
+            {
+                const auto ms = millisecondsOf (
+                    [&] { target.exec ("INSERT INTO main.\"" + table + "\" SELECT * FROM library.\"" + table + "\""); });
+                if (tableMs != nullptr)
+                    (*tableMs)[table] = ms;
+            }
+            const auto commit = millisecondsOf (
+                [&]
+                {
+                    target.exec ("COMMIT");
+                    target.exec ("PRAGMA wal_checkpoint(PASSIVE)");
+                });
+            if (tableMs != nullptr)
+                (*tableMs)["COMMIT"] = commit;
         });
 }
 
@@ -268,10 +282,14 @@ struct RuleCosts
 {
     double withSearch = 0.0, all = 0.0, withoutForeignKeys = 0.0, withoutChecks = 0.0, withoutIndexes = 0.0, withoutTriggers = 0.0,
            withoutAny = 0.0;
+    /** Each table's share of withSearch (its full-text rows under search_documents, whose
+        triggers write them), and the commit under "COMMIT". */
+    std::map<std::string, double> tableMs;
 };
 
 double copyUnderRulesMs (const juce::File& libraryFile, const juce::File& file, bool foreignKeys, bool checks,
-                         bool indexes, bool triggers, bool search = false)
+                         bool indexes, bool triggers, bool search = false,
+                         std::map<std::string, double>* tableMs = nullptr)
 {
     for (const auto* suffix : { "", "-wal", "-shm" })
         juce::File (file.getFullPathName() + suffix).deleteFile();
@@ -298,13 +316,13 @@ double copyUnderRulesMs (const juce::File& libraryFile, const juce::File& file, 
         if (row[0] == "table" && row[2].rfind ("CREATE VIRTUAL", 0) != 0)
             tables.push_back (row[1]);
     }
-    return copyTablesMs (copy, tables);
+    return copyTablesMs (copy, tables, tableMs);
 }
 
 RuleCosts ruleCostsMs (const juce::File& libraryFile, const juce::File& file)
 {
     RuleCosts costs;
-    costs.withSearch = copyUnderRulesMs (libraryFile, file, true, true, true, true, true);
+    costs.withSearch = copyUnderRulesMs (libraryFile, file, true, true, true, true, true, &costs.tableMs);
     costs.all = copyUnderRulesMs (libraryFile, file, true, true, true, true);
     costs.withoutForeignKeys = copyUnderRulesMs (libraryFile, file, false, true, true, true);
     costs.withoutChecks = copyUnderRulesMs (libraryFile, file, true, false, true, true);
@@ -316,13 +334,21 @@ RuleCosts ruleCostsMs (const juce::File& libraryFile, const juce::File& file)
     return costs;
 }
 
-/** Rows, index entries and bytes per project, read from the writer's library. */
-void printWhatEachProjectWrites (const juce::File& libraryFile, int projects)
+/** Rows, index entries and bytes per project, read from the writer's library, with what each
+    table's rows cost under the library's rules (tableMs). */
+void printWhatEachProjectWrites (const juce::File& libraryFile, int projects,
+                                 const std::map<std::string, double>& tableMs)
 {
     Plain library (libraryFile);
     const double n = projects;
-    std::printf ("what each project writes (per project, the writer's library):\n");
-    std::printf ("  %-34s %8s %8s %10s\n", "table", "rows", "indexes", "entries");
+    const auto microsecondsOf = [&] (const std::string& table)
+    {
+        const auto found = tableMs.find (table);
+        return found != tableMs.end() ? found->second * 1000.0 / n : 0.0;
+    };
+    std::printf ("what each project writes (per project, the writer's library; us: its rows copied under the "
+                 "library's rules):\n");
+    std::printf ("  %-34s %8s %8s %10s %8s\n", "table", "rows", "indexes", "entries", "us");
     double rows = 0.0, entries = 0.0;
     for (const auto& table : rowTables (library))
     {
@@ -334,8 +360,11 @@ void printWhatEachProjectWrites (const juce::File& libraryFile, int projects)
         const int indexCount = std::stoi (indexes);
         rows += count;
         entries += count * indexCount;
-        std::printf ("  %-34s %8.2f %8d %10.2f\n", table.c_str(), count / n, indexCount, count * indexCount / n);
+        std::printf ("  %-34s %8.2f %8d %10.2f %8.1f\n", table.c_str(), count / n, indexCount,
+                     count * indexCount / n, microsecondsOf (table));
     }
+    std::printf ("  %-34s %8s %8s %10s %8.1f\n", "the commit and its checkpoint", "", "", "",
+                 microsecondsOf ("COMMIT"));
     const auto documents = std::stod (library.rows ("SELECT count(*) FROM search_documents")[0][0]);
     std::printf ("  all tables: %.1f rows and %.1f index entries a project; %.1f search documents, each in both "
                  "full-text indexes\n",
@@ -403,7 +432,7 @@ int main (int argc, char* argv[])
                      rules.withSearch, rules.all, rules.withoutForeignKeys, rules.withoutChecks, rules.withoutIndexes,
                      rules.withoutTriggers, rules.withoutAny);
         if (run == 2)
-            printWhatEachProjectWrites (libraryFile, count);
+            printWhatEachProjectWrites (libraryFile, count, rules.tableMs);
         bareFile.deleteFile();
         juce::File (bareFile.getFullPathName() + "-wal").deleteFile();
         juce::File (bareFile.getFullPathName() + "-shm").deleteFile();
