@@ -1,18 +1,21 @@
 // The schema upgrade of the writer connection: one step per version, each in a
 // transaction of its own together with the raise of user_version, after one
-// compact backup copy of an existing file.
+// compact backup copy of an existing file. A new, empty file takes at once the
+// pages the steps' texts make of one (SchemaImage.h).
 //
 // Invariants: a file only ever stands at a whole version; a failed step leaves
 // nothing of itself behind; the steps committed before it stay committed.
 
 #include "Core/Database/SchemaUpgrade.h"
 
+#include "Core/Database/SchemaImage.h"
 #include "Core/Database/SchemaSteps.h"
 #include "Core/Platform/OwnerOnlyFiles.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace sarnik
 {
@@ -48,6 +51,63 @@ bool stepAlreadyApplied (SarnikDatabase& db, int fromVersion)
         default:
             return false;
     }
+}
+
+/** A file at version 0 without a single schema object: nothing in it to keep. */
+bool holdsNoSchema (SarnikDatabase& db)
+{
+    SarnikDatabase::Statement statement (db, "SELECT 1 FROM sqlite_master LIMIT 1");
+    return statement.stmt != nullptr && sqlite3_step (statement.stmt) == SQLITE_DONE;
+}
+
+/** Gives an empty file the pages every step's texts make of one, in one transaction;
+    replaying the steps costs SQLite a read of the whole schema after each ALTER TABLE.
+    An error text, empty on success; on error the file is as it was. */
+juce::String copyFinishedSchema (SarnikDatabase& db)
+{
+    const auto image = sarnik::schema::finishedSchemaImage();
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2 (":memory:", &source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close_v2 (source);
+        return "keine Datenbank im Speicher";
+    }
+
+    // The image is only read: the copy is the connection's own, freed with it.
+    auto* pages = static_cast<unsigned char*> (sqlite3_malloc64 (image.size));
+    if (pages == nullptr)
+    {
+        sqlite3_close_v2 (source);
+        return "kein Speicher";
+    }
+    std::memcpy (pages, image.data, image.size);
+    int rc = sqlite3_deserialize (source, "main", pages, (sqlite3_int64) image.size, (sqlite3_int64) image.size,
+                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    juce::String error;
+    if (rc == SQLITE_OK)
+    {
+        if (auto* backup = sqlite3_backup_init (db.connection, "main", source, "main"))
+        {
+            rc = sqlite3_backup_step (backup, -1);
+            const int finished = sqlite3_backup_finish (backup);
+            if (rc == SQLITE_DONE)
+                rc = finished;
+        }
+        else
+        {
+            rc = sqlite3_errcode (db.connection);
+        }
+        if (rc != SQLITE_OK)
+            error = juce::String::fromUTF8 (sqlite3_errmsg (db.connection));
+    }
+    else
+    {
+        error = juce::String::fromUTF8 (sqlite3_errmsg (source));
+    }
+    sqlite3_close_v2 (source);
+    if (error.isEmpty() && rc != SQLITE_OK)
+        error = juce::String::fromUTF8 (sqlite3_errstr (rc));
+    return error;
 }
 
 /** A stored text names a file or folder only as an absolute path. */
@@ -92,6 +152,20 @@ bool SarnikDatabase::upgradeSchema()
 
     if (startVersion == currentSchemaVersion)
         return true;
+
+    if (startVersion == 0 && holdsNoSchema (*this))
+    {
+        const auto error = copyFinishedSchema (*this);
+        if (error.isNotEmpty())
+        {
+            lastErrorText = "Neue Bibliothek nicht anlegbar: " + error;
+            return false;
+        }
+        // The file went through every step at once.
+        upgradeStepsApplied = currentSchemaVersion;
+        juce::Logger::writeToLog ("Database | schema 0 -> " + juce::String (currentSchemaVersion));
+        return true;
+    }
 
     for (int step = startVersion; step < currentSchemaVersion; ++step)
     {
