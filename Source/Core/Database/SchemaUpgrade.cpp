@@ -8,6 +8,7 @@
 
 #include "Core/Database/SchemaUpgrade.h"
 
+#include "Core/Database/BusyTimeout.h"
 #include "Core/Database/SchemaImage.h"
 #include "Core/Database/SchemaSteps.h"
 #include "Core/Platform/OwnerOnlyFiles.h"
@@ -53,24 +54,50 @@ bool stepAlreadyApplied (SarnikDatabase& db, int fromVersion)
     }
 }
 
-/** A file at version 0 without a single schema object: nothing in it to keep. */
-bool holdsNoSchema (SarnikDatabase& db)
+/** The number of schema objects of the file, read on a connection of its own; -1 with
+    the reason when it cannot be read. */
+int countSchemaObjects (const juce::File& file, juce::String& error)
 {
-    SarnikDatabase::Statement statement (db, "SELECT 1 FROM sqlite_master LIMIT 1");
-    return statement.stmt != nullptr && sqlite3_step (statement.stmt) == SQLITE_DONE;
+    sqlite3* handle = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                         nullptr)
+        == SQLITE_OK)
+    {
+        sqlite3_busy_timeout (handle, busyTimeoutMilliseconds());
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2 (handle, "SELECT count(*) FROM sqlite_master", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step (statement) == SQLITE_ROW)
+            count = sqlite3_column_int (statement, 0);
+        sqlite3_finalize (statement);
+    }
+    if (count < 0)
+        error = handle != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (handle)) : juce::String ("kein Speicher");
+    sqlite3_close_v2 (handle);
+    return count;
 }
 
-/** Gives an empty file the pages every step's texts make of one, in one transaction;
-    replaying the steps costs SQLite a read of the whole schema after each ALTER TABLE.
-    An error text, empty on success; on error the file is as it was. */
-juce::String copyFinishedSchema (SarnikDatabase& db)
+enum class SchemaCopy
+{
+    copied,
+    fileNotEmpty,
+    failed
+};
+
+/** Gives a file without a schema the pages every step's texts make of an empty one, in
+    one transaction; replaying the steps costs SQLite a read of the whole schema after
+    each ALTER TABLE. Whether the file is empty is asked while the copy holds its write
+    lock, so that a library another writer made just before is never overwritten. On
+    anything but copied the file is as it was. */
+SchemaCopy copyFinishedSchema (SarnikDatabase& db, juce::String& error)
 {
     const auto image = sarnik::schema::finishedSchemaImage();
     sqlite3* source = nullptr;
     if (sqlite3_open_v2 (":memory:", &source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     {
         sqlite3_close_v2 (source);
-        return "keine Datenbank im Speicher";
+        error = "keine Datenbank im Speicher";
+        return SchemaCopy::failed;
     }
 
     // The image is only read: the copy is the connection's own, freed with it.
@@ -78,36 +105,41 @@ juce::String copyFinishedSchema (SarnikDatabase& db)
     if (pages == nullptr)
     {
         sqlite3_close_v2 (source);
-        return "kein Speicher";
+        error = "kein Speicher";
+        return SchemaCopy::failed;
     }
     std::memcpy (pages, image.data, image.size);
-    int rc = sqlite3_deserialize (source, "main", pages, (sqlite3_int64) image.size, (sqlite3_int64) image.size,
-                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
-    juce::String error;
-    if (rc == SQLITE_OK)
+    auto outcome = SchemaCopy::failed;
+    if (sqlite3_deserialize (source, "main", pages, (sqlite3_int64) image.size, (sqlite3_int64) image.size,
+                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY)
+        != SQLITE_OK)
     {
-        if (auto* backup = sqlite3_backup_init (db.connection, "main", source, "main"))
+        error = juce::String::fromUTF8 (sqlite3_errmsg (source));
+    }
+    else if (auto* backup = sqlite3_backup_init (db.connection, "main", source, "main"))
+    {
+        // A step of no pages takes the file's write lock and keeps it until the copy ends.
+        int rc = sqlite3_backup_step (backup, 0);
+        if (rc == SQLITE_OK)
         {
-            rc = sqlite3_backup_step (backup, -1);
-            const int finished = sqlite3_backup_finish (backup);
-            if (rc == SQLITE_DONE)
-                rc = finished;
+            const int objects = countSchemaObjects (db.databaseFile, error);
+            if (objects == 0)
+                rc = sqlite3_backup_step (backup, -1);
+            else if (objects > 0)
+                outcome = SchemaCopy::fileNotEmpty;
         }
-        else
-        {
-            rc = sqlite3_errcode (db.connection);
-        }
-        if (rc != SQLITE_OK)
+        const int finished = sqlite3_backup_finish (backup);
+        if (rc == SQLITE_DONE && finished == SQLITE_OK)
+            outcome = SchemaCopy::copied;
+        else if (outcome == SchemaCopy::failed && error.isEmpty())
             error = juce::String::fromUTF8 (sqlite3_errmsg (db.connection));
     }
     else
     {
-        error = juce::String::fromUTF8 (sqlite3_errmsg (source));
+        error = juce::String::fromUTF8 (sqlite3_errmsg (db.connection));
     }
     sqlite3_close_v2 (source);
-    if (error.isEmpty() && rc != SQLITE_OK)
-        error = juce::String::fromUTF8 (sqlite3_errstr (rc));
-    return error;
+    return outcome;
 }
 
 /** A stored text names a file or folder only as an absolute path. */
@@ -153,18 +185,23 @@ bool SarnikDatabase::upgradeSchema()
     if (startVersion == currentSchemaVersion)
         return true;
 
-    if (startVersion == 0 && holdsNoSchema (*this))
+    // A file at version 0 that holds objects all the same gets the steps, as any older file.
+    if (startVersion == 0)
     {
-        const auto error = copyFinishedSchema (*this);
-        if (error.isNotEmpty())
+        juce::String error;
+        switch (copyFinishedSchema (*this, error))
         {
-            lastErrorText = "Neue Bibliothek nicht anlegbar: " + error;
-            return false;
+            case SchemaCopy::copied:
+                // The file went through every step at once.
+                upgradeStepsApplied = currentSchemaVersion;
+                juce::Logger::writeToLog ("Database | schema 0 -> " + juce::String (currentSchemaVersion));
+                return true;
+            case SchemaCopy::failed:
+                lastErrorText = "Neue Bibliothek nicht anlegbar: " + error;
+                return false;
+            case SchemaCopy::fileNotEmpty:
+                break;
         }
-        // The file went through every step at once.
-        upgradeStepsApplied = currentSchemaVersion;
-        juce::Logger::writeToLog ("Database | schema 0 -> " + juce::String (currentSchemaVersion));
-        return true;
     }
 
     for (int step = startVersion; step < currentSchemaVersion; ++step)
