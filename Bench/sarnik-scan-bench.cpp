@@ -8,7 +8,9 @@
 // program run on every file with its output to /dev/null, and zlib's bare
 // inflate of every file into one small buffer. The whole process, from its
 // start to the library closed (a fresh library opened, the read, every store),
-// is printed as a multiple of the gunzip program; target at most 8.
+// is printed as a multiple of the gunzip program; target at most 8. Beside it the
+// process's minor page faults and its CPU time in the kernel and in the program up to
+// the end of the read: a first read pays the kernel for every page it touches first.
 //
 // Store time is taken from outside the scan: from the hand-over of a project's
 // store job to the moment the writer posts its completion (the queue wait
@@ -103,6 +105,17 @@ long peakMemoryKiB()
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+/** Minor page faults so far and the CPU time spent in the kernel, ms: most of a first
+    read's kernel time is the first touch of the memory it takes. */
+juce::String faultsAndKernelTime()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return juce::String ((juce::int64) usage.ru_minflt) + " faults; CPU in the kernel " + juce::String (ms (usage.ru_stime), 1)
+           + " ms, in the program " + juce::String (ms (usage.ru_utime), 1) + " ms";
 }
 
 void line (const juce::String& name, const juce::String& value)
@@ -333,6 +346,7 @@ int main (int argc, char* argv[])
                                             + juce::String (overQuarter) + " of " + juce::String ((int) shares.size())
                                       : juce::String ("none read"));
             line ("peak memory", juce::String ((juce::int64) peakMemoryKiB()) + " KiB");
+            line ("minor page faults (start to here)", faultsAndKernelTime());
             line ("library open ms", juce::String (openMs, 1));
 
             if (p.readFailed)

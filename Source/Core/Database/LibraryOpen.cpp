@@ -19,6 +19,9 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace sarnik
 {
@@ -44,14 +47,13 @@ bool isWriterMode (int mode)
     return mode == 0;
 }
 
-/** True when "SELECT 1 FROM sqlite_master WHERE type=?1 AND name=?2" yields a row. */
-bool schemaRowExists (SarnikDatabase& db, const char* sql, const std::string& first, const std::string& second,
-                      bool& prepared)
+/** True when the statement, of two parameters, yields a row for them; it is reset first,
+    so that one statement serves every name. */
+bool yieldsRowFor (SarnikDatabase::Statement& statement, const std::string& first, const std::string& second)
 {
-    SarnikDatabase::Statement statement (db, sql);
-    prepared = statement.stmt != nullptr;
-    if (! prepared)
+    if (statement.stmt == nullptr)
         return false;
+    statement.reset();
     sqlite3_bind_text (statement.stmt, 1, first.data(), (int) first.size(), SQLITE_TRANSIENT);
     sqlite3_bind_text (statement.stmt, 2, second.data(), (int) second.size(), SQLITE_TRANSIENT);
     return sqlite3_step (statement.stmt) == SQLITE_ROW;
@@ -240,8 +242,26 @@ bool SarnikDatabase::applyPragmas (int mode)
 
 bool SarnikDatabase::verifySchema()
 {
-    const char* objectSql = "SELECT 1 FROM sqlite_master WHERE type=?1 AND name=?2";
-    bool prepared = false;
+    // One pass over the schema's rows: a lookup per name scans them all each time.
+    std::set<std::pair<std::string, std::string>> objects;
+    {
+        Statement rows (*this, "SELECT type, name FROM sqlite_master");
+        if (rows.stmt == nullptr)
+            return false;
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step (rows.stmt)) == SQLITE_ROW)
+        {
+            const auto* type = sqlite3_column_text (rows.stmt, 0);
+            const auto* name = sqlite3_column_text (rows.stmt, 1);
+            if (type != nullptr && name != nullptr)
+                objects.emplace (reinterpret_cast<const char*> (type), reinterpret_cast<const char*> (name));
+        }
+        if (rc != SQLITE_DONE)
+        {
+            lastErrorText = "sqlite_master: " + juce::String::fromUTF8 (sqlite3_errmsg (connection));
+            return false;
+        }
+    }
 
     const struct
     {
@@ -256,17 +276,19 @@ bool SarnikDatabase::verifySchema()
 
     for (const auto& list : objectLists)
         for (const auto& name : list.names)
-            if (! schemaRowExists (*this, objectSql, list.type, name, prepared))
+            if (objects.count ({ list.type, name }) == 0)
             {
                 lastErrorText = juce::String (list.missing) + juce::String::fromUTF8 (name.c_str());
                 return false;
             }
 
+    // Prepared once: a prepare per column cost more than its lookup.
+    Statement columnRow (*this, "SELECT 1 FROM pragma_table_info (?1) WHERE name = ?2");
     for (const auto& [table, column] : sarnik::schema::expectedColumns())
     {
-        if (! schemaRowExists (*this, "SELECT 1 FROM pragma_table_info (?1) WHERE name = ?2", table, column, prepared))
+        if (! yieldsRowFor (columnRow, table, column))
         {
-            if (prepared)
+            if (columnRow.stmt != nullptr)
                 lastErrorText = "Spalte fehlt: " + juce::String::fromUTF8 (table.c_str()) + "."
                                 + juce::String::fromUTF8 (column.c_str());
             return false;

@@ -1,18 +1,22 @@
 // The schema upgrade of the writer connection: one step per version, each in a
 // transaction of its own together with the raise of user_version, after one
-// compact backup copy of an existing file.
+// compact backup copy of an existing file. A new, empty file takes at once the
+// pages the steps' texts make of one (SchemaImage.h).
 //
 // Invariants: a file only ever stands at a whole version; a failed step leaves
 // nothing of itself behind; the steps committed before it stay committed.
 
 #include "Core/Database/SchemaUpgrade.h"
 
+#include "Core/Database/BusyTimeout.h"
+#include "Core/Database/SchemaImage.h"
 #include "Core/Database/SchemaSteps.h"
 #include "Core/Platform/OwnerOnlyFiles.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace sarnik
 {
@@ -48,6 +52,94 @@ bool stepAlreadyApplied (SarnikDatabase& db, int fromVersion)
         default:
             return false;
     }
+}
+
+/** The number of schema objects of the file, read on a connection of its own; -1 with
+    the reason when it cannot be read. */
+int countSchemaObjects (const juce::File& file, juce::String& error)
+{
+    sqlite3* handle = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                         nullptr)
+        == SQLITE_OK)
+    {
+        sqlite3_busy_timeout (handle, busyTimeoutMilliseconds());
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2 (handle, "SELECT count(*) FROM sqlite_master", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step (statement) == SQLITE_ROW)
+            count = sqlite3_column_int (statement, 0);
+        sqlite3_finalize (statement);
+    }
+    if (count < 0)
+        error = handle != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (handle)) : juce::String ("kein Speicher");
+    sqlite3_close_v2 (handle);
+    return count;
+}
+
+enum class SchemaCopy
+{
+    copied,
+    fileNotEmpty,
+    failed
+};
+
+/** Gives a file without a schema the pages every step's texts make of an empty one, in
+    one transaction; replaying the steps costs SQLite a read of the whole schema after
+    each ALTER TABLE. Whether the file is empty is asked while the copy holds its write
+    lock, so that a library another writer made just before is never overwritten. On
+    anything but copied the file is as it was. */
+SchemaCopy copyFinishedSchema (SarnikDatabase& db, juce::String& error)
+{
+    const auto image = sarnik::schema::finishedSchemaImage();
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2 (":memory:", &source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close_v2 (source);
+        error = "keine Datenbank im Speicher";
+        return SchemaCopy::failed;
+    }
+
+    // The image is only read: the copy is the connection's own, freed with it.
+    auto* pages = static_cast<unsigned char*> (sqlite3_malloc64 (image.size));
+    if (pages == nullptr)
+    {
+        sqlite3_close_v2 (source);
+        error = "kein Speicher";
+        return SchemaCopy::failed;
+    }
+    std::memcpy (pages, image.data, image.size);
+    auto outcome = SchemaCopy::failed;
+    if (sqlite3_deserialize (source, "main", pages, (sqlite3_int64) image.size, (sqlite3_int64) image.size,
+                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY)
+        != SQLITE_OK)
+    {
+        error = juce::String::fromUTF8 (sqlite3_errmsg (source));
+    }
+    else if (auto* backup = sqlite3_backup_init (db.connection, "main", source, "main"))
+    {
+        // A step of no pages takes the file's write lock and keeps it until the copy ends.
+        int rc = sqlite3_backup_step (backup, 0);
+        if (rc == SQLITE_OK)
+        {
+            const int objects = countSchemaObjects (db.databaseFile, error);
+            if (objects == 0)
+                rc = sqlite3_backup_step (backup, -1);
+            else if (objects > 0)
+                outcome = SchemaCopy::fileNotEmpty;
+        }
+        const int finished = sqlite3_backup_finish (backup);
+        if (rc == SQLITE_DONE && finished == SQLITE_OK)
+            outcome = SchemaCopy::copied;
+        else if (outcome == SchemaCopy::failed && error.isEmpty())
+            error = juce::String::fromUTF8 (sqlite3_errmsg (db.connection));
+    }
+    else
+    {
+        error = juce::String::fromUTF8 (sqlite3_errmsg (db.connection));
+    }
+    sqlite3_close_v2 (source);
+    return outcome;
 }
 
 /** A stored text names a file or folder only as an absolute path. */
@@ -92,6 +184,25 @@ bool SarnikDatabase::upgradeSchema()
 
     if (startVersion == currentSchemaVersion)
         return true;
+
+    // A file at version 0 that holds objects all the same gets the steps, as any older file.
+    if (startVersion == 0)
+    {
+        juce::String error;
+        switch (copyFinishedSchema (*this, error))
+        {
+            case SchemaCopy::copied:
+                // The file went through every step at once.
+                upgradeStepsApplied = currentSchemaVersion;
+                juce::Logger::writeToLog ("Database | schema 0 -> " + juce::String (currentSchemaVersion));
+                return true;
+            case SchemaCopy::failed:
+                lastErrorText = "Neue Bibliothek nicht anlegbar: " + error;
+                return false;
+            case SchemaCopy::fileNotEmpty:
+                break;
+        }
+    }
 
     for (int step = startVersion; step < currentSchemaVersion; ++step)
     {

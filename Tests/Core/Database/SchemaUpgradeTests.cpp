@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using sarnik::SarnikDatabase;
 using sarnik::currentSchemaVersion;
 using sarnik::upgradeBackupFolder;
@@ -44,6 +46,64 @@ void setVersion (const juce::File& file, int version)
     DirectConnection direct (file);
     ASSERT_TRUE (direct.ok()) << direct.error;
     ASSERT_TRUE (direct.db.exec (("PRAGMA user_version = " + juce::String (version)).toRawUTF8()));
+}
+
+/** Everything a file holds but its page layout: each schema object with its text, every
+    row of every table (the word indexes' own tables and the statistics included) in
+    sorted order, and the settings kept in the file. */
+std::string libraryContents (SarnikDatabase& db)
+{
+    std::string out;
+    for (const auto* pragma : { "user_version", "application_id", "page_size", "auto_vacuum", "encoding", "journal_mode" })
+        out += std::string (pragma) + "=" + queryText (db, "PRAGMA " + juce::String (pragma)).toStdString() + "\n";
+
+    std::vector<std::string> tables;
+    {
+        SarnikDatabase::Statement objects (db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+        while (objects.stmt != nullptr && sqlite3_step (objects.stmt) == SQLITE_ROW)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto* text = sqlite3_column_text (objects.stmt, i);
+                out += (i > 0 ? " | " : "") + std::string (text != nullptr ? reinterpret_cast<const char*> (text) : "");
+            }
+            out += "\n";
+            const auto* sql = sqlite3_column_text (objects.stmt, 3);
+            const bool isVirtual = sql != nullptr && std::string (reinterpret_cast<const char*> (sql)).find ("VIRTUAL") != std::string::npos;
+            if (std::string (reinterpret_cast<const char*> (sqlite3_column_text (objects.stmt, 0))) == "table" && ! isVirtual)
+                tables.push_back (reinterpret_cast<const char*> (sqlite3_column_text (objects.stmt, 1)));
+        }
+    }
+
+    for (const auto& table : tables)
+    {
+        std::vector<std::string> rows;
+        SarnikDatabase::Statement select (db, ("SELECT * FROM \"" + table + "\"").c_str());
+        if (select.stmt == nullptr)
+            return "not read: " + table + ": " + db.lastError().toStdString();
+        while (sqlite3_step (select.stmt) == SQLITE_ROW)
+        {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count (select.stmt); ++i)
+            {
+                row += i > 0 ? "," : "";
+                if (sqlite3_column_type (select.stmt, i) == SQLITE_NULL)
+                    row += "NULL";
+                else if (sqlite3_column_type (select.stmt, i) == SQLITE_BLOB)
+                    row += "x" + juce::String::toHexString (sqlite3_column_blob (select.stmt, i),
+                                                            sqlite3_column_bytes (select.stmt, i), 0).toStdString();
+                else
+                    row += reinterpret_cast<const char*> (sqlite3_column_text (select.stmt, i));
+            }
+            rows.push_back (row);
+        }
+        std::sort (rows.begin(), rows.end());
+        out += "rows of " + table + ":";
+        for (const auto& row : rows)
+            out += " (" + row + ")";
+        out += "\n";
+    }
+    return out;
 }
 
 void runOn (const juce::File& file, const juce::String& sql)
@@ -91,6 +151,48 @@ TEST (SchemaUpgrade, everyOlderVersionUpgradesAfterOneCopyToTheSchemaOfANewFile)
         // The trigram index, added later, holds the names stored before it.
         EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM search_fts_inner WHERE search_fts_inner MATCH 'wiese'"), 1);
     }
+}
+
+TEST (SchemaUpgrade, newFileHoldsExactlyWhatEveryStepMakesOfAnEmptyOne)
+{
+    TempFolder temp;
+    const auto replayed = temp.file ("replayed/sarnik.db");
+    ASSERT_EQ (buildLibraryFile (replayed, currentSchemaVersion), juce::String());
+    SarnikDatabase stepped;
+    ASSERT_TRUE (stepped.open (replayed, 0)) << stepped.lastError();
+
+    const auto file = temp.file ("new/sarnik.db");
+    LogCapture log;
+    SarnikDatabase writer;
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    EXPECT_TRUE (log.all().contains ("Database | schema 0 -> " + juce::String (currentSchemaVersion)));
+
+    const auto contents = libraryContents (writer);
+    ASSERT_NE (contents.find ("rows of search_fts_inner_data"), std::string::npos) << contents;
+    EXPECT_EQ (contents, libraryContents (stepped))
+        << "A new library copies the pages sarnik-schema-image makes by running every step's SQL texts on an "
+           "empty file (Source/Core/Database/SchemaImageTool.cpp). A step whose other work changes an empty "
+           "file needs that work in the tool too.";
+
+    // The copy is a library like any other: stored, read and opened by a reader.
+    EXPECT_EQ (insertProject (writer, "uid-1", "/musik/neu.dawproject"), 1);
+    writer.close();
+    SarnikDatabase reader;
+    ASSERT_TRUE (reader.open (file, 1)) << reader.lastError();
+    EXPECT_EQ (queryText (reader, "SELECT path FROM projects"), juce::String ("/musik/neu.dawproject"));
+    EXPECT_EQ (queryText (reader, "PRAGMA journal_mode"), juce::String ("wal"));
+}
+
+TEST (SchemaUpgrade, fileAtVersionZeroThatHoldsObjectsRunsTheStepsOnIt)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    runOn (file, "CREATE TABLE projects (id INTEGER PRIMARY KEY)");
+
+    SarnikDatabase writer;
+    EXPECT_FALSE (writer.open (file, 0));
+    EXPECT_TRUE (writer.lastError().contains ("projects already exists")) << writer.lastError();
+    EXPECT_EQ (fileUserVersion (file), 0);
 }
 
 TEST (SchemaUpgrade, fileAtTheCurrentVersionIsLeftAlone)
