@@ -530,8 +530,11 @@ TEST_F (WindowTest, TheProgramsPluginListsLeaveAsClipboardTextPagesAndTables)
     const auto key = juce::String (sheet.shownPlugin()->key);
     snap = mirror.snapshot();
     const auto exportButton = mirror.areaOf (sheet.exportListButton());
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, exportButton); }, 8000);
-    ASSERT_TRUE (same (shot, snap, mirror.areaOf (sheet, sheet.headerBounds()))) << "the equaliser's sheet";
+    // The header may be drawn a frame after the button, so wait for both.
+    const auto sheetHeader = mirror.areaOf (sheet, sheet.headerBounds());
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i)
+                        { return same (i, snap, exportButton) && same (i, snap, sheetHeader); }, 8000);
+    ASSERT_TRUE (same (shot, snap, sheetHeader)) << "the equaliser's sheet";
 
     mirror.dialogs->showPluginListBox (key);
     auto box = mirror.dialogs->projectListBox();
