@@ -7,7 +7,9 @@
 // And the sort by name of 10,000 and of 100,000 rows of the same kinds of
 // names and paths, for how the sort grows with the library.
 //
-// The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
+// The library lies in a folder of this run's own (named by its process id), below
+// SARNIK_DATA_DIR when set, else below the temporary folder: runs side by side never
+// share or delete each other's library.
 
 #include "BenchFigures.h"
 
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <unistd.h>
 
 using sarnik::SarnikDatabase;
 
@@ -53,9 +56,10 @@ public:
     {
         auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
         auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getChildFile ("sarnik-bench").getChildFile ("project-list");
+        folder = base.getChildFile ("sarnik-bench").getChildFile ("project-list-" + juce::String ((int) getpid()));
         folder.deleteRecursively();
-        folder.createDirectory();
+        if (!folder.createDirectory())
+            fail ("cannot create " + folder.getFullPathName().toStdString());
         const auto file = folder.getChildFile ("sarnik.db");
         {
             SarnikDatabase writer;

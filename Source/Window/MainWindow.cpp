@@ -34,13 +34,7 @@ MainWindow::MainWindow (const juce::String& title, LibraryStore& store, Platform
         language = "auto";
     applyUiLanguage (language);
     log ("Language | " + currentUiLanguage());
-    if (currentUiLanguage() == "ja")
-    {
-        if (auto* look = dynamic_cast<SarnikLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
-            look->setInterfaceTypeface (japaneseTypefaceName());
-        else
-            juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (japaneseTypefaceName());
-    }
+    useInterfaceTypefaceFor (currentUiLanguage());
 
     if (const auto saved = parseSavedUiScale (settings.read ("ui_scale")))
         applyUiScale (*saved);

@@ -27,28 +27,63 @@ namespace sarnik
 {
 namespace
 {
-SarnikLookAndFeel* sarnikLook()
+/** The look as the application makes it the default at its start, whatever default an
+    earlier test left; that default again when it goes. */
+struct ApplicationLook
 {
-    return dynamic_cast<SarnikLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
-}
+    ApplicationLook() : previous (juce::LookAndFeel::getDefaultLookAndFeel())
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+    ~ApplicationLook()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&previous);
+        juce::Typeface::clearTypefaceCache();
+    }
 
-/** The language as the window applies it, Japanese in the typeface the window gives it;
-    English again when it goes. */
+    juce::LookAndFeel& previous;
+    SarnikLookAndFeel look;
+};
+
+/** The language and its typeface as the window applies them; English again when it goes. */
 struct InterfaceLanguage
 {
-    explicit InterfaceLanguage (const juce::String& code)
-    {
-        applyUiLanguage (code, "en");
-        if (auto* look = sarnikLook())
-            look->setInterfaceTypeface (code == "ja" ? japaneseTypefaceName() : juce::String());
-    }
-    ~InterfaceLanguage()
-    {
-        if (auto* look = sarnikLook())
-            look->setInterfaceTypeface ({});
-        applyUiLanguage ("en", "en");
-    }
+    explicit InterfaceLanguage (const juce::String& code) { useInterfaceTypefaceFor (applyUiLanguage (code, "en")); }
+    ~InterfaceLanguage() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
 };
+
+/** The text as the views draw it (the tab bar's font, white on nothing). */
+juce::Image drawnText (const juce::String& text)
+{
+    juce::Image image (juce::Image::ARGB, 360, 28, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    g.setFont (uiFont (13.0f, true));
+    g.drawSingleLineText (text, 4, 20);
+    return image;
+}
+
+/** The Japanese text is drawn in its letters: ink, and not the boxes that as many code points
+    of no typeface draw (a typeface without the letters draws boxes, a missing one nothing). */
+void expectJapaneseDrawn (const juce::String& where, const juce::String& text)
+{
+    ASSERT_TRUE (hasJapaneseLetters (text)) << where << ": " << text;
+    juce::String boxes;
+    for (int i = 0; i < text.length(); ++i)
+        boxes += juce::String::charToString ((juce::juce_wchar) 0x10ffff);
+    const auto letters = drawnText (text);
+    const auto missing = drawnText (boxes);
+    int ink = 0, unlike = 0;
+    for (int y = 0; y < letters.getHeight(); ++y)
+        for (int x = 0; x < letters.getWidth(); ++x)
+        {
+            const auto a = letters.getPixelAt (x, y).getAlpha();
+            ink += a > 100 ? 1 : 0;
+            unlike += std::abs ((int) a - (int) missing.getPixelAt (x, y).getAlpha()) > 100 ? 1 : 0;
+        }
+    EXPECT_GT (ink, 40) << where << ": no text drawn";
+    EXPECT_GT (unlike, 40) << where << ": the letters are drawn as empty boxes";
+}
 
 bool isControl (const juce::Component& c)
 {
@@ -161,6 +196,7 @@ struct LiveLibrary
 
 TEST (MainContentLayout, EveryViewKeepsItsControlsApartInEachLanguageAtBothSizes)
 {
+    const ApplicationLook look;
     LiveLibrary library;
     if (!library.available)
         GTEST_SKIP() << "fixtures not found";
@@ -180,6 +216,8 @@ TEST (MainContentLayout, EveryViewKeepsItsControlsApartInEachLanguageAtBothSizes
     {
         InterfaceLanguage language (code);
         MainContent content (library.store, library.shell, false);
+        if (juce::String (code) == "ja")
+            expectJapaneseDrawn ("ja", TRANS ("Project library"));
         for (const auto& size : sizes)
         {
             const auto name = juce::String (code) + "-" + juce::String (size.getWidth()) + "x" + juce::String (size.getHeight());

@@ -81,6 +81,19 @@ juce::String japaneseTypefaceName()
     return "Yu Gothic UI";
 }
 
+void useInterfaceTypefaceFor (const juce::String& languageCode)
+{
+    const auto name = languageCode == "ja" ? japaneseTypefaceName() : juce::String();
+    auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
+    if (auto* sarnik = dynamic_cast<SarnikLookAndFeel*> (&look))
+    {
+        sarnik->setInterfaceTypeface (name);
+        return;
+    }
+    look.setDefaultSansSerifTypefaceName (name);
+    juce::Typeface::clearTypefaceCache();
+}
+
 bool hasJapaneseLetters (const juce::String& text)
 {
     for (auto p = text.getCharPointer(); !p.isEmpty();)

@@ -33,6 +33,11 @@ juce::String elideMiddle (const juce::String& text, const juce::Font& font, int 
     Gothic. The window draws Japanese in it. */
 juce::String japaneseTypefaceName();
 
+/** The interface typeface of the interface language on the default look, as the window sets
+    it up: the Japanese typeface for "ja", the system's for any other. A default look that is
+    not Sarnik's gets it as its default sans-serif typeface. */
+void useInterfaceTypefaceFor (const juce::String& languageCode);
+
 /** Whether the text holds letters of the Japanese scripts (kana, the CJK ideographs and
     their punctuation and full-width forms). */
 bool hasJapaneseLetters (const juce::String& text);

@@ -183,6 +183,8 @@ TEST (TextWrap, JapaneseTextIsDrawnInAJapaneseTypefaceWithItsBoldFace)
     EXPECT_EQ (fontForText (uiFont (12.0f, false), japanese).getTypefaceName(), name);
     EXPECT_EQ (fontForText (uiFont (12.0f, false), "Deutsch").getTypefaceName(), uiFont (12.0f, false).getTypefaceName());
 
+    // The look of the tests that follow is theirs again afterwards.
+    auto& previous = juce::LookAndFeel::getDefaultLookAndFeel();
     SarnikLookAndFeel look;
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     look.setInterfaceTypeface (name);
@@ -198,6 +200,6 @@ TEST (TextWrap, JapaneseTextIsDrawnInAJapaneseTypefaceWithItsBoldFace)
         EXPECT_EQ (regular->getStyle(), "Regular");
     }
     look.setInterfaceTypeface ({});
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::LookAndFeel::setDefaultLookAndFeel (&previous);
 }
 } // namespace sarnik

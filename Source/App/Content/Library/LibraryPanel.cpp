@@ -53,7 +53,7 @@ bool liesInside (const juce::String& path, const juce::String& folder)
            (f.endsWithChar ('/') || p[f.length()] == '/');
 }
 
-bool newestOpenedFirst (const ProjectRow& a, const ProjectRow& b)
+template <typename Row> bool newestOpenedFirst (const Row& a, const Row& b)
 {
     return a.lastOpenedAt > b.lastOpenedAt;
 }
@@ -177,7 +177,7 @@ juce::String LibraryTabController::sectionKey() const
 namespace
 {
 /** Rows by name without regard to case; the lower-case names are made once. */
-void sortByName (std::vector<ProjectRow>& list)
+void sortByName (std::vector<ProjectTreeRow>& list)
 {
     std::vector<std::pair<juce::String, size_t>> keys;
     keys.reserve (list.size());
@@ -186,7 +186,7 @@ void sortByName (std::vector<ProjectRow>& list)
     // UTF-8 bytes sort as their code points do.
     std::stable_sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b)
                       { return std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
-    std::vector<ProjectRow> sorted;
+    std::vector<ProjectTreeRow> sorted;
     sorted.reserve (list.size());
     for (const auto& key : keys)
         sorted.push_back (std::move (list[key.second]));
@@ -278,14 +278,15 @@ void LibraryTabController::rebuildLibraryPanel()
     {
         const auto& row = loaded[(size_t) index];
         const auto& folder = owner[(size_t) index];
+        const ProjectTreeRow item (row);
         if (folder.isEmpty())
-            content.earlier.push_back (row);
+            content.earlier.push_back (item);
         else if (const auto at = folderIndex.find (folder); at != folderIndex.end())
-            content.folders[at->second].rows.push_back (row);
+            content.folders[at->second].rows.push_back (item);
         if (row.favorite)
-            content.favorites.push_back (row);
+            content.favorites.push_back (item);
         if (row.available && row.lastOpenedAt != 0)
-            content.recent.push_back (row);
+            content.recent.push_back (item);
     }
 
     if (!workstations.empty())
@@ -316,7 +317,7 @@ void LibraryTabController::rebuildLibraryPanel()
         f.showAsProject = f.rows.size() == 1 && !special && !inner && f.failedFiles.empty();
     }
 
-    std::stable_sort (content.recent.begin(), content.recent.end(), newestOpenedFirst);
+    std::stable_sort (content.recent.begin(), content.recent.end(), newestOpenedFirst<ProjectTreeRow>);
     if (content.recent.size() > 8)
         content.recent.resize (8);
     sortByName (content.favorites);
@@ -327,7 +328,8 @@ void LibraryTabController::rebuildLibraryPanel()
     {
         ProjectRowSet removedRows;
         removedRows.load (removedJustRead ? *removedJustRead : removedRecords);
-        content.removed = removedRows.filteredRows();
+        const auto removed = removedRows.filteredRows();
+        content.removed.assign (removed.begin(), removed.end());
     }
 
     content.activeKey = sectionKey();

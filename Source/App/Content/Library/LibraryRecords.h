@@ -1,8 +1,8 @@
 #pragma once
 
-// The records the library controller hands to the views of the library tab: an
-// import folder of the project tree, and what the import dialog shows of a
-// read (its folders, its progress and the log rows of its files).
+// The records the library controller hands to the views of the library tab: a
+// project and an import folder of the project tree, and what the import dialog
+// shows of a read (its folders, its progress and the log rows of its files).
 
 #include "App/Content/Library/ProjectRows.h"
 
@@ -14,6 +14,25 @@
 
 namespace sarnik
 {
+/** What the project tree shows of a project row. A row is listed in up to four sections of
+    the tree, which needs only these few facts of it, not the texts of every column. */
+struct ProjectTreeRow
+{
+    ProjectTreeRow() = default;
+    ProjectTreeRow (const ProjectRow& row)
+        : key (row.key), name (row.name), format (row.format), favorite (row.favorite), removed (row.removed),
+          lastOpenedAt (row.lastOpenedAt)
+    {
+    }
+
+    juce::String key;
+    juce::String name;
+    juce::String format;
+    bool favorite = false;
+    bool removed = false;
+    std::int64_t lastOpenedAt = 0;
+};
+
 /** One import folder of the project tree. */
 struct ProjectTreeFolder
 {
@@ -27,7 +46,7 @@ struct ProjectTreeFolder
     bool expanded = false;
     juce::String progressText;
     /** The projects whose nearest import folder this is. */
-    std::vector<ProjectRow> rows;
+    std::vector<ProjectTreeRow> rows;
     bool showAsProject = false;
     /** The files the last read of the folder could not read: path and the user's text. */
     std::vector<std::pair<juce::String, juce::String>> failedFiles;

@@ -19,9 +19,9 @@ namespace sarnik
 /** Everything the project tree shows after one rebuild of the library panel. */
 struct ProjectTreeContent
 {
-    std::vector<ProjectRow> all, recent, favorites;
+    std::vector<ProjectTreeRow> all, recent, favorites;
     std::vector<ProjectTreeFolder> folders;
-    std::vector<ProjectRow> earlier, removed;
+    std::vector<ProjectTreeRow> earlier, removed;
     juce::String activeKey;
     int total = 0;
     std::set<juce::String> openSections;

@@ -46,12 +46,28 @@ juce::String readProjectRecords (SarnikDatabase& reader, std::vector<ProjectReco
         records.clear();
         return error;
     }
-    std::sort (records.begin(), records.end(),
-               [] (const ProjectRecord& a, const ProjectRecord& b)
+    // The sort moves small entries, not whole records; each record is moved once at the end.
+    struct Entry
+    {
+        const char* path;
+        std::int64_t id;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve (records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        entries.push_back ({records[i].path.toRawUTF8(), records[i].id, i});
+    std::sort (entries.begin(), entries.end(),
+               [] (const Entry& a, const Entry& b)
                {
-                   const int c = std::strcmp (a.path.toRawUTF8(), b.path.toRawUTF8());
+                   const int c = std::strcmp (a.path, b.path);
                    return c != 0 ? c < 0 : a.id < b.id;
                });
+    std::vector<ProjectRecord> sorted;
+    sorted.reserve (records.size());
+    for (const auto& entry : entries)
+        sorted.push_back (std::move (records[entry.index]));
+    records = std::move (sorted);
     return {};
 }
 } // namespace sarnik

@@ -126,7 +126,7 @@ juce::String ProjectTree::itemKey (const ProjectTreeItem& item)
     return "project:" + item.projectKey;
 }
 
-void ProjectTree::addProjectRow (const ProjectRow& row, int depth, const juce::String& countText,
+void ProjectTree::addProjectRow (const ProjectTreeRow& row, int depth, const juce::String& countText,
                                  const juce::String& groupKey, bool inFolder)
 {
     ProjectTreeItem item;
@@ -174,9 +174,9 @@ void ProjectTree::addFolderItems (const ProjectTreeFolder& f)
             addProjectRow (row, f.depth + 2, {}, {}, true);
 }
 
-void ProjectTree::setItems (const std::vector<ProjectRow>& all, const std::vector<ProjectRow>& recent,
-                            const std::vector<ProjectRow>& favorites, const std::vector<ProjectTreeFolder>& folders,
-                            const std::vector<ProjectRow>& earlier, const std::vector<ProjectRow>& removed,
+void ProjectTree::setItems (const std::vector<ProjectTreeRow>& all, const std::vector<ProjectTreeRow>& recent,
+                            const std::vector<ProjectTreeRow>& favorites, const std::vector<ProjectTreeFolder>& folders,
+                            const std::vector<ProjectTreeRow>& earlier, const std::vector<ProjectTreeRow>& removed,
                             const juce::String& active, int totalCount, const std::set<juce::String>& expandedGroups,
                             int shownCount)
 {

@@ -84,9 +84,9 @@ public:
     std::function<void (const juce::String&, bool)> onFavoriteChanged;
     std::function<void (const juce::String&)> onProjectNavigated;
 
-    void setItems (const std::vector<ProjectRow>& all, const std::vector<ProjectRow>& recent,
-                   const std::vector<ProjectRow>& favorites, const std::vector<ProjectTreeFolder>& folders,
-                   const std::vector<ProjectRow>& earlier, const std::vector<ProjectRow>& removed,
+    void setItems (const std::vector<ProjectTreeRow>& all, const std::vector<ProjectTreeRow>& recent,
+                   const std::vector<ProjectTreeRow>& favorites, const std::vector<ProjectTreeFolder>& folders,
+                   const std::vector<ProjectTreeRow>& earlier, const std::vector<ProjectTreeRow>& removed,
                    const juce::String& activeGroupKey, int totalCount, const std::set<juce::String>& expandedGroups,
                    int shownCount);
     void setGroupOrder (const juce::StringArray& order);
@@ -147,7 +147,7 @@ private:
     void updateDropTarget();
     void cancelDrag();
     bool isMovableHeader (const ProjectTreeItem& item) const;
-    void addProjectRow (const ProjectRow& row, int depth, const juce::String& countText = {},
+    void addProjectRow (const ProjectTreeRow& row, int depth, const juce::String& countText = {},
                         const juce::String& groupKey = {}, bool inFolder = false);
     void addFolderItems (const ProjectTreeFolder& folder);
     void paintRow (juce::Graphics& g, const ProjectTreeItem& item, int index);

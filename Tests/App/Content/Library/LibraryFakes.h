@@ -218,7 +218,8 @@ public:
     std::optional<std::map<juce::String, int>> dawCounts;
 };
 
-inline juce::StringArray namesOf (const std::vector<ProjectRow>& rows)
+/** The names of table rows or of the tree's rows. */
+template <typename Row> juce::StringArray namesOf (const std::vector<Row>& rows)
 {
     juce::StringArray names;
     for (const auto& row : rows)

@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,10 +108,26 @@ std::int64_t residentBytes (const char* field)
     return line.trim().getLargeIntValue() * 1024;
 }
 
-/** Starts the count of the most resident bytes afresh at those held now. */
-void resetPeak()
+/** Starts the count of the most resident bytes afresh at those held now; false when it could
+    not. Written in place: the file cannot be replaced through a temporary file beside it. */
+bool resetPeak()
 {
-    juce::File ("/proc/self/clear_refs").replaceWithText ("5");
+    const int file = ::open ("/proc/self/clear_refs", O_WRONLY);
+    if (file < 0)
+        return false;
+    const bool written = ::write (file, "5", 1) == 1;
+    ::close (file);
+    return written;
+}
+
+/** Holds and touches 64 MB more than the bytes for a moment, then frees them. */
+void raisePeakAbove (std::int64_t bytes)
+{
+    bytes += std::int64_t (64) << 20;
+    const std::unique_ptr<char[]> held (new char[(std::size_t) bytes]);
+    volatile char* page = held.get();
+    for (std::int64_t at = 0; at < bytes; at += 4096)
+        page[at] = 1;
 }
 
 class LongTextsTest : public test::ScanLibraryTest
@@ -131,8 +151,10 @@ protected:
         read held beyond what the process held before stays below the bound. */
     void readOneWithinPeak (std::int64_t bound)
     {
+        // What the process held before, as earlier tests of a long run leave it, must not count.
+        raisePeakAbove (bound);
         test::ageFiles (music.folder);
-        resetPeak();
+        ASSERT_TRUE (resetPeak());
         const auto before = residentBytes ("VmRSS:");
         const auto progress = read();
         const auto grown = residentBytes ("VmHWM:") - before;
