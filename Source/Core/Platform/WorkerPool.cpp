@@ -17,6 +17,10 @@
 #include <sched.h>
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace sarnik
 {
 /** One parallelFor call or started batch: its items are taken by index until none is left. */
@@ -59,6 +63,16 @@ public:
 namespace
 {
 using Job = WorkerBatch;
+
+#if defined(__GLIBC__)
+// Each thread allocates from an arena of its own, whose heap glibc makes writable a few pages
+// at a time, each step a system call that holds the address space's lock against every other
+// thread's page faults (a dense Live set's first read made 9,400 of them). A pad as large as
+// such a heap makes each one writable at once: untouched pages still cost no memory, and a
+// heap's free top is kept for the next read instead of handed back. Set before main, so that
+// it holds for every thread's arena.
+[[maybe_unused]] const int arenaPadSet = mallopt (M_TOP_PAD, 64 << 20);
+#endif
 
 // Raised when the helpers are stopped as the program ends: whatever asks for
 // them afterwards (a static object freed late, say) does its work alone.

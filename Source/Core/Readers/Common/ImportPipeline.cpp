@@ -127,16 +127,24 @@ void splitAtDepth (Node& node, int depth, const Upper& upper, std::vector<Node*>
     }
 }
 
-/** `each` (i) for every subtree, side by side when there are enough of them; one subtree at a
-    time each, so that a few long ones do not share a thread. */
+/** `each` (i) for every subtree, side by side when there are enough of them, in ranges weighed
+    by their children: a few long ones do not share a thread, and the hundred thousand points of
+    a dense tempo curve are not handed over one by one. */
 template <typename Node, typename Each>
 void forEachSubtree (const std::vector<Node*>& subtrees, const Each& each)
 {
     if (WorkerPool::shares (subtrees.size(), ShareSize::checkedSubtrees) < 2)
+    {
         for (std::size_t i = 0; i < subtrees.size(); ++i)
             each (i);
-    else
-        WorkerPool::parallelFor (subtrees.size(), each);
+        return;
+    }
+    WorkerPool::forEachWeightedShare (subtrees.size(), 1, [&subtrees] (std::size_t i) { return subtrees[i]->children.size(); },
+                                      [&each] (std::size_t first, std::size_t end)
+                                      {
+                                          for (auto i = first; i < end; ++i)
+                                              each (i);
+                                      });
 }
 
 /** Every part of a document within the budget, counted side by side over its subtrees
