@@ -892,6 +892,18 @@ std::string step28()
 )" + insertDeleteOnly ("project_tempo_packs");
 }
 
+std::string step29()
+{
+    // Nothing ranks the trigram hits, so the index keeps no token count per document: each
+    // stored name wrote a row of them for nothing. 'rebuild' indexes the documents again.
+    return R"(DROP TABLE search_fts_inner;
+CREATE VIRTUAL TABLE search_fts_inner USING fts5 (
+    name, content='search_documents', content_rowid='id', tokenize='trigram remove_diacritics 1', columnsize=0
+);
+INSERT INTO search_fts_inner (search_fts_inner) VALUES ('rebuild');
+)";
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -928,6 +940,7 @@ std::vector<std::vector<std::string>> buildSteps()
     steps.push_back ({step26()});
     steps.push_back ({step27()});
     steps.push_back ({step28()});
+    steps.push_back ({step29()});
     return steps;
 }
 } // namespace

@@ -440,4 +440,50 @@ TEST (FullTextSearch, anUpgradedLibraryFindsWhatItFoundBeforeWithCodedIdsWhereTh
         EXPECT_EQ (searchSorted (writer, "huge").tracks.size(), c.hugeRef != 0 ? 1u : 0u);
     }
 }
+
+TEST (FullTextSearch, theInnerIndexOfAnUpgradedLibraryFindsTheSameAndKeepsNoSizesPerName)
+{
+    test::TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (test::buildLibraryFile (file, currentSchemaVersion - 1), juce::String());
+    const char* const texts[] = {"ba", "bass", "ass", "cafe", "hor", "dub"};
+    std::vector<DocumentHits> before;
+    std::vector<std::int64_t> projectsBefore;
+    {
+        test::DirectConnection direct (file);
+        ASSERT_TRUE (direct.ok()) << direct.error;
+        for (const auto* uid : {"uid-1", "uid-2"})
+            ASSERT_GT (test::insertProject (direct.db, uid, juce::String ("/music/") + uid + ".als"), 0);
+        ASSERT_TRUE (direct.db.exec ("INSERT INTO search_documents (id, project_id, kind, ref_id, name) VALUES "
+                                     "(29, 1, 'track', 7, 'Bass'), (30, 1, 'clip', 7, 'Bass Intro'), "
+                                     "(34, 1, 'clip', 8, 'Chorus'), (31, 1, 'sample', 7, 'bass_hit.wav'), "
+                                     "(13, 2, 'track', 3, 'Dub'), (19, 2, 'sample', 4, 'Café Bass.wav')"))
+            << direct.db.lastError();
+        for (const auto* text : texts)
+            before.push_back (searchSorted (direct.db, juce::String::fromUTF8 (text)));
+        ASSERT_EQ (matchDocumentProjects (direct.db, "ass", projectsBefore), "");
+    }
+    ASSERT_EQ (before[2], (DocumentHits{{7}, {7}, {4, 7}})) << "the search inside words before the upgrade";
+
+    SarnikDatabase writer;
+    writer.freeSpaceProvider = [] (const juce::File&) { return (juce::int64) 1 << 40; };
+    ASSERT_TRUE (writer.open (file, SarnikDatabase::writerConnection)) << writer.lastError();
+    EXPECT_EQ (test::queryText (writer, "SELECT count(*) FROM sqlite_master WHERE name = 'search_fts_inner_docsize'"), "0");
+    for (size_t i = 0; i < std::size (texts); ++i)
+        EXPECT_EQ (searchSorted (writer, juce::String::fromUTF8 (texts[i])), before[i]) << texts[i];
+    std::vector<std::int64_t> projects;
+    ASSERT_EQ (matchDocumentProjects (writer, "ass", projects), "");
+    EXPECT_EQ (sorted (projects), sorted (projectsBefore));
+
+    // Names written and deleted after the upgrade keep the index in step with its documents.
+    ASSERT_TRUE (writer.exec ("INSERT INTO search_documents (id, project_id, kind, ref_id, name) VALUES "
+                              "(21, 2, 'track', 5, 'Bassoon')"))
+        << writer.lastError();
+    EXPECT_EQ (searchSorted (writer, "asso").tracks, (std::vector<std::int64_t>{5}));
+    ASSERT_TRUE (writer.exec ("DELETE FROM projects WHERE id = 2")) << writer.lastError();
+    EXPECT_EQ (searchSorted (writer, "asso"), DocumentHits{});
+    EXPECT_EQ (searchSorted (writer, "ass"), (DocumentHits{{7}, {7}, {7}}));
+    EXPECT_TRUE (writer.exec ("INSERT INTO search_fts_inner (search_fts_inner, rank) VALUES ('integrity-check', 1)"))
+        << writer.lastError();
+}
 } // namespace sarnik

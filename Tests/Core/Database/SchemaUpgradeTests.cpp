@@ -514,7 +514,7 @@ TEST (SchemaUpgrade, tempoCoursesStoredAsRowsBeforePackedCoursesReadAsTheyWere)
 
     SarnikDatabase writer;
     ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
-    EXPECT_EQ (writer.upgradeStepsApplied, 2);
+    EXPECT_EQ (writer.upgradeStepsApplied, currentSchemaVersion - 27);
     EXPECT_EQ (schemaSnapshot (writer), freshSchema());
     EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_tempo_packs"), 0);
     for (int project = 1; project <= 2; ++project)
