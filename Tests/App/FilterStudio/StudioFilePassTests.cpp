@@ -171,3 +171,29 @@ TEST (StudioFilePass, tiesFallToTheSampleKeyAndEveryMatchingProjectCountsWhereve
     input.filters = &filters;
     EXPECT_EQ (runStudioFilePass (data, input).positions, (std::vector<std::size_t>{1, 0, 2, 3}));
 }
+
+TEST (StudioFilePass, theColumnsASnapshotHoldsGiveWhatRowsSetUpBareGiveInEveryOrderAndPassAgain)
+{
+    const auto bare = sampleData();
+    auto held = sampleData();
+    held.fileColumns = std::make_shared<const StudioFileColumns> (held.samples, held.projectApplications);
+    for (int round = 0; round < 2; ++round)
+        for (const int order : {0, 1, 2, 3, 5})
+            for (const bool inC : {false, true})
+            {
+                StudioFilters filters;
+                if (inC)
+                    filters.key = "C major";
+                StudioFilePassInput input;
+                input.filters = &filters;
+                input.sortOrder = order;
+                const auto expected = runStudioFilePass (bare, input);
+                const auto result = runStudioFilePass (held, input);
+                const auto what = "order " + std::to_string (order) + (inC ? " in C major" : "") + " round " + std::to_string (round);
+                EXPECT_EQ (result.positions, expected.positions) << what;
+                EXPECT_EQ (result.facets.keys, expected.facets.keys) << what;
+                EXPECT_EQ (result.facets.programs, expected.facets.programs) << what;
+                EXPECT_EQ (result.facets.matchingProjects, expected.facets.matchingProjects) << what;
+                EXPECT_EQ (result.keyHidden, expected.keyHidden) << what;
+            }
+}
