@@ -118,12 +118,12 @@ struct KeepingViews final : StudioViews
 {
     /** About what a full-screen window shows at once, with the tiles near it. */
     static constexpr std::size_t pageTiles = 48;
-    std::vector<StudioItem> tiles;
+    StudioTileRecords tiles;
     std::size_t textsTaken = 0;
-    void setResults (std::vector<StudioItem> list, const juce::String&, const juce::String&) override { tiles = std::move (list); }
+    void setResults (std::vector<StudioItem> list, const juce::String&, const juce::String&) override { tiles.assign (std::move (list)); }
     void setResultIds (const std::vector<std::int64_t>& ids, const juce::String&, const juce::String&) override
     {
-        refillStudioTiles (tiles, ids);
+        tiles.assignIds (ids);
     }
     void setTileTexts (std::vector<StudioItem> list) override
     {
@@ -131,7 +131,7 @@ struct KeepingViews final : StudioViews
             for (std::size_t i = 0; i < std::min (pageTiles, tiles.size()); ++i)
                 if (tiles[i].id == item.id)
                 {
-                    tiles[i] = std::move (item);
+                    tiles.fill (i) = std::move (item);
                     ++textsTaken;
                     break;
                 }
@@ -563,7 +563,7 @@ void passBench (benchmark::State& state, Run* run)
         fail (error.toStdString());
     data->derive (true);
     controller.takeStudioData (generation, data, {});
-    std::vector<StudioItem> heldTiles;
+    StudioTileRecords heldTiles;
     for (auto _ : state)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
@@ -604,7 +604,7 @@ void passBench (benchmark::State& state, Run* run)
             std::vector<std::int64_t> ids (kept);
             for (std::size_t i = 0; i < kept; ++i)
                 ids[i] = run->mode == 1 ? ~static_cast<std::int64_t> (i) : static_cast<std::int64_t> (i);
-            run->refilled.push_back (millisecondsOf ([&] { refillStudioTiles (heldTiles, ids); }));
+            run->refilled.push_back (millisecondsOf ([&] { heldTiles.assignIds (ids); }));
         }
         run->pass.push_back (pass);
         run->floor.push_back (floor);

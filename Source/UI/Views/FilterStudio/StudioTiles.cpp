@@ -55,27 +55,50 @@ double StudioTiles::now() const
 
 void StudioTiles::setItems (std::vector<StudioItem> items)
 {
-    tiles = std::move (items);
+    tiles.assign (std::move (items));
     itemsChanged();
 }
 
 void StudioTiles::setItemIds (const std::vector<std::int64_t>& ids)
 {
-    refillStudioTiles (tiles, ids);
+    tiles.assignIds (ids);
     itemsChanged();
+}
+
+void StudioTiles::indexTiles()
+{
+    indexFromFirst.clear();
+    indexById.clear();
+    if (tiles.empty())
+        return;
+    const auto& items = tiles.items();
+    const auto [low, high] = std::minmax_element (items.begin(), items.end(), [] (const StudioItem& a, const StudioItem& b)
+                                                  { return a.id < b.id; });
+    const auto span = (std::uint64_t) high->id - (std::uint64_t) low->id;
+    if (span < 16 * (std::uint64_t) items.size() + 1024)
+    {
+        firstId = low->id;
+        indexFromFirst.assign ((size_t) span + 1, -1);
+        // Of a repeated id the first tile is found.
+        for (size_t i = items.size(); i-- > 0;)
+            indexFromFirst[(size_t) (items[i].id - firstId)] = (int) i;
+        return;
+    }
+    indexById.reserve (items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        indexById.emplace_back (items[i].id, (int) i);
+    std::sort (indexById.begin(), indexById.end());
 }
 
 void StudioTiles::itemsChanged()
 {
-    indexOfId.clear();
-    for (size_t i = 0; i < tiles.size(); ++i)
-        indexOfId.emplace (tiles[i].id, (int) i);
+    indexTiles();
     layoutTiles();
     setHover (isMouseOver() ? tileAt (getMouseXYRelative()) : -1);
     pressedId = 0;
     dragStarted = false;
     for (auto it = multi.begin(); it != multi.end();)
-        it = indexOfId.count (*it) > 0 ? std::next (it) : multi.erase (it);
+        it = indexOf (*it) >= 0 ? std::next (it) : multi.erase (it);
     if (onLayout)
         onLayout();
     repaint();
@@ -88,7 +111,7 @@ void StudioTiles::setTileTexts (std::vector<StudioItem> items)
         const int index = indexOf (item.id);
         if (index < 0)
             continue;
-        auto& tile = tiles[(size_t) index];
+        auto& tile = tiles.fill ((size_t) index);
         // A picture that came before the texts stays.
         if (item.notes == nullptr && tile.notes != nullptr)
         {
@@ -111,8 +134,9 @@ void StudioTiles::setTileWaveform (std::int64_t id, std::vector<PeakRecord> peak
     const int index = indexOf (id);
     if (index < 0)
         return;
-    tiles[(size_t) index].peaks = std::move (peaks);
-    tiles[(size_t) index].pictureMessage = message;
+    auto& tile = tiles.fill ((size_t) index);
+    tile.peaks = std::move (peaks);
+    tile.pictureMessage = message;
     repaintIndex (index);
 }
 
@@ -121,8 +145,9 @@ void StudioTiles::setTileNotes (std::int64_t id, std::shared_ptr<const NotePictu
     const int index = indexOf (id);
     if (index < 0)
         return;
-    tiles[(size_t) index].notes = std::move (notes);
-    tiles[(size_t) index].pictureMessage = message;
+    auto& tile = tiles.fill ((size_t) index);
+    tile.notes = std::move (notes);
+    tile.pictureMessage = message;
     repaintIndex (index);
 }
 
@@ -157,7 +182,7 @@ int StudioTiles::contentHeight (int width) const
     int height = margin;
     for (size_t first = 0; first < tiles.size();)
     {
-        const size_t end = groupEnd (tiles, first);
+        const size_t end = groupEnd (tiles.items(), first);
         if (tiles[first].groupHeading.isNotEmpty())
             height += headingHeight;
         height += (int) ((end - first + columns - 1) / columns) * rowPitch;
@@ -176,7 +201,7 @@ void StudioTiles::layoutTiles()
     int y = margin;
     for (size_t first = 0; first < tiles.size();)
     {
-        const size_t end = groupEnd (tiles, first);
+        const size_t end = groupEnd (tiles.items(), first);
         if (tiles[first].groupHeading.isNotEmpty())
         {
             headings.push_back ({y, tiles[first].groupHeading});
@@ -308,8 +333,13 @@ int StudioTiles::indexOf (std::int64_t id) const
 {
     if (id == 0)
         return -1;
-    const auto found = indexOfId.find (id);
-    return found == indexOfId.end() ? -1 : found->second;
+    if (!indexFromFirst.empty())
+    {
+        const auto slot = (std::uint64_t) id - (std::uint64_t) firstId;
+        return slot < indexFromFirst.size() ? indexFromFirst[(size_t) slot] : -1;
+    }
+    const auto found = std::lower_bound (indexById.begin(), indexById.end(), std::make_pair (id, -1));
+    return found != indexById.end() && found->first == id ? found->second : -1;
 }
 
 void StudioTiles::repaintId (std::int64_t id)
@@ -554,7 +584,7 @@ bool StudioTiles::keyPressed (const juce::KeyPress& key)
     const bool lowerA = key.getTextCharacter() == 'a' || key.getKeyCode() == 'a';
     if (!(key.getModifiers().isCtrlDown() && lowerA))
         return false;
-    for (const auto& item : tiles)
+    for (const auto& item : tiles.items())
         multi.insert (item.id);
     repaint();
     return true;
