@@ -26,15 +26,6 @@ int columnsFor (int width)
     return std::max (1, (width - margin) / columnPitch);
 }
 
-/** The index after the last tile of the group that starts at `first`. */
-size_t groupEnd (const std::vector<StudioItem>& items, size_t first)
-{
-    size_t end = first + 1;
-    while (end < items.size() && items[end].groupHeading.isEmpty())
-        ++end;
-    return end;
-}
-
 int textWidth (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
@@ -56,13 +47,24 @@ double StudioTiles::now() const
 void StudioTiles::setItems (std::vector<StudioItem> items)
 {
     tiles.assign (std::move (items));
+    headed.clear();
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (tiles[i].groupHeading.isNotEmpty())
+            headed.push_back (i);
     itemsChanged();
 }
 
 void StudioTiles::setItemIds (const std::vector<std::int64_t>& ids)
 {
     tiles.assignIds (ids);
+    headed.clear();
     itemsChanged();
+}
+
+size_t StudioTiles::groupEnd (size_t first) const
+{
+    const auto next = std::upper_bound (headed.begin(), headed.end(), first);
+    return next == headed.end() ? tiles.size() : *next;
 }
 
 void StudioTiles::indexTiles()
@@ -182,7 +184,7 @@ int StudioTiles::contentHeight (int width) const
     int height = margin;
     for (size_t first = 0; first < tiles.size();)
     {
-        const size_t end = groupEnd (tiles.items(), first);
+        const size_t end = groupEnd (first);
         if (tiles[first].groupHeading.isNotEmpty())
             height += headingHeight;
         height += (int) ((end - first + columns - 1) / columns) * rowPitch;
@@ -201,7 +203,7 @@ void StudioTiles::layoutTiles()
     int y = margin;
     for (size_t first = 0; first < tiles.size();)
     {
-        const size_t end = groupEnd (tiles.items(), first);
+        const size_t end = groupEnd (first);
         if (tiles[first].groupHeading.isNotEmpty())
         {
             headings.push_back ({y, tiles[first].groupHeading});

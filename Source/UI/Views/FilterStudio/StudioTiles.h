@@ -118,6 +118,11 @@ private:
     std::vector<int> indexFromFirst;
     std::vector<std::pair<std::int64_t, int>> indexById;
     void indexTiles();
+    /** The tiles that start a group under a heading, ascending: the layout finds the groups
+        without reaching into every tile's record. Tiles by id alone have none. */
+    std::vector<size_t> headed;
+    /** The index after the last tile of the group that starts at `first`. */
+    size_t groupEnd (size_t first) const;
 
     std::int64_t selected = 0;
     std::set<std::int64_t> multi;
