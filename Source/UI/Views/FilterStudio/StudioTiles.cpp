@@ -48,9 +48,14 @@ void StudioTiles::setItems (std::vector<StudioItem> items)
 {
     tiles.assign (std::move (items));
     headed.clear();
+    std::vector<std::int64_t> ids (tiles.size());
     for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        ids[i] = tiles[i].id;
         if (tiles[i].groupHeading.isNotEmpty())
             headed.push_back (i);
+    }
+    indexTiles (ids);
     itemsChanged();
 }
 
@@ -58,6 +63,7 @@ void StudioTiles::setItemIds (const std::vector<std::int64_t>& ids)
 {
     tiles.assignIds (ids);
     headed.clear();
+    indexTiles (ids);
     itemsChanged();
 }
 
@@ -67,34 +73,31 @@ size_t StudioTiles::groupEnd (size_t first) const
     return next == headed.end() ? tiles.size() : *next;
 }
 
-void StudioTiles::indexTiles()
+void StudioTiles::indexTiles (const std::vector<std::int64_t>& ids)
 {
     indexFromFirst.clear();
     indexById.clear();
-    if (tiles.empty())
+    if (ids.empty())
         return;
-    const auto& items = tiles.items();
-    const auto [low, high] = std::minmax_element (items.begin(), items.end(), [] (const StudioItem& a, const StudioItem& b)
-                                                  { return a.id < b.id; });
-    const auto span = (std::uint64_t) high->id - (std::uint64_t) low->id;
-    if (span < 16 * (std::uint64_t) items.size() + 1024)
+    const auto [low, high] = std::minmax_element (ids.begin(), ids.end());
+    const auto span = (std::uint64_t) *high - (std::uint64_t) *low;
+    if (span < 16 * (std::uint64_t) ids.size() + 1024)
     {
-        firstId = low->id;
+        firstId = *low;
         indexFromFirst.assign ((size_t) span + 1, -1);
         // Of a repeated id the first tile is found.
-        for (size_t i = items.size(); i-- > 0;)
-            indexFromFirst[(size_t) (items[i].id - firstId)] = (int) i;
+        for (size_t i = ids.size(); i-- > 0;)
+            indexFromFirst[(size_t) (ids[i] - firstId)] = (int) i;
         return;
     }
-    indexById.reserve (items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        indexById.emplace_back (items[i].id, (int) i);
+    indexById.reserve (ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        indexById.emplace_back (ids[i], (int) i);
     std::sort (indexById.begin(), indexById.end());
 }
 
 void StudioTiles::itemsChanged()
 {
-    indexTiles();
     layoutTiles();
     setHover (isMouseOver() ? tileAt (getMouseXYRelative()) : -1);
     pressedId = 0;

@@ -117,7 +117,8 @@ private:
     std::int64_t firstId = 0;
     std::vector<int> indexFromFirst;
     std::vector<std::pair<std::int64_t, int>> indexById;
-    void indexTiles();
+    /** From the ids in tile order, which lie in a row where the records do not. */
+    void indexTiles (const std::vector<std::int64_t>& ids);
     /** The tiles that start a group under a heading, ascending: the layout finds the groups
         without reaching into every tile's record. Tiles by id alone have none. */
     std::vector<size_t> headed;
