@@ -4,6 +4,7 @@
 #include "Core/Analysis/Sound/KeyFromSound.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <string_view>
 #include <tuple>
@@ -285,7 +286,7 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
             continue;
         if (typeOk && shotOk && keyKnown)
             for (auto bits = keys & ~StudioFileColumns::keyKnownBit; bits != 0; bits &= bits - 1)
-                ++keyCounts[(std::size_t) __builtin_ctz (bits)];
+                ++keyCounts[(std::size_t) std::countr_zero (bits)];
         if (keyOk)
         {
             if (shotOk)
