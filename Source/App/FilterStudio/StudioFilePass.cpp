@@ -70,6 +70,8 @@ StudioFileColumns::StudioFileColumns (const Rows& rows, const std::map<std::int6
     projectStart.push_back (0);
     programStart.push_back (0);
     std::map<std::tuple<StudioTypeSet, bool, StudioTypeSet>, std::uint32_t> kindPlaces;
+    // Neighbouring rows mostly share their kind: the last one is at hand.
+    auto lastKind = kindPlaces.end();
     // Rows of one read share their label lists and verdict texts: the last ones' bits are kept.
     const void* lastLabels = nullptr;
     const void* lastShot = nullptr;
@@ -89,11 +91,14 @@ StudioFileColumns::StudioFileColumns (const Rows& rows, const std::map<std::int6
             lastShot = &row.shotKind.get();
             shotBit = studioTypeBit (row.shotKind.get());
         }
-        const auto [kind, added] = kindPlaces.emplace (std::make_tuple (labelBits, row.sampleTypeCurrent, shotBit),
-                                                       (std::uint32_t) kinds.size());
-        if (added)
-            kinds.push_back ({labelBits, row.sampleTypeCurrent, shotBit});
-        kindOf[p] = kind->second;
+        const auto kindKey = std::make_tuple (labelBits, row.sampleTypeCurrent, shotBit);
+        if (kindPlaces.empty() || kindKey != lastKind->first)
+        {
+            lastKind = kindPlaces.emplace (kindKey, (std::uint32_t) kinds.size()).first;
+            if (lastKind->second == kinds.size())
+                kinds.push_back ({labelBits, row.sampleTypeCurrent, shotBit});
+        }
+        kindOf[p] = lastKind->second;
         clipCounts[p] = row.clipCount;
         instrumentCounts[p] = row.instrumentCount;
         shared[p] = row.projectCount > 1 ? 1 : 0;
