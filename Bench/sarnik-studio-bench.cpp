@@ -118,12 +118,12 @@ struct KeepingViews final : StudioViews
 {
     /** About what a full-screen window shows at once, with the tiles near it. */
     static constexpr std::size_t pageTiles = 48;
-    std::vector<StudioItem> tiles;
+    StudioTileRecords tiles;
     std::size_t textsTaken = 0;
-    void setResults (std::vector<StudioItem> list, const juce::String&, const juce::String&) override { tiles = std::move (list); }
+    void setResults (std::vector<StudioItem> list, const juce::String&, const juce::String&) override { tiles.assign (std::move (list)); }
     void setResultIds (const std::vector<std::int64_t>& ids, const juce::String&, const juce::String&) override
     {
-        refillStudioTiles (tiles, ids);
+        tiles.assignIds (ids);
     }
     void setTileTexts (std::vector<StudioItem> list) override
     {
@@ -131,7 +131,7 @@ struct KeepingViews final : StudioViews
             for (std::size_t i = 0; i < std::min (pageTiles, tiles.size()); ++i)
                 if (tiles[i].id == item.id)
                 {
-                    tiles[i] = std::move (item);
+                    tiles.fill (i) = std::move (item);
                     ++textsTaken;
                     break;
                 }
@@ -400,9 +400,9 @@ void snapshotFloor (SarnikDatabase& db)
     items that pass all but its own test, so none can be skipped: with the tempo band and
     the key a fifth of the groups is kept and the floor shrinks to its tests, while the pass
     still works out the failed tests of every group and counts the four fifths that fail the
-    tempo alone into the tempo facet. The filter pass alone and as many bare tile records
-    are printed beside: the records of 200,000 files outgrow what the heap keeps between
-    passes, so each pass maps and fills them anew. */
+    tempo alone into the tempo facet. The filter pass alone, as many bare tile records made
+    afresh (200,000 of them outgrow what the heap keeps, so each making maps and fills them
+    anew) and as many refilled where a view keeps them are printed beside. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey)
 {
     if (mode == 1)
@@ -563,7 +563,9 @@ void passBench (benchmark::State& state, Run* run)
         fail (error.toStdString());
     data->derive (true);
     controller.takeStudioData (generation, data, {});
-    std::vector<StudioItem> heldTiles;
+    StudioTileRecords heldTiles;
+    // The bare records go to a view of their own: the studio's view stays as its last pass left it.
+    KeepingViews bareViews;
     for (auto _ : state)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
@@ -599,12 +601,12 @@ void passBench (benchmark::State& state, Run* run)
                         tile.id = ~static_cast<std::int64_t> (i);
                         tile.isFile = run->mode == 1;
                     }
-                    views.setResults (std::move (tiles), {}, {});
+                    bareViews.setResults (std::move (tiles), {}, {});
                 }));
             std::vector<std::int64_t> ids (kept);
             for (std::size_t i = 0; i < kept; ++i)
                 ids[i] = run->mode == 1 ? ~static_cast<std::int64_t> (i) : static_cast<std::int64_t> (i);
-            run->refilled.push_back (millisecondsOf ([&] { refillStudioTiles (heldTiles, ids); }));
+            run->refilled.push_back (millisecondsOf ([&] { heldTiles.assignIds (ids); }));
         }
         run->pass.push_back (pass);
         run->floor.push_back (floor);

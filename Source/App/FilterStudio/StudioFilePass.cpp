@@ -4,8 +4,10 @@
 #include "Core/Analysis/Sound/KeyFromSound.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <memory>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -30,149 +32,55 @@ std::pair<std::uint64_t, bool> sampleKeySet (const SarnikStudioQueries::StudioSa
     return {bits, known};
 }
 
-namespace
+StudioFileColumns::StudioFileColumns (const Rows& rows, const std::map<std::int64_t, std::string>& applications)
 {
-struct RowFacts
-{
-    std::uint64_t keys = 0;
-    bool keyKnown = false;
-    bool inScope = true;
-    bool excluded = false;
-    bool programOk = true, keyOk = true, typeOk = true, shotOk = true;
-};
-
-/** The projects with their application names by place: a row's programs become a few small
-    numbers instead of a tree of texts per row, and a project is marked by a flag. */
-struct ProjectPlaces
-{
-    explicit ProjectPlaces (const std::map<std::int64_t, std::string>& applications)
-    {
-        ids.reserve (applications.size());
-        application.reserve (applications.size());
-        std::unordered_map<std::string_view, std::int32_t> placeOfName;
-        for (const auto& [id, name] : applications)
-        {
-            ids.push_back (id);
-            if (name.empty())
-            {
-                application.push_back (-1);
-                continue;
-            }
-            const auto [entry, added] = placeOfName.emplace (name, (std::int32_t) names.size());
-            if (added)
-                names.push_back (&name);
-            application.push_back (entry->second);
-        }
-    }
-
-    /** The project's place, or -1 when it has no entry. */
-    std::ptrdiff_t find (std::int64_t id) const
-    {
-        if (!dense.empty())
-            return id >= ids.front() && id - ids.front() < (std::int64_t) dense.size()
-                       ? dense[(std::size_t) (id - ids.front())]
-                       : -1;
-        const auto at = std::lower_bound (ids.begin(), ids.end(), id);
-        return at != ids.end() && *at == id ? at - ids.begin() : -1;
-    }
-
-    /** Ids lie close together in a library: a place per id beats a search per row. */
-    void placeDensely()
-    {
-        if (ids.empty() || ids.back() - ids.front() >= 4 * (std::int64_t) ids.size() + 1024)
-            return;
-        dense.assign ((std::size_t) (ids.back() - ids.front() + 1), -1);
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            dense[(std::size_t) (ids[i] - ids.front())] = (std::int32_t) i;
-    }
-
-    std::int32_t placeOfName (const std::string& name) const
-    {
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (*names[i] == name)
-                return (std::int32_t) i;
-        return -1;
-    }
-
-    /** Ascending, as the map holds them. */
-    std::vector<std::int64_t> ids;
-    /** Per id, the place of its application among the names; -1 without a name. */
+    placeIds.reserve (applications.size());
     std::vector<std::int32_t> application;
-    std::vector<const std::string*> names;
-    /** Per id from the first, its place or -1; empty unless placeDensely filled it. */
-    std::vector<std::int32_t> dense;
-};
-} // namespace
+    application.reserve (applications.size());
+    std::unordered_map<std::string_view, std::int32_t> placeOfText;
+    for (const auto& [id, name] : applications)
+    {
+        placeIds.push_back (id);
+        if (name.empty())
+        {
+            application.push_back (-1);
+            continue;
+        }
+        const auto [entry, added] = placeOfText.emplace (name, (std::int32_t) names.size());
+        if (added)
+            names.push_back (name);
+        application.push_back (entry->second);
+    }
+    // Ids lie close together in a library: a place per id beats a search per project.
+    if (!placeIds.empty() && placeIds.back() - placeIds.front() < 4 * (std::int64_t) placeIds.size() + 1024)
+    {
+        densePlaces.assign ((std::size_t) (placeIds.back() - placeIds.front() + 1), -1);
+        for (std::size_t i = 0; i < placeIds.size(); ++i)
+            densePlaces[(std::size_t) (placeIds[i] - placeIds.front())] = (std::int32_t) i;
+    }
 
-StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFilePassInput& input)
-{
-    StudioFilePassResult result;
-    const StudioFilters& filters = *input.filters;
-
-    std::unordered_set<std::string> matchingKeys;
-    if (filters.clipRestrictionActive && input.searchHits != nullptr)
-        for (const auto item : *input.searchHits)
-            if (const auto found = data.itemSampleKeys.find (item); found != data.itemSampleKeys.end())
-                matchingKeys.insert (found->second.begin(), found->second.end());
-    std::optional<Key> chosenKey;
-    if (filters.key.has_value())
-        chosenKey = parseKeyName (*filters.key);
-
-    ProjectPlaces places (data.projectApplications);
-    places.placeDensely();
-    const auto chosenProgram = filters.program.has_value() ? places.placeOfName (*filters.program) : -1;
-    std::vector<std::int32_t> programCounts (places.names.size(), 0);
-    std::vector<char> matchedPlaces (places.ids.size(), 0);
-    std::vector<std::int64_t> matchedElsewhere;
-    std::vector<std::ptrdiff_t> rowPlaces;
-    std::vector<std::int32_t> rowPrograms;
-    // Rows share few type sets and verdicts: each is counted into the type facets once, times over.
-    std::map<std::pair<StudioTypeSet, bool>, std::int32_t> typeSets;
-    std::map<StudioTypeSet, std::int32_t> shotSets;
+    const auto n = rows.size();
+    keys.resize (n);
+    kindOf.resize (n);
+    clipCounts.resize (n);
+    instrumentCounts.resize (n);
+    shared.resize (n);
+    projectStart.reserve (n + 1);
+    programStart.reserve (n + 1);
+    projectStart.push_back (0);
+    programStart.push_back (0);
+    std::map<std::tuple<StudioTypeSet, bool, StudioTypeSet>, std::uint32_t> kindPlaces;
+    // Neighbouring rows mostly share their kind: the last one is at hand.
+    auto lastKind = kindPlaces.end();
     // Rows of one read share their label lists and verdict texts: the last ones' bits are kept.
     const void* lastLabels = nullptr;
     const void* lastShot = nullptr;
     StudioTypeSet labelBits = 0, shotBit = 0;
-
-    const auto& rows = data.samples;
-    // What "Only in 2+ projects" would keep: every test but its own, which such a row passes.
-    std::int32_t several = 0;
-    result.positions.reserve (rows.size());
-    // Key fits are counted by their bit and named once at the end.
-    std::array<std::int32_t, 24> keyCounts {};
-    for (std::size_t p = 0; p < rows.size(); ++p)
+    for (std::size_t p = 0; p < n; ++p)
     {
         const auto& row = rows[p];
-        RowFacts f;
-        std::tie (f.keys, f.keyKnown) = sampleKeySet (row);
-        if (filters.projectScopeActive)
-            f.inScope = std::any_of (row.projectIds.begin(), row.projectIds.end(),
-                                     [&] (std::int64_t id) { return filters.projectScope.count (id) > 0; });
-        if (f.keyKnown && f.inScope)
-            ++result.filesWithKnownKey;
-        const std::int64_t tileId = ~static_cast<std::int64_t> (p);
-        f.excluded = (filters.clipRestrictionActive && matchingKeys.count (row.sampleKey) == 0)
-                     || (input.similarity != nullptr && input.similarity->count (tileId) == 0);
-        rowPlaces.clear();
-        rowPrograms.clear();
-        for (const auto project : row.projectIds)
-        {
-            const auto place = places.find (project);
-            rowPlaces.push_back (place);
-            if (place >= 0 && places.application[(std::size_t) place] >= 0)
-                rowPrograms.push_back (places.application[(std::size_t) place]);
-        }
-        if (rowPrograms.size() > 1)
-        {
-            std::sort (rowPrograms.begin(), rowPrograms.end());
-            rowPrograms.erase (std::unique (rowPrograms.begin(), rowPrograms.end()), rowPrograms.end());
-        }
-        f.programOk = !filters.program.has_value()
-                      || (chosenProgram >= 0
-                          && std::find (rowPrograms.begin(), rowPrograms.end(), chosenProgram) != rowPrograms.end());
-        f.keyOk = !filters.key.has_value()
-                  || (f.keyKnown && chosenKey.has_value()
-                      && (f.keys & (std::uint64_t (1) << (chosenKey->tonic + (chosenKey->minor ? 12 : 0)))) != 0);
+        const auto [bits, known] = sampleKeySet (row);
+        keys[p] = (std::uint32_t) bits | (known ? keyKnownBit : 0u);
         if (&row.labels.get() != lastLabels)
         {
             lastLabels = &row.labels.get();
@@ -183,60 +91,245 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
             lastShot = &row.shotKind.get();
             shotBit = studioTypeBit (row.shotKind.get());
         }
-        const auto set = labelBits;
-        f.typeOk = studioTypeMatches (filters, set, row.sampleTypeCurrent);
-        f.shotOk = studioShotMatches (filters, shotBit);
+        const auto kindKey = std::make_tuple (labelBits, row.sampleTypeCurrent, shotBit);
+        if (kindPlaces.empty() || kindKey != lastKind->first)
+        {
+            lastKind = kindPlaces.emplace (kindKey, (std::uint32_t) kinds.size()).first;
+            if (lastKind->second == kinds.size())
+                kinds.push_back ({labelBits, row.sampleTypeCurrent, shotBit});
+        }
+        kindOf[p] = lastKind->second;
+        clipCounts[p] = row.clipCount;
+        instrumentCounts[p] = row.instrumentCount;
+        shared[p] = row.projectCount > 1 ? 1 : 0;
+        const auto firstProgram = programs.size();
+        for (const auto project : row.projectIds)
+        {
+            const auto place = placeOf (project);
+            projectIds.push_back (project);
+            projectPlaces.push_back (place);
+            if (place >= 0 && application[(std::size_t) place] >= 0)
+                programs.push_back (application[(std::size_t) place]);
+        }
+        if (programs.size() - firstProgram > 1)
+        {
+            std::sort (programs.begin() + (std::ptrdiff_t) firstProgram, programs.end());
+            programs.erase (std::unique (programs.begin() + (std::ptrdiff_t) firstProgram, programs.end()), programs.end());
+        }
+        projectStart.push_back ((std::uint32_t) projectIds.size());
+        programStart.push_back ((std::uint32_t) programs.size());
+        if (p > 0 && !(rows[p - 1].sampleKey < row.sampleKey))
+            byKey = false;
+    }
+}
 
-        if (f.excluded || (filters.several && row.projectCount <= 1))
-            continue;
-        if (f.programOk && f.keyOk && f.typeOk && f.shotOk)
+std::int32_t StudioFileColumns::placeOf (std::int64_t id) const
+{
+    if (!densePlaces.empty())
+        return id >= placeIds.front() && id - placeIds.front() < (std::int64_t) densePlaces.size()
+                   ? densePlaces[(std::size_t) (id - placeIds.front())]
+                   : -1;
+    const auto at = std::lower_bound (placeIds.begin(), placeIds.end(), id);
+    return at != placeIds.end() && *at == id ? (std::int32_t) (at - placeIds.begin()) : -1;
+}
+
+std::int32_t StudioFileColumns::placeOfName (const std::string& name) const
+{
+    const auto at = std::find (names.begin(), names.end(), name);
+    return at != names.end() ? (std::int32_t) (at - names.begin()) : -1;
+}
+
+const std::vector<std::uint32_t>& StudioFileColumns::order (int sortOrder, const Rows& rows) const
+{
+    const auto which = (std::size_t) (sortOrder >= 1 && sortOrder <= 3 ? sortOrder : 0);
+    std::call_once (made[which],
+                    [&]
+                    {
+                        auto& list = orders[which];
+                        list.resize (rows.size());
+                        for (std::size_t p = 0; p < rows.size(); ++p)
+                            list[p] = (std::uint32_t) p;
+                        // The rows come by sample key, so the key's tie is their place; rows made
+                        // otherwise compare their keys.
+                        auto keyBefore = [&] (std::uint32_t a, std::uint32_t b)
+                        {
+                            return byKey || rows[a].sampleKey == rows[b].sampleKey ? a < b
+                                                                                    : rows[a].sampleKey < rows[b].sampleKey;
+                        };
+                        auto uses = [&] (std::uint32_t p) { return clipCounts[p] + instrumentCounts[p]; };
+                        if (which == 1)
+                        {
+                            // Each name made a text once, not twice per comparison.
+                            std::vector<juce::String> texts (rows.size());
+                            for (std::size_t p = 0; p < rows.size(); ++p)
+                                texts[p] = juce::String::fromUTF8 (rows[p].fileName.c_str());
+                            std::stable_sort (list.begin(), list.end(), [&] (std::uint32_t a, std::uint32_t b)
+                                              { return texts[a].compareNatural (texts[b], false) < 0; });
+                        }
+                        else if (which == 2 || which == 3)
+                        {
+                            const bool shorter = which == 2;
+                            std::sort (list.begin(), list.end(),
+                                       [&] (std::uint32_t a, std::uint32_t b)
+                                       {
+                                           const auto& la = rows[a].headerDuration;
+                                           const auto& lb = rows[b].headerDuration;
+                                           if (la.has_value() != lb.has_value())
+                                               return la.has_value();
+                                           if (la.has_value() && *la != *lb)
+                                               return (*la < *lb) == shorter;
+                                           return keyBefore (a, b);
+                                       });
+                        }
+                        else
+                        {
+                            std::sort (list.begin(), list.end(),
+                                       [&] (std::uint32_t a, std::uint32_t b)
+                                       { return uses (a) != uses (b) ? uses (a) > uses (b) : keyBefore (a, b); });
+                        }
+                    });
+    return orders[which];
+}
+
+StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFilePassInput& input)
+{
+    StudioFilePassResult result;
+    const StudioFilters& filters = *input.filters;
+    const auto& rows = data.samples;
+
+    // A snapshot holds its columns; rows set up otherwise get theirs made here.
+    std::unique_ptr<StudioFileColumns> madeHere;
+    const StudioFileColumns* columns = data.fileColumns.get();
+    if (columns == nullptr || columns->rowCount() != rows.size())
+    {
+        madeHere = std::make_unique<StudioFileColumns> (rows, data.projectApplications);
+        columns = madeHere.get();
+    }
+    const auto& c = *columns;
+
+    std::unordered_set<std::string> matchingKeys;
+    if (filters.clipRestrictionActive && input.searchHits != nullptr)
+        for (const auto item : *input.searchHits)
+            if (const auto found = data.itemSampleKeys.find (item); found != data.itemSampleKeys.end())
+                matchingKeys.insert (found->second.begin(), found->second.end());
+    std::optional<Key> chosenKey;
+    if (filters.key.has_value())
+        chosenKey = parseKeyName (*filters.key);
+    const std::uint32_t chosenKeyBit = chosenKey.has_value() ? std::uint32_t (1) << (chosenKey->tonic + (chosenKey->minor ? 12 : 0)) : 0;
+    const auto chosenProgram = filters.program.has_value() ? c.placeOfName (*filters.program) : -1;
+
+    // The type and one-shot tests answer alike for rows of one kind: once per kind.
+    std::vector<std::uint8_t> kindTypeOk (c.kinds.size()), kindShotOk (c.kinds.size());
+    for (std::size_t k = 0; k < c.kinds.size(); ++k)
+    {
+        kindTypeOk[k] = studioTypeMatches (filters, c.kinds[k].labels, c.kinds[k].current) ? 1 : 0;
+        kindShotOk[k] = studioShotMatches (filters, c.kinds[k].shot) ? 1 : 0;
+    }
+    std::vector<std::int32_t> kindTypeCounts (c.kinds.size(), 0), kindShotCounts (c.kinds.size(), 0);
+    std::vector<std::uint8_t> placeInScope;
+    if (filters.projectScopeActive)
+    {
+        placeInScope.assign (c.placeIds.size(), 0);
+        for (const auto id : filters.projectScope)
+            if (const auto place = c.placeOf (id); place >= 0)
+                placeInScope[(std::size_t) place] = 1;
+    }
+    std::vector<std::int32_t> programCounts (c.names.size(), 0);
+    std::vector<char> matchedPlaces (c.placeIds.size(), 0);
+    std::vector<std::int64_t> matchedElsewhere;
+    std::array<std::int32_t, 24> keyCounts {};
+
+    // The rows are walked in the display order, so the kept ones come sorted; the similar order
+    // depends on the grid and is sorted after.
+    const bool bySimilarity = input.sortOrder == 4;
+    const std::vector<std::uint32_t>* order = bySimilarity ? nullptr : &c.order (input.sortOrder, rows);
+    // What "Only in 2+ projects" would keep: every test but its own, which such a row passes.
+    std::int32_t several = 0;
+    result.positions.reserve (rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const std::size_t p = order != nullptr ? (*order)[i] : i;
+        const auto keys = c.keys[p];
+        const bool keyKnown = (keys & StudioFileColumns::keyKnownBit) != 0;
+        const auto projectsBegin = c.projectStart[p], projectsEnd = c.projectStart[p + 1];
+        bool inScope = true;
+        if (filters.projectScopeActive)
         {
-            for (std::size_t i = 0; i < rowPlaces.size(); ++i)
+            inScope = false;
+            for (auto j = projectsBegin; j < projectsEnd && !inScope; ++j)
+                inScope = c.projectPlaces[j] >= 0 ? placeInScope[(std::size_t) c.projectPlaces[j]] != 0
+                                                  : filters.projectScope.count (c.projectIds[j]) > 0;
+        }
+        if (keyKnown && inScope)
+            ++result.filesWithKnownKey;
+        const bool excluded = (filters.clipRestrictionActive && matchingKeys.count (rows[p].sampleKey) == 0)
+                              || (input.similarity != nullptr && input.similarity->count (~static_cast<std::int64_t> (p)) == 0);
+        if (excluded || (filters.several && c.shared[p] == 0))
+            continue;
+        const auto programsBegin = c.programs.begin() + c.programStart[p];
+        const auto programsEnd = c.programs.begin() + c.programStart[p + 1];
+        const bool programOk = !filters.program.has_value()
+                               || (chosenProgram >= 0 && std::find (programsBegin, programsEnd, chosenProgram) != programsEnd);
+        const bool keyOk = !filters.key.has_value() || (keyKnown && chosenKey.has_value() && (keys & chosenKeyBit) != 0);
+        const auto kind = c.kindOf[p];
+        const bool typeOk = kindTypeOk[kind] != 0, shotOk = kindShotOk[kind] != 0;
+
+        if (programOk && keyOk && typeOk && shotOk)
+            for (auto j = projectsBegin; j < projectsEnd; ++j)
             {
-                if (rowPlaces[i] >= 0)
-                    matchedPlaces[(std::size_t) rowPlaces[i]] = 1;
+                if (c.projectPlaces[j] >= 0)
+                    matchedPlaces[(std::size_t) c.projectPlaces[j]] = 1;
                 else
-                    matchedElsewhere.push_back (row.projectIds[i]);
+                    matchedElsewhere.push_back (c.projectIds[j]);
             }
-        }
-        if (!f.inScope)
+        if (!inScope)
             continue;
-        if (f.keyOk && f.typeOk && f.shotOk)
-            for (const auto program : rowPrograms)
-                ++programCounts[(std::size_t) program];
-        if (!f.programOk)
+        if (keyOk && typeOk && shotOk)
+            for (auto program = programsBegin; program != programsEnd; ++program)
+                ++programCounts[(std::size_t) *program];
+        if (!programOk)
             continue;
-        if (f.typeOk && f.shotOk && f.keyKnown)
-            for (int bit = 0; bit < 24; ++bit)
-                if ((f.keys >> bit) & 1u)
-                    ++keyCounts[(std::size_t) bit];
-        if (f.keyOk)
+        if (typeOk && shotOk && keyKnown)
+            for (auto bits = keys & ~StudioFileColumns::keyKnownBit; bits != 0; bits &= bits - 1)
+                ++keyCounts[(std::size_t) std::countr_zero (bits)];
+        if (keyOk)
         {
-            if (f.shotOk)
-                ++typeSets[{set, row.sampleTypeCurrent}];
-            if (f.typeOk)
-                ++shotSets[set | shotBit];
+            if (shotOk)
+                ++kindTypeCounts[kind];
+            if (typeOk)
+                ++kindShotCounts[kind];
         }
-        if (!f.typeOk || !f.shotOk)
+        if (!typeOk || !shotOk)
             continue;
-        if (!f.keyOk)
+        if (!keyOk)
         {
-            if (!f.keyKnown)
+            if (!keyKnown)
                 ++result.keyHidden;
             continue;
         }
         result.positions.push_back (p);
-        if (row.projectCount > 1)
+        if (c.shared[p] != 0)
             ++several;
-        result.clipUses += row.clipCount;
-        result.instrumentUses += row.instrumentCount;
+        result.clipUses += c.clipCounts[p];
+        result.instrumentUses += c.instrumentCounts[p];
     }
     for (int bit = 0; bit < 24; ++bit)
         if (keyCounts[(std::size_t) bit] > 0)
             result.facets.keys[keyName (Key{bit % 12, bit >= 12})] += keyCounts[(std::size_t) bit];
     for (std::size_t i = 0; i < programCounts.size(); ++i)
         if (programCounts[i] > 0)
-            result.facets.programs[*places.names[i]] += programCounts[i];
+            result.facets.programs[c.names[i]] += programCounts[i];
+    // Kinds that differ only in their verdict count once into the type facets, as labels with
+    // the same bits count once into the one-shot facet.
+    std::map<std::pair<StudioTypeSet, bool>, std::int32_t> typeSets;
+    std::map<StudioTypeSet, std::int32_t> shotSets;
+    for (std::size_t k = 0; k < c.kinds.size(); ++k)
+    {
+        if (kindTypeCounts[k] > 0)
+            typeSets[{c.kinds[k].labels, c.kinds[k].current}] += kindTypeCounts[k];
+        if (kindShotCounts[k] > 0)
+            shotSets[c.kinds[k].labels | c.kinds[k].shot] += kindShotCounts[k];
+    }
     for (const auto& [set, times] : typeSets)
         countStudioTypes (filters, set.first, set.second, result.facets, times);
     for (const auto& [set, times] : shotSets)
@@ -244,7 +337,7 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
     std::vector<std::int64_t> matched;
     for (std::size_t i = 0; i < matchedPlaces.size(); ++i)
         if (matchedPlaces[i] != 0)
-            matched.push_back (places.ids[i]);
+            matched.push_back (c.placeIds[i]);
     if (!matchedElsewhere.empty())
     {
         const auto middle = (std::ptrdiff_t) matched.size();
@@ -254,82 +347,22 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
     }
     result.facets.matchingProjects.insert (matched.begin(), matched.end());
 
-    // The rows come by sample key, so the key's tie is their place; rows made otherwise
-    // compare their keys.
-    const bool byKey = std::is_sorted (rows.begin(), rows.end(),
-                                       [] (const auto& a, const auto& b) { return a.sampleKey < b.sampleKey; });
-    auto keyBefore = [&rows, byKey] (std::size_t a, std::size_t b)
-    { return byKey ? a < b : (rows[a].sampleKey != rows[b].sampleKey ? rows[a].sampleKey < rows[b].sampleKey : a < b); };
-    auto uses = [&] (std::size_t p) { return rows[p].clipCount + rows[p].instrumentCount; };
-    auto mostUsed = [&] (std::size_t a, std::size_t b)
+    if (bySimilarity)
     {
-        if (uses (a) != uses (b))
-            return uses (a) > uses (b);
-        return keyBefore (a, b);
-    };
-    auto byLength = [&] (bool shorter)
-    {
-        return [&rows, &keyBefore, shorter] (std::size_t a, std::size_t b)
+        const auto& mostUsed = c.order (0, rows);
+        std::vector<std::uint32_t> rank (rows.size());
+        for (std::size_t i = 0; i < mostUsed.size(); ++i)
+            rank[mostUsed[i]] = (std::uint32_t) i;
+        auto percent = [&] (std::size_t p)
         {
-            const auto& la = rows[a].headerDuration;
-            const auto& lb = rows[b].headerDuration;
-            if (la.has_value() != lb.has_value())
-                return la.has_value();
-            if (la.has_value() && *la != *lb)
-                return (*la < *lb) == shorter;
-            return keyBefore (a, b);
+            if (input.similarity == nullptr)
+                return 0;
+            const auto found = input.similarity->find (~static_cast<std::int64_t> (p));
+            return found == input.similarity->end() ? 0 : (int) found->second;
         };
-    };
-    // Every order but the name's ends in a tie no two rows share, so the plain sort keeps the
-    // order a stable one gives.
-    auto& order = result.positions;
-    switch (input.sortOrder)
-    {
-        case 1:
-            std::stable_sort (order.begin(), order.end(),
-                              [&] (std::size_t a, std::size_t b)
-                              {
-                                  return juce::String::fromUTF8 (rows[a].fileName.c_str())
-                                             .compareNatural (juce::String::fromUTF8 (rows[b].fileName.c_str()), false)
-                                         < 0;
-                              });
-            break;
-        case 2: std::sort (order.begin(), order.end(), byLength (true)); break;
-        case 3: std::sort (order.begin(), order.end(), byLength (false)); break;
-        case 4:
-            std::sort (order.begin(), order.end(),
-                       [&] (std::size_t a, std::size_t b)
-                       {
-                           auto percent = [&] (std::size_t p)
-                           {
-                               if (input.similarity == nullptr)
-                                   return 0;
-                               const auto found = input.similarity->find (~static_cast<std::int64_t> (p));
-                               return found == input.similarity->end() ? 0 : (int) found->second;
-                           };
-                           if (percent (a) != percent (b))
-                               return percent (a) > percent (b);
-                           return mostUsed (a, b);
-                       });
-            break;
-        default:
-        {
-            // Most used first, ties by place: as one number each, the sort compares plain numbers.
-            const bool packs = byKey && rows.size() <= 0xffffffffu
-                               && std::all_of (order.begin(), order.end(), [&] (std::size_t p)
-                                               { return uses (p) >= 0 && uses (p) <= 0xffffffff; });
-            if (!packs)
-            {
-                std::sort (order.begin(), order.end(), mostUsed);
-                break;
-            }
-            for (auto& p : order)
-                p = ((0xffffffffu - (std::size_t) uses (p)) << 32) | p;
-            std::sort (order.begin(), order.end());
-            for (auto& p : order)
-                p &= 0xffffffffu;
-            break;
-        }
+        std::sort (result.positions.begin(), result.positions.end(),
+                   [&] (std::size_t a, std::size_t b)
+                   { return percent (a) != percent (b) ? percent (a) > percent (b) : rank[a] < rank[b]; });
     }
 
     if (several > 0)

@@ -117,6 +117,9 @@ struct StudioModel
     std::vector<double> tempoValues;
     /** The projectSlots of every placed group one after the other, as groupFacts point into it. */
     std::vector<std::uint32_t> groupProjectSlots;
+    /** The places of the groups, most members first, ties by representative id; made with the
+        facts, so that the count order's pass walks them sorted. */
+    std::vector<std::uint32_t> groupsByMembers;
 
     /** Takes the clips, keeps the current calculations and forms the groups. */
     void build (std::vector<StudioClipRow> newClips, const std::vector<SarnikStudioQueries::ProjectCalcList>& calcs,
@@ -133,7 +136,7 @@ struct StudioModel
                                                       StudioFacetCounts& facets) const;
 };
 
-/** Makes the model's groupFacts, tempoValues and groupProjectSlots anew from its groups. */
+/** Makes the model's groupFacts, tempoValues, groupProjectSlots and groupsByMembers anew from its groups. */
 void buildStudioGroupFacts (StudioModel& model);
 
 /** The label a length bucket is counted under; empty outside 0 to 6. */

@@ -88,6 +88,35 @@ private:
     std::size_t last = 0;
 };
 
+/** The places of the groups with those facts, most members first, ties by representative id. */
+void orderByMembers (const std::vector<StudioGroupFacts>& facts, std::vector<std::uint32_t>& order)
+{
+    order.resize (facts.size());
+    // Groups come by representative, so a tie falls to the place: each is one number, its
+    // members inverted above its place.
+    const bool byRepresentative = facts.size() <= 0xffffffffu
+                                  && std::is_sorted (facts.begin(), facts.end(), [] (const auto& a, const auto& b)
+                                                     { return a.representativeId < b.representativeId; });
+    if (!byRepresentative)
+    {
+        for (std::size_t g = 0; g < facts.size(); ++g)
+            order[g] = (std::uint32_t) g;
+        std::sort (order.begin(), order.end(),
+                   [&facts] (std::uint32_t a, std::uint32_t b)
+                   {
+                       return facts[a].memberCount != facts[b].memberCount ? facts[a].memberCount > facts[b].memberCount
+                                                                           : facts[a].representativeId < facts[b].representativeId;
+                   });
+        return;
+    }
+    std::vector<std::uint64_t> keys (facts.size());
+    for (std::size_t g = 0; g < facts.size(); ++g)
+        keys[g] = ((std::uint64_t) (0xffffffffu - facts[g].memberCount) << 32) | g;
+    std::sort (keys.begin(), keys.end());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = (std::uint32_t) (keys[i] & 0xffffffffu);
+}
+
 /** The facts of the groups into facts, their known tempos each once into tempos, the
     project places of the placed ones into slots. */
 void makeGroupFacts (const StudioModel& model, std::vector<StudioGroupFacts>& facts, std::vector<double>& tempos,
@@ -140,6 +169,7 @@ static_assert (sizeof (StudioGroupFacts) <= 64, "the facts of a group fill one c
 void buildStudioGroupFacts (StudioModel& model)
 {
     makeGroupFacts (model, model.groupFacts, model.tempoValues, model.groupProjectSlots);
+    orderByMembers (model.groupFacts, model.groupsByMembers);
 }
 
 std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilters& filters, int sortOrder,
@@ -149,16 +179,25 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     // Groups set by hand (or changed in number since) get their facts made for this pass.
     std::vector<StudioGroupFacts> ownFacts;
     std::vector<double> ownTempos;
-    std::vector<std::uint32_t> ownSlots;
+    std::vector<std::uint32_t> ownSlots, ownOrder;
     const auto* allFacts = &groupFacts;
     const auto* tempos = &tempoValues;
     const auto* slots = &groupProjectSlots;
+    const auto* byMembers = &groupsByMembers;
     if (groupFacts.size() != groups.size())
     {
         makeGroupFacts (*this, ownFacts, ownTempos, ownSlots);
         allFacts = &ownFacts;
         tempos = &ownTempos;
         slots = &ownSlots;
+    }
+    // The count order takes the kept groups in the order made with the facts; the other
+    // orders sort them after. The walk stays in place order, where the facts lie in a row.
+    const bool walkSorted = sortOrder == 0;
+    if (walkSorted && (allFacts == &ownFacts || groupsByMembers.size() != groups.size()))
+    {
+        orderByMembers (*allFacts, ownOrder);
+        byMembers = &ownOrder;
     }
 
     std::optional<Key> chosenKey;
@@ -196,14 +235,6 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     }
 
     std::vector<const StudioClipGroup*> result;
-    // The count order sorts keys held beside the pointers, so that no comparison reaches into a group.
-    struct Keyed
-    {
-        std::size_t members;
-        std::int64_t id;
-        const StudioClipGroup* group;
-    };
-    std::vector<Keyed> keyed;
     // Counted by place first: the texts are made once per key, tempo and bucket, not once per group.
     std::array<std::int32_t, 24> keyCounts{};
     // Key-fit sets hold many keys each: counted by their bytes, spread over the keys once at the end.
@@ -217,6 +248,8 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     std::int32_t severalYes = 0, severalNo = 0;
     // Groups share few type sets: each set is counted into the type facets once, times over.
     std::map<std::pair<StudioTypeSet, bool>, std::int32_t> typeSets;
+    std::pair<StudioTypeSet, bool> lastTypeSet{};
+    std::int32_t* lastTypeCount = nullptr;
     // Groups share their projects, so most are seen many times over: a small hash set keeps
     // each once, and only those are sorted into the facet's set.
     std::unordered_set<std::int64_t> seen;
@@ -224,6 +257,8 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     // Groups the model formed know their projects' places: a flag per project replaces the hash.
     std::vector<char> seenSlot (projectIds.size(), 0);
 
+    std::vector<std::uint8_t> kept (walkSorted ? groups.size() : 0, 0);
+    std::size_t keptCount = 0;
     for (std::size_t g = 0; g < groups.size(); ++g)
     {
         const auto& f = (*allFacts)[g];
@@ -289,7 +324,16 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         {
             const auto counts = [failed] (std::uint32_t test) { return failed == 0 || failed == test; };
             if (counts (typesTest))
-                ++typeSets[{f.typeBits, f.hasTypes}];
+            {
+                // Neighbours mostly share their set: the last one's count is at hand.
+                const std::pair<StudioTypeSet, bool> set{f.typeBits, f.hasTypes};
+                if (lastTypeCount == nullptr || set != lastTypeSet)
+                {
+                    lastTypeSet = set;
+                    lastTypeCount = &typeSets[set];
+                }
+                ++*lastTypeCount;
+            }
             if (counts (kindTest))
             {
                 if (f.kindSlot >= 0)
@@ -335,8 +379,11 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
 
         if (passes)
         {
-            if (sortOrder == 0)
-                keyed.push_back ({f.memberCount, f.representativeId, &group});
+            if (walkSorted)
+            {
+                kept[g] = 1;
+                ++keptCount;
+            }
             else
                 result.push_back (&group);
             continue;
@@ -407,13 +454,12 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
                 facets.tempos[*text] += tempoCounts[slot];
         }
 
-    if (sortOrder == 0)
+    if (walkSorted)
     {
-        std::sort (keyed.begin(), keyed.end(), [] (const Keyed& a, const Keyed& b)
-                   { return a.members != b.members ? a.members > b.members : a.id < b.id; });
-        result.reserve (keyed.size());
-        for (const auto& k : keyed)
-            result.push_back (k.group);
+        result.reserve (keptCount);
+        for (const auto g : *byMembers)
+            if (kept[g] != 0)
+                result.push_back (&groups[g]);
         return result;
     }
 

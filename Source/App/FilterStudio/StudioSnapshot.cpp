@@ -1,6 +1,7 @@
 #include "App/FilterStudio/StudioSnapshot.h"
 
 #include "App/FilterStudio/SampleShotKind.h"
+#include "App/FilterStudio/StudioFilePass.h"
 #include "Core/Database/ReadTransaction.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 
@@ -375,6 +376,7 @@ void StudioData::derive (bool groupSameNotesOption)
 {
     deriveClips (groupSameNotesOption);
     deriveLater (unsuitableClips());
+    fileColumns = std::make_shared<const StudioFileColumns> (samples, projectApplications);
 }
 
 void StudioData::takeLater (StudioData&& later)
@@ -389,6 +391,7 @@ void StudioData::takeLater (StudioData&& later)
     sampleIndex = std::move (later.sampleIndex);
     soundFeatureIndex = std::move (later.soundFeatureIndex);
     sharedSoundFeatures = std::move (later.sharedSoundFeatures);
+    fileColumns = std::make_shared<const StudioFileColumns> (samples, projectApplications);
     part = Part::whole;
 }
 

@@ -30,6 +30,7 @@ namespace sarnik
 {
 
 using StudioDeviceRow = SarnikStudioQueries::StudioDeviceRow;
+class StudioFileColumns;
 
 /** Ids and their positions in a list, held as one sorted array instead of a
     node per entry; it is looked up like the map it stands for. */
@@ -149,6 +150,8 @@ struct StudioData
     std::shared_ptr<const StudioSoundFeatures> sharedSoundFeatures;
     std::int32_t projectsWithKnownTempo = 0;
     std::int32_t clipsWithKnownKeyFit = 0;
+    /** The samples' facts the file pass tests, made once both sides of the snapshot are here. */
+    std::shared_ptr<const StudioFileColumns> fileColumns;
 
     /** Fills every derived field from the snapshot rows. */
     void derive (bool groupSameNotesOption);

@@ -28,6 +28,8 @@ struct StudioItem
     StudioItem() noexcept {}
 
     std::int64_t id = 0;
+    // Beside the id: a tile made by its id alone is filled in one place.
+    bool isFile = false;
     /** First line, bold. */
     juce::String title;
     /** Patterns: the second line's first part. */
@@ -51,7 +53,6 @@ struct StudioItem
     bool chipAccent = false;
     /** Patterns: the note picture; none while it is not known. */
     std::shared_ptr<const NotePicture> notes;
-    bool isFile = false;
     /** Files: the waveform summary; empty while it is not known. */
     std::vector<PeakRecord> peaks;
     /** Replaces the count text in the accent colour; the count then ends the third line. */
@@ -84,6 +85,70 @@ inline void refillStudioTiles (std::vector<StudioItem>& tiles, const std::vector
         tiles[i].isFile = ids[i] < 0;
     }
 }
+
+/** The tile records a view keeps between passes. Tiles by their ids alone reuse the records
+    held, and of those only the few that took texts or a picture since are emptied: the rest
+    hold nothing but their ids, so a pass of 200,000 files writes 200,000 ids, not 200,000
+    records. */
+class StudioTileRecords
+{
+public:
+    const std::vector<StudioItem>& items() const noexcept { return tiles; }
+    std::size_t size() const noexcept { return tiles.size(); }
+    bool empty() const noexcept { return tiles.empty(); }
+    const StudioItem& operator[] (std::size_t index) const { return tiles[index]; }
+
+    /** Takes whole records over. */
+    void assign (std::vector<StudioItem> items)
+    {
+        tiles = std::move (items);
+        filled.clear();
+        allFilled = true;
+    }
+
+    /** The tiles of the ids, each by its id alone. */
+    void assignIds (const std::vector<std::int64_t>& ids)
+    {
+        if (allFilled)
+            refillStudioTiles (tiles, ids);
+        else
+        {
+            for (const auto index : filled)
+                if (index < tiles.size())
+                    tiles[index] = StudioItem();
+            tiles.resize (ids.size());
+            for (std::size_t i = 0; i < ids.size(); ++i)
+            {
+                tiles[i].id = ids[i];
+                tiles[i].isFile = ids[i] < 0;
+            }
+        }
+        filled.clear();
+        allFilled = false;
+    }
+
+    /** The record at the index, to be given more than its id. */
+    StudioItem& fill (std::size_t index)
+    {
+        if (!allFilled)
+        {
+            filled.push_back (index);
+            // Past as many marks as records, emptying them all is as cheap.
+            if (filled.size() > tiles.size())
+            {
+                filled.clear();
+                allFilled = true;
+            }
+        }
+        return tiles[index];
+    }
+
+private:
+    std::vector<StudioItem> tiles;
+    /** Records given more than their ids since the last assignIds, unless allFilled. */
+    std::vector<std::size_t> filled;
+    bool allFilled = false;
+};
 
 /** One entry of a choice list of the filter panel. */
 struct StudioFilterChoice

@@ -171,3 +171,66 @@ TEST (StudioFilePass, tiesFallToTheSampleKeyAndEveryMatchingProjectCountsWhereve
     input.filters = &filters;
     EXPECT_EQ (runStudioFilePass (data, input).positions, (std::vector<std::size_t>{1, 0, 2, 3}));
 }
+
+TEST (StudioFilePass, theColumnsASnapshotHoldsGiveWhatRowsSetUpBareGiveInEveryOrderAndPassAgain)
+{
+    const auto bare = sampleData();
+    auto held = sampleData();
+    held.fileColumns = std::make_shared<const StudioFileColumns> (held.samples, held.projectApplications);
+    for (int round = 0; round < 2; ++round)
+        for (const int order : {0, 1, 2, 3, 5})
+            for (const bool inC : {false, true})
+            {
+                StudioFilters filters;
+                if (inC)
+                    filters.key = "C major";
+                StudioFilePassInput input;
+                input.filters = &filters;
+                input.sortOrder = order;
+                const auto expected = runStudioFilePass (bare, input);
+                const auto result = runStudioFilePass (held, input);
+                const auto what = "order " + std::to_string (order) + (inC ? " in C major" : "") + " round " + std::to_string (round);
+                EXPECT_EQ (result.positions, expected.positions) << what;
+                EXPECT_EQ (result.facets.keys, expected.facets.keys) << what;
+                EXPECT_EQ (result.facets.programs, expected.facets.programs) << what;
+                EXPECT_EQ (result.facets.matchingProjects, expected.facets.matchingProjects) << what;
+                EXPECT_EQ (result.keyHidden, expected.keyHidden) << what;
+            }
+}
+
+TEST (StudioFilePass, rowsOfManyTypeSetsAndVerdictsPassTheTypeAndShotFiltersAndCountTheirFacets)
+{
+    // Neighbours of one kind and kinds that come back after another, as a read gives them.
+    StudioData data;
+    const auto typed = [] (const char* key, std::int64_t clips, std::vector<StudioTypeTag> labels, const char* shot)
+    {
+        auto r = row (key, key, {1}, clips, 0, std::nullopt, {}, 1.0);
+        r.labels = std::move (labels);
+        r.sampleTypeCurrent = true;
+        r.shotKind = shot;
+        return r;
+    };
+    data.samples = {typed ("a", 5, {{"bass", "file_name"}}, "oneshot"), typed ("b", 4, {{"keys", "file_name"}}, "oneshot"),
+                    typed ("c", 3, {{"bass", "file_name"}}, "oneshot"), typed ("d", 2, {{"bass", "file_name"}}, "loop"),
+                    typed ("e", 1, {}, "")};
+    data.projectApplications = {{1, "Live"}};
+    StudioFilters oneShots, bass;
+    oneShots.shotTypes = studioTypeBit ("oneshot");
+    bass.instrumentTypes = studioTypeBit ("bass");
+    struct Case
+    {
+        const char* what;
+        const StudioFilters* filters;
+        std::vector<std::size_t> positions;
+        std::map<std::string, std::int32_t> typeCounts;
+    };
+    for (const auto& c : {Case{"one-shots", &oneShots, {0, 1, 2}, {{"bass", 2}, {"keys", 1}, {"loop", 1}, {"oneshot", 3}}},
+                          Case{"bass", &bass, {0, 2, 3}, {{"bass", 3}, {"keys", 1}, {"loop", 1}, {"oneshot", 2}}}})
+    {
+        StudioFilePassInput input;
+        input.filters = c.filters;
+        const auto result = runStudioFilePass (data, input);
+        EXPECT_EQ (result.positions, c.positions) << c.what;
+        EXPECT_EQ (result.facets.typeCounts, c.typeCounts) << c.what;
+    }
+}

@@ -165,6 +165,24 @@ TEST (StudioPatternFilter, sortOrdersBreakTiesByRepresentativeId)
     similar.groupRestriction = {{3, 70}, {5, 90}, {1, 70}};
     StudioFacetCounts facets;
     EXPECT_EQ (idsOf (model.filterGroups (similar, 4, facets)), (std::vector<std::int64_t>{5, 1, 3}));
+
+    // Groups out of representative order, and groups with their packed facts, keep the count
+    // order and its ties.
+    auto reversed = model;
+    std::reverse (reversed.groups.begin(), reversed.groups.end());
+    auto packed = model, packedReversed = reversed;
+    buildStudioGroupFacts (packed);
+    buildStudioGroupFacts (packedReversed);
+    const struct
+    {
+        const char* what;
+        const StudioModel* model;
+    } models[] = {{"reversed", &reversed}, {"packed", &packed}, {"packed and reversed", &packedReversed}};
+    for (const auto& m : models)
+    {
+        StudioFacetCounts counts;
+        EXPECT_EQ (idsOf (m.model->filterGroups ({}, 0, counts)), (std::vector<std::int64_t>{5, 1, 2, 3, 4})) << m.what;
+    }
 }
 
 TEST (StudioPatternFilter, groupsFormedByTheModelGiveTheSameProjectsAndCountsAsGroupsMadeByHand)

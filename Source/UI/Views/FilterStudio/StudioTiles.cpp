@@ -26,15 +26,6 @@ int columnsFor (int width)
     return std::max (1, (width - margin) / columnPitch);
 }
 
-/** The index after the last tile of the group that starts at `first`. */
-size_t groupEnd (const std::vector<StudioItem>& items, size_t first)
-{
-    size_t end = first + 1;
-    while (end < items.size() && items[end].groupHeading.isEmpty())
-        ++end;
-    return end;
-}
-
 int textWidth (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
@@ -55,27 +46,64 @@ double StudioTiles::now() const
 
 void StudioTiles::setItems (std::vector<StudioItem> items)
 {
-    tiles = std::move (items);
+    tiles.assign (std::move (items));
+    headed.clear();
+    std::vector<std::int64_t> ids (tiles.size());
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        ids[i] = tiles[i].id;
+        if (tiles[i].groupHeading.isNotEmpty())
+            headed.push_back (i);
+    }
+    indexTiles (ids);
     itemsChanged();
 }
 
 void StudioTiles::setItemIds (const std::vector<std::int64_t>& ids)
 {
-    refillStudioTiles (tiles, ids);
+    tiles.assignIds (ids);
+    headed.clear();
+    indexTiles (ids);
     itemsChanged();
+}
+
+size_t StudioTiles::groupEnd (size_t first) const
+{
+    const auto next = std::upper_bound (headed.begin(), headed.end(), first);
+    return next == headed.end() ? tiles.size() : *next;
+}
+
+void StudioTiles::indexTiles (const std::vector<std::int64_t>& ids)
+{
+    indexFromFirst.clear();
+    indexById.clear();
+    if (ids.empty())
+        return;
+    const auto [low, high] = std::minmax_element (ids.begin(), ids.end());
+    const auto span = (std::uint64_t) *high - (std::uint64_t) *low;
+    if (span < 16 * (std::uint64_t) ids.size() + 1024)
+    {
+        firstId = *low;
+        indexFromFirst.assign ((size_t) span + 1, -1);
+        // Of a repeated id the first tile is found.
+        for (size_t i = ids.size(); i-- > 0;)
+            indexFromFirst[(size_t) (ids[i] - firstId)] = (int) i;
+        return;
+    }
+    indexById.reserve (ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        indexById.emplace_back (ids[i], (int) i);
+    std::sort (indexById.begin(), indexById.end());
 }
 
 void StudioTiles::itemsChanged()
 {
-    indexOfId.clear();
-    for (size_t i = 0; i < tiles.size(); ++i)
-        indexOfId.emplace (tiles[i].id, (int) i);
     layoutTiles();
     setHover (isMouseOver() ? tileAt (getMouseXYRelative()) : -1);
     pressedId = 0;
     dragStarted = false;
     for (auto it = multi.begin(); it != multi.end();)
-        it = indexOfId.count (*it) > 0 ? std::next (it) : multi.erase (it);
+        it = indexOf (*it) >= 0 ? std::next (it) : multi.erase (it);
     if (onLayout)
         onLayout();
     repaint();
@@ -88,7 +116,7 @@ void StudioTiles::setTileTexts (std::vector<StudioItem> items)
         const int index = indexOf (item.id);
         if (index < 0)
             continue;
-        auto& tile = tiles[(size_t) index];
+        auto& tile = tiles.fill ((size_t) index);
         // A picture that came before the texts stays.
         if (item.notes == nullptr && tile.notes != nullptr)
         {
@@ -111,8 +139,9 @@ void StudioTiles::setTileWaveform (std::int64_t id, std::vector<PeakRecord> peak
     const int index = indexOf (id);
     if (index < 0)
         return;
-    tiles[(size_t) index].peaks = std::move (peaks);
-    tiles[(size_t) index].pictureMessage = message;
+    auto& tile = tiles.fill ((size_t) index);
+    tile.peaks = std::move (peaks);
+    tile.pictureMessage = message;
     repaintIndex (index);
 }
 
@@ -121,8 +150,9 @@ void StudioTiles::setTileNotes (std::int64_t id, std::shared_ptr<const NotePictu
     const int index = indexOf (id);
     if (index < 0)
         return;
-    tiles[(size_t) index].notes = std::move (notes);
-    tiles[(size_t) index].pictureMessage = message;
+    auto& tile = tiles.fill ((size_t) index);
+    tile.notes = std::move (notes);
+    tile.pictureMessage = message;
     repaintIndex (index);
 }
 
@@ -157,7 +187,7 @@ int StudioTiles::contentHeight (int width) const
     int height = margin;
     for (size_t first = 0; first < tiles.size();)
     {
-        const size_t end = groupEnd (tiles, first);
+        const size_t end = groupEnd (first);
         if (tiles[first].groupHeading.isNotEmpty())
             height += headingHeight;
         height += (int) ((end - first + columns - 1) / columns) * rowPitch;
@@ -176,7 +206,7 @@ void StudioTiles::layoutTiles()
     int y = margin;
     for (size_t first = 0; first < tiles.size();)
     {
-        const size_t end = groupEnd (tiles, first);
+        const size_t end = groupEnd (first);
         if (tiles[first].groupHeading.isNotEmpty())
         {
             headings.push_back ({y, tiles[first].groupHeading});
@@ -308,8 +338,13 @@ int StudioTiles::indexOf (std::int64_t id) const
 {
     if (id == 0)
         return -1;
-    const auto found = indexOfId.find (id);
-    return found == indexOfId.end() ? -1 : found->second;
+    if (!indexFromFirst.empty())
+    {
+        const auto slot = (std::uint64_t) id - (std::uint64_t) firstId;
+        return slot < indexFromFirst.size() ? indexFromFirst[(size_t) slot] : -1;
+    }
+    const auto found = std::lower_bound (indexById.begin(), indexById.end(), std::make_pair (id, -1));
+    return found != indexById.end() && found->first == id ? found->second : -1;
 }
 
 void StudioTiles::repaintId (std::int64_t id)
@@ -554,7 +589,7 @@ bool StudioTiles::keyPressed (const juce::KeyPress& key)
     const bool lowerA = key.getTextCharacter() == 'a' || key.getKeyCode() == 'a';
     if (!(key.getModifiers().isCtrlDown() && lowerA))
         return false;
-    for (const auto& item : tiles)
+    for (const auto& item : tiles.items())
         multi.insert (item.id);
     repaint();
     return true;

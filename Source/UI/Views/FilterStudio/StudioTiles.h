@@ -45,7 +45,7 @@ public:
     void setItems (std::vector<StudioItem> items);
     /** The same with tiles by their ids alone; the records held are refilled. */
     void setItemIds (const std::vector<std::int64_t>& ids);
-    const std::vector<StudioItem>& items() const noexcept { return tiles; }
+    const std::vector<StudioItem>& items() const noexcept { return tiles.items(); }
 
     /** Each record replaces the tile of its id, which keeps its place, heading and picture;
         ids that are no tile are ignored. */
@@ -108,11 +108,22 @@ private:
 
     void itemsChanged();
 
-    std::vector<StudioItem> tiles;
+    StudioTileRecords tiles;
     std::vector<juce::Rectangle<int>> rects;
     std::vector<int> tops;
     std::vector<Heading> headings;
-    std::map<std::int64_t, int> indexOfId;
+    /** Tile ids to their indices: one slot per id from the first while the ids lie close
+        together (a file's is the complement of its row), else the pairs in id order. */
+    std::int64_t firstId = 0;
+    std::vector<int> indexFromFirst;
+    std::vector<std::pair<std::int64_t, int>> indexById;
+    /** From the ids in tile order, which lie in a row where the records do not. */
+    void indexTiles (const std::vector<std::int64_t>& ids);
+    /** The tiles that start a group under a heading, ascending: the layout finds the groups
+        without reaching into every tile's record. Tiles by id alone have none. */
+    std::vector<size_t> headed;
+    /** The index after the last tile of the group that starts at `first`. */
+    size_t groupEnd (size_t first) const;
 
     std::int64_t selected = 0;
     std::set<std::int64_t> multi;

@@ -373,4 +373,49 @@ TEST (StudioTiles, listsTheTilesInTheViewportsVisibleArea)
     EXPECT_EQ (tiles.visibleTileIds(), (std::vector<std::int64_t>{15, 16, 17, 18, 19, 20}));
     viewport.setViewedComponent (nullptr, false);
 }
+
+TEST (StudioTiles, tilesByIdAloneHoldNothingOfThePassBeforeAndAreFoundById)
+{
+    StudioTiles tiles;
+    tiles.setSize (464, 600);
+    const std::vector<PeakRecord> peaks{{-0.2f, 0.3f, 0.3f, 0.4f, 0.3f}};
+    tiles.setItems (tilesWithIds ({-1, -2}));
+    tiles.setItemIds ({-1, -2, -3});
+    tiles.setTileTexts ({tile (-2)});
+    tiles.setTileWaveform (-3, peaks, "no waveform");
+    ASSERT_EQ (tiles.items()[1].title, "Clip -2");
+
+    tiles.setItemIds ({-3, -1});
+    ASSERT_EQ (tiles.items().size(), 2u);
+    for (const auto& item : tiles.items())
+    {
+        EXPECT_TRUE (item.isFile) << item.id;
+        EXPECT_TRUE (item.title.isEmpty()) << item.id;
+        EXPECT_TRUE (item.countText.isEmpty()) << item.id;
+        EXPECT_TRUE (item.peaks.empty()) << item.id;
+        EXPECT_TRUE (item.pictureMessage.isEmpty()) << item.id;
+    }
+    EXPECT_EQ (tiles.items()[0].id, -3);
+    EXPECT_FALSE (tiles.hasPeaks (-3));
+    EXPECT_FALSE (tiles.hasPeaks (-2)) << "no tile any more";
+
+    // Ids far apart, as patterns' may lie, are found as well as close ones.
+    struct Case
+    {
+        std::vector<std::int64_t> ids;
+    };
+    for (const auto& c : {Case{{5, 9000000, 3, -4}}, Case{{-7, -5, -6}}})
+    {
+        tiles.setItemIds (c.ids);
+        for (std::size_t i = 0; i < c.ids.size(); ++i)
+        {
+            tiles.setSelectedId (c.ids[i]);
+            EXPECT_EQ (tiles.selectedIndex(), (int) i) << c.ids[i];
+            tiles.setTileWaveform (c.ids[i], peaks, "");
+            EXPECT_TRUE (tiles.hasPeaks (c.ids[i])) << c.ids[i];
+        }
+        tiles.setSelectedId (8);
+        EXPECT_EQ (tiles.selectedIndex(), -1);
+    }
+}
 } // namespace sarnik
