@@ -2,11 +2,15 @@
 // (each with its channel and a device), 5,000 clips in arrangement lanes
 // (4,000 note clips with 200,000 notes, 1,000 warped audio clips), volume and
 // controller curves, note expressions, markers and a tempo curve. Measured:
-// pugixml's bare parse of the text, the program's XML load, the document check,
+// pugixml's bare parse of the bytes, the program's XML load, the document check,
 // the project read, and check + read (with and without the load) against the
 // bare parse in the same run; the target holds for the whole path, the load
 // included, as the import runs it. The document is built once and must pass the
 // check without errors.
+//
+// As in the import, which owns the bytes it unpacked, the load parses them in
+// place (parseOwnedXmlBytes), and so does the bare parse: each is given its own
+// copy of the bytes, made outside the timing.
 //
 // The ratio benchmark times every step side by side in each iteration, so that
 // a busy machine slows them alike; its counters and the summary printed at the
@@ -312,6 +316,20 @@ sarnik::SourceFacts benchFacts (std::size_t size)
     return facts;
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf (const std::string& text)
+{
+    return Bytes (text.begin(), text.end());
+}
+
+/** What the import does with the bytes it unpacked. */
+sarnik::XmlLoadResult loadOwned (const Bytes& bytes)
+{
+    auto owned = bytes;
+    return sarnik::parseOwnedXmlBytes (owned);
+}
+
 [[noreturn]] void fail (const std::string& message)
 {
     std::fprintf (stderr, "sarnik-dawproject-bench: %s\n", message.c_str());
@@ -324,13 +342,15 @@ struct Fixture
     Fixture()
     {
         text = generateProjectXml();
+        bytes = bytesOf (text);
+        metadataBytes = bytesOf (metadataXml);
 
-        auto loaded = sarnik::parseXmlText (text);
+        auto loaded = loadOwned (bytes);
         if (!loaded.root.has_value())
             fail ("the generated document does not load: " + loaded.errors.front());
         root = std::move (*loaded.root);
 
-        auto loadedMetadata = sarnik::parseXmlText (metadataXml);
+        auto loadedMetadata = loadOwned (metadataBytes);
         if (!loadedMetadata.root.has_value())
             fail ("the metadata does not load: " + loadedMetadata.errors.front());
         metadata = std::move (*loadedMetadata.root);
@@ -357,6 +377,8 @@ struct Fixture
     }
 
     std::string text;
+    Bytes bytes;
+    Bytes metadataBytes;
     sarnik::XmlNode root;
     sarnik::XmlNode metadata;
     sarnik::DawDocumentCheck check;
@@ -368,20 +390,39 @@ const Fixture& fixture()
     return instance;
 }
 
-bool bareParse (const std::string& text)
+/** The floor: pugixml parses bytes it may overwrite, as the load does. */
+bool bareParse (Bytes& bytes)
 {
     pugi::xml_document document;
-    return (bool)document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
+    return (bool)document.load_buffer_inplace (bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_utf8);
+}
+
+/** The copies of the bytes one step of an iteration parses in place. */
+struct OwnedBytes
+{
+    Bytes project;
+    Bytes metadata;
+};
+
+OwnedBytes freshBytes()
+{
+    return {fixture().bytes, fixture().metadataBytes};
+}
+
+sarnik::XmlLoadResult loadBoth (OwnedBytes& owned, sarnik::XmlLoadResult& metadata)
+{
+    metadata = sarnik::parseOwnedXmlBytes (owned.metadata);
+    return sarnik::parseOwnedXmlBytes (owned.project);
 }
 
 /** What an import that owns its document does: load, check moving the tree, read. */
-std::size_t loadCheckAndRead (const std::string& text)
+std::size_t loadCheckAndRead (OwnedBytes& owned)
 {
-    auto loaded = sarnik::parseXmlText (text);
-    auto loadedMetadata = sarnik::parseXmlText (metadataXml);
+    sarnik::XmlLoadResult loadedMetadata;
+    auto loaded = loadBoth (owned, loadedMetadata);
     auto check = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root);
     sarnik::WorkerPool::discard (std::move (*loaded.root));
-    auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (text.size()));
+    auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (owned.project.size()));
     sarnik::WorkerPool::discard (std::move (check));
     const auto clips = project.clips.size();
     sarnik::WorkerPool::discard (std::move (project));
@@ -397,16 +438,24 @@ void bareParseBench (benchmark::State& state)
 {
     const auto& f = fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize (bareParse (f.text));
+    {
+        state.PauseTiming();
+        auto owned = f.bytes;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (bareParse (owned));
+    }
     setBytes (state);
 }
 
 void xmlLoadBench (benchmark::State& state)
 {
-    const auto& f = fixture();
     for (auto _ : state)
     {
-        auto loaded = sarnik::parseXmlText (f.text);
+        state.PauseTiming();
+        auto owned = freshBytes();
+        sarnik::XmlLoadResult metadata;
+        state.ResumeTiming();
+        auto loaded = loadBoth (owned, metadata);
         benchmark::DoNotOptimize (loaded.root.has_value());
     }
     setBytes (state);
@@ -517,10 +566,12 @@ void checkAndReadBench (benchmark::State& state)
 
 void loadCheckAndReadBench (benchmark::State& state)
 {
-    const auto& f = fixture();
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize (loadCheckAndRead (f.text));
+        state.PauseTiming();
+        auto owned = freshBytes();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (loadCheckAndRead (owned));
         state.PauseTiming();
         sarnik::WorkerPool::waitForDiscarded();
         state.ResumeTiming();
@@ -575,17 +626,15 @@ void ratioBench (benchmark::State& state)
 
     for (auto _ : state)
     {
+        auto parseBytes = f.bytes;
+        auto owned = freshBytes();
+
         const double beforeParse = pageFaults();
-        const double p = millisecondsOf ([&] { benchmark::DoNotOptimize (bareParse (f.text)); });
+        const double p = millisecondsOf ([&] { benchmark::DoNotOptimize (bareParse (parseBytes)); });
         const double beforeLoad = pageFaults();
 
         sarnik::XmlLoadResult loaded, loadedMetadata;
-        const double l = millisecondsOf (
-            [&]
-            {
-                loaded = sarnik::parseXmlText (f.text);
-                loadedMetadata = sarnik::parseXmlText (metadataXml);
-            });
+        const double l = millisecondsOf ([&] { loaded = loadBoth (owned, loadedMetadata); });
         const double afterLoad = pageFaults();
 
         sarnik::DawDocumentCheck checked;
