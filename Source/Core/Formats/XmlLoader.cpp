@@ -573,9 +573,10 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
     if (convertUpperElement (rootElement, 1, out, size, std::max<std::ptrdiff_t> (size / 64, 1), pending) != nullptr)
         return false;
 
-    // Runs of neighbouring subtrees of about equal size, one per thread, the caller's
-    // own included: each run is one helper's heap, grown once.
-    const auto runCount = (std::ptrdiff_t) WorkerPool::helperCount() + 1;
+    // Runs of neighbouring subtrees of about equal size, four per thread, the caller's
+    // own included: on a busy machine a thread that is held up leaves its later runs to
+    // the others instead of holding up the whole load.
+    const auto runCount = ((std::ptrdiff_t) WorkerPool::helperCount() + 1) * 4;
     const auto target = std::max<std::ptrdiff_t> (size / runCount, 1);
     std::vector<std::size_t> firsts { 0 };
     std::ptrdiff_t runSpan = 0;
