@@ -19,9 +19,9 @@
 // the spent document, the checked trees and the read project are handed to the
 // worker pool to be freed. The read includes
 // the import analysis that readDawProject calls; the figures without it show
-// the document model's own share. The pages the bare parse and the load touch
-// afresh are printed beside them: whether the allocator keeps the memory of the
-// steps before or gives it back changes both times, run to run.
+// the document model's own share. The pages each step touches afresh are
+// printed beside them: whether the allocator keeps the memory of the steps
+// before or gives it back changes their times, run to run.
 
 #include "BenchFigures.h"
 
@@ -595,10 +595,12 @@ struct RatioFigures
     double loadCheckRead = 0.0;
     double checkReadWithoutAnalysis = 0.0;
     double loadCheckReadWithoutAnalysis = 0.0;
-    /** Pages the bare parse and the load touched afresh: many when the allocator gave the
-        memory of the step before back to the system, which slows both alike. */
+    /** Pages each step touched afresh: many when the allocator gave the memory of the
+        step before back to the system, which slows the step. */
     double parseFaults = 0.0;
     double loadFaults = 0.0;
+    double checkFaults = 0.0;
+    double readFaults = 0.0;
     bool measured = false;
 };
 
@@ -620,7 +622,8 @@ RatioFigures ratioFigures;
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes, parseFaults, loadFaults;
+    std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes;
+    std::vector<double> parseFaults, loadFaults, checkFaults, readFaults;
     std::vector<double> checkRead, loadCheckRead, checkReadWithout, loadCheckReadWithout;
     bool handOver = true;
 
@@ -640,6 +643,7 @@ void ratioBench (benchmark::State& state)
         sarnik::DawDocumentCheck checked;
         const double c = millisecondsOf (
             [&] { checked = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root); });
+        const double afterCheck = pageFaults();
         sarnik::Project project;
         const double r = millisecondsOf (
             [&]
@@ -647,6 +651,7 @@ void ratioBench (benchmark::State& state)
                 project = sarnik::readDawProject (*checked.project, &*checked.metadata, benchFacts (f.text.size()));
                 benchmark::DoNotOptimize (project.clips.size());
             });
+        const double afterRead = pageFaults();
         const double ra = millisecondsOf (
             [&] {
                 benchmark::DoNotOptimize (
@@ -686,6 +691,8 @@ void ratioBench (benchmark::State& state)
         parse.push_back (p);
         parseFaults.push_back (beforeLoad - beforeParse);
         loadFaults.push_back (afterLoad - beforeLoad);
+        checkFaults.push_back (afterCheck - afterLoad);
+        readFaults.push_back (afterRead - afterCheck);
         load.push_back (loadTotal);
         check.push_back (checkTotal);
         read.push_back (r);
@@ -709,6 +716,8 @@ void ratioBench (benchmark::State& state)
          median (loadCheckReadWithout),
          median (parseFaults),
          median (loadFaults),
+         median (checkFaults),
+         median (readFaults),
          true};
 
     state.counters["parse_ms"] = r.parse;
@@ -774,9 +783,9 @@ int main (int argc, char** argv)
                      r.readWithoutAnalysis);
         std::printf ("  (freeing the spent trees and the read project here instead of handing them over: %.1f)\n",
                      r.freeHere);
-        std::printf ("pages touched afresh: bare parse %.0f, XML load %.0f (thousands when the memory of the\n"
-                     "steps before went back to the system, which slows both)\n",
-                     r.parseFaults, r.loadFaults);
+        std::printf ("pages touched afresh: bare parse %.0f, XML load %.0f, check %.0f, read %.0f (thousands\n"
+                     "when the memory of the steps before went back to the system, which slows the step)\n",
+                     r.parseFaults, r.loadFaults, r.checkFaults, r.readFaults);
         std::printf ("multiples of the bare parse (target for load + check + read: at most 4):\n");
         std::printf ("                                  with the analysis   without it\n");
         std::printf ("  check + read                    %8.2f          %8.2f\n", r.checkRead,
