@@ -758,7 +758,7 @@ BENCHMARK (loadCheckAndReadBench)
     ->Unit (benchmark::kMillisecond)
     ->MinTime (1.0)
     ->ComputeStatistics ("min", fastest);
-BENCHMARK (ratioBench)->Name ("RatiosToBareParse")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (14);
+BENCHMARK (ratioBench)->Name ("RatiosToBareParse")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (30);
 } // namespace
 
 int main (int argc, char** argv)
