@@ -409,10 +409,12 @@ OwnedBytes freshBytes()
     return {fixture().bytes, fixture().metadataBytes};
 }
 
+/** The project's bytes, then the metadata's, in the import's order. */
 sarnik::XmlLoadResult loadBoth (OwnedBytes& owned, sarnik::XmlLoadResult& metadata)
 {
+    auto project = sarnik::parseOwnedXmlBytes (owned.project);
     metadata = sarnik::parseOwnedXmlBytes (owned.metadata);
-    return sarnik::parseOwnedXmlBytes (owned.project);
+    return project;
 }
 
 /** What an import that owns its document does: load, check moving the tree, read. */
