@@ -326,7 +326,10 @@ SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, b
         }
 
         const auto& use = *usePointer;
-        checkUsePath (use.path);
+        if (! use.pathChecked)
+            checkUsePath (use.path);
+        else if (! use.pathRefusal.empty())
+            throw Stop (use.pathRefusal);
         range = readPlayRange (*use.clip, use.timeUnit);
         flat = clipNotes (*use.clip, use.timeUnit, counter, ignoreEnable);
     }
@@ -402,19 +405,22 @@ ClipUse findClipUse (const DawNode& root, const ClipLocator& ref)
 void checkUsePath (const LanePath& path)
 {
     for (const auto* node : path)
+        checkUseElement (*node);
+}
+
+void checkUseElement (const DawNode& node)
+{
+    stopOnLeftOut (node, node.name);
+
+    for (const auto& child : node.children)
     {
-        stopOnLeftOut (*node, node->name);
+        if (child.name != "Points")
+            continue;
 
-        for (const auto& child : node->children)
-        {
-            if (child.name != "Points")
-                continue;
+        const auto* expression = laneExpression (child);
 
-            const auto* expression = laneExpression (child);
-
-            if (expression == nullptr || ! isChannelExpression (*expression))
-                throw Stop ("nicht_unterstuetzt: Transponierung in <" + node->name + "> ausserhalb des Clips");
-        }
+        if (expression == nullptr || ! isChannelExpression (*expression))
+            throw Stop ("nicht_unterstuetzt: Transponierung in <" + node.name + "> ausserhalb des Clips");
     }
 }
 

@@ -52,6 +52,11 @@ struct ClipUse
     std::string timeUnit;
     /** From the Arrangement (or the scene) down to the Clips (or ClipSlot) element holding the clip. */
     LanePath path;
+    /** Set where the path was checked ahead (the index checks each element once for every
+        clip below it): then pathRefusal is what checkUsePath refuses the path with, empty
+        when the path passes. */
+    bool pathChecked = false;
+    std::string pathRefusal;
 };
 
 struct PlayRange
@@ -125,6 +130,9 @@ ClipUse findClipUse (const DawNode& root, const ClipLocator& ref);
     other than the four channel expressions (a transposition there would change
     the notes from outside the clip). */
 void checkUsePath (const LanePath& path);
+
+/** checkUsePath for one element of a path. */
+void checkUseElement (const DawNode& node);
 
 PlayRange readPlayRange (const DawNode& clip, std::string_view unit);
 
