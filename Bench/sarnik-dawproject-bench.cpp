@@ -603,6 +603,10 @@ struct RatioFigures
     double loadFaults = 0.0;
     double checkFaults = 0.0;
     double readFaults = 0.0;
+    /** Processor time of the read with and without the analysis, summed over every thread:
+        what the helpers do as well, which the load of a busy machine hides from the wall clock. */
+    double readCpu = 0.0;
+    double readWithoutAnalysisCpu = 0.0;
     bool measured = false;
 };
 
@@ -612,6 +616,15 @@ double pageFaults()
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
     return (double) usage.ru_minflt;
+}
+
+/** The processor time of the process so far, in milliseconds, over all its threads. */
+double processorMilliseconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
 }
 
 RatioFigures ratioFigures;
@@ -625,7 +638,7 @@ void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
     std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes;
-    std::vector<double> parseFaults, loadFaults, checkFaults, readFaults;
+    std::vector<double> parseFaults, loadFaults, checkFaults, readFaults, readCpu, readWithoutAnalysisCpu;
     std::vector<double> checkRead, loadCheckRead, checkReadWithout, loadCheckReadWithout;
     bool handOver = true;
 
@@ -647,6 +660,7 @@ void ratioBench (benchmark::State& state)
             [&] { checked = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root); });
         const double afterCheck = pageFaults();
         sarnik::Project project;
+        const double beforeReadCpu = processorMilliseconds();
         const double r = millisecondsOf (
             [&]
             {
@@ -654,11 +668,13 @@ void ratioBench (benchmark::State& state)
                 benchmark::DoNotOptimize (project.clips.size());
             });
         const double afterRead = pageFaults();
+        const double afterReadCpu = processorMilliseconds();
         const double ra = millisecondsOf (
             [&] {
                 benchmark::DoNotOptimize (
                     readWithoutAnalysis (*checked.project, &*checked.metadata, benchFacts (f.text.size())));
             });
+        const double afterReadWithoutCpu = processorMilliseconds();
 
         const double freeing = millisecondsOf (
             [&]
@@ -695,6 +711,8 @@ void ratioBench (benchmark::State& state)
         loadFaults.push_back (afterLoad - beforeLoad);
         checkFaults.push_back (afterCheck - afterLoad);
         readFaults.push_back (afterRead - afterCheck);
+        readCpu.push_back (afterReadCpu - beforeReadCpu);
+        readWithoutAnalysisCpu.push_back (afterReadWithoutCpu - afterReadCpu);
         load.push_back (loadTotal);
         check.push_back (checkTotal);
         read.push_back (r);
@@ -720,6 +738,8 @@ void ratioBench (benchmark::State& state)
          median (loadFaults),
          median (checkFaults),
          median (readFaults),
+         median (readCpu),
+         median (readWithoutAnalysisCpu),
          true};
 
     state.counters["parse_ms"] = r.parse;
@@ -783,6 +803,8 @@ int main (int argc, char** argv)
         std::printf ("  check                 %8.1f\n", r.check);
         std::printf ("  read                  %8.1f   of it without the import analysis %.1f\n", r.read,
                      r.readWithoutAnalysis);
+        std::printf ("  read, processor time over all threads %.1f   of it without the import analysis %.1f\n",
+                     r.readCpu, r.readWithoutAnalysisCpu);
         std::printf ("  (freeing the spent trees and the read project here instead of handing them over: %.1f)\n",
                      r.freeHere);
         std::printf ("pages touched afresh: bare parse %.0f, XML load %.0f, check %.0f, read %.0f (thousands\n"
