@@ -2,11 +2,15 @@
 // (each with its channel and a device), 5,000 clips in arrangement lanes
 // (4,000 note clips with 200,000 notes, 1,000 warped audio clips), volume and
 // controller curves, note expressions, markers and a tempo curve. Measured:
-// pugixml's bare parse of the text, the program's XML load, the document check,
+// pugixml's bare parse of the bytes, the program's XML load, the document check,
 // the project read, and check + read (with and without the load) against the
 // bare parse in the same run; the target holds for the whole path, the load
 // included, as the import runs it. The document is built once and must pass the
 // check without errors.
+//
+// As in the import, which owns the bytes it unpacked, the load parses them in
+// place (parseOwnedXmlBytes), and so does the bare parse: each is given its own
+// copy of the bytes, made outside the timing.
 //
 // The ratio benchmark times every step side by side in each iteration, so that
 // a busy machine slows them alike; its counters and the summary printed at the
@@ -15,9 +19,9 @@
 // the spent document, the checked trees and the read project are handed to the
 // worker pool to be freed. The read includes
 // the import analysis that readDawProject calls; the figures without it show
-// the document model's own share. The pages the bare parse and the load touch
-// afresh are printed beside them: whether the allocator keeps the memory of the
-// steps before or gives it back changes both times, run to run.
+// the document model's own share. The pages each step touches afresh are
+// printed beside them: whether the allocator keeps the memory of the steps
+// before or gives it back changes their times, run to run.
 
 #include "BenchFigures.h"
 
@@ -312,6 +316,20 @@ sarnik::SourceFacts benchFacts (std::size_t size)
     return facts;
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf (const std::string& text)
+{
+    return Bytes (text.begin(), text.end());
+}
+
+/** What the import does with the bytes it unpacked. */
+sarnik::XmlLoadResult loadOwned (const Bytes& bytes)
+{
+    auto owned = bytes;
+    return sarnik::parseOwnedXmlBytes (owned);
+}
+
 [[noreturn]] void fail (const std::string& message)
 {
     std::fprintf (stderr, "sarnik-dawproject-bench: %s\n", message.c_str());
@@ -324,13 +342,15 @@ struct Fixture
     Fixture()
     {
         text = generateProjectXml();
+        bytes = bytesOf (text);
+        metadataBytes = bytesOf (metadataXml);
 
-        auto loaded = sarnik::parseXmlText (text);
+        auto loaded = loadOwned (bytes);
         if (!loaded.root.has_value())
             fail ("the generated document does not load: " + loaded.errors.front());
         root = std::move (*loaded.root);
 
-        auto loadedMetadata = sarnik::parseXmlText (metadataXml);
+        auto loadedMetadata = loadOwned (metadataBytes);
         if (!loadedMetadata.root.has_value())
             fail ("the metadata does not load: " + loadedMetadata.errors.front());
         metadata = std::move (*loadedMetadata.root);
@@ -357,6 +377,8 @@ struct Fixture
     }
 
     std::string text;
+    Bytes bytes;
+    Bytes metadataBytes;
     sarnik::XmlNode root;
     sarnik::XmlNode metadata;
     sarnik::DawDocumentCheck check;
@@ -368,20 +390,41 @@ const Fixture& fixture()
     return instance;
 }
 
-bool bareParse (const std::string& text)
+/** The floor: pugixml parses bytes it may overwrite, as the load does. */
+bool bareParse (Bytes& bytes)
 {
     pugi::xml_document document;
-    return (bool)document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
+    return (bool)document.load_buffer_inplace (bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_utf8);
+}
+
+/** The copies of the bytes one step of an iteration parses in place. */
+struct OwnedBytes
+{
+    Bytes project;
+    Bytes metadata;
+};
+
+OwnedBytes freshBytes()
+{
+    return {fixture().bytes, fixture().metadataBytes};
+}
+
+/** The project's bytes, then the metadata's, in the import's order. */
+sarnik::XmlLoadResult loadBoth (OwnedBytes& owned, sarnik::XmlLoadResult& metadata)
+{
+    auto project = sarnik::parseOwnedXmlBytes (owned.project);
+    metadata = sarnik::parseOwnedXmlBytes (owned.metadata);
+    return project;
 }
 
 /** What an import that owns its document does: load, check moving the tree, read. */
-std::size_t loadCheckAndRead (const std::string& text)
+std::size_t loadCheckAndRead (OwnedBytes& owned)
 {
-    auto loaded = sarnik::parseXmlText (text);
-    auto loadedMetadata = sarnik::parseXmlText (metadataXml);
+    sarnik::XmlLoadResult loadedMetadata;
+    auto loaded = loadBoth (owned, loadedMetadata);
     auto check = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root);
     sarnik::WorkerPool::discard (std::move (*loaded.root));
-    auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (text.size()));
+    auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (owned.project.size()));
     sarnik::WorkerPool::discard (std::move (check));
     const auto clips = project.clips.size();
     sarnik::WorkerPool::discard (std::move (project));
@@ -397,16 +440,24 @@ void bareParseBench (benchmark::State& state)
 {
     const auto& f = fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize (bareParse (f.text));
+    {
+        state.PauseTiming();
+        auto owned = f.bytes;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (bareParse (owned));
+    }
     setBytes (state);
 }
 
 void xmlLoadBench (benchmark::State& state)
 {
-    const auto& f = fixture();
     for (auto _ : state)
     {
-        auto loaded = sarnik::parseXmlText (f.text);
+        state.PauseTiming();
+        auto owned = freshBytes();
+        sarnik::XmlLoadResult metadata;
+        state.ResumeTiming();
+        auto loaded = loadBoth (owned, metadata);
         benchmark::DoNotOptimize (loaded.root.has_value());
     }
     setBytes (state);
@@ -517,10 +568,12 @@ void checkAndReadBench (benchmark::State& state)
 
 void loadCheckAndReadBench (benchmark::State& state)
 {
-    const auto& f = fixture();
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize (loadCheckAndRead (f.text));
+        state.PauseTiming();
+        auto owned = freshBytes();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (loadCheckAndRead (owned));
         state.PauseTiming();
         sarnik::WorkerPool::waitForDiscarded();
         state.ResumeTiming();
@@ -544,10 +597,16 @@ struct RatioFigures
     double loadCheckRead = 0.0;
     double checkReadWithoutAnalysis = 0.0;
     double loadCheckReadWithoutAnalysis = 0.0;
-    /** Pages the bare parse and the load touched afresh: many when the allocator gave the
-        memory of the step before back to the system, which slows both alike. */
+    /** Pages each step touched afresh: many when the allocator gave the memory of the
+        step before back to the system, which slows the step. */
     double parseFaults = 0.0;
     double loadFaults = 0.0;
+    double checkFaults = 0.0;
+    double readFaults = 0.0;
+    /** Processor time of the read with and without the analysis, summed over every thread:
+        what the helpers do as well, which the load of a busy machine hides from the wall clock. */
+    double readCpu = 0.0;
+    double readWithoutAnalysisCpu = 0.0;
     bool measured = false;
 };
 
@@ -557,6 +616,15 @@ double pageFaults()
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
     return (double) usage.ru_minflt;
+}
+
+/** The processor time of the process so far, in milliseconds, over all its threads. */
+double processorMilliseconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
 }
 
 RatioFigures ratioFigures;
@@ -569,40 +637,44 @@ RatioFigures ratioFigures;
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes, parseFaults, loadFaults;
+    std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes;
+    std::vector<double> parseFaults, loadFaults, checkFaults, readFaults, readCpu, readWithoutAnalysisCpu;
     std::vector<double> checkRead, loadCheckRead, checkReadWithout, loadCheckReadWithout;
     bool handOver = true;
 
     for (auto _ : state)
     {
+        auto parseBytes = f.bytes;
+        auto owned = freshBytes();
+
         const double beforeParse = pageFaults();
-        const double p = millisecondsOf ([&] { benchmark::DoNotOptimize (bareParse (f.text)); });
+        const double p = millisecondsOf ([&] { benchmark::DoNotOptimize (bareParse (parseBytes)); });
         const double beforeLoad = pageFaults();
 
         sarnik::XmlLoadResult loaded, loadedMetadata;
-        const double l = millisecondsOf (
-            [&]
-            {
-                loaded = sarnik::parseXmlText (f.text);
-                loadedMetadata = sarnik::parseXmlText (metadataXml);
-            });
+        const double l = millisecondsOf ([&] { loaded = loadBoth (owned, loadedMetadata); });
         const double afterLoad = pageFaults();
 
         sarnik::DawDocumentCheck checked;
         const double c = millisecondsOf (
             [&] { checked = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root); });
+        const double afterCheck = pageFaults();
         sarnik::Project project;
+        const double beforeReadCpu = processorMilliseconds();
         const double r = millisecondsOf (
             [&]
             {
                 project = sarnik::readDawProject (*checked.project, &*checked.metadata, benchFacts (f.text.size()));
                 benchmark::DoNotOptimize (project.clips.size());
             });
+        const double afterRead = pageFaults();
+        const double afterReadCpu = processorMilliseconds();
         const double ra = millisecondsOf (
             [&] {
                 benchmark::DoNotOptimize (
                     readWithoutAnalysis (*checked.project, &*checked.metadata, benchFacts (f.text.size())));
             });
+        const double afterReadWithoutCpu = processorMilliseconds();
 
         const double freeing = millisecondsOf (
             [&]
@@ -637,6 +709,10 @@ void ratioBench (benchmark::State& state)
         parse.push_back (p);
         parseFaults.push_back (beforeLoad - beforeParse);
         loadFaults.push_back (afterLoad - beforeLoad);
+        checkFaults.push_back (afterCheck - afterLoad);
+        readFaults.push_back (afterRead - afterCheck);
+        readCpu.push_back (afterReadCpu - beforeReadCpu);
+        readWithoutAnalysisCpu.push_back (afterReadWithoutCpu - afterReadCpu);
         load.push_back (loadTotal);
         check.push_back (checkTotal);
         read.push_back (r);
@@ -660,6 +736,10 @@ void ratioBench (benchmark::State& state)
          median (loadCheckReadWithout),
          median (parseFaults),
          median (loadFaults),
+         median (checkFaults),
+         median (readFaults),
+         median (readCpu),
+         median (readWithoutAnalysisCpu),
          true};
 
     state.counters["parse_ms"] = r.parse;
@@ -700,7 +780,7 @@ BENCHMARK (loadCheckAndReadBench)
     ->Unit (benchmark::kMillisecond)
     ->MinTime (1.0)
     ->ComputeStatistics ("min", fastest);
-BENCHMARK (ratioBench)->Name ("RatiosToBareParse")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (14);
+BENCHMARK (ratioBench)->Name ("RatiosToBareParse")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (30);
 } // namespace
 
 int main (int argc, char** argv)
@@ -723,11 +803,13 @@ int main (int argc, char** argv)
         std::printf ("  check                 %8.1f\n", r.check);
         std::printf ("  read                  %8.1f   of it without the import analysis %.1f\n", r.read,
                      r.readWithoutAnalysis);
+        std::printf ("  read, processor time over all threads %.1f   of it without the import analysis %.1f\n",
+                     r.readCpu, r.readWithoutAnalysisCpu);
         std::printf ("  (freeing the spent trees and the read project here instead of handing them over: %.1f)\n",
                      r.freeHere);
-        std::printf ("pages touched afresh: bare parse %.0f, XML load %.0f (thousands when the memory of the\n"
-                     "steps before went back to the system, which slows both)\n",
-                     r.parseFaults, r.loadFaults);
+        std::printf ("pages touched afresh: bare parse %.0f, XML load %.0f, check %.0f, read %.0f (thousands\n"
+                     "when the memory of the steps before went back to the system, which slows the step)\n",
+                     r.parseFaults, r.loadFaults, r.checkFaults, r.readFaults);
         std::printf ("multiples of the bare parse (target for load + check + read: at most 4):\n");
         std::printf ("                                  with the analysis   without it\n");
         std::printf ("  check + read                    %8.2f          %8.2f\n", r.checkRead,

@@ -573,9 +573,10 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
     if (convertUpperElement (rootElement, 1, out, size, std::max<std::ptrdiff_t> (size / 64, 1), pending) != nullptr)
         return false;
 
-    // Runs of neighbouring subtrees of about equal size, one per thread, the caller's
-    // own included: each run is one helper's heap, grown once.
-    const auto runCount = (std::ptrdiff_t) WorkerPool::helperCount() + 1;
+    // Runs of neighbouring subtrees of about equal size, four per thread, the caller's
+    // own included: on a busy machine a thread that is held up leaves its later runs to
+    // the others instead of holding up the whole load.
+    const auto runCount = ((std::ptrdiff_t) WorkerPool::helperCount() + 1) * 4;
     const auto target = std::max<std::ptrdiff_t> (size / runCount, 1);
     std::vector<std::size_t> firsts { 0 };
     std::ptrdiff_t runSpan = 0;
@@ -617,48 +618,6 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
     return std::find (failed.begin(), failed.end(), 1) == failed.end();
 }
 
-/** Pieces of a large text for the character check, each ending before an ASCII byte (where
-    no UTF-8 sequence can go on), so that the text passes when every piece passes. */
-std::vector<std::string_view> characterCheckPieces (std::string_view text, std::size_t count)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t begin = 0;
-    for (std::size_t k = 1; k < count; ++k)
-    {
-        auto end = std::max (begin, text.size() * k / count);
-        // A valid sequence has at most three bytes after its lead; a longer run of high
-        // bytes is checked whole by the next piece.
-        const auto limit = std::min (text.size(), end + 4);
-        while (end < limit && (unsigned char) text[end] >= 0x80)
-            ++end;
-        if (end >= limit || end == begin)
-            continue;
-        pieces.push_back (text.substr (begin, end - begin));
-        begin = end;
-    }
-    pieces.push_back (text.substr (begin));
-    return pieces;
-}
-
-/** The character and reference checks of a large text side by side: the reference
-    check whole on one thread, the character check in pieces on the others. */
-void checkSideBySide (std::string_view text, bool& charactersPass, bool& referencesPass)
-{
-    const auto pieces = characterCheckPieces (text, (std::size_t) WorkerPool::helperCount() + 1);
-    std::vector<char> piecePasses (pieces.size(), 0);
-    bool wholeReferencesPass = false;
-    WorkerPool::parallelFor (pieces.size() + 1,
-                                  [&] (std::size_t item)
-                                  {
-                                      if (item == 0)
-                                          wholeReferencesPass = passesReferenceCheck (text);
-                                      else
-                                          piecePasses[item - 1] = passesCharacterCheck (pieces[item - 1]) ? 1 : 0;
-                                  });
-    charactersPass = std::find (piecePasses.begin(), piecePasses.end(), 0) == piecePasses.end();
-    referencesPass = charactersPass && wholeReferencesPass;
-}
-
 /** Every check, pugixml's parse and the conversion. With `writable` (the text's own
     bytes, which the caller needs no more), pugixml parses in them instead of a copy,
     once the checks are done, for it overwrites them. */
@@ -681,15 +640,7 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
     bool charactersPass = true;
     bool referencesPass = true;
     std::shared_ptr<WorkerBatch> checks;
-    if (large && writable != nullptr)
-    {
-        checkSideBySide (text, charactersPass, referencesPass);
-        if (! charactersPass)
-            return failure (badCharacterMessage);
-        if (! referencesPass)
-            return failure (badReferenceMessage);
-    }
-    else if (large)
+    if (large && writable == nullptr)
     {
         // Checked on a helper while pugixml parses a copy: the checks only read the
         // text, and pugixml copes with any bytes. Their answers still come first.
@@ -702,6 +653,9 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
     }
     else
     {
+        // Bytes parsed in place are checked here, however large: checked on the helpers,
+        // they would lie in the helpers' caches as pugixml writes into them, and that
+        // slows the parse by more than the helpers save.
         if (! passesCharacterCheck (text))
             return failure (badCharacterMessage);
         if (! passesReferenceCheck (text))

@@ -8,6 +8,44 @@ namespace
 {
 const std::string beats = "beats";
 
+/** checkUsePath of the uses, each element checked once however many clips lie below it:
+    the lanes of an arrangement are above all of its clips. */
+class PathChecks
+{
+public:
+    void check (ClipUse& use)
+    {
+        use.pathChecked = true;
+        use.pathRefusal.clear();
+        for (const auto* node : use.path)
+            if (const auto& refusal = refusalOf (*node); ! refusal.empty())
+            {
+                use.pathRefusal = refusal;
+                return;
+            }
+    }
+
+private:
+    const std::string& refusalOf (const DawNode& node)
+    {
+        const auto [entry, added] = refusals.try_emplace (&node);
+        if (added)
+        {
+            try
+            {
+                checkUseElement (node);
+            }
+            catch (const Stop& stop)
+            {
+                entry->second = stop.verdict;
+            }
+        }
+        return entry->second;
+    }
+
+    std::unordered_map<const DawNode*, std::string> refusals;
+};
+
 /** The path with one more element, in a list of its final size. */
 LanePath pathTo (const LanePath& path, const DawNode* last)
 {
@@ -21,14 +59,21 @@ LanePath pathTo (const LanePath& path, const DawNode* last)
 
 ClipUseIndex::ClipUseIndex (const DawNode& root)
 {
+    PathChecks pathChecks;
     if (const auto* arrangement = findChild (root, "Arrangement"))
     {
         hasArrangement = true;
         collectTrackCurveLanesByTrack (*arrangement, {}, beats, curveLanes);
         walkArrangementLanes (
             *arrangement, {}, beats, {},
-            [this] (const DawNode& clips, const std::string& track, const std::string& unit, const LanePath& path)
+            [this, &pathChecks] (const DawNode& clips, const std::string& track, const std::string& unit,
+                                 const LanePath& path)
             {
+                ClipUse shared;
+                shared.timeUnit = unit;
+                shared.path = pathTo (path, &clips);
+                pathChecks.check (shared);
+
                 auto& uses = arrangementUses[track];
                 uses.reserve (uses.size() + (std::size_t)std::count_if (clips.children.begin(), clips.children.end(),
                                                                         [] (const DawNode& clip)
@@ -39,11 +84,8 @@ ClipUseIndex::ClipUseIndex (const DawNode& root)
                     if (clip.name != "Clip")
                         continue;
 
-                    ClipUse use;
+                    auto& use = uses.emplace_back (shared);
                     use.clip = &clip;
-                    use.timeUnit = unit;
-                    use.path = pathTo (path, &clips);
-                    uses.push_back (std::move (use));
                 }
             });
     }
@@ -54,7 +96,8 @@ ClipUseIndex::ClipUseIndex (const DawNode& root)
         {
             walkSceneLanes (
                 scene, {}, beats, {},
-                [this] (const DawNode& slot, const std::string&, const std::string& unit, const LanePath& path)
+                [this, &pathChecks] (const DawNode& slot, const std::string&, const std::string& unit,
+                                     const LanePath& path)
                 {
                     const auto* id = findAttribute (slot, "id");
                     const auto* clip = findChild (slot, "Clip");
@@ -66,6 +109,7 @@ ClipUseIndex::ClipUseIndex (const DawNode& root)
                     use.clip = clip;
                     use.timeUnit = unit;
                     use.path = pathTo (path, &slot);
+                    pathChecks.check (use);
                 });
         }
     }

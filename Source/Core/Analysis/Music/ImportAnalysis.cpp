@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -214,6 +215,22 @@ std::size_t notesWithin (const Clip& clip)
     return count;
 }
 
+/** A batch of sample names handed to the helpers, collected at the latest when it
+    goes: its items use the caller's locals, which must outlive every helper's use. */
+class NameBatch
+{
+public:
+    explicit NameBatch (std::shared_ptr<WorkerBatch> started) : batch (std::move (started)) {}
+    NameBatch (const NameBatch&) = delete;
+    NameBatch& operator= (const NameBatch&) = delete;
+    ~NameBatch() { collect(); }
+
+    void collect() const { WorkerPool::collect (batch.get()); }
+
+private:
+    std::shared_ptr<WorkerBatch> batch;
+};
+
 /** The song key counts a clip whose notes are stored, that plays, and whose key
     was not refused as drums or as unreadable. */
 bool countsForSongKey (const ClipAnalysis& analysis, const Clip& clip)
@@ -229,6 +246,39 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
                              std::string& findings, bool& firstFinding, ClipSpread spread)
 {
     const auto trackNames = trackNameMap (project);
+
+    // The new sample paths in the order collectSampleAnalyses meets them, looked at
+    // where they lie: the clips stay as they are while the analysis runs.
+    std::vector<std::string_view> newPaths;
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve (project.sampleAnalyses.size());
+        for (const auto& sample : project.sampleAnalyses)
+            seen.insert (sample.path);
+
+        for (const auto& clip : project.clips)
+            collectNewSamplePaths (clip, seen, newPaths);
+    }
+
+    // The names are worked out on the helpers beside the clips: each writes only its
+    // own entry, and neither reads what the other writes.
+    const auto firstNew = project.sampleAnalyses.size();
+    project.sampleAnalyses.resize (firstNew + newPaths.size());
+    std::vector<std::exception_ptr> nameFailures (newPaths.size());
+    const auto analyseNameAt = [&project, &newPaths, &nameFailures, firstNew] (std::size_t i)
+    {
+        try
+        {
+            project.sampleAnalyses[firstNew + i] = analyseName (newPaths[i]);
+        }
+        catch (...)
+        {
+            nameFailures[i] = std::current_exception();
+        }
+    };
+    const NameBatch names (spread == ClipSpread::parallel ? WorkerPool::start (newPaths.size(), analyseNameAt)
+                                                          : nullptr);
+
     const asused::ClipUseIndex uses (projectNode);
 
     // The reader makes one locator per outer clip; should a caller hand in
@@ -271,12 +321,22 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
     else
         analyseShare (0, analysed);
 
+    if (spread == ClipSpread::parallel)
+        names.collect();
+    else
+        for (std::size_t i = 0; i < newPaths.size(); ++i)
+            analyseNameAt (i);
+
     for (std::size_t i = 0; i < analysed; ++i)
     {
         // As a clip-by-clip run would: the findings of the clips before a
-        // failing one are kept, and its failure goes to the caller.
+        // failing one are kept, and its failure goes to the caller, the
+        // sample list as it came in.
         if (failures[i])
+        {
+            project.sampleAnalyses.resize (firstNew);
             std::rethrow_exception (failures[i]);
+        }
 
         if (work[i].trackCurvesNotTaken > 0)
             findingJson (findings, firstFinding, "spur_kurve_nicht_uebernommen",
@@ -293,23 +353,12 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
 
     project.songKey = keyTextOfTally (songTally, false);
 
-    // The paths are looked at where they lie: the clips stay as they are, and
-    // the views of the known samples are done with before their list grows.
-    std::unordered_set<std::string_view> seen;
-    seen.reserve (project.sampleAnalyses.size());
-    for (const auto& sample : project.sampleAnalyses)
-        seen.insert (sample.path);
-
-    // The new paths in the order collectSampleAnalyses meets them.
-    std::vector<std::string_view> newPaths;
-    for (const auto& clip : project.clips)
-        collectNewSamplePaths (clip, seen, newPaths);
-    seen.clear();
-
-    const auto firstNew = project.sampleAnalyses.size();
-    project.sampleAnalyses.resize (firstNew + newPaths.size());
-    for (std::size_t i = 0; i < newPaths.size(); ++i)
-        project.sampleAnalyses[firstNew + i] = analyseName (newPaths[i]);
+    for (const auto& failure : nameFailures)
+        if (failure)
+        {
+            project.sampleAnalyses.resize (firstNew);
+            std::rethrow_exception (failure);
+        }
 
     for (const auto& entry : calcVersions())
         if (calcAppliesToFormat (entry.name, project.sourceFormat))

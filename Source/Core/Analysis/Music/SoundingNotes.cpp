@@ -189,9 +189,9 @@ ClipUse findSlotUse (const DawNode& root, const ClipLocator& ref)
 /** With `take`, the note's texts and points are moved over instead of copied: for a
     note that is placed only once. */
 template <bool take, typename Note>
-FlatNote placedNote (Note&& note, const PlayWindow& window, PlacementCount& counter)
+SoundingNote placedNote (Note&& note, const PlayWindow& window, PlacementCount& counter)
 {
-    FlatNote copy;
+    SoundingNote copy;
     copy.time = window.clipOffset + note.time - window.contentStart;
     copy.key = note.key;
     copy.duration = std::min (window.contentEnd, note.time + note.duration) - note.time;
@@ -206,7 +206,6 @@ FlatNote placedNote (Note&& note, const PlayWindow& window, PlacementCount& coun
         copy.vel = note.vel;
         copy.rel = note.rel;
     }
-    copy.expressionUnreadable = note.expressionUnreadable;
 
     if (counter.expressionsDropped)
         return copy;
@@ -250,7 +249,7 @@ FlatNote placedNote (Note&& note, const PlayWindow& window, PlacementCount& coun
 }
 
 /** placedNote<true> done on the note itself. */
-void placeInPlace (FlatNote& note, const PlayWindow& window, PlacementCount& counter)
+void placeInPlace (SoundingNote& note, const PlayWindow& window, PlacementCount& counter)
 {
     const auto start = note.time;
     note.time = window.clipOffset + start - window.contentStart;
@@ -276,24 +275,29 @@ void placeInPlace (FlatNote& note, const PlayWindow& window, PlacementCount& cou
     }
 }
 
-bool allStartIn (const std::vector<FlatNote>& notes, const PlayWindow& window)
+bool allStartIn (const std::vector<SoundingNote>& notes, const PlayWindow& window)
 {
     return std::all_of (notes.begin(), notes.end(),
-                        [&window] (const FlatNote& note)
+                        [&window] (const SoundingNote& note)
                         { return note.time >= window.contentStart && note.time < window.contentEnd; });
 }
 
-/** Moves the notes behind those of the list; into an empty list the whole list is moved. */
-void appendNotes (std::vector<FlatNote>& notes, std::vector<FlatNote>& more)
+/** Moves the notes behind those of the list, with their marks; into an empty list the whole list is moved. */
+void appendNotes (FlatNotes& flat, FlatNotes& more)
 {
-    if (notes.empty())
+    if (flat.notes.empty())
     {
-        notes = std::move (more);
+        flat = std::move (more);
         return;
     }
 
+    const auto offset = flat.notes.size();
+    for (const auto index : more.unreadable)
+        flat.unreadable.push_back (offset + index);
+
     // A range insert grows the list geometrically, as the single pushes did.
-    notes.insert (notes.end(), std::make_move_iterator (more.begin()), std::make_move_iterator (more.end()));
+    flat.notes.insert (flat.notes.end(), std::make_move_iterator (more.notes.begin()),
+                       std::make_move_iterator (more.notes.end()));
 }
 
 SoundingNotesOutcome refusedOutcome (std::string verdict)
@@ -311,7 +315,7 @@ SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, b
     const ClipUse* usePointer = nullptr;
     PlayRange range;
     PlacementCount counter;
-    std::vector<FlatNote> flat;
+    FlatNotes flat;
 
     try
     {
@@ -326,7 +330,10 @@ SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, b
         }
 
         const auto& use = *usePointer;
-        checkUsePath (use.path);
+        if (! use.pathChecked)
+            checkUsePath (use.path);
+        else if (! use.pathRefusal.empty())
+            throw Stop (use.pathRefusal);
         range = readPlayRange (*use.clip, use.timeUnit);
         flat = clipNotes (*use.clip, use.timeUnit, counter, ignoreEnable);
     }
@@ -337,14 +344,8 @@ SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, b
 
     const auto& use = *usePointer;
     SoundingNotesOutcome outcome;
-    bool expressionUnreadable = false;
-    outcome.notes.reserve (flat.size());
-
-    for (auto& note : flat)
-    {
-        expressionUnreadable = expressionUnreadable || note.expressionUnreadable;
-        outcome.notes.push_back (std::move (static_cast<SoundingNote&> (note)));
-    }
+    const bool expressionUnreadable = ! flat.unreadable.empty();
+    outcome.notes = std::move (flat.notes);
 
     outcome.curves = clipCurvesOutcome (*use.clip, use.timeUnit, ignoreEnable);
     addTrackCurves (outcome, root, ref, use, ignoreEnable, uses);
@@ -402,19 +403,22 @@ ClipUse findClipUse (const DawNode& root, const ClipLocator& ref)
 void checkUsePath (const LanePath& path)
 {
     for (const auto* node : path)
+        checkUseElement (*node);
+}
+
+void checkUseElement (const DawNode& node)
+{
+    stopOnLeftOut (node, node.name);
+
+    for (const auto& child : node.children)
     {
-        stopOnLeftOut (*node, node->name);
+        if (child.name != "Points")
+            continue;
 
-        for (const auto& child : node->children)
-        {
-            if (child.name != "Points")
-                continue;
+        const auto* expression = laneExpression (child);
 
-            const auto* expression = laneExpression (child);
-
-            if (expression == nullptr || ! isChannelExpression (*expression))
-                throw Stop ("nicht_unterstuetzt: Transponierung in <" + node->name + "> ausserhalb des Clips");
-        }
+        if (expression == nullptr || ! isChannelExpression (*expression))
+            throw Stop ("nicht_unterstuetzt: Transponierung in <" + node.name + "> ausserhalb des Clips");
     }
 }
 
@@ -542,7 +546,7 @@ std::vector<PlayWindow> playWindows (const DawNode& clip, const PlayRange& range
     return windows;
 }
 
-std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, PlacementCount& counter, bool ignoreEnable)
+FlatNotes clipNotes (const DawNode& clip, std::string_view unit, PlacementCount& counter, bool ignoreEnable)
 {
     const auto range = readPlayRange (clip, unit);
     const std::string contentUnit (contentTimeUnitOf (clip, unit));
@@ -550,10 +554,12 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
     if (! ignoreEnable && isDisabledClip (clip))
         return {};
 
-    std::vector<FlatNote> notes;
+    FlatNotes flat;
 
     if (const auto* content = firstContent (clip))
-        notes = contentNotes (*content, contentUnit, counter);
+        flat = contentNotes (*content, contentUnit, counter);
+
+    auto& notes = flat.notes;
 
     const auto windows = playWindowsOf (clip, range);
 
@@ -569,7 +575,7 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
                 throw Stop ("fehler: mehr als " + std::to_string (maxPlacedNotes) + " Noten");
         }
 
-        return notes;
+        return flat;
     }
 
     // The notes by start time, so that each of up to 100000 windows finds its notes
@@ -580,8 +586,10 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
                       [&notes] (size_t a, size_t b) { return notes[a].time < notes[b].time; });
 
     const auto startsBefore = [&notes] (size_t index, std::int64_t time) { return notes[index].time < time; };
-    std::vector<FlatNote> placed;
-    placed.reserve (windows.count == 1 ? notes.size() : 0);
+    FlatNotes placed;
+    placed.notes.reserve (windows.count == 1 ? notes.size() : 0);
+    const auto isUnreadable = [&flat] (std::size_t index)
+    { return ! flat.unreadable.empty() && std::binary_search (flat.unreadable.begin(), flat.unreadable.end(), index); };
     std::vector<size_t> inWindow;
 
     for (const auto& window : windows)
@@ -592,11 +600,14 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
 
         for (const auto index : inWindow)
         {
+            if (isUnreadable (index))
+                placed.unreadable.push_back (placed.notes.size());
+
             // One window places every note at most once, so its fields can be moved.
             if (windows.count == 1)
-                placed.push_back (placedNote<true> (notes[index], window, counter));
+                placed.notes.push_back (placedNote<true> (notes[index], window, counter));
             else
-                placed.push_back (placedNote<false> (std::as_const (notes[index]), window, counter));
+                placed.notes.push_back (placedNote<false> (std::as_const (notes[index]), window, counter));
 
             if (++counter.notes > maxPlacedNotes)
                 throw Stop ("fehler: mehr als " + std::to_string (maxPlacedNotes) + " Noten");
@@ -606,13 +617,14 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
     return placed;
 }
 
-std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view unit, PlacementCount& counter)
+FlatNotes contentNotes (const DawNode& element, std::string_view unit, PlacementCount& counter)
 {
     stopOnLeftOut (element, element.name);
 
     const std::string ownUnit (unitOf (element, unit));
     const auto& name = element.name;
-    std::vector<FlatNote> notes;
+    FlatNotes flat;
+    auto& notes = flat.notes;
 
     if (name == "Notes")
     {
@@ -621,8 +633,15 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
 
         notes.reserve (element.children.size());
         for (const auto& child : element.children)
-            if (isText (child.name, "Note"))
-                notes.push_back (readNote (child));
+        {
+            if (! isText (child.name, "Note"))
+                continue;
+
+            bool unreadable = false;
+            notes.push_back (readNote (child, unreadable));
+            if (unreadable)
+                flat.unreadable.push_back (notes.size() - 1);
+        }
     }
     else if (name == "Lanes")
     {
@@ -635,7 +654,7 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
 
             auto childNotes = contentNotes (child, ownUnit, counter);
 
-            for (auto& note : childNotes)
+            for (auto& note : childNotes.notes)
             {
                 const auto key = (std::int64_t) note.key + transposition;
 
@@ -646,7 +665,7 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
                 note.key = (std::int32_t) key;
             }
 
-            appendNotes (notes, childNotes);
+            appendNotes (flat, childNotes);
         }
     }
     else if (name == "Clips")
@@ -660,10 +679,10 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
 
             auto childNotes = clipNotes (child, ownUnit, counter, false);
 
-            for (auto& note : childNotes)
+            for (auto& note : childNotes.notes)
                 note.time += offset;
 
-            appendNotes (notes, childNotes);
+            appendNotes (flat, childNotes);
         }
     }
     else if (name == "Warps")
@@ -676,15 +695,15 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
         throw Stop ("nicht_unterstuetzt: <" + name + "> als Inhalt");
     }
 
-    return notes;
+    return flat;
 }
 
-FlatNote readNote (const DawNode& note)
+SoundingNote readNote (const DawNode& note, bool& expressionUnreadable)
 {
     stopOnLeftOut (note, "Note");
 
     const auto attributes = noteAttributes (note);
-    FlatNote result;
+    SoundingNote result;
     result.key = readBoundedInteger (attributes.key, "key", 0, 127);
 
     if (attributes.channel != nullptr)
@@ -700,18 +719,18 @@ FlatNote readNote (const DawNode& note)
     result.rel = optionalText (attributes.rel);
 
     if (! note.children.empty())
-        readNoteExpressions (note, result);
+        readNoteExpressions (note, result, expressionUnreadable);
 
     return result;
 }
 
-void readNoteExpressions (const DawNode& node, FlatNote& note)
+void readNoteExpressions (const DawNode& node, SoundingNote& note, bool& unreadable)
 {
     for (const auto& child : node.children)
     {
         if (child.name != "Points")
         {
-            readNoteExpressions (child, note);
+            readNoteExpressions (child, note, unreadable);
             continue;
         }
 
@@ -757,7 +776,7 @@ void readNoteExpressions (const DawNode& node, FlatNote& note)
         if (readable)
             note.expressions.push_back (std::move (expression));
         else
-            note.expressionUnreadable = true;
+            unreadable = true;
     }
 }
 

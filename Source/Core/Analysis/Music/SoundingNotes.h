@@ -17,6 +17,7 @@
 #include "Core/Document/ClipLanes.h"
 #include "Core/Document/DawNode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -52,6 +53,11 @@ struct ClipUse
     std::string timeUnit;
     /** From the Arrangement (or the scene) down to the Clips (or ClipSlot) element holding the clip. */
     LanePath path;
+    /** Set where the path was checked ahead (the index checks each element once for every
+        clip below it): then pathRefusal is what checkUsePath refuses the path with, empty
+        when the path passes. */
+    bool pathChecked = false;
+    std::string pathRefusal;
 };
 
 struct PlayRange
@@ -73,11 +79,14 @@ struct PlayWindow
     bool operator== (const PlayWindow&) const = default;
 };
 
-/** A note while it is being flattened: the sounding fields and whether one of
-    its expressions could not be read (that expression is left out). */
-struct FlatNote : SoundingNote
+/** Notes while they are being flattened, and which of them had an expression that
+    could not be read (that expression is left out). The marks are kept apart from
+    the notes, so that the list becomes the outcome's without a copy. */
+struct FlatNotes
 {
-    bool expressionUnreadable = false;
+    std::vector<SoundingNote> notes;
+    /** Indices into notes, ascending. */
+    std::vector<std::size_t> unreadable;
 };
 
 /** What one call has placed so far, shared by the clip and every clip nested in it. */
@@ -126,22 +135,25 @@ ClipUse findClipUse (const DawNode& root, const ClipLocator& ref);
     the notes from outside the clip). */
 void checkUsePath (const LanePath& path);
 
+/** checkUsePath for one element of a path. */
+void checkUseElement (const DawNode& node);
+
 PlayRange readPlayRange (const DawNode& clip, std::string_view unit);
 
 std::vector<PlayWindow> playWindows (const DawNode& clip, const PlayRange& range);
 
 /** The clip's notes in clip ticks; `counter` counts what the whole call has placed. */
-std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, PlacementCount& counter,
-                                 bool ignoreEnable);
+FlatNotes clipNotes (const DawNode& clip, std::string_view unit, PlacementCount& counter, bool ignoreEnable);
 
 /** The notes of a content element in content ticks. */
-std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view unit, PlacementCount& counter);
+FlatNotes contentNotes (const DawNode& element, std::string_view unit, PlacementCount& counter);
 
-FlatNote readNote (const DawNode& note);
+/** Sets `expressionUnreadable` when one of the note's expressions was left out. */
+SoundingNote readNote (const DawNode& note, bool& expressionUnreadable);
 
 /** Appends the note's readable expressions from the "Points" lanes below the
-    node; an unreadable one is left out and marks the note. */
-void readNoteExpressions (const DawNode& node, FlatNote& note);
+    node; an unreadable one is left out and sets `unreadable`. */
+void readNoteExpressions (const DawNode& node, SoundingNote& note, bool& unreadable);
 
 /** A beats text as ticks; `text` is null when the attribute is absent. */
 std::int64_t readTicks (const std::string* text, std::string_view name);

@@ -38,6 +38,17 @@ template <typename Find> std::string useText (Find&& find)
         return "refused: " + stop.verdict;
     }
 }
+
+/** The whole flattening gives the same with the index as without. */
+void expectSameFlattening (const DawNode& tree, const ClipLocator& ref, const ClipUseIndex& index)
+{
+    const auto plain = clipSoundingNotes (tree, ref);
+    const auto indexed = clipSoundingNotes (tree, ref, index);
+    EXPECT_EQ (indexed.ok, plain.ok);
+    EXPECT_EQ (indexed.verdict, plain.verdict);
+    EXPECT_EQ (indexed.notes.size(), plain.notes.size());
+    EXPECT_EQ (disabledClipSoundingNotes (tree, ref, index).verdict, disabledClipSoundingNotes (tree, ref).verdict);
+}
 } // namespace
 
 TEST (ClipUseIndex, findsWhatTheWalkPerClipFinds)
@@ -104,13 +115,7 @@ TEST (ClipUseIndex, findsWhatTheWalkPerClipFinds)
             EXPECT_EQ (index.find (ref).clip, findClipUse (tree, ref).clip);
         }
 
-        // The whole flattening gives the same with the index as without.
-        const auto plain = clipSoundingNotes (tree, ref);
-        const auto indexed = clipSoundingNotes (tree, ref, index);
-        EXPECT_EQ (indexed.ok, plain.ok);
-        EXPECT_EQ (indexed.verdict, plain.verdict);
-        EXPECT_EQ (indexed.notes.size(), plain.notes.size());
-        EXPECT_EQ (disabledClipSoundingNotes (tree, ref, index).verdict, disabledClipSoundingNotes (tree, ref).verdict);
+        expectSameFlattening (tree, ref, index);
     }
 
     // Without an arrangement every arrangement locator is refused as before; slots still resolve.
@@ -182,4 +187,54 @@ TEST (ClipUseIndex, keepsTheTrackCurveLanesOfTheWalkPerTrack)
 
     // Without an arrangement there are no lanes.
     EXPECT_TRUE (ClipUseIndex (rawTree ("<Project/>")).trackCurveLanes ("").empty());
+}
+
+TEST (ClipUseIndex, refusesTheClipsBelowARefusedElementAsTheWalkPerClipDoes)
+{
+    // Elements above clips: a lane of the whole arrangement that passes, a track's
+    // lanes with a volume lane (refused for both of its clips), a Clips element with
+    // parts left out beside one without, and a slot id met twice whose first path is
+    // refused and whose last, which wins, passes (and the other way round).
+    auto tree =
+        rawTree ("<Project><Arrangement><Lanes><Points><Target expression=\"pitchBend\"/></Points>"
+                 "<Lanes track=\"t1\"><Points><Target parameter=\"vol\"/></Points><Clips>" +
+                 clip ("60") + clip ("61") +
+                 "</Clips></Lanes>"
+                 "<Lanes track=\"t2\"><Clips>" +
+                 clip ("70") + "</Clips><Clips>" + clip ("71") +
+                 "</Clips></Lanes>"
+                 "<Lanes track=\"t3\"><Clips>" +
+                 clip ("80") +
+                 "</Clips></Lanes></Lanes></Arrangement>"
+                 "<Scenes><Scene><Lanes><Points/><ClipSlot id=\"s1\">" +
+                 clip ("90") + "</ClipSlot></Lanes><ClipSlot id=\"s2\">" + clip ("92") +
+                 "</ClipSlot></Scene>"
+                 "<Scene><ClipSlot id=\"s1\">" +
+                 clip ("91") + "</ClipSlot><Lanes><Points/><ClipSlot id=\"s2\">" + clip ("93") +
+                 "</ClipSlot></Lanes></Scene></Scenes></Project>");
+
+    auto& trackTwo = tree.children.at (0).children.at (0).children.at (2);
+    ASSERT_EQ (*findAttribute (trackTwo, "track"), "t2");
+    trackTwo.children.at (1).leftOut.push_back ("Inhalt <Video>");
+
+    const std::string outside = "nicht_unterstuetzt: Transponierung in <Lanes> ausserhalb des Clips";
+    const std::pair<ClipLocator, std::string> cases[] = {
+        {{ClipLocator::arrangementKind, "t1", 0, {}}, outside},
+        {{ClipLocator::arrangementKind, "t1", 1, {}}, outside},
+        {{ClipLocator::arrangementKind, "t2", 0, {}}, ""},
+        {{ClipLocator::arrangementKind, "t2", 1, {}}, "nicht_unterstuetzt: Clips: Inhalt <Video>"},
+        {{ClipLocator::arrangementKind, "t3", 0, {}}, ""},
+        {{ClipLocator::slotKind, {}, 0, "s1"}, ""},
+        {{ClipLocator::slotKind, {}, 0, "s2"}, outside},
+    };
+
+    const ClipUseIndex index (tree);
+    for (const auto& [ref, verdict] : cases)
+    {
+        SCOPED_TRACE (ref.track + "/" + std::to_string (ref.index) + " " + ref.slot);
+        const auto plain = clipSoundingNotes (tree, ref);
+        EXPECT_EQ (plain.verdict, verdict);
+        EXPECT_EQ (plain.ok, verdict.empty());
+        expectSameFlattening (tree, ref, index);
+    }
 }

@@ -330,3 +330,36 @@ TEST (ImportAnalysisSpread, clipsBeyondTheLocatorsStayNotComputedEitherWay)
             ASSERT_EQ (recordText (project.clipAnalyses[i]), recordText (read.clipAnalyses[i])) << "clip " << i;
     }
 }
+
+TEST (ImportAnalysisSpread, samplesAlreadyListedStayAheadAndAreNotListedAgain)
+{
+    const auto many = manyClipsProject();
+    const auto read = readProjectText (many.text);
+    const auto tree = checkedTree (many.text);
+    ASSERT_GT (read.sampleAnalyses.size(), 2u);
+
+    // One known path that the clips also play, marked so that a second analysis of it shows.
+    SampleAnalysis played;
+    played.path = read.sampleAnalyses[1].path;
+    played.nameTempo = KnownNumber::unknown ("schon bekannt");
+    SampleAnalysis other;
+    other.path = "elsewhere/other.wav";
+
+    Project expected;
+    expected.sampleAnalyses = {played, other};
+    for (std::size_t i = 0; i < read.sampleAnalyses.size(); ++i)
+        if (i != 1)
+            expected.sampleAnalyses.push_back (read.sampleAnalyses[i]);
+
+    for (const auto spread : {ClipSpread::sequential, ClipSpread::parallel})
+    {
+        auto project = withoutAnalysis (read);
+        project.sampleAnalyses = {played, other};
+        std::string findings = "[";
+        bool first = true;
+        analyseImportedProject (project, tree, many.locators, findings, first, spread);
+
+        EXPECT_EQ (samplesText (project), samplesText (expected))
+            << (spread == ClipSpread::parallel ? "parallel" : "sequential");
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -382,7 +384,7 @@ TEST (SoundingNotes, placedNotesAreCountedAtEveryLevel)
 
     PlacementCount counter;
     counter.notes = maxPlacedNotes - 1;
-    EXPECT_EQ (clipNotes (one, "beats", counter, false).size(), 1u);
+    EXPECT_EQ (clipNotes (one, "beats", counter, false).notes.size(), 1u);
     EXPECT_EQ (counter.notes, maxPlacedNotes);
 
     counter.notes = maxPlacedNotes - 1;
@@ -422,7 +424,7 @@ TEST (SoundingNotes, expressionPointsBeyondTheLimitAreDroppedNotTheNotes)
 
     PlacementCount counter;
     counter.expressionPoints = maxPlacedExpressionPoints - 2;
-    const auto notes = clipNotes (clip, "beats", counter, false);
+    const auto notes = clipNotes (clip, "beats", counter, false).notes;
 
     ASSERT_EQ (notes.size(), 3u);
     EXPECT_EQ (notes[0].expressions.size(), 1u); // exactly at the limit
@@ -432,7 +434,7 @@ TEST (SoundingNotes, expressionPointsBeyondTheLimitAreDroppedNotTheNotes)
     EXPECT_EQ (counter.notes, 3);
 
     counter = {};
-    EXPECT_EQ (clipNotes (clip, "beats", counter, false)[2].expressions.size(), 1u);
+    EXPECT_EQ (clipNotes (clip, "beats", counter, false).notes[2].expressions.size(), 1u);
     EXPECT_EQ (counter.expressionPoints, 6);
     EXPECT_FALSE (counter.expressionsDropped);
 }
@@ -614,6 +616,54 @@ TEST (SoundingNotes, noteExpressions)
                "fehler: Notenausdruck-Wert fehlt");
 }
 
+TEST (SoundingNotes, anUnreadableExpressionFailsTheCurvesOnlyWhereItsNoteIsHeard)
+{
+    // The note at beat 2 has an expression that cannot be read; it goes through lanes,
+    // inner clips and passes beside readable notes, and counts only where it is placed.
+    const std::string bad = "<Note time=\"2\" duration=\"1\" key=\"62\"><Points><Target expression=\"timbre\"/>"
+                            "<RealPoint time=\"0\" value=\"abc\"/></Points></Note>";
+    const std::string good = note ("0", "1", "60") + note ("1", "1", "61");
+
+    struct Case
+    {
+        std::string clip;
+        std::size_t notes;
+        bool curvesOk;
+    };
+    const Case cases[] = {
+        {"<Clip time=\"0\" duration=\"4\">" + notesXml (good + bad) + "</Clip>", 3, false},
+        {"<Clip time=\"0\" duration=\"4\">" + notesXml (good) + "</Clip>", 2, true},
+        // Behind the notes of an earlier lane, and alone in a lane of its own.
+        {"<Clip time=\"0\" duration=\"4\"><Lanes>" + notesXml (good) + notesXml (bad) + "</Lanes></Clip>", 3, false},
+        {"<Clip time=\"0\" duration=\"4\"><Lanes>" + notesXml (bad) + notesXml (good) + "</Lanes></Clip>", 3, false},
+        // Cut off by the play range, on the way that sorts the notes by start.
+        {"<Clip time=\"0\" duration=\"2\">" + notesXml (good + bad) + "</Clip>", 2, true},
+        {"<Clip time=\"0\" duration=\"4\" playStart=\"1.5\">" + notesXml (good + bad) + "</Clip>", 1, false},
+        // Passes of a loop place it again, or never.
+        {"<Clip time=\"0\" duration=\"8\" loopStart=\"0\" loopEnd=\"4\">" + notesXml (good + bad) + "</Clip>", 6,
+         false},
+        {"<Clip time=\"0\" duration=\"8\" loopStart=\"0\" loopEnd=\"2\">" + notesXml (bad + good) + "</Clip>", 8,
+         true},
+        // In an inner clip, after another inner clip's notes, and in one cut off by the outer range.
+        {"<Clip time=\"0\" duration=\"8\"><Clips><Clip time=\"0\" duration=\"4\">" + notesXml (good) +
+             "</Clip><Clip time=\"4\" duration=\"4\">" + notesXml (good + bad) + "</Clip></Clips></Clip>",
+         5, false},
+        {"<Clip time=\"0\" duration=\"5\"><Clips><Clip time=\"0\" duration=\"4\">" + notesXml (good) +
+             "</Clip><Clip time=\"4\" duration=\"4\">" + notesXml (good + bad) + "</Clip></Clips></Clip>",
+         3, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = flatten (c.clip);
+        ASSERT_TRUE (outcome.ok) << outcome.verdict << " " << c.clip;
+        EXPECT_EQ (outcome.notes.size(), c.notes) << c.clip;
+        EXPECT_EQ (outcome.curves.ok, c.curvesOk) << c.clip;
+        if (! c.curvesOk)
+            EXPECT_EQ (outcome.curves.reason, "Notenausdruck nicht lesbar") << c.clip;
+    }
+}
+
 TEST (SoundingNotes, outcomeShapes)
 {
     const auto ok = flatten ("<Clip time=\"0\" duration=\"2\">" + notesXml (note ("0", "1", "60")) + "</Clip>");
@@ -718,14 +768,16 @@ TEST (SoundingNotes, aPassHoldingEveryNotePlacesThemAsAPassThatDropsSome)
         {"duration=\"4\"", "4", maxPlacedExpressionPoints + 1},
     };
 
-    const auto placedText = [] (const std::vector<FlatNote>& notes)
+    const auto placedText = [] (const FlatNotes& flat)
     {
         std::string text;
-        for (const auto& n : notes)
+        for (std::size_t i = 0; i < flat.notes.size(); ++i)
         {
+            const auto& n = flat.notes[i];
+            const bool unreadable = std::find (flat.unreadable.begin(), flat.unreadable.end(), i) != flat.unreadable.end();
             text += std::to_string (n.time) + ":" + std::to_string (n.key) + ":" + std::to_string (n.duration) + ":" +
                     (n.channel ? std::to_string (*n.channel) : "-") + ":" + n.vel.value_or ("-") + ":" +
-                    n.rel.value_or ("-") + ":" + (n.expressionUnreadable ? "u" : "r");
+                    n.rel.value_or ("-") + ":" + (unreadable ? "u" : "r");
             for (const auto& e : n.expressions)
             {
                 text += "[" + e.expression + "/" + e.unit.value_or ("-");
@@ -758,7 +810,8 @@ TEST (SoundingNotes, aPassHoldingEveryNotePlacesThemAsAPassThatDropsSome)
     // The cut at the pass end and the points beyond it, on the in-place way.
     PlacementCount counter;
     const auto placed = clipNotes (rawTree ("<Clip duration=\"4\">" + notesXml (shared) + "</Clip>"), "beats",
-                                   counter, false);
+                                   counter, false)
+                            .notes;
     ASSERT_EQ (placed.size(), 5u);
     EXPECT_EQ (placed[2].time, 3360);
     EXPECT_EQ (placed[2].duration, 480);
