@@ -20,7 +20,9 @@
 //
 // Each read is a real library update into a fresh library, timed from its start
 // until its last job has been stored, with the peak memory of the process while
-// it ran. Then the same update again, nothing changed, timed until it ends.
+// it ran, and the CPU that the scan thread and the writer, which every project
+// passes one at a time, spent on it: on a busy machine the update's rate says
+// little, each of these what that thread alone allows. Then the same update again, nothing changed, timed until it ends.
 //
 // Beside each, in the same run, the floors: for the first read the same
 // project files read whole, inflated where they are packed and parsed bare
@@ -44,6 +46,7 @@
 #include <juce_core/juce_core.h>
 #include <pugixml.hpp>
 #include <sys/stat.h>
+#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -361,12 +364,25 @@ double peakMegabytesSinceLast()
     return kilobytes / 1024.0;
 }
 
+/** The CPU time the calling thread has used, in milliseconds. */
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
 struct UpdateFigures
 {
     double ms = 0.0;
     int stored = 0;
     int unchanged = 0;
     int failed = 0;
+    /** CPU of the two threads every project passes one at a time: the scan thread,
+        until its last hand-over, and the writer. Each alone allows 1,000 / (ms per
+        project) projects a second, however many cores the reads have. */
+    double scanCpuMs = 0.0;
+    double writerCpuMs = 0.0;
 };
 
 /** One library update of the folder into the library, until its last job is stored. */
@@ -376,6 +392,14 @@ UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLib
     UpdateFigures figures;
     std::unique_ptr<sarnik::FolderScan> scan;
     std::shared_ptr<sarnik::FolderScan::Tally> tally;
+    double writerCpuBefore = 0.0;
+    library.runJob (completions,
+                    [&writerCpuBefore] (sarnik::SarnikDatabase&)
+                    {
+                        writerCpuBefore = threadCpuMs();
+                        return juce::String();
+                    });
+    std::atomic<double> scanCpu { 0.0 };
     figures.ms = millisecondsOf (
         [&]
         {
@@ -383,11 +407,21 @@ UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLib
                                                          false, juce::StringArray(), juce::StringArray(),
                                                          std::vector<sarnik::SampleChoice>());
             tally = scan->sharedTally();
+            scan->setHandOverHook ([&scanCpu] { scanCpu = threadCpuMs(); });
             if (! scan->start())
                 sarnik::bench::fail ("the read did not start");
             completions.runUntil ([&] { return ! tally->running && tally->pendingStores.load() == 0; });
         });
     scan.reset();
+    double writerCpuAfter = 0.0;
+    library.runJob (completions,
+                    [&writerCpuAfter] (sarnik::SarnikDatabase&)
+                    {
+                        writerCpuAfter = threadCpuMs();
+                        return juce::String();
+                    });
+    figures.scanCpuMs = scanCpu.load();
+    figures.writerCpuMs = writerCpuAfter - writerCpuBefore;
     figures.stored = tally->read.load();
     figures.unchanged = tally->unchanged.load();
     figures.failed = tally->failed.load();
@@ -504,6 +538,10 @@ int main (int argc, char* argv[])
         std::printf ("  %-8d %-15s %10.0f %10.0f %9.0f %9.0f %7.2f %8.0f | %9.0f %9.0f %7.1f\n", size, layoutOf (c.kind),
                      floorMs, update.ms, 1000.0 * size / floorMs, 1000.0 * size / update.ms, update.ms / floorMs, peak,
                      walkMs, again.ms, again.ms / walkMs);
+        std::printf ("  %-8s first read's CPU per project: scan thread %.3f ms (alone %.0f /s), writer %.3f ms "
+                     "(alone %.0f /s)\n",
+                     "", update.scanCpuMs / size, 1000.0 * size / update.scanCpuMs, update.writerCpuMs / size,
+                     1000.0 * size / update.writerCpuMs);
         const double perProject = update.ms / size;
         if (c.kind == Kind::reaper || c.kind == Kind::reaperInOne)
         {
