@@ -18,6 +18,9 @@
 // the same sets beside nine times as many one-byte files; the read beside the
 // files takes at most 1.3 times the read alone.
 //
+// For the mix, the same read once more with no writer queue, every store refused
+// at once: what the reads and the scan thread's hand-over allow on their own.
+//
 // Each read is a real library update into a fresh library, timed from its start
 // until its last job has been stored, with the peak memory of the process while
 // it ran, and the CPU that the scan thread and the writer, which every project
@@ -45,6 +48,7 @@
 
 #include <juce_core/juce_core.h>
 #include <pugixml.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <zlib.h>
@@ -372,6 +376,14 @@ double threadCpuMs()
     return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
 }
 
+/** The CPU time the whole process has used, in milliseconds. */
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
 struct UpdateFigures
 {
     double ms = 0.0;
@@ -383,11 +395,13 @@ struct UpdateFigures
         project) projects a second, however many cores the reads have. */
     double scanCpuMs = 0.0;
     double writerCpuMs = 0.0;
+    /** Of every thread of the process while the update ran. */
+    double processCpuMs = 0.0;
 };
 
 /** One library update of the folder into the library, until its last job is stored. */
 UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLibrary& library,
-                               sarnik::bench::WakingDispatcher& completions)
+                               sarnik::bench::WakingDispatcher& completions, bool withWriter = true)
 {
     UpdateFigures figures;
     std::unique_ptr<sarnik::FolderScan> scan;
@@ -400,10 +414,12 @@ UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLib
                         return juce::String();
                     });
     std::atomic<double> scanCpu { 0.0 };
+    const auto processBefore = processCpuMs();
     figures.ms = millisecondsOf (
         [&]
         {
-            scan = std::make_unique<sarnik::FolderScan> (folder, library.databaseFile(), library.writeQueue(), false,
+            scan = std::make_unique<sarnik::FolderScan> (folder, library.databaseFile(),
+                                                         withWriter ? library.writeQueue() : nullptr, false,
                                                          false, juce::StringArray(), juce::StringArray(),
                                                          std::vector<sarnik::SampleChoice>());
             tally = scan->sharedTally();
@@ -412,6 +428,7 @@ UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLib
                 sarnik::bench::fail ("the read did not start");
             completions.runUntil ([&] { return ! tally->running && tally->pendingStores.load() == 0; });
         });
+    figures.processCpuMs = processCpuMs() - processBefore;
     scan.reset();
     double writerCpuAfter = 0.0;
     library.runJob (completions,
@@ -542,6 +559,25 @@ int main (int argc, char* argv[])
                      "(alone %.0f /s)\n",
                      "", update.scanCpuMs / size, 1000.0 * size / update.scanCpuMs, update.writerCpuMs / size,
                      1000.0 * size / update.writerCpuMs);
+        if (c.kind == Kind::mix)
+        {
+            // The reads and the scan thread's hand-over without the writer's limit: with no
+            // queue every store is refused at once and nothing is written.
+            const auto bareData = scratch.folder.getChildFile ("data-bare-" + juce::String (size));
+            bareData.createDirectory();
+            UpdateFigures bare;
+            {
+                sarnik::bench::BenchLibrary library (bareData);
+                bare = readIntoLibrary (music, library, *completions.dispatcher, false);
+            }
+            std::printf ("  %-8s without the writer (each store refused): %.0f ms, %.0f /s, %.2f times the floor; "
+                         "CPU per project: scan thread %.3f ms, all threads %.3f ms (%.1f cores busy)\n",
+                         "", bare.ms, 1000.0 * size / bare.ms, bare.ms / floorMs, bare.scanCpuMs / size,
+                         bare.processCpuMs / size, bare.processCpuMs / bare.ms);
+            if (bare.failed != size)
+                allStored = false;
+            bareData.deleteRecursively();
+        }
         const double perProject = update.ms / size;
         if (c.kind == Kind::reaper || c.kind == Kind::reaperInOne)
         {
