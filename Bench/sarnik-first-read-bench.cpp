@@ -48,9 +48,7 @@
 
 #include <juce_core/juce_core.h>
 #include <pugixml.hpp>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -368,22 +366,6 @@ double peakMegabytesSinceLast()
     return kilobytes / 1024.0;
 }
 
-/** The CPU time the calling thread has used, in milliseconds. */
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
-
-/** The CPU time the whole process has used, in milliseconds. */
-double processCpuMs()
-{
-    timespec now {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
-
 struct UpdateFigures
 {
     double ms = 0.0;
@@ -410,11 +392,11 @@ UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLib
     library.runJob (completions,
                     [&writerCpuBefore] (sarnik::SarnikDatabase&)
                     {
-                        writerCpuBefore = threadCpuMs();
+                        writerCpuBefore = sarnik::bench::threadCpuMilliseconds();
                         return juce::String();
                     });
     std::atomic<double> scanCpu { 0.0 };
-    const auto processBefore = processCpuMs();
+    const auto processBefore = sarnik::bench::processCpuMilliseconds();
     figures.ms = millisecondsOf (
         [&]
         {
@@ -423,18 +405,18 @@ UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLib
                                                          false, juce::StringArray(), juce::StringArray(),
                                                          std::vector<sarnik::SampleChoice>());
             tally = scan->sharedTally();
-            scan->setHandOverHook ([&scanCpu] { scanCpu = threadCpuMs(); });
+            scan->setHandOverHook ([&scanCpu] { scanCpu = sarnik::bench::threadCpuMilliseconds(); });
             if (! scan->start())
                 sarnik::bench::fail ("the read did not start");
             completions.runUntil ([&] { return ! tally->running && tally->pendingStores.load() == 0; });
         });
-    figures.processCpuMs = processCpuMs() - processBefore;
+    figures.processCpuMs = sarnik::bench::processCpuMilliseconds() - processBefore;
     scan.reset();
     double writerCpuAfter = 0.0;
     library.runJob (completions,
                     [&writerCpuAfter] (sarnik::SarnikDatabase&)
                     {
-                        writerCpuAfter = threadCpuMs();
+                        writerCpuAfter = sarnik::bench::threadCpuMilliseconds();
                         return juce::String();
                     });
     figures.scanCpuMs = scanCpu.load();
