@@ -366,6 +366,13 @@ double peakMegabytesSinceLast()
     return kilobytes / 1024.0;
 }
 
+/** Drops every line: the read without a writer logs each refused store, and a log
+    line opens and closes the log file, which a busy disk holds up. */
+class SilentLog : public juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
 struct UpdateFigures
 {
     double ms = 0.0;
@@ -550,7 +557,10 @@ int main (int argc, char* argv[])
             UpdateFigures bare;
             {
                 sarnik::bench::BenchLibrary library (bareData);
+                SilentLog silent;
+                juce::Logger::setCurrentLogger (&silent);
                 bare = readIntoLibrary (music, library, *completions.dispatcher, false);
+                juce::Logger::setCurrentLogger (&log);
             }
             std::printf ("  %-8s without the writer (each store refused): %.0f ms, %.0f /s, %.2f times the floor; "
                          "CPU per project: scan thread %.3f ms, all threads %.3f ms (%.1f cores busy)\n",
