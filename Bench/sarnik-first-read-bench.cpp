@@ -16,7 +16,8 @@
 //
 // Live sets among many files ("live:N"): N Live sets in one folder alone, then
 // the same sets beside nine times as many one-byte files; the read beside the
-// files takes at most 1.3 times the read alone.
+// files takes at most 1.3 times the read alone. The same for Sidplayer songs
+// ("sid:N"), every other one with its .str file, beside files in their folder.
 //
 // For the mix, the same read once more with no writer queue, every store refused
 // at once: what the reads and the scan thread's hand-over allow on their own.
@@ -253,6 +254,33 @@ void writeLiveSets (const juce::File& folder, int count, int others)
         writeBytes (folder.getChildFile ("Samples/Imported/Take " + juce::String (i) + ".wav"), "x");
 }
 
+/** A Sidplayer song (or its .str file) of three voices, each a quarter note or a rest before the halt. */
+std::string sidplayerSong (bool voiceOnePlays)
+{
+    const std::string note { '\x10', '\x19' }, rest { '\x10', '\x00' }, halt { '\x01', '\x4F' };
+    std::string bytes { '\0', '\0' };
+    for (int voice = 0; voice < 3; ++voice)
+        bytes += std::string { '\x04', '\0' };
+    for (int voice = 0; voice < 3; ++voice)
+        bytes += ((voice == 0) == voiceOnePlays ? note : rest) + halt;
+    return bytes;
+}
+
+/** The Sidplayer songs of a case in one folder, every other one with its .str
+    file, and `others` one-byte files in the same folder. */
+void writeSidplayerSongs (const juce::File& folder, int count, int others)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = "Song " + juce::String (i);
+        writeBytes (folder.getChildFile (name + ".mus"), sidplayerSong (true));
+        if (i % 2 == 0)
+            writeBytes (folder.getChildFile (name + ".str"), sidplayerSong (false));
+    }
+    for (int i = 0; i < others; ++i)
+        writeBytes (folder.getChildFile ("Take " + juce::String (i) + ".wav"), "x");
+}
+
 juce::MemoryBlock readWhole (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -268,10 +296,16 @@ bool bareXmlParse (const void* text, std::size_t size)
 }
 
 /** The bare work of one project file: read whole; a Live set inflated and parsed, a
-    DAWproject file's two documents inflated and parsed, a REAPER project cut into lines. */
+    DAWproject file's two documents inflated and parsed, a Sidplayer song with the .str
+    file of its exact name, a REAPER project cut into lines. */
 bool readBare (const juce::File& file)
 {
     const auto bytes = readWhole (file);
+    if (file.hasFileExtension ("mus"))
+    {
+        const auto sidecar = file.withFileExtension ("str");
+        return bytes.getSize() > 8 && (! sidecar.existsAsFile() || readWhole (sidecar).getSize() > 8);
+    }
     if (file.hasFileExtension ("als"))
     {
         z_stream stream {};
@@ -326,7 +360,7 @@ bool readBare (const juce::File& file)
 /** The first read's floor: every project file of the folder read bare on the pool's threads. */
 int readAlone (const juce::File& folder)
 {
-    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp;*.als;*.dawproject");
+    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp;*.als;*.dawproject;*.mus");
     std::atomic<int> read { 0 };
     sarnik::WorkerPool::parallelFor ((std::size_t) files.size(),
                                      [&] (std::size_t i)
@@ -440,7 +474,9 @@ enum class Kind
     reaperInOne,
     mix,
     liveAlone,
-    liveAmongFiles
+    liveAmongFiles,
+    sidAlone,
+    sidAmongFiles
 };
 
 struct Case
@@ -458,6 +494,8 @@ const char* layoutOf (Kind kind)
         case Kind::mix: return "mix, of 40";
         case Kind::liveAlone: return "Live alone";
         case Kind::liveAmongFiles: return "Live, 9x files";
+        case Kind::sidAlone: return "Sidplayer alone";
+        case Kind::sidAmongFiles: return "Sid, 9x files";
     }
     return "";
 }
@@ -471,7 +509,12 @@ void writeCase (const juce::File& folder, const Case& c)
         case Kind::mix: writeMix (folder, c.size); break;
         case Kind::liveAlone: writeLiveSets (folder, c.size, 0); break;
         case Kind::liveAmongFiles: writeLiveSets (folder, c.size, 9 * c.size); break;
+        case Kind::sidAlone: writeSidplayerSongs (folder, c.size, 0); break;
+        case Kind::sidAmongFiles: writeSidplayerSongs (folder, c.size, 9 * c.size); break;
     }
+    // Saved before the read, as the folder's files are.
+    if (! folder.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)))
+        sarnik::bench::fail ("cannot date " + folder.getFullPathName().toStdString());
 }
 
 } // namespace
@@ -492,13 +535,18 @@ int main (int argc, char* argv[])
             cases.push_back ({ size, Kind::liveAlone });
             cases.push_back ({ size, Kind::liveAmongFiles });
         }
+        else if (argument.startsWith ("sid:"))
+        {
+            cases.push_back ({ size, Kind::sidAlone });
+            cases.push_back ({ size, Kind::sidAmongFiles });
+        }
         else
             cases.push_back ({ size, Kind::reaper });
     }
     if (cases.empty())
         cases = { { 5000, Kind::reaper },      { 20000, Kind::reaper },        { 2000, Kind::reaperInOne },
                   { 8000, Kind::reaperInOne }, { 5000, Kind::mix },            { 1000, Kind::liveAlone },
-                  { 1000, Kind::liveAmongFiles } };
+                  { 1000, Kind::liveAmongFiles }, { 1000, Kind::sidAlone },      { 1000, Kind::sidAmongFiles } };
 
     sarnik::bench::Completions completions;
     const sarnik::bench::ScratchFolder scratch ("first-read");
@@ -512,7 +560,7 @@ int main (int argc, char* argv[])
     // The first size of each REAPER layout is the one the others of that layout compare with.
     double firstPerProject[2] = {};
     int firstSize[2] = {};
-    double liveAloneMs = 0.0;
+    double liveAloneMs = 0.0, sidAloneMs = 0.0;
     bool allStored = true;
     for (const auto& c : cases)
     {
@@ -589,6 +637,11 @@ int main (int argc, char* argv[])
         if (c.kind == Kind::liveAmongFiles && liveAloneMs > 0.0)
             std::printf ("  %d Live sets beside %d files against alone: %.2f (target: at most 1.3)\n", size, 9 * size,
                          update.ms / liveAloneMs);
+        if (c.kind == Kind::sidAlone)
+            sidAloneMs = update.ms;
+        if (c.kind == Kind::sidAmongFiles && sidAloneMs > 0.0)
+            std::printf ("  %d Sidplayer songs beside %d files against alone: %.2f (target: at most 1.3)\n", size,
+                         9 * size, update.ms / sidAloneMs);
         music.deleteRecursively();
         dataFolder.deleteRecursively();
     }
