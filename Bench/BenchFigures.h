@@ -1,10 +1,11 @@
 #pragma once
 
-// The figures every benchmark program prints: timing one piece of work, and
-// the median or the fastest of repeated runs.
+// The figures every benchmark program prints: timing one piece of work, the
+// processor time spent, and the median or the fastest of repeated runs.
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace sarnik::bench
@@ -15,6 +16,22 @@ template <typename Work> double millisecondsOf (Work&& work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** Milliseconds of processor time of every thread of the process. */
+inline double processCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+/** Milliseconds of processor time of the calling thread. */
+inline double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
 }
 
 /** The middle value; the mean of the two middle ones for an even count; 0 for none. */

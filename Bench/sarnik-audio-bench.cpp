@@ -37,6 +37,7 @@ namespace
 {
 using sarnik::bench::median;
 using sarnik::bench::millisecondsOf;
+using sarnik::bench::processCpuMilliseconds;
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double rate = 44100.0;
@@ -152,14 +153,6 @@ double bareDecodeAndSpectra (juce::AudioFormatManager& formats)
         return magnitudes;
     });
     return features + key;
-}
-
-/** Milliseconds of processor time of every thread of the process. */
-double processCpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
 }
 
 sarnik::WaveSummary summaryWithAnalyses (juce::AudioFormatManager& formats)

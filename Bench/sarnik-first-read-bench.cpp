@@ -16,11 +16,17 @@
 //
 // Live sets among many files ("live:N"): N Live sets in one folder alone, then
 // the same sets beside nine times as many one-byte files; the read beside the
-// files takes at most 1.3 times the read alone.
+// files takes at most 1.3 times the read alone. The same for Sidplayer songs
+// ("sid:N"), every other one with its .str file, beside files in their folder.
+//
+// For the mix, the same read once more with no writer queue, every store refused
+// at once: what the reads and the scan thread's hand-over allow on their own.
 //
 // Each read is a real library update into a fresh library, timed from its start
 // until its last job has been stored, with the peak memory of the process while
-// it ran. Then the same update again, nothing changed, timed until it ends.
+// it ran, and the CPU that the scan thread and the writer, which every project
+// passes one at a time, spent on it: on a busy machine the update's rate says
+// little, each of these what that thread alone allows. Then the same update again, nothing changed, timed until it ends.
 //
 // Beside each, in the same run, the floors: for the first read the same
 // project files read whole, inflated where they are packed and parsed bare
@@ -248,6 +254,33 @@ void writeLiveSets (const juce::File& folder, int count, int others)
         writeBytes (folder.getChildFile ("Samples/Imported/Take " + juce::String (i) + ".wav"), "x");
 }
 
+/** A Sidplayer song (or its .str file) of three voices, each a quarter note or a rest before the halt. */
+std::string sidplayerSong (bool voiceOnePlays)
+{
+    const std::string note { '\x10', '\x19' }, rest { '\x10', '\x00' }, halt { '\x01', '\x4F' };
+    std::string bytes { '\0', '\0' };
+    for (int voice = 0; voice < 3; ++voice)
+        bytes += std::string { '\x04', '\0' };
+    for (int voice = 0; voice < 3; ++voice)
+        bytes += ((voice == 0) == voiceOnePlays ? note : rest) + halt;
+    return bytes;
+}
+
+/** The Sidplayer songs of a case in one folder, every other one with its .str
+    file, and `others` one-byte files in the same folder. */
+void writeSidplayerSongs (const juce::File& folder, int count, int others)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = "Song " + juce::String (i);
+        writeBytes (folder.getChildFile (name + ".mus"), sidplayerSong (true));
+        if (i % 2 == 0)
+            writeBytes (folder.getChildFile (name + ".str"), sidplayerSong (false));
+    }
+    for (int i = 0; i < others; ++i)
+        writeBytes (folder.getChildFile ("Take " + juce::String (i) + ".wav"), "x");
+}
+
 juce::MemoryBlock readWhole (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -263,10 +296,16 @@ bool bareXmlParse (const void* text, std::size_t size)
 }
 
 /** The bare work of one project file: read whole; a Live set inflated and parsed, a
-    DAWproject file's two documents inflated and parsed, a REAPER project cut into lines. */
+    DAWproject file's two documents inflated and parsed, a Sidplayer song with the .str
+    file of its exact name, a REAPER project cut into lines. */
 bool readBare (const juce::File& file)
 {
     const auto bytes = readWhole (file);
+    if (file.hasFileExtension ("mus"))
+    {
+        const auto sidecar = file.withFileExtension ("str");
+        return bytes.getSize() > 8 && (! sidecar.existsAsFile() || readWhole (sidecar).getSize() > 8);
+    }
     if (file.hasFileExtension ("als"))
     {
         z_stream stream {};
@@ -321,7 +360,7 @@ bool readBare (const juce::File& file)
 /** The first read's floor: every project file of the folder read bare on the pool's threads. */
 int readAlone (const juce::File& folder)
 {
-    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp;*.als;*.dawproject");
+    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp;*.als;*.dawproject;*.mus");
     std::atomic<int> read { 0 };
     sarnik::WorkerPool::parallelFor ((std::size_t) files.size(),
                                      [&] (std::size_t i)
@@ -361,33 +400,68 @@ double peakMegabytesSinceLast()
     return kilobytes / 1024.0;
 }
 
+/** Drops every line: the read without a writer logs each refused store, and a log
+    line opens and closes the log file, which a busy disk holds up. */
+class SilentLog : public juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
 struct UpdateFigures
 {
     double ms = 0.0;
     int stored = 0;
     int unchanged = 0;
     int failed = 0;
+    /** CPU of the two threads every project passes one at a time: the scan thread,
+        until its last hand-over, and the writer. Each alone allows 1,000 / (ms per
+        project) projects a second, however many cores the reads have. */
+    double scanCpuMs = 0.0;
+    double writerCpuMs = 0.0;
+    /** Of every thread of the process while the update ran. */
+    double processCpuMs = 0.0;
 };
 
 /** One library update of the folder into the library, until its last job is stored. */
 UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLibrary& library,
-                               sarnik::bench::WakingDispatcher& completions)
+                               sarnik::bench::WakingDispatcher& completions, bool withWriter = true)
 {
     UpdateFigures figures;
     std::unique_ptr<sarnik::FolderScan> scan;
     std::shared_ptr<sarnik::FolderScan::Tally> tally;
+    double writerCpuBefore = 0.0;
+    library.runJob (completions,
+                    [&writerCpuBefore] (sarnik::SarnikDatabase&)
+                    {
+                        writerCpuBefore = sarnik::bench::threadCpuMilliseconds();
+                        return juce::String();
+                    });
+    std::atomic<double> scanCpu { 0.0 };
+    const auto processBefore = sarnik::bench::processCpuMilliseconds();
     figures.ms = millisecondsOf (
         [&]
         {
-            scan = std::make_unique<sarnik::FolderScan> (folder, library.databaseFile(), library.writeQueue(), false,
+            scan = std::make_unique<sarnik::FolderScan> (folder, library.databaseFile(),
+                                                         withWriter ? library.writeQueue() : nullptr, false,
                                                          false, juce::StringArray(), juce::StringArray(),
                                                          std::vector<sarnik::SampleChoice>());
             tally = scan->sharedTally();
+            scan->setHandOverHook ([&scanCpu] { scanCpu = sarnik::bench::threadCpuMilliseconds(); });
             if (! scan->start())
                 sarnik::bench::fail ("the read did not start");
             completions.runUntil ([&] { return ! tally->running && tally->pendingStores.load() == 0; });
         });
+    figures.processCpuMs = sarnik::bench::processCpuMilliseconds() - processBefore;
     scan.reset();
+    double writerCpuAfter = 0.0;
+    library.runJob (completions,
+                    [&writerCpuAfter] (sarnik::SarnikDatabase&)
+                    {
+                        writerCpuAfter = sarnik::bench::threadCpuMilliseconds();
+                        return juce::String();
+                    });
+    figures.scanCpuMs = scanCpu.load();
+    figures.writerCpuMs = writerCpuAfter - writerCpuBefore;
     figures.stored = tally->read.load();
     figures.unchanged = tally->unchanged.load();
     figures.failed = tally->failed.load();
@@ -400,7 +474,9 @@ enum class Kind
     reaperInOne,
     mix,
     liveAlone,
-    liveAmongFiles
+    liveAmongFiles,
+    sidAlone,
+    sidAmongFiles
 };
 
 struct Case
@@ -418,6 +494,8 @@ const char* layoutOf (Kind kind)
         case Kind::mix: return "mix, of 40";
         case Kind::liveAlone: return "Live alone";
         case Kind::liveAmongFiles: return "Live, 9x files";
+        case Kind::sidAlone: return "Sidplayer alone";
+        case Kind::sidAmongFiles: return "Sid, 9x files";
     }
     return "";
 }
@@ -431,7 +509,12 @@ void writeCase (const juce::File& folder, const Case& c)
         case Kind::mix: writeMix (folder, c.size); break;
         case Kind::liveAlone: writeLiveSets (folder, c.size, 0); break;
         case Kind::liveAmongFiles: writeLiveSets (folder, c.size, 9 * c.size); break;
+        case Kind::sidAlone: writeSidplayerSongs (folder, c.size, 0); break;
+        case Kind::sidAmongFiles: writeSidplayerSongs (folder, c.size, 9 * c.size); break;
     }
+    // Saved before the read, as the folder's files are.
+    if (! folder.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)))
+        sarnik::bench::fail ("cannot date " + folder.getFullPathName().toStdString());
 }
 
 } // namespace
@@ -452,13 +535,18 @@ int main (int argc, char* argv[])
             cases.push_back ({ size, Kind::liveAlone });
             cases.push_back ({ size, Kind::liveAmongFiles });
         }
+        else if (argument.startsWith ("sid:"))
+        {
+            cases.push_back ({ size, Kind::sidAlone });
+            cases.push_back ({ size, Kind::sidAmongFiles });
+        }
         else
             cases.push_back ({ size, Kind::reaper });
     }
     if (cases.empty())
         cases = { { 5000, Kind::reaper },      { 20000, Kind::reaper },        { 2000, Kind::reaperInOne },
                   { 8000, Kind::reaperInOne }, { 5000, Kind::mix },            { 1000, Kind::liveAlone },
-                  { 1000, Kind::liveAmongFiles } };
+                  { 1000, Kind::liveAmongFiles }, { 1000, Kind::sidAlone },      { 1000, Kind::sidAmongFiles } };
 
     sarnik::bench::Completions completions;
     const sarnik::bench::ScratchFolder scratch ("first-read");
@@ -472,7 +560,7 @@ int main (int argc, char* argv[])
     // The first size of each REAPER layout is the one the others of that layout compare with.
     double firstPerProject[2] = {};
     int firstSize[2] = {};
-    double liveAloneMs = 0.0;
+    double liveAloneMs = 0.0, sidAloneMs = 0.0;
     bool allStored = true;
     for (const auto& c : cases)
     {
@@ -504,6 +592,32 @@ int main (int argc, char* argv[])
         std::printf ("  %-8d %-15s %10.0f %10.0f %9.0f %9.0f %7.2f %8.0f | %9.0f %9.0f %7.1f\n", size, layoutOf (c.kind),
                      floorMs, update.ms, 1000.0 * size / floorMs, 1000.0 * size / update.ms, update.ms / floorMs, peak,
                      walkMs, again.ms, again.ms / walkMs);
+        std::printf ("  %-8s first read's CPU per project: scan thread %.3f ms (alone %.0f /s), writer %.3f ms "
+                     "(alone %.0f /s)\n",
+                     "", update.scanCpuMs / size, 1000.0 * size / update.scanCpuMs, update.writerCpuMs / size,
+                     1000.0 * size / update.writerCpuMs);
+        if (c.kind == Kind::mix)
+        {
+            // The reads and the scan thread's hand-over without the writer's limit: with no
+            // queue every store is refused at once and nothing is written.
+            const auto bareData = scratch.folder.getChildFile ("data-bare-" + juce::String (size));
+            bareData.createDirectory();
+            UpdateFigures bare;
+            {
+                sarnik::bench::BenchLibrary library (bareData);
+                SilentLog silent;
+                juce::Logger::setCurrentLogger (&silent);
+                bare = readIntoLibrary (music, library, *completions.dispatcher, false);
+                juce::Logger::setCurrentLogger (&log);
+            }
+            std::printf ("  %-8s without the writer (each store refused): %.0f ms, %.0f /s, %.2f times the floor; "
+                         "CPU per project: scan thread %.3f ms, all threads %.3f ms (%.1f cores busy)\n",
+                         "", bare.ms, 1000.0 * size / bare.ms, bare.ms / floorMs, bare.scanCpuMs / size,
+                         bare.processCpuMs / size, bare.processCpuMs / bare.ms);
+            if (bare.failed != size)
+                allStored = false;
+            bareData.deleteRecursively();
+        }
         const double perProject = update.ms / size;
         if (c.kind == Kind::reaper || c.kind == Kind::reaperInOne)
         {
@@ -523,6 +637,11 @@ int main (int argc, char* argv[])
         if (c.kind == Kind::liveAmongFiles && liveAloneMs > 0.0)
             std::printf ("  %d Live sets beside %d files against alone: %.2f (target: at most 1.3)\n", size, 9 * size,
                          update.ms / liveAloneMs);
+        if (c.kind == Kind::sidAlone)
+            sidAloneMs = update.ms;
+        if (c.kind == Kind::sidAmongFiles && sidAloneMs > 0.0)
+            std::printf ("  %d Sidplayer songs beside %d files against alone: %.2f (target: at most 1.3)\n", size,
+                         9 * size, update.ms / sidAloneMs);
         music.deleteRecursively();
         dataFolder.deleteRecursively();
     }

@@ -53,6 +53,8 @@ namespace
 {
 using sarnik::bench::median;
 using sarnik::bench::millisecondsOf;
+using sarnik::bench::processCpuMilliseconds;
+using sarnik::bench::threadCpuMilliseconds;
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double fileRate = 44100.0;
@@ -309,20 +311,6 @@ double bareSynthesis()
     return sum;
 }
 
-double cpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
-
-double threadCpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
-
 void BM_RenderBesideBareStretch (benchmark::State& state)
 {
     benchFiles();
@@ -331,9 +319,9 @@ void BM_RenderBesideBareStretch (benchmark::State& state)
     {
         const double b = millisecondsOf ([] { benchmark::DoNotOptimize (bareDecodeAndStretch()); });
         const double s = millisecondsOf ([] { benchmark::DoNotOptimize (bareSynthesis()); });
-        const double cpuBefore = cpuMilliseconds();
+        const double cpuBefore = processCpuMilliseconds();
         const double r = millisecondsOf ([] { benchmark::DoNotOptimize (render()); });
-        const double c = cpuMilliseconds() - cpuBefore;
+        const double c = processCpuMilliseconds() - cpuBefore;
         bare.push_back (b);
         synthesis.push_back (s);
         floors.push_back (b + s);

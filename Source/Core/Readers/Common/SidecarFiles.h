@@ -20,7 +20,8 @@ struct StrSidecar
 };
 
 /** The file of the .mus file's folder (not below it) whose extension is ".str" and
-    whose name without extension is the .mus file's, both ignoring case. */
+    whose name without extension is the .mus file's, both ignoring case. The
+    songs of one folder share its listing while the folder stays unchanged. */
 StrSidecar findStrSidecar (const juce::File& musFile);
 
 } // namespace sarnik

@@ -32,6 +32,9 @@ namespace
 // The scan thread looks at its exit request this often while it waits for a store.
 constexpr int storeWaitPollMs = 10;
 
+// Statements the scan's reader keeps prepared between projects.
+constexpr int readerStatementsKept = 16;
+
 // Bytes of project files that reads ahead, and the stores waiting for the
 // writer, may hold at once (a single larger one always may).
 constexpr juce::int64 readAheadBytes = juce::int64 (64) << 20;
@@ -328,6 +331,15 @@ struct FolderScan::Run
     std::unique_ptr<SampleWork> sampleWork;
 };
 
+/** What a read project's store needs beside its model: made on the helper that read
+    it, so that the scan thread, which every project passes, only hands it over. */
+struct FolderScan::Prepared
+{
+    ProjectContentCounts counts;
+    juce::String appText;
+    std::shared_ptr<const StoreEncoding> encoded;
+};
+
 struct FolderScan::Candidate
 {
     juce::String path;
@@ -354,6 +366,8 @@ struct FolderScan::Candidate
     int index = -1;
     juce::String appText;
     std::shared_ptr<ProjectWriter::Result> stored;
+    /** Filled by the read, beside its result. */
+    std::shared_ptr<Prepared> prepared;
 };
 
 void FolderScan::run()
@@ -389,7 +403,11 @@ void FolderScan::endEarly (const Run& run)
 bool FolderScan::openReader (Run& run)
 {
     if (run.reader.open (databaseFile, SarnikDatabase::readerConnection))
+    {
+        // The sample work asks the same few queries for every project it reads.
+        run.reader.keepStatements (readerStatementsKept);
         return true;
+    }
     log ("Scan | reader connection not open | " + databaseFile.getFullPathName() + " | " + run.reader.lastError());
     tally->readFailed = true;
     endEarly (run);
@@ -524,11 +542,7 @@ void FolderScan::readCandidates (Run& run)
             // The index is walked once, before reads share it.
             if (run.sampleIndex != nullptr)
                 run.sampleIndex->build();
-            candidate.readStarted = true;
-            ahead.start (
-                [this, &run, file = candidate.file, uid = candidate.storedUid] (ScanContext& context)
-                { return projectReader (file, run.sampleIndex.get(), &run.choiceTable, uid, &context); },
-                candidate.sizeBytes);
+            startRead (run, ahead, candidate);
         }
     };
 
@@ -563,13 +577,7 @@ void FolderScan::readCandidates (Run& run)
                 continue;
             }
             if (! candidate.readStarted)
-            {
-                candidate.readStarted = true;
-                ahead.start (
-                    [this, &run, file = candidate.file, uid = candidate.storedUid] (ScanContext& context)
-                    { return projectReader (file, run.sampleIndex.get(), &run.choiceTable, uid, &context); },
-                    candidate.sizeBytes);
-            }
+                startRead (run, ahead, candidate);
             setPhase (candidate.path, ScanPhase::reading, 0, 0);
             auto result = ahead.take();
             auto step = readProject (run, candidate, result);
@@ -599,6 +607,26 @@ void FolderScan::readCandidates (Run& run)
     // the writer has not begun yet write nothing.
     for (std::size_t i = 0; i < storing.size(); ++i)
         abandonStore (storing[i], i > 0);
+}
+
+void FolderScan::startRead (Run& run, ReadAhead& ahead, Candidate& candidate)
+{
+    candidate.readStarted = true;
+    candidate.prepared = std::make_shared<Prepared>();
+    ahead.start (
+        [this, &run, file = candidate.file, uid = candidate.storedUid, prepared = candidate.prepared] (ScanContext& context)
+        {
+            auto result = projectReader (file, run.sampleIndex.get(), &run.choiceTable, uid, &context);
+            if (result.error.isEmpty())
+            {
+                prepared->counts = projectContentCounts (result.project);
+                prepared->appText = applicationText (result.project);
+                // The store's packets and texts, which the writer only binds.
+                prepared->encoded = std::make_shared<const StoreEncoding> (encodeStoreRows (result.project));
+            }
+            return result;
+        },
+        candidate.sizeBytes);
 }
 
 FolderScan::Candidate FolderScan::decideCandidate (Run& run, const juce::String& path)
@@ -679,8 +707,9 @@ FolderScan::Step FolderScan::readProject (Run& run, Candidate& candidate, ScanRe
 FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanResult& result)
 {
     setPhase (candidate.path, ScanPhase::saving, 0, 0);
-    const auto counts = projectContentCounts (result.project);
-    candidate.appText = applicationText (result.project);
+    const auto& prepared = *candidate.prepared;
+    const auto counts = prepared.counts;
+    candidate.appText = prepared.appText;
     candidate.project = std::make_shared<Project> (std::move (result.project));
     candidate.stored = std::make_shared<ProjectWriter::Result>();
     candidate.reply = std::make_shared<Reply>();
@@ -690,8 +719,7 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
 
     const auto shared = tally;
     const auto project = candidate.project;
-    // The store's packets and texts are made here, beside the writer, which only writes them.
-    const auto encoded = std::make_shared<const StoreEncoding> (encodeStoreRows (*project));
+    const auto encoded = prepared.encoded;
     const auto stored = candidate.stored;
     const auto reply = candidate.reply;
     const auto readStartedMs = candidate.readStartedMs;

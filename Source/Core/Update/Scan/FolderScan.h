@@ -51,6 +51,7 @@ namespace sarnik
 {
 
 class SampleFolderIndex;
+class ReadAhead;
 
 /** What a freshly read project holds, for the read's totals. */
 struct ProjectContentCounts
@@ -252,6 +253,7 @@ private:
     struct Run;
     /** One candidate on its way through the read. */
     struct Candidate;
+    struct Prepared;
 
     // The phases of a run, in their order. A phase that returns false has ended the run.
     bool openReader (Run& run);
@@ -271,6 +273,8 @@ private:
     };
 
     /** The steps of one candidate, in their order. */
+    /** Starts the candidate's read ahead, with what its store needs beside the model. */
+    void startRead (Run& run, ReadAhead& ahead, Candidate& candidate);
     Candidate decideCandidate (Run& run, const juce::String& path);
     void skipWithoutReading (Run& run, Candidate& candidate);
     Step readProject (Run& run, Candidate& candidate, ScanResult& result);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The pure work of one store, which needs no database: the packets, feature
-// texts and content hashes its rows carry. The library update does it on the
-// scan thread before it queues the store, so that the one writer thread only
+// texts and content hashes its rows carry. The library update does it beside the
+// read of the project, before it queues the store, so that the one writer thread only
 // binds and steps; a store given none does it itself, to the same bytes.
 // Every failure is kept as the text the store ends with when it reaches the row.
 

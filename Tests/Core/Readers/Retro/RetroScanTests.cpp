@@ -2,7 +2,8 @@
 // songs built from their layouts is read into a library with the format,
 // tracks and notes each file holds, and a second read of the unchanged folder
 // reads nothing, a Sidplayer song with its .str sidecar included; a changed
-// sidecar makes its song be read again.
+// sidecar makes its song be read again. Songs that share a folder each find
+// their own sidecar there, and only there.
 
 #include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/Retro/CakewalkWrk/WrkBytes.h"
@@ -134,6 +135,61 @@ TEST_F (RetroScanTest, everyRetroFormatEntersTheLibraryAndAnUnchangedFolderIsNot
     EXPECT_EQ (third.unchanged, 12);
     const auto id = one ("SELECT id FROM projects WHERE path LIKE '%/Song.mus'");
     EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), "4");
+}
+
+TEST_F (RetroScanTest, songsSharingAFolderEachFindTheirOwnSidecar)
+{
+    const Voice played { quarterC(), halt() };
+    const Voice silent { rest (4), halt() };
+    const auto song = sidplayerFile (played, silent, silent);
+    const auto sidecar = sidplayerFile (silent, played, played);
+    write ("Alone.mus", song);
+    write ("Folded.mus", song);
+    write ("fOLDED.STR", sidecar);
+    write ("Twice.mus", song);
+    write ("Twice.str", sidecar);
+    write ("TWICE.str", sidecar);
+    write ("Below.mus", song);
+    ASSERT_TRUE (music.file ("Sub").createDirectory());
+    write ("Sub/Below.str", sidecar);
+    write ("Other.str", sidecar);
+    write ("Folded.str.bak", sidecar);
+
+    test::ageFiles (music.folder);
+    const auto first = read();
+    EXPECT_EQ (first.read, 4);
+    EXPECT_EQ (first.failed, 0);
+
+    const struct
+    {
+        const char* file;
+        int tracks;
+        bool ambiguous;
+    } expected[] = { { "Alone.mus", 1, false }, { "Folded.mus", 3, false }, { "Twice.mus", 1, true }, { "Below.mus", 1, false } };
+    for (const auto& e : expected)
+    {
+        const auto id = projectId (e.file);
+        ASSERT_FALSE (id.empty()) << e.file;
+        EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), std::to_string (e.tracks)) << e.file;
+        EXPECT_EQ (one ("SELECT import_findings LIKE '%sidplayer_str_uneindeutig%' FROM projects WHERE id = " + id),
+                   e.ambiguous ? "1" : "0")
+            << e.file;
+    }
+
+    // A folder saved long ago keeps its listing, until a second sidecar in it makes its song's ambiguous.
+    const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    ASSERT_TRUE (music.folder.setLastModificationTime (hourAgo));
+    const auto second = read();
+    EXPECT_EQ (second.read, 0);
+    EXPECT_EQ (second.unchanged, 4);
+    write ("folded.str", sidecar);
+    ASSERT_TRUE (music.file ("folded.str").setLastModificationTime (hourAgo));
+    const auto third = read();
+    EXPECT_EQ (third.read, 1);
+    EXPECT_EQ (third.unchanged, 3);
+    const auto folded = projectId ("Folded.mus");
+    EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + folded), "1");
+    EXPECT_EQ (one ("SELECT import_findings LIKE '%sidplayer_str_uneindeutig%' FROM projects WHERE id = " + folded), "1");
 }
 
 } // namespace
