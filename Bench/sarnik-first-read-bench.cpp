@@ -22,6 +22,12 @@
 // For the mix, the same read once more with no writer queue, every store refused
 // at once: what the reads and the scan thread's hand-over allow on their own.
 //
+// Cubase projects beside one audio folder ("cubase:N"): N versions of a project
+// (four audio clips each) in one folder beside the "Audio" folder they share,
+// first with only the four files the clips name, then beside nine times as many
+// one-byte files in it; the read beside the files takes at most 1.3 times the
+// read alone.
+//
 // Each read is a real library update into a fresh library, timed from its start
 // until its last job has been stored, with the peak memory of the process while
 // it ran, and the CPU that the scan thread and the writer, which every project
@@ -36,7 +42,7 @@
 // does.
 //
 // Sizes may be given as arguments (project counts; "one:N" for N REAPER
-// projects in one folder, "mix:N", "live:N"). The data folder is
+// projects in one folder, "mix:N", "live:N", "sid:N", "cubase:N"). The data folder is
 // SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchFigures.h"
@@ -46,6 +52,7 @@
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Update/Scan/FolderScan.h"
+#include "Core/Readers/Cubase/CubaseTestArchives.h"
 
 #include <juce_core/juce_core.h>
 #include <pugixml.hpp>
@@ -281,6 +288,33 @@ void writeSidplayerSongs (const juce::File& folder, int count, int others)
         writeBytes (folder.getChildFile ("Take " + juce::String (i) + ".wav"), "x");
 }
 
+/** Versions of a Cubase project with four audio clips each, beside one "Audio" folder
+    that holds the files they name and `others` one-byte files more. */
+void writeCubaseProjects (const juce::File& folder, int count, int others)
+{
+    using namespace sarnik::cubasetest;
+    for (int i = 0; i < count; ++i)
+    {
+        TrackPlan track { "MAudioTrackEvent", "Audio" };
+        for (int c = 0; c < 4; ++c)
+        {
+            ClipPlan clip;
+            clip.name = "Take " + std::to_string (c);
+            clip.path = clip.name + ".wav";
+            clip.folder = "D:\\Song\\Audio\\";
+            clip.timeBase = 10;
+            track.entries.push_back (defining (clip, 1920.0 * (c + i % 97)));
+        }
+        const auto bytes = cubaseProject (ProjectWriter().arrangement ({ track }));
+        writeBytes (folder.getChildFile ("Song v" + juce::String (i) + ".cpr"),
+                    std::string (bytes.begin(), bytes.end()));
+    }
+    for (int c = 0; c < 4; ++c)
+        writeBytes (folder.getChildFile ("Audio/Take " + juce::String (c) + ".wav"), "x");
+    for (int i = 0; i < others; ++i)
+        writeBytes (folder.getChildFile ("Audio/Recording " + juce::String (i) + ".wav"), "x");
+}
+
 juce::MemoryBlock readWhole (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -297,7 +331,7 @@ bool bareXmlParse (const void* text, std::size_t size)
 
 /** The bare work of one project file: read whole; a Live set inflated and parsed, a
     DAWproject file's two documents inflated and parsed, a Sidplayer song with the .str
-    file of its exact name, a REAPER project cut into lines. */
+    file of its exact name, a Cubase project read whole, a REAPER project cut into lines. */
 bool readBare (const juce::File& file)
 {
     const auto bytes = readWhole (file);
@@ -306,6 +340,8 @@ bool readBare (const juce::File& file)
         const auto sidecar = file.withFileExtension ("str");
         return bytes.getSize() > 8 && (! sidecar.existsAsFile() || readWhole (sidecar).getSize() > 8);
     }
+    if (file.hasFileExtension ("cpr"))
+        return bytes.getSize() > 0;
     if (file.hasFileExtension ("als"))
     {
         z_stream stream {};
@@ -360,7 +396,7 @@ bool readBare (const juce::File& file)
 /** The first read's floor: every project file of the folder read bare on the pool's threads. */
 int readAlone (const juce::File& folder)
 {
-    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp;*.als;*.dawproject;*.mus");
+    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.rpp;*.als;*.dawproject;*.mus;*.cpr");
     std::atomic<int> read { 0 };
     sarnik::WorkerPool::parallelFor ((std::size_t) files.size(),
                                      [&] (std::size_t i)
@@ -476,7 +512,9 @@ enum class Kind
     liveAlone,
     liveAmongFiles,
     sidAlone,
-    sidAmongFiles
+    sidAmongFiles,
+    cubaseAlone,
+    cubaseAmongFiles
 };
 
 struct Case
@@ -496,6 +534,8 @@ const char* layoutOf (Kind kind)
         case Kind::liveAmongFiles: return "Live, 9x files";
         case Kind::sidAlone: return "Sidplayer alone";
         case Kind::sidAmongFiles: return "Sid, 9x files";
+        case Kind::cubaseAlone: return "Cubase alone";
+        case Kind::cubaseAmongFiles: return "Cubase, 9x files";
     }
     return "";
 }
@@ -511,6 +551,8 @@ void writeCase (const juce::File& folder, const Case& c)
         case Kind::liveAmongFiles: writeLiveSets (folder, c.size, 9 * c.size); break;
         case Kind::sidAlone: writeSidplayerSongs (folder, c.size, 0); break;
         case Kind::sidAmongFiles: writeSidplayerSongs (folder, c.size, 9 * c.size); break;
+        case Kind::cubaseAlone: writeCubaseProjects (folder, c.size, 0); break;
+        case Kind::cubaseAmongFiles: writeCubaseProjects (folder, c.size, 9 * c.size); break;
     }
     // Saved before the read, as the folder's files are.
     if (! folder.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)))
@@ -540,13 +582,19 @@ int main (int argc, char* argv[])
             cases.push_back ({ size, Kind::sidAlone });
             cases.push_back ({ size, Kind::sidAmongFiles });
         }
+        else if (argument.startsWith ("cubase:"))
+        {
+            cases.push_back ({ size, Kind::cubaseAlone });
+            cases.push_back ({ size, Kind::cubaseAmongFiles });
+        }
         else
             cases.push_back ({ size, Kind::reaper });
     }
     if (cases.empty())
         cases = { { 5000, Kind::reaper },      { 20000, Kind::reaper },        { 2000, Kind::reaperInOne },
                   { 8000, Kind::reaperInOne }, { 5000, Kind::mix },            { 1000, Kind::liveAlone },
-                  { 1000, Kind::liveAmongFiles }, { 1000, Kind::sidAlone },      { 1000, Kind::sidAmongFiles } };
+                  { 1000, Kind::liveAmongFiles }, { 1000, Kind::sidAlone },      { 1000, Kind::sidAmongFiles },
+                  { 1000, Kind::cubaseAlone },   { 1000, Kind::cubaseAmongFiles } };
 
     sarnik::bench::Completions completions;
     const sarnik::bench::ScratchFolder scratch ("first-read");
@@ -560,7 +608,7 @@ int main (int argc, char* argv[])
     // The first size of each REAPER layout is the one the others of that layout compare with.
     double firstPerProject[2] = {};
     int firstSize[2] = {};
-    double liveAloneMs = 0.0, sidAloneMs = 0.0;
+    double liveAloneMs = 0.0, sidAloneMs = 0.0, cubaseAloneMs = 0.0;
     bool allStored = true;
     for (const auto& c : cases)
     {
@@ -642,6 +690,11 @@ int main (int argc, char* argv[])
         if (c.kind == Kind::sidAmongFiles && sidAloneMs > 0.0)
             std::printf ("  %d Sidplayer songs beside %d files against alone: %.2f (target: at most 1.3)\n", size,
                          9 * size, update.ms / sidAloneMs);
+        if (c.kind == Kind::cubaseAlone)
+            cubaseAloneMs = update.ms;
+        if (c.kind == Kind::cubaseAmongFiles && cubaseAloneMs > 0.0)
+            std::printf ("  %d Cubase projects beside %d files in their audio folder against alone: %.2f (target: at most 1.3)\n",
+                         size, 9 * size, update.ms / cubaseAloneMs);
         music.deleteRecursively();
         dataFolder.deleteRecursively();
     }

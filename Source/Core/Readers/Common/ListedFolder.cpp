@@ -1,5 +1,9 @@
 #include "Core/Readers/Common/ListedFolder.h"
 
+#include "Core/Platform/SamplePathTexts.h"
+#include "Core/Readers/Common/SampleFolderIndex.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace sarnik
@@ -27,6 +31,35 @@ const std::vector<const KnownFile*>& KnownFileIndex::withSize (std::int64_t size
     static const std::vector<const KnownFile*> none;
     const auto found = bySize.find (size);
     return found != bySize.end() ? found->second : none;
+}
+
+OwnFileNames::OwnFileNames (std::vector<std::pair<std::string, std::string>> files) : sorted (std::move (files))
+{
+    std::sort (sorted.begin(), sorted.end());
+    byName.reserve (sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        byName.emplace (std::string_view (sorted[i].first), i);
+}
+
+const std::string* OwnFileNames::exact (const std::string& name) const
+{
+    const auto found = byName.find (std::string_view (name));
+    return found != byName.end() ? &sorted[found->second].second : nullptr;
+}
+
+const std::string* OwnFileNames::alike (const std::string& name)
+{
+    const auto keyOf = [] (const std::string& text)
+    { return sampleNameKey (juce::String::fromUTF8 (text.data(), (int) text.size())).toStdString(); };
+    if (byKey == nullptr)
+    {
+        byKey = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+        byKey->reserve (sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            byKey->emplace (keyOf (sorted[i].first), i);
+    }
+    const auto found = byKey->find (keyOf (name));
+    return found != byKey->end() ? &sorted[found->second].second : nullptr;
 }
 
 ListedFolder::ListedFolder (ProjectFolderFiles files) : listing (std::move (files))
@@ -59,6 +92,21 @@ const KnownFile* ListedFolder::foldedPath (const juce::String& path)
     }
     const auto found = foldedIndex->find (path.toUpperCase());
     return found != foldedIndex->end() ? &listing.files[found->second] : nullptr;
+}
+
+OwnFileNames& ListedFolder::ownFiles (const juce::File& folder)
+{
+    if (ownIndex == nullptr)
+    {
+        const auto prefix = toSlashPath (folder) + "/";
+        std::vector<std::pair<std::string, std::string>> own;
+        for (const auto& file : listing.files)
+            if (file.path.compare (0, prefix.size(), prefix) == 0
+                && file.path.find ('/', prefix.size()) == std::string::npos)
+                own.emplace_back (file.path.substr (prefix.size()), file.path);
+        ownIndex = std::make_unique<OwnFileNames> (std::move (own));
+    }
+    return *ownIndex;
 }
 
 } // namespace sarnik

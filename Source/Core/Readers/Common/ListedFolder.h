@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sarnik
@@ -38,6 +40,27 @@ private:
     std::unordered_map<std::int64_t, std::vector<const KnownFile*>> bySize;
 };
 
+/** The files directly inside a folder by name, in byte order of name and then
+    path: a name's first file, and the first whose name differs from it only in
+    case or in the form of composed letters. */
+class OwnFileNames
+{
+public:
+    /** Pairs of a file's name and its path, in any order. */
+    explicit OwnFileNames (std::vector<std::pair<std::string, std::string>> files);
+
+    /** The path of the first file of exactly this name, or null. */
+    const std::string* exact (const std::string& name) const;
+
+    /** The path of the first file whose name has this name's sampleNameKey, or null. */
+    const std::string* alike (const std::string& name);
+
+private:
+    std::vector<std::pair<std::string, std::string>> sorted;
+    std::unordered_map<std::string_view, std::size_t> byName;
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> byKey;
+};
+
 class ListedFolder
 {
 public:
@@ -56,11 +79,15 @@ public:
     /** The first file whose whole path is the text without regard to letter case, or null. */
     const KnownFile* foldedPath (const juce::String& path);
 
+    /** The files directly inside the listed folder, which is the folder given. */
+    OwnFileNames& ownFiles (const juce::File& folder);
+
 private:
     ProjectFolderFiles listing;
     std::unique_ptr<KnownFileIndex> pathIndex;
     std::unique_ptr<FolderFileNames> nameIndex;
     std::unique_ptr<std::unordered_map<juce::String, std::size_t>> foldedIndex;
+    std::unique_ptr<OwnFileNames> ownIndex;
 };
 
 } // namespace sarnik

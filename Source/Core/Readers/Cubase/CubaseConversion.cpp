@@ -1,5 +1,7 @@
 #include "Core/Readers/Cubase/CubaseConversion.h"
 
+#include "Core/Readers/Common/ListedFolder.h"
+
 #include "Core/Analysis/Music/WrappedAudio.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/Utf8.h"
@@ -604,32 +606,21 @@ std::vector<XmlNode> convertCubaseMarkers (const CubaseArchive& archive, std::ve
     return markers;
 }
 
-std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<std::string, std::string>>& folderFiles,
+std::vector<CubaseAudioFile> matchCubaseAudioFiles (OwnFileNames& folderFiles,
                                                     const std::vector<CubaseAudioClipRef>& references)
 {
-    std::map<std::string, std::string> first;
-    for (const auto& [name, path] : folderFiles)
-        first.emplace (name, path);
-    // Cubase runs on file systems that ignore case and the form of composed
-    // letters: a name that differs from the file only there is that file.
-    const auto keyOf = [] (const std::string& name)
-    { return sampleNameKey (juce::String::fromUTF8 (name.data(), (int) name.size())).toStdString(); };
-    std::map<std::string, std::string> folded;
     std::vector<CubaseAudioFile> files;
     files.reserve (references.size());
     for (const auto& reference : references)
     {
         CubaseAudioFile file;
-        if (const auto found = first.find (reference.file); found != first.end())
-            file.path = found->second;
-        else
-        {
-            if (folded.empty())
-                for (const auto& [name, path] : folderFiles)
-                    folded.emplace (keyOf (name), path);
-            if (const auto alike = folded.find (keyOf (reference.file)); alike != folded.end())
-                file.path = alike->second;
-        }
+        // Cubase runs on file systems that ignore case and the form of composed
+        // letters: a name that differs from the file only there is that file.
+        const auto* path = folderFiles.exact (reference.file);
+        if (path == nullptr)
+            path = folderFiles.alike (reference.file);
+        if (path != nullptr)
+            file.path = *path;
         files.push_back (std::move (file));
     }
     return files;

@@ -21,6 +21,7 @@
 
 namespace sarnik
 {
+class OwnFileNames;
 
 /** An audio clip of the document that still needs its file. */
 struct CubaseAudioClipRef
@@ -71,10 +72,10 @@ void appendCountFinding (std::vector<ImportFinding>& findings, const std::string
 
 std::vector<XmlNode> convertCubaseMarkers (const CubaseArchive& archive, std::vector<ImportFinding>& findings);
 
-/** One file per reference: the path of the first pair whose file name equals
-    the reference's file, else of the first whose name differs from it only in
-    case or in the form of composed letters. */
-std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<std::string, std::string>>& folderFiles,
+/** One file per reference: the path of the folder's first file whose name
+    equals the reference's file, else of the first whose name differs from it
+    only in case or in the form of composed letters. */
+std::vector<CubaseAudioFile> matchCubaseAudioFiles (OwnFileNames& folderFiles,
                                                     const std::vector<CubaseAudioClipRef>& references);
 
 /** Writes the clips' content into the document; an error text, empty on success.

@@ -6,6 +6,7 @@
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/AudioFileFamily.h"
+#include "Core/Readers/Common/ListedFolder.h"
 #include "Core/Readers/Common/MissingSamples.h"
 #include "Core/Readers/Cubase/CubaseFile.h"
 
@@ -63,7 +64,12 @@ public:
     {
         auto& document = *converted.document;
         const auto& references = audioClips;
-        auto files = matchCubaseAudioFiles (listCubaseAudioFolder (input.file, input.context), references);
+        std::vector<CubaseAudioFile> files (references.size());
+        // A project without audio clips leaves the folder unlisted.
+        const auto audioFolder = input.file.getParentDirectory().getChildFile ("Audio");
+        if (! references.empty())
+            if (const auto listed = listCubaseAudioFolder (audioFolder, input.context))
+                files = matchCubaseAudioFiles (listed->ownFiles (audioFolder), references);
 
         for (std::size_t i = 0; i < files.size(); ++i)
         {
@@ -154,27 +160,11 @@ void importCubaseProject (ScanResult& result, const juce::File& file, SampleFold
     runImport (result, file, family, index, choices, std::move (label), context);
 }
 
-std::vector<std::pair<std::string, std::string>> listCubaseAudioFolder (const juce::File& projectFile,
-                                                                        ScanContext* context)
+std::shared_ptr<ListedFolder> listCubaseAudioFolder (const juce::File& audioFolder, ScanContext* context)
 {
-    std::vector<std::pair<std::string, std::string>> files;
-    const auto folder = projectFile.getParentDirectory().getChildFile ("Audio");
-    if (! folder.isDirectory())
-        return files;
-    const auto prefix = toSlashPath (folder) + "/";
-    const auto take = [&] (const ProjectFolderFiles& listing)
-    {
-        for (const auto& file : listing.files)
-            if (file.path.compare (0, prefix.size(), prefix) == 0
-                && file.path.find ('/', prefix.size()) == std::string::npos)
-                files.emplace_back (file.path.substr (prefix.size()), file.path);
-    };
-    if (context != nullptr)
-        take (context->folderFiles (folder));
-    else
-        take (listFolderFiles (folder));
-    std::sort (files.begin(), files.end());
-    return files;
+    if (! audioFolder.isDirectory())
+        return nullptr;
+    return context != nullptr ? context->folder (audioFolder) : std::make_shared<ListedFolder> (listFolderFiles (audioFolder));
 }
 
 std::string cubaseProjectKind (const std::optional<std::string>& application, const juce::File& projectFile)

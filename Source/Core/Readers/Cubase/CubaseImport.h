@@ -14,6 +14,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@ namespace sarnik
 {
 
 class SampleFolderIndex;
+class ListedFolder;
 class ScanContext;
 
 /** Reads the project into the scan result. On failure the result holds a
@@ -33,10 +35,9 @@ class ScanContext;
 void importCubaseProject (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
                           const SampleChoiceTable* choices, std::string label, ScanContext* context = nullptr);
 
-/** The files directly inside "Audio" beside the project, as (name, path in
-    "/" form), sorted by name. */
-std::vector<std::pair<std::string, std::string>> listCubaseAudioFolder (const juce::File& projectFile,
-                                                                        ScanContext* context = nullptr);
+/** The listing of the folder "Audio" beside a project, the one the read's
+    context shares when there is one; null when there is no such folder. */
+std::shared_ptr<ListedFolder> listCubaseAudioFolder (const juce::File& audioFolder, ScanContext* context = nullptr);
 
 /** "nuendo" for an application that begins with "Nuendo", or without one for
     the extension "npr"; "cubase" otherwise. */

@@ -5,6 +5,7 @@
 // the Windows path join and compare the import wrappers share.
 
 #include "Core/Formats/Utf8.h"
+#include "Core/Readers/Common/ListedFolder.h"
 #include "Core/Readers/Common/WindowsPathAppend.h"
 #include "Core/Readers/Cubase/CubaseConversion.h"
 #include "Core/Readers/Cubase/CubaseExpressions.h"
@@ -280,8 +281,8 @@ TEST (CubaseConversion, audioClipsAreCompletedWithTheirFiles)
     auto conversion = convertCubaseProject (archive);
     ASSERT_EQ (conversion.audioClips.size(), 2u);
     EXPECT_EQ (conversion.audioClips[1].clipIndex, 1u);
-    auto files = matchCubaseAudioFiles ({ { "take.wav", "/a/take.wav" }, { "take.wav", "/b/take.wav" }, { "loop.wav", "/a/loop.wav" } },
-                                        conversion.audioClips);
+    OwnFileNames folder ({ { "take.wav", "/a/take.wav" }, { "take.wav", "/b/take.wav" }, { "loop.wav", "/a/loop.wav" } });
+    auto files = matchCubaseAudioFiles (folder, conversion.audioClips);
     EXPECT_EQ (files[0].path, "/a/take.wav");
     AudioHeader header;
     header.frames = 44100;

@@ -2,6 +2,8 @@
 // from the layout: what older and newer files hold that the shared examples
 // do not show.
 
+#include "Core/Readers/Common/ListedFolder.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Cubase/CubaseConversion.h"
 #include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Platform/SamplePathTexts.h"
@@ -411,10 +413,78 @@ TEST (CubaseRealFiles, audioFileNamesMatchTheFolderAsTheWorkstationsFileSystemsD
         reference.file = c.reference;
         references.push_back (reference);
     }
-    const auto files = matchCubaseAudioFiles (folder, references);
+    OwnFileNames names (folder);
+    const auto files = matchCubaseAudioFiles (names, references);
     ASSERT_EQ (files.size(), std::size (cases));
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ (files[i].path, cases[i].path) << cases[i].reference;
+}
+
+TEST (CubaseRealFiles, projectsBesideOneAudioFolderEachFindTheirOwnFilesFromOneListing)
+{
+    // The usual layout: many versions of a project beside the one "Audio" folder
+    // they share, read one after the other in one read.
+    test::TempFolder temp;
+    for (const auto* name : { "Kick.wav", "kick.wav", "Snare_01.WAV", "Takes/Deep.wav" })
+        ASSERT_TRUE (writeWave (temp.file (std::string ("Song/Audio/") + name), 100));
+    const auto write = [&] (const std::string& name, const std::vector<std::string>& clips)
+    {
+        TrackPlan track { "MAudioTrackEvent", "Audio" };
+        double start = 0;
+        for (const auto& clipFile : clips)
+        {
+            ClipPlan clip;
+            clip.name = clipFile;
+            clip.path = clipFile;
+            clip.folder = "Z:\\Elsewhere\\";
+            clip.timeBase = 10;
+            track.entries.push_back (defining (clip, start));
+            start += 1920;
+        }
+        const auto bytes = cubaseProject (ProjectWriter().arrangement ({ track }));
+        const auto file = temp.file ("Song/" + name + ".cpr");
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        return file;
+    };
+    struct Case
+    {
+        std::vector<std::string> clips;
+        /** Per clip the file it finds below "Song/Audio", empty: missing. */
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        // Without audio clips the folder is not listed at all.
+        { {}, {} },
+        { { "Kick.wav", "KICK.WAV" }, { "Kick.wav", "Kick.wav" } },
+        { { "kick.wav", "snare_01.wav" }, { "kick.wav", "Snare_01.WAV" } },
+        // Only the folder's own files, not those of its subfolders.
+        { { "Deep.wav", "Gone.wav" }, { "", "" } },
+    };
+    ScanContext context;
+    for (std::size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        const auto file = write ("Song v" + std::to_string (i), c.clips);
+        ScanResult result;
+        importCubaseProject (result, file, nullptr, nullptr, {}, &context);
+        ASSERT_EQ (result.error, "") << i;
+        EXPECT_EQ (context.listingsMade(), i == 0 ? 0 : 1) << i;
+        const auto& project = result.project;
+        std::size_t missing = 0;
+        for (std::size_t k = 0; k < c.clips.size(); ++k)
+        {
+            if (c.found[k].empty())
+            {
+                ++missing;
+                continue;
+            }
+            const auto expected = toSlashPath (temp.file ("Song/Audio/" + c.found[k]));
+            EXPECT_TRUE (std::any_of (project.sampleAnalyses.begin(), project.sampleAnalyses.end(),
+                                      [&] (const SampleAnalysis& sample) { return sample.path == expected; }))
+                << i << " " << c.clips[k];
+        }
+        EXPECT_EQ (project.missingSamples.size(), missing) << i;
+    }
 }
 
 /** An MAudioPartEvent whose MAudioPart holds one event defining the clip; the clip's key goes to the pointer given. */
