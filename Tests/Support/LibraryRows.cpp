@@ -154,9 +154,11 @@ public:
 private:
     juce::String loadTables()
     {
+        // The calculations are read as the rows of their view, not as the shared sets that hold them.
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2 (connection,
-                                "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                                "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE "
+                                "'sqlite_%' AND name NOT IN ('calc_sets', 'calc_set_entries', 'project_calc_sets')",
                                 -1, &statement, nullptr)
             != SQLITE_OK)
             return juce::String::fromUTF8 (sqlite3_errmsg (connection));

@@ -222,13 +222,49 @@ juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& proje
         }
     }
 
-    const auto bindCalc = [&] (RowWriter& row, std::size_t index)
+    // The set is found by its key, else stored with its entries: most projects share one.
+    std::sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return *a.first < *b.first; });
+    std::string key;
+    for (const auto& [name, version] : rows)
+        key.append (key.empty() ? "" : ",").append (std::to_string (name->size())).append (":").append (*name)
+            .append ("@").append (std::to_string (version));
+    if (rows.empty())
+        return {};
+
+    juce::int64 setId = 0;
     {
-        const auto& [name, version] = rows[index];
-        row.bindInt (ids.projectId).bindString (*name).bindInt (version).bindInt (ids.importedAt);
-    };
-    return writeRowsInSmallGroups (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at)",
-                                   4, rows.size(), bindCalc);
+        SarnikDatabase::Statement find (connection, "SELECT id FROM calc_sets WHERE calcs = ?1");
+        if (find.stmt == nullptr)
+            return connection.lastError();
+        sqlite3_bind_text (find.stmt, 1, key.c_str(), (int) key.size(), SQLITE_STATIC);
+        const auto rc = sqlite3_step (find.stmt);
+        if (rc == SQLITE_ROW)
+            setId = sqlite3_column_int64 (find.stmt, 0);
+        else if (rc != SQLITE_DONE)
+            return connection.lastError();
+    }
+    if (setId == 0)
+    {
+        RowWriter set (connection, "INSERT INTO calc_sets (calcs) VALUES (?1)");
+        set.bindKeptString (key);
+        if (! set.run())
+            return set.firstError;
+        setId = connection.lastInsertRowId();
+
+        const auto bindEntry = [&] (RowWriter& row, std::size_t index)
+        {
+            const auto& [name, version] = rows[index];
+            row.bindInt (setId).bindString (*name).bindInt (version);
+        };
+        if (auto error = writeRowsInSmallGroups (connection, "INSERT INTO calc_set_entries (set_id, calc_name, calc_version)",
+                                                 3, rows.size(), bindEntry);
+            error.isNotEmpty())
+            return error;
+    }
+
+    RowWriter row (connection, "INSERT INTO project_calc_sets (project_id, set_id, computed_at) VALUES (?1,?2,?3)");
+    row.bindInt (ids.projectId).bindInt (setId).bindInt (ids.importedAt);
+    return row.run() ? juce::String() : row.firstError;
 }
 } // namespace
 

@@ -271,6 +271,7 @@ bool SarnikDatabase::verifySchema()
     } objectLists[] = {
         { sarnik::schema::expectedTables(), "table", "Tabelle fehlt: " },
         { sarnik::schema::expectedIndexes(), "index", "Index fehlt: " },
+        { sarnik::schema::expectedViews(), "view", "Sicht fehlt: " },
         { sarnik::schema::expectedTriggers(), "trigger", "Trigger fehlt: " },
     };
 

@@ -260,7 +260,7 @@ juce::String moveSampleUserData (SarnikDatabase& db, const juce::String& idList,
 
 juce::String dropProjectCalcs (SarnikDatabase& db, const juce::String& idList)
 {
-    const auto dropCalcs = "DELETE FROM project_calcs WHERE project_id IN (" + idList + ")";
+    const auto dropCalcs = "DELETE FROM project_calc_sets WHERE project_id IN (" + idList + ")";
     if (!db.exec (dropCalcs.toRawUTF8()))
         return db.lastError();
     return {};

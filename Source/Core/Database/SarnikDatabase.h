@@ -138,6 +138,6 @@ private:
 };
 
 /** The schema version this program writes and the readers expect. */
-constexpr int currentSchemaVersion = 30;
+constexpr int currentSchemaVersion = 31;
 
 } // namespace sarnik

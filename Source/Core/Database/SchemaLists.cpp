@@ -23,7 +23,6 @@ const std::vector<std::string>& expectedTables()
         "clip_analysis",
         "project_analysis",
         "sample_analysis",
-        "project_calcs",
         "search_documents",
         "search_fts",
         "search_fts_inner",
@@ -50,6 +49,9 @@ const std::vector<std::string>& expectedTables()
         "user_sample_choices",
         "instrument_samples",
         "project_devices",
+        "calc_sets",
+        "calc_set_entries",
+        "project_calc_sets",
     };
     return tables;
 }
@@ -132,8 +134,19 @@ const std::vector<std::string>& expectedTriggers()
         "instrument_samples_bu",
         "project_devices_bu",
         "search_documents_coded_ai",
+        "project_calcs_ii",
+        "project_calcs_id",
+        "project_calcs_iu",
     };
     return triggers;
+}
+
+const std::vector<std::string>& expectedViews()
+{
+    static const std::vector<std::string> views{
+        "project_calcs",
+    };
+    return views;
 }
 
 const std::vector<std::pair<std::string, std::string>>& expectedColumns()

@@ -19,6 +19,8 @@ struct ColumnProvenance
 const std::vector<std::string>& expectedTables();
 const std::vector<std::string>& expectedIndexes();
 const std::vector<std::string>& expectedTriggers();
+/** Views that keep an older table's shape for its readers. */
+const std::vector<std::string>& expectedViews();
 /** Columns that a step after their table's creation adds, as (table, column). */
 const std::vector<std::pair<std::string, std::string>>& expectedColumns();
 /** Which calculation fills which analysis column; nothing reads it while running. */

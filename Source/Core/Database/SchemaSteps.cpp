@@ -904,6 +904,96 @@ INSERT INTO search_fts_inner (search_fts_inner) VALUES ('rebuild');
 )";
 }
 
+/** A set's key: each calculation as its name's byte length, ':', the name, '@' and the
+    version, joined with ','; the writer builds the same key for the same sorted names. */
+std::string calcKeyOf (const std::string& entry)
+{
+    return "length(CAST(" + entry + ".calc_name AS BLOB)) || ':' || " + entry + ".calc_name || '@' || " + entry +
+           ".calc_version";
+}
+
+std::string step30()
+{
+    // Most projects went through the same calculations at the same versions: the set is
+    // stored once, and a project keeps one row naming its set and the time. project_calcs
+    // stays as a view of the old rows, written through its triggers.
+    const std::string newKey = calcKeyOf ("new");
+    const std::string entryKey = calcKeyOf ("e");
+    const std::string holder = "(SELECT k.set_id FROM project_calc_sets k JOIN calc_set_entries h ON h.set_id = k.set_id "
+                               "WHERE k.project_id = old.project_id AND h.calc_name = old.calc_name)";
+    const std::string otherEntries = "FROM calc_set_entries e JOIN calc_sets s ON s.calcs = " + entryKey +
+                                     " WHERE e.set_id = " + holder + " AND e.calc_name <> old.calc_name";
+    return R"(CREATE TABLE calc_sets (
+    id INTEGER PRIMARY KEY,
+    calcs TEXT NOT NULL UNIQUE
+);
+CREATE TABLE calc_set_entries (
+    set_id INTEGER NOT NULL REFERENCES calc_sets (id) ON DELETE CASCADE,
+    calc_name TEXT NOT NULL,
+    calc_version INTEGER NOT NULL,
+    PRIMARY KEY (set_id, calc_name)
+) WITHOUT ROWID;
+CREATE TABLE project_calc_sets (
+    project_id INTEGER NOT NULL REFERENCES projects (id) ON DELETE CASCADE,
+    set_id INTEGER NOT NULL REFERENCES calc_sets (id),
+    computed_at INTEGER NOT NULL,
+    PRIMARY KEY (project_id, set_id)
+) WITHOUT ROWID;
+CREATE TEMP TABLE calc_groups AS
+    SELECT project_id, computed_at, group_concat()" + calcKeyOf ("c") + R"(, ',') AS calcs
+    FROM (SELECT * FROM project_calcs ORDER BY project_id, computed_at, calc_name) c GROUP BY project_id, computed_at;
+INSERT INTO calc_sets (calcs) SELECT DISTINCT calcs FROM temp.calc_groups;
+INSERT INTO calc_set_entries (set_id, calc_name, calc_version)
+    SELECT s.id, c.calc_name, c.calc_version
+    FROM (SELECT calcs, min(rowid) AS first FROM temp.calc_groups GROUP BY calcs) f
+    JOIN temp.calc_groups g ON g.rowid = f.first
+    JOIN calc_sets s ON s.calcs = g.calcs
+    JOIN project_calcs c ON c.project_id = g.project_id AND c.computed_at = g.computed_at;
+INSERT INTO project_calc_sets (project_id, set_id, computed_at)
+    SELECT g.project_id, s.id, g.computed_at FROM temp.calc_groups g JOIN calc_sets s ON s.calcs = g.calcs;
+DROP TABLE temp.calc_groups;
+DROP TABLE project_calcs;
+CREATE VIEW project_calcs AS
+    SELECT r.project_id AS project_id, e.calc_name AS calc_name, e.calc_version AS calc_version,
+           r.computed_at AS computed_at
+    FROM project_calc_sets r JOIN calc_set_entries e ON e.set_id = r.set_id;
+CREATE TRIGGER project_calcs_ii INSTEAD OF INSERT ON project_calcs BEGIN
+    SELECT RAISE(ABORT, 'NOT NULL constraint failed: project_calcs.project_id') WHERE new.project_id IS NULL;
+    SELECT RAISE(ABORT, 'NOT NULL constraint failed: project_calcs.calc_name') WHERE new.calc_name IS NULL;
+    SELECT RAISE(ABORT, 'NOT NULL constraint failed: project_calcs.calc_version') WHERE new.calc_version IS NULL;
+    SELECT RAISE(ABORT, 'NOT NULL constraint failed: project_calcs.computed_at') WHERE new.computed_at IS NULL;
+    SELECT RAISE(ABORT, 'UNIQUE constraint failed: project_calcs.project_id, project_calcs.calc_name')
+        WHERE EXISTS (SELECT 1 FROM project_calcs WHERE project_id = new.project_id AND calc_name = new.calc_name);
+    INSERT INTO calc_sets (calcs) SELECT )" + newKey + R"(
+        WHERE NOT EXISTS (SELECT 1 FROM calc_sets WHERE calcs = )" + newKey + R"();
+    INSERT INTO calc_set_entries (set_id, calc_name, calc_version)
+        SELECT id, new.calc_name, new.calc_version FROM calc_sets WHERE calcs = )" + newKey + R"(
+            AND NOT EXISTS (SELECT 1 FROM calc_set_entries WHERE set_id = calc_sets.id);
+    INSERT INTO project_calc_sets (project_id, set_id, computed_at)
+        SELECT new.project_id, id, new.computed_at FROM calc_sets WHERE calcs = )" + newKey + R"(;
+END;
+CREATE TRIGGER project_calcs_id INSTEAD OF DELETE ON project_calcs BEGIN
+    INSERT INTO calc_sets (calcs) SELECT DISTINCT )" + entryKey + R"( FROM calc_set_entries e
+        WHERE e.set_id = )" + holder + R"( AND e.calc_name <> old.calc_name
+            AND NOT EXISTS (SELECT 1 FROM calc_sets s WHERE s.calcs = )" + entryKey + R"();
+    INSERT INTO calc_set_entries (set_id, calc_name, calc_version)
+        SELECT s.id, e.calc_name, e.calc_version )" + otherEntries + R"(
+            AND NOT EXISTS (SELECT 1 FROM calc_set_entries x WHERE x.set_id = s.id);
+    INSERT INTO project_calc_sets (project_id, set_id, computed_at)
+        SELECT old.project_id, s.id, old.computed_at )" + otherEntries + R"(;
+    DELETE FROM project_calc_sets WHERE project_id = old.project_id AND set_id = )" + holder + R"(;
+END;
+CREATE TRIGGER project_calcs_iu INSTEAD OF UPDATE ON project_calcs BEGIN
+    DELETE FROM project_calcs WHERE project_id = old.project_id AND calc_name = old.calc_name;
+    INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at)
+        VALUES (new.project_id, new.calc_name, new.calc_version, new.computed_at);
+END;
+ANALYZE calc_sets;
+ANALYZE calc_set_entries;
+ANALYZE project_calc_sets;
+)";
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -941,6 +1031,7 @@ std::vector<std::vector<std::string>> buildSteps()
     steps.push_back ({step27()});
     steps.push_back ({step28()});
     steps.push_back ({step29()});
+    steps.push_back ({step30()});
     return steps;
 }
 } // namespace

@@ -121,20 +121,22 @@ protected:
 TEST (SchemaLists, haveTheirSizesAndNoDuplicates)
 {
     using namespace sarnik::schema;
-    EXPECT_EQ (expectedTables().size(), 42u);
+    EXPECT_EQ (expectedTables().size(), 44u);
     EXPECT_EQ (expectedIndexes().size(), 37u);
-    EXPECT_EQ (expectedTriggers().size(), 31u);
+    EXPECT_EQ (expectedTriggers().size(), 34u);
     EXPECT_EQ (expectedColumns().size(), 32u);
     EXPECT_EQ (columnProvenance().size(), 26u);
 
     std::set<std::string> names (expectedTables().begin(), expectedTables().end());
     names.insert (expectedIndexes().begin(), expectedIndexes().end());
     names.insert (expectedTriggers().begin(), expectedTriggers().end());
-    EXPECT_EQ (names.size(), 42u + 37u + 31u);
+    names.insert (expectedViews().begin(), expectedViews().end());
+    EXPECT_EQ (expectedViews().size(), 1u);
+    EXPECT_EQ (names.size(), 44u + 37u + 34u + 1u);
     EXPECT_EQ (std::set (expectedColumns().begin(), expectedColumns().end()).size(), 32u);
 
     EXPECT_EQ (expectedTables().front(), "projects");
-    EXPECT_EQ (expectedTables().back(), "project_devices");
+    EXPECT_EQ (expectedTables().back(), "project_calc_sets");
     EXPECT_EQ (expectedColumns().back(), std::make_pair (std::string ("project_devices"), std::string ("container")));
 }
 
@@ -181,7 +183,8 @@ TEST (SchemaSteps, buildExactlyTheExpectedTablesIndexesAndTriggers)
     EXPECT_EQ (tables, std::set (expectedTables.begin(), expectedTables.end()));
     EXPECT_EQ (indexes, std::set (expectedIndexes.begin(), expectedIndexes.end()));
     EXPECT_EQ (file.objects ("trigger"), std::set (expectedTriggers.begin(), expectedTriggers.end()));
-    EXPECT_TRUE (file.objects ("view").empty());
+    const auto& expectedViews = sarnik::schema::expectedViews();
+    EXPECT_EQ (file.objects ("view"), std::set (expectedViews.begin(), expectedViews.end()));
 
     for (const auto& [table, column] : sarnik::schema::expectedColumns())
         EXPECT_EQ (file.text ("SELECT COUNT(*) FROM pragma_table_info('" + table + "') WHERE name = '" + column + "'"),
@@ -807,7 +810,9 @@ TEST_F (SchemaConstraints, deletingTheProjectsRemovesAllTheirRowsAndKeepsTheUser
                                                "sample_key_fits",
                                                "user_sample_choices",
                                                "search_fts",
-                                               "search_fts_inner"};
+                                               "search_fts_inner",
+                                               "calc_sets",
+                                               "calc_set_entries"};
     std::vector<std::string> projectTables;
     for (const auto& table : sarnik::schema::expectedTables())
         if (notProjectData.count (table) == 0)

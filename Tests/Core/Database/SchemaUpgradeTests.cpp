@@ -717,3 +717,71 @@ TEST (SchemaUpgrade, stepNumbersOutsideTheTableAreRefused)
         EXPECT_EQ (direct.db.lastError(), "Kein Treppenschritt von Fassung " + juce::String (step));
     }
 }
+
+TEST (SchemaUpgrade, calculationsKeptInSharedSetsReadAndWriteAsTheirRowsDid)
+{
+    // Version 30 kept a row per project and calculation. Project 1 went through one
+    // calculation later than the rest; project 2 through the same set as project 1
+    // at first; project 3's name holds the key's own separators.
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 30), juce::String());
+    const juce::String allCalcs = "SELECT group_concat(project_id || ':' || calc_name || ':' || calc_version || ':'"
+                                  " || computed_at, ' ') FROM (SELECT * FROM project_calcs ORDER BY project_id, calc_name)";
+    juce::String before;
+    {
+        DirectConnection direct (file);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_EQ (insertProject (direct.db, "uid-" + juce::String (i), "/musik/" + juce::String (i) + ".als"), i);
+        ASSERT_TRUE (direct.db.exec (
+            "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) VALUES"
+            " (1, 'fingerabdruck', 1, 100), (1, 'tempo-verlauf', 3, 100), (1, 'a', 1, 100), (1, 'b', 2, 100),"
+            " (1, 'klang-merkmale', 1, 150),"
+            " (2, 'fingerabdruck', 1, 200), (2, 'tempo-verlauf', 3, 200), (2, 'a', 1, 200), (2, 'b', 2, 200),"
+            " (3, 'fingerabdruck', 2, 300), (3, 'a@1,1:b', 2, 300);"))
+            << direct.db.lastError();
+        before = queryText (direct.db, allCalcs);
+    }
+
+    SarnikDatabase writer;
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+    EXPECT_EQ (queryText (writer, allCalcs), before);
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_calc_sets"), 4);
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM calc_sets"), 3);
+
+    // Written through the old table's name, with its errors; a change to one project's
+    // set leaves the project that shares it as it was.
+    struct Case
+    {
+        const char* sql;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"INSERT INTO project_calcs VALUES (2, 'a', 5, 1)",
+         "UNIQUE constraint failed: project_calcs.project_id, project_calcs.calc_name"},
+        {"INSERT INTO project_calcs VALUES (9, 'a', 1, 1)", "FOREIGN KEY constraint failed"},
+        {"INSERT INTO project_calcs VALUES (2, NULL, 1, 1)", "NOT NULL constraint failed: project_calcs.calc_name"},
+        {"UPDATE project_calcs SET calc_version = calc_version - 1 WHERE calc_name = 'tempo-verlauf' AND project_id = 1", ""},
+        {"DELETE FROM project_calcs WHERE project_id = 1 AND calc_name = 'a'", ""},
+        {"INSERT INTO project_calcs VALUES (1, 'tonart-c', 2, 400)", ""},
+        {"UPDATE project_calcs SET calc_name = 'b' WHERE project_id = 3 AND calc_name = 'fingerabdruck'", ""},
+        {"UPDATE project_calcs SET calc_name = 'tempo-verlauf' WHERE project_id = 1 AND calc_name = 'b'",
+         "UNIQUE constraint failed: project_calcs.project_id, project_calcs.calc_name"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sql);
+        EXPECT_EQ (writer.exec (c.sql), *c.error == 0);
+        if (*c.error != 0)
+        {
+            EXPECT_TRUE (writer.lastError().contains (c.error)) << writer.lastError();
+        }
+    }
+    EXPECT_EQ (queryText (writer, allCalcs),
+               juce::String ("1:b:2:100 1:fingerabdruck:1:100 1:klang-merkmale:1:150 1:tempo-verlauf:2:100"
+                             " 1:tonart-c:2:400 2:a:1:200 2:b:2:200 2:fingerabdruck:1:200 2:tempo-verlauf:3:200"
+                             " 3:a@1,1:b:2:300 3:b:2:300"));
+    ASSERT_TRUE (writer.exec ("DELETE FROM projects WHERE id = 2")) << writer.lastError();
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_calc_sets WHERE project_id = 2"), 0);
+}

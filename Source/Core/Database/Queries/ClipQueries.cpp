@@ -156,11 +156,13 @@ std::string clipPlaceSql (bool sampleForm, bool perClipCount)
                                            "a2.fingerprint=?1 AND pc2.calc_name=?4 AND "
                                            "pc2.calc_version=?3";
     const std::string join = sampleForm ? " JOIN hit ON hit.clip_id=c.id"
-                                        : " LEFT JOIN clip_analysis a ON a.clip_id=c.id LEFT JOIN project_calcs pc "
-                                          "ON pc.project_id=c.project_id AND pc.calc_name=?4";
+                                        : " LEFT JOIN clip_analysis a ON a.clip_id=c.id";
+    // A lookup, not a LEFT JOIN: project_calcs is a view of two tables, which SQLite would
+    // build whole for a LEFT JOIN.
     const std::string condition = sampleForm     ? "hit.clip_id IS NOT NULL"
                                   : perClipCount ? "c.id=?2"
-                                                 : "a.fingerprint=?1 AND pc.calc_version=?3";
+                                                 : "a.fingerprint=?1 AND EXISTS(SELECT 1 FROM project_calcs pc WHERE "
+                                                   "pc.project_id=c.project_id AND pc.calc_name=?4 AND pc.calc_version=?3)";
     const std::string hits = perClipCount ? " (" + count + " AND c2.placement<>'inner' AND c2.project_id=c.project_id)"
                                           : " COUNT(*) OVER (PARTITION BY c.project_id)";
     return prefix

@@ -25,14 +25,16 @@ juce::String queryNoteClipCounts (SarnikDatabase& connection, std::map<juce::int
         "  UNION "
         "    SELECT p.project_id, p.id, p.placement, p.parent_clip_id "
         "      FROM up u JOIN clips p ON p.id = u.parent WHERE u.placement = 'inner'), "
-        "midi AS (SELECT DISTINCT project_id, id AS outer_id FROM up WHERE placement <> 'inner') "
+        "midi AS (SELECT DISTINCT project_id, id AS outer_id FROM up WHERE placement <> 'inner'), "
+        // Read once: project_calcs is a view of two tables.
+        "current_calc (project_id) AS MATERIALIZED (SELECT project_id FROM project_calcs "
+        "    WHERE calc_name = ?1 AND calc_version = ?2) "
         "SELECT m.project_id, "
         "       count(DISTINCT CASE WHEN pc.project_id IS NOT NULL THEN ca.fingerprint END) "
         "     + sum(CASE WHEN pc.project_id IS NOT NULL AND ca.fingerprint IS NOT NULL THEN 0 ELSE 1 END) "
         "  FROM midi m "
         "  LEFT JOIN clip_analysis ca ON ca.clip_id = m.outer_id "
-        "  LEFT JOIN project_calcs pc ON pc.project_id = m.project_id "
-        "        AND pc.calc_name = ?1 AND pc.calc_version = ?2 "
+        "  LEFT JOIN current_calc pc ON pc.project_id = m.project_id "
         " WHERE ca.note_count IS NULL OR ca.note_count > 0 "
         " GROUP BY m.project_id");
     if (query.stmt == nullptr)

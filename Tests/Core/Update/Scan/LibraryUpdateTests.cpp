@@ -6,6 +6,7 @@
 // reads nothing. Also the marker itself, which must change with every
 // calculation the re-read decision asks for, and the box texts.
 
+#include "Core/Database/Queries/QueryRows.h"
 #include "Core/Update/Scan/LibraryUpdate.h"
 
 #include "Core/Update/Scan/ReReadDecision.h"
@@ -309,6 +310,35 @@ TEST_F (LibraryUpdateTest, PauseWhileTheUpdateWaitsBehindAnotherReadTakesItOutOf
     EXPECT_EQ (shell->progressShown, juce::Array<int> (0));
     EXPECT_TRUE (shell->settingWritesOf (libraryUpdatedForKey).isEmpty());
     shell->otherReadRunning = false;
+}
+
+TEST_F (LibraryUpdateTest, ProjectsReadByOneVersionShareOneStoredSetOfCalculations)
+{
+    importLibrary();
+    const auto count = [this] (const char* sql)
+    {
+        QueryRows rows (store.reader(), sql);
+        EXPECT_TRUE (rows.next()) << rows.error();
+        return rows.int64 (0);
+    };
+    // A project names a set for each moment its calculations were recorded at.
+    const auto sets = count ("SELECT count(*) FROM calc_sets");
+    const auto entries = count ("SELECT count(*) FROM calc_set_entries");
+    EXPECT_GT (entries, 2 * sets);
+    EXPECT_EQ (count ("SELECT count(*) FROM project_calc_sets"), 3 * sets);
+    EXPECT_EQ (count ("SELECT count(DISTINCT set_id) FROM project_calc_sets"), sets);
+    EXPECT_EQ (count ("SELECT count(*) FROM project_calcs"), 3 * entries);
+    EXPECT_TRUE (outdated().isEmpty());
+
+    // One project made older stands alone; read again, it names the shared sets once more.
+    ageProjects (projectCondition ("B"));
+    EXPECT_EQ (outdated(), juce::StringArray (path ("B")));
+    EXPECT_EQ (count ("SELECT count(*) FROM project_calcs"), 3 * entries);
+    shell->update.start();
+    shell->runReads();
+    EXPECT_TRUE (outdated().isEmpty());
+    EXPECT_EQ (count ("SELECT count(*) FROM project_calc_sets"), 3 * sets);
+    EXPECT_EQ (count ("SELECT count(DISTINCT set_id) FROM project_calc_sets"), sets);
 }
 
 TEST_F (LibraryUpdateTest, ProjectsThatFailInTheUpdateAreCountedAndStillLetTheMarkerBeSet)
