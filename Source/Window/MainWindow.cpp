@@ -27,6 +27,9 @@ MainWindow::MainWindow (const juce::String& title, LibraryStore& store, Platform
     : juce::DocumentWindow (title, juce::Colour (palette::background), juce::DocumentWindow::allButtons, true),
       settings (store), shell (platformShell), closeRequest (std::move (onCloseRequest))
 {
+    // Resizable first: made resizable once it has the system's title bar, the window would be
+    // made anew after it was put on the screen, and the one seen first would go away.
+    setResizable (true, true);
     setUsingNativeTitleBar (true);
 
     auto language = settings.read ("language");
@@ -46,7 +49,6 @@ MainWindow::MainWindow (const juce::String& title, LibraryStore& store, Platform
     setContentOwned (mainContent, true);
     mainContent->showUiScale ((double)juce::Desktop::getInstance().getGlobalScaleFactor());
 
-    setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, 10000, 10000);
 
     const auto state = settings.read ("window_state");

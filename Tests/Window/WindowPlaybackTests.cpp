@@ -395,20 +395,28 @@ TEST_F (WindowTest, TheUpdateCheckAfterTheStartOffersANewerVersionOnceAndNotNowK
                                    + juce::String (server.address ("/downloads/sarnik/")) + "')"));
     }
     {
+        x11.watchWindows();
         ProgramRun run (x11, data);
         const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
         ASSERT_TRUE (window.has_value());
         ASSERT_TRUE (waitForLog (data, "Update | notice shown for 1.5.0", 15000)) << logLines (data).joinIntoString ("\n");
+        // The window first seen is the one that stays: none shown at the start goes away again.
+        EXPECT_EQ (x11.windowsMappedAtLeast (640, 400), 1);
         EXPECT_TRUE (logHas (data, "Update | server has 1.5.0, this is 1.4.2"));
         // The notice in the middle of the window: the orange "Download" right of "Not now".
-        const auto shot = captureWhen (x11, *window, [] (const juce::Image& i) { return near (rgb (i, 662, 384), 0xffff8c00u); });
+        const auto download = [] (const juce::Image& i) { return i.getBounds().getCentre() + juce::Point<int> (112, 34); };
+        const auto notNow = [] (const juce::Image& i) { return i.getBounds().getCentre() + juce::Point<int> (56, 34); };
+        const auto downloadAt = [&] (const juce::Image& i) { return rgb (i, download (i).x, download (i).y); };
+        const auto noticeShown = [&] (const juce::Image& i) { return i.isValid() && near (downloadAt (i), 0xffff8c00u); };
+        auto shot = captureWhen (x11, *window, noticeShown);
         saveScreenshot (shot, "update-notice");
-        EXPECT_TRUE (near (rgb (shot, 662, 384), 0xffff8c00u)) << juce::String::toHexString (rgb (shot, 662, 384));
-        EXPECT_FALSE (near (rgb (shot, 606, 376), 0xffff8c00u)) << "Not now is not the confirming button";
+        ASSERT_TRUE (noticeShown (shot)) << juce::String::toHexString (downloadAt (shot)) << " at " << download (shot).toString();
+        EXPECT_FALSE (near (rgb (shot, notNow (shot).x, notNow (shot).y - 8), 0xffff8c00u)) << "Not now is not the confirming button";
         const auto seen = server.requests();
         ASSERT_EQ (seen.size(), 1u);
         EXPECT_TRUE (juce::String (seen[0].target).startsWith ("/downloads/sarnik/version.json?t=")) << seen[0].target;
-        x11.click (*window, {606, 384});
+        const auto noticeGone = [&] (const juce::Image& i) { return i.isValid() && ! noticeShown (i); };
+        EXPECT_TRUE (noticeGone (clickUntil (x11, [&] { return *window; }, notNow (shot), noticeGone)));
         EXPECT_TRUE (waitForSetting (data, "update_dismissed", "1.5.0"));
         run.signal (SIGTERM);
         EXPECT_EQ (run.waitForExit (20000), 0);
@@ -417,10 +425,10 @@ TEST_F (WindowTest, TheUpdateCheckAfterTheStartOffersANewerVersionOnceAndNotNowK
         ProgramRun run (x11, data);
         ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
         ASSERT_TRUE (waitForLines (data, "Update | server has 1.5.0", 2, 15000));
-        juce::Thread::sleep (300);
-        EXPECT_EQ (countLines (data, "Update | notice shown"), 1) << "declined at the last start";
         run.signal (SIGTERM);
         EXPECT_EQ (run.waitForExit (20000), 0);
     }
+    // Counted once the program has ended: a notice is logged in the same step as the answer.
+    EXPECT_EQ (countLines (data, "Update | notice shown"), 1) << "declined at the last start";
 }
 } // namespace sarnik::test

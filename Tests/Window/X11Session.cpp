@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
@@ -223,6 +224,47 @@ void X11Session::requestClose (const Window& window) const
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent (d, window.id, False, NoEventMask, &event);
     XSync (d, False);
+}
+
+void X11Session::watchWindows() const
+{
+    if (display == nullptr)
+        return;
+    auto* d = dpy (display);
+    largestSizes.clear();
+    mapped.clear();
+    XSelectInput (d, DefaultRootWindow (d), SubstructureNotifyMask);
+    XSync (d, False);
+}
+
+int X11Session::windowsMappedAtLeast (int width, int height) const
+{
+    if (display == nullptr)
+        return 0;
+    auto* d = dpy (display);
+    XSync (d, False);
+    const auto grow = [this] (unsigned long window, int w, int h)
+    {
+        auto& largest = largestSizes[window];
+        largest = { std::max (largest.x, w), std::max (largest.y, h) };
+    };
+    while (XPending (d) > 0)
+    {
+        XEvent event {};
+        XNextEvent (d, &event);
+        if (event.type == CreateNotify)
+            grow (event.xcreatewindow.window, event.xcreatewindow.width, event.xcreatewindow.height);
+        else if (event.type == ConfigureNotify)
+            grow (event.xconfigure.window, event.xconfigure.width, event.xconfigure.height);
+        else if (event.type == MapNotify)
+            mapped.insert (event.xmap.window);
+    }
+    return (int) std::count_if (mapped.begin(), mapped.end(),
+                                [&] (unsigned long window)
+                                {
+                                    const auto largest = largestSizes[window];
+                                    return largest.x >= width && largest.y >= height;
+                                });
 }
 
 void X11Session::click (const Window& window, juce::Point<int> point, bool right) const

@@ -7,7 +7,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <map>
 #include <optional>
+#include <set>
 
 namespace sarnik::test
 {
@@ -45,6 +47,11 @@ public:
     /** Asks the window to close (WM_DELETE_WINDOW). */
     void requestClose (const Window& window) const;
 
+    /** From now on, notes every top-level window put on the screen and the sizes it takes. */
+    void watchWindows() const;
+    /** The windows put on the screen since watchWindows that took at least the size at some time. */
+    int windowsMappedAtLeast (int width, int height) const;
+
     /** Moves the pointer to a point of the window and clicks there. */
     void click (const Window& window, juce::Point<int> point, bool right = false) const;
 
@@ -73,6 +80,9 @@ private:
     int serverPid = -1;
     juce::String name;
     void* display = nullptr;
+    // Of the windows watched: the largest size each took, and those put on the screen.
+    mutable std::map<unsigned long, juce::Point<int>> largestSizes;
+    mutable std::set<unsigned long> mapped;
 };
 
 /** Writes the picture as a PNG under build/screenshots. */

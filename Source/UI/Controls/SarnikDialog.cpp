@@ -153,6 +153,14 @@ void SarnikDialog::resized()
     cancel.setBounds (layout.cancel);
 }
 
+void SarnikDialog::parentSizeChanged()
+{
+    // The window may take another size while the dialog shows: the backdrop keeps
+    // covering all of it and the box stays in its middle.
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+}
+
 bool SarnikDialog::keyPressed (const juce::KeyPress& key)
 {
     const auto which = key == juce::KeyPress::escapeKey   ? dialogRules::Key::escape

@@ -63,6 +63,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentSizeChanged() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void inputAttemptWhenModal() override;
 

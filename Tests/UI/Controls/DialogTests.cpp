@@ -166,6 +166,32 @@ TEST (SarnikDialog, ALongTitleWrapsAndMakesTheBoxTaller)
     EXPECT_EQ (one.boxLayout().box.getWidth(), 440);
 }
 
+TEST (SarnikDialog, ItKeepsCoveringItsWindowWhenTheWindowTakesAnotherSizeAfterItShowed)
+{
+    // As a window does that gets its restored size only after the notice of an early check showed.
+    juce::Component window;
+    window.setSize (640, 400);
+    DialogSetup setup;
+    setup.title = "Update available";
+    setup.message = "Sarnik 1.5.0 is available. You have 1.4.2.";
+    setup.confirmText = "Download";
+    setup.cancelText = "Not now";
+    auto* dialog = SarnikDialog::show (&window, setup, nullptr);
+    ASSERT_NE (dialog, nullptr);
+    for (const auto size : { juce::Point<int> (1100, 700), juce::Point<int> (901, 1001), juce::Point<int> (640, 400) })
+    {
+        window.setSize (size.x, size.y);
+        SCOPED_TRACE (size.toString().toStdString());
+        EXPECT_EQ (dialog->getBounds(), window.getLocalBounds());
+        const auto box = dialog->boxLayout().box;
+        EXPECT_LE (std::abs (box.getCentreX() - size.x / 2), 1);
+        EXPECT_LE (std::abs (box.getCentreY() - size.y / 2), 1);
+        EXPECT_TRUE (box.contains (dialog->confirmButton().getBounds()));
+        EXPECT_TRUE (box.contains (dialog->cancelButton().getBounds()));
+    }
+    dialog->finish (0);
+}
+
 TEST (SarnikDialog, WithoutAnAnchorNothingShowsAndNothingIsCalled)
 {
     bool called = false;

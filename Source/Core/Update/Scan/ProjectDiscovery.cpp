@@ -159,9 +159,53 @@ struct WalkEntry
 {
     std::string path;
     std::string name;
+    /** Only the type, as the folder's listing gives it, until factsKnown. */
     struct stat facts {};
+    bool factsKnown = false;
     bool link = false;
+    /** The listed folder, open while the entry is taken. */
+    int folderDescriptor = -1;
 };
+
+/** The type the listing gives without a look at the entry itself; 0 for a link or an unknown type. */
+mode_t listedType (unsigned char type)
+{
+    switch (type)
+    {
+        case DT_REG: return S_IFREG;
+        case DT_DIR: return S_IFDIR;
+        case DT_FIFO: return S_IFIFO;
+        case DT_SOCK: return S_IFSOCK;
+        case DT_CHR: return S_IFCHR;
+        case DT_BLK: return S_IFBLK;
+        default: return 0;
+    }
+}
+
+/** The entry's type; a link's is that of its target. False when the entry cannot be looked at. */
+bool readType (const dirent& raw, WalkEntry& entry)
+{
+    // Most entries are typed by the listing itself: a folder of many files costs no look at each.
+    if (const auto type = listedType (raw.d_type); type != 0)
+    {
+        entry.facts.st_mode = type;
+        return true;
+    }
+    // Relative to the open folder: the type is known even where the whole path is too long to open.
+    if (raw.d_type != DT_LNK && ::fstatat (entry.folderDescriptor, raw.d_name, &entry.facts, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    entry.link = raw.d_type == DT_LNK || S_ISLNK (entry.facts.st_mode);
+    if (entry.link && ::fstatat (entry.folderDescriptor, raw.d_name, &entry.facts, 0) != 0)
+        return false;
+    entry.factsKnown = true;
+    return true;
+}
+
+/** The extension holds ASCII only, so that its bytes lower-cased are the extension the program's paths give. */
+bool isAsciiText (const std::string& text)
+{
+    return std::all_of (text.begin(), text.end(), [] (char c) { return (unsigned char) c < 0x80; });
+}
 
 WalkProblem problemOf (const std::string& path, const juce::String& prefix, const struct stat* facts,
                        bool unlistedFolder)
@@ -176,6 +220,16 @@ WalkProblem problemOf (const std::string& path, const juce::String& prefix, cons
     }
     problem.unlistedFolder = unlistedFolder;
     return problem;
+}
+
+/** The problem of a listed entry; its size and time are looked up now where the listing gave only its type. */
+WalkProblem problemOf (const WalkEntry& entry, const juce::String& prefix, bool unlistedFolder)
+{
+    if (entry.factsKnown)
+        return problemOf (entry.path, prefix, &entry.facts, unlistedFolder);
+    struct stat facts {};
+    const bool known = ::fstatat (entry.folderDescriptor, entry.name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0;
+    return problemOf (entry.path, prefix, known ? &facts : nullptr, unlistedFolder);
 }
 
 class FolderWalk
@@ -240,11 +294,8 @@ private:
             if (entry.name == "." || entry.name == "..")
                 continue;
             entry.path = prefix + entry.name;
-            // Relative to the open folder: the type is known even where the whole path is too long to open.
-            if (::fstatat (::dirfd (directory), raw->d_name, &entry.facts, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            entry.link = S_ISLNK (entry.facts.st_mode);
-            if (entry.link && ::fstatat (::dirfd (directory), raw->d_name, &entry.facts, 0) != 0)
+            entry.folderDescriptor = ::dirfd (directory);
+            if (! readType (*raw, entry))
                 continue;
             take (entry);
         }
@@ -255,12 +306,17 @@ private:
     void take (const WalkEntry& entry)
     {
         const bool folder = S_ISDIR (entry.facts.st_mode);
+        // A file whose name no reader claims is passed by before anything else is made of it.
+        if (S_ISREG (entry.facts.st_mode))
+            if (const auto extension = lowerByteExtension (entry.name);
+                isAsciiText (extension) && importableExtensions().count (extension) == 0)
+                return;
         // FIFOs, sockets and devices are never read, whatever their names; one under a
         // project file's name is named, so that it is not passed by without a reason.
         if (! folder && ! S_ISREG (entry.facts.st_mode))
         {
             if (importableExtensions().count (lowerByteExtension (entry.name)) > 0)
-                report (problemOf (entry.path, notRegularFilePrefix, &entry.facts, false));
+                report (problemOf (entry, notRegularFilePrefix, false));
             return;
         }
 
@@ -274,7 +330,7 @@ private:
             }
             else if (folder || importableExtensions().count (lowerByteExtension (entry.name)) > 0)
             {
-                report (problemOf (entry.path, nameNotUtf8Prefix, &entry.facts, false));
+                report (problemOf (entry, nameNotUtf8Prefix, false));
             }
             return;
         }
@@ -296,7 +352,7 @@ private:
     void enter (const WalkEntry& entry)
     {
         if (entry.path.size() > longestPathBytes)
-            report (problemOf (entry.path, pathTooLongPrefix, &entry.facts, true));
+            report (problemOf (entry, pathTooLongPrefix, true));
         else
             stack.push_back (entry.path);
     }
@@ -305,7 +361,7 @@ private:
     void hand (const WalkEntry& entry, const juce::File& file)
     {
         if (entry.path.size() > longestPathBytes)
-            report (problemOf (entry.path, pathTooLongPrefix, &entry.facts, false));
+            report (problemOf (entry, pathTooLongPrefix, false));
         else if (onFile)
             onFile (file);
     }

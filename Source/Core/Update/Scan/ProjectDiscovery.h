@@ -9,7 +9,9 @@
 //
 // The walk keeps its own stack, lists each folder once, never follows a
 // symbolic link or junction into a folder, and only reads regular files; it
-// reads no file's content. It takes the names of the
+// reads no file's content. An entry's type comes from the folder's listing
+// where the system gives one: only a link, an untyped entry or one that is
+// reported is looked at on its own, so a file beside the projects costs nothing more. It takes the names of the
 // system as they are: a name that the program's paths cannot carry (bytes that
 // are no UTF-8), a path too long to open and a folder that cannot be listed are
 // reported, not passed by. Everything here runs on the scan thread; the set of

@@ -6,6 +6,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -126,6 +127,7 @@ FolderListing listFolderEntries (const juce::File& folder)
     if (! folder.isDirectory())
         return listing;
     listing.ok = true;
+#if JUCE_WINDOWS
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
                                                             juce::File::FollowSymlinks::no))
     {
@@ -137,6 +139,23 @@ FolderListing listFolderEntries (const juce::File& folder)
         else if (file.existsAsFile())
             listing.files.add (file.getFileName());
     }
+#else
+    // Names and types as the folder's listing gives them: a folder of many recordings
+    // costs no look at each of its files.
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry (folder.getFullPathName().toStdString(), error), end;
+         ! error && entry != end; entry.increment (error))
+    {
+        std::error_code kind;
+        if (entry->is_symlink (kind) || kind)
+            continue;
+        const auto name = juce::String::fromUTF8 (entry->path().filename().c_str());
+        if (entry->is_directory (kind))
+            listing.folders.add (name);
+        else if (entry->is_regular_file (kind))
+            listing.files.add (name);
+    }
+#endif
     listing.files.sort (false);
     listing.folders.sort (false);
     return listing;

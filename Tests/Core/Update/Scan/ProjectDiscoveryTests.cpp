@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -86,6 +87,11 @@ struct ProjectTree
         makeLink (temp.file ("Songs/loop"), temp.folder);
         writeBytes (outside.file ("Elsewhere.als"), "outside");
         makeLink (temp.file ("Songs/outside"), outside.folder);
+        // Links to files: one under a project's name is taken like the file, a broken one
+        // and one under another name are no project.
+        makeLink (temp.file ("Songs/Alias.als"), temp.file ("Songs/Ballad.als"));
+        makeLink (temp.file ("Songs/Gone.als"), temp.file ("Songs/missing.als"));
+        makeLink (temp.file ("Songs/Ballad take.wav"), temp.file ("Songs/Ballad.als"));
         // A pipe with a project's name: reading it would never end.
         ::mkfifo (temp.file ("Songs/pipe.als").getFullPathName().toRawUTF8(), 0644);
         ::mkfifo (temp.file ("Songs/pipe.log").getFullPathName().toRawUTF8(), 0644);
@@ -93,6 +99,7 @@ struct ProjectTree
 
     const std::set<std::string> expected { "Beat.FLP",
                                            "Songs/Ballad.als",
+                                           "Songs/Alias.als",
                                            "Songs/2023/deep/Mix.dawproject",
                                            "Songs/tune.sid",
                                            "Songs/voices.mus",
@@ -319,7 +326,7 @@ TEST (ProjectDiscovery, namesThatAreNoUtf8AndPathsTooLongAreReportedAndTheWalkGo
     const int latin = tree.folder (tree.top, "Fu\xDF");
     tree.file (latin, "x.als");
     ::close (latin);
-    tree.file (tree.top, "\xFF.als");
+    tree.file (tree.top, "\xFF.als", "abc");
     tree.file (tree.top, "\xFF.txt");
     ::close (tree.folder (tree.top, "S\xE9" "ance.logicx"));
 
@@ -368,6 +375,19 @@ TEST (ProjectDiscovery, namesThatAreNoUtf8AndPathsTooLongAreReportedAndTheWalkGo
         (pathTooLongPrefix + juce::String (tooLongFolder)).toStdString() + " (unlisted)",
     };
     EXPECT_EQ (reported, expected);
+
+    // Each reported file keeps the size the system states for it, and its time.
+    std::map<std::string, juce::int64> sizes;
+    for (const auto& problem : problems)
+        if (problem.path.endsWith (".als"))
+        {
+            sizes[problem.path.toStdString()] = problem.sizeBytes;
+            EXPECT_GT (problem.modifiedMs, 0) << problem.path;
+        }
+    const std::map<std::string, juce::int64> expectedSizes {
+        { shown ("Fu\\xDF/x.als").toStdString(), 0 }, { shown ("\\xFF.als").toStdString(), 3 }, { tooLongSet, 1 }
+    };
+    EXPECT_EQ (sizes, expectedSizes);
 }
 
 TEST (ProjectDiscovery, aSingleRootFileIsTakenWithEveryExtensionTheDispatcherReads)

@@ -361,3 +361,19 @@ TEST_F (SampleWorkTest, aFifoUnderTheNameOfASampleOrTheMixdownNeverStopsTheRead)
     EXPECT_EQ (column ("SELECT path FROM samples"), pipe.getFullPathName().toStdString());
     EXPECT_EQ (column ("SELECT count(*) FROM sample_sound_features WHERE timbre IS NOT NULL"), "0");
 }
+
+TEST_F (SampleWorkTest, aFifoUnderTheMixdownsNameLeavesTheBounceBesideItToBeRead)
+{
+    // The pipe's name would win the search; only a regular file is a mixdown.
+    const auto pipe = music.file ("Song/Bounces/Song.wav");
+    const auto bounce = music.file ("Song/Song final.wav");
+    ASSERT_TRUE (sarnik::test::makeFifo (pipe));
+    SARNIK_MAKE_SOUND (bounce, { "synth", "0.3", "sine", "330" });
+    ASSERT_TRUE (sarnik::test::ZipWriter().add ("project.xml", projectWithAudio ({})).writeTo (music.file ("Song/Song.dawproject")));
+
+    ReadOutcome outcome;
+    ASSERT_TRUE (sarnik::test::returnsWithin (20000, { pipe }, [&] { outcome = read(); }));
+    EXPECT_EQ (outcome.progress.read, 1);
+    EXPECT_EQ (outcome.decodes, 1);
+    EXPECT_TRUE (cached ("ext:" + bounce.getFullPathName().toStdString()));
+}
