@@ -296,6 +296,9 @@ TEST (XmlLoader, checksEveryCharacterOfLongTextsWhereverItStands)
         { "\xC3\x28", false }, { "\xEF\xBF\xBE", false }, { "\xED\xA0\x80", false },
         { "\t", true }, { "\n", true }, { "\r", true }, { "\x7F", true }, { "\xC3\xA4", true },
         { "\xE2\x82\xAC", true }, { "\xF0\x9F\x8E\xB5", true },
+        // a character right after another, across a block's end as well
+        { "\xF0\x9F\x8E\xB5\xC3\xA4", true }, { "\xC3\xA4\x80", false }, { "\xE2\x82\xAC\x01", false },
+        { "\xE2\x82\xAC\xF0\x9F\x8E", false },
     };
     for (const auto& c : cases)
     {
@@ -596,4 +599,14 @@ TEST (XmlLoader, refusesATextBeyondItsBudgetOfElementsAndAttributesBeforeBuildin
     // The budget comes before every other rule: a text beyond it is not even parsed.
     EXPECT_EQ (onlyError (parseXmlText ("<a><b>\x01</a>", sarnik::XmlBudget{1, 0})),
                "Zu viele XML-Elemente: mehr als 1");
+
+    // Nor does a bad character hide the elements after it.
+    std::string faultFirst = "<a>\x01";
+    for (int i = 0; i < 40; ++i)
+        faultFirst += "<b/>";
+    faultFirst += "</a>";
+    EXPECT_EQ (onlyError (parseXmlText (faultFirst, sarnik::XmlBudget{10, 0})), "Zu viele XML-Elemente: mehr als 10");
+    std::vector<std::uint8_t> ownedFaultFirst (faultFirst.begin(), faultFirst.end());
+    EXPECT_EQ (onlyError (sarnik::parseOwnedXmlBytes (ownedFaultFirst, sarnik::XmlBudget{10, 0})),
+               "Zu viele XML-Elemente: mehr als 10");
 }
