@@ -204,7 +204,7 @@ void collectNewSamplePaths (const Clip& clip, std::unordered_set<std::string_vie
         collectNewSamplePaths (inner, seen, paths);
 }
 
-/** The notes of the clip and its inner clips: the cost of its analysis. */
+/** The notes of the clip and its inner clips. */
 std::size_t notesWithin (const Clip& clip)
 {
     std::size_t count = 0;
@@ -214,6 +214,11 @@ std::size_t notesWithin (const Clip& clip)
         count += notesWithin (inner);
     return count;
 }
+
+/** What a clip's analysis costs besides its notes (its place, curves and empty facts), in
+    notes: about seven, measured. Weighed by its notes alone, a long run of audio clips
+    fell to one share, which ran on for twice the time of any other. */
+constexpr std::size_t clipCostInNotes = 7;
 
 /** A batch of sample names handed to the helpers, collected at the latest when it
     goes: its items use the caller's locals, which must outlive every helper's use. */
@@ -316,7 +321,8 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
     if (spread == ClipSpread::parallel)
         // Weighed, so that the long clips of an arrangement do not all fall to the first share.
         WorkerPool::forEachWeightedShare (analysed, ShareSize::analysedClips,
-                                          [&project] (std::size_t i) { return notesWithin (project.clips[i]); },
+                                          [&project] (std::size_t i)
+                                          { return notesWithin (project.clips[i]) + clipCostInNotes; },
                                           analyseShare);
     else
         analyseShare (0, analysed);
