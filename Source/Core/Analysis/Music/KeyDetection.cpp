@@ -116,8 +116,9 @@ struct WideProfileTerms
     long double spreadEstimate = 0.0L;
     bool spreadIsZero = true;
 #if defined(__SIZEOF_INT128__)
-    /** (A - B) (D - E) when the weight terms are narrow. */
+    /** (A - B) (D - E) when the weight terms are narrow, and about as a double. */
     Narrow narrowSpread = 0;
+    double narrowSpreadEstimate = 0.0;
 #endif
 };
 
@@ -141,6 +142,7 @@ WideProfileTerms wideProfileTerms (const WideWeightTerms& terms, const std::arra
     {
         result.narrowSpread = terms.narrowSpread * profileSpread;
         result.spreadIsZero = result.narrowSpread == 0;
+        result.narrowSpreadEstimate = (double) result.narrowSpread;
         return result;
     }
 #endif
@@ -241,14 +243,16 @@ std::optional<std::int32_t> wideScoreKey (const std::array<std::uint64_t, 12>& w
         const Narrow scaledGapSquare = gap * gap * 100000000u;
         const auto narrowSpread = profileTerms.narrowSpread;
 
-        // The guess in double: a truncation of a non-negative double is its floor, without
-        // the rounding-mode switches of a long double floor, which cost more than the search.
+        // The guess in double, from the gap (below 2^46, so it fits 64 bits): a truncation of a
+        // non-negative double is its floor, without the rounding-mode switches of a long double
+        // floor, which cost more than the search.
         const auto score = largestPassingScore (
             [&] (std::int32_t m) { return narrowSpread * (std::uint64_t) m * (std::uint64_t) m <= scaledGapSquare; },
             profileTerms.spreadIsZero,
             [&]
             {
-                const auto root = std::sqrt ((double) scaledGapSquare / (double) narrowSpread);
+                const auto g = (double) (std::uint64_t) gap;
+                const auto root = std::sqrt (g * g * 1e8 / profileTerms.narrowSpreadEstimate);
                 return root >= (double) bestScore ? bestScore : (std::int32_t) root;
             });
         return negative ? -score : score;
