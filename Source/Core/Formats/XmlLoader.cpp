@@ -267,72 +267,76 @@ std::size_t allowedReferenceLength (std::string_view text, std::size_t at)
     return i + 1 - at;
 }
 
-/** Position of the next 'c' at or after 'from', or the text's size when there is none. */
-std::size_t nextByte (std::string_view text, std::size_t from, char c)
+/** Position of the next '&' or '!' at or after 'from', or the text's size when there is none. */
+std::size_t nextReferenceMark (std::string_view text, std::size_t from)
 {
-    if (from >= text.size())
-        return text.size();
-
-    const void* found = std::memchr (text.data() + from, c, text.size() - from);
-    return found != nullptr ? static_cast<std::size_t> (static_cast<const char*> (found) - text.data()) : text.size();
+    const auto* p = reinterpret_cast<const unsigned char*> (text.data());
+    const std::size_t n = text.size();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i ampersand = _mm_set1_epi8 ('&');
+    const __m128i bang = _mm_set1_epi8 ('!');
+    for (; i < n && n - i >= 16; i += 16)
+    {
+        const __m128i block = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
+        const int mask = _mm_movemask_epi8 (_mm_or_si128 (_mm_cmpeq_epi8 (block, ampersand), _mm_cmpeq_epi8 (block, bang)));
+        if (mask != 0)
+            return i + (std::size_t) __builtin_ctz ((unsigned) mask);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '&' || p[i] == '!')
+            return i;
+    return n;
 }
 
 /** Only the five predefined entities and character references of XML characters;
     comments and CDATA sections are passed over whole. Blind to any other context.
     Both "<!--" and "<![CDATA[" begin with "<!", and '!' is rare outside them, so the
-    scan jumps from '!' to '!' and from '&' to '&' instead of looking at every byte. */
+    scan jumps from one '&' or '!' to the next instead of looking at every byte, both
+    found in one pass over the text. */
 bool passesReferenceCheck (std::string_view text)
 {
     const std::size_t n = text.size();
-    std::size_t i = 0;
-    std::size_t nextAmpersand = nextByte (text, 0, '&');
-    std::size_t nextBang = nextByte (text, 0, '!');
+    // Where the text after the last reference or section begins.
+    std::size_t from = 0;
 
-    while (i < n)
+    for (std::size_t at = nextReferenceMark (text, 0); at < n; at = nextReferenceMark (text, std::max (at + 1, from)))
     {
-        if (nextBang < nextAmpersand)
+        if (text[at] == '&')
         {
-            // Scanning never resumes right after a '<', so the '<' before this '!' lies at or after i.
-            const std::size_t lessThan = nextBang - 1;
-
-            if (nextBang > i && text[lessThan] == '<' && startsWith (text, lessThan, "<!--"))
-            {
-                const auto end = text.find ("-->", lessThan + 4);
-                if (end == std::string_view::npos)
-                    return false;
-                i = end + 3;
-            }
-            else if (nextBang > i && text[lessThan] == '<' && startsWith (text, lessThan, "<![CDATA["))
-            {
-                const auto end = text.find ("]]>", lessThan + 9);
-                if (end == std::string_view::npos)
-                    return false;
-                i = end + 3;
-            }
-            else
-            {
-                nextBang = nextByte (text, nextBang + 1, '!');
-                continue;
-            }
-
-            // The comment or CDATA section may have held more of both.
-            if (nextAmpersand < i)
-                nextAmpersand = nextByte (text, i, '&');
-            nextBang = nextByte (text, i, '!');
+            const auto length = allowedReferenceLength (text, at);
+            if (length == 0)
+                return false;
+            from = at + length;
             continue;
         }
 
-        if (nextAmpersand >= n)
-            return true;
+        // A section begins with the '<' before the '!', which must lie after the last one.
+        if (at == from || text[at - 1] != '<')
+            continue;
 
-        const auto length = allowedReferenceLength (text, nextAmpersand);
-        if (length == 0)
+        std::string_view close;
+        std::size_t searchFrom = 0;
+        if (startsWith (text, at - 1, "<!--"))
+        {
+            close = "-->";
+            searchFrom = at + 3;
+        }
+        else if (startsWith (text, at - 1, "<![CDATA["))
+        {
+            close = "]]>";
+            searchFrom = at + 8;
+        }
+        else
+        {
+            continue;
+        }
+
+        const auto end = text.find (close, searchFrom);
+        if (end == std::string_view::npos)
             return false;
-
-        i = nextAmpersand + length;
-        if (nextBang < i)
-            nextBang = nextByte (text, i, '!');
-        nextAmpersand = nextByte (text, i, '&');
+        from = end + 3;
     }
 
     return true;

@@ -320,6 +320,41 @@ TEST (XmlLoader, checksEveryCharacterOfLongTextsWhereverItStands)
     }
 }
 
+TEST (XmlLoader, checksEveryReferenceOfLongTextsWhereverItStands)
+{
+    // The references and sections are found in blocks as well: each must be seen at every
+    // position of a block, and what a comment or CDATA section holds is passed over.
+    const std::string badReference = "Unbekannte oder verbotene Ersetzung";
+    const struct
+    {
+        std::string text;
+        bool allowed;
+    } cases[] = {
+        { "&amp;", true }, { "&#x41;&#65;", true }, { "!", true }, { "&lt;!&gt;", true },
+        { "<!-- & -->", true }, { "<![CDATA[ &x; ]]>", true }, { "<!-- a -->&quot;<!-- b -->", true },
+        { "&", false }, { "&nbsp;", false }, { "&amp;&", false }, { "<!-- a -->&b;", false },
+        { "&amp;<!-- never closed", false }, { "<![CDATA[ never closed", false },
+    };
+    for (const auto& c : cases)
+    {
+        for (std::size_t at = 0; at <= 40; ++at)
+        {
+            std::string text (48, 'x');
+            text.insert (at, c.text);
+            const auto xml = "<a>" + text + "</a>";
+            const auto result = parseXmlText (xml);
+            if (c.allowed)
+            {
+                EXPECT_TRUE (result.root.has_value()) << c.text << " at " << at << ": " << onlyError (result);
+            }
+            else
+            {
+                EXPECT_EQ (onlyError (result), badReference) << c.text << " at " << at;
+            }
+        }
+    }
+}
+
 namespace
 {
 /** The plain tree pugixml sees, with none of the loader's checks: what an accepted document must become. */
