@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <map>
+#include <vector>
 
 using sarnik::XmlLoadResult;
 using sarnik::parseXmlBytes;
@@ -284,75 +285,63 @@ TEST (XmlLoader, findsADuplicateAttributeAmongMany)
     EXPECT_EQ (onlyError (parseXmlText (many + " n99=\"again\"/>")), duplicateAttribute);
 }
 
-TEST (XmlLoader, checksEveryCharacterOfLongTextsWhereverItStands)
+namespace
 {
-    // Long runs are checked in blocks: a fault must be seen at every position of a block.
-    const struct
-    {
-        std::string bytes;
-        bool allowed;
-    } cases[] = {
-        { "\x01", false }, { "\x1F", false }, { "\x08", false }, { "\x80", false }, { "\xFF", false },
-        { "\xC3\x28", false }, { "\xEF\xBF\xBE", false }, { "\xED\xA0\x80", false },
-        { "\t", true }, { "\n", true }, { "\r", true }, { "\x7F", true }, { "\xC3\xA4", true },
-        { "\xE2\x82\xAC", true }, { "\xF0\x9F\x8E\xB5", true },
-        // a character right after another, across a block's end as well
-        { "\xF0\x9F\x8E\xB5\xC3\xA4", true }, { "\xC3\xA4\x80", false }, { "\xE2\x82\xAC\x01", false },
-        { "\xE2\x82\xAC\xF0\x9F\x8E", false },
-    };
-    for (const auto& c : cases)
-    {
-        for (std::size_t at = 0; at <= 40; ++at)
-        {
-            std::string text (48, 'x');
-            text.insert (at, c.bytes);
-            const auto xml = "<a>" + text + "</a>";
-            const auto result = parseXmlText (xml);
-            if (c.allowed)
-            {
-                EXPECT_TRUE (result.root.has_value()) << at << ": " << onlyError (result);
-            }
-            else
-            {
-                EXPECT_EQ (onlyError (result), badCharacter) << at;
-            }
-        }
-    }
-}
+/** Text put in an element's content, and the loader's message for it: empty when it loads. */
+struct PlacedText
+{
+    std::string text;
+    std::string message;
+};
 
-TEST (XmlLoader, checksEveryReferenceOfLongTextsWhereverItStands)
+/** Long runs are checked in blocks: each text is put at every position of a block in a
+    run of plain bytes, and must get its verdict wherever it stands. */
+void expectVerdictsWhereverTheyStand (const std::vector<PlacedText>& cases)
 {
-    // The references and sections are found in blocks as well: each must be seen at every
-    // position of a block, and what a comment or CDATA section holds is passed over.
-    const std::string badReference = "Unbekannte oder verbotene Ersetzung";
-    const struct
-    {
-        std::string text;
-        bool allowed;
-    } cases[] = {
-        { "&amp;", true }, { "&#x41;&#65;", true }, { "!", true }, { "&lt;!&gt;", true },
-        { "<!-- & -->", true }, { "<![CDATA[ &x; ]]>", true }, { "<!-- a -->&quot;<!-- b -->", true },
-        { "&", false }, { "&nbsp;", false }, { "&amp;&", false }, { "<!-- a -->&b;", false },
-        { "&amp;<!-- never closed", false }, { "<![CDATA[ never closed", false },
-    };
     for (const auto& c : cases)
     {
         for (std::size_t at = 0; at <= 40; ++at)
         {
             std::string text (48, 'x');
             text.insert (at, c.text);
-            const auto xml = "<a>" + text + "</a>";
-            const auto result = parseXmlText (xml);
-            if (c.allowed)
+            const auto result = parseXmlText ("<a>" + text + "</a>");
+            if (c.message.empty())
             {
                 EXPECT_TRUE (result.root.has_value()) << c.text << " at " << at << ": " << onlyError (result);
             }
             else
             {
-                EXPECT_EQ (onlyError (result), badReference) << c.text << " at " << at;
+                EXPECT_EQ (onlyError (result), c.message) << c.text << " at " << at;
             }
         }
     }
+}
+} // namespace
+
+TEST (XmlLoader, checksEveryCharacterOfLongTextsWhereverItStands)
+{
+    const std::string allowed;
+    expectVerdictsWhereverTheyStand ({
+        { "\x01", badCharacter }, { "\x1F", badCharacter }, { "\x08", badCharacter }, { "\x80", badCharacter },
+        { "\xFF", badCharacter }, { "\xC3\x28", badCharacter }, { "\xEF\xBF\xBE", badCharacter },
+        { "\xED\xA0\x80", badCharacter }, { "\t", allowed }, { "\n", allowed }, { "\r", allowed }, { "\x7F", allowed },
+        { "\xC3\xA4", allowed }, { "\xE2\x82\xAC", allowed }, { "\xF0\x9F\x8E\xB5", allowed },
+        // a character right after another, across a block's end as well
+        { "\xF0\x9F\x8E\xB5\xC3\xA4", allowed }, { "\xC3\xA4\x80", badCharacter }, { "\xE2\x82\xAC\x01", badCharacter },
+        { "\xE2\x82\xAC\xF0\x9F\x8E", badCharacter },
+    });
+}
+
+TEST (XmlLoader, checksEveryReferenceOfLongTextsWhereverItStands)
+{
+    // What a comment or CDATA section holds is passed over.
+    const std::string allowed;
+    expectVerdictsWhereverTheyStand ({
+        { "&amp;", allowed }, { "&#x41;&#65;", allowed }, { "!", allowed }, { "&lt;!&gt;", allowed },
+        { "<!-- & -->", allowed }, { "<![CDATA[ &x; ]]>", allowed }, { "<!-- a -->&quot;<!-- b -->", allowed },
+        { "&", badReference }, { "&nbsp;", badReference }, { "&amp;&", badReference }, { "<!-- a -->&b;", badReference },
+        { "&amp;<!-- never closed", badReference }, { "<![CDATA[ never closed", badReference },
+    });
 }
 
 namespace
