@@ -66,116 +66,56 @@ bool isContinuation (unsigned char b)
     return b >= 0x80 && b <= 0xBF;
 }
 
-/** Eight bytes at a time: true when none has the high bit set or lies below 0x20,
-    so that every one of them is an XML character on its own. */
-inline bool isPlainAsciiWord (const unsigned char* p)
+/** The length of the UTF-8 sequence of one XML 1.0 character that begins at p[i],
+    i < n; 0 when none begins there. */
+std::size_t characterLengthAt (const unsigned char* p, std::size_t i, std::size_t n)
 {
-    std::uint64_t word;
-    std::memcpy (&word, p, sizeof word);
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highBits = 0x8080808080808080u;
-    // (word - 0x20 in every byte) & ~word has a high bit where some byte is below 0x20.
-    const std::uint64_t below20 = (word - 0x20u * ones) & ~word & highBits;
-    return ((word & highBits) | below20) == 0;
-}
+    const unsigned char lead = p[i];
 
-/** The first position at or after i that is not plain ASCII, tab or line break, or one
-    shortly before it, never past n: only a position that needs a closer look. */
-inline std::size_t skipPlainAscii (const unsigned char* p, std::size_t i, std::size_t n)
-{
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8 (0x20);
-    const __m128i tab = _mm_set1_epi8 ('\t');
-    const __m128i lineFeed = _mm_set1_epi8 ('\n');
-    const __m128i carriageReturn = _mm_set1_epi8 ('\r');
-    while (n - i >= 16)
+    if (lead < 0x80)
+        return lead < 0x20 && lead != 0x09 && lead != 0x0A && lead != 0x0D ? 0 : 1;
+
+    std::uint32_t value = 0;
+    std::size_t extra = 0;
+    std::uint32_t minimum = 0;
+
+    if (lead >= 0xC2 && lead <= 0xDF)
     {
-        const __m128i block = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
-        // Signed: bytes with the high bit set count as below 0x20 too.
-        const __m128i low = _mm_cmplt_epi8 (block, space);
-        const __m128i breaks = _mm_or_si128 (_mm_cmpeq_epi8 (block, lineFeed), _mm_cmpeq_epi8 (block, carriageReturn));
-        const __m128i allowed = _mm_or_si128 (_mm_cmpeq_epi8 (block, tab), breaks);
-        const int mask = _mm_movemask_epi8 (_mm_andnot_si128 (allowed, low));
-        if (mask != 0)
-            return i + (std::size_t) __builtin_ctz ((unsigned) mask);
-        i += 16;
+        value = lead & 0x1Fu;
+        extra = 1;
+        minimum = 0x80;
     }
-#endif
-    while (n - i >= 8 && isPlainAsciiWord (p + i))
-        i += 8;
-    return i;
-}
-
-/** Every byte sequence is UTF-8 and every code point an XML 1.0 character. */
-bool passesCharacterCheck (std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*> (text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-
-    while (i < n)
+    else if (lead >= 0xE0 && lead <= 0xEF)
     {
-        // Project files are mostly printable ASCII with line breaks and tabs: skip it in blocks.
-        i = skipPlainAscii (p, i, n);
-
-        if (i >= n)
-            break;
-
-        const unsigned char lead = p[i];
-
-        if (lead < 0x80)
-        {
-            if (lead < 0x20 && lead != 0x09 && lead != 0x0A && lead != 0x0D)
-                return false;
-
-            ++i;
-            continue;
-        }
-
-        std::uint32_t value = 0;
-        std::size_t extra = 0;
-        std::uint32_t minimum = 0;
-
-        if (lead >= 0xC2 && lead <= 0xDF)
-        {
-            value = lead & 0x1Fu;
-            extra = 1;
-            minimum = 0x80;
-        }
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            value = lead & 0x0Fu;
-            extra = 2;
-            minimum = 0x800;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            value = lead & 0x07u;
-            extra = 3;
-            minimum = 0x10000;
-        }
-        else
-        {
-            return false;
-        }
-
-        if (extra > n - i - 1)
-            return false;
-
-        for (std::size_t k = 1; k <= extra; ++k)
-        {
-            if (! isContinuation (p[i + k]))
-                return false;
-            value = (value << 6) | (p[i + k] & 0x3Fu);
-        }
-
-        if (value < minimum || ! isXmlCharacter (value))
-            return false;
-
-        i += extra + 1;
+        value = lead & 0x0Fu;
+        extra = 2;
+        minimum = 0x800;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        value = lead & 0x07u;
+        extra = 3;
+        minimum = 0x10000;
+    }
+    else
+    {
+        return 0;
     }
 
-    return true;
+    if (extra > n - i - 1)
+        return 0;
+
+    for (std::size_t k = 1; k <= extra; ++k)
+    {
+        if (! isContinuation (p[i + k]))
+            return 0;
+        value = (value << 6) | (p[i + k] & 0x3Fu);
+    }
+
+    if (value < minimum || ! isXmlCharacter (value))
+        return 0;
+
+    return extra + 1;
 }
 
 /** Upper bounds of the elements and attributes a text holds: every '<' not directly
@@ -184,6 +124,14 @@ struct MarkupCounts
 {
     std::size_t opened = 0;
     std::size_t equals = 0;
+};
+
+/** What one pass over the text finds: its markup counts, and whether every byte
+    sequence is UTF-8 and every code point an XML 1.0 character. */
+struct TextScan
+{
+    MarkupCounts counts;
+    bool charactersPass = true;
 };
 
 #if defined(__SSE2__)
@@ -195,16 +143,38 @@ inline std::size_t sumOfBytes (__m128i bytes)
 }
 #endif
 
-MarkupCounts countMarkup (std::string_view text)
+/** The counts and the character check in one pass, so that a large text is read from
+    memory once for both. Counting goes on to the end after a bad character: the
+    budget's message comes first. */
+TextScan scanText (std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*> (text.data());
     const std::size_t n = text.size();
-    MarkupCounts counts;
+    TextScan scan;
+    auto& counts = scan.counts;
+
+    // Every character before checkedTo is checked; a byte that is not plain ASCII, tab or
+    // line break begins a character there, unless it lies inside one checked before.
+    std::size_t checkedTo = 0;
+    const auto checkFrom = [&] (std::size_t at)
+    {
+        if (at < checkedTo)
+            return;
+        const auto length = characterLengthAt (p, at, n);
+        if (length == 0)
+            scan.charactersPass = false;
+        checkedTo = at + length;
+    };
+
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i less = _mm_set1_epi8 ('<');
     const __m128i slash = _mm_set1_epi8 ('/');
     const __m128i equals = _mm_set1_epi8 ('=');
+    const __m128i space = _mm_set1_epi8 (0x20);
+    const __m128i tab = _mm_set1_epi8 ('\t');
+    const __m128i lineFeed = _mm_set1_epi8 ('\n');
+    const __m128i carriageReturn = _mm_set1_epi8 ('\r');
     while (n - i > 16)
     {
         // Counted per byte lane, and summed up before a lane can overflow. Each block is
@@ -219,6 +189,17 @@ MarkupCounts countMarkup (std::string_view text)
             // A match is all ones, that is -1: subtracting it counts one.
             opened = _mm_sub_epi8 (opened, _mm_andnot_si128 (_mm_cmpeq_epi8 (next, slash), _mm_cmpeq_epi8 (here, less)));
             assigned = _mm_sub_epi8 (assigned, _mm_cmpeq_epi8 (here, equals));
+
+            if (scan.charactersPass)
+            {
+                // Signed: bytes with the high bit set count as below 0x20 too.
+                const __m128i low = _mm_cmplt_epi8 (here, space);
+                const __m128i breaks = _mm_or_si128 (_mm_cmpeq_epi8 (here, lineFeed), _mm_cmpeq_epi8 (here, carriageReturn));
+                const __m128i allowed = _mm_or_si128 (_mm_cmpeq_epi8 (here, tab), breaks);
+                for (auto mask = (unsigned) _mm_movemask_epi8 (_mm_andnot_si128 (allowed, low));
+                     mask != 0 && scan.charactersPass; mask &= mask - 1)
+                    checkFrom (i + (std::size_t) __builtin_ctz (mask));
+            }
         }
         counts.opened += sumOfBytes (opened);
         counts.equals += sumOfBytes (assigned);
@@ -228,8 +209,10 @@ MarkupCounts countMarkup (std::string_view text)
     {
         counts.opened += p[i] == '<' && (i + 1 == n || p[i + 1] != '/') ? 1 : 0;
         counts.equals += p[i] == '=' ? 1 : 0;
+        if (scan.charactersPass && (p[i] < 0x20 || p[i] >= 0x80))
+            checkFrom (i);
     }
-    return counts;
+    return scan;
 }
 
 /** The message of counts beyond the budget, or empty. */
@@ -284,72 +267,76 @@ std::size_t allowedReferenceLength (std::string_view text, std::size_t at)
     return i + 1 - at;
 }
 
-/** Position of the next 'c' at or after 'from', or the text's size when there is none. */
-std::size_t nextByte (std::string_view text, std::size_t from, char c)
+/** Position of the next '&' or '!' at or after 'from', or the text's size when there is none. */
+std::size_t nextReferenceMark (std::string_view text, std::size_t from)
 {
-    if (from >= text.size())
-        return text.size();
-
-    const void* found = std::memchr (text.data() + from, c, text.size() - from);
-    return found != nullptr ? static_cast<std::size_t> (static_cast<const char*> (found) - text.data()) : text.size();
+    const auto* p = reinterpret_cast<const unsigned char*> (text.data());
+    const std::size_t n = text.size();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i ampersand = _mm_set1_epi8 ('&');
+    const __m128i bang = _mm_set1_epi8 ('!');
+    for (; i < n && n - i >= 16; i += 16)
+    {
+        const __m128i block = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
+        const int mask = _mm_movemask_epi8 (_mm_or_si128 (_mm_cmpeq_epi8 (block, ampersand), _mm_cmpeq_epi8 (block, bang)));
+        if (mask != 0)
+            return i + (std::size_t) __builtin_ctz ((unsigned) mask);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '&' || p[i] == '!')
+            return i;
+    return n;
 }
 
 /** Only the five predefined entities and character references of XML characters;
     comments and CDATA sections are passed over whole. Blind to any other context.
     Both "<!--" and "<![CDATA[" begin with "<!", and '!' is rare outside them, so the
-    scan jumps from '!' to '!' and from '&' to '&' instead of looking at every byte. */
+    scan jumps from one '&' or '!' to the next instead of looking at every byte, both
+    found in one pass over the text. */
 bool passesReferenceCheck (std::string_view text)
 {
     const std::size_t n = text.size();
-    std::size_t i = 0;
-    std::size_t nextAmpersand = nextByte (text, 0, '&');
-    std::size_t nextBang = nextByte (text, 0, '!');
+    // Where the text after the last reference or section begins.
+    std::size_t from = 0;
 
-    while (i < n)
+    for (std::size_t at = nextReferenceMark (text, 0); at < n; at = nextReferenceMark (text, std::max (at + 1, from)))
     {
-        if (nextBang < nextAmpersand)
+        if (text[at] == '&')
         {
-            // Scanning never resumes right after a '<', so the '<' before this '!' lies at or after i.
-            const std::size_t lessThan = nextBang - 1;
-
-            if (nextBang > i && text[lessThan] == '<' && startsWith (text, lessThan, "<!--"))
-            {
-                const auto end = text.find ("-->", lessThan + 4);
-                if (end == std::string_view::npos)
-                    return false;
-                i = end + 3;
-            }
-            else if (nextBang > i && text[lessThan] == '<' && startsWith (text, lessThan, "<![CDATA["))
-            {
-                const auto end = text.find ("]]>", lessThan + 9);
-                if (end == std::string_view::npos)
-                    return false;
-                i = end + 3;
-            }
-            else
-            {
-                nextBang = nextByte (text, nextBang + 1, '!');
-                continue;
-            }
-
-            // The comment or CDATA section may have held more of both.
-            if (nextAmpersand < i)
-                nextAmpersand = nextByte (text, i, '&');
-            nextBang = nextByte (text, i, '!');
+            const auto length = allowedReferenceLength (text, at);
+            if (length == 0)
+                return false;
+            from = at + length;
             continue;
         }
 
-        if (nextAmpersand >= n)
-            return true;
+        // A section begins with the '<' before the '!', which must lie after the last one.
+        if (at == from || text[at - 1] != '<')
+            continue;
 
-        const auto length = allowedReferenceLength (text, nextAmpersand);
-        if (length == 0)
+        std::string_view close;
+        std::size_t searchFrom = 0;
+        if (startsWith (text, at - 1, "<!--"))
+        {
+            close = "-->";
+            searchFrom = at + 3;
+        }
+        else if (startsWith (text, at - 1, "<![CDATA["))
+        {
+            close = "]]>";
+            searchFrom = at + 8;
+        }
+        else
+        {
+            continue;
+        }
+
+        const auto end = text.find (close, searchFrom);
+        if (end == std::string_view::npos)
             return false;
-
-        i = nextAmpersand + length;
-        if (nextBang < i)
-            nextBang = nextByte (text, i, '!');
-        nextAmpersand = nextByte (text, i, '&');
+        from = end + 3;
     }
 
     return true;
@@ -624,7 +611,8 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
 XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, char* writable = nullptr)
 {
     // Before anything is built, so that a text beyond the budget claims nothing.
-    const auto counts = countMarkup (text);
+    const auto scan = scanText (text);
+    const auto& counts = scan.counts;
     if (auto message = budgetMessage (counts, budget); ! message.empty())
         return failure (std::move (message));
 
@@ -637,27 +625,23 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
                                                           + (writable != nullptr ? 0 : text.size()));
 
     const bool large = WorkerPool::shares (text.size(), ShareSize::xmlTextBytes) >= 2;
-    bool charactersPass = true;
+    if (! scan.charactersPass)
+        return failure (badCharacterMessage);
+
     bool referencesPass = true;
     std::shared_ptr<WorkerBatch> checks;
     if (large && writable == nullptr)
     {
-        // Checked on a helper while pugixml parses a copy: the checks only read the
-        // text, and pugixml copes with any bytes. Their answers still come first.
-        checks = WorkerPool::start (1,
-                                         [text, &charactersPass, &referencesPass] (std::size_t)
-                                         {
-                                             charactersPass = passesCharacterCheck (text);
-                                             referencesPass = charactersPass && passesReferenceCheck (text);
-                                         });
+        // Checked on a helper while pugixml parses a copy: the check only reads the
+        // text, and pugixml copes with any bytes. Its answer still comes first.
+        checks = WorkerPool::start (1, [text, &referencesPass] (std::size_t)
+                                    { referencesPass = passesReferenceCheck (text); });
     }
     else
     {
         // Bytes parsed in place are checked here, however large: checked on the helpers,
         // they would lie in the helpers' caches as pugixml writes into them, and that
         // slows the parse by more than the helpers save.
-        if (! passesCharacterCheck (text))
-            return failure (badCharacterMessage);
         if (! passesReferenceCheck (text))
             return failure (badReferenceMessage);
     }
@@ -670,8 +654,6 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
     if (checks != nullptr)
     {
         WorkerPool::collect (checks.get());
-        if (! charactersPass)
-            return failure (badCharacterMessage);
         if (! referencesPass)
             return failure (badReferenceMessage);
     }

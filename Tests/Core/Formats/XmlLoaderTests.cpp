@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <map>
+#include <vector>
 
 using sarnik::XmlLoadResult;
 using sarnik::parseXmlBytes;
@@ -284,37 +285,63 @@ TEST (XmlLoader, findsADuplicateAttributeAmongMany)
     EXPECT_EQ (onlyError (parseXmlText (many + " n99=\"again\"/>")), duplicateAttribute);
 }
 
-TEST (XmlLoader, checksEveryCharacterOfLongTextsWhereverItStands)
+namespace
 {
-    // Long runs are checked in blocks: a fault must be seen at every position of a block.
-    const struct
-    {
-        std::string bytes;
-        bool allowed;
-    } cases[] = {
-        { "\x01", false }, { "\x1F", false }, { "\x08", false }, { "\x80", false }, { "\xFF", false },
-        { "\xC3\x28", false }, { "\xEF\xBF\xBE", false }, { "\xED\xA0\x80", false },
-        { "\t", true }, { "\n", true }, { "\r", true }, { "\x7F", true }, { "\xC3\xA4", true },
-        { "\xE2\x82\xAC", true }, { "\xF0\x9F\x8E\xB5", true },
-    };
+/** Text put in an element's content, and the loader's message for it: empty when it loads. */
+struct PlacedText
+{
+    std::string text;
+    std::string message;
+};
+
+/** Long runs are checked in blocks: each text is put at every position of a block in a
+    run of plain bytes, and must get its verdict wherever it stands. */
+void expectVerdictsWhereverTheyStand (const std::vector<PlacedText>& cases)
+{
     for (const auto& c : cases)
     {
         for (std::size_t at = 0; at <= 40; ++at)
         {
             std::string text (48, 'x');
-            text.insert (at, c.bytes);
-            const auto xml = "<a>" + text + "</a>";
-            const auto result = parseXmlText (xml);
-            if (c.allowed)
+            text.insert (at, c.text);
+            const auto result = parseXmlText ("<a>" + text + "</a>");
+            if (c.message.empty())
             {
-                EXPECT_TRUE (result.root.has_value()) << at << ": " << onlyError (result);
+                EXPECT_TRUE (result.root.has_value()) << c.text << " at " << at << ": " << onlyError (result);
             }
             else
             {
-                EXPECT_EQ (onlyError (result), badCharacter) << at;
+                EXPECT_EQ (onlyError (result), c.message) << c.text << " at " << at;
             }
         }
     }
+}
+} // namespace
+
+TEST (XmlLoader, checksEveryCharacterOfLongTextsWhereverItStands)
+{
+    const std::string allowed;
+    expectVerdictsWhereverTheyStand ({
+        { "\x01", badCharacter }, { "\x1F", badCharacter }, { "\x08", badCharacter }, { "\x80", badCharacter },
+        { "\xFF", badCharacter }, { "\xC3\x28", badCharacter }, { "\xEF\xBF\xBE", badCharacter },
+        { "\xED\xA0\x80", badCharacter }, { "\t", allowed }, { "\n", allowed }, { "\r", allowed }, { "\x7F", allowed },
+        { "\xC3\xA4", allowed }, { "\xE2\x82\xAC", allowed }, { "\xF0\x9F\x8E\xB5", allowed },
+        // a character right after another, across a block's end as well
+        { "\xF0\x9F\x8E\xB5\xC3\xA4", allowed }, { "\xC3\xA4\x80", badCharacter }, { "\xE2\x82\xAC\x01", badCharacter },
+        { "\xE2\x82\xAC\xF0\x9F\x8E", badCharacter },
+    });
+}
+
+TEST (XmlLoader, checksEveryReferenceOfLongTextsWhereverItStands)
+{
+    // What a comment or CDATA section holds is passed over.
+    const std::string allowed;
+    expectVerdictsWhereverTheyStand ({
+        { "&amp;", allowed }, { "&#x41;&#65;", allowed }, { "!", allowed }, { "&lt;!&gt;", allowed },
+        { "<!-- & -->", allowed }, { "<![CDATA[ &x; ]]>", allowed }, { "<!-- a -->&quot;<!-- b -->", allowed },
+        { "&", badReference }, { "&nbsp;", badReference }, { "&amp;&", badReference }, { "<!-- a -->&b;", badReference },
+        { "&amp;<!-- never closed", badReference }, { "<![CDATA[ never closed", badReference },
+    });
 }
 
 namespace
@@ -596,4 +623,14 @@ TEST (XmlLoader, refusesATextBeyondItsBudgetOfElementsAndAttributesBeforeBuildin
     // The budget comes before every other rule: a text beyond it is not even parsed.
     EXPECT_EQ (onlyError (parseXmlText ("<a><b>\x01</a>", sarnik::XmlBudget{1, 0})),
                "Zu viele XML-Elemente: mehr als 1");
+
+    // Nor does a bad character hide the elements after it.
+    std::string faultFirst = "<a>\x01";
+    for (int i = 0; i < 40; ++i)
+        faultFirst += "<b/>";
+    faultFirst += "</a>";
+    EXPECT_EQ (onlyError (parseXmlText (faultFirst, sarnik::XmlBudget{10, 0})), "Zu viele XML-Elemente: mehr als 10");
+    std::vector<std::uint8_t> ownedFaultFirst (faultFirst.begin(), faultFirst.end());
+    EXPECT_EQ (onlyError (sarnik::parseOwnedXmlBytes (ownedFaultFirst, sarnik::XmlBudget{10, 0})),
+               "Zu viele XML-Elemente: mehr als 10");
 }

@@ -204,7 +204,7 @@ void collectNewSamplePaths (const Clip& clip, std::unordered_set<std::string_vie
         collectNewSamplePaths (inner, seen, paths);
 }
 
-/** The notes of the clip and its inner clips: the cost of its analysis. */
+/** The notes of the clip and its inner clips. */
 std::size_t notesWithin (const Clip& clip)
 {
     std::size_t count = 0;
@@ -215,15 +215,20 @@ std::size_t notesWithin (const Clip& clip)
     return count;
 }
 
-/** A batch of sample names handed to the helpers, collected at the latest when it
-    goes: its items use the caller's locals, which must outlive every helper's use. */
-class NameBatch
+/** What a clip's analysis costs besides its notes (its place, curves and empty facts), in
+    notes: about seven, measured. Weighed by its notes alone, a long run of audio clips
+    fell to one share, which ran on for twice the time of any other. */
+constexpr std::size_t clipCostInNotes = 7;
+
+/** A batch handed to the helpers, collected at the latest when it goes: its items use
+    the caller's locals, which must outlive every helper's use. */
+class HelperBatch
 {
 public:
-    explicit NameBatch (std::shared_ptr<WorkerBatch> started) : batch (std::move (started)) {}
-    NameBatch (const NameBatch&) = delete;
-    NameBatch& operator= (const NameBatch&) = delete;
-    ~NameBatch() { collect(); }
+    explicit HelperBatch (std::shared_ptr<WorkerBatch> started) : batch (std::move (started)) {}
+    HelperBatch (const HelperBatch&) = delete;
+    HelperBatch& operator= (const HelperBatch&) = delete;
+    ~HelperBatch() { collect(); }
 
     void collect() const { WorkerPool::collect (batch.get()); }
 
@@ -245,6 +250,23 @@ bool countsForSongKey (const ClipAnalysis& analysis, const Clip& clip)
 void analyseImportedProject (Project& project, const DawNode& projectNode, const std::vector<ClipLocator>& clipLocators,
                              std::string& findings, bool& firstFinding, ClipSpread spread)
 {
+    // The index of the clips' places is built on a helper while the names and paths are
+    // gathered here: it reads only the document, they only the project.
+    std::optional<asused::ClipUseIndex> index;
+    std::exception_ptr indexFailure;
+    const auto buildIndex = [&index, &indexFailure, &projectNode] (std::size_t)
+    {
+        try
+        {
+            index.emplace (projectNode);
+        }
+        catch (...)
+        {
+            indexFailure = std::current_exception();
+        }
+    };
+    const HelperBatch indexing (spread == ClipSpread::parallel ? WorkerPool::start (1, buildIndex) : nullptr);
+
     const auto trackNames = trackNameMap (project);
 
     // The new sample paths in the order collectSampleAnalyses meets them, looked at
@@ -276,10 +298,16 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
             nameFailures[i] = std::current_exception();
         }
     };
-    const NameBatch names (spread == ClipSpread::parallel ? WorkerPool::start (newPaths.size(), analyseNameAt)
-                                                          : nullptr);
+    const HelperBatch names (spread == ClipSpread::parallel ? WorkerPool::start (newPaths.size(), analyseNameAt)
+                                                            : nullptr);
 
-    const asused::ClipUseIndex uses (projectNode);
+    if (spread == ClipSpread::parallel)
+        indexing.collect();
+    else
+        buildIndex (0);
+    if (indexFailure)
+        std::rethrow_exception (indexFailure);
+    const auto& uses = *index;
 
     // The reader makes one locator per outer clip; should a caller hand in
     // fewer, the clips without one stay not computed rather than being matched
@@ -316,7 +344,8 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
     if (spread == ClipSpread::parallel)
         // Weighed, so that the long clips of an arrangement do not all fall to the first share.
         WorkerPool::forEachWeightedShare (analysed, ShareSize::analysedClips,
-                                          [&project] (std::size_t i) { return notesWithin (project.clips[i]); },
+                                          [&project] (std::size_t i)
+                                          { return notesWithin (project.clips[i]) + clipCostInNotes; },
                                           analyseShare);
     else
         analyseShare (0, analysed);

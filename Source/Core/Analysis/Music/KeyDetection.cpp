@@ -51,16 +51,48 @@ WideUnsigned wide (std::uint64_t value)
     return WideUnsigned::fromUint64 (value);
 }
 
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Narrow;
+
+/** Up to this total every value of the score fits 128 bits (the bounds are shown at
+    wideScoreKey), which is many times quicker than the stack arithmetic and exact
+    as well; a clip's notes almost always stay below it. */
+constexpr std::uint64_t largestNarrowTotal = (std::uint64_t (1) << 32) - 1;
+#endif
+
 /** The parts of the score that depend on the weights alone, worked out once for all 24 keys. */
 struct WideWeightTerms
 {
     /** A - B; zero when all weights are equal. */
     WideUnsigned spread;
     bool allEqual = false;
+#if defined(__SIZEOF_INT128__)
+    /** Set when the total is at most largestNarrowTotal: then narrowSpread holds A - B and spread is unused. */
+    bool narrow = false;
+    Narrow narrowSpread = 0;
+#endif
 };
 
 WideWeightTerms wideWeightTerms (const std::array<std::uint64_t, 12>& weights, std::uint64_t total)
 {
+#if defined(__SIZEOF_INT128__)
+    if (total <= largestNarrowTotal)
+    {
+        Narrow sumOfSquares = 0;
+        for (const auto w : weights)
+            sumOfSquares += (Narrow) w * w;
+
+        const Narrow a = sumOfSquares * 12;
+        const Narrow b = (Narrow) total * total;
+
+        WideWeightTerms terms;
+        terms.narrow = true;
+        terms.allEqual = a == b;
+        terms.narrowSpread = a - b;
+        return terms;
+    }
+#endif
+
     WideUnsigned sumOfSquares;
     for (const auto w : weights)
         sumOfSquares = WideUnsigned::add (sumOfSquares, WideUnsigned::multiply (wide (w), w));
@@ -83,6 +115,11 @@ struct WideProfileTerms
     WideUnsigned spread;
     long double spreadEstimate = 0.0L;
     bool spreadIsZero = true;
+#if defined(__SIZEOF_INT128__)
+    /** (A - B) (D - E) when the weight terms are narrow, and about as a double. */
+    Narrow narrowSpread = 0;
+    double narrowSpreadEstimate = 0.0;
+#endif
 };
 
 WideProfileTerms wideProfileTerms (const WideWeightTerms& terms, const std::array<std::int32_t, 12>& profile)
@@ -99,10 +136,68 @@ WideProfileTerms wideProfileTerms (const WideWeightTerms& terms, const std::arra
 
     WideProfileTerms result;
     result.profileSum = profileSum;
+
+#if defined(__SIZEOF_INT128__)
+    if (terms.narrow)
+    {
+        result.narrowSpread = terms.narrowSpread * profileSpread;
+        result.spreadIsZero = result.narrowSpread == 0;
+        result.narrowSpreadEstimate = (double) result.narrowSpread;
+        return result;
+    }
+#endif
+
     result.spread = WideUnsigned::multiply (terms.spread, profileSpread);
     result.spreadIsZero = result.spread.isZero();
     result.spreadEstimate = result.spread.approximate();
     return result;
+}
+
+/** The largest m of 0..10000 for which atLeast (m) holds, atLeast being true up to
+    some m and false beyond it. A search where lo always passes and hi never (or lies
+    beyond the range); a floating-point guess (), asked for only when the spread is
+    not zero, first narrows it to its answer in two exact tests, and a wrong guess
+    only costs the steps of the plain search. */
+template <typename AtLeast, typename Guess>
+std::int32_t largestPassingScore (AtLeast&& atLeast, bool spreadIsZero, Guess&& guessOf)
+{
+    std::int32_t lo = 0;
+    std::int32_t hi = bestScore + 1;
+
+    if (spreadIsZero)
+    {
+        lo = bestScore;
+    }
+    else
+    {
+        const std::int32_t guess = guessOf();
+
+        if (guess > lo && guess < hi)
+        {
+            if (atLeast (guess))
+                lo = guess;
+            else
+                hi = guess;
+        }
+        if (lo + 1 < hi && lo == guess)
+        {
+            if (atLeast (lo + 1))
+                lo = lo + 1;
+            else
+                hi = lo + 1;
+        }
+    }
+
+    while (hi - lo > 1)
+    {
+        const auto mid = lo + (hi - lo) / 2;
+        if (atLeast (mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+
+    return lo;
 }
 
 /** scoreKey for weights and profiles that fitsWideArithmetic accepts. With
@@ -136,60 +231,53 @@ std::optional<std::int32_t> wideScoreKey (const std::array<std::uint64_t, 12>& w
         cross += weights[(std::size_t) i] * (std::uint64_t) profile[step];
     }
 
+#if defined(__SIZEOF_INT128__)
+    if (terms.narrow)
+    {
+        // With W <= 2^32 - 1: A - B < 12 x 2^64 < 2^68, so m2 (A - B) (D - E) < 2^27 x 2^96 = 2^123;
+        // S, Q < 12 x 1000 x 2^32 < 2^46, so 10^8 (S - Q)^2 < 2^27 x 2^92 = 2^119.
+        const Narrow s = (Narrow) cross * 12;
+        const Narrow q = (Narrow) total * profileSum;
+        const bool negative = s < q;
+        const Narrow gap = negative ? q - s : s - q;
+        const Narrow scaledGapSquare = gap * gap * 100000000u;
+        const auto narrowSpread = profileTerms.narrowSpread;
+
+        // The guess in double, from the gap (below 2^46, so it fits 64 bits): a truncation of a
+        // non-negative double is its floor, without the rounding-mode switches of a long double
+        // floor, which cost more than the search.
+        const auto score = largestPassingScore (
+            [&] (std::int32_t m) { return narrowSpread * (std::uint64_t) m * (std::uint64_t) m <= scaledGapSquare; },
+            profileTerms.spreadIsZero,
+            [&]
+            {
+                const auto g = (double) (std::uint64_t) gap;
+                const auto root = std::sqrt (g * g * 1e8 / profileTerms.narrowSpreadEstimate);
+                return root >= (double) bestScore ? bestScore : (std::int32_t) root;
+            });
+        return negative ? -score : score;
+    }
+#endif
+
     const auto s = WideUnsigned::multiply (wide (cross), 12);
     const auto q = WideUnsigned::multiply (wide (total), profileSum);
     const bool negative = WideUnsigned::compare (s, q) < 0;
     const auto gap = negative ? WideUnsigned::subtract (q, s) : WideUnsigned::subtract (s, q);
     const auto scaledGapSquare = WideUnsigned::multiply (WideUnsigned::multiply (gap, gap), 100000000);
 
-    const auto atLeast = [&] (std::int32_t m)
-    {
-        const auto m2 = (std::uint64_t) m * (std::uint64_t) m;
-        return WideUnsigned::compare (WideUnsigned::multiply (spread, m2), scaledGapSquare) <= 0;
-    };
-
-    // A search for the largest m that passes: lo always passes, hi never (or lies
-    // beyond the range). A floating-point guess first narrows it to its answer
-    // in two exact tests; a wrong guess only costs the steps of the plain search.
-    std::int32_t lo = 0;
-    std::int32_t hi = bestScore + 1;
-
-    if (profileTerms.spreadIsZero)
-    {
-        lo = bestScore;
-    }
-    else
-    {
-        const auto ratio = scaledGapSquare.approximate() / profileTerms.spreadEstimate;
-        const auto root = std::floor (std::sqrt (ratio));
-        const auto guess = root >= (long double) bestScore ? bestScore : (std::int32_t) root;
-
-        if (guess > lo && guess < hi)
+    const auto score = largestPassingScore (
+        [&] (std::int32_t m)
         {
-            if (atLeast (guess))
-                lo = guess;
-            else
-                hi = guess;
-        }
-        if (lo + 1 < hi && lo == guess)
+            const auto m2 = (std::uint64_t) m * (std::uint64_t) m;
+            return WideUnsigned::compare (WideUnsigned::multiply (spread, m2), scaledGapSquare) <= 0;
+        },
+        profileTerms.spreadIsZero,
+        [&]
         {
-            if (atLeast (lo + 1))
-                lo = lo + 1;
-            else
-                hi = lo + 1;
-        }
-    }
-
-    while (hi - lo > 1)
-    {
-        const auto mid = lo + (hi - lo) / 2;
-        if (atLeast (mid))
-            lo = mid;
-        else
-            hi = mid;
-    }
-
-    return negative ? -lo : lo;
+            const auto root = std::floor (std::sqrt (scaledGapSquare.approximate() / profileTerms.spreadEstimate));
+            return root >= (long double) bestScore ? bestScore : (std::int32_t) root;
+        });
+    return negative ? -score : score;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Core/Formats/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <tuple>
 
@@ -99,15 +100,24 @@ KnownInteger keyFitsOf (const std::vector<SoundingNote>& notes, DrumNames&& drum
     if (total == 0)
         return KnownInteger::unknown (drumNoteSeen ? "ungeeignet" : "keine_noten");
 
+    // The pitch classes outside each of the 24 keys, bit i for pitch class i, worked out
+    // once: every clip asks for all of them.
+    static const auto outsideKey = []
+    {
+        std::array<unsigned, 24> masks {};
+        for (int index = 0; index < 24; ++index)
+            for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
+                if (! isPitchInKey (pitchClass, index % 12, index > 11))
+                    masks[(std::size_t) index] |= 1u << pitchClass;
+        return masks;
+    }();
+
     std::uint64_t mask = 0;
     for (int index = 0; index < 24; ++index)
     {
-        const int tonic = index % 12;
-        const bool minor = index > 11;
-
         std::uint64_t outside = 0;
         for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
-            if (! isPitchInKey (pitchClass, tonic, minor))
+            if ((outsideKey[(std::size_t) index] & (1u << pitchClass)) != 0)
                 outside += bins[pitchClass];
 
         // Both sides stay below 2^60: the total is at most 2^53 - 1.

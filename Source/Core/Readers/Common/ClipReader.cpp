@@ -86,6 +86,11 @@ std::size_t elementsBelow (const DawNode& node, int levels)
     return count;
 }
 
+/** What reading a clip costs besides its elements (its own attributes, an audio file's
+    facts), in elements: about six, measured. Weighed by its elements alone, a run of
+    audio clips fell to one share, which ran on for twice the time of the others. */
+constexpr std::size_t clipCostInElements = 6;
+
 /** Reads every job into a new entry of Project::clips, in job order. Each clip
     is read from the (unchanging) document into its own entry only. */
 void readClipJobs (std::vector<ClipJob>& jobs, Project& project)
@@ -103,7 +108,8 @@ void readClipJobs (std::vector<ClipJob>& jobs, Project& project)
     // A failure (out of memory) is raised here, the first in clip order.
     // Weighed, so that the long clips of an arrangement do not all fall to one share.
     WorkerPool::forEachWeightedShare (jobs.size(), ShareSize::readClips,
-                                      [&jobs] (std::size_t i) { return elementsBelow (*jobs[i].element, 2); },
+                                      [&jobs] (std::size_t i)
+                                      { return elementsBelow (*jobs[i].element, 2) + clipCostInElements; },
                                       [&readOne] (std::size_t first, std::size_t end)
                                       {
                                           for (auto i = first; i < end; ++i)

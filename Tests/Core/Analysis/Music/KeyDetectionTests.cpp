@@ -362,6 +362,29 @@ TEST (KeyDetection, scoreKeyMatchesTheLongArithmeticOnNoteSetsAndExtremes)
     oneBigRestTiny[0] = limit - 11;
     cases.push_back ({ "one huge weight and eleven of one tick", oneBigRestTiny });
 
+    // Either side of the largest total that 128 bits hold exactly: the total of a
+    // typical clip is far below it, a long arrangement's song key can pass it.
+    const std::uint64_t narrowEdge = (std::uint64_t (1) << 32) - 1;
+    for (const std::uint64_t edge : { narrowEdge, narrowEdge + 1 })
+    {
+        cases.push_back ({ "total " + std::to_string (edge) + " split in two",
+                           Weights { edge / 3, 0, 0, 0, 0, 0, 0, edge - edge / 3 } });
+        Weights skewed {};
+        skewed.fill (edge / 24);
+        skewed[7] = edge - 11 * (edge / 24);
+        cases.push_back ({ "total " + std::to_string (edge) + ", one pitch class leading", skewed });
+        Weights following {};
+        for (int i = 0; i < 12; ++i)
+            following[(std::size_t) ((i + 2) % 12)] =
+                (edge / 4451) * (std::uint64_t) sarnik::minorKeyProfile[(std::size_t) i];
+        following[0] += edge - (edge / 4451) * 4451;
+        cases.push_back ({ "total " + std::to_string (edge) + ", the minor profile turned to D", following });
+    }
+    Weights narrowFollowing {};
+    for (int i = 0; i < 12; ++i)
+        narrowFollowing[(std::size_t) ((i + 9) % 12)] = (narrowEdge / 4451) * (std::uint64_t) sarnik::minorKeyProfile[(std::size_t) i];
+    cases.push_back ({ "the minor profile turned to A, the largest narrow multiple", narrowFollowing });
+
     for (const auto* profile : { &sarnik::majorKeyProfile, &sarnik::minorKeyProfile })
     {
         for (const std::uint64_t scale : { std::uint64_t (1), std::uint64_t (777), limit / 4451 })
@@ -404,6 +427,10 @@ TEST (KeyDetection, scoreKeyMatchesTheLongArithmeticOnNoteSetsAndExtremes)
         turnedTotal += w;
     EXPECT_EQ (sarnik::scoreKey (turned, sarnik::majorKeyProfile, 5, turnedTotal), 10000);
     EXPECT_FALSE (sarnik::scoreKey (equal, sarnik::majorKeyProfile, 0, (limit / 12) * 12).has_value());
+    std::uint64_t narrowTotal = 0;
+    for (const auto w : narrowFollowing)
+        narrowTotal += w;
+    EXPECT_EQ (sarnik::scoreKey (narrowFollowing, sarnik::minorKeyProfile, 9, narrowTotal), 10000);
 
     // Beyond the proven bounds there is no score: totals past 2^53 - 1, a
     // total that is not the sum, profile values outside 0..1000. The oracle

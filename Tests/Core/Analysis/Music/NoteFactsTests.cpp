@@ -1,5 +1,7 @@
 #include "Core/Analysis/Music/NoteFacts.h"
 
+#include "Core/Analysis/Music/KeyDetection.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +162,34 @@ TEST (NoteFacts, keyFitsAtTheFivePercentEdge)
     EXPECT_EQ (describe (sarnik::keyFitsFromNotes ({ note (0, 60, limit) }, {})),
                std::to_string (sarnik::keyFitsFromNotes ({ note (0, 60, 1) }, {}).value));
     EXPECT_EQ (describe (sarnik::keyFitsFromNotes ({ note (0, 60, limit), note (0, 64, 1) }, {})), "(fehler)");
+}
+
+TEST (NoteFacts, keyFitsOfEveryKeyAgreeWithTheFitOfTheNotes)
+{
+    // Bit i (C major first, minor from bit 12) says what notesFitKey says of that key; bit 24 + i
+    // that no note lies outside it. Note sets of few and many pitch classes, each in every key.
+    std::mt19937 random (89);
+    for (int round = 0; round < 200; ++round)
+    {
+        Notes notes;
+        const int pitchClasses = 1 + round % 12;
+        const int base = (int) (random() % 12);
+        for (int n = 0; n < 4 + round % 9; ++n)
+            notes.push_back (note (n * 240, 48 + (base + (int) (random() % (unsigned) pitchClasses) * 7) % 12 + 12 * (n % 3),
+                                   1 + (std::int64_t) (random() % 960)));
+
+        const auto fits = sarnik::keyFitsFromNotes (notes, {});
+        ASSERT_TRUE (fits.known);
+        for (int index = 0; index < 24; ++index)
+        {
+            const auto key = sarnik::keyName ({ index % 12, index > 11 });
+            SCOPED_TRACE ("round " + std::to_string (round) + ", " + key);
+            EXPECT_EQ ((fits.value >> index & 1) != 0, sarnik::notesFitKey (notes, key));
+            const bool noneOutside = std::all_of (notes.begin(), notes.end(), [&] (const SoundingNote& n)
+                                                  { return sarnik::isPitchInKey (n.key % 12, index % 12, index > 11); });
+            EXPECT_EQ ((fits.value >> (24 + index) & 1) != 0, noneOutside);
+        }
+    }
 }
 
 TEST (NoteFacts, canonicalTextAndFingerprintBytes)
