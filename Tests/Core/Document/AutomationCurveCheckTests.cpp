@@ -62,7 +62,8 @@ std::string curve (const char* expression, const std::string& points, const char
     return std::string ("<Points") + attributes + "><Target expression=\"" + expression + "\"/>" + points + "</Points>";
 }
 
-const DawNode* findNode (const DawNode& node, std::string_view name)
+/** The first node of that name, depth first: in a checked tree or in a document. */
+template <typename Node> const Node* findNode (const Node& node, std::string_view name)
 {
     if (node.name == name)
         return &node;
@@ -577,18 +578,6 @@ OneByOne checkOneByOne (const XmlNode& list)
     return result;
 }
 
-const XmlNode* findListElement (const XmlNode& node, std::string_view name)
-{
-    if (node.name == name)
-        return &node;
-
-    for (const auto& child : node.children)
-        if (const auto* found = findListElement (child, name))
-            return found;
-
-    return nullptr;
-}
-
 /** Childless points as a long curve holds them, now and then written otherwise: attributes in
     another order beside an unknown one, a value the lenient check keeps, text, or a child. */
 std::string longPointList (int count, bool metre, bool withText)
@@ -663,7 +652,7 @@ TEST (AutomationCurveCheck, longListsAreCheckedAsTheirChildrenOneByOne)
     {
         SCOPED_TRACE (c.what);
         const auto loaded = loadXml (document (c.body));
-        const auto* list = findListElement (loaded, c.list);
+        const auto* list = findNode (loaded, c.list);
         ASSERT_NE (list, nullptr);
         const auto oneByOne = checkOneByOne (*list);
         const auto result = sarnik::validateDawProject (XmlNode (loaded), nullptr);
