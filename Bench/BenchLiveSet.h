@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -404,6 +405,40 @@ inline bool gunzipAndBareParse (const std::string& bytes, std::size_t expectedSi
 inline std::string generateLiveSet (int tracks, int clipsPerTrack, int notesPerClip)
 {
     return gzipBytes (generateLiveSetXml (tracks, clipsPerTrack, notesPerClip, 16));
+}
+
+/** The master track's tempo envelope as a real dense set draws it for an effect: a point every
+    quarter beat, its centre wandering between 90 and 150 BPM and nine points in ten swinging
+    25 BPM above or below it, so that most ramps are steep enough for a target of the other
+    kind to cut them. */
+inline std::string denseTempoEnvelope (int points)
+{
+    Lcg random (0x7e3b0u);
+    std::string xml = "\t\t\t<AutomationEnvelopes><Envelopes><AutomationEnvelope Id=\"0\"><EnvelopeTarget>"
+                      "<PointeeId Value=\"8\" /></EnvelopeTarget><Automation><Events>\n";
+    double centre = 124.0;
+    xml += "\t\t\t\t<FloatEvent Id=\"0\" Time=\"-63072000\" Value=\"124\" />\n";
+    for (int k = 0; k < points; ++k)
+    {
+        centre = std::min (150.0, std::max (90.0, centre + (random.below (41) - 20) / 20.0));
+        const auto swing = k % 10 == 9 ? 0.0 : (k % 2 == 0 ? -25.0 : 25.0);
+        xml += "\t\t\t\t<FloatEvent Id=\"" + std::to_string (k + 1) + "\" Time=\"" + liveNumber (k * 0.25)
+               + "\" Value=\"" + liveNumber (centre + swing) + "\" />\n";
+    }
+    return xml + "\t\t\t</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes>\n";
+}
+
+/** A set of 8 MIDI tracks whose master tempo has `points` automation points after the one
+    before the song (the dense envelope above), gzipped as Live writes it. */
+inline std::string generateDenseTempoSet (int points)
+{
+    auto xml = generateLiveSetXml (8, 8, 32, 16);
+    const std::string master = "\t\t<MasterTrack>\n";
+    const auto at = xml.find (master);
+    if (at == std::string::npos)
+        fail ("the generated set has no master track");
+    xml.insert (at + master.size(), denseTempoEnvelope (points));
+    return gzipBytes (xml);
 }
 
 } // namespace sarnik::bench

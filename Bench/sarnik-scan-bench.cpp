@@ -12,6 +12,10 @@
 // process's minor page faults and its CPU time in the kernel and in the program up to
 // the end of the read: a first read pays the kernel for every page it touches first.
 //
+// `sarnik-scan-bench --make-dense-tempo-set <folder>` only writes a real dense set's
+// shape into the folder, "Dense tempo.als" (100,001 tempo events, most of them ramps,
+// as the tempo-export bench reads it), to be read by a run of its own.
+//
 // Store time is taken from outside the scan: from the hand-over of a project's
 // store job to the moment the writer posts its completion (the queue wait
 // included; the read hands several stores over before the first answers, and
@@ -19,6 +23,7 @@
 // is the scan's own handling time of each read project.
 
 #include "BenchFigures.h"
+#include "BenchLiveSet.h"
 
 #include "Core/Platform/SarnikLog.h"
 #include "Core/Database/LibraryStore.h"
@@ -207,9 +212,22 @@ template <typename Work> double fastestOfThree (Work&& work)
 int main (int argc, char* argv[])
 {
     const auto processStartMs = nowMs();
+    if (argc == 3 && juce::String (argv[1]) == "--make-dense-tempo-set")
+    {
+        const juce::File target (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2])));
+        const auto bytes = sarnik::bench::generateDenseTempoSet (100000);
+        const auto file = target.getChildFile ("Dense tempo.als");
+        if (! target.createDirectory() || ! file.replaceWithData (bytes.data(), bytes.size()))
+        {
+            std::cerr << "not written: " << file.getFullPathName() << "\n";
+            return 1;
+        }
+        std::cout << "written: " << file.getFullPathName() << " (" << bytes.size() << " bytes)\n";
+        return 0;
+    }
     if (argc != 2)
     {
-        std::cerr << "usage: sarnik-scan-bench <folder>\n";
+        std::cerr << "usage: sarnik-scan-bench <folder>\n       sarnik-scan-bench --make-dense-tempo-set <folder>\n";
         return 2;
     }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -408,6 +409,127 @@ void takePrecheckedChildren (XmlNode& element, std::string_view childName,
     node.children = std::move (nodes);
 }
 
+/** A childless point of a curve: the point rules record no id, refer to no track and are never
+    dropped, so its check reads nothing of the walk's state and leaves in it only the errors it
+    finds. */
+bool isLonePoint (const XmlNode& child)
+{
+    if (!child.children.empty())
+        return false;
+
+    const auto* rule = findSchemaRule (child.name);
+    return rule != nullptr && (rule == specialRules().realPoint || rule == specialRules().timeSignaturePoint);
+}
+
+/** The errors that the lone points of one share found, each point's in order. */
+struct ShareErrors
+{
+    std::size_t firstPlace = 0;
+    std::vector<std::string> errors;
+    /** The place of each point with errors and the end of its errors in the list. */
+    std::vector<std::pair<std::size_t, std::size_t>> ends;
+};
+
+/** What checkChildren does for an element whose rule counts no content and treats no child
+    apart, when it holds many children (a long curve): each allowed child is checked into its
+    place, the lone points side by side, each share with a state of its own, and their errors
+    are taken over in document order while the other children are checked here, in order. */
+void checkLongChildList (XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state)
+{
+    auto& children = element.children;
+    constexpr std::uint8_t notKept = 0, walked = 1, ahead = 2;
+    std::vector<std::uint8_t> kinds (children.size(), notKept);
+    std::vector<std::size_t> childOf;
+    childOf.reserve (children.size());
+
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (contains (rule.allowedChildren, children[i].name))
+        {
+            kinds[i] = isLonePoint (children[i]) ? ahead : walked;
+            childOf.push_back (i);
+        }
+
+    auto& nodes = node.children;
+    nodes.resize (childOf.size());
+    std::vector<std::uint8_t> passed (childOf.size(), 1);
+    std::mutex sharesLock;
+    std::vector<ShareErrors> shareErrors;
+
+    WorkerPool::forEachShare (childOf.size(), ShareSize::curvePoints,
+                              [&] (std::size_t first, std::size_t end)
+                              {
+                                  DawCheckState own;
+                                  ShareErrors found;
+                                  found.firstPlace = first;
+
+                                  for (auto place = first; place < end; ++place)
+                                  {
+                                      const auto child = childOf[place];
+
+                                      if (kinds[child] != ahead)
+                                          continue;
+
+                                      const auto before = own.errors.size();
+                                      passed[place] = checkElementInto (children[child], own, nodes[place]) ? 1 : 0;
+
+                                      if (own.errors.size() > before)
+                                          found.ends.emplace_back (place, own.errors.size());
+                                  }
+
+                                  if (found.ends.empty())
+                                      return;
+
+                                  found.errors = std::move (own.errors);
+                                  const std::lock_guard<std::mutex> hold (sharesLock);
+                                  shareErrors.push_back (std::move (found));
+                              });
+
+    std::sort (shareErrors.begin(), shareErrors.end(),
+               [] (const ShareErrors& a, const ShareErrors& b) { return a.firstPlace < b.firstPlace; });
+    auto share = shareErrors.begin();
+    std::size_t end = 0;
+    std::size_t taken = 0;
+    std::size_t kept = 0;
+
+    for (std::size_t place = 0; place < childOf.size(); ++place)
+    {
+        const auto child = childOf[place];
+
+        if (kinds[child] == ahead)
+        {
+            if (share != shareErrors.end() && end < share->ends.size() && share->ends[end].first == place)
+            {
+                const auto upTo = share->ends[end].second;
+                const auto from = share->errors.begin();
+                state.errors.insert (state.errors.end(), std::make_move_iterator (from + (std::ptrdiff_t) taken),
+                                     std::make_move_iterator (from + (std::ptrdiff_t) upTo));
+                taken = upTo;
+
+                if (++end == share->ends.size())
+                {
+                    ++share;
+                    end = 0;
+                    taken = 0;
+                }
+            }
+        }
+        else
+        {
+            passed[place] = checkElementInto (children[child], state, nodes[place]) ? 1 : 0;
+        }
+
+        if (passed[place] == 0)
+            continue;
+
+        if (kept != place)
+            nodes[kept] = std::move (nodes[place]);
+
+        ++kept;
+    }
+
+    nodes.resize (kept);
+}
+
 void checkChildren (XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state,
                     std::int32_t& contentCount)
 {
@@ -425,6 +547,14 @@ void checkChildren (XmlNode& element, const DawSchemaRule& rule, DawNode& node, 
             state.precheckedChildren.erase (found);
             return;
         }
+    }
+
+    // The other rules' children are treated apart below; notes and clips are checked ahead.
+    if (!rule.countsContent && !isArrangement && !isScenes && &rule != special.transport && &rule != special.notes &&
+        &rule != special.clips && WorkerPool::shares (element.children.size(), ShareSize::curvePoints) >= 2)
+    {
+        checkLongChildList (element, rule, node, state);
+        return;
     }
 
     node.children.reserve (element.children.size());

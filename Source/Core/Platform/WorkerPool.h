@@ -37,6 +37,8 @@ struct ShareSize
     static constexpr std::size_t analysedClips = 1;
     /** Tempo events of a Live set made into the document's points. */
     static constexpr std::size_t tempoPoints = 8192;
+    /** Points of a long curve checked, or read into the tempo map. */
+    static constexpr std::size_t curvePoints = 8192;
     /** MIDI tracks of a Live set converted. */
     static constexpr std::size_t midiTracks = 1;
     /** Analysis frames of the sound features whose cepstrum is worked out. */

@@ -3,6 +3,8 @@
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLoader.h"
 
+#include "Core/Document/DawTreeDifference.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -60,7 +62,8 @@ std::string curve (const char* expression, const std::string& points, const char
     return std::string ("<Points") + attributes + "><Target expression=\"" + expression + "\"/>" + points + "</Points>";
 }
 
-const DawNode* findNode (const DawNode& node, std::string_view name)
+/** The first node of that name, depth first: in a checked tree or in a document. */
+template <typename Node> const Node* findNode (const Node& node, std::string_view name)
 {
     if (node.name == name)
         return &node;
@@ -544,4 +547,134 @@ TEST (AutomationCurveCheck, targetsAreCollectedFromTheWholeDocument)
         state);
 
     EXPECT_EQ (state.automatedParameters, (std::unordered_set<std::string>{"a", "", "b"}));
+}
+
+namespace
+{
+/** A long list's children checked one by one, each alone with a fresh state: the nodes kept
+    and the errors found, in order. */
+struct OneByOne
+{
+    std::vector<DawNode> nodes;
+    Texts errors;
+    int dropped = 0;
+};
+
+OneByOne checkOneByOne (const XmlNode& list)
+{
+    OneByOne result;
+
+    for (const auto& child : list.children)
+    {
+        sarnik::DawCheckState state;
+
+        if (auto node = sarnik::checkDawElement (XmlNode (child), state))
+            result.nodes.push_back (std::move (*node));
+
+        result.errors.insert (result.errors.end(), state.errors.begin(), state.errors.end());
+        result.dropped += state.partsLeftOut;
+    }
+
+    return result;
+}
+
+/** Childless points as a long curve holds them, now and then written otherwise: attributes in
+    another order beside an unknown one, a value the lenient check keeps, text, or a child. */
+std::string longPointList (int count, bool metre, bool withText)
+{
+    std::string points;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto time = std::to_string (i) + ".5";
+        const auto value = std::to_string (90 + i % 61);
+        const char* element = metre ? "TimeSignaturePoint" : "RealPoint";
+        const auto fields = metre ? " numerator=\"" + std::to_string (1 + i % 7) + "\" denominator=\"4\""
+                                  : " value=\"" + value + "\"";
+
+        if (i % 997 == 5)
+            points += "<" + std::string (element) + " x=\"1\"" + fields + " time=\"" + time + "\"/>";
+        else if (i % 1499 == 7)
+            points += "<" + std::string (element) + " time=\"" + time + "\"" + fields + " interpolation=\"curvy\"/>";
+        else if (withText && i % 3989 == 11)
+            points += "<" + std::string (element) + " time=\"" + time + "\"" + fields + ">fast</" + element + ">";
+        else if (i == count / 2 || i == count / 2 + 1)
+            points += "<" + std::string (element) + " time=\"" + time + "\"" + fields + "><Bend/></" + element + ">";
+        else
+            points += "<" + std::string (element) + " time=\"" + time + "\"" + fields + "/>";
+    }
+
+    return points;
+}
+} // namespace
+
+TEST (AutomationCurveCheck, longListsAreCheckedAsTheirChildrenOneByOne)
+{
+    // Enough children to be checked side by side; whatever the shares, each child must come out
+    // as it does checked alone, the errors in document order between those around the list.
+    constexpr int count = 40000;
+    std::string markers;
+    for (int i = 0; i < count / 2; ++i)
+        markers += "<Marker time=\"" + (i % 1009 == 3 ? std::string ("soon") : std::to_string (i)) + "\" name=\"m" +
+                   std::to_string (i) + "\"/>";
+
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        const char* list;
+        /** The errors of the document but for the list's, which stand after the first `before`. */
+        Texts around;
+        std::size_t before;
+    };
+
+    const auto trackCurve = [] (const std::string& points)
+    {
+        return "<Lanes track=\"t1\">" + curve ("pitchBend", points, " track=\"t1\"") + "</Lanes>";
+    };
+    const std::vector<Case> cases{
+        {"a tempo curve", arrangement ("<TempoAutomation timeUnit=\"beats\">" + longPointList (count, false, false) +
+                                       "</TempoAutomation>"),
+         "TempoAutomation", {}, 0},
+        {"a metre curve", arrangement ("<TimeSignatureAutomation>" + longPointList (count, true, false) +
+                                       "</TimeSignatureAutomation>"),
+         "TimeSignatureAutomation", {}, 0},
+        {"a marker list with broken markers", arrangement ("<Markers>" + markers + "</Markers>"), "Markers", {}, 0},
+        {"a track's curve with points that hold text",
+         arrangement ("<Markers timeUnit=\"bars\"/>" + trackCurve (longPointList (count, false, true)) + "<Markers/>"),
+         "Points",
+         {"<Markers>: timeUnit=\"bars\" is not allowed; expected beats or seconds",
+          "<Arrangement>: found <Markers> 2 times; allowed at most once"},
+         1},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto loaded = loadXml (document (c.body));
+        const auto* list = findNode (loaded, c.list);
+        ASSERT_NE (list, nullptr);
+        const auto oneByOne = checkOneByOne (*list);
+        const auto result = sarnik::validateDawProject (XmlNode (loaded), nullptr);
+
+        if (c.around.empty())
+        {
+            ASSERT_TRUE (result.errors.empty()) << result.errors.front();
+            ASSERT_TRUE (oneByOne.errors.empty()) << oneByOne.errors.front();
+            const auto* checked = findNode (*result.project, c.list);
+            ASSERT_NE (checked, nullptr);
+            ASSERT_EQ (checked->children.size(), oneByOne.nodes.size());
+            for (std::size_t i = 0; i < oneByOne.nodes.size(); ++i)
+                ASSERT_EQ (sarnik::test::treeDifference (checked->children[i], oneByOne.nodes[i]), "") << i;
+            EXPECT_EQ (result.partsLeftOut, oneByOne.dropped);
+            continue;
+        }
+
+        auto expected = c.around;
+        expected.insert (expected.begin() + (std::ptrdiff_t) c.before, oneByOne.errors.begin(), oneByOne.errors.end());
+        ASSERT_GT (oneByOne.errors.size(), 5u);
+        ASSERT_LE (expected.size(), (std::size_t) sarnik::maxListedDawErrors);
+        EXPECT_EQ (result.errors, expected);
+        EXPECT_EQ (result.errorCount, (std::int32_t) expected.size());
+    }
 }

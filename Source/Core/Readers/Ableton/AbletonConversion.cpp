@@ -7,6 +7,7 @@
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonScale.h"
 #include "Core/Readers/Ableton/AbletonSessionMidi.h"
+#include "Core/Readers/Ableton/AbletonTempo.h"
 
 #include <algorithm>
 
@@ -37,9 +38,12 @@ std::string sortProjectChildren (std::vector<XmlNode>& children)
     return {};
 }
 
-AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPath)
+namespace
 {
-    auto conversion = AbletonLiveSetReader (root);
+AbletonConversion convert (const XmlNode& root, std::string_view setPath, bool takeTempoEvents)
+{
+    std::vector<AbletonTempoEvent> tempoEvents;
+    auto conversion = AbletonLiveSetReader (root, takeTempoEvents ? &tempoEvents : nullptr);
     if (!conversion.message.empty())
         return conversion;
 
@@ -61,7 +65,27 @@ AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPa
 
     if (auto error = sortProjectChildren (conversion.document->children); !error.empty())
         return abletonFailure (std::move (error));
+
+    // The audio tracks read the tempo events too: the points are made once nothing reads them.
+    for (auto& arrangement : conversion.document->children)
+        for (auto& curve : arrangement.children)
+            if (!tempoEvents.empty() && arrangement.name == "Arrangement" && curve.name == "TempoAutomation")
+            {
+                curve.children = makeAbletonTempoPoints (tempoEvents, true);
+                tempoEvents.clear();
+            }
     return conversion;
+}
+} // namespace
+
+AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPath)
+{
+    return convert (root, setPath, false);
+}
+
+AbletonConversion convertAbletonSet (XmlNode&& root, std::string_view setPath)
+{
+    return convert (root, setPath, true);
 }
 
 } // namespace sarnik

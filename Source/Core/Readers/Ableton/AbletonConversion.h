@@ -69,4 +69,8 @@ std::string sortProjectChildren (std::vector<XmlNode>& children);
 /** Converts a loaded Live set; `setPath` is the set file's path in slash form. */
 AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPath);
 
+/** The same for a set whose tree is spent: the tempo points take its tempo events' storage
+    over, which leaves those events without attributes. */
+AbletonConversion convertAbletonSet (XmlNode&& root, std::string_view setPath);
+
 } // namespace sarnik

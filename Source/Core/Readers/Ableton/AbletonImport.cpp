@@ -34,7 +34,7 @@ public:
             return converted;
         }
 
-        conversion = convertAbletonSet (*document, input.path);
+        conversion = convertAbletonSet (std::move (*document), input.path);
         // The set's own tree is spent: freeing it walks every element.
         WorkerPool::discard (XmlNode::move (*document));
         if (! conversion.message.empty())

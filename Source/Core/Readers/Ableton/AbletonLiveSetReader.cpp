@@ -42,7 +42,7 @@ XmlNode makeArrangement (std::vector<XmlNode> markers, AbletonTempoReading& temp
     // which the check leaves out and counts; each for itself.
     if (!tempo.tempoRead)
         children.push_back (makeXmlNode ("TempoAutomation", {}, {}));
-    else if (!tempo.tempoPoints.empty())
+    else if (!tempo.tempoPoints.empty() || !tempo.tempoEvents.empty())
         children.push_back (makeXmlNode ("TempoAutomation", {{"timeUnit", "beats"}}, std::move (tempo.tempoPoints)));
     if (!tempo.timeSignatureRead)
         children.push_back (makeXmlNode ("TimeSignatureAutomation", {}, {}));
@@ -97,7 +97,7 @@ std::optional<std::string> abletonTrackContentKind (std::string_view elementName
     return found->second;
 }
 
-AbletonConversion AbletonLiveSetReader (const XmlNode& root)
+AbletonConversion AbletonLiveSetReader (const XmlNode& root, std::vector<AbletonTempoEvent>* tempoEventsLater)
 {
     const auto liveSets = xmlChildrenNamed (&root, "LiveSet");
     if (root.name != "Ableton" || liveSets.size() != 1)
@@ -157,7 +157,8 @@ AbletonConversion AbletonLiveSetReader (const XmlNode& root)
          std::nullopt});
 
     AbletonTempoReading tempo;
-    const bool verdict = readAbletonTempoAutomation (mainTrack, tempo);
+    const bool verdict = tempoEventsLater != nullptr ? readAbletonTempoAutomationForLater (mainTrack, tempo)
+                                                     : readAbletonTempoAutomation (mainTrack, tempo);
     const auto tempoText = tempo.tempoText.empty() ? std::nullopt : std::optional<std::string> (tempo.tempoText);
     auto transport = makeAbletonTransport (liveSet, findings, tempoText, tempo.tempoRead, tempo.tempoEnveloped);
     if (!transport.children.empty())
@@ -168,8 +169,11 @@ AbletonConversion AbletonLiveSetReader (const XmlNode& root)
     addParameterLaneFindings (tracks, *mainTrack, findings);
 
     auto markers = readAbletonLocators (liveSet, findings);
-    if (!markers.empty() || !tempo.tempoPoints.empty() || !tempo.timeSignaturePoints.empty() || !verdict)
+    if (!markers.empty() || !tempo.tempoPoints.empty() || !tempo.tempoEvents.empty() ||
+        !tempo.timeSignaturePoints.empty() || !verdict)
         projectChildren.push_back (makeArrangement (std::move (markers), tempo));
+    if (tempoEventsLater != nullptr)
+        *tempoEventsLater = std::move (tempo.tempoEvents);
 
     std::vector<XmlNode> scenes;
     if (auto error = readAbletonScenes (liveSet, scenes); !error.empty())

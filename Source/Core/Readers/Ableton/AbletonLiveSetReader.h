@@ -8,10 +8,12 @@
 
 #include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonConversion.h"
+#include "Core/Readers/Ableton/AbletonTempo.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sarnik
 {
@@ -20,7 +22,10 @@ namespace sarnik
     "AudioTrack" audio, "GroupTrack" and "ReturnTrack" tracks); none otherwise. */
 std::optional<std::string> abletonTrackContentKind (std::string_view elementName);
 
-/** The skeleton conversion of the set; on failure only its message is set. */
-AbletonConversion AbletonLiveSetReader (const XmlNode& root);
+/** The skeleton conversion of the set; on failure only its message is set. With
+    `tempoEventsLater`, the arrangement's tempo curve is left without its points, whose
+    events go there to be made into them once nothing else reads the set. */
+AbletonConversion AbletonLiveSetReader (const XmlNode& root,
+                                        std::vector<AbletonTempoEvent>* tempoEventsLater = nullptr);
 
 } // namespace sarnik

@@ -209,19 +209,12 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
 {
     const auto found = parameterEvents (mainTrack, tempoParameter (mainTrack), "FloatEvent");
 
-    struct Pair
-    {
-        double time;
-        double value;
-        /** The event's texts; null once the time no longer is the one written. */
-        const std::string* timeText;
-        const std::string* valueText;
-    };
+    using Pair = AbletonTempoEvent;
     // An event read alone; a time text of null marks one that cannot be taken over.
     const auto readPair = [] (const XmlNode& event)
     {
         // The first of each name, as findAttribute gives it, in one pass over the few attributes.
-        Pair pair{0.0, 0.0, nullptr, nullptr};
+        Pair pair{&event, 0.0, 0.0, nullptr, nullptr, false};
         const std::string* timeText = nullptr;
         const std::string* valueText = nullptr;
         for (const auto& [name, text] : event.attributes)
@@ -237,7 +230,7 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
         const auto value = parsePointNumber (*valueText);
         if (!time.has_value() || !value.has_value() || *value <= 0.0 || !isAcceptedTime (*time))
             return pair;
-        return Pair{*time, *value, timeText, valueText};
+        return Pair{&event, *time, *value, timeText, valueText, false};
     };
     // The events of a dense course are read side by side, then the unusable ones taken out in order.
     std::vector<Pair> pairs;
@@ -283,23 +276,10 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
             }
         if (reading.tempoText.empty())
             reading.tempoText = fmtAsWritten (pairs.front().valueText, pairs.front().value);
-        // Each point is made from its own pair and the next one's: a dense course is made side by side.
-        reading.tempoPoints.resize (pairs.size());
-        const auto makePoints = [&pairs, &reading] (std::size_t first, std::size_t end)
-        {
-            for (auto i = first; i < end; ++i)
-            {
-                const bool ramps =
-                    i + 1 < pairs.size() && pairs[i + 1].time > pairs[i].time && pairs[i + 1].value != pairs[i].value;
-                auto& point = reading.tempoPoints[i];
-                point.name = "RealPoint";
-                point.attributes.reserve (3);
-                point.attributes.emplace_back ("time", fmtAsWritten (pairs[i].timeText, pairs[i].time));
-                point.attributes.emplace_back ("value", fmtAsWritten (pairs[i].valueText, pairs[i].value));
-                point.attributes.emplace_back ("interpolation", ramps ? "linear" : "hold");
-            }
-        };
-        WorkerPool::forEachShare (pairs.size(), ShareSize::tempoPoints, makePoints);
+        // Each point ramps towards the next one's event when that is later and different.
+        for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+            pairs[i].ramps = pairs[i + 1].time > pairs[i].time && pairs[i + 1].value != pairs[i].value;
+        reading.tempoEvents = std::move (pairs);
     }
     else if (const auto tempo = positiveNumberText (found.manual))
     {
@@ -309,13 +289,50 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
 }
 } // namespace
 
-bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading)
+bool readAbletonTempoAutomationForLater (const XmlNode* mainTrack, AbletonTempoReading& reading)
 {
     // The two are read apart: an unreadable metre event makes no constant
     // tempo look automated, and a refused tempo keeps a readable metre.
     reading.tempoRead = readTempoAutomation (mainTrack, reading);
     reading.timeSignatureRead = readTimeSignatureAutomation (mainTrack, reading.timeSignaturePoints);
     return reading.tempoRead && reading.timeSignatureRead;
+}
+
+bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading)
+{
+    const bool verdict = readAbletonTempoAutomationForLater (mainTrack, reading);
+    reading.tempoPoints = makeAbletonTempoPoints (reading.tempoEvents, false);
+    reading.tempoEvents.clear();
+    return verdict;
+}
+
+std::vector<XmlNode> makeAbletonTempoPoints (const std::vector<AbletonTempoEvent>& events, bool takeEvents)
+{
+    // Each point is made from its own event: a dense course is made side by side.
+    std::vector<XmlNode> points (events.size());
+    const auto makePoints = [&events, &points, takeEvents] (std::size_t first, std::size_t end)
+    {
+        for (auto i = first; i < end; ++i)
+        {
+            const auto& event = events[i];
+            auto time = fmtAsWritten (event.timeText, event.time);
+            auto value = fmtAsWritten (event.valueText, event.value);
+            auto& point = points[i];
+            point.name = "RealPoint";
+            // The texts above are copies: the event's storage is free to be taken.
+            if (takeEvents)
+            {
+                point.attributes = std::move (const_cast<XmlNode*> (event.event)->attributes);
+                point.attributes.clear();
+            }
+            point.attributes.reserve (3);
+            point.attributes.emplace_back ("time", std::move (time));
+            point.attributes.emplace_back ("value", std::move (value));
+            point.attributes.emplace_back ("interpolation", event.ramps ? "linear" : "hold");
+        }
+    };
+    WorkerPool::forEachShare (events.size(), ShareSize::tempoPoints, makePoints);
+    return points;
 }
 
 

@@ -25,10 +25,24 @@ inline constexpr double abletonStartTime = -63072000.0;
     + 1 over 2 to the power code div 99); none for any other text. */
 std::optional<std::pair<std::int32_t, std::int32_t>> decodeAbletonTimeSignature (const std::string& text);
 
+/** A usable tempo event in the order of the course: the point made from it. */
+struct AbletonTempoEvent
+{
+    const XmlNode* event = nullptr;
+    double time = 0.0;
+    double value = 0.0;
+    /** The event's own texts; the time's is null once the time no longer is the one written. */
+    const std::string* timeText = nullptr;
+    const std::string* valueText = nullptr;
+    bool ramps = false;
+};
+
 /** What readAbletonTempoAutomation found on the main track. */
 struct AbletonTempoReading
 {
     std::vector<XmlNode> tempoPoints;
+    /** The events the tempo points are made from, when their making was left for later. */
+    std::vector<AbletonTempoEvent> tempoEvents;
     std::vector<XmlNode> timeSignaturePoints;
     /** Empty when no tempo could be read. */
     std::string tempoText;
@@ -45,6 +59,15 @@ struct AbletonTempoReading
     taken over. An unreadable manual tempo without automation leaves the tempo
     text empty but is not an automation fault. */
 bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading);
+
+/** readAbletonTempoAutomation, the tempo points left to be made from reading.tempoEvents,
+    which point into the set's tree. */
+bool readAbletonTempoAutomationForLater (const XmlNode* mainTrack, AbletonTempoReading& reading);
+
+/** The "RealPoint" elements of the events, side by side for a dense course. When
+    `takeEvents`, each point takes its event's attribute storage over and leaves the event
+    without attributes: for a tree that is spent, whose events nothing reads any more. */
+std::vector<XmlNode> makeAbletonTempoPoints (const std::vector<AbletonTempoEvent>& events, bool takeEvents);
 
 /** The project time-signature code (the earliest event's, or the manual text
     when nothing is automated) and the number of further distinct signatures. */

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -229,50 +230,70 @@ Project finishDawProject (ClipsRead read, const DawNode& projectNode)
 
 namespace
 {
-/** The points of one curve container, a tempo curve's or a metre curve's, as tempo change rows. */
+/** A tempo point's row: its three attributes in one pass, the first of each name as
+    findAttribute gives it, the texts copied straight into the row. */
+void readTempoRow (const DawNode& point, TempoChangeRow& row, const std::string& origin)
+{
+    const std::string* time = nullptr;
+    const std::string* value = nullptr;
+    const std::string* interpolation = nullptr;
+    for (const auto& [name, text] : point.attributes)
+    {
+        if (time == nullptr && name == "time")
+            time = &text;
+        else if (value == nullptr && name == "value")
+            value = &text;
+        else if (interpolation == nullptr && name == "interpolation")
+            interpolation = &text;
+    }
+    row.kind.emplace ("tempo");
+    if (value != nullptr)
+        row.tempo.emplace (*value);
+    row.form.emplace (interpolation != nullptr && *interpolation == "linear" ? "ramp" : "jump");
+    if (time != nullptr)
+        row.time.emplace (*time);
+    row.origin = origin;
+}
+
+void readSignatureRow (const DawNode& point, TempoChangeRow& row, const std::string& origin)
+{
+    row.kind = "signature";
+    row.numerator = wholeNumber (point, "numerator");
+    row.denominator = wholeNumber (point, "denominator");
+    row.time = attributeText (point, "time");
+    row.origin = origin;
+}
+
+/** The points of one curve container, a tempo curve's or a metre curve's, as tempo change
+    rows. A dense tempo course has a row per point: each row is made from its own point, so
+    the rows of a long curve are made side by side. */
 void readCurvePoints (const DawNode& container, bool tempo, Project& project, const std::string& origin)
 {
-    project.tempoChanges.reserve (project.tempoChanges.size() + container.children.size());
+    const auto& points = container.children;
+    const auto makesRow = [tempo] (const DawNode& point)
+    { return tempo ? isNamed (point, "RealPoint") : isNamed (point, "TimeSignaturePoint"); };
+    constexpr auto noRow = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> rowOf (points.size(), noRow);
+    auto rows = project.tempoChanges.size();
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (makesRow (points[i]))
+            rowOf[i] = rows++;
 
-    for (const auto& point : container.children)
-    {
-        if (tempo && isNamed (point, "RealPoint"))
-        {
-            // A dense tempo course has a point per event: its three attributes in one pass,
-            // the first of each name as findAttribute gives it, the texts copied straight
-            // into the row.
-            const std::string* time = nullptr;
-            const std::string* value = nullptr;
-            const std::string* interpolation = nullptr;
-            for (const auto& [name, text] : point.attributes)
-            {
-                if (time == nullptr && name == "time")
-                    time = &text;
-                else if (value == nullptr && name == "value")
-                    value = &text;
-                else if (interpolation == nullptr && name == "interpolation")
-                    interpolation = &text;
-            }
-            auto& row = project.tempoChanges.emplace_back();
-            row.kind.emplace ("tempo");
-            if (value != nullptr)
-                row.tempo.emplace (*value);
-            row.form.emplace (interpolation != nullptr && *interpolation == "linear" ? "ramp" : "jump");
-            if (time != nullptr)
-                row.time.emplace (*time);
-            row.origin = origin;
-        }
-        else if (! tempo && isNamed (point, "TimeSignaturePoint"))
-        {
-            TempoChangeRow row;
-            row.kind = "signature";
-            row.numerator = wholeNumber (point, "numerator");
-            row.denominator = wholeNumber (point, "denominator");
-            row.time = attributeText (point, "time");
-            row.origin = origin;
-            project.tempoChanges.push_back (std::move (row));
-        }
-    }
+    auto& changes = project.tempoChanges;
+    changes.resize (rows);
+    WorkerPool::forEachShare (points.size(), ShareSize::curvePoints,
+                              [&] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto i = first; i < end; ++i)
+                                  {
+                                      if (rowOf[i] == noRow)
+                                          continue;
+                                      if (tempo)
+                                          readTempoRow (points[i], changes[rowOf[i]], origin);
+                                      else
+                                          readSignatureRow (points[i], changes[rowOf[i]], origin);
+                                  }
+                              });
 }
 
 /** The id of the transport's first child of that name; null when it has none. */

@@ -611,6 +611,35 @@ TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExport
     EXPECT_TRUE (refused.error.isNotEmpty());
 }
 
+TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredAsItsEventsOneByOne)
+{
+    // Enough events for the check and the read to take them side by side: ramps, steps (two
+    // events at one time) and runs of one tempo, each change still made from its own event and
+    // the next one's, in order.
+    std::vector<std::pair<double, double>> events;
+    for (int k = 0; k < 40000; ++k)
+        events.emplace_back ((k - k / 7) * 0.25, k % 5 == 0 ? 120.0 : 90.0 + (k * 13) % 61);
+    ExportLibrary library;
+    Project project;
+    const auto id = storeLiveTempoSet (library, "Dense tempo", 100.0, events, project);
+    ASSERT_NE (id, 0);
+
+    // The value before the arrangement starts the course at beat 0, before the event there.
+    std::vector<std::pair<double, double>> course{{0.0, 100.0}};
+    course.insert (course.end(), events.begin(), events.end());
+    ASSERT_EQ (project.tempoChanges.size(), course.size());
+    for (std::size_t i = 0; i < course.size(); ++i)
+    {
+        const auto& change = project.tempoChanges[i];
+        const bool ramps = i + 1 < course.size() && course[i + 1].first > course[i].first
+                           && course[i + 1].second != course[i].second;
+        ASSERT_TRUE (change.kind == "tempo" && change.origin == "ableton" && change.time && change.tempo) << i;
+        ASSERT_EQ (*parseNumberText (*change.time), course[i].first) << i;
+        ASSERT_EQ (*parseNumberText (*change.tempo), course[i].second) << i;
+        ASSERT_EQ (change.form, ramps ? "ramp" : "jump") << i;
+    }
+}
+
 TEST (ProjectExportTempo, ALiveTempoStepStaysAStepInTheTempoMapAndInTheWrittenCourse)
 {
     // Live draws a step as two events at one time: the ramp before it ends at the first value,

@@ -453,6 +453,30 @@ TEST (AbletonAudioTracks, TempoInputs)
         EXPECT_EQ (attr (*converted, "contentTimeUnit"), automated ? "seconds" : "<none>");
     }
 
+    // The whole set, its tree spent on the way: the tempo points take the events' storage only
+    // once the audio tracks have read them, so an envelope at the manual value still keeps the
+    // clip in beats, and the curve holds both events.
+    const auto track = audioTrack (clip.text());
+    const auto trackWithId = "<AudioTrack Id=\"1\"><TrackGroupId Value=\"-1\"/>" +
+                             track.substr (std::string ("<AudioTrack>").size());
+    const auto whole = convertAbletonSet (
+        parseSet (liveSetText ("<Tracks>" + trackWithId +
+                               R"(</Tracks><MasterTrack><DeviceChain><Mixer><Tempo><Manual Value="120"/>)"
+                               R"(<AutomationTarget Id="8"/></Tempo></Mixer></DeviceChain>)"
+                               "<AutomationEnvelopes><Envelopes>" + envelope ("8", {"120", "120"}) +
+                               "</Envelopes></AutomationEnvelopes></MasterTrack>")),
+        "/Music/P/Set.als");
+    ASSERT_EQ (whole.message, "");
+    ASSERT_EQ (whole.clipSampleReferences.size(), 1u);
+    const auto* wholeClip = follow (*whole.document, whole.clipSampleReferences[0]);
+    ASSERT_NE (wholeClip, nullptr);
+    EXPECT_EQ (attr (*wholeClip, "contentTimeUnit"), "<none>");
+    const auto* curve = xmlChildAtPath (&*whole.document, {"Arrangement", "TempoAutomation"});
+    ASSERT_NE (curve, nullptr);
+    ASSERT_EQ (curve->children.size(), 2u);
+    for (const auto& point : curve->children)
+        EXPECT_EQ (point.attributes, (XmlAttributes{{"time", "0"}, {"value", "120"}, {"interpolation", "hold"}}));
+
     // The fallbacks: the main track of Live 12, then the LiveSet's own mixer.
     const std::vector<std::string> fallbacks{
         "<MainTrack><DeviceChain><Mixer><Tempo Id=\"m\"/></Mixer></DeviceChain></MainTrack><Mixer><Tempo/></Mixer>",
