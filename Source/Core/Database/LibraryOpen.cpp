@@ -10,6 +10,7 @@
 #include "Core/Database/BusyTimeout.h"
 #include "Core/Database/FtsTokenizers.h"
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Database/SchemaImage.h"
 #include "Core/Database/SchemaLists.h"
 #include "Core/Database/SchemaUpgrade.h"
 #include "Core/Platform/OwnerOnlyFiles.h"
@@ -237,7 +238,9 @@ bool SarnikDatabase::applyPragmas (int mode)
         return false;
     }
 
-    return exec ("PRAGMA journal_mode=WAL") && exec ("PRAGMA synchronous=NORMAL");
+    // Only a file without pages takes the page size; setting the journal mode writes its first.
+    const juce::String pageSizeSql = "PRAGMA page_size=" + juce::String (sarnik::schema::libraryPageSize);
+    return exec (pageSizeSql.toRawUTF8()) && exec ("PRAGMA journal_mode=WAL") && exec ("PRAGMA synchronous=NORMAL");
 }
 
 bool SarnikDatabase::verifySchema()

@@ -88,6 +88,8 @@ public:
     juce::String lastError() const { return lastErrorText; }
     /** "PRAGMA user_version", or -1 when it cannot be read. */
     int userVersion();
+    /** "PRAGMA page_size", or -1 when it cannot be read. */
+    int pageSize();
 
     // Opening and the schema (LibraryOpen.cpp, SchemaUpgrade.cpp).
     bool verifySchema();
