@@ -238,9 +238,12 @@ bool SarnikDatabase::applyPragmas (int mode)
         return false;
     }
 
-    // Only a file without pages takes the page size; setting the journal mode writes its first.
+    // Only a file without pages takes the page size, before the journal mode writes its
+    // first; an existing library, and the copy an upgrade makes of it, keep their own.
     const juce::String pageSizeSql = "PRAGMA page_size=" + juce::String (sarnik::schema::libraryPageSize);
-    return exec (pageSizeSql.toRawUTF8()) && exec ("PRAGMA journal_mode=WAL") && exec ("PRAGMA synchronous=NORMAL");
+    if (pageCount() == 0 && ! exec (pageSizeSql.toRawUTF8()))
+        return false;
+    return exec ("PRAGMA journal_mode=WAL") && exec ("PRAGMA synchronous=NORMAL");
 }
 
 bool SarnikDatabase::verifySchema()

@@ -338,4 +338,9 @@ int SarnikDatabase::pageSize()
     return pragmaInt (*this, "PRAGMA page_size");
 }
 
+int SarnikDatabase::pageCount()
+{
+    return pragmaInt (*this, "PRAGMA page_count");
+}
+
 } // namespace sarnik

@@ -90,6 +90,8 @@ public:
     int userVersion();
     /** "PRAGMA page_size", or -1 when it cannot be read. */
     int pageSize();
+    /** "PRAGMA page_count" (0 for a file without pages), or -1 when it cannot be read. */
+    int pageCount();
 
     // Opening and the schema (LibraryOpen.cpp, SchemaUpgrade.cpp).
     bool verifySchema();

@@ -145,6 +145,7 @@ TEST (SchemaUpgrade, everyOlderVersionUpgradesAfterOneCopyToTheSchemaOfANewFile)
         ASSERT_EQ (backups.size(), 1);
         EXPECT_TRUE (backups[0].getFileName().startsWith ("sarnik-vor-fassung-" + juce::String (version + 1) + "-"));
         EXPECT_EQ (fileUserVersion (backups[0]), version);
+        EXPECT_EQ (DirectConnection (backups[0]).queryInt ("PRAGMA page_size"), 4096);
 
         EXPECT_EQ (schemaSnapshot (writer), freshSchema());
         // An existing library keeps the pages it was made with.
