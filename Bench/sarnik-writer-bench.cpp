@@ -9,10 +9,11 @@
 //   the writer queue all at once as the update hands them over (the packets
 //   made beforehand, as the update makes them off the writer thread), timed
 //   from the first hand-over to the last completion. Its time against the
-//   update's is the store's share of the first read;
+//   update's is the store's share of the first read; beside it the writer
+//   thread's CPU, the pages it wrote into the WAL and its commits;
 // - the floor: the rows the writer left in its library written again by bare
 //   SQLite, table by table into tables without keys, indexes, constraints or
-//   triggers, in one transaction, on a connection of the same pragmas.
+//   triggers, in one transaction, on a connection of the same page size and pragmas.
 // Beside them, what the library's rules cost those rows (foreign keys, CHECKs,
 // indexes, triggers, each left out once), and what each project writes: rows by
 // table, index entries, what each table's rows cost under those rules, the
@@ -152,9 +153,37 @@ std::vector<ReadSet> readSets (const juce::Array<juce::File>& files)
     return sets;
 }
 
-/** Every store handed to the writer at once, as library-data jobs; ms until the last completion. */
-double writerAloneMs (BenchLibrary& library, WakingDispatcher& completions, const std::vector<ReadSet>& sets)
+/** What the writer's connection wrote while the stores ran: pages into the WAL (at the
+    commits and spilled before them) and its commits. */
+struct WriterPages
 {
+    int written = 0, spilled = 0, commits = 0;
+    /** The writer thread's CPU over the stores. */
+    double cpuMs = 0.0;
+};
+
+/** Every store handed to the writer at once, as library-data jobs; ms until the last completion. */
+double writerAloneMs (BenchLibrary& library, WakingDispatcher& completions, const std::vector<ReadSet>& sets,
+                      WriterPages& pages)
+{
+    static std::atomic<int> commits { 0 };
+    commits = 0;
+    const auto counters = [&pages] (sarnik::SarnikDatabase& db, bool reset)
+    {
+        int unused = 0;
+        sqlite3_db_status (db.connection, SQLITE_DBSTATUS_CACHE_WRITE, &pages.written, &unused, reset ? 1 : 0);
+        sqlite3_db_status (db.connection, SQLITE_DBSTATUS_CACHE_SPILL, &pages.spilled, &unused, reset ? 1 : 0);
+    };
+    library.runJob (completions,
+                    [&] (sarnik::SarnikDatabase& db)
+                    {
+                        sqlite3_commit_hook (
+                            db.connection, [] (void*) { return ++commits, 0; }, nullptr);
+                        counters (db, true);
+                        pages.cpuMs = threadCpuMilliseconds();
+                        return juce::String();
+                    });
+    commits = 0;
     int done = 0, failed = 0;
     const auto ms = millisecondsOf (
         [&]
@@ -176,6 +205,15 @@ double writerAloneMs (BenchLibrary& library, WakingDispatcher& completions, cons
         });
     if (failed > 0)
         fail (std::to_string (failed) + " stores failed");
+    pages.commits = commits.load();
+    library.runJob (completions,
+                    [&] (sarnik::SarnikDatabase& db)
+                    {
+                        counters (db, false);
+                        pages.cpuMs = threadCpuMilliseconds() - pages.cpuMs;
+                        sqlite3_commit_hook (db.connection, nullptr, nullptr);
+                        return juce::String();
+                    });
     return ms;
 }
 
@@ -186,6 +224,8 @@ struct Plain
     {
         if (sqlite3_open (file.getFullPathName().toRawUTF8(), &db) != SQLITE_OK)
             fail ("cannot open " + file.getFullPathName().toStdString());
+        // The closed library's last connection may still be checkpointing its WAL away.
+        sqlite3_busy_timeout (db, 30000);
     }
     ~Plain() { sqlite3_close (db); }
 
@@ -259,11 +299,23 @@ double copyTablesMs (Plain& target, const std::vector<std::string>& tables,
         });
 }
 
+/** The writer's own settings for a fresh file: its page size, WAL, synchronous NORMAL and cache. */
+void writerPragmas (Plain& fresh, const juce::File& libraryFile)
+{
+    std::string pageSize;
+    {
+        Plain library (libraryFile);
+        pageSize = library.rows ("PRAGMA page_size")[0][0];
+    }
+    fresh.exec ("PRAGMA page_size=" + pageSize
+                + "; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536");
+}
+
 /** The floor: the library's rows written again into bare tables of a fresh file; ms. */
 double bareCopyMs (const juce::File& libraryFile, const juce::File& bareFile)
 {
     Plain bare (bareFile);
-    bare.exec ("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536");
+    writerPragmas (bare, libraryFile);
     bare.exec ("ATTACH '" + libraryFile.getFullPathName().replace ("'", "''").toStdString() + "' AS library");
     std::vector<std::string> tables;
     for (const auto& row : bare.rows ("SELECT name FROM library.sqlite_master WHERE type = 'table' AND sql NOT LIKE "
@@ -294,7 +346,7 @@ double copyUnderRulesMs (const juce::File& libraryFile, const juce::File& file, 
     for (const auto* suffix : { "", "-wal", "-shm" })
         juce::File (file.getFullPathName() + suffix).deleteFile();
     Plain copy (file);
-    copy.exec ("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536");
+    writerPragmas (copy, libraryFile);
     copy.exec (std::string ("PRAGMA foreign_keys=") + (foreignKeys ? "ON" : "OFF"));
     copy.exec (std::string ("PRAGMA ignore_check_constraints=") + (checks ? "OFF" : "ON"));
     if (search && sarnik::registerFtsTokenizers (copy.db).isNotEmpty())
@@ -408,10 +460,11 @@ int main (int argc, char* argv[])
         const auto update = updateMs (music, updateFolder, *completions.dispatcher, count);
         const auto sets = readSets (files);
         double writer = 0.0;
+        WriterPages pages;
         juce::File libraryFile;
         {
             BenchLibrary library (writerFolder);
-            writer = writerAloneMs (library, *completions.dispatcher, sets);
+            writer = writerAloneMs (library, *completions.dispatcher, sets, pages);
             libraryFile = library.databaseFile();
         }
         const auto bareFile = scratch.folder.getChildFile ("bare.db");
@@ -423,6 +476,10 @@ int main (int argc, char* argv[])
                      1000.0 * count / update);
         std::printf ("  writer alone %7.0f ms  %7.0f projects a second; the store's share of the update %.0f %%\n",
                      writer, 1000.0 * count / writer, 100.0 * writer / update);
+        std::printf ("  the writer thread's CPU %.0f ms, %.3f ms a project; its pages: %.1f a project into the WAL "
+                     "(%.1f of them spilled before a commit), %d commits of %.1f projects\n",
+                     pages.cpuMs, pages.cpuMs / count, (double) pages.written / count, (double) pages.spilled / count, pages.commits,
+                     pages.commits > 0 ? (double) count / pages.commits : 0.0);
         std::printf ("  floor       %8.0f ms  the same rows by bare SQLite into bare tables; writer alone %.1f times it\n",
                      floor, writer / floor);
         const auto rules = ruleCostsMs (libraryFile, scratch.folder.getChildFile ("rules.db"));

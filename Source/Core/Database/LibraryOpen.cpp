@@ -10,6 +10,7 @@
 #include "Core/Database/BusyTimeout.h"
 #include "Core/Database/FtsTokenizers.h"
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Database/SchemaImage.h"
 #include "Core/Database/SchemaLists.h"
 #include "Core/Database/SchemaUpgrade.h"
 #include "Core/Platform/OwnerOnlyFiles.h"
@@ -237,6 +238,11 @@ bool SarnikDatabase::applyPragmas (int mode)
         return false;
     }
 
+    // Only a file without pages takes the page size, before the journal mode writes its
+    // first; an existing library, and the copy an upgrade makes of it, keep their own.
+    const juce::String pageSizeSql = "PRAGMA page_size=" + juce::String (sarnik::schema::libraryPageSize);
+    if (pageCount() == 0 && ! exec (pageSizeSql.toRawUTF8()))
+        return false;
     return exec ("PRAGMA journal_mode=WAL") && exec ("PRAGMA synchronous=NORMAL");
 }
 

@@ -5,6 +5,8 @@
 
 #include "Core/Platform/OwnerOnlyFiles.h"
 
+#include <algorithm>
+
 namespace sarnik
 {
 
@@ -12,9 +14,10 @@ namespace
 {
 // Enough for every statement of a store and of the other library jobs.
 constexpr int keptWriterStatements = 256;
-// 64 MiB of 4 KiB pages: each time the writer copies what the background checkpoint
-// has not, the last commit of a long read (see BackgroundCheckpoint).
-constexpr const char* walAutoCheckpointSql = "PRAGMA wal_autocheckpoint=16384";
+// 64 MiB of WAL, in frames of the file's own page size: each time the writer copies
+// what the background checkpoint has not, the last commit of a long read (see
+// BackgroundCheckpoint).
+constexpr int walAutoCheckpointBytes = 64 * 1024 * 1024;
 // 64 MiB: the indexes a store touches stay in memory instead of being read again.
 constexpr const char* writerCacheSql = "PRAGMA cache_size=-65536";
 
@@ -147,7 +150,10 @@ juce::String LibraryStore::open()
     // checkpoints a long WAL less often than SQLite would while jobs follow each
     // other (the queue checkpoints once it has run dry).
     writerConnection->keepStatements (keptWriterStatements);
-    writerConnection->exec (walAutoCheckpointSql);
+    // SQLite's smallest page where the size cannot be read.
+    const int pageSize = std::max (512, writerConnection->pageSize());
+    writerConnection->exec (
+        ("PRAGMA wal_autocheckpoint=" + juce::String (walAutoCheckpointBytes / pageSize)).toRawUTF8());
     writerConnection->exec (writerCacheSql);
     queue = std::make_unique<WriteQueue> (writerConnection,
                                           [reader = readerConnection] { return reader->openStatements.load(); });

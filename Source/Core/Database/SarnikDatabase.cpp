@@ -315,14 +315,32 @@ int SarnikDatabase::changes() const
     return connection != nullptr ? sqlite3_changes (connection) : 0;
 }
 
-int SarnikDatabase::userVersion()
+namespace
 {
-    Statement statement (*this, "PRAGMA user_version");
+int pragmaInt (SarnikDatabase& db, const char* sql)
+{
+    SarnikDatabase::Statement statement (db, sql);
     if (statement.stmt == nullptr)
         return -1;
     if (sqlite3_step (statement.stmt) != SQLITE_ROW)
         return -1;
     return sqlite3_column_int (statement.stmt, 0);
+}
+} // namespace
+
+int SarnikDatabase::userVersion()
+{
+    return pragmaInt (*this, "PRAGMA user_version");
+}
+
+int SarnikDatabase::pageSize()
+{
+    return pragmaInt (*this, "PRAGMA page_size");
+}
+
+int SarnikDatabase::pageCount()
+{
+    return pragmaInt (*this, "PRAGMA page_count");
 }
 
 } // namespace sarnik

@@ -88,6 +88,10 @@ public:
     juce::String lastError() const { return lastErrorText; }
     /** "PRAGMA user_version", or -1 when it cannot be read. */
     int userVersion();
+    /** "PRAGMA page_size", or -1 when it cannot be read. */
+    int pageSize();
+    /** "PRAGMA page_count" (0 for a file without pages), or -1 when it cannot be read. */
+    int pageCount();
 
     // Opening and the schema (LibraryOpen.cpp, SchemaUpgrade.cpp).
     bool verifySchema();

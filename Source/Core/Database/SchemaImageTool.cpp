@@ -12,6 +12,7 @@
 
 #include "Core/Database/FtsTokenizers.h"
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Database/SchemaImage.h"
 #include "Core/Database/SchemaSteps.h"
 
 #include <sqlite3.h>
@@ -37,8 +38,10 @@ bool run (sqlite3* db, const std::string& sql, std::string& error)
 /** Every step from version 0, each in a transaction with its raise of user_version. */
 bool raiseToCurrent (sqlite3* db, std::string& error)
 {
-    // The same connection settings as the writer's that change what the steps do.
-    if (! run (db, "PRAGMA foreign_keys=ON", error))
+    // The same connection settings as the writer's that change what the steps do, and
+    // the page size a new library gets.
+    if (! run (db, "PRAGMA foreign_keys=ON", error)
+        || ! run (db, "PRAGMA page_size=" + std::to_string (sarnik::schema::libraryPageSize), error))
         return false;
 
     for (int step = 0; step < sarnik::currentSchemaVersion; ++step)

@@ -81,6 +81,8 @@ enum class SchemaCopy
 {
     copied,
     fileNotEmpty,
+    /** The file's header was written at another page size, which a copy into a WAL file cannot change. */
+    otherPageSize,
     failed
 };
 
@@ -91,6 +93,8 @@ enum class SchemaCopy
     anything but copied the file is as it was. */
 SchemaCopy copyFinishedSchema (SarnikDatabase& db, juce::String& error)
 {
+    if (db.pageSize() != sarnik::schema::libraryPageSize)
+        return SchemaCopy::otherPageSize;
     const auto image = sarnik::schema::finishedSchemaImage();
     sqlite3* source = nullptr;
     if (sqlite3_open_v2 (":memory:", &source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
@@ -200,6 +204,7 @@ bool SarnikDatabase::upgradeSchema()
                 lastErrorText = "Neue Bibliothek nicht anlegbar: " + error;
                 return false;
             case SchemaCopy::fileNotEmpty:
+            case SchemaCopy::otherPageSize:
                 break;
         }
     }

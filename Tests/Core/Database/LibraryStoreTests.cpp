@@ -135,6 +135,50 @@ TEST_F (LibraryStoreTest, firstStartCreatesTheFolderAndTheLibraryAndOpensEveryth
     EXPECT_EQ (userVersionOf (dataFolder.getChildFile ("sarnik.db")), currentSchemaVersion);
 }
 
+TEST_F (LibraryStoreTest, theWriterCheckpointsAt64MiBOfWalWhateverTheLibrarysPageSize)
+{
+    const struct
+    {
+        const char* folder;
+        const char* before; // run on the file before the holder opens it
+        int pageSize;
+    } cases[] = {
+        { "new", nullptr, 8192 },
+        { "made-at-4-kib", "PRAGMA page_size=4096; PRAGMA journal_mode=WAL", 4096 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.folder);
+        const auto dataFolder = temp.file (c.folder);
+        if (c.before != nullptr)
+        {
+            ASSERT_TRUE (dataFolder.createDirectory());
+            sqlite3* db = nullptr;
+            ASSERT_EQ (sqlite3_open (dataFolder.getChildFile ("sarnik.db").getFullPathName().toRawUTF8(), &db), SQLITE_OK);
+            EXPECT_EQ (sqlite3_exec (db, c.before, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close (db);
+        }
+        LibraryStore store (dataFolder);
+        ASSERT_EQ (store.open(), "");
+        // While the writer thread runs its checkpoints hide the setting; its end gives it back.
+        store.writeQueue()->stop();
+        ASSERT_TRUE (waitFor ([&] { return ! store.writeQueue()->isThreadRunning(); }));
+        const auto intOf = [&store] (const char* sql)
+        {
+            sqlite3_stmt* stmt = nullptr;
+            int value = -1;
+            if (sqlite3_prepare_v2 (store.writer().connection, sql, -1, &stmt, nullptr) == SQLITE_OK
+                && sqlite3_step (stmt) == SQLITE_ROW)
+                value = sqlite3_column_int (stmt, 0);
+            sqlite3_finalize (stmt);
+            return value;
+        };
+        const int pageSize = intOf ("PRAGMA page_size");
+        EXPECT_EQ (pageSize, c.pageSize);
+        EXPECT_EQ ((juce::int64) intOf ("PRAGMA wal_autocheckpoint") * pageSize, 64 * 1024 * 1024);
+    }
+}
+
 TEST_F (LibraryStoreTest, aDataFolderThatCannotBeCreatedIsRefusedWithTheFrameworksMessage)
 {
     const auto regularFile = temp.file ("plain-file");

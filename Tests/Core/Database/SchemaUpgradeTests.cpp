@@ -4,6 +4,7 @@
 #include "Core/Database/LibraryFiles.h"
 #include "Core/Database/Queries/DnaLibraryReads.h"
 #include "Core/Database/Queries/TempoChangeReads.h"
+#include "Core/Database/SchemaImage.h"
 #include "Core/Database/SchemaTestFile.h"
 #include "Support/TestSupport.h"
 
@@ -144,8 +145,11 @@ TEST (SchemaUpgrade, everyOlderVersionUpgradesAfterOneCopyToTheSchemaOfANewFile)
         ASSERT_EQ (backups.size(), 1);
         EXPECT_TRUE (backups[0].getFileName().startsWith ("sarnik-vor-fassung-" + juce::String (version + 1) + "-"));
         EXPECT_EQ (fileUserVersion (backups[0]), version);
+        EXPECT_EQ (DirectConnection (backups[0]).queryInt ("PRAGMA page_size"), 4096);
 
         EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+        // An existing library keeps the pages it was made with.
+        EXPECT_EQ (queryInt (writer, "PRAGMA page_size"), 4096);
         EXPECT_EQ (queryText (writer, "SELECT path FROM projects WHERE uid = 'uid-1'"),
                    juce::String ("/musik/alt.dawproject"));
         // The trigram index, added later, holds the names stored before it.
@@ -157,6 +161,8 @@ TEST (SchemaUpgrade, newFileHoldsExactlyWhatEveryStepMakesOfAnEmptyOne)
 {
     TempFolder temp;
     const auto replayed = temp.file ("replayed/sarnik.db");
+    replayed.getParentDirectory().createDirectory();
+    runOn (replayed, "PRAGMA page_size=" + juce::String (sarnik::schema::libraryPageSize) + "; VACUUM");
     ASSERT_EQ (buildLibraryFile (replayed, currentSchemaVersion), juce::String());
     SarnikDatabase stepped;
     ASSERT_TRUE (stepped.open (replayed, 0)) << stepped.lastError();
@@ -181,6 +187,22 @@ TEST (SchemaUpgrade, newFileHoldsExactlyWhatEveryStepMakesOfAnEmptyOne)
     ASSERT_TRUE (reader.open (file, 1)) << reader.lastError();
     EXPECT_EQ (queryText (reader, "SELECT path FROM projects"), juce::String ("/musik/neu.dawproject"));
     EXPECT_EQ (queryText (reader, "PRAGMA journal_mode"), juce::String ("wal"));
+}
+
+TEST (SchemaUpgrade, emptyFileWrittenAtOtherPagesGetsTheStepsAndKeepsItsPages)
+{
+    // A WAL file whose header another program wrote, nothing in it: the schema's pages
+    // cannot be copied into it, the steps can run on it.
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    runOn (file, "PRAGMA page_size=4096; PRAGMA journal_mode=WAL");
+
+    SarnikDatabase writer;
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    EXPECT_EQ (writer.upgradeStepsApplied, currentSchemaVersion);
+    EXPECT_EQ (queryInt (writer, "PRAGMA page_size"), 4096);
+    EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+    EXPECT_EQ (insertProject (writer, "uid-1", "/musik/neu.dawproject"), 1);
 }
 
 TEST (SchemaUpgrade, fileAtVersionZeroThatHoldsObjectsRunsTheStepsOnIt)
