@@ -310,22 +310,24 @@ bool isNumberText (std::string_view text) noexcept
 
 namespace
 {
-/** The value of a plain decimal ("-12.375") of at most 15 digits, or none for
-    any other form. Such a text is an integer below 2^53 divided by a power of
-    ten that is itself exact, so the one correctly rounded division gives the
-    same double as from_chars, without its general machinery. */
-std::optional<double> plainDecimalValue (std::string_view text) noexcept
+/** A plain decimal ("-12.375") of at most 15 digits as its digits read as one
+    integer and the number of them after the point; none for any other form. */
+struct PlainDecimal
 {
-    static constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    std::uint64_t mantissa = 0;
+    int fractionDigits = 0;
+    bool negative = false;
+};
+
+std::optional<PlainDecimal> plainDecimalParts (std::string_view text) noexcept
+{
+    PlainDecimal parts;
     std::size_t i = 0;
-    const bool negative = ! text.empty() && text.front() == '-';
-    if (negative)
+    parts.negative = ! text.empty() && text.front() == '-';
+    if (parts.negative)
         ++i;
 
-    std::uint64_t mantissa = 0;
     int digits = 0;
-    int fractionDigits = 0;
     bool point = false;
 
     for (; i < text.size(); ++i)
@@ -338,16 +340,30 @@ std::optional<double> plainDecimalValue (std::string_view text) noexcept
         }
         if (c < '0' || c > '9' || ++digits > 15)
             return std::nullopt;
-        mantissa = mantissa * 10 + (std::uint64_t) (c - '0');
+        parts.mantissa = parts.mantissa * 10 + (std::uint64_t) (c - '0');
         if (point)
-            ++fractionDigits;
+            ++parts.fractionDigits;
     }
 
     if (digits == 0)
         return std::nullopt;
 
-    const double value = (double) mantissa / powersOfTen[fractionDigits];
-    return negative ? -value : value;
+    return parts;
+}
+
+/** The value of a plain decimal. Such a text is an integer below 2^53 divided
+    by a power of ten that is itself exact, so the one correctly rounded division
+    gives the same double as from_chars, without its general machinery. */
+std::optional<double> plainDecimalValue (std::string_view text) noexcept
+{
+    static constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    const auto parts = plainDecimalParts (text);
+    if (! parts.has_value())
+        return std::nullopt;
+
+    const double value = (double) parts->mantissa / powersOfTen[parts->fractionDigits];
+    return parts->negative ? -value : value;
 }
 
 /** The common case in one pass: plainDecimalValue of a text that may also
@@ -398,6 +414,27 @@ std::optional<double> parseNumberText (std::string_view text) noexcept
         return std::nullopt;
 
     return value;
+}
+
+std::optional<std::int64_t> wholePlainDecimalProduct (std::string_view text, std::uint32_t factor) noexcept
+{
+    static constexpr std::uint64_t powersOfTen[] = { 1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
+                                                     1000000ull, 10000000ull, 100000000ull, 1000000000ull,
+                                                     10000000000ull, 100000000000ull, 1000000000000ull,
+                                                     10000000000000ull, 100000000000000ull, 1000000000000000ull };
+    const auto parts = plainDecimalParts (text);
+    if (! parts.has_value() || factor > maxWholePlainDecimalFactor)
+        return std::nullopt;
+
+    // Below 10^15 * 4096, far inside 64 bits.
+    const auto scaled = parts->mantissa * factor;
+    const auto power = powersOfTen[parts->fractionDigits];
+    const auto whole = scaled / power;
+
+    if (whole * power != scaled)
+        return std::nullopt;
+
+    return parts->negative ? -(std::int64_t) whole : (std::int64_t) whole;
 }
 
 std::optional<double> parsePointNumber (std::string_view text)

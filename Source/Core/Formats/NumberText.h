@@ -10,6 +10,7 @@
 // Every function is free, stateless and safe to call from any thread; none
 // throws for bad input.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ std::optional<double> parseNumberText (std::string_view text) noexcept;
     exponent forms writers use (17-digit times among them) in one from_chars
     call; a "+", an overflow or an underflow takes parseNumberText's own path. */
 std::optional<double> parsePointNumber (std::string_view text);
+
+/** The largest factor wholePlainDecimalProduct takes. */
+inline constexpr std::uint32_t maxWholePlainDecimalFactor = 4096;
+
+/** text × factor exactly, when the text is a plain decimal that
+    parseNumberText takes in its first pass (an optional "-", at most 15 digits
+    with an optional ".") and the product is a whole number; none for every
+    other text, and for a factor above maxWholePlainDecimalFactor. */
+std::optional<std::int64_t> wholePlainDecimalProduct (std::string_view text, std::uint32_t factor) noexcept;
 
 /** The shortest text (1 to 17 significant digits) that reads back to the same
     value: plain decimal for decimal exponents -6 to 20, otherwise "d.ddde+N" /

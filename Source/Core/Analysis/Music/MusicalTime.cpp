@@ -208,6 +208,13 @@ std::optional<double> roundHalfAway (double x) noexcept
 
 KnownInteger beatsToTicks (std::string_view text)
 {
+    // A plain decimal that lands on a whole tick needs no division: the rounded
+    // beats times the ticks are off by less than 2^-52 of the product, so below
+    // 2^51 ticks the rounding below gives that same whole tick.
+    if (const auto exact = wholePlainDecimalProduct (text, (std::uint32_t) ticksPerBeat);
+        exact.has_value() && std::abs (*exact) < (std::int64_t (1) << 51))
+        return KnownInteger::of (*exact, ValueOrigin::file);
+
     const auto beats = parseNumberText (text);
 
     if (! beats.has_value())

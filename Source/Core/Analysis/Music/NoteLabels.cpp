@@ -201,8 +201,7 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
     kept.take (notes, soundingNotes, inOrder, earlier);
 
     NoteStatistics s;
-    std::vector<std::pair<std::int64_t, int>> starts, ends;
-    starts.reserve (kept.size());
+    std::vector<std::int64_t> ends;
     ends.reserve (kept.size());
     s.keys.reserve (kept.size());
     s.onsets.reserve (kept.size());
@@ -224,8 +223,7 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
         if (! (note->channel.has_value() && *note->channel == 9))
             s.allOnDrumChannel = false;
 
-        ends.emplace_back (noteEnd (*note), -1);
-        starts.emplace_back (note->time, +1);
+        ends.push_back (noteEnd (*note));
     }
 
     if (withVelocities)
@@ -234,20 +232,23 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
     for (size_t i = 1; i < s.keys.size(); ++i)
         s.intervals.push_back (s.keys[i] - s.keys[i - 1]);
 
-    if (starts.empty())
+    if (kept.size() == 0)
         return s;
 
     // At equal times an end comes before a start, so touching notes do not overlap. The
-    // starts come in time order already and the ends mostly do: two sorted lists merged.
+    // starts come in time order already (the kept notes are) and the ends mostly do: the
+    // two are walked as one sorted list, without building it.
     if (! std::is_sorted (ends.begin(), ends.end()))
         std::sort (ends.begin(), ends.end());
-    std::vector<std::pair<std::int64_t, int>> events (starts.size() + ends.size());
-    std::merge (ends.begin(), ends.end(), starts.begin(), starts.end(), events.begin());
 
     int sounding = 0;
-    auto previous = events.front().first;
-    for (const auto& [time, change] : events)
+    std::size_t nextEnd = 0;
+    std::size_t nextStart = 0;
+    auto previous = std::min (ends.front(), kept[0].time);
+    while (nextEnd < ends.size() || nextStart < kept.size())
     {
+        const bool endFirst = nextStart == kept.size() || (nextEnd < ends.size() && ends[nextEnd] <= kept[nextStart].time);
+        const auto time = endFirst ? ends[nextEnd++] : kept[nextStart++].time;
         const double delta = beatsBetween (time, previous);
         if (sounding == 0)
         {
@@ -260,11 +261,11 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
             if (sounding >= 2)
                 s.chordTime += delta;
         }
-        sounding += change;
+        sounding += endFirst ? -1 : +1;
         previous = time;
     }
 
-    s.span = beatsBetween (events.back().first, kept.front().time);
+    s.span = beatsBetween (std::max (ends.back(), kept[kept.size() - 1].time), kept.front().time);
     return s;
 }
 } // namespace

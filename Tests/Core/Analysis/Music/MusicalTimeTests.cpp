@@ -101,6 +101,27 @@ TEST (MusicalTime, beatsToTicksRoundsAndKeepsTheTickRange)
         {"-0.00053", "known -1 @0"},
         {"-0", "known 0 @0"},
         {"1e3", "known 960000 @0"},
+        // Plain decimals on a whole tick and off it, and the forms around them.
+        {"0.0125", "known 12 @0"},
+        {"0.001", "known 1 @0"}, // 0.96 ticks
+        {"-1.5", "known -1440 @0"},
+        {"1.", "known 960 @0"},
+        {".5", "known 480 @0"},
+        {"-.5", "known -480 @0"},
+        {"+.5", "known 480 @0"},
+        {"000000000000001", "known 960 @0"},
+        {"0000000000000001", "known 960 @0"},
+        {"0.00000000000001", "known 0 @0"},
+        // 2^51 ticks lie between these two whole beat counts.
+        {"2345624805922", "known 2251799813685120 @0"},
+        {"2345624805923", "known 2251799813686080 @0"},
+        {"-2345624805921.75", "known -2251799813684880 @0"},
+        {".", "unknown fehler"},
+        {"-", "unknown fehler"},
+        {"1..2", "unknown fehler"},
+        {"--1", "unknown fehler"},
+        {"+-1", "unknown fehler"},
+        {"1-", "unknown fehler"},
         // 2^53 - 1 ticks lie between these two whole beat counts.
         {"9382499223688", "known 9007199254740480 @0"},
         {"-9382499223688", "known -9007199254740480 @0"},

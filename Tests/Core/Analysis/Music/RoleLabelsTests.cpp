@@ -297,6 +297,14 @@ TEST (NoteLabels, StatisticsSweepOverlapsInTimeThenKeyOrder)
     EXPECT_DOUBLE_EQ (touching.chordTime, 0);
     EXPECT_DOUBLE_EQ (touching.polyTime, 2);
 
+    // A long first note ends after the shorter ones that start later.
+    const auto nested = noteStatistics ({ note (0, 60, 1920), note (480, 62, 480), note (960, 64, 960) });
+    EXPECT_DOUBLE_EQ (nested.polyTime, 3.5);
+    EXPECT_DOUBLE_EQ (nested.soundTime, 2);
+    EXPECT_DOUBLE_EQ (nested.chordTime, 1.5);
+    EXPECT_DOUBLE_EQ (nested.silentTime, 0);
+    EXPECT_DOUBLE_EQ (nested.span, 2);
+
     const auto empty = noteStatistics ({ note (0, 60, 0) });
     EXPECT_EQ (empty.count, 0);
     EXPECT_EQ (empty.keyLow, 127);
