@@ -84,8 +84,6 @@ struct StudioGroupFacts
     /** The place among the model's countClassGroups of the groups that count alike into every
         facet but the tempo and the key; -1 for one counted by itself. */
     std::int32_t countClass = -1;
-    /** Where the group's project places start in the model's groupProjectSlots. */
-    std::uint32_t projectSlotsBegin = 0;
     std::uint32_t projectSlotCount = 0;
     std::int16_t kindSlot = -1;
     // Bits, so that the record fills one cache line.
@@ -133,8 +131,9 @@ struct StudioModel
     std::vector<StudioGroupFacts> groupFacts;
     /** The known tempos of the groups, each once, in the order first met. */
     std::vector<double> tempoValues;
-    /** The projectSlots of every placed group one after the other, as groupFacts point into it. */
-    std::vector<std::uint32_t> groupProjectSlots;
+    /** The projectSlots of every placed group one after the other: group g's are
+        [groupSlotStarts[g], groupSlotStarts[g + 1]). */
+    std::vector<std::uint32_t> groupProjectSlots, groupSlotStarts;
     /** Per count class, the place of its first group, whose facts stand for the class. */
     std::vector<std::uint32_t> countClassGroups;
     /** Project place p's placed groups, ascending, are [projectGroupStarts[p], projectGroupStarts[p + 1])
@@ -161,7 +160,7 @@ struct StudioModel
                                                       StudioFacetCounts& facets, StudioKeptGroups* kept = nullptr) const;
 };
 
-/** Makes the model's groupFacts, tempoValues, groupProjectSlots, count classes, project groups and
+/** Makes the model's groupFacts, tempoValues, project slots, count classes, project groups and
     groupsByMembers anew from its groups. */
 void buildStudioGroupFacts (StudioModel& model);
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <bit>
 #include <map>
-#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -127,16 +126,17 @@ struct GroupColumns
     std::vector<StudioGroupFacts>& facts;
     std::vector<double>& tempos;
     std::vector<std::uint32_t>& slots;
+    std::vector<std::uint32_t>& slotStarts;
     std::vector<std::uint32_t>& classGroups;
     std::vector<std::uint32_t>& projectGroupStarts;
     std::vector<std::uint32_t>& projectGroups;
 };
 
-/** The facts a count class stands for: all a group counts into the facets but its tempo and key. */
+/** The facts a count class stands for: all a group is tested on and counts into the facets but its key. */
 struct CountKey
 {
     std::uint64_t applicationBits = 0;
-    std::int32_t length = 0, pitchRange = 0;
+    std::int32_t length = 0, pitchRange = 0, tempoSlot = -1;
     StudioTypeSet typeBits = 0;
     std::int16_t kindSlot = -1;
     std::uint8_t flags = 0;
@@ -150,6 +150,7 @@ struct CountKeyHash
     {
         std::uint64_t h = k.applicationBits * 0x9e3779b97f4a7c15ull;
         h ^= ((std::uint64_t) (std::uint32_t) k.length << 32 | (std::uint32_t) k.pitchRange) + (h << 6) + (h >> 2);
+        h ^= (std::uint64_t) (std::uint32_t) k.tempoSlot + (h << 6) + (h >> 2);
         h ^= ((std::uint64_t) k.typeBits << 24 | (std::uint64_t) (std::uint16_t) k.kindSlot << 8 | k.flags) + (h << 6) + (h >> 2);
         return (std::size_t) h;
     }
@@ -166,6 +167,8 @@ void makeGroupFacts (const StudioModel& model, const GroupColumns& out)
     out.facts.reserve (model.groups.size());
     out.tempos.clear();
     out.slots.clear();
+    out.slotStarts.assign (1, 0);
+    out.slotStarts.reserve (model.groups.size() + 1);
     out.classGroups.clear();
     std::unordered_map<double, std::int32_t> tempoPlaces;
     std::unordered_map<CountKey, std::int32_t, CountKeyHash> classPlaces;
@@ -203,15 +206,15 @@ void makeGroupFacts (const StudioModel& model, const GroupColumns& out)
         f.projectsPlaced = group.projectSlots.size() == group.projects.size();
         if (f.projectsPlaced)
         {
-            f.projectSlotsBegin = (std::uint32_t) out.slots.size();
             for (const auto slot : group.projectSlots)
                 if (slot < projects)
                 {
                     out.slots.push_back (slot);
                     ++perProject[slot + 1];
                 }
-            f.projectSlotCount = (std::uint32_t) out.slots.size() - f.projectSlotsBegin;
+            f.projectSlotCount = (std::uint32_t) out.slots.size() - out.slotStarts.back();
         }
+        out.slotStarts.push_back ((std::uint32_t) out.slots.size());
         // A group whose kind or applications have no place counts by its texts, by itself.
         if (f.kindSlot < 0 || (f.applicationBits == 0 && !group.applications.empty()))
             continue;
@@ -219,6 +222,7 @@ void makeGroupFacts (const StudioModel& model, const GroupColumns& out)
         key.applicationBits = f.applicationBits;
         key.length = f.lengthKnown ? f.length : 0;
         key.pitchRange = f.pitchKnown ? f.pitchRange : 0;
+        key.tempoSlot = f.tempoSlot;
         key.typeBits = f.typeBits;
         key.kindSlot = f.kindSlot;
         key.flags = (std::uint8_t) ((f.lengthKnown ? 1 : 0) | (f.pitchKnown ? 2 : 0) | (f.projectCount > 1 ? 4 : 0)
@@ -247,8 +251,7 @@ void makeGroupFacts (const StudioModel& model, const GroupColumns& out)
     out.projectGroups.assign (perProject.back(), 0);
     for (std::size_t g = 0; g < model.groups.size(); ++g)
     {
-        const auto& f = out.facts[g];
-        for (auto i = f.projectSlotsBegin, end = i + f.projectSlotCount; i < end; ++i)
+        for (auto i = out.slotStarts[g], end = out.slotStarts[g + 1]; i < end; ++i)
             out.projectGroups[perProject[out.slots[i]]++] = (std::uint32_t) g;
     }
 }
@@ -258,8 +261,8 @@ static_assert (sizeof (StudioGroupFacts) <= 64, "the facts of a group fill one c
 
 void buildStudioGroupFacts (StudioModel& model)
 {
-    makeGroupFacts (model, {model.groupFacts, model.tempoValues, model.groupProjectSlots, model.countClassGroups,
-                            model.projectGroupStarts, model.projectGroups});
+    makeGroupFacts (model, {model.groupFacts, model.tempoValues, model.groupProjectSlots, model.groupSlotStarts,
+                            model.countClassGroups, model.projectGroupStarts, model.projectGroups});
     orderByMembers (model.groupFacts, model.groupsByMembers);
 }
 
@@ -270,21 +273,23 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     // Groups set by hand (or changed in number since) get their facts made for this pass.
     std::vector<StudioGroupFacts> ownFacts;
     std::vector<double> ownTempos;
-    std::vector<std::uint32_t> ownSlots, ownClasses, ownStarts, ownProjectGroups;
+    std::vector<std::uint32_t> ownSlots, ownSlotStarts, ownClasses, ownStarts, ownProjectGroups;
     std::vector<StudioGroupPlace> ownOrder;
     const auto* allFacts = &groupFacts;
     const auto* tempos = &tempoValues;
     const auto* slots = &groupProjectSlots;
+    const auto* slotStarts = &groupSlotStarts;
     const auto* classGroups = &countClassGroups;
     const auto* starts = &projectGroupStarts;
     const auto* groupsOfProjects = &projectGroups;
     const auto* byMembers = &groupsByMembers;
     if (groupFacts.size() != groups.size() || projectGroupStarts.size() != projectIds.size() + 1)
     {
-        makeGroupFacts (*this, {ownFacts, ownTempos, ownSlots, ownClasses, ownStarts, ownProjectGroups});
+        makeGroupFacts (*this, {ownFacts, ownTempos, ownSlots, ownSlotStarts, ownClasses, ownStarts, ownProjectGroups});
         allFacts = &ownFacts;
         tempos = &ownTempos;
         slots = &ownSlots;
+        slotStarts = &ownSlotStarts;
         classGroups = &ownClasses;
         starts = &ownStarts;
         groupsOfProjects = &ownProjectGroups;
@@ -320,6 +325,7 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     const bool lengthSet = filters.length.has_value(), pitchSet = filters.pitch.has_value();
     const bool tempoSet = filters.tempo.has_value() || filters.tempoBand.has_value(), keySet = filters.key.has_value();
     const bool typesSet = filters.instrumentTypes != 0 || filters.roleTypes != 0 || filters.noType;
+    const bool factTestSet = lengthSet || pitchSet || tempoSet || keySet;
     // Per known tempo whether it passes the tempo test, and its band; place 0 stands for an
     // unknown tempo, each known one lies one place above its slot.
     std::vector<char> tempoPasses (tempos->size() + 1, 1);
@@ -410,10 +416,12 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     constexpr std::size_t states = 10;
     std::vector<std::int32_t> classCounts (classGroups->size() * states, 0);
     const auto bit = [] (bool failing, TestBit test) { return (std::uint32_t) failing * test; };
-    // The tests a count class answers alike for all its groups: all but the tempo and the key.
+    // The tests a count class answers alike for all its groups: all but the key.
     const auto classTests = [&] (const StudioGroupFacts& f, const StudioClipGroup& group)
     {
         std::uint32_t failed = 0;
+        if (tempoSet)
+            failed |= bit (tempoPasses[(std::size_t) (f.tempoSlot + 1)] == 0, tempoTest);
         if (filters.kind.has_value())
             failed |= bit (!(f.kindSlot >= 0 ? f.kindSlot == chosenKind : *filters.kind == group.kind), kindTest);
         failed |= bit (lengthSet && !(f.lengthKnown && f.length == *filters.length), lengthTest);
@@ -441,13 +449,6 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     // Per group: bit 0, it passes and gives its placed projects to the matching ones; bit 1, it is kept.
     std::vector<std::uint8_t> marks (groups.size(), 0);
     std::size_t marking = 0, markingSlots = 0, keptCount = 0;
-    // The project places of the groups that give theirs, in the order met; written for every
-    // group and kept for those only.
-    struct SlotRange
-    {
-        std::uint32_t begin, count;
-    };
-    const auto markingRanges = std::make_unique_for_overwrite<SlotRange[]> (groups.size() + 1);
 
     for (std::size_t g = 0; g < groups.size(); ++g)
     {
@@ -459,12 +460,10 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         if (filters.groupRestrictionActive && filters.groupRestriction.count (f.representativeId) == 0)
             continue;
 
-        // The tests of the class once per class, the tempo and the key per group. The tests
-        // and the counts below are sums and masks rather than branches: with a tempo band and a
-        // key their outcome changes from group to group, which no branch predicts.
+        // The tests of the class once per class, the key per group. The tests and the counts
+        // below are sums and masks rather than branches: with a key their outcome changes from
+        // group to group, which no branch predicts.
         std::uint32_t failed = f.countClass >= 0 ? classFailed[(std::size_t) f.countClass] : classTests (f, group);
-        if (tempoSet)
-            failed |= bit (tempoPasses[(std::size_t) (f.tempoSlot + 1)] == 0, tempoTest);
         if (keySet)
             failed |= bit (!(f.keyFitKnown & ((f.keyFit & chosenKeyBit) != 0)), keyTest);
         const bool passes = failed == 0;
@@ -477,10 +476,9 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         }
         const bool placedMark = passes & f.projectsPlaced;
         marks[g] = (std::uint8_t) ((unsigned) placedMark | ((unsigned) (passes & inScope & walkSorted) << 1));
-        markingRanges[marking] = {f.projectSlotsBegin, f.projectSlotCount};
         marking += placedMark;
         keptCount += passes & inScope;
-        markingSlots += placedMark ? f.projectSlotCount : 0;
+        markingSlots += f.projectSlotCount & (0u - (unsigned) placedMark);
         if (!f.projectsPlaced && passes)
             for (const auto project : group.projects)
                 if (seen.insert (project).second)
@@ -494,15 +492,20 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         const std::size_t state = failed == 0 ? 0 : (std::size_t) std::countr_zero (failed) + 1;
         if (f.countClass >= 0)
             classCounts[(std::size_t) f.countClass * states + state] += counted;
-        else if (counted != 0 && failed != tempoTest && failed != keyTest)
-            countFacts (f, group, failed, 1);
-        tempoCounts[(std::size_t) (f.tempoSlot + 1)] += counted & (std::int32_t) ((failed | tempoTest) == tempoTest);
+        else
+        {
+            if (counted != 0 && failed != tempoTest && failed != keyTest)
+                countFacts (f, group, failed, 1);
+            tempoCounts[(std::size_t) (f.tempoSlot + 1)] += counted & (std::int32_t) ((failed | tempoTest) == tempoTest);
+        }
         const auto keyCounted = counted & (std::int32_t) (((failed | keyTest) == keyTest) & f.keyFitKnown);
         for (std::size_t part = 0; part < keyFitBytes.size(); ++part)
             keyFitBytes[part][(std::size_t) ((f.keyFit >> (8 * part)) & 0xffu)] += keyCounted;
 
         if (!walkSorted && passes)
             result.push_back (&group);
+        if (!factTestSet)
+            continue;
         // Hidden for want of a fact: the tests it fails are all of set filters whose fact it lacks.
         const std::uint32_t lacking = bit (lengthSet & !f.lengthKnown, lengthTest) | bit (pitchSet & !f.pitchKnown, pitchTest)
                                       | bit (tempoSet & (f.tempoSlot < 0), tempoTest)
@@ -520,15 +523,19 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             ++facets.hiddenWithoutTempo;
     }
 
-    // The states of a group failing only the tempo or the key count into those facets alone.
+    // A class's groups failing only the tempo count into the tempo alone; those failing only
+    // the key were counted into the keys as they came.
     const auto tempoState = (std::size_t) std::countr_zero ((std::uint32_t) tempoTest) + 1;
     const auto keyState = (std::size_t) std::countr_zero ((std::uint32_t) keyTest) + 1;
     for (std::size_t c = 0; c < classGroups->size(); ++c)
         for (std::size_t state = 0; state < states; ++state)
-            if (const auto times = classCounts[c * states + state]; times > 0 && state != tempoState && state != keyState)
+            if (const auto times = classCounts[c * states + state]; times > 0 && state != keyState)
             {
-                const auto g = (*classGroups)[c];
-                countFacts ((*allFacts)[g], groups[g], state == 0 ? 0 : std::uint32_t (1) << (state - 1), times);
+                const auto& f = (*allFacts)[(*classGroups)[c]];
+                if (state != tempoState)
+                    countFacts (f, groups[(*classGroups)[c]], state == 0 ? 0 : std::uint32_t (1) << (state - 1), times);
+                if (state == 0 || state == tempoState)
+                    tempoCounts[(std::size_t) (f.tempoSlot + 1)] += times;
             }
 
     // The placed projects of the passing groups. When these give a quarter of all project
@@ -540,9 +547,10 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     {
         auto* seenPlaces = seenSlot.data();
         const auto* slotList = slots->data();
-        for (std::size_t i = 0; i < marking; ++i)
-            for (auto j = markingRanges[i].begin, end = j + markingRanges[i].count; j < end; ++j)
-                seenPlaces[slotList[j]] = 1;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if ((marks[g] & 1) != 0)
+                for (auto j = (*slotStarts)[g], end = (*slotStarts)[g + 1]; j < end; ++j)
+                    seenPlaces[slotList[j]] = 1;
     }
     else if (marking > 0)
         for (std::size_t p = 0; p < seenSlot.size(); ++p)
