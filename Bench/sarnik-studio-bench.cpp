@@ -586,8 +586,15 @@ void passBench (benchmark::State& state, Run* run)
             }
             else
             {
+                // As the controller asks for them: by id.
                 StudioFacetCounts facets;
-                run->alone.push_back (millisecondsOf ([&] { kept = data->model.filterGroups (filters, 0, facets).size(); }));
+                StudioKeptGroups ids;
+                run->alone.push_back (millisecondsOf (
+                    [&]
+                    {
+                        data->model.filterGroups (filters, 0, facets, &ids);
+                        kept = ids.ids.size();
+                    }));
             }
             benchmark::DoNotOptimize (kept);
             run->records.push_back (millisecondsOf (

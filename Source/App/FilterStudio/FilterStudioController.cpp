@@ -22,6 +22,7 @@
 #include "Core/Packets/NotesPacket.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace sarnik
@@ -40,7 +41,7 @@ struct StudioResultSet
     std::int32_t unnamed = 0;
     std::int32_t keyHidden = 0;
     std::int32_t notesHidden = 0;
-    std::set<std::int64_t> matchingProjects;
+    std::vector<std::int64_t> matchingProjects;
 };
 
 juce::String tempoBandText (int band)
@@ -1104,38 +1105,18 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
     }
     working.groupRestrictionActive = gridOn;
     working.groupRestriction = gridOn ? gridScores : std::map<std::int64_t, std::int32_t>();
-    const auto groups = snapshot->model.filterGroups (working, order, counts);
-
-    std::vector<StudioItem> tiles;
-    std::vector<std::int64_t> ids;
-    std::int64_t clips = 0;
     const bool dated = (order == 5 || order == 6) && !gridOn;
     // The date sorts order by title and the mixed list sorts by it too: those need every text.
     const bool byIdOnly = into == nullptr && !dated;
-    if (byIdOnly)
-        ids.reserve (groups.size());
-    else
-        tiles.reserve (groups.size());
-    // The id and the member count come from the packed facts, without reaching into each group.
-    const auto& model = snapshot->model;
-    const bool packed = model.groupFacts.size() == model.groups.size();
+    StudioKeptGroups kept;
+    const auto groups = snapshot->model.filterGroups (working, order, counts, byIdOnly ? &kept : nullptr);
+
+    std::vector<StudioItem> tiles;
+    const auto& ids = kept.ids;
+    std::int64_t clips = kept.members;
+    tiles.reserve (groups.size());
     for (const auto* group : groups)
     {
-        if (byIdOnly)
-        {
-            if (packed)
-            {
-                const auto& facts = model.groupFacts[(std::size_t) (group - model.groups.data())];
-                ids.push_back (facts.representativeId);
-                clips += (std::int64_t) facts.memberCount;
-            }
-            else
-            {
-                ids.push_back (group->representativeId);
-                clips += (std::int64_t) group->members.size();
-            }
-            continue;
-        }
         tiles.push_back (patternTile (*group));
         labelSimilarTile (tiles.back());
         if (dated)
@@ -1374,8 +1355,8 @@ void FilterStudioController::showStudioBoth()
         counts.keys[name] += count;
     counts.several["yes"] = patterns.several + files.several;
     counts.unnamed = patterns.unnamed;
-    counts.matchingProjects = patterns.matchingProjects;
-    counts.matchingProjects.insert (files.matchingProjects.begin(), files.matchingProjects.end());
+    std::set_union (patterns.matchingProjects.begin(), patterns.matchingProjects.end(), files.matchingProjects.begin(),
+                    files.matchingProjects.end(), std::back_inserter (counts.matchingProjects));
 
     auto* v = views();
     if (v != nullptr)

@@ -313,7 +313,8 @@ private:
     void showStudioFiles (struct StudioResultSet* into);
     void showStudioBoth();
     void studioFacetTexts (const StudioFacetCounts& counts);
-    void studioPluginFacets (const std::set<std::int64_t>& matchingProjects);
+    /** The matching projects ascend, each once. */
+    void studioPluginFacets (const std::vector<std::int64_t>& matching);
     void followSelection (bool patterns, bool files);
     /** Reads the missing note pictures of the visible pattern tiles. */
     void loadStudioPictures();

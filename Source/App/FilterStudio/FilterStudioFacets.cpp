@@ -74,13 +74,12 @@ void FilterStudioController::rebuildStudioPluginFilter()
                + juce::String ((juce::int64) std::llround (shell.nowMs() - start)));
 }
 
-void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& matchingProjects)
+void FilterStudioController::studioPluginFacets (const std::vector<std::int64_t>& matching)
 {
     const auto start = shell.nowMs();
     std::vector<StudioPluginFacetRow> rows;
     // Each plugin asks about hundreds of projects: with ids close together (as the library
-    // gives them) a flag per id answers, else a search in a flat list.
-    const std::vector<std::int64_t> matching (matchingProjects.begin(), matchingProjects.end());
+    // gives them) a flag per id answers, else a search in the list.
     std::vector<char> flags;
     const std::int64_t lowest = matching.empty() ? 0 : matching.front();
     if (!matching.empty() && matching.back() - lowest < 16 * (std::int64_t) matching.size() + 4096)
@@ -95,6 +94,8 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
             return std::binary_search (matching.begin(), matching.end(), project);
         return project >= lowest && project - lowest < (std::int64_t) flags.size() && flags[(std::size_t) (project - lowest)] != 0;
     };
+    // The order's keys, made once per row rather than once per comparison.
+    std::vector<std::pair<int, std::string>> keys;
     for (const auto& [id, entry] : plugins.entries)
     {
         int count = 0;
@@ -119,18 +120,21 @@ void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& m
         row.selected = studioFilters.plugin.has_value() && *studioFilters.plugin == id;
         row.empty = count == 0;
         row.tooltip = pluginFacetDetailText (entry.detailText, (int) entry.allProjects.size(), count);
+        keys.emplace_back (count, entry.name.toStdString());
         rows.push_back (std::move (row));
     }
-    std::stable_sort (rows.begin(), rows.end(),
-                      [] (const StudioPluginFacetRow& a, const StudioPluginFacetRow& b)
-                      {
-                          const auto ca = a.countText.getLargeIntValue(), cb = b.countText.getLargeIntValue();
-                          if (ca != cb)
-                              return ca > cb;
-                          return a.displayName.toStdString() < b.displayName.toStdString();
-                      });
+    std::vector<std::size_t> order (rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort (order.begin(), order.end(),
+                      [&keys] (std::size_t a, std::size_t b)
+                      { return keys[a].first != keys[b].first ? keys[a].first > keys[b].first : keys[a].second < keys[b].second; });
+    std::vector<StudioPluginFacetRow> sorted;
+    sorted.reserve (rows.size());
+    for (const auto i : order)
+        sorted.push_back (std::move (rows[i]));
     if (auto* v = views())
-        v->setPlugins (std::move (rows));
+        v->setPlugins (std::move (sorted));
     logStudio ("plugin counts | groups " + juce::String ((juce::int64) plugins.entries.size()) + " | ms "
                + juce::String ((juce::int64) std::llround (shell.nowMs() - start)));
 }

@@ -345,7 +345,8 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
         std::sort (matched.begin() + middle, matched.end());
         std::inplace_merge (matched.begin(), matched.begin() + middle, matched.end());
     }
-    result.facets.matchingProjects.insert (matched.begin(), matched.end());
+    matched.erase (std::unique (matched.begin(), matched.end()), matched.end());
+    result.facets.matchingProjects = std::move (matched);
 
     if (bySimilarity)
     {

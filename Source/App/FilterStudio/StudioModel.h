@@ -81,8 +81,9 @@ struct StudioGroupFacts
     StudioTypeSet typeBits = 0;
     /** The tempo's place in the model's tempoValues; -1 when the tempo is not known. */
     std::int32_t tempoSlot = -1;
-    /** Where the group's project places start in the model's groupProjectSlots. */
-    std::uint32_t projectSlotsBegin = 0;
+    /** The place among the model's countClassGroups of the groups that count alike into every
+        facet but the tempo and the key; -1 for one counted by itself. */
+    std::int32_t countClass = -1;
     std::uint32_t projectSlotCount = 0;
     std::int16_t kindSlot = -1;
     // Bits, so that the record fills one cache line.
@@ -94,6 +95,21 @@ struct StudioGroupFacts
     bool noNotes : 1 = false;
     /** The group's projectSlots place every project of it (then copied to the model's list). */
     bool projectsPlaced : 1 = false;
+};
+
+/** A group's place in the count order, with what a view that takes tiles by id needs of it. */
+struct StudioGroupPlace
+{
+    std::int64_t representativeId = 0;
+    std::uint32_t place = 0;
+    std::uint32_t memberCount = 0;
+};
+
+/** The kept groups as the ids of their representatives, and their members in all. */
+struct StudioKeptGroups
+{
+    std::vector<std::int64_t> ids;
+    std::int64_t members = 0;
 };
 
 struct StudioModel
@@ -115,11 +131,18 @@ struct StudioModel
     std::vector<StudioGroupFacts> groupFacts;
     /** The known tempos of the groups, each once, in the order first met. */
     std::vector<double> tempoValues;
-    /** The projectSlots of every placed group one after the other, as groupFacts point into it. */
-    std::vector<std::uint32_t> groupProjectSlots;
+    /** The projectSlots of every placed group one after the other: group g's are
+        [groupSlotStarts[g], groupSlotStarts[g + 1]). */
+    std::vector<std::uint32_t> groupProjectSlots, groupSlotStarts;
+    /** Per count class, the place of its first group, whose facts stand for the class. */
+    std::vector<std::uint32_t> countClassGroups;
+    /** Project place p's placed groups, ascending, are [projectGroupStarts[p], projectGroupStarts[p + 1])
+        of projectGroups: a pass finds a project's first kept group instead of marking every
+        project of every kept group. */
+    std::vector<std::uint32_t> projectGroupStarts, projectGroups;
     /** The places of the groups, most members first, ties by representative id; made with the
         facts, so that the count order's pass walks them sorted. */
-    std::vector<std::uint32_t> groupsByMembers;
+    std::vector<StudioGroupPlace> groupsByMembers;
 
     /** Takes the clips, keeps the current calculations and forms the groups. */
     void build (std::vector<StudioClipRow> newClips, const std::vector<SarnikStudioQueries::ProjectCalcList>& calcs,
@@ -131,12 +154,14 @@ struct StudioModel
     std::set<std::int64_t> expandToGroups (const std::set<std::int64_t>& clipIds) const;
 
     /** The groups that pass the filters, in the sort order (ties by representative id);
-        the facets are reset and filled. Valid until the groups change. */
+        the facets are reset and filled. Valid until the groups change. With kept given, the
+        groups come there as ids instead and the list returned is empty. */
     std::vector<const StudioClipGroup*> filterGroups (const StudioFilters& filters, int sortOrder,
-                                                      StudioFacetCounts& facets) const;
+                                                      StudioFacetCounts& facets, StudioKeptGroups* kept = nullptr) const;
 };
 
-/** Makes the model's groupFacts, tempoValues, groupProjectSlots and groupsByMembers anew from its groups. */
+/** Makes the model's groupFacts, tempoValues, project slots, count classes, project groups and
+    groupsByMembers anew from its groups. */
 void buildStudioGroupFacts (StudioModel& model);
 
 /** The label a length bucket is counted under; empty outside 0 to 6. */

@@ -89,9 +89,12 @@ private:
 };
 
 /** The places of the groups with those facts, most members first, ties by representative id. */
-void orderByMembers (const std::vector<StudioGroupFacts>& facts, std::vector<std::uint32_t>& order)
+void orderByMembers (const std::vector<StudioGroupFacts>& facts, std::vector<StudioGroupPlace>& order)
 {
     order.resize (facts.size());
+    const auto placeAt = [&facts] (std::uint32_t g) {
+        return StudioGroupPlace{facts[g].representativeId, g, facts[g].memberCount};
+    };
     // Groups come by representative, so a tie falls to the place: each is one number, its
     // members inverted above its place.
     const bool byRepresentative = facts.size() <= 0xffffffffu
@@ -100,12 +103,12 @@ void orderByMembers (const std::vector<StudioGroupFacts>& facts, std::vector<std
     if (!byRepresentative)
     {
         for (std::size_t g = 0; g < facts.size(); ++g)
-            order[g] = (std::uint32_t) g;
+            order[g] = placeAt ((std::uint32_t) g);
         std::sort (order.begin(), order.end(),
-                   [&facts] (std::uint32_t a, std::uint32_t b)
+                   [] (const StudioGroupPlace& a, const StudioGroupPlace& b)
                    {
-                       return facts[a].memberCount != facts[b].memberCount ? facts[a].memberCount > facts[b].memberCount
-                                                                           : facts[a].representativeId < facts[b].representativeId;
+                       return a.memberCount != b.memberCount ? a.memberCount > b.memberCount
+                                                             : a.representativeId < b.representativeId;
                    });
         return;
     }
@@ -114,22 +117,69 @@ void orderByMembers (const std::vector<StudioGroupFacts>& facts, std::vector<std
         keys[g] = ((std::uint64_t) (0xffffffffu - facts[g].memberCount) << 32) | g;
     std::sort (keys.begin(), keys.end());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        order[i] = (std::uint32_t) (keys[i] & 0xffffffffu);
+        order[i] = placeAt ((std::uint32_t) (keys[i] & 0xffffffffu));
 }
 
-/** The facts of the groups into facts, their known tempos each once into tempos, the
-    project places of the placed ones into slots. */
-void makeGroupFacts (const StudioModel& model, std::vector<StudioGroupFacts>& facts, std::vector<double>& tempos,
-                     std::vector<std::uint32_t>& slots)
+/** What the facts of the groups are made into. */
+struct GroupColumns
 {
-    facts.clear();
-    facts.reserve (model.groups.size());
-    tempos.clear();
-    slots.clear();
-    std::unordered_map<double, std::int32_t> tempoPlaces;
-    for (const auto& group : model.groups)
+    std::vector<StudioGroupFacts>& facts;
+    std::vector<double>& tempos;
+    std::vector<std::uint32_t>& slots;
+    std::vector<std::uint32_t>& slotStarts;
+    std::vector<std::uint32_t>& classGroups;
+    std::vector<std::uint32_t>& projectGroupStarts;
+    std::vector<std::uint32_t>& projectGroups;
+};
+
+/** The facts a count class stands for: all a group is tested on and counts into the facets but its key. */
+struct CountKey
+{
+    std::uint64_t applicationBits = 0;
+    std::int32_t length = 0, pitchRange = 0, tempoSlot = -1;
+    StudioTypeSet typeBits = 0;
+    std::int16_t kindSlot = -1;
+    std::uint8_t flags = 0;
+
+    bool operator== (const CountKey&) const = default;
+};
+
+struct CountKeyHash
+{
+    std::size_t operator() (const CountKey& k) const noexcept
     {
-        auto& f = facts.emplace_back();
+        std::uint64_t h = k.applicationBits * 0x9e3779b97f4a7c15ull;
+        h ^= ((std::uint64_t) (std::uint32_t) k.length << 32 | (std::uint32_t) k.pitchRange) + (h << 6) + (h >> 2);
+        h ^= (std::uint64_t) (std::uint32_t) k.tempoSlot + (h << 6) + (h >> 2);
+        h ^= ((std::uint64_t) k.typeBits << 24 | (std::uint64_t) (std::uint16_t) k.kindSlot << 8 | k.flags) + (h << 6) + (h >> 2);
+        return (std::size_t) h;
+    }
+};
+
+/** More classes than this are not worth their table: later groups count by themselves. */
+constexpr std::size_t mostCountClasses = 4096;
+
+/** The facts of the groups, their known tempos each once, the count classes of the placed
+    ones and the placed groups of every project. */
+void makeGroupFacts (const StudioModel& model, const GroupColumns& out)
+{
+    out.facts.clear();
+    out.facts.reserve (model.groups.size());
+    out.tempos.clear();
+    out.slots.clear();
+    out.slotStarts.assign (1, 0);
+    out.slotStarts.reserve (model.groups.size() + 1);
+    out.classGroups.clear();
+    std::unordered_map<double, std::int32_t> tempoPlaces;
+    std::unordered_map<CountKey, std::int32_t, CountKeyHash> classPlaces;
+    CountKey lastKey;
+    std::int32_t lastClass = -1;
+    const auto projects = model.projectIds.size();
+    std::vector<std::uint32_t> perProject (projects + 1, 0);
+    for (std::size_t g = 0; g < model.groups.size(); ++g)
+    {
+        const auto& group = model.groups[g];
+        auto& f = out.facts.emplace_back();
         f.representativeId = group.representativeId;
         f.keyFit = group.keyFit.known ? static_cast<std::uint64_t> (group.keyFit.value) : 0;
         f.applicationBits = group.applicationBits;
@@ -140,9 +190,9 @@ void makeGroupFacts (const StudioModel& model, std::vector<StudioGroupFacts>& fa
         f.typeBits = group.typeBits;
         if (group.tempo.known)
         {
-            const auto [at, added] = tempoPlaces.emplace (group.tempo.value, (std::int32_t) tempos.size());
+            const auto [at, added] = tempoPlaces.emplace (group.tempo.value, (std::int32_t) out.tempos.size());
             if (added)
-                tempos.push_back (group.tempo.value);
+                out.tempos.push_back (group.tempo.value);
             f.tempoSlot = at->second;
         }
         f.kindSlot = group.kindSlot >= 0 && (std::size_t) group.kindSlot < model.kindNames.size() ? group.kindSlot
@@ -156,10 +206,53 @@ void makeGroupFacts (const StudioModel& model, std::vector<StudioGroupFacts>& fa
         f.projectsPlaced = group.projectSlots.size() == group.projects.size();
         if (f.projectsPlaced)
         {
-            f.projectSlotsBegin = (std::uint32_t) slots.size();
-            f.projectSlotCount = (std::uint32_t) group.projectSlots.size();
-            slots.insert (slots.end(), group.projectSlots.begin(), group.projectSlots.end());
+            for (const auto slot : group.projectSlots)
+                if (slot < projects)
+                {
+                    out.slots.push_back (slot);
+                    ++perProject[slot + 1];
+                }
+            f.projectSlotCount = (std::uint32_t) out.slots.size() - out.slotStarts.back();
         }
+        out.slotStarts.push_back ((std::uint32_t) out.slots.size());
+        // A group whose kind or applications have no place counts by its texts, by itself.
+        if (f.kindSlot < 0 || (f.applicationBits == 0 && !group.applications.empty()))
+            continue;
+        CountKey key;
+        key.applicationBits = f.applicationBits;
+        key.length = f.lengthKnown ? f.length : 0;
+        key.pitchRange = f.pitchKnown ? f.pitchRange : 0;
+        key.tempoSlot = f.tempoSlot;
+        key.typeBits = f.typeBits;
+        key.kindSlot = f.kindSlot;
+        key.flags = (std::uint8_t) ((f.lengthKnown ? 1 : 0) | (f.pitchKnown ? 2 : 0) | (f.projectCount > 1 ? 4 : 0)
+                                    | (f.named ? 8 : 0) | (f.hasTypes ? 16 : 0));
+        // Neighbours often share their class: the last one's is at hand.
+        if (lastClass < 0 || !(key == lastKey))
+        {
+            const auto found = classPlaces.find (key);
+            if (found != classPlaces.end())
+                lastClass = found->second;
+            else if (out.classGroups.size() < mostCountClasses)
+            {
+                lastClass = (std::int32_t) out.classGroups.size();
+                classPlaces.emplace (key, lastClass);
+                out.classGroups.push_back ((std::uint32_t) g);
+            }
+            else
+                lastClass = -1;
+            lastKey = key;
+        }
+        f.countClass = lastClass;
+    }
+    for (std::size_t p = 0; p < projects; ++p)
+        perProject[p + 1] += perProject[p];
+    out.projectGroupStarts = perProject;
+    out.projectGroups.assign (perProject.back(), 0);
+    for (std::size_t g = 0; g < model.groups.size(); ++g)
+    {
+        for (auto i = out.slotStarts[g], end = out.slotStarts[g + 1]; i < end; ++i)
+            out.projectGroups[perProject[out.slots[i]]++] = (std::uint32_t) g;
     }
 }
 } // namespace
@@ -168,28 +261,38 @@ static_assert (sizeof (StudioGroupFacts) <= 64, "the facts of a group fill one c
 
 void buildStudioGroupFacts (StudioModel& model)
 {
-    makeGroupFacts (model, model.groupFacts, model.tempoValues, model.groupProjectSlots);
+    makeGroupFacts (model, {model.groupFacts, model.tempoValues, model.groupProjectSlots, model.groupSlotStarts,
+                            model.countClassGroups, model.projectGroupStarts, model.projectGroups});
     orderByMembers (model.groupFacts, model.groupsByMembers);
 }
 
 std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilters& filters, int sortOrder,
-                                                               StudioFacetCounts& facets) const
+                                                               StudioFacetCounts& facets, StudioKeptGroups* kept) const
 {
     facets = {};
     // Groups set by hand (or changed in number since) get their facts made for this pass.
     std::vector<StudioGroupFacts> ownFacts;
     std::vector<double> ownTempos;
-    std::vector<std::uint32_t> ownSlots, ownOrder;
+    std::vector<std::uint32_t> ownSlots, ownSlotStarts, ownClasses, ownStarts, ownProjectGroups;
+    std::vector<StudioGroupPlace> ownOrder;
     const auto* allFacts = &groupFacts;
     const auto* tempos = &tempoValues;
     const auto* slots = &groupProjectSlots;
+    const auto* slotStarts = &groupSlotStarts;
+    const auto* classGroups = &countClassGroups;
+    const auto* starts = &projectGroupStarts;
+    const auto* groupsOfProjects = &projectGroups;
     const auto* byMembers = &groupsByMembers;
-    if (groupFacts.size() != groups.size())
+    if (groupFacts.size() != groups.size() || projectGroupStarts.size() != projectIds.size() + 1)
     {
-        makeGroupFacts (*this, ownFacts, ownTempos, ownSlots);
+        makeGroupFacts (*this, {ownFacts, ownTempos, ownSlots, ownSlotStarts, ownClasses, ownStarts, ownProjectGroups});
         allFacts = &ownFacts;
         tempos = &ownTempos;
         slots = &ownSlots;
+        slotStarts = &ownSlotStarts;
+        classGroups = &ownClasses;
+        starts = &ownStarts;
+        groupsOfProjects = &ownProjectGroups;
     }
     // The count order takes the kept groups in the order made with the facts; the other
     // orders sort them after. The walk stays in place order, where the facts lie in a row.
@@ -222,16 +325,19 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     const bool lengthSet = filters.length.has_value(), pitchSet = filters.pitch.has_value();
     const bool tempoSet = filters.tempo.has_value() || filters.tempoBand.has_value(), keySet = filters.key.has_value();
     const bool typesSet = filters.instrumentTypes != 0 || filters.roleTypes != 0 || filters.noType;
-    // Per known tempo whether it passes the tempo test, and its band.
-    std::vector<char> tempoPasses (tempos->size(), 1);
+    const bool factTestSet = lengthSet || pitchSet || tempoSet || keySet;
+    // Per known tempo whether it passes the tempo test, and its band; place 0 stands for an
+    // unknown tempo, each known one lies one place above its slot.
+    std::vector<char> tempoPasses (tempos->size() + 1, 1);
+    tempoPasses[0] = 0;
     std::vector<std::int32_t> tempoBandOf (tempos->size(), 0);
     for (std::size_t slot = 0; slot < tempos->size(); ++slot)
     {
         const double tempo = (*tempos)[slot];
         tempoBandOf[slot] = tempoClass (tempo);
         if (tempoSet)
-            tempoPasses[slot] = (filters.tempo.has_value() && tempo == *filters.tempo)
-                                || (filters.tempoBand.has_value() && tempoBandOf[slot] == *filters.tempoBand);
+            tempoPasses[slot + 1] = (filters.tempo.has_value() && tempo == *filters.tempo)
+                                    || (filters.tempoBand.has_value() && tempoBandOf[slot] == *filters.tempoBand);
     }
 
     std::vector<const StudioClipGroup*> result;
@@ -241,7 +347,7 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     std::array<std::array<std::int32_t, 256>, 3> keyFitBytes{};
     std::array<std::int32_t, 7> lengthCounts{};
     std::array<std::int32_t, 4> pitchCounts{};
-    std::vector<std::int32_t> tempoCounts (tempos->size(), 0);
+    std::vector<std::int32_t> tempoCounts (tempos->size() + 1, 0);
     FewTexts kindCounts, programCounts;
     std::array<std::int32_t, 64> placedApplications{};
     std::array<std::int32_t, 256> placedKinds{};
@@ -250,15 +356,100 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     std::map<std::pair<StudioTypeSet, bool>, std::int32_t> typeSets;
     std::pair<StudioTypeSet, bool> lastTypeSet{};
     std::int32_t* lastTypeCount = nullptr;
+    // Everything but the tempo and the key, for a group that fails no test or only the given one.
+    const auto countFacts = [&] (const StudioGroupFacts& f, const StudioClipGroup& group, std::uint32_t failed,
+                                 std::int32_t times)
+    {
+        const auto counts = [failed] (std::uint32_t test) { return failed == 0 || failed == test; };
+        if (counts (typesTest))
+        {
+            // Neighbours mostly share their set: the last one's count is at hand.
+            const std::pair<StudioTypeSet, bool> set{f.typeBits, f.hasTypes};
+            if (lastTypeCount == nullptr || set != lastTypeSet)
+            {
+                lastTypeSet = set;
+                lastTypeCount = &typeSets[set];
+            }
+            *lastTypeCount += times;
+        }
+        if (counts (kindTest))
+        {
+            if (f.kindSlot >= 0)
+                placedKinds[(std::size_t) f.kindSlot] += times;
+            else
+                for (std::int32_t i = 0; i < times; ++i)
+                    kindCounts.add (group.kind);
+        }
+        if (counts (lengthTest) && f.lengthKnown)
+        {
+            if (f.length >= 0 && f.length < (int) lengthCounts.size())
+                lengthCounts[(std::size_t) f.length] += times;
+            else
+                facets.lengths[lengthCountKey (f.length).toStdString()] += times;
+        }
+        if (counts (pitchTest) && f.pitchKnown)
+        {
+            if (f.pitchRange >= 0 && f.pitchRange < (int) pitchCounts.size())
+                pitchCounts[(std::size_t) f.pitchRange] += times;
+            else
+                facets.pitches[pitchCountKey (f.pitchRange).toStdString()] += times;
+        }
+        if (counts (programTest))
+        {
+            if (f.applicationBits != 0)
+            {
+                for (auto bits = f.applicationBits; bits != 0; bits &= bits - 1)
+                    placedApplications[(std::size_t) std::countr_zero (bits)] += times;
+            }
+            else
+                for (std::int32_t i = 0; i < times; ++i)
+                    for (const auto& application : group.applications)
+                        programCounts.add (application);
+        }
+        if (counts (severalTest))
+            (f.projectCount > 1 ? severalYes : severalNo) += times;
+        if (counts (unnamedTest) && !f.named)
+            facets.unnamed += times;
+    };
+    // Groups of a count class are counted per class and per the one test they fail (place 0:
+    // none, else the test's bit place plus one), and spread over the facets once at the end.
+    constexpr std::size_t states = 10;
+    std::vector<std::int32_t> classCounts (classGroups->size() * states, 0);
+    const auto bit = [] (bool failing, TestBit test) { return (std::uint32_t) failing * test; };
+    // The tests a count class answers alike for all its groups: all but the key.
+    const auto classTests = [&] (const StudioGroupFacts& f, const StudioClipGroup& group)
+    {
+        std::uint32_t failed = 0;
+        if (tempoSet)
+            failed |= bit (tempoPasses[(std::size_t) (f.tempoSlot + 1)] == 0, tempoTest);
+        if (filters.kind.has_value())
+            failed |= bit (!(f.kindSlot >= 0 ? f.kindSlot == chosenKind : *filters.kind == group.kind), kindTest);
+        failed |= bit (lengthSet && !(f.lengthKnown && f.length == *filters.length), lengthTest);
+        failed |= bit (pitchSet && !(f.pitchKnown && f.pitchRange == *filters.pitch), pitchTest);
+        if (filters.program.has_value())
+            failed |= bit (!(f.applicationBits != 0 ? (f.applicationBits & chosenProgramBit) != 0
+                                                    : group.applications.count (*filters.program) > 0),
+                           programTest);
+        failed |= bit (filters.several && f.projectCount <= 1, severalTest);
+        failed |= bit (filters.hideUnnamed && !f.named, unnamedTest);
+        if (typesSet)
+            failed |= bit (!studioTypeMatches (filters, f.typeBits, f.hasTypes), typesTest);
+        return failed;
+    };
+    std::vector<std::uint32_t> classFailed (classGroups->size());
+    for (std::size_t c = 0; c < classGroups->size(); ++c)
+    {
+        const auto g = (*classGroups)[c];
+        classFailed[c] = classTests ((*allFacts)[g], groups[g]);
+    }
     // Groups share their projects, so most are seen many times over: a small hash set keeps
     // each once, and only those are sorted into the facet's set.
     std::unordered_set<std::int64_t> seen;
     std::vector<std::int64_t> matched;
-    // Groups the model formed know their projects' places: a flag per project replaces the hash.
-    std::vector<char> seenSlot (projectIds.size(), 0);
+    // Per group: bit 0, it passes and gives its placed projects to the matching ones; bit 1, it is kept.
+    std::vector<std::uint8_t> marks (groups.size(), 0);
+    std::size_t marking = 0, markingSlots = 0, keptCount = 0;
 
-    std::vector<std::uint8_t> kept (walkSorted ? groups.size() : 0, 0);
-    std::size_t keptCount = 0;
     for (std::size_t g = 0; g < groups.size(); ++g)
     {
         const auto& f = (*allFacts)[g];
@@ -269,28 +460,12 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         if (filters.groupRestrictionActive && filters.groupRestriction.count (f.representativeId) == 0)
             continue;
 
-        // Each test once, into the mask of those the group fails.
-        std::uint32_t failed = 0;
-        if (filters.kind.has_value() && !(f.kindSlot >= 0 ? f.kindSlot == chosenKind : *filters.kind == group.kind))
-            failed |= kindTest;
-        if (lengthSet && !(f.lengthKnown && f.length == *filters.length))
-            failed |= lengthTest;
-        if (pitchSet && !(f.pitchKnown && f.pitchRange == *filters.pitch))
-            failed |= pitchTest;
-        if (tempoSet && !(f.tempoSlot >= 0 && tempoPasses[(std::size_t) f.tempoSlot] != 0))
-            failed |= tempoTest;
-        if (keySet && !(f.keyFitKnown && (f.keyFit & chosenKeyBit) != 0))
-            failed |= keyTest;
-        if (filters.program.has_value()
-            && !(f.applicationBits != 0 ? (f.applicationBits & chosenProgramBit) != 0
-                                        : group.applications.count (*filters.program) > 0))
-            failed |= programTest;
-        if (filters.several && f.projectCount <= 1)
-            failed |= severalTest;
-        if (filters.hideUnnamed && !f.named)
-            failed |= unnamedTest;
-        if (typesSet && !studioTypeMatches (filters, f.typeBits, f.hasTypes))
-            failed |= typesTest;
+        // The tests of the class once per class, the key per group. The tests and the counts
+        // below are sums and masks rather than branches: with a key their outcome changes from
+        // group to group, which no branch predicts.
+        std::uint32_t failed = f.countClass >= 0 ? classFailed[(std::size_t) f.countClass] : classTests (f, group);
+        if (keySet)
+            failed |= bit (!(f.keyFitKnown & ((f.keyFit & chosenKeyBit) != 0)), keyTest);
         const bool passes = failed == 0;
 
         if (f.noNotes && !filters.includeWithoutNotes)
@@ -299,106 +474,43 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
                 ++facets.hiddenWithoutNotes;
             continue;
         }
-        if (passes)
-        {
-            if (f.projectsPlaced)
-            {
-                const auto* slot = slots->data() + f.projectSlotsBegin;
-                for (const auto* end = slot + f.projectSlotCount; slot != end; ++slot)
-                    if (*slot < seenSlot.size())
-                        seenSlot[*slot] = 1;
-            }
-            else
-            {
-                for (const auto project : group.projects)
-                    if (seen.insert (project).second)
-                        matched.push_back (project);
-            }
-        }
+        const bool placedMark = passes & f.projectsPlaced;
+        marks[g] = (std::uint8_t) ((unsigned) placedMark | ((unsigned) (passes & inScope & walkSorted) << 1));
+        marking += placedMark;
+        keptCount += passes & inScope;
+        markingSlots += f.projectSlotCount & (0u - (unsigned) placedMark);
+        if (!f.projectsPlaced && passes)
+            for (const auto project : group.projects)
+                if (seen.insert (project).second)
+                    matched.push_back (project);
         if (!inScope)
             continue;
 
         // A facet counts the groups that pass every test but its own: a group that fails
         // none counts for every facet, one that fails one test only for that test's facet.
-        if ((failed & (failed - 1)) == 0)
+        const auto counted = (std::int32_t) ((failed & (failed - 1)) == 0);
+        const std::size_t state = failed == 0 ? 0 : (std::size_t) std::countr_zero (failed) + 1;
+        if (f.countClass >= 0)
+            classCounts[(std::size_t) f.countClass * states + state] += counted;
+        else
         {
-            const auto counts = [failed] (std::uint32_t test) { return failed == 0 || failed == test; };
-            if (counts (typesTest))
-            {
-                // Neighbours mostly share their set: the last one's count is at hand.
-                const std::pair<StudioTypeSet, bool> set{f.typeBits, f.hasTypes};
-                if (lastTypeCount == nullptr || set != lastTypeSet)
-                {
-                    lastTypeSet = set;
-                    lastTypeCount = &typeSets[set];
-                }
-                ++*lastTypeCount;
-            }
-            if (counts (kindTest))
-            {
-                if (f.kindSlot >= 0)
-                    ++placedKinds[(std::size_t) f.kindSlot];
-                else
-                    kindCounts.add (group.kind);
-            }
-            if (counts (lengthTest) && f.lengthKnown)
-            {
-                if (f.length >= 0 && f.length < (int) lengthCounts.size())
-                    ++lengthCounts[(std::size_t) f.length];
-                else
-                    ++facets.lengths[lengthCountKey (f.length).toStdString()];
-            }
-            if (counts (pitchTest) && f.pitchKnown)
-            {
-                if (f.pitchRange >= 0 && f.pitchRange < (int) pitchCounts.size())
-                    ++pitchCounts[(std::size_t) f.pitchRange];
-                else
-                    ++facets.pitches[pitchCountKey (f.pitchRange).toStdString()];
-            }
-            if (counts (tempoTest) && f.tempoSlot >= 0)
-                ++tempoCounts[(std::size_t) f.tempoSlot];
-            if (counts (keyTest) && f.keyFitKnown)
-                for (std::size_t part = 0; part < keyFitBytes.size(); ++part)
-                    ++keyFitBytes[part][(std::size_t) ((f.keyFit >> (8 * part)) & 0xffu)];
-            if (counts (programTest))
-            {
-                if (f.applicationBits != 0)
-                {
-                    for (auto bits = f.applicationBits; bits != 0; bits &= bits - 1)
-                        ++placedApplications[(std::size_t) std::countr_zero (bits)];
-                }
-                else
-                    for (const auto& application : group.applications)
-                        programCounts.add (application);
-            }
-            if (counts (severalTest))
-                ++(f.projectCount > 1 ? severalYes : severalNo);
-            if (counts (unnamedTest) && !f.named)
-                ++facets.unnamed;
+            if (counted != 0 && failed != tempoTest && failed != keyTest)
+                countFacts (f, group, failed, 1);
+            tempoCounts[(std::size_t) (f.tempoSlot + 1)] += counted & (std::int32_t) ((failed | tempoTest) == tempoTest);
         }
+        const auto keyCounted = counted & (std::int32_t) (((failed | keyTest) == keyTest) & f.keyFitKnown);
+        for (std::size_t part = 0; part < keyFitBytes.size(); ++part)
+            keyFitBytes[part][(std::size_t) ((f.keyFit >> (8 * part)) & 0xffu)] += keyCounted;
 
-        if (passes)
-        {
-            if (walkSorted)
-            {
-                kept[g] = 1;
-                ++keptCount;
-            }
-            else
-                result.push_back (&group);
+        if (!walkSorted && passes)
+            result.push_back (&group);
+        if (!factTestSet)
             continue;
-        }
         // Hidden for want of a fact: the tests it fails are all of set filters whose fact it lacks.
-        std::uint32_t lacking = 0;
-        if (lengthSet && !f.lengthKnown)
-            lacking |= lengthTest;
-        if (pitchSet && !f.pitchKnown)
-            lacking |= pitchTest;
-        if (tempoSet && f.tempoSlot < 0)
-            lacking |= tempoTest;
-        if (keySet && !f.keyFitKnown)
-            lacking |= keyTest;
-        if (lacking == 0 || (failed & ~lacking) != 0)
+        const std::uint32_t lacking = bit (lengthSet & !f.lengthKnown, lengthTest) | bit (pitchSet & !f.pitchKnown, pitchTest)
+                                      | bit (tempoSet & (f.tempoSlot < 0), tempoTest)
+                                      | bit (keySet & !f.keyFitKnown, keyTest);
+        if (((unsigned) (lacking != 0) & (unsigned) ((failed & ~lacking) == 0) & (unsigned) !passes) == 0)
             continue;
         ++facets.hiddenAll;
         if (pitchSet && !f.pitchKnown)
@@ -411,13 +523,59 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             ++facets.hiddenWithoutTempo;
     }
 
+    // A class's groups failing only the tempo count into the tempo alone; those failing only
+    // the key were counted into the keys as they came.
+    const auto tempoState = (std::size_t) std::countr_zero ((std::uint32_t) tempoTest) + 1;
+    const auto keyState = (std::size_t) std::countr_zero ((std::uint32_t) keyTest) + 1;
+    for (std::size_t c = 0; c < classGroups->size(); ++c)
+        for (std::size_t state = 0; state < states; ++state)
+            if (const auto times = classCounts[c * states + state]; times > 0 && state != keyState)
+            {
+                const auto& f = (*allFacts)[(*classGroups)[c]];
+                if (state != tempoState)
+                    countFacts (f, groups[(*classGroups)[c]], state == 0 ? 0 : std::uint32_t (1) << (state - 1), times);
+                if (state == 0 || state == tempoState)
+                    tempoCounts[(std::size_t) (f.tempoSlot + 1)] += times;
+            }
+
+    // The placed projects of the passing groups. When these give a quarter of all project
+    // places or fewer, they mark theirs; else each project asks its groups for a passing one,
+    // which, when most pass, it finds among its first (a project none of whose groups pass
+    // asks them all, so that way costs at most every place once).
+    std::vector<std::uint8_t> seenSlot (projectIds.size(), 0);
+    if (marking > 0 && 4 * markingSlots <= groupsOfProjects->size())
+    {
+        auto* seenPlaces = seenSlot.data();
+        const auto* slotList = slots->data();
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if ((marks[g] & 1) != 0)
+                for (auto j = (*slotStarts)[g], end = (*slotStarts)[g + 1]; j < end; ++j)
+                    seenPlaces[slotList[j]] = 1;
+    }
+    else if (marking > 0)
+        for (std::size_t p = 0; p < seenSlot.size(); ++p)
+            for (auto j = (*starts)[p], end = (*starts)[p + 1]; j < end; ++j)
+                if ((marks[(*groupsOfProjects)[j]] & 1) != 0)
+                {
+                    seenSlot[p] = 1;
+                    break;
+                }
+
     for (const auto& [set, times] : typeSets)
         countStudioTypes (filters, set.first, set.second, facets, times);
-    std::sort (matched.begin(), matched.end());
-    facets.matchingProjects.insert (matched.begin(), matched.end());
+    // The placed ones ascend with their places; the others are merged in.
+    auto& projects = facets.matchingProjects;
     for (std::size_t slot = 0; slot < seenSlot.size(); ++slot)
         if (seenSlot[slot] != 0)
-            facets.matchingProjects.insert (facets.matchingProjects.end(), projectIds[slot]);
+            projects.push_back (projectIds[slot]);
+    if (!matched.empty())
+    {
+        std::sort (matched.begin(), matched.end());
+        const auto middle = (std::ptrdiff_t) projects.size();
+        projects.insert (projects.end(), matched.begin(), matched.end());
+        std::inplace_merge (projects.begin(), projects.begin() + middle, projects.end());
+        projects.erase (std::unique (projects.begin(), projects.end()), projects.end());
+    }
     kindCounts.addTo (facets.kinds);
     programCounts.addTo (facets.programs);
     for (std::size_t i = 0; i < kindNames.size() && i < placedKinds.size(); ++i)
@@ -446,20 +604,34 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     for (int bit = 0; bit < 24; ++bit)
         if (keyCounts[(std::size_t) bit] > 0)
             facets.keys[keyName (Key{bit % 12, bit >= 12})] = keyCounts[(std::size_t) bit];
-    for (std::size_t slot = 0; slot < tempoCounts.size(); ++slot)
-        if (tempoCounts[slot] > 0)
+    for (std::size_t slot = 0; slot < tempos->size(); ++slot)
+        if (const auto count = tempoCounts[slot + 1]; count > 0)
         {
-            facets.tempoBands[tempoBandOf[slot]] += tempoCounts[slot];
+            facets.tempoBands[tempoBandOf[slot]] += count;
             if (auto text = formatNumberText ((*tempos)[slot], true))
-                facets.tempos[*text] += tempoCounts[slot];
+                facets.tempos[*text] += count;
         }
 
     if (walkSorted)
     {
+        if (kept != nullptr)
+        {
+            // The ids and member counts lie beside the order: no group's facts are read again.
+            kept->ids.clear();
+            kept->ids.reserve (keptCount);
+            kept->members = 0;
+            for (const auto& at : *byMembers)
+                if ((marks[at.place] & 2) != 0)
+                {
+                    kept->ids.push_back (at.representativeId);
+                    kept->members += at.memberCount;
+                }
+            return result;
+        }
         result.reserve (keptCount);
-        for (const auto g : *byMembers)
-            if (kept[g] != 0)
-                result.push_back (&groups[g]);
+        for (const auto& at : *byMembers)
+            if ((marks[at.place] & 2) != 0)
+                result.push_back (&groups[at.place]);
         return result;
     }
 
@@ -497,6 +669,18 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
                    }
                    return order != 0 ? order < 0 : a->representativeId < b->representativeId;
                });
+    if (kept != nullptr)
+    {
+        kept->ids.clear();
+        kept->ids.reserve (result.size());
+        kept->members = 0;
+        for (const auto* group : result)
+        {
+            kept->ids.push_back (group->representativeId);
+            kept->members += (std::int64_t) group->members.size();
+        }
+        result.clear();
+    }
     return result;
 }
 

@@ -89,7 +89,8 @@ struct StudioFacetCounts
     std::int32_t verdictKnown = 0;
     std::int32_t verdictTotal = 0;
 
-    std::set<std::int64_t> matchingProjects;
+    /** The projects of the passing items, ascending, each once. */
+    std::vector<std::int64_t> matchingProjects;
 };
 
 /** One line of a type list in the filter panel. */

@@ -105,7 +105,7 @@ TEST (StudioFilePass, totalsKnownKeysSearchAndSimilarRestrictions)
     EXPECT_EQ (result.filesWithKnownKey, 2);
     EXPECT_EQ (result.clipUses, 4);
     EXPECT_EQ (result.instrumentUses, 3);
-    EXPECT_EQ (result.facets.matchingProjects, (std::set<std::int64_t>{1, 2}));
+    EXPECT_EQ (result.facets.matchingProjects, (std::vector<std::int64_t>{1, 2}));
 
     // The search found item 100, which plays sample "b".
     filters.clipRestrictionActive = true;
@@ -160,7 +160,7 @@ TEST (StudioFilePass, tiesFallToTheSampleKeyAndEveryMatchingProjectCountsWhereve
         input.sortOrder = c.order;
         const auto result = runStudioFilePass (data, input);
         EXPECT_EQ (result.positions, c.positions) << "order " << c.order;
-        EXPECT_EQ (result.facets.matchingProjects, (std::set<std::int64_t>{1, 3, 7})) << "order " << c.order;
+        EXPECT_EQ (result.facets.matchingProjects, (std::vector<std::int64_t>{1, 3, 7})) << "order " << c.order;
         EXPECT_EQ (result.facets.programs, (std::map<std::string, std::int32_t>{{"Live", 2}})) << "order " << c.order;
     }
 

@@ -114,7 +114,7 @@ TEST (StudioPatternFilter, aFacetCountsTheGroupsThatPassEveryTestButItsOwn)
     EXPECT_EQ (facets.programs, (std::map<std::string, std::int32_t>{{"Live", 3}}));
     EXPECT_EQ (facets.several, (std::map<std::string, std::int32_t>{{"no", 2}, {"yes", 1}}));
     EXPECT_EQ (facets.kinds, (std::map<std::string, std::int32_t>{{"notes", 3}}));
-    EXPECT_EQ (facets.matchingProjects, (std::set<std::int64_t>{10, 12, 13}));
+    EXPECT_EQ (facets.matchingProjects, (std::vector<std::int64_t>{10, 12, 13}));
     EXPECT_EQ (facets.typesTotal, 3);
 }
 
@@ -130,7 +130,7 @@ TEST (StudioPatternFilter, scopeRestrictionsAndGroupsWithoutNotes)
     // Group 1 has no notes, 4 and 5 lie outside the scope but still give their projects.
     EXPECT_EQ (idsOf (model.filterGroups (filters, 99, facets)), (std::vector<std::int64_t>{2, 3}));
     EXPECT_EQ (facets.hiddenWithoutNotes, 1);
-    EXPECT_EQ (facets.matchingProjects, (std::set<std::int64_t>{10, 11, 12, 13}));
+    EXPECT_EQ (facets.matchingProjects, (std::vector<std::int64_t>{10, 11, 12, 13}));
     EXPECT_EQ (facets.programs, (std::map<std::string, std::int32_t>{{"Bitwig Studio", 1}, {"Live", 1}}));
 
     filters.includeWithoutNotes = true;
@@ -216,7 +216,7 @@ TEST (StudioPatternFilter, groupsFormedByTheModelGiveTheSameProjectsAndCountsAsG
     {
         const char* what;
         const StudioFilters* filters;
-        std::set<std::int64_t> projects;
+        std::vector<std::int64_t> projects;
     } cases[] = {{"no filter", &none, {10, 11, 12, 13}},
                  {"length and key", &lengthAndKey, {10, 12, 13}},
                  {"tempo band", &band, {10, 11, 12, 13}},
@@ -254,7 +254,7 @@ TEST (StudioPatternFilter, groupsFormedByTheModelGiveTheSameProjectsAndCountsAsG
     EXPECT_EQ (built.groups[2].kindSlot, 1);
     StudioFacetCounts facets;
     built.filterGroups ({}, 0, facets);
-    EXPECT_EQ (facets.matchingProjects, (std::set<std::int64_t>{7, 40}));
+    EXPECT_EQ (facets.matchingProjects, (std::vector<std::int64_t>{7, 40}));
     EXPECT_EQ (facets.programs, (std::map<std::string, std::int32_t>{{"Live", 2}, {"REAPER", 1}}));
     EXPECT_EQ (facets.kinds, (std::map<std::string, std::int32_t>{{"audio", 1}, {"notes", 2}}));
     EXPECT_EQ (idsOf (built.filterGroups (audio, 0, facets)), (std::vector<std::int64_t>{3}));
@@ -305,7 +305,7 @@ TEST (StudioPatternFilter, aGroupFailingOneTestCountsOnlyForThatFacetAndOneFaili
         EXPECT_EQ (facets.kinds, (std::map<std::string, std::int32_t>{{"notes", 1}})) << m.what;
         EXPECT_EQ (facets.unnamed, 0) << m.what << ": the unnamed group fails two tests";
         EXPECT_EQ (facets.typesTotal, 1) << m.what;
-        EXPECT_EQ (facets.matchingProjects, (std::set<std::int64_t>{10, 16})) << m.what;
+        EXPECT_EQ (facets.matchingProjects, (std::vector<std::int64_t>{10, 16})) << m.what;
         EXPECT_EQ (facets.hiddenAll, 0) << m.what;
     }
 
@@ -330,5 +330,198 @@ TEST (StudioPatternFilter, aGroupFailingOneTestCountsOnlyForThatFacetAndOneFaili
         EXPECT_EQ (a.unnamed, b.unnamed);
         EXPECT_EQ (a.matchingProjects, b.matchingProjects);
         EXPECT_EQ (a.hiddenAll, b.hiddenAll);
+    }
+}
+
+namespace
+{
+/** The model's groups as the model forms them: every project, kind and application placed,
+    and the packed facts made. */
+StudioModel placedCopy (const StudioModel& plain)
+{
+    auto placed = plain;
+    placed.projectIds.clear();
+    for (const auto& g : placed.groups)
+        placed.projectIds.insert (placed.projectIds.end(), g.projects.begin(), g.projects.end());
+    std::sort (placed.projectIds.begin(), placed.projectIds.end());
+    placed.projectIds.erase (std::unique (placed.projectIds.begin(), placed.projectIds.end()), placed.projectIds.end());
+    const auto placeOf = [] (std::vector<std::string>& names, const std::string& name)
+    {
+        const auto at = std::find (names.begin(), names.end(), name);
+        if (at != names.end())
+            return (int) (at - names.begin());
+        names.push_back (name);
+        return (int) names.size() - 1;
+    };
+    for (auto& g : placed.groups)
+    {
+        g.projectSlots.clear();
+        for (const auto project : g.projects)
+            g.projectSlots.push_back ((std::uint32_t) (std::lower_bound (placed.projectIds.begin(), placed.projectIds.end(), project)
+                                                       - placed.projectIds.begin()));
+        g.kindSlot = (std::int16_t) placeOf (placed.kindNames, g.kind);
+        g.applicationBits = 0;
+        for (const auto& application : g.applications)
+            g.applicationBits |= std::uint64_t (1) << placeOf (placed.applicationNames, application);
+    }
+    buildStudioGroupFacts (placed);
+    return placed;
+}
+
+void expectSameFacets (const StudioFacetCounts& a, const StudioFacetCounts& b, const std::string& what)
+{
+    EXPECT_EQ (a.kinds, b.kinds) << what;
+    EXPECT_EQ (a.lengths, b.lengths) << what;
+    EXPECT_EQ (a.pitches, b.pitches) << what;
+    EXPECT_EQ (a.tempos, b.tempos) << what;
+    EXPECT_EQ (a.tempoBands, b.tempoBands) << what;
+    EXPECT_EQ (a.keys, b.keys) << what;
+    EXPECT_EQ (a.programs, b.programs) << what;
+    EXPECT_EQ (a.several, b.several) << what;
+    EXPECT_EQ (a.unnamed, b.unnamed) << what;
+    EXPECT_EQ (a.typeCounts, b.typeCounts) << what;
+    EXPECT_EQ (a.typesKnown, b.typesKnown) << what;
+    EXPECT_EQ (a.typesTotal, b.typesTotal) << what;
+    EXPECT_EQ (a.noType, b.noType) << what;
+    EXPECT_EQ (a.hiddenAll, b.hiddenAll) << what;
+    EXPECT_EQ (a.hiddenWithoutLength, b.hiddenWithoutLength) << what;
+    EXPECT_EQ (a.hiddenWithoutPitch, b.hiddenWithoutPitch) << what;
+    EXPECT_EQ (a.hiddenWithoutTempo, b.hiddenWithoutTempo) << what;
+    EXPECT_EQ (a.hiddenWithoutKey, b.hiddenWithoutKey) << what;
+    EXPECT_EQ (a.hiddenWithoutNotes, b.hiddenWithoutNotes) << what;
+    EXPECT_EQ (a.matchingProjects, b.matchingProjects) << what;
+}
+} // namespace
+
+TEST (StudioPatternFilter, aLibraryOfManyGroupsCountsAndKeepsAlikeFromItsPackedFactsAndFromTheGroups)
+{
+    // 600 groups in 40 projects: each group in three projects that share the tempo, so that
+    // whole projects pass or fail a tempo; lengths, pitches, keys, names, types, applications
+    // and empty groups vary at other strides. Groups made by hand are counted one by one; the
+    // same groups placed count by their classes and find their projects by either road.
+    StudioModel plain;
+    const char* const applications[] = {"Live", "REAPER", "Bitwig Studio"};
+    for (std::int64_t i = 1; i <= 600; ++i)
+    {
+        const auto project = 100 + i % 40;
+        const double tempos[] = {86.0, 98.0, 120.0, 128.0, 140.0};
+        auto g = group (i, project, i % 9 == 0 ? std::optional<std::int32_t>() : std::optional<std::int32_t> ((std::int32_t) (i % 7)),
+                        i % 11 == 0 ? std::optional<double>() : std::optional<double> (tempos[project % 5]),
+                        i % 13 == 0 ? std::optional<std::int64_t>() : std::optional<std::int64_t> ((i * 2654435761) % 16777216),
+                        applications[project % 3]);
+        g.projects = {project, 100 + (project + 10) % 40, 100 + (project + 20) % 40};
+        std::sort (g.projects.begin(), g.projects.end());
+        g.projectCount = i % 4 == 0 ? 1 : 3;
+        if (g.projectCount == 1)
+            g.projects.resize (1);
+        for (const auto p : g.projects)
+            g.applications.insert (applications[p % 3]);
+        g.members.assign ((std::size_t) (1 + i % 5), i);
+        g.pitchRange = i % 17 == 0 ? BucketFact::unknown ("x") : BucketFact::of ((std::int32_t) (i % 4), ValueOrigin::computed);
+        if (i % 6 == 0)
+            g.name.clear();
+        g.typeBits = (StudioTypeSet) (i % 3 == 0 ? 1u : 2u);
+        g.hasTypes = i % 19 != 0;
+        g.noNotes = i % 23 == 0;
+        plain.groups.push_back (std::move (g));
+    }
+    const auto placed = placedCopy (plain);
+    ASSERT_EQ (placed.groupFacts.size(), placed.groups.size());
+    // Every third group without its places, as a group set by hand beside the model's: both
+    // kinds give projects, which each count once.
+    auto mixed = placed;
+    for (std::size_t g = 0; g < mixed.groups.size(); g += 3)
+        mixed.groups[g].projectSlots.clear();
+    buildStudioGroupFacts (mixed);
+
+    const struct
+    {
+        const char* what;
+        std::function<void (StudioFilters&)> set;
+    } cases[] = {
+        {"no filter", [] (StudioFilters&) {}},
+        {"the kind", [] (StudioFilters& f) { f.kind = "notes"; }},
+        {"a kind no group has", [] (StudioFilters& f) { f.kind = "audio"; }},
+        {"tempo band", [] (StudioFilters& f) { f.tempoBand = 2; }},
+        {"tempo band and key", [] (StudioFilters& f)
+         {
+             f.tempoBand = 2;
+             f.key = "C major";
+         }},
+        {"an exact tempo few projects have", [] (StudioFilters& f) { f.tempo = 86.0; }},
+        {"length and pitch", [] (StudioFilters& f)
+         {
+             f.length = 3;
+             f.pitch = 1;
+         }},
+        {"program and several", [] (StudioFilters& f)
+         {
+             f.program = "REAPER";
+             f.several = true;
+         }},
+        {"unnamed hidden, with the empty ones", [] (StudioFilters& f)
+         {
+             f.hideUnnamed = true;
+             f.includeWithoutNotes = true;
+         }},
+        {"scope", [] (StudioFilters& f)
+         {
+             f.projectScopeActive = true;
+             f.projectScope = {101, 102, 117};
+             f.key = "A minor";
+         }},
+        {"similar groups", [] (StudioFilters& f)
+         {
+             f.groupRestrictionActive = true;
+             f.groupRestriction = {{5, 80}, {42, 95}, {300, 80}};
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        StudioFilters filters;
+        c.set (filters);
+        for (const int order : {0, 1, 4})
+        {
+            const auto what = std::string (c.what) + ", order " + std::to_string (order);
+            StudioFacetCounts a, b, byId;
+            const auto plainIds = idsOf (plain.filterGroups (filters, order, a));
+            EXPECT_EQ (plainIds, idsOf (placed.filterGroups (filters, order, b))) << what;
+            expectSameFacets (a, b, what);
+            StudioFacetCounts m;
+            EXPECT_EQ (plainIds, idsOf (mixed.filterGroups (filters, order, m))) << what;
+            expectSameFacets (a, m, what + ", partly placed");
+            // By id, as the tiles view takes them: the same groups in the same order, and their members.
+            StudioKeptGroups kept;
+            EXPECT_TRUE (placed.filterGroups (filters, order, byId, &kept).empty()) << what;
+            EXPECT_EQ (kept.ids, plainIds) << what;
+            std::int64_t members = 0;
+            for (const auto id : plainIds)
+                members += (std::int64_t) plain.groups[(std::size_t) (id - 1)].members.size();
+            EXPECT_EQ (kept.members, members) << what;
+            expectSameFacets (a, byId, what);
+        }
+    }
+}
+
+TEST (StudioPatternFilter, groupsPastTheCountClassesTheFactsHoldAreCountedOneByOne)
+{
+    // Every group a type set of its own: past a few thousand classes the later groups count by
+    // themselves, and the counts stay those of the groups made by hand.
+    StudioModel plain;
+    for (std::int64_t i = 1; i <= 5000; ++i)
+    {
+        auto g = group (i, 10 + i % 7, 1, 120.0, 1);
+        g.typeBits = (StudioTypeSet) i;
+        plain.groups.push_back (std::move (g));
+    }
+    const auto placed = placedCopy (plain);
+    EXPECT_LT (placed.countClassGroups.size(), placed.groups.size());
+    StudioFilters none, length;
+    length.length = 2;
+    for (const auto* filters : {&none, &length})
+    {
+        StudioFacetCounts a, b;
+        EXPECT_EQ (idsOf (plain.filterGroups (*filters, 0, a)), idsOf (placed.filterGroups (*filters, 0, b)));
+        expectSameFacets (a, b, filters == &none ? "no filter" : "length");
     }
 }
