@@ -52,7 +52,9 @@ juce::File findFileIgnoringCase (const juce::File& folder, const std::string& re
     if (context != nullptr)
     {
         const auto prefix = platform::nativeSlashPath (folder.getFullPathName()) + "/";
-        const auto* file = context->folder (folder)->foldedPath (prefix + fromUtf8 (relative));
+        // Held while its file is read: the reads beside this one may push it out of the context.
+        const auto listed = context->folder (folder);
+        const auto* file = listed->foldedPath (prefix + fromUtf8 (relative));
         return file != nullptr ? juce::File (fromUtf8 (file->path)) : juce::File();
     }
 

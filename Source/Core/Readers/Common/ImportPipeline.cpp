@@ -432,34 +432,82 @@ ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEnt
     return listing;
 }
 
-ScanContext::ScanContext() = default;
-ScanContext::~ScanContext() = default;
+FolderListings::FolderListings (std::size_t readers) : keep (keptListings * std::max<std::size_t> (1, readers))
+{
+}
 
-std::shared_ptr<ListedFolder> ScanContext::folder (const juce::File& folder)
+FolderListings::~FolderListings() = default;
+
+std::shared_ptr<ListedFolder> FolderListings::folder (const juce::File& folder)
 {
     const auto key = folder.getFullPathName().toStdString();
-    const auto found = std::find_if (kept.begin(), kept.end(), [&] (const Kept& k) { return k.folder == key; });
-    if (found != kept.end())
+    std::promise<std::shared_ptr<ListedFolder>> made;
+    std::shared_future<std::shared_ptr<ListedFolder>> listing;
     {
-        if (found != kept.begin())
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto found = std::find_if (kept.begin(), kept.end(), [&] (const Kept& k) { return k.folder == key; });
+        if (found != kept.end())
         {
             auto again = std::move (*found);
             kept.erase (found);
             kept.push_front (std::move (again));
+            listing = kept.front().listing;
         }
-        return kept.front().listing;
+        else
+        {
+            ++listed;
+            kept.push_front ({ key, made.get_future().share() });
+            if (kept.size() > keep)
+                kept.pop_back();
+        }
     }
+    if (listing.valid())
+        return listing.get();
 
-    ++made;
-    kept.push_front ({ key, std::make_shared<ListedFolder> (listFolderFiles (folder)) });
-    if (kept.size() > keptListings)
-        kept.pop_back();
-    return kept.front().listing;
+    // Listed outside the lock: the others wait only for the folder they ask for.
+    try
+    {
+        auto result = std::make_shared<ListedFolder> (listFolderFiles (folder));
+        made.set_value (result);
+        return result;
+    }
+    catch (...)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            kept.erase (std::remove_if (kept.begin(), kept.end(), [&] (const Kept& k) { return k.folder == key; }),
+                        kept.end());
+        }
+        made.set_exception (std::current_exception());
+        throw;
+    }
+}
+
+int FolderListings::made() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return listed;
+}
+
+ScanContext::ScanContext() : ScanContext (std::make_shared<FolderListings>())
+{
+}
+
+ScanContext::ScanContext (std::shared_ptr<FolderListings> shared) : listings (std::move (shared))
+{
+}
+
+ScanContext::~ScanContext() = default;
+
+std::shared_ptr<ListedFolder> ScanContext::folder (const juce::File& folder)
+{
+    return listings->folder (folder);
 }
 
 const ProjectFolderFiles& ScanContext::folderFiles (const juce::File& folder)
 {
-    return this->folder (folder)->files();
+    held = this->folder (folder);
+    return held->files();
 }
 
 std::string ImportFamily::sourcePath (const juce::File& file) const

@@ -26,7 +26,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,36 +65,63 @@ constexpr std::size_t maxListedEntries = 100000;
     more. Stops after maxEntries entries. */
 ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEntries = maxListedEntries);
 
+/** The project folder listings that the reads of one library read share, also
+    reads on several threads at once: each folder is listed once, and a read that
+    asks for it while another lists it waits for that listing. The read meets a
+    folder's projects one after the other, so the last few listings per reader
+    are kept. */
+class FolderListings
+{
+public:
+    /** For this many reads side by side. */
+    explicit FolderListings (std::size_t readers = 1);
+    ~FolderListings();
+
+    std::shared_ptr<ListedFolder> folder (const juce::File& folder);
+
+    /** How many listings have been made. */
+    int made() const;
+
+private:
+    struct Kept
+    {
+        std::string folder;
+        std::shared_future<std::shared_ptr<ListedFolder>> listing;
+    };
+    const std::size_t keep;
+    mutable std::mutex lock;
+    /** The most recently asked first. */
+    std::deque<Kept> kept;
+    int listed = 0;
+};
+
 /** What the imports of one library read share. Lives on the scan thread for
     the read; an import without one (a file read on its own) does the same work
     for itself. */
 class ScanContext
 {
 public:
+    /** With listings of its own. */
     ScanContext();
+    /** With the listings of the reads running beside it. */
+    explicit ScanContext (std::shared_ptr<FolderListings> shared);
     ~ScanContext();
 
     /** The listing of a project folder with its lookups, made once for all the
-        projects that lie in it: the read meets them one after the other, so the
-        last few listings are kept. A holder keeps its listing when the context
+        projects that lie in it. A holder keeps its listing when the context
         lets it go. */
     std::shared_ptr<ListedFolder> folder (const juce::File& folder);
 
-    /** The files of folder (folder). */
+    /** The files of folder (folder), held until this context is asked again. */
     const ProjectFolderFiles& folderFiles (const juce::File& folder);
 
     /** How many listings this read has made. */
-    int listingsMade() const { return made; }
+    int listingsMade() const { return listings->made(); }
 
 private:
-    struct Kept
-    {
-        std::string folder;
-        std::shared_ptr<ListedFolder> listing;
-    };
-    /** The most recently asked first. */
-    std::deque<Kept> kept;
-    int made = 0;
+    std::shared_ptr<FolderListings> listings;
+    /** What folderFiles gave: the reads beside this one may push it out of the listings. */
+    std::shared_ptr<ListedFolder> held;
 };
 
 /** What the pipeline hands a family's steps: the file and its bytes, and the

@@ -51,13 +51,14 @@ const std::string* OwnFileNames::alike (const std::string& name)
 {
     const auto keyOf = [] (const std::string& text)
     { return sampleNameKey (juce::String::fromUTF8 (text.data(), (int) text.size())).toStdString(); };
-    if (byKey == nullptr)
-    {
-        byKey = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-        byKey->reserve (sorted.size());
-        for (std::size_t i = 0; i < sorted.size(); ++i)
-            byKey->emplace (keyOf (sorted[i].first), i);
-    }
+    std::call_once (keyed,
+                    [&]
+                    {
+                        byKey = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+                        byKey->reserve (sorted.size());
+                        for (std::size_t i = 0; i < sorted.size(); ++i)
+                            byKey->emplace (keyOf (sorted[i].first), i);
+                    });
     const auto found = byKey->find (keyOf (name));
     return found != byKey->end() ? &sorted[found->second].second : nullptr;
 }
@@ -68,44 +69,44 @@ ListedFolder::ListedFolder (ProjectFolderFiles files) : listing (std::move (file
 
 const KnownFileIndex& ListedFolder::paths()
 {
-    if (pathIndex == nullptr)
-        pathIndex = std::make_unique<KnownFileIndex> (listing.files);
+    std::call_once (pathsMade, [this] { pathIndex = std::make_unique<KnownFileIndex> (listing.files); });
     return *pathIndex;
 }
 
 const FolderFileNames& ListedFolder::names()
 {
-    if (nameIndex == nullptr)
-        nameIndex = std::make_unique<FolderFileNames> (listing);
+    std::call_once (namesMade, [this] { nameIndex = std::make_unique<FolderFileNames> (listing); });
     return *nameIndex;
 }
 
 const KnownFile* ListedFolder::foldedPath (const juce::String& path)
 {
-    if (foldedIndex == nullptr)
-    {
-        // Equal ignoring case is equal once both are in upper case, character by character.
-        foldedIndex = std::make_unique<std::unordered_map<juce::String, std::size_t>>();
-        foldedIndex->reserve (listing.files.size());
-        for (std::size_t i = 0; i < listing.files.size(); ++i)
-            foldedIndex->emplace (juce::String::fromUTF8 (listing.files[i].path.c_str()).toUpperCase(), i);
-    }
+    std::call_once (foldedMade,
+                    [this]
+                    {
+                        // Equal ignoring case is equal once both are in upper case, character by character.
+                        foldedIndex = std::make_unique<std::unordered_map<juce::String, std::size_t>>();
+                        foldedIndex->reserve (listing.files.size());
+                        for (std::size_t i = 0; i < listing.files.size(); ++i)
+                            foldedIndex->emplace (juce::String::fromUTF8 (listing.files[i].path.c_str()).toUpperCase(), i);
+                    });
     const auto found = foldedIndex->find (path.toUpperCase());
     return found != foldedIndex->end() ? &listing.files[found->second] : nullptr;
 }
 
 OwnFileNames& ListedFolder::ownFiles (const juce::File& folder)
 {
-    if (ownIndex == nullptr)
-    {
-        const auto prefix = toSlashPath (folder) + "/";
-        std::vector<std::pair<std::string, std::string>> own;
-        for (const auto& file : listing.files)
-            if (file.path.compare (0, prefix.size(), prefix) == 0
-                && file.path.find ('/', prefix.size()) == std::string::npos)
-                own.emplace_back (file.path.substr (prefix.size()), file.path);
-        ownIndex = std::make_unique<OwnFileNames> (std::move (own));
-    }
+    std::call_once (ownMade,
+                    [&]
+                    {
+                        const auto prefix = toSlashPath (folder) + "/";
+                        std::vector<std::pair<std::string, std::string>> own;
+                        for (const auto& file : listing.files)
+                            if (file.path.compare (0, prefix.size(), prefix) == 0
+                                && file.path.find ('/', prefix.size()) == std::string::npos)
+                                own.emplace_back (file.path.substr (prefix.size()), file.path);
+                        ownIndex = std::make_unique<OwnFileNames> (std::move (own));
+                    });
     return *ownIndex;
 }
 

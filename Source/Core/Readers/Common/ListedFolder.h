@@ -3,7 +3,8 @@
 // One listing of a project folder with the lookups the readers make in it, each
 // built on its first use: a folder of many projects is listed and indexed once
 // for all of them, so that a project's search for its samples costs what its
-// own references cost, not what the folder holds.
+// own references cost, not what the folder holds. The reads on several threads
+// share a listing, so each lookup is built once, by the first that asks.
 
 #include "Core/Readers/Common/FolderFileNames.h"
 #include "Core/Readers/Common/ImportPipeline.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +60,7 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> sorted;
     std::unordered_map<std::string_view, std::size_t> byName;
+    std::once_flag keyed;
     std::unique_ptr<std::unordered_map<std::string, std::size_t>> byKey;
 };
 
@@ -84,6 +87,7 @@ public:
 
 private:
     ProjectFolderFiles listing;
+    std::once_flag pathsMade, namesMade, foldedMade, ownMade;
     std::unique_ptr<KnownFileIndex> pathIndex;
     std::unique_ptr<FolderFileNames> nameIndex;
     std::unique_ptr<std::unordered_map<juce::String, std::size_t>> foldedIndex;

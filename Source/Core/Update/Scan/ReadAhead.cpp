@@ -21,7 +21,8 @@ struct ReadAhead::Slot
 };
 
 ReadAhead::ReadAhead (std::size_t maxInFlight, juce::int64 budget)
-    : depth (std::max<std::size_t> (1, maxInFlight)), byteBudget (budget)
+    : depth (std::max<std::size_t> (1, maxInFlight)), byteBudget (budget),
+      listings (std::make_shared<FolderListings> (depth))
 {
 }
 
@@ -109,7 +110,7 @@ std::unique_ptr<ScanContext> ReadAhead::borrowContext()
             return context;
         }
     }
-    return std::make_unique<ScanContext>();
+    return std::make_unique<ScanContext> (listings);
 }
 
 void ReadAhead::returnContext (std::unique_ptr<ScanContext> context)

@@ -6,7 +6,8 @@
 // started the reads; a read that no helper has begun yet runs on the scan
 // thread when it is taken. Reads share nothing but the sample folder index
 // (complete before the first read starts, and only looked up afterwards) and
-// the choice table (read only); each read borrows a ScanContext of its own.
+// the choice table (read only), and the project folder listings, each made
+// once for them all; each read borrows a ScanContext of its own over them.
 //
 // Invariants:
 // - At most `depth` reads are in flight, and their files add up to no more
@@ -32,6 +33,7 @@
 namespace sarnik
 {
 
+class FolderListings;
 class ScanContext;
 class WorkerBatch;
 
@@ -76,6 +78,7 @@ private:
     std::atomic<bool> dropping { false };
     std::deque<std::shared_ptr<Slot>> pending;
 
+    const std::shared_ptr<FolderListings> listings;
     std::mutex contextLock;
     std::vector<std::unique_ptr<ScanContext>> idleContexts;
 

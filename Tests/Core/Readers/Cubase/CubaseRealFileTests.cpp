@@ -9,6 +9,8 @@
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Core/Readers/Cubase/CubaseTime.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Update/Scan/ReadAhead.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
 #include "Support/ImportFindings.h"
 #include "Support/TestSupport.h"
@@ -17,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <vector>
 
 namespace sarnik
 {
@@ -420,6 +426,27 @@ TEST (CubaseRealFiles, audioFileNamesMatchTheFolderAsTheWorkstationsFileSystemsD
         EXPECT_EQ (files[i].path, cases[i].path) << cases[i].reference;
 }
 
+/** A version of a project in "Song", with an audio clip per file name, the clips' folder elsewhere. */
+juce::File writeSongVersion (test::TempFolder& temp, const std::string& name, const std::vector<std::string>& clips)
+{
+    TrackPlan track { "MAudioTrackEvent", "Audio" };
+    double start = 0;
+    for (const auto& clipFile : clips)
+    {
+        ClipPlan clip;
+        clip.name = clipFile;
+        clip.path = clipFile;
+        clip.folder = "Z:\\Elsewhere\\";
+        clip.timeBase = 10;
+        track.entries.push_back (defining (clip, start));
+        start += 1920;
+    }
+    const auto bytes = cubaseProject (ProjectWriter().arrangement ({ track }));
+    const auto file = temp.file ("Song/" + name + ".cpr");
+    EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    return file;
+}
+
 TEST (CubaseRealFiles, projectsBesideOneAudioFolderEachFindTheirOwnFilesFromOneListing)
 {
     // The usual layout: many versions of a project beside the one "Audio" folder
@@ -427,25 +454,6 @@ TEST (CubaseRealFiles, projectsBesideOneAudioFolderEachFindTheirOwnFilesFromOneL
     test::TempFolder temp;
     for (const auto* name : { "Kick.wav", "kick.wav", "Snare_01.WAV", "Takes/Deep.wav" })
         ASSERT_TRUE (writeWave (temp.file (std::string ("Song/Audio/") + name), 100));
-    const auto write = [&] (const std::string& name, const std::vector<std::string>& clips)
-    {
-        TrackPlan track { "MAudioTrackEvent", "Audio" };
-        double start = 0;
-        for (const auto& clipFile : clips)
-        {
-            ClipPlan clip;
-            clip.name = clipFile;
-            clip.path = clipFile;
-            clip.folder = "Z:\\Elsewhere\\";
-            clip.timeBase = 10;
-            track.entries.push_back (defining (clip, start));
-            start += 1920;
-        }
-        const auto bytes = cubaseProject (ProjectWriter().arrangement ({ track }));
-        const auto file = temp.file ("Song/" + name + ".cpr");
-        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-        return file;
-    };
     struct Case
     {
         std::vector<std::string> clips;
@@ -464,7 +472,7 @@ TEST (CubaseRealFiles, projectsBesideOneAudioFolderEachFindTheirOwnFilesFromOneL
     for (std::size_t i = 0; i < std::size (cases); ++i)
     {
         const auto& c = cases[i];
-        const auto file = write ("Song v" + std::to_string (i), c.clips);
+        const auto file = writeSongVersion (temp, "Song v" + std::to_string (i), c.clips);
         ScanResult result;
         importCubaseProject (result, file, nullptr, nullptr, {}, &context);
         ASSERT_EQ (result.error, "") << i;
@@ -485,6 +493,61 @@ TEST (CubaseRealFiles, projectsBesideOneAudioFolderEachFindTheirOwnFilesFromOneL
         }
         EXPECT_EQ (project.missingSamples.size(), missing) << i;
     }
+}
+
+TEST (CubaseRealFiles, projectsReadSideBySideShareOneListingOfTheirAudioFolder)
+{
+    // A library read runs several reads at once on the helpers: each version of
+    // the song lists "Song/Audio" only if none of the others has, and finds its
+    // own files in that one listing.
+    constexpr int reads = 4;
+    if (WorkerPool::helperCount() < reads - 1)
+        GTEST_SKIP() << "needs " << reads - 1 << " helpers";
+    test::TempFolder temp;
+    for (const auto* name : { "Kick.wav", "Snare.wav", "Takes/Deep.wav" })
+        ASSERT_TRUE (writeWave (temp.file (std::string ("Song/Audio/") + name), 100));
+    const std::vector<std::string> clips[reads] = { { "Kick.wav" }, { "snare.wav" }, { "Kick.wav", "Gone.wav" }, { "Deep.wav" } };
+    std::vector<juce::File> files;
+    for (int i = 0; i < reads; ++i)
+        files.push_back (writeSongVersion (temp, "Song v" + std::to_string (i), clips[i]));
+
+    std::atomic<int> begun { 0 };
+    std::mutex lock;
+    std::set<const ListedFolder*> listings;
+    int made = 0;
+    ReadAhead ahead (reads, 1 << 30);
+    for (const auto& file : files)
+        ahead.start (
+            [&, file] (ScanContext& context)
+            {
+                ScanResult result;
+                // All of them at once, so that they meet while the folder is being listed.
+                ++begun;
+                if (! test::eventually ([&] { return begun.load() == reads; }))
+                    result.error = "the reads did not run side by side";
+                importCubaseProject (result, file, nullptr, nullptr, {}, &context);
+                const std::lock_guard<std::mutex> guard (lock);
+                listings.insert (context.folder (temp.file ("Song/Audio")).get());
+                made = std::max (made, context.listingsMade());
+                return result;
+            },
+            0);
+    const std::vector<std::string> found[reads] = { { "Kick.wav" }, { "Snare.wav" }, { "Kick.wav" }, {} };
+    for (int i = 0; i < reads; ++i)
+    {
+        const auto result = ahead.take();
+        ASSERT_EQ (result.error, "") << i;
+        std::vector<std::string> paths;
+        for (const auto& sample : result.project.sampleAnalyses)
+            paths.push_back (sample.path);
+        std::vector<std::string> expected;
+        for (const auto& name : found[i])
+            expected.push_back (toSlashPath (temp.file ("Song/Audio/" + name)));
+        EXPECT_EQ (paths, expected) << i;
+        EXPECT_EQ (result.project.missingSamples.size(), clips[i].size() - found[i].size()) << i;
+    }
+    EXPECT_EQ (listings.size(), 1u);
+    EXPECT_EQ (made, 1);
 }
 
 /** An MAudioPartEvent whose MAudioPart holds one event defining the clip; the clip's key goes to the pointer given. */
