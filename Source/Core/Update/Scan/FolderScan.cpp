@@ -729,6 +729,14 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
     const auto appText = candidate.appText;
     const auto known = candidate.known;
     const auto sameOnDisk = candidate.sameOnDisk;
+    {
+        // Listed before the writer can reach it: a stop from here on withdraws it with
+        // every other store after the current one.
+        const juce::ScopedLock lock (storesLock);
+        handedOver.push_back (reply);
+    }
+    if (cancelled)
+        withdrawLaterStores();
     const bool queued = queueWrite (
         [project, encoded, stored, readStartedMs, reply] (SarnikDatabase& db)
         {
@@ -776,9 +784,13 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
         },
         WriteJob::libraryData);
     if (! queued)
+    {
+        const juce::ScopedLock lock (storesLock);
+        handedOver.erase (std::remove (handedOver.begin(), handedOver.end(), reply), handedOver.end());
         return Step::leaveLoop;
-    const juce::ScopedLock lock (storesLock);
-    handedOver.push_back (reply);
+    }
+    if (handedOverHook)
+        handedOverHook();
     return Step::goOn;
 }
 

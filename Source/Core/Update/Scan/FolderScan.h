@@ -225,6 +225,10 @@ public:
         hand-over looks at the quitting flag; call before start. */
     void setHandOverHook (std::function<void()> hook) { handOverHook = std::move (hook); }
 
+    /** For tests: runs on the scan thread after a project's store was queued, before the
+        thread looks at anything else; call before start. */
+    void setHandedOverHook (std::function<void()> hook) { handedOverHook = std::move (hook); }
+
     /** For tests: runs on the scan thread whenever a sample or master file is decoded
         rather than taken from the wave cache; call before start. */
     void setDecodeHook (std::function<void()> hook) { decodeHook = std::move (hook); }
@@ -312,6 +316,7 @@ private:
     const std::shared_ptr<Tally> tally;
     ProjectReader projectReader;
     std::function<void()> handOverHook;
+    std::function<void()> handedOverHook;
     std::function<void()> decodeHook;
 
     /** Marks every store handed over but the oldest unanswered one as withdrawn. */

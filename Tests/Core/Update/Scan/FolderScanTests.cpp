@@ -524,6 +524,55 @@ TEST_F (FolderScanTest, aCancelDuringTheStoreEndsTheReadAndTheStoreStillSetsItsE
     EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 2);
 }
 
+TEST_F (FolderScanTest, aStopThatComesAsALaterProjectIsHandedOverWithdrawsItsStoreToo)
+{
+    for (const auto* name : {"A", "B", "C"})
+        ASSERT_TRUE (writeDawproject (music.file (juce::String (name) + ".dawproject"), name));
+
+    juce::WaitableEvent entered, release;
+    store.writeQueue()->enqueue (
+        [&] (SarnikDatabase&)
+        {
+            entered.signal();
+            release.wait (10000);
+            return juce::String();
+        },
+        [] (bool, const juce::String&) {}, 0, false);
+    ASSERT_TRUE (entered.wait (5000));
+
+    // A's store waits behind the held writer. The user's stop lands just as B's store
+    // is queued, and the writer gets to B before the scan thread looks again.
+    auto scan = makeScan (music.folder);
+    int handedOver = 0;
+    juce::WaitableEvent writerPassedB;
+    scan->setHandedOverHook (
+        [&]
+        {
+            if (++handedOver != 2)
+                return;
+            scan->cancel();
+            store.writeQueue()->enqueue (
+                [&] (SarnikDatabase&)
+                {
+                    writerPassedB.signal();
+                    return juce::String();
+                },
+                [] (bool, const juce::String&) {}, 0, false);
+            release.signal();
+            EXPECT_TRUE (writerPassedB.wait (10000));
+        });
+    ASSERT_TRUE (scan->start());
+    ASSERT_TRUE (waitFor ([&] { return ! scan->isThreadRunning(); }));
+    release.signal();
+    ASSERT_TRUE (dispatcher->drainUntil ([&] { return scan->progress().finished; }));
+
+    const auto progress = scan->progress();
+    EXPECT_TRUE (progress.cancelled);
+    EXPECT_EQ (progress.read, 1);
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 1);
+    EXPECT_TRUE (queryText ("SELECT path FROM projects").endsWith ("/A.dawproject"));
+}
+
 TEST_F (FolderScanTest, projectsAreReadSideBySideAndStillHandledAndStoredInTheOrderOfTheirFiles)
 {
     const juce::StringArray names { "A", "B", "C", "D", "E", "F" };
