@@ -131,6 +131,22 @@ protected:
         ASSERT_TRUE (dispatcher->drainUntil ([&] { return done.load(); }));
     }
 
+    /** Holds the writer in a job of its own until `release` is signalled: the stores queued
+        meanwhile wait behind it. */
+    void holdWriter (juce::WaitableEvent& release)
+    {
+        juce::WaitableEvent entered;
+        store.writeQueue()->enqueue (
+            [&entered, &release] (SarnikDatabase&)
+            {
+                entered.signal();
+                release.wait (10000);
+                return juce::String();
+            },
+            [] (bool, const juce::String&) {}, 0, false);
+        ASSERT_TRUE (entered.wait (5000));
+    }
+
     static const FolderScan::RootEntry* entryNamed (const FolderScan::Progress& progress, const juce::String& name)
     {
         for (const auto& entry : progress.rootEntries)
@@ -486,16 +502,8 @@ TEST_F (FolderScanTest, aCancelDuringTheStoreEndsTheReadAndTheStoreStillSetsItsE
 
     // Hold the writer so that the stores wait behind this job: the read hands
     // both over without waiting for the first.
-    juce::WaitableEvent entered, release;
-    store.writeQueue()->enqueue (
-        [&] (SarnikDatabase&)
-        {
-            entered.signal();
-            release.wait (10000);
-            return juce::String();
-        },
-        [] (bool, const juce::String&) {}, 0, false);
-    ASSERT_TRUE (entered.wait (5000));
+    juce::WaitableEvent release;
+    holdWriter (release);
 
     auto scan = makeScan (music.folder);
     ASSERT_TRUE (scan->start());
@@ -529,16 +537,8 @@ TEST_F (FolderScanTest, aStopThatComesAsALaterProjectIsHandedOverWithdrawsItsSto
     for (const auto* name : {"A", "B", "C"})
         ASSERT_TRUE (writeDawproject (music.file (juce::String (name) + ".dawproject"), name));
 
-    juce::WaitableEvent entered, release;
-    store.writeQueue()->enqueue (
-        [&] (SarnikDatabase&)
-        {
-            entered.signal();
-            release.wait (10000);
-            return juce::String();
-        },
-        [] (bool, const juce::String&) {}, 0, false);
-    ASSERT_TRUE (entered.wait (5000));
+    juce::WaitableEvent release;
+    holdWriter (release);
 
     // A's store waits behind the held writer. The user's stop lands just as B's store
     // is queued, and the writer gets to B before the scan thread looks again.
