@@ -238,7 +238,9 @@ TEST (KeyDetection, notesOfEveryFormatThroughTheKeyRun)
         EXPECT_EQ (fits.known, source.fitsCMajor);
         EXPECT_EQ (fits.known ? "" : fits.reason, source.fitsCMajor ? "" : "ungeeignet");
         if (fits.known)
+        {
             EXPECT_NE (fits.value & 1, 0) << "fits C major";
+        }
 
         // Drums on MIDI channel 10 beside these notes leave the key to them.
         auto withDrums = notes;

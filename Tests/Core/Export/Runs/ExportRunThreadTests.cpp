@@ -336,7 +336,9 @@ TEST (ExportRunThreads, ABulkExportPublishesBesideEarlierFoldersAndFailsWhereItC
         EXPECT_FALSE (progress.cancelled) << c.what;
         EXPECT_NE (progress.message, juce::String()) << c.what;
         if (c.message.isNotEmpty())
+        {
             EXPECT_EQ (progress.message, c.message) << c.what;
+        }
         ASSERT_EQ (progress.tally.problems.size(), 1u) << c.what;
         EXPECT_EQ (progress.tally.problems[0].message, progress.message) << c.what;
         EXPECT_EQ (progress.reportFile, juce::File()) << c.what;

@@ -122,7 +122,9 @@ TEST (CubaseRealFiles, audioOfAMovedProjectIsFoundInTheFoldersBesideIt)
         track.entries.push_back (defining (clip, start));
         start += 1920;
         if (*c.lies != 0)
+        {
             ASSERT_TRUE (writeWave (temp.file (std::string ("Moved/") + c.lies + "/" + c.file), 44100));
+        }
     }
     const auto bytes = cubaseProject (ProjectWriter().arrangement ({ track }));
     const auto file = temp.file ("Moved/Song.cpr");
@@ -377,8 +379,10 @@ TEST (CubaseRealFiles, ticksBecomeSecondsThroughJumpsAndRamps)
         }
         // Each event's own position maps onto its own time.
         if (c.mode == 0)
+        {
             for (const auto& event : c.events)
                 EXPECT_NEAR (tempo.secondsAtTicks (event.ticks).value_or (-1), event.seconds, 1e-9) << c.what;
+        }
         EXPECT_FALSE (tempo.secondsAtTicks (-1).has_value()) << c.what;
         EXPECT_FALSE (tempo.secondsAtTicks (std::nan ("")).has_value()) << c.what;
     }
