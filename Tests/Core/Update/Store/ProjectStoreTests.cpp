@@ -565,6 +565,62 @@ TEST_F (ProjectStoreQueueTest, storesSharingATransactionIndexTheirNamesAsStoresA
     store.close();
 }
 
+TEST_F (ProjectStoreQueueTest, rowIdsTooLargeForTheSearchInASharedTransactionFailOnlyTheStoresThatHaveThem)
+{
+    const auto dataFolder = temp.file ("Sarnik");
+    LibraryStore store (dataFolder);
+    ASSERT_EQ (store.open(), "");
+    auto& queue = *store.writeQueue();
+
+    const auto project = [] (const std::string& name)
+    {
+        auto model = std::make_shared<Project>();
+        model->assign (smallProject ("/music/" + name + ".dawproject", "sum-" + name));
+        model->title = name + " title";
+        return std::shared_ptr<const Project> (model);
+    };
+    // The third job gives the tracks table a huge id, so every later store's tracks follow it.
+    const std::vector<std::shared_ptr<const Project>> models { project ("a"), project ("b"), nullptr, project ("c"),
+                                                               project ("d") };
+    auto answers = std::make_shared<std::vector<std::pair<bool, juce::String>>> (models.size());
+    auto answered = std::make_shared<std::size_t> (0);
+    {
+        WriterHold hold (queue);
+        for (std::size_t i = 0; i < models.size(); ++i)
+            queue.enqueue ([model = models[i]] (SarnikDatabase& db)
+                           {
+                               if (model == nullptr)
+                                   return db.exec ("INSERT INTO tracks (id, project_id, daw_id, position) SELECT "
+                                                   "1152921504606846976, id, 'x', 99 FROM projects WHERE path = "
+                                                   "'/music/a.dawproject'")
+                                              ? juce::String()
+                                              : db.lastError();
+                               ProjectWriter::Result result;
+                               return storeScannedProject (db, *model, result);
+                           },
+                           [answers, answered, i] (bool ok, const juce::String& error)
+                           {
+                               (*answers)[i] = { ok, error };
+                               ++*answered;
+                           },
+                           WriteJob::libraryData, false);
+        hold.release();
+    }
+    ASSERT_TRUE (dispatcher->drainUntil ([&] { return *answered == models.size(); }));
+    const std::pair<bool, juce::String> stored { true, {} },
+        tooLarge { false, "Zeilennummer zu gross fuer die Suche: 1152921504606846977" };
+    EXPECT_EQ (*answers, (std::vector<std::pair<bool, juce::String>> { stored, stored, stored, tooLarge, tooLarge }));
+
+    auto& reader = store.reader();
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM projects"), 2);
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM search_documents WHERE project_id NOT IN (SELECT id FROM "
+                                  "projects WHERE path IN ('/music/a.dawproject', '/music/b.dawproject'))"),
+               0);
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM search_fts_inner WHERE search_fts_inner MATCH '\"title\"'"), 2);
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM search_fts WHERE search_fts MATCH '\"b\"'"), 1);
+    store.close();
+}
+
 TEST_F (ProjectStoreQueueTest, aJobFailingAfterItsStoreInASharedTransactionLeavesNoneOfItsKeyedRows)
 {
     const auto dataFolder = temp.file ("Sarnik");
