@@ -18,6 +18,7 @@
 // indexes, triggers, each left out once), and what each project writes: rows by
 // table, index entries, what each table's rows cost under those rules, the
 // full-text rows, and the library's bytes per project with its largest parts.
+// The search documents' cost is split into their rows and each full-text index.
 //
 // The project count may be given as the argument. The data folder is
 // SARNIK_DATA_DIR when set, else a temporary folder.
@@ -337,11 +338,23 @@ struct RuleCosts
     /** Each table's share of withSearch (its full-text rows under search_documents, whose
         triggers write them), and the commit under "COMMIT". */
     std::map<std::string, double> tableMs;
+    /** search_documents' share of withSearch again, without the word index's triggers, without
+        the trigram index's, and without both (its rows alone). */
+    double documentsWithoutWordIndex = 0.0, documentsWithoutTrigramIndex = 0.0, documentsAlone = 0.0;
+};
+
+/** The full-text index whose triggers a copy leaves out. */
+enum class LeftOutIndex
+{
+    none,
+    word,
+    trigram,
+    both
 };
 
 double copyUnderRulesMs (const juce::File& libraryFile, const juce::File& file, bool foreignKeys, bool checks,
                          bool indexes, bool triggers, bool search = false,
-                         std::map<std::string, double>* tableMs = nullptr)
+                         std::map<std::string, double>* tableMs = nullptr, LeftOutIndex leftOut = LeftOutIndex::none)
 {
     for (const auto* suffix : { "", "-wal", "-shm" })
         juce::File (file.getFullPathName() + suffix).deleteFile();
@@ -361,8 +374,12 @@ double copyUnderRulesMs (const juce::File& libraryFile, const juce::File& file, 
     for (const auto& row : copy.rows ("SELECT type, name, sql FROM library.sqlite_master WHERE sql IS NOT NULL "
                                       + searchTables + "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"))
     {
+        const bool wordTrigger = row[0] == "trigger" && row[2].find ("INTO search_fts (") != std::string::npos;
+        const bool trigramTrigger = row[0] == "trigger" && row[2].find ("INTO search_fts_inner (") != std::string::npos;
         if ((row[0] == "index" && ! indexes) || (row[0] == "trigger" && ! triggers)
-            || (! search && row[0] == "trigger" && row[2].find ("search_") != std::string::npos))
+            || (! search && row[0] == "trigger" && row[2].find ("search_") != std::string::npos)
+            || (wordTrigger && (leftOut == LeftOutIndex::word || leftOut == LeftOutIndex::both))
+            || (trigramTrigger && (leftOut == LeftOutIndex::trigram || leftOut == LeftOutIndex::both)))
             continue;
         copy.exec (row[2]);
         if (row[0] == "table" && row[2].rfind ("CREATE VIRTUAL", 0) != 0)
@@ -381,6 +398,15 @@ RuleCosts ruleCostsMs (const juce::File& libraryFile, const juce::File& file)
     costs.withoutIndexes = copyUnderRulesMs (libraryFile, file, true, true, false, true);
     costs.withoutTriggers = copyUnderRulesMs (libraryFile, file, true, true, true, false);
     costs.withoutAny = copyUnderRulesMs (libraryFile, file, false, false, false, false);
+    const auto documentsMs = [&] (LeftOutIndex leftOut)
+    {
+        std::map<std::string, double> ms;
+        copyUnderRulesMs (libraryFile, file, true, true, true, true, true, &ms, leftOut);
+        return ms["search_documents"];
+    };
+    costs.documentsWithoutWordIndex = documentsMs (LeftOutIndex::word);
+    costs.documentsWithoutTrigramIndex = documentsMs (LeftOutIndex::trigram);
+    costs.documentsAlone = documentsMs (LeftOutIndex::both);
     for (const auto* suffix : { "", "-wal", "-shm" })
         juce::File (file.getFullPathName() + suffix).deleteFile();
     return costs;
@@ -488,6 +514,13 @@ int main (int argc, char* argv[])
                      "keys %.0f, CHECKs %.0f, indexes %.0f, triggers %.0f; without any %.0f\n",
                      rules.withSearch, rules.all, rules.withoutForeignKeys, rules.withoutChecks, rules.withoutIndexes,
                      rules.withoutTriggers, rules.withoutAny);
+        const auto documentsUs = [&] (double ms) { return ms * 1000.0 / count; };
+        const auto documents = rules.tableMs.count ("search_documents") != 0 ? rules.tableMs.at ("search_documents") : 0.0;
+        std::printf ("  the search documents' rows under the library's rules, us a project: %.1f; their rows alone %.1f, "
+                     "the word index %.1f, the trigram index %.1f (each: with it less without it)\n",
+                     documentsUs (documents), documentsUs (rules.documentsAlone),
+                     documentsUs (documents - rules.documentsWithoutWordIndex),
+                     documentsUs (documents - rules.documentsWithoutTrigramIndex));
         if (run == 2)
             printWhatEachProjectWrites (libraryFile, count, rules.tableMs);
         bareFile.deleteFile();

@@ -38,20 +38,32 @@ template <typename T> void bindValueOrReason (RowWriter& row, const Known<T>& va
     }
 }
 
-/** The error when a row that may become a search document has an id that its coded
-    document id cannot hold; empty when all fit. */
-juce::String checkSearchRefIds (SarnikDatabase& connection, const StoredRowIds& ids)
+/** The projects as the JSON list the search document statements read. */
+std::string projectList (const std::vector<juce::int64>& projectIds)
 {
-    if (ids.projectId > schema::searchRefIdLimit || ids.projectId < -schema::searchRefIdLimit)
-        return "Projektnummer zu gross fuer die Suche: " + juce::String (ids.projectId);
+    std::string list = "[";
+    for (const auto id : projectIds)
+        list += (list.size() > 1 ? "," : "") + std::to_string (id);
+    return list + "]";
+}
+
+/** The error when a row of the listed projects that may become a search document has an
+    id that its coded document id cannot hold; empty when all fit. */
+juce::String checkSearchRefIds (SarnikDatabase& connection, const std::vector<juce::int64>& projectIds,
+                                const std::string& list)
+{
+    for (const auto id : projectIds)
+        if (id > schema::searchRefIdLimit || id < -schema::searchRefIdLimit)
+            return "Projektnummer zu gross fuer die Suche: " + juce::String (id);
     SarnikDatabase::Statement query (
         connection,
-        "SELECT id FROM tracks WHERE project_id = ?1 AND id NOT BETWEEN -?2 AND ?2 UNION ALL "
-        "SELECT id FROM clips WHERE project_id = ?1 AND id NOT BETWEEN -?2 AND ?2 UNION ALL "
-        "SELECT id FROM samples WHERE project_id = ?1 AND id NOT BETWEEN -?2 AND ?2 LIMIT 1");
+        "SELECT id FROM tracks WHERE project_id IN (SELECT value FROM json_each (?1)) AND id NOT BETWEEN -?2 AND ?2 "
+        "UNION ALL SELECT id FROM clips WHERE project_id IN (SELECT value FROM json_each (?1)) AND id NOT BETWEEN -?2 "
+        "AND ?2 UNION ALL SELECT id FROM samples WHERE project_id IN (SELECT value FROM json_each (?1)) AND id NOT "
+        "BETWEEN -?2 AND ?2 LIMIT 1");
     if (query.stmt == nullptr)
         return connection.lastError();
-    sqlite3_bind_int64 (query.stmt, 1, (sqlite3_int64) ids.projectId);
+    sqlite3_bind_text (query.stmt, 1, list.data(), (int) list.size(), SQLITE_STATIC);
     sqlite3_bind_int64 (query.stmt, 2, (sqlite3_int64) schema::searchRefIdLimit);
     const int rc = sqlite3_step (query.stmt);
     if (rc == SQLITE_ROW)
@@ -78,18 +90,17 @@ juce::String insertSearchDocuments (SarnikDatabase& connection, const std::vecto
         "UNION ALL SELECT id * 4 + 3, project_id, 'sample', id, file_name FROM samples "
         "WHERE project_id IN (SELECT value FROM json_each (?1)) AND file_name <> '' ORDER BY 1";
 
-    std::string list = "[";
-    for (const auto id : projectIds)
-        list += (list.size() > 1 ? "," : "") + std::to_string (id);
-    list += "]";
+    // The ids are checked for all the projects at once: a shared transaction that fails
+    // here runs its jobs again one by one, and only the project at fault fails.
+    const auto list = projectList (projectIds);
+    if (auto error = checkSearchRefIds (connection, projectIds, list); error.isNotEmpty())
+        return error;
     RowWriter row (connection, documentsSql);
     return row.bindString (list).run() ? juce::String() : row.firstError;
 }
 
 juce::String writeSearchDocuments (SarnikDatabase& connection, const Project&, const StoredRowIds& ids)
 {
-    if (auto error = checkSearchRefIds (connection, ids); error.isNotEmpty())
-        return error;
     auto& pending = connection.pendingSearchDocuments;
     if (pending.collecting)
     {

@@ -78,6 +78,20 @@ std::uint32_t readUtf8 (const unsigned char*& p, const unsigned char* end)
     return c;
 }
 
+/** Writes the code point as one to four UTF-8 bytes; their count. */
+int writeUtf8 (char* out, std::uint32_t c)
+{
+    if (c < 0x80)
+    {
+        out[0] = (char) c;
+        return 1;
+    }
+    std::string bytes;
+    appendUtf8 (bytes, c);
+    std::memcpy (out, bytes.data(), bytes.size());
+    return (int) bytes.size();
+}
+
 int trigramCreate (void*, const char** args, int argCount, Fts5TokenizerHandle** out)
 {
     *out = nullptr;
@@ -120,45 +134,61 @@ int trigramTokenize (Fts5TokenizerHandle* handle, void* context, int, const char
 {
     const auto& tokenizer = *reinterpret_cast<TrigramTokenizer*> (handle);
 
+    // The token is the last three kept code points' bytes side by side, each code point
+    // encoded once.
     struct Kept
     {
-        std::uint32_t code;
+        int size;
         int start;
         int end;
     };
     Kept window[3];
     int filled = 0;
+    char token[12];
+    int tokenSize = 0;
 
     const auto* begin = reinterpret_cast<const unsigned char*> (text);
     const auto* p = begin;
     const auto* end = begin + std::max (0, textLength);
-    std::string token;
 
     while (p < end)
     {
         const int start = (int) (p - begin);
-        std::uint32_t c = readUtf8 (p, end);
-        if (c == 0)
-            break;
-        if (tokenizer.foldCase)
-            c = (std::uint32_t) sarnik::foldCodePoint ((juce::juce_wchar) c, tokenizer.removeDiacritics);
-        if (c == 0)
-            continue; // a removed diacritic mark
+        std::uint32_t c = *p;
+        if (c < 0x80)
+        {
+            ++p;
+            if (c == 0)
+                break;
+            if (tokenizer.foldCase && c - 'A' < 26u)
+                c += 32;
+        }
+        else
+        {
+            c = readUtf8 (p, end);
+            if (c == 0)
+                break;
+            if (tokenizer.foldCase)
+                c = (std::uint32_t) sarnik::foldCodePoint ((juce::juce_wchar) c, tokenizer.removeDiacritics);
+            if (c == 0)
+                continue; // a removed diacritic mark
+        }
 
         if (filled == 3)
         {
+            tokenSize -= window[0].size;
+            std::memmove (token, token + window[0].size, (std::size_t) tokenSize);
             window[0] = window[1];
             window[1] = window[2];
             filled = 2;
         }
-        window[filled++] = { c, start, (int) (p - begin) };
+        const int size = writeUtf8 (token + tokenSize, c);
+        tokenSize += size;
+        window[filled++] = { size, start, (int) (p - begin) };
 
         if (filled == 3)
         {
-            token.clear();
-            for (const auto& k : window)
-                appendUtf8 (token, k.code);
-            const int rc = emit (context, 0, token.data(), (int) token.size(), window[0].start, window[2].end);
+            const int rc = emit (context, 0, token, tokenSize, window[0].start, window[2].end);
             if (rc != SQLITE_OK)
                 return rc;
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -58,6 +59,61 @@ public:
 std::string utf8 (const char* s)
 {
     return s;
+}
+
+// The tokenizer's half of the FTS5 interface, as SQLite hands it out by name.
+struct TokenizerHandle;
+struct TokenizerMethods
+{
+    int (*create) (void*, const char**, int, TokenizerHandle**);
+    void (*destroy) (TokenizerHandle*);
+    int (*tokenize) (TokenizerHandle*, void*, int, const char*, int, int (*) (void*, int, const char*, int, int, int));
+};
+struct FtsApi
+{
+    int version;
+    int (*createTokenizer) (FtsApi*, const char*, void*, TokenizerMethods*, void (*) (void*));
+    int (*findTokenizer) (FtsApi*, const char*, void**, TokenizerMethods*);
+};
+
+struct Token
+{
+    std::string text;
+    int start, end;
+    bool operator== (const Token& o) const { return text == o.text && start == o.start && end == o.end; }
+};
+
+std::ostream& operator<< (std::ostream& out, const Token& t)
+{
+    return out << "'" << t.text << "' " << t.start << "-" << t.end;
+}
+
+/** The tokens the connection's "trigram remove_diacritics 1" makes of a text, with their byte ranges. */
+std::vector<Token> trigramTokensOf (sqlite3* db, const std::string& text)
+{
+    FtsApi* api = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (db, "SELECT fts5(?1)", -1, &stmt, nullptr);
+    sqlite3_bind_pointer (stmt, 1, (void*) &api, "fts5_api_ptr", nullptr);
+    sqlite3_step (stmt);
+    sqlite3_finalize (stmt);
+    std::vector<Token> tokens;
+    void* userData = nullptr;
+    TokenizerMethods methods {};
+    if (api == nullptr || api->findTokenizer (api, "trigram", &userData, &methods) != SQLITE_OK)
+        return tokens;
+    const char* args[] = { "remove_diacritics", "1" };
+    TokenizerHandle* handle = nullptr;
+    if (methods.create (userData, args, 2, &handle) != SQLITE_OK)
+        return tokens;
+    methods.tokenize (handle, &tokens, 0, text.data(), (int) text.size(),
+                      [] (void* out, int, const char* token, int size, int start, int end)
+                      {
+                          static_cast<std::vector<Token>*> (out)->push_back ({ std::string (token, (size_t) size), start, end });
+                          return SQLITE_OK;
+                      });
+    methods.destroy (handle);
+    return tokens;
 }
 } // namespace
 
@@ -128,4 +184,31 @@ TEST (FtsTokenizers, brokenUtf8IsTokenizedWithoutReadingPastTheEnd)
     c.insert ("t", "ab\xc3");          // cut sequence at the end
     c.insert ("t", "\xff\xfe" "abc"); // bytes that start nothing
     EXPECT_EQ (c.match ("t", "abc").size(), 1u);
+}
+
+TEST (FtsTokenizers, trigramsAreFoldedCodePointsWithTheBytesTheyCameFrom)
+{
+    MemoryConnection c;
+    ASSERT_TRUE (c.registrationError.isEmpty()) << c.registrationError;
+    struct Case
+    {
+        std::string text;
+        std::vector<Token> tokens;
+    };
+    const Case cases[] = {
+        { "", {} },
+        { "Ab", {} },
+        { "AbC d", { { "abc", 0, 3 }, { "bc ", 1, 4 }, { "c d", 2, 5 } } },
+        { "Caf\xc3\x89!", { { "caf", 0, 3 }, { "afe", 1, 5 }, { "fe!", 2, 6 } } },             // É to e
+        { "e\xcc\x81Xy", { { "exy", 0, 5 } } },                                                 // the mark is dropped
+        { "\xc3\x9f\xc3\x9fS", { { "\xc3\x9f\xc3\x9fs", 0, 5 } } },                          // ß has no base letter
+        { "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e" "A", { { "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 0, 9 },
+                                                   { "\xe6\x9c\xac\xe8\xaa\x9e" "a", 3, 10 } } },
+        { "\xf0\x9d\x84\x9e" "AB", { { "\xf0\x9d\x84\x9e" "ab", 0, 6 } } },                  // four bytes
+        { "ab\xc3", { { "ab\xef\xbf\xbd", 0, 3 } } },                                          // cut at the end
+        { "\xff" "ab", { { "\xef\xbf\xbd" "ab", 0, 3 } } },                                    // starts nothing
+        { std::string ("abc\0def", 7), { { "abc", 0, 3 } } },                                   // ends at a zero
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ (trigramTokensOf (c.db, k.text), k.tokens) << k.text;
 }

@@ -480,6 +480,41 @@ juce::int64 integerOf (SarnikDatabase& db, const char* sql)
                                                                             : -1;
 }
 
+using Answer = std::pair<bool, juce::String>;
+
+/** Queues the jobs while the writer is held, so that they share one transaction, and waits
+    for their answers, in the jobs' order. */
+std::vector<Answer> answersOfOneBatch (WriteQueue& queue, platform::QueuedMessageDispatcher& dispatcher,
+                                       const std::vector<std::function<juce::String (SarnikDatabase&)>>& jobs)
+{
+    auto answers = std::make_shared<std::vector<Answer>> (jobs.size());
+    auto answered = std::make_shared<std::size_t> (0);
+    {
+        WriterHold hold (queue);
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            queue.enqueue (jobs[i],
+                           [answers, answered, i] (bool ok, const juce::String& error)
+                           {
+                               (*answers)[i] = { ok, error };
+                               ++*answered;
+                           },
+                           WriteJob::libraryData, false);
+        hold.release();
+    }
+    EXPECT_TRUE (dispatcher.drainUntil ([&] { return *answered == jobs.size(); }));
+    return *answers;
+}
+
+/** The job that stores the project as the library update does. */
+std::function<juce::String (SarnikDatabase&)> storeJob (std::shared_ptr<const Project> model)
+{
+    return [model] (SarnikDatabase& db)
+    {
+        ProjectWriter::Result result;
+        return storeScannedProject (db, *model, result);
+    };
+}
+
 TEST_F (ProjectStoreQueueTest, storesSharingATransactionIndexTheirNamesAsStoresAloneDoInOneSegment)
 {
     const auto dataFolder = temp.file ("Sarnik");
@@ -506,26 +541,11 @@ TEST_F (ProjectStoreQueueTest, storesSharingATransactionIndexTheirNamesAsStoresA
 
     for (std::size_t b = 0; b < batches.size(); ++b)
     {
-        auto answerList = std::make_shared<std::vector<std::pair<bool, juce::String>>> (batches[b].size());
-        auto& answers = *answerList;
-        auto answered = std::make_shared<std::size_t> (0);
-        {
-            WriterHold hold (queue);
-            for (std::size_t i = 0; i < batches[b].size(); ++i)
-                queue.enqueue ([model = batches[b][i]] (SarnikDatabase& db)
-                               {
-                                   ProjectWriter::Result result;
-                                   return storeScannedProject (db, *model, result);
-                               },
-                               [answerList, answered, i] (bool ok, const juce::String& error)
-                               {
-                                   (*answerList)[i] = { ok, error };
-                                   ++*answered;
-                               },
-                               WriteJob::libraryData, false);
-            hold.release();
-        }
-        ASSERT_TRUE (dispatcher->drainUntil ([&] { return *answered == answers.size(); }));
+        std::vector<std::function<juce::String (SarnikDatabase&)>> jobs;
+        for (const auto& model : batches[b])
+            jobs.push_back (storeJob (model));
+        const auto answers = answersOfOneBatch (queue, *dispatcher, jobs);
+        ASSERT_EQ (answers.size(), batches[b].size());
 
         for (std::size_t i = 0; i < batches[b].size(); ++i)
         {
@@ -562,6 +582,45 @@ TEST_F (ProjectStoreQueueTest, storesSharingATransactionIndexTheirNamesAsStoresA
                    WriteJob::userData, false);
     ASSERT_TRUE (dispatcher->drainUntil ([done] { return *done; }));
     EXPECT_TRUE (checked->first) << checked->second;
+    store.close();
+}
+
+TEST_F (ProjectStoreQueueTest, rowIdsTooLargeForTheSearchInASharedTransactionFailOnlyTheStoresThatHaveThem)
+{
+    const auto dataFolder = temp.file ("Sarnik");
+    LibraryStore store (dataFolder);
+    ASSERT_EQ (store.open(), "");
+    auto& queue = *store.writeQueue();
+
+    const auto project = [] (const std::string& name)
+    {
+        auto model = std::make_shared<Project>();
+        model->assign (smallProject ("/music/" + name + ".dawproject", "sum-" + name));
+        model->title = name + " title";
+        return std::shared_ptr<const Project> (model);
+    };
+    // The third job gives the tracks table a huge id, so every later store's tracks follow it.
+    const auto answers = answersOfOneBatch (
+        queue, *dispatcher,
+        { storeJob (project ("a")), storeJob (project ("b")),
+          [] (SarnikDatabase& db)
+          {
+              return db.exec ("INSERT INTO tracks (id, project_id, daw_id, position) SELECT 1152921504606846976, id, "
+                              "'x', 99 FROM projects WHERE path = '/music/a.dawproject'")
+                         ? juce::String()
+                         : db.lastError();
+          },
+          storeJob (project ("c")), storeJob (project ("d")) });
+    const Answer stored { true, {} }, tooLarge { false, "Zeilennummer zu gross fuer die Suche: 1152921504606846977" };
+    EXPECT_EQ (answers, (std::vector<Answer> { stored, stored, stored, tooLarge, tooLarge }));
+
+    auto& reader = store.reader();
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM projects"), 2);
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM search_documents WHERE project_id NOT IN (SELECT id FROM "
+                                  "projects WHERE path IN ('/music/a.dawproject', '/music/b.dawproject'))"),
+               0);
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM search_fts_inner WHERE search_fts_inner MATCH '\"title\"'"), 2);
+    EXPECT_EQ (integerOf (reader, "SELECT count(*) FROM search_fts WHERE search_fts MATCH '\"b\"'"), 1);
     store.close();
 }
 
