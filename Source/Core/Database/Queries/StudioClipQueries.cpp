@@ -252,7 +252,8 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
             }
             tags.clear();
         };
-        QueryRows rows (db, "SELECT clip_id,label,source FROM clip_labels");
+        // A clip's labels may lie in more than one stored set: sorted within the clip as they were stored.
+        QueryRows rows (db, "SELECT clip_id,label,source FROM clip_labels ORDER BY clip_id,label,source");
         while (rows.next())
         {
             const auto at = positions.find (rows.int64 (0));
