@@ -164,6 +164,14 @@ juce::String writeProjectAnalysis (SarnikDatabase& connection, const Project& pr
     return row.run() ? juce::String() : row.firstError;
 }
 
+/** One entry of a shared set's key: ',' unless first, the name's byte length, ':', the
+    name, '@' and the rest; the schema steps build the same keys. */
+void appendSetKeyEntry (std::string& key, const std::string& name, const std::string& rest)
+{
+    key.append (key.empty() ? "" : ",").append (std::to_string (name.size())).append (":").append (name).append ("@")
+        .append (rest);
+}
+
 /** The id of the shared set stored under `key`: found by `findSql` (the key as ?1), else added
     by `insertSql` (the key as ?1) and filled by addEntries (its new id). Empty, or the error. */
 template <typename AddEntries>
@@ -193,9 +201,8 @@ juce::String findOrAddSet (SarnikDatabase& connection, const char* findSql, cons
     return addEntries (setId);
 }
 
-/** Each labelled clip names the stored set of its labels; a set's key is its labels
-    sorted by label and source, each as its byte length, ':', the label, '@' and the
-    source, joined with ',' (the schema step builds the same key). */
+/** Each labelled clip names the stored set of its labels, keyed by its labels sorted by
+    label and source, each with its source after the '@'. */
 juce::String writeClipLabelSets (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
 {
     struct ClipSet
@@ -219,8 +226,7 @@ juce::String writeClipLabelSets (SarnikDatabase& connection, const Project& proj
                    { return std::tie (a->label, a->source) < std::tie (b->label, b->source); });
         std::string key;
         for (const auto* label : sorted)
-            key.append (key.empty() ? "" : ",").append (std::to_string (label->label.size())).append (":")
-                .append (label->label).append ("@").append (label->source);
+            appendSetKeyEntry (key, label->label, label->source);
 
         auto met = std::find_if (setsMet.begin(), setsMet.end(), [&] (const auto& set) { return set.first == key; });
         if (met == setsMet.end())
@@ -292,8 +298,7 @@ juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& proje
     std::sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return *a.first < *b.first; });
     std::string key;
     for (const auto& [name, version] : rows)
-        key.append (key.empty() ? "" : ",").append (std::to_string (name->size())).append (":").append (*name)
-            .append ("@").append (std::to_string (version));
+        appendSetKeyEntry (key, *name, std::to_string (version));
     if (rows.empty())
         return {};
 
