@@ -154,11 +154,12 @@ public:
 private:
     juce::String loadTables()
     {
-        // The calculations are read as the rows of their view, not as the shared sets that hold them.
+        // The calculations and clip labels are read as the rows of their views, not as the shared sets that hold them.
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2 (connection,
                                 "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE "
-                                "'sqlite_%' AND name NOT IN ('calc_sets', 'calc_set_entries', 'project_calc_sets')",
+                                "'sqlite_%' AND name NOT IN ('calc_sets', 'calc_set_entries', 'project_calc_sets', "
+                                "'label_sets', 'label_set_entries', 'clip_label_sets')",
                                 -1, &statement, nullptr)
             != SQLITE_OK)
             return juce::String::fromUTF8 (sqlite3_errmsg (connection));

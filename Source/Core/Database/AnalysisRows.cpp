@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 
 namespace sarnik
@@ -174,41 +175,112 @@ juce::String writeProjectAnalysis (SarnikDatabase& connection, const Project& pr
     return row.run() ? juce::String() : row.firstError;
 }
 
-juce::String writeLabels (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
+/** One entry of a shared set's key: ',' unless first, the name's byte length, ':', the
+    name, '@' and the rest; the schema steps build the same keys. */
+void appendSetKeyEntry (std::string& key, const std::string& name, const std::string& rest)
 {
-    struct LabelRow
-    {
-        juce::int64 id;
-        const RoleLabel* label;
-    };
-    const auto write = [&] (const char* head, const std::vector<LabelRow>& rows)
-    {
-        const auto bindLabel = [&] (RowWriter& row, std::size_t index)
-        {
-            const auto& [id, label] = rows[index];
-            row.bindInt (id).bindKeptString (label->label).bindKeptString (label->source);
-        };
-        return writeRowsInSmallGroups (connection, head, 3, rows.size(), bindLabel);
-    };
+    key.append (key.empty() ? "" : ",").append (std::to_string (name.size())).append (":").append (name).append ("@")
+        .append (rest);
+}
 
+/** The id of the shared set stored under `key`: found by `findSql` (the key as ?1), else added
+    by `insertSql` (the key as ?1) and filled by addEntries (its new id). Empty, or the error. */
+template <typename AddEntries>
+juce::String findOrAddSet (SarnikDatabase& connection, const char* findSql, const char* insertSql,
+                           const std::string& key, AddEntries&& addEntries, juce::int64& setId)
+{
+    setId = 0;
+    {
+        SarnikDatabase::Statement find (connection, findSql);
+        if (find.stmt == nullptr)
+            return connection.lastError();
+        sqlite3_bind_text (find.stmt, 1, key.c_str(), (int) key.size(), SQLITE_STATIC);
+        const auto rc = sqlite3_step (find.stmt);
+        if (rc == SQLITE_ROW)
+            setId = sqlite3_column_int64 (find.stmt, 0);
+        else if (rc != SQLITE_DONE)
+            return connection.lastError();
+    }
+    if (setId != 0)
+        return {};
+
+    RowWriter set (connection, insertSql);
+    set.bindKeptString (key);
+    if (! set.run())
+        return set.firstError;
+    setId = connection.lastInsertRowId();
+    return addEntries (setId);
+}
+
+/** Each labelled clip names the stored set of its labels, keyed by its labels sorted by
+    label and source, each with its source after the '@'. */
+juce::String writeClipLabelSets (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
+{
+    struct ClipSet
+    {
+        juce::int64 clipId;
+        juce::int64 setId;
+    };
+    std::vector<ClipSet> rows;
+    std::vector<std::pair<std::string, juce::int64>> setsMet;
+    std::vector<const RoleLabel*> sorted;
     const auto labelledClips = std::min (project.clipAnalyses.size(), ids.outerClipIds.size());
-    std::vector<LabelRow> rows;
     for (std::size_t i = 0; i < labelledClips; ++i)
     {
         const auto& labels = project.clipAnalyses[i].labels;
-        if (labels.ok)
-            for (const auto& label : labels.items)
-                rows.push_back ({ ids.outerClipIds[i], &label });
+        if (! labels.ok || labels.items.empty())
+            continue;
+        sorted.clear();
+        for (const auto& label : labels.items)
+            sorted.push_back (&label);
+        std::sort (sorted.begin(), sorted.end(), [] (const RoleLabel* a, const RoleLabel* b)
+                   { return std::tie (a->label, a->source) < std::tie (b->label, b->source); });
+        std::string key;
+        for (const auto* label : sorted)
+            appendSetKeyEntry (key, label->label, label->source);
+
+        auto met = std::find_if (setsMet.begin(), setsMet.end(), [&] (const auto& set) { return set.first == key; });
+        if (met == setsMet.end())
+        {
+            const auto addEntries = [&] (juce::int64 setId)
+            {
+                const auto bindEntry = [&] (RowWriter& row, std::size_t index)
+                { row.bindInt (setId).bindKeptString (sorted[index]->label).bindKeptString (sorted[index]->source); };
+                return writeRowsInSmallGroups (connection, "INSERT INTO label_set_entries (set_id, label, source)", 3,
+                                               sorted.size(), bindEntry);
+            };
+            juce::int64 setId = 0;
+            if (auto error = findOrAddSet (connection, "SELECT id FROM label_sets WHERE labels = ?1",
+                                           "INSERT INTO label_sets (labels) VALUES (?1)", key, addEntries, setId);
+                error.isNotEmpty())
+                return error;
+            setsMet.emplace_back (std::move (key), setId);
+            met = setsMet.end() - 1;
+        }
+        rows.push_back ({ ids.outerClipIds[i], met->second });
     }
-    if (auto error = write ("INSERT INTO clip_labels (clip_id, label, source)", rows); error.isNotEmpty())
+    const auto bindClip = [&] (RowWriter& row, std::size_t index)
+    { row.bindInt (rows[index].clipId).bindInt (rows[index].setId); };
+    return writeRowsInSmallGroups (connection, "INSERT INTO clip_label_sets (clip_id, set_id)", 2, rows.size(), bindClip);
+}
+
+juce::String writeLabels (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
+{
+    if (auto error = writeClipLabelSets (connection, project, ids); error.isNotEmpty())
         return error;
 
-    rows.clear();
+    std::vector<std::pair<juce::int64, const RoleLabel*>> rows;
     for (const auto& record : project.sampleAnalyses)
         if (const auto sample = ids.sampleIds.find (record.path); sample != ids.sampleIds.end())
             for (const auto& label : record.labels)
-                rows.push_back ({ sample->second, &label });
-    return write ("INSERT INTO sample_labels (sample_id, label, source)", rows);
+                rows.emplace_back (sample->second, &label);
+    const auto bindLabel = [&] (RowWriter& row, std::size_t index)
+    {
+        const auto* label = rows[index].second;
+        row.bindInt (rows[index].first).bindKeptString (label->label).bindKeptString (label->source);
+    };
+    return writeRowsInSmallGroups (connection, "INSERT INTO sample_labels (sample_id, label, source)", 3, rows.size(),
+                                   bindLabel);
 }
 
 juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
@@ -237,41 +309,25 @@ juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& proje
     std::sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return *a.first < *b.first; });
     std::string key;
     for (const auto& [name, version] : rows)
-        key.append (key.empty() ? "" : ",").append (std::to_string (name->size())).append (":").append (*name)
-            .append ("@").append (std::to_string (version));
+        appendSetKeyEntry (key, *name, std::to_string (version));
     if (rows.empty())
         return {};
 
-    juce::int64 setId = 0;
+    const auto addEntries = [&] (juce::int64 setId)
     {
-        SarnikDatabase::Statement find (connection, "SELECT id FROM calc_sets WHERE calcs = ?1");
-        if (find.stmt == nullptr)
-            return connection.lastError();
-        sqlite3_bind_text (find.stmt, 1, key.c_str(), (int) key.size(), SQLITE_STATIC);
-        const auto rc = sqlite3_step (find.stmt);
-        if (rc == SQLITE_ROW)
-            setId = sqlite3_column_int64 (find.stmt, 0);
-        else if (rc != SQLITE_DONE)
-            return connection.lastError();
-    }
-    if (setId == 0)
-    {
-        RowWriter set (connection, "INSERT INTO calc_sets (calcs) VALUES (?1)");
-        set.bindKeptString (key);
-        if (! set.run())
-            return set.firstError;
-        setId = connection.lastInsertRowId();
-
         const auto bindEntry = [&] (RowWriter& row, std::size_t index)
         {
             const auto& [name, version] = rows[index];
             row.bindInt (setId).bindString (*name).bindInt (version);
         };
-        if (auto error = writeRowsInSmallGroups (connection, "INSERT INTO calc_set_entries (set_id, calc_name, calc_version)",
-                                                 3, rows.size(), bindEntry);
-            error.isNotEmpty())
-            return error;
-    }
+        return writeRowsInSmallGroups (connection, "INSERT INTO calc_set_entries (set_id, calc_name, calc_version)", 3,
+                                       rows.size(), bindEntry);
+    };
+    juce::int64 setId = 0;
+    if (auto error = findOrAddSet (connection, "SELECT id FROM calc_sets WHERE calcs = ?1",
+                                   "INSERT INTO calc_sets (calcs) VALUES (?1)", key, addEntries, setId);
+        error.isNotEmpty())
+        return error;
 
     RowWriter row (connection, "INSERT INTO project_calc_sets (project_id, set_id, computed_at) VALUES (?1,?2,?3)");
     row.bindInt (ids.projectId).bindInt (setId).bindInt (ids.importedAt);

@@ -44,7 +44,6 @@ const std::vector<std::string>& expectedTables()
         "sample_key_fits",
         "missing_samples",
         "missing_sample_uses",
-        "clip_labels",
         "sample_labels",
         "user_sample_choices",
         "instrument_samples",
@@ -52,6 +51,9 @@ const std::vector<std::string>& expectedTables()
         "calc_sets",
         "calc_set_entries",
         "project_calc_sets",
+        "label_sets",
+        "label_set_entries",
+        "clip_label_sets",
     };
     return tables;
 }
@@ -128,8 +130,6 @@ const std::vector<std::string>& expectedTriggers()
         "clip_similarity_features_bi",
         "clip_similarity_features_bu",
         "missing_samples_bu",
-        "clip_labels_bi",
-        "clip_labels_bu",
         "sample_labels_bu",
         "instrument_samples_bu",
         "project_devices_bu",
@@ -137,6 +137,13 @@ const std::vector<std::string>& expectedTriggers()
         "project_calcs_ii",
         "project_calcs_id",
         "project_calcs_iu",
+        "clip_label_sets_bi",
+        "clip_label_sets_bu",
+        "label_set_entries_bu",
+        "label_sets_bu",
+        "clip_labels_ii",
+        "clip_labels_id",
+        "clip_labels_iu",
     };
     return triggers;
 }
@@ -145,6 +152,7 @@ const std::vector<std::string>& expectedViews()
 {
     static const std::vector<std::string> views{
         "project_calcs",
+        "clip_labels",
     };
     return views;
 }

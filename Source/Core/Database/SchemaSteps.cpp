@@ -994,6 +994,93 @@ ANALYZE project_calc_sets;
 )";
 }
 
+/** A label set's key: each label as its byte length, ':', the label, '@' and the source,
+    sorted by label and source and joined with ','; the writer builds the same key. */
+std::string labelKeyOf (const std::string& entry)
+{
+    return "length(CAST(" + entry + ".label AS BLOB)) || ':' || " + entry + ".label || '@' || " + entry + ".source";
+}
+
+std::string step31()
+{
+    // Most clips carry one of a few label sets: the set is stored once, and a clip keeps
+    // one row naming its set. clip_labels stays as a view of the old rows, written
+    // through its triggers; a label the clip holds already meets the entry key of the
+    // set that holds it, so the statement's own conflict rule decides.
+    const std::string newKey = labelKeyOf ("new");
+    const std::string entryKey = labelKeyOf ("e");
+    const std::string holder = "(SELECT k.set_id FROM clip_label_sets k JOIN label_set_entries h ON h.set_id = k.set_id "
+                               "WHERE k.clip_id = old.clip_id AND h.label = old.label AND h.source = old.source)";
+    const std::string otherEntries = "FROM label_set_entries e JOIN label_sets s ON s.labels = " + entryKey +
+                                     " WHERE e.set_id = " + holder + " AND NOT (e.label = old.label AND e.source = old.source)";
+    return R"(CREATE TABLE label_sets (
+    id INTEGER PRIMARY KEY,
+    labels TEXT NOT NULL UNIQUE
+);
+CREATE TABLE label_set_entries (
+    set_id INTEGER NOT NULL REFERENCES label_sets (id) ON DELETE CASCADE,
+    label TEXT NOT NULL,
+    source TEXT NOT NULL CHECK (source IN ('clip_name', 'track_name', 'folder_name', 'notes', 'key_layout')),
+    PRIMARY KEY (set_id, label, source)
+) WITHOUT ROWID;
+CREATE TABLE clip_label_sets (
+    clip_id INTEGER NOT NULL REFERENCES clips (id) ON DELETE CASCADE,
+    set_id INTEGER NOT NULL REFERENCES label_sets (id),
+    PRIMARY KEY (clip_id, set_id)
+) WITHOUT ROWID;
+)" + outerClipsOnly ("clip_label_sets", "labels only on outer clips", false) +
+           insertDeleteOnly ("clip_label_sets") + insertDeleteOnly ("label_set_entries") + insertDeleteOnly ("label_sets") +
+           R"(CREATE TEMP TABLE label_groups AS
+    SELECT clip_id, group_concat()" + labelKeyOf ("l") + R"(, ',') AS labels
+    FROM (SELECT * FROM clip_labels ORDER BY clip_id, label, source) l GROUP BY clip_id;
+INSERT INTO label_sets (labels) SELECT DISTINCT labels FROM temp.label_groups;
+INSERT INTO label_set_entries (set_id, label, source)
+    SELECT s.id, l.label, l.source
+    FROM (SELECT labels, min(clip_id) AS first FROM temp.label_groups GROUP BY labels) f
+    JOIN label_sets s ON s.labels = f.labels
+    JOIN clip_labels l ON l.clip_id = f.first;
+INSERT INTO clip_label_sets (clip_id, set_id)
+    SELECT g.clip_id, s.id FROM temp.label_groups g JOIN label_sets s ON s.labels = g.labels;
+DROP TABLE temp.label_groups;
+DROP TABLE clip_labels;
+CREATE VIEW clip_labels AS
+    SELECT k.clip_id AS clip_id, e.label AS label, e.source AS source
+    FROM clip_label_sets k JOIN label_set_entries e ON e.set_id = k.set_id;
+CREATE TRIGGER clip_labels_ii INSTEAD OF INSERT ON clip_labels BEGIN
+    SELECT RAISE(ABORT, 'NOT NULL constraint failed: clip_labels.clip_id') WHERE new.clip_id IS NULL;
+    SELECT RAISE(ABORT, 'NOT NULL constraint failed: clip_labels.label') WHERE new.label IS NULL;
+    SELECT RAISE(ABORT, 'NOT NULL constraint failed: clip_labels.source') WHERE new.source IS NULL;
+    INSERT INTO label_set_entries (set_id, label, source)
+        SELECT k.set_id, e.label, e.source FROM clip_label_sets k JOIN label_set_entries e ON e.set_id = k.set_id
+        WHERE k.clip_id = new.clip_id AND e.label = new.label AND e.source = new.source;
+    SELECT RAISE(IGNORE) WHERE EXISTS (SELECT 1 FROM clip_labels
+        WHERE clip_id = new.clip_id AND label = new.label AND source = new.source);
+    INSERT INTO label_sets (labels) SELECT )" + newKey + R"(
+        WHERE NOT EXISTS (SELECT 1 FROM label_sets WHERE labels = )" + newKey + R"();
+    INSERT INTO label_set_entries (set_id, label, source)
+        SELECT id, new.label, new.source FROM label_sets WHERE labels = )" + newKey + R"(
+            AND NOT EXISTS (SELECT 1 FROM label_set_entries WHERE set_id = label_sets.id);
+    INSERT INTO clip_label_sets (clip_id, set_id) SELECT new.clip_id, id FROM label_sets WHERE labels = )" + newKey + R"(;
+END;
+CREATE TRIGGER clip_labels_id INSTEAD OF DELETE ON clip_labels BEGIN
+    INSERT INTO label_sets (labels) SELECT DISTINCT )" + entryKey + R"( FROM label_set_entries e
+        WHERE e.set_id = )" + holder + R"( AND NOT (e.label = old.label AND e.source = old.source)
+            AND NOT EXISTS (SELECT 1 FROM label_sets s WHERE s.labels = )" + entryKey + R"();
+    INSERT INTO label_set_entries (set_id, label, source)
+        SELECT s.id, e.label, e.source )" + otherEntries + R"(
+            AND NOT EXISTS (SELECT 1 FROM label_set_entries x WHERE x.set_id = s.id);
+    INSERT INTO clip_label_sets (clip_id, set_id) SELECT old.clip_id, s.id )" + otherEntries + R"(;
+    DELETE FROM clip_label_sets WHERE clip_id = old.clip_id AND set_id = )" + holder + R"(;
+END;
+CREATE TRIGGER clip_labels_iu INSTEAD OF UPDATE ON clip_labels BEGIN
+    SELECT RAISE(ABORT, 'clip_labels is insert-and-delete only');
+END;
+ANALYZE label_sets;
+ANALYZE label_set_entries;
+ANALYZE clip_label_sets;
+)";
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -1032,6 +1119,7 @@ std::vector<std::vector<std::string>> buildSteps()
     steps.push_back ({step28()});
     steps.push_back ({step29()});
     steps.push_back ({step30()});
+    steps.push_back ({step31()});
     return steps;
 }
 } // namespace

@@ -93,7 +93,8 @@ TEST (StudioSnapshot, onlyTheSimilarityAndSoundFeatureReadsMayFailWithoutEndingI
         {"sf.image FROM sample_sound_features", "", "Filter studio | could not read sound features | ", "sound features"},
         {"sf.reason FROM sample_sound_features", "", "Filter studio | could not read sound feature reasons | ", "sound features"},
         {"FROM project_devices", "could not read plugins | could not read project devices | ", "", ""},
-        {"FROM clip_labels", "could not read clips | ", "", ""},
+        {"FROM label_set_entries", "could not read clips | ", "", ""},
+        {"FROM clip_label_sets", "could not read clips | ", "", ""},
         {"FROM sample_labels", "could not read audio | ", "", ""},
         {"SELECT id,sample_key FROM samples", "could not read sample keys | ", "", ""},
     };

@@ -121,9 +121,9 @@ protected:
 TEST (SchemaLists, haveTheirSizesAndNoDuplicates)
 {
     using namespace sarnik::schema;
-    EXPECT_EQ (expectedTables().size(), 44u);
+    EXPECT_EQ (expectedTables().size(), 46u);
     EXPECT_EQ (expectedIndexes().size(), 37u);
-    EXPECT_EQ (expectedTriggers().size(), 34u);
+    EXPECT_EQ (expectedTriggers().size(), 39u);
     EXPECT_EQ (expectedColumns().size(), 32u);
     EXPECT_EQ (columnProvenance().size(), 26u);
 
@@ -131,12 +131,12 @@ TEST (SchemaLists, haveTheirSizesAndNoDuplicates)
     names.insert (expectedIndexes().begin(), expectedIndexes().end());
     names.insert (expectedTriggers().begin(), expectedTriggers().end());
     names.insert (expectedViews().begin(), expectedViews().end());
-    EXPECT_EQ (expectedViews().size(), 1u);
-    EXPECT_EQ (names.size(), 44u + 37u + 34u + 1u);
+    EXPECT_EQ (expectedViews().size(), 2u);
+    EXPECT_EQ (names.size(), 46u + 37u + 39u + 2u);
     EXPECT_EQ (std::set (expectedColumns().begin(), expectedColumns().end()).size(), 32u);
 
     EXPECT_EQ (expectedTables().front(), "projects");
-    EXPECT_EQ (expectedTables().back(), "project_calc_sets");
+    EXPECT_EQ (expectedTables().back(), "clip_label_sets");
     EXPECT_EQ (expectedColumns().back(), std::make_pair (std::string ("project_devices"), std::string ("container")));
 }
 
@@ -316,7 +316,10 @@ TEST (SchemaSteps, tablesThatGrewHaveTheirColumnsInTheDocumentedOrder)
                         "name", "plugin_id", "name_key", "vendor", "file_name", "container"}));
     EXPECT_EQ (file.columns ("instrument_samples"), (Columns{"id", "project_id", "sample_id", "track_id", "position",
                                                              "device", "part", "key_low", "key_high"}));
-    EXPECT_EQ (file.text ("SELECT sql LIKE '%WITHOUT ROWID%' FROM sqlite_master WHERE name = 'clip_labels'"), "1");
+    EXPECT_EQ (file.columns ("clip_labels"), (Columns{"clip_id", "label", "source"}));
+    EXPECT_EQ (file.text ("SELECT type FROM sqlite_master WHERE name = 'clip_labels'"), "view");
+    EXPECT_EQ (file.text ("SELECT sql LIKE '%WITHOUT ROWID%' FROM sqlite_master WHERE name = 'label_set_entries'"), "1");
+    EXPECT_EQ (file.text ("SELECT sql LIKE '%WITHOUT ROWID%' FROM sqlite_master WHERE name = 'clip_label_sets'"), "1");
     EXPECT_EQ (file.text ("SELECT sql LIKE '%WITHOUT ROWID%' FROM sqlite_master WHERE name = 'sample_labels'"), "1");
 }
 
@@ -767,7 +770,7 @@ TEST_F (SchemaConstraints, everyUpdateTriggerAbortsWithItsTablesMessage)
                                                           : table + " is insert-and-delete only";
         EXPECT_EQ (file.exec ("UPDATE " + table + " SET " + column + " = " + column), expected);
     }
-    EXPECT_EQ (tablesSeen, 22);
+    EXPECT_EQ (tablesSeen, 24);
 
     // Deleting is what these tables are for.
     EXPECT_EQ (file.exec ("DELETE FROM markers; DELETE FROM clip_labels; DELETE FROM search_documents"), "");
@@ -812,7 +815,9 @@ TEST_F (SchemaConstraints, deletingTheProjectsRemovesAllTheirRowsAndKeepsTheUser
                                                "search_fts",
                                                "search_fts_inner",
                                                "calc_sets",
-                                               "calc_set_entries"};
+                                               "calc_set_entries",
+                                               "label_sets",
+                                               "label_set_entries"};
     std::vector<std::string> projectTables;
     for (const auto& table : sarnik::schema::expectedTables())
         if (notProjectData.count (table) == 0)

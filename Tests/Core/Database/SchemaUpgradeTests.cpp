@@ -807,3 +807,73 @@ TEST (SchemaUpgrade, calculationsKeptInSharedSetsReadAndWriteAsTheirRowsDid)
     ASSERT_TRUE (writer.exec ("DELETE FROM projects WHERE id = 2")) << writer.lastError();
     EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_calc_sets WHERE project_id = 2"), 0);
 }
+
+TEST (SchemaUpgrade, clipLabelsKeptInSharedSetsReadAndWriteAsTheirRowsDid)
+{
+    // Version 31 kept a row per clip, label and source. Clips 1 and 4 hold the same
+    // labels, clip 2 a label with the key's own separators, clip 5 none.
+    using namespace sarnik::test::rows;
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 31), juce::String());
+    const juce::String allLabels = "SELECT group_concat(clip_id || ':' || label || ':' || source, ' ') FROM "
+                                   "(SELECT * FROM clip_labels ORDER BY clip_id, label, source)";
+    juce::String before;
+    {
+        DirectConnection direct (file);
+        ASSERT_TRUE (direct.ok()) << direct.error;
+        const auto sql = project (1) + project (2) + track (1, 1, 0) + track (2, 2, 0)
+                         + arrangementClip (1, 1, 1, 0, "notes:a") + arrangementClip (2, 1, 1, 1, "notes:b")
+                         + innerClip (3, 1, 1, 1) + arrangementClip (4, 2, 2, 0, "notes:c")
+                         + arrangementClip (5, 2, 2, 1, "notes:d")
+                         + "INSERT INTO clip_labels (clip_id, label, source) VALUES (1, 'bass', 'track_name'),"
+                           " (1, 'bass', 'clip_name'), (1, 'synth', 'folder_name'), (2, 'a@1,1:b', 'notes'),"
+                           " (2, 'drums', 'key_layout'), (4, 'synth', 'folder_name'), (4, 'bass', 'clip_name'),"
+                           " (4, 'bass', 'track_name');";
+        ASSERT_TRUE (direct.db.exec (sql.c_str())) << direct.db.lastError();
+        before = queryText (direct.db, allLabels);
+    }
+
+    SarnikDatabase writer;
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+    EXPECT_EQ (queryText (writer, allLabels), before);
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM clip_label_sets"), 3);
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM label_sets"), 2);
+
+    // Written through the old table's name, with its errors; a change to one clip's set
+    // leaves the clip that shares it as it was. A label the clip holds already meets a
+    // key of its own, so INSERT OR IGNORE still skips it.
+    struct Case
+    {
+        const char* sql;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"INSERT INTO clip_labels VALUES (1, 'bass', 'clip_name')", "UNIQUE constraint failed"},
+        {"INSERT OR IGNORE INTO clip_labels VALUES (1, 'bass', 'clip_name'), (1, 'keys', 'notes')", ""},
+        {"INSERT INTO clip_labels VALUES (3, 'bass', 'notes')", "labels only on outer clips"},
+        {"INSERT INTO clip_labels VALUES (9, 'bass', 'notes')", "FOREIGN KEY constraint failed"},
+        {"INSERT INTO clip_labels VALUES (5, 'bass', 'guess')", "CHECK constraint failed: source IN"},
+        {"INSERT INTO clip_labels VALUES (5, NULL, 'notes')", "NOT NULL constraint failed: clip_labels.label"},
+        {"UPDATE clip_labels SET label = 'pad' WHERE clip_id = 1", "clip_labels is insert-and-delete only"},
+        {"DELETE FROM clip_labels WHERE clip_id = 1 AND label = 'bass' AND source = 'track_name'", ""},
+        {"INSERT INTO clip_labels VALUES (5, 'pad', 'clip_name'), (5, 'bass', 'notes')", ""},
+        {"DELETE FROM clip_labels WHERE clip_id = 2", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sql);
+        EXPECT_EQ (writer.exec (c.sql), *c.error == 0);
+        if (*c.error != 0)
+        {
+            EXPECT_TRUE (writer.lastError().contains (c.error)) << writer.lastError();
+        }
+    }
+    EXPECT_EQ (queryText (writer, allLabels),
+               juce::String ("1:bass:clip_name 1:keys:notes 1:synth:folder_name 4:bass:clip_name 4:bass:track_name"
+                             " 4:synth:folder_name 5:bass:notes 5:pad:clip_name"));
+    ASSERT_TRUE (writer.exec ("DELETE FROM projects WHERE id = 2")) << writer.lastError();
+    EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM clip_label_sets WHERE clip_id IN (4, 5)"), 0);
+    EXPECT_EQ (queryText (writer, allLabels), juce::String ("1:bass:clip_name 1:keys:notes 1:synth:folder_name"));
+}

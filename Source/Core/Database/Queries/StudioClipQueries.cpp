@@ -12,6 +12,7 @@
 #include "Core/Analysis/Music/SimilarityFeatures.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace sarnik::SarnikStudioQueries
 {
@@ -232,27 +233,34 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
         }
     }
     {
+        // Each stored label set once, then the sets each clip names: a clip of one set
+        // shares its list; a clip of more gets their labels sorted as they were stored.
+        std::unordered_map<std::int64_t, std::vector<StudioTypeTag>> sets;
+        {
+            QueryRows entries (db, "SELECT set_id,label,source FROM label_set_entries ORDER BY set_id,label,source");
+            while (entries.next())
+                sets[entries.int64 (0)].push_back ({entries.text (1), entries.text (2)});
+            if (entries.failed())
+                return entries.error();
+        }
         LabelLists lists;
         ClipPositions positions (clips);
         std::vector<StudioTypeTag> tags;
         std::optional<std::size_t> current;
+        const auto byLabel = [] (const StudioTypeTag& a, const StudioTypeTag& b)
+        { return std::tie (a.key, a.source) < std::tie (b.key, b.source); };
         const auto flush = [&]
         {
             if (!current.has_value())
                 return;
             auto& labels = clips[*current].labels;
-            if (labels.empty())
-                labels = lists.get (tags);
-            else
-            {
-                // A clip whose labels come apart keeps them all, in the order they came.
-                std::vector<StudioTypeTag> all (labels.begin(), labels.end());
-                all.insert (all.end(), tags.begin(), tags.end());
-                labels = lists.get (all);
-            }
+            tags.insert (tags.begin(), labels.begin(), labels.end());
+            if (!std::is_sorted (tags.begin(), tags.end(), byLabel))
+                std::sort (tags.begin(), tags.end(), byLabel);
+            labels = lists.get (tags);
             tags.clear();
         };
-        QueryRows rows (db, "SELECT clip_id,label,source FROM clip_labels");
+        QueryRows rows (db, "SELECT clip_id,set_id FROM clip_label_sets");
         while (rows.next())
         {
             const auto at = positions.find (rows.int64 (0));
@@ -263,7 +271,8 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
                 flush();
                 current = at;
             }
-            tags.push_back ({rows.text (1), rows.text (2)});
+            if (const auto set = sets.find (rows.int64 (1)); set != sets.end())
+                tags.insert (tags.end(), set->second.begin(), set->second.end());
         }
         flush();
         if (rows.failed())

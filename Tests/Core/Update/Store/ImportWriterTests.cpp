@@ -7,6 +7,7 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Database/Queries/ClipTreeReads.h"
 #include "Core/Database/Queries/ProjectLoader.h"
+#include "Core/Database/Queries/StudioQueries.h"
 #include "Core/Database/Queries/TempoChangeReads.h"
 #include "Core/Update/Store/StoreEncoding.h"
 #include "Core/Update/Store/StoreTestSupport.h"
@@ -698,3 +699,59 @@ TEST_F (ImportWriterTest, sampleReferencesAndMissingSamplesLinkToTheirRows)
 }
 
 } // namespace
+
+TEST_F (ImportWriterTest, clipsWithTheSameLabelsShareOneStoredSetAndShowThemSorted)
+{
+    using namespace sarnik::SarnikStudioQueries;
+    using Labels = std::vector<RoleLabel>;
+    using Tags = std::vector<StudioTypeTag>;
+    const Labels bass = {{"bass", "track_name"}, {"bass", "clip_name"}, {"a@1,1:b", "notes"}};
+    struct Case
+    {
+        const char* path;
+        std::vector<std::optional<Labels>> clips; // none: the labels could not be computed
+    };
+    const Case cases[] = {
+        {"/a.dawproject", {bass, Labels {bass[2], bass[0], bass[1]}, Labels {{"drums", "notes"}}}},
+        {"/b.dawproject", {Labels {bass[1], bass[2], bass[0]}, std::nullopt, Labels {}}},
+    };
+    for (const auto& c : cases)
+    {
+        auto project = smallProject (c.path, c.path);
+        project.clips.push_back (notesClip ("t1", "n3", "8", {note ("0", "48")}));
+        project.clipAnalyses.resize (project.clips.size());
+        for (std::size_t i = 0; i < c.clips.size(); ++i)
+            project.clipAnalyses[i].labels = c.clips[i].has_value()
+                                                 ? ListOutcome<RoleLabel>::of (*c.clips[i], ValueOrigin::computed)
+                                                 : ListOutcome<RoleLabel>::failed ("nicht gerechnet");
+        library.store (project);
+    }
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM label_sets"), 2);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM label_set_entries"), 4);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM clip_label_sets"), 4);
+
+    const Tags sorted = {{"a@1,1:b", "notes"}, {"bass", "clip_name"}, {"bass", "track_name"}};
+    const auto studioLabels = [this]
+    {
+        std::vector<StudioClipRow> clips;
+        std::vector<ProjectCalcList> calcs;
+        EXPECT_EQ (queryStudioClips (library.db, clips, calcs), "");
+        std::vector<Tags> labels;
+        for (const auto& clip : clips)
+            labels.emplace_back (clip.labels->begin(), clip.labels->end());
+        return labels;
+    };
+    EXPECT_EQ (studioLabels(), (std::vector<Tags> {sorted, sorted, {{"drums", "notes"}}, sorted, {}, {}}));
+
+    // The set the first project shared stays with the second.
+    ASSERT_TRUE (library.exec ("DELETE FROM projects WHERE path = '/a.dawproject'"));
+    EXPECT_EQ (studioLabels(), (std::vector<Tags> {sorted, {}, {}}));
+
+    // A clip holds each label and source once.
+    auto twice = smallProject ("/c.dawproject", "sum-c");
+    twice.clipAnalyses[0].labels = ListOutcome<RoleLabel>::of ({bass[0], bass[1], bass[0]}, ValueOrigin::computed);
+    ProjectWriter::Result result;
+    const auto error = library.store (twice, result);
+    EXPECT_TRUE (error.contains ("UNIQUE constraint failed")) << error;
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 1);
+}
