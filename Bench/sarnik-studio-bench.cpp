@@ -15,7 +15,8 @@
 //   view that only keeps them, for patterns bare, with a tempo band and a key,
 //   and for files bare, each beside the least a pass does over the loaded
 //   snapshot: every pattern or sample row tested bare and the kept ones sorted
-//   by their count.
+//   by their count, and for patterns every facet's counts, the marked projects
+//   and the plugins' counts as plain counters, checked against the pass's.
 //
 // Each figure is printed beside its floor, measured in the same run so that a
 // busy machine slows both alike. The data folder is SARNIK_DATA_DIR when set,
