@@ -15,7 +15,8 @@
 //   view that only keeps them, for patterns bare, with a tempo band and a key,
 //   and for files bare, each beside the least a pass does over the loaded
 //   snapshot: every pattern or sample row tested bare and the kept ones sorted
-//   by their count.
+//   by their count, and for patterns every facet's counts, the marked projects
+//   and the plugins' counts as plain counters, checked against the pass's.
 //
 // Each figure is printed beside its floor, measured in the same run so that a
 // busy machine slows both alike. The data folder is SARNIK_DATA_DIR when set,
@@ -27,6 +28,10 @@
 #include "App/FilterStudio/StudioFilePass.h"
 #include "App/FilterStudio/StudioLoader.h"
 #include "App/FilterStudio/StudioSnapshot.h"
+#include "App/FilterStudio/StudioTypes.h"
+#include "Core/Analysis/Music/KeyDetection.h"
+#include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Analysis/Music/SimilarityFeatures.h"
 #include "Core/Analysis/Sound/SoundFeatures.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -40,6 +45,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,7 +172,13 @@ struct KeepingViews final : StudioViews
     void setFilterChoices (std::vector<StudioFilterChoice>, std::vector<StudioFilterChoice>) override {}
     void setFilters (StudioFacetTexts) override {}
     void setTypeChoices (StudioTypeSection) override {}
-    void setPlugins (std::vector<StudioPluginFacetRow>) override {}
+    std::vector<std::int32_t> pluginCounts;
+    void setPlugins (std::vector<StudioPluginFacetRow> rows) override
+    {
+        pluginCounts.clear();
+        for (const auto& row : rows)
+            pluginCounts.push_back (row.countText.getIntValue());
+    }
     void setPluginSelection (const juce::String&, int, bool) override {}
     juce::String choiceText (int, int) override { return {}; }
     juce::String panelState() override { return {}; }
@@ -390,20 +405,54 @@ void snapshotFloor (SarnikDatabase& db)
     benchmark::DoNotOptimize (decoded);
 }
 
-/** The least a filter pass must do over the loaded snapshot: every pattern (or sample row)
-    tested bare from the packed facts, the kept ones sorted by their count as one number
-    each (groups and rows come by representative and by sample key, so a tie falls to the
-    place); gives the count kept. The pass also counts every filter's choices, marks the
-    projects of the kept ones, counts every plugin's projects among them, hands the view a
-    tile record for every kept one and makes the texts of the first page, which this leaves
-    out, so the ratio counts that work as the pass's own overhead. Each facet counts the
-    items that pass all but its own test, so none can be skipped: with the tempo band and
-    the key a fifth of the groups is kept and the floor shrinks to its tests, while the pass
-    still works out the failed tests of every group and counts the four fifths that fail the
-    tempo alone into the tempo facet. The filter pass alone, as many bare tile records made
-    afresh (200,000 of them outgrow what the heap keeps, so each making maps and fills them
-    anew) and as many refilled where a view keeps them are printed beside. */
-int passFloor (const StudioData& data, int mode, bool tempoAndKey)
+/** What the pattern floor gives, as plain counters: every facet's counts by place (key bit,
+    length and pitch bucket, application bit, kind slot, tempo slot, type bit), the items
+    hidden for want of a fact, the marked project places, and per plugin its marked projects. */
+struct PatternFloorCounts
+{
+    std::vector<std::uint64_t> kept;
+    std::array<std::int32_t, 24> keys{};
+    std::array<std::int32_t, 7> lengths{};
+    std::array<std::int32_t, 4> pitches{};
+    std::array<std::int32_t, 64> programs{};
+    std::array<std::int32_t, 15> types{};
+    std::vector<std::int32_t> kinds, tempos, plugins;
+    std::int32_t several = 0, single = 0, unnamed = 0, typesTotal = 0, typesKnown = 0, notReadAgain = 0;
+    std::int32_t hiddenAll = 0, hiddenWithoutTempo = 0, hiddenWithoutKey = 0, hiddenWithoutNotes = 0;
+    std::vector<std::uint8_t> marked;
+    std::size_t projects = 0;
+};
+
+/** Per plugin name, the places of its projects each once: what the studio makes of the
+    devices when it takes a load, before any pass. */
+std::vector<std::vector<std::uint32_t>> pluginProjectPlaces (const StudioData& data)
+{
+    const auto& ids = data.model.projectIds;
+    std::map<std::string, std::set<std::uint32_t>> byName;
+    for (const auto& row : data.devices)
+        if (const auto at = std::lower_bound (ids.begin(), ids.end(), row.projectId); at != ids.end() && *at == row.projectId)
+            byName[row.device.name].insert ((std::uint32_t) (at - ids.begin()));
+    std::vector<std::vector<std::uint32_t>> places;
+    for (const auto& [name, set] : byName)
+        places.emplace_back (set.begin(), set.end());
+    return places;
+}
+
+/** The least a filter pass must do over the loaded snapshot for the same result: every
+    pattern (or sample row) tested bare from the packed facts, the kept ones sorted by their
+    count as one number each (groups and rows come by representative and by sample key, so a
+    tie falls to the place). For patterns also what the result holds beside the kept ones:
+    each facet counts the groups that pass every test but its own (so the tempo facet counts
+    the four fifths that fail the tempo band alone, the keys those that fail only the key),
+    the groups hidden for want of a fact, the projects of the passing groups marked by place,
+    and every plugin's marked projects; all as plain counters, by place, whose texts the pass
+    makes once per place. The pass also hands the view a tile record for every kept one and
+    makes the texts of the first page and of the facets, which this leaves out, so the ratio
+    counts that work as the pass's own overhead. The filter pass alone, as many bare tile
+    records made afresh (200,000 of them outgrow what the heap keeps, so each making maps and
+    fills them anew) and as many refilled where a view keeps them are printed beside. */
+int passFloor (const StudioData& data, int mode, bool tempoAndKey, const std::vector<std::vector<std::uint32_t>>& plugins,
+               PatternFloorCounts& out)
 {
     if (mode == 1)
     {
@@ -420,21 +469,150 @@ int passFloor (const StudioData& data, int mode, bool tempoAndKey)
         std::sort (kept.begin(), kept.end());
         return (int) kept.size();
     }
-    // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM. The facts lie packed beside
-    // the groups, which come by representative, so a tie of members falls to the place.
+    // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM. Test bits: 1 tempo, 2 key,
+    // 4 kind (the pass shows notes only).
     const auto& model = data.model;
-    std::vector<std::uint64_t> kept;
-    kept.reserve (model.groupFacts.size());
+    out = {};
+    const auto notes = std::find (model.kindNames.begin(), model.kindNames.end(), "notes");
+    const auto notesSlot = notes == model.kindNames.end() ? -2 : (int) (notes - model.kindNames.begin());
+    std::vector<std::uint8_t> tempoFails (model.tempoValues.size() + 1, tempoAndKey ? 1 : 0);
+    for (std::size_t slot = 0; slot < model.tempoValues.size(); ++slot)
+        tempoFails[slot + 1] = tempoAndKey && !(model.tempoValues[slot] >= 110 && model.tempoValues[slot] < 130);
+    out.tempos.assign (model.tempoValues.size() + 1, 0);
+    out.kinds.assign (model.kindNames.size(), 0);
+    out.marked.assign (model.projectIds.size(), 0);
+    std::array<std::array<std::int32_t, 256>, 3> keyBytes{};
+    out.kept.reserve (model.groupFacts.size());
     for (std::size_t g = 0; g < model.groupFacts.size(); ++g)
     {
         const auto& f = model.groupFacts[g];
-        if (! tempoAndKey
-            || (f.tempoSlot >= 0 && model.tempoValues[(std::size_t) f.tempoSlot] >= 110
-                && model.tempoValues[(std::size_t) f.tempoSlot] < 130 && f.keyFitKnown && (f.keyFit & 1) != 0))
-            kept.push_back (((0xffffffffu - (std::uint64_t) f.memberCount) << 32) | g);
+        const unsigned failed = tempoFails[(std::size_t) (f.tempoSlot + 1)]
+                                | (tempoAndKey && !(f.keyFitKnown && (f.keyFit & 1) != 0) ? 2u : 0u)
+                                | (f.kindSlot != notesSlot ? 4u : 0u);
+        if (f.noNotes)
+        {
+            out.hiddenWithoutNotes += failed == 0;
+            continue;
+        }
+        if ((failed & ~3u) == 0)
+        {
+            if ((failed & 2) == 0)
+                out.tempos[(std::size_t) (f.tempoSlot + 1)] += 1;
+            if ((failed & 1) == 0 && f.keyFitKnown)
+                for (std::size_t part = 0; part < 3; ++part)
+                    ++keyBytes[part][(f.keyFit >> (8 * part)) & 0xffu];
+        }
+        if (failed == 4 && f.kindSlot >= 0)
+            ++out.kinds[(std::size_t) f.kindSlot];
+        if (failed != 0)
+        {
+            // Hidden when it lacks the tempo or the key fit and fails nothing else.
+            const unsigned lacking = (tempoAndKey && f.tempoSlot < 0 ? 1u : 0u) | (tempoAndKey && !f.keyFitKnown ? 2u : 0u);
+            if (lacking != 0 && (failed & ~lacking) == 0)
+            {
+                ++out.hiddenAll;
+                ++((f.tempoSlot >= 0 && !f.keyFitKnown) ? out.hiddenWithoutKey : out.hiddenWithoutTempo);
+            }
+            continue;
+        }
+        out.kept.push_back (((0xffffffffu - (std::uint64_t) f.memberCount) << 32) | g);
+        if (f.kindSlot >= 0)
+            ++out.kinds[(std::size_t) f.kindSlot];
+        if (f.lengthKnown && f.length >= 0 && f.length < 7)
+            ++out.lengths[(std::size_t) f.length];
+        if (f.pitchKnown && f.pitchRange >= 0 && f.pitchRange < 4)
+            ++out.pitches[(std::size_t) f.pitchRange];
+        for (auto bits = f.applicationBits; bits != 0; bits &= bits - 1)
+            ++out.programs[(std::size_t) std::countr_zero (bits)];
+        ++(f.projectCount > 1 ? out.several : out.single);
+        out.unnamed += !f.named;
+        ++out.typesTotal;
+        const auto types = f.hasTypes ? f.typeBits & 0x7fffu : 0u;
+        for (auto bits = types; bits != 0; bits &= bits - 1)
+            ++out.types[(std::size_t) std::countr_zero (bits)];
+        out.typesKnown += types != 0;
+        out.notReadAgain += !f.hasTypes;
+        for (auto j = model.groupSlotStarts[g]; j < model.groupSlotStarts[g + 1]; ++j)
+            out.marked[model.groupProjectSlots[j]] = 1;
     }
-    std::sort (kept.begin(), kept.end());
-    return (int) kept.size();
+    std::sort (out.kept.begin(), out.kept.end());
+    for (std::size_t part = 0; part < 3; ++part)
+        for (std::size_t value = 1; value < 256; ++value)
+            for (std::size_t bit = 0; bit < 8; ++bit)
+                if ((value >> bit) & 1u)
+                    out.keys[8 * part + bit] += keyBytes[part][value];
+    for (const auto m : out.marked)
+        out.projects += m;
+    out.plugins.assign (plugins.size(), 0);
+    for (std::size_t p = 0; p < plugins.size(); ++p)
+        for (const auto place : plugins[p])
+            out.plugins[p] += out.marked[place];
+    return (int) out.kept.size();
+}
+
+/** Fails unless the pattern floor gave what the pass gave: its kept groups in their order,
+    every facet's counts, the hidden ones, the marked projects and the plugins' counts. */
+void checkFloorCounts (const StudioData& data, const PatternFloorCounts& floor, const StudioFacetCounts& facets,
+                       const StudioKeptGroups& kept, std::vector<std::int32_t> pluginCounts)
+{
+    const auto& model = data.model;
+    const auto expect = [] (bool same, const char* what)
+    {
+        if (!same)
+            fail (std::string ("the floor's ") + what + " differ from the pass's");
+    };
+    std::vector<std::int64_t> ids;
+    for (const auto key : floor.kept)
+        ids.push_back (model.groupFacts[key & 0xffffffffu].representativeId);
+    expect (ids == kept.ids, "kept groups");
+    // The floor's counters by place, under the texts the pass counts them by.
+    const auto byText = [] (std::size_t places, auto count, auto text)
+    {
+        std::map<std::string, std::int32_t> counts;
+        for (std::size_t i = 0; i < places; ++i)
+            if (const std::int32_t n = count (i); n > 0)
+                counts[text (i)] += n;
+        return counts;
+    };
+    expect (byText (24, [&] (std::size_t b) { return floor.keys[b]; },
+                    [] (std::size_t b) { return keyName (Key{(int) b % 12, b >= 12}); }) == facets.keys, "keys");
+    expect (byText (7, [&] (std::size_t b) { return floor.lengths[b]; },
+                    [] (std::size_t b) { return lengthCountKey ((int) b).toStdString(); }) == facets.lengths, "lengths");
+    expect (byText (4, [&] (std::size_t b) { return floor.pitches[b]; },
+                    [] (std::size_t b) { return pitchCountKey ((int) b).toStdString(); }) == facets.pitches, "pitches");
+    expect (byText (std::min<std::size_t> (64, model.applicationNames.size()), [&] (std::size_t i) { return floor.programs[i]; },
+                    [&] (std::size_t i) { return model.applicationNames[i]; }) == facets.programs, "programs");
+    expect (byText (model.kindNames.size(), [&] (std::size_t i) { return floor.kinds[i]; },
+                    [&] (std::size_t i) { return model.kindNames[i]; }) == facets.kinds, "kinds");
+    expect (byText (model.tempoValues.size(), [&] (std::size_t s) { return floor.tempos[s + 1]; },
+                    [&] (std::size_t s) { return formatNumberText (model.tempoValues[s], true).value_or (""); })
+                == facets.tempos, "tempos");
+    std::map<std::int32_t, std::int32_t> bands;
+    for (std::size_t s = 0; s < model.tempoValues.size(); ++s)
+        if (floor.tempos[s + 1] > 0)
+            bands[tempoClass (model.tempoValues[s])] += floor.tempos[s + 1];
+    expect (bands == facets.tempoBands, "tempo bands");
+    std::map<std::string, std::int32_t> several;
+    if (floor.several > 0)
+        several["yes"] = floor.several;
+    if (floor.single > 0)
+        several["no"] = floor.single;
+    expect (several == facets.several && floor.unnamed == facets.unnamed, "several and unnamed counts");
+    std::array<std::int32_t, 15> types{};
+    for (const auto& [key, count] : facets.typeCounts)
+        if (const auto bit = studioTypeBit (key); bit != 0 && bit <= 0x7fffu)
+            types[(std::size_t) std::countr_zero (bit)] = count;
+    expect (types == floor.types && floor.typesTotal == facets.typesTotal && floor.typesKnown == facets.typesKnown
+                && floor.typesTotal - floor.typesKnown == facets.noType && floor.notReadAgain == facets.notReadAgain,
+            "type counts");
+    expect (floor.hiddenAll == facets.hiddenAll && floor.hiddenWithoutTempo == facets.hiddenWithoutTempo
+                && floor.hiddenWithoutKey == facets.hiddenWithoutKey && floor.hiddenWithoutNotes == facets.hiddenWithoutNotes,
+            "hidden counts");
+    expect (floor.projects == facets.matchingProjects.size(), "marked projects");
+    auto floorPlugins = floor.plugins;
+    std::sort (floorPlugins.begin(), floorPlugins.end());
+    std::sort (pluginCounts.begin(), pluginCounts.end());
+    expect (floorPlugins == pluginCounts, "plugin counts");
 }
 
 std::vector<double> loadMs, loadFloorMs;
@@ -566,12 +744,16 @@ void passBench (benchmark::State& state, Run* run)
     StudioTileRecords heldTiles;
     // The bare records go to a view of their own: the studio's view stays as its last pass left it.
     KeepingViews bareViews;
+    const auto plugins = pluginProjectPlaces (*data);
+    PatternFloorCounts floorCounts;
     for (auto _ : state)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
-        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (*data, run->mode, run->tempoAndKey); });
+        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (*data, run->mode, run->tempoAndKey, plugins, floorCounts); });
         {
             StudioFilters filters;
+            if (run->mode == 0)
+                filters.kind = "notes";
             if (run->tempoAndKey)
             {
                 filters.tempoBand = 2;
@@ -595,6 +777,7 @@ void passBench (benchmark::State& state, Run* run)
                         data->model.filterGroups (filters, 0, facets, &ids);
                         kept = ids.ids.size();
                     }));
+                checkFloorCounts (*data, floorCounts, facets, ids, views.pluginCounts);
             }
             benchmark::DoNotOptimize (kept);
             run->records.push_back (millisecondsOf (

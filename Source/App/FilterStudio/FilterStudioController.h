@@ -24,6 +24,7 @@
 #include "Core/Export/ClipMidiFile.h"
 #include "Core/Media/SampleUnpacking.h"
 #include "App/ProjectDetail/Pictures.h"
+#include "App/ProjectDetail/PluginDetailText.h"
 #include "App/Shell/UiStateSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -352,6 +353,7 @@ private:
 
     std::shared_ptr<StudioData> snapshot;
     StudioPluginFilterEntries plugins;
+    PluginFacetLines pluginFacetLines;
     StudioFilters studioFilters;
     juce::String lastFiltersText;
     juce::String searchText;

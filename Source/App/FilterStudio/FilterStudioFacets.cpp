@@ -94,24 +94,37 @@ void FilterStudioController::studioPluginFacets (const std::vector<std::int64_t>
             return std::binary_search (matching.begin(), matching.end(), project);
         return project >= lowest && project - lowest < (std::int64_t) flags.size() && flags[(std::size_t) (project - lowest)] != 0;
     };
+    const bool missingOnly = studioFilters.pluginMissing;
+    const auto* program = studioFilters.program.has_value() ? &*studioFilters.program : nullptr;
+    const auto& applications = snapshot->projectApplications;
     // The order's keys, made once per row rather than once per comparison.
     std::vector<std::pair<int, std::string>> keys;
     for (const auto& [id, entry] : plugins.entries)
     {
         int count = 0;
-        forEachPluginProject (entry, studioFilters.pluginRole,
-                              [&] (std::int64_t project, bool missing)
-                              {
-                                  if (!matches (project) || (studioFilters.pluginMissing && !missing))
-                                      return;
-                                  if (studioFilters.program.has_value())
+        // Most passes ask only which projects match: the flags answer from the flat list.
+        const auto* list = flatPluginProjects (entry, studioFilters.pluginRole);
+        if (list != nullptr && !flags.empty() && !missingOnly && program == nullptr)
+        {
+            const auto* flagged = flags.data();
+            const auto places = (std::uint64_t) flags.size();
+            for (const auto project : list->ids)
+                count += (std::uint64_t) (project - lowest) < places && flagged[project - lowest] != 0;
+        }
+        else
+            forEachPluginProject (entry, studioFilters.pluginRole,
+                                  [&] (std::int64_t project, bool missing)
                                   {
-                                      const auto app = snapshot->projectApplications.find (project);
-                                      if (app == snapshot->projectApplications.end() || app->second != *studioFilters.program)
+                                      if (!matches (project) || (missingOnly && !missing))
                                           return;
-                                  }
-                                  ++count;
-                              });
+                                      if (program != nullptr)
+                                      {
+                                          const auto app = applications.find (project);
+                                          if (app == applications.end() || app->second != *program)
+                                              return;
+                                      }
+                                      ++count;
+                                  });
         StudioPluginFacetRow row;
         row.pluginName = utf8 (id);
         row.displayName = entry.name;
@@ -119,7 +132,7 @@ void FilterStudioController::studioPluginFacets (const std::vector<std::int64_t>
         row.countText = juce::String (count);
         row.selected = studioFilters.plugin.has_value() && *studioFilters.plugin == id;
         row.empty = count == 0;
-        row.tooltip = pluginFacetDetailText (entry.detailText, (int) entry.allProjects.size(), count);
+        row.tooltip = pluginFacetLines.detailText (entry.detailText, (int) entry.allProjects.size(), count);
         keys.emplace_back (count, entry.name.toStdString());
         rows.push_back (std::move (row));
     }

@@ -143,6 +143,9 @@ struct StudioModel
     /** The places of the groups, most members first, ties by representative id; made with the
         facts, so that the count order's pass walks them sorted. */
     std::vector<StudioGroupPlace> groupsByMembers;
+    /** Per group (same place), what a pass reads of a group of a count class whose projects
+        are all placed, in one number: the facts of such a group need not be read. */
+    std::vector<std::uint64_t> groupClassKeys;
 
     /** Takes the clips, keeps the current calculations and forms the groups. */
     void build (std::vector<StudioClipRow> newClips, const std::vector<SarnikStudioQueries::ProjectCalcList>& calcs,
@@ -160,8 +163,8 @@ struct StudioModel
                                                       StudioFacetCounts& facets, StudioKeptGroups* kept = nullptr) const;
 };
 
-/** Makes the model's groupFacts, tempoValues, project slots, count classes, project groups and
-    groupsByMembers anew from its groups. */
+/** Makes the model's groupFacts, tempoValues, project slots, count classes, project groups,
+    groupsByMembers and groupClassKeys anew from its groups. */
 void buildStudioGroupFacts (StudioModel& model);
 
 /** The label a length bucket is counted under; empty outside 0 to 6. */

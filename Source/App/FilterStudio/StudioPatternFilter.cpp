@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -130,6 +131,7 @@ struct GroupColumns
     std::vector<std::uint32_t>& classGroups;
     std::vector<std::uint32_t>& projectGroupStarts;
     std::vector<std::uint32_t>& projectGroups;
+    std::vector<std::uint64_t>& classKeys;
 };
 
 /** The facts a count class stands for: all a group is tested on and counts into the facets but its key. */
@@ -155,6 +157,21 @@ struct CountKeyHash
         return (std::size_t) h;
     }
 };
+
+/** A group the pass reads in full in the model's groupClassKeys. */
+constexpr std::uint64_t fullGroup = ~std::uint64_t (0);
+constexpr std::uint64_t classKeyKnown = std::uint64_t (1) << 24, classKeyNoNotes = std::uint64_t (1) << 25;
+
+/** What the pass reads of a group of a count class whose projects are all placed: the class
+    above, the key fits in the low 24 bits, their being known and the group's want of notes
+    above those; fullGroup for any other group. */
+std::uint64_t studioClassKey (const StudioGroupFacts& f)
+{
+    if (f.countClass < 0 || !f.projectsPlaced)
+        return fullGroup;
+    return (std::uint64_t) (std::uint32_t) f.countClass << 32 | (f.keyFit & 0xffffffu)
+           | (f.keyFitKnown ? classKeyKnown : 0) | (f.noNotes ? classKeyNoNotes : 0);
+}
 
 /** More classes than this are not worth their table: later groups count by themselves. */
 constexpr std::size_t mostCountClasses = 4096;
@@ -245,6 +262,9 @@ void makeGroupFacts (const StudioModel& model, const GroupColumns& out)
         }
         f.countClass = lastClass;
     }
+    out.classKeys.resize (out.facts.size());
+    for (std::size_t g = 0; g < out.facts.size(); ++g)
+        out.classKeys[g] = studioClassKey (out.facts[g]);
     for (std::size_t p = 0; p < projects; ++p)
         perProject[p + 1] += perProject[p];
     out.projectGroupStarts = perProject;
@@ -262,7 +282,7 @@ static_assert (sizeof (StudioGroupFacts) <= 64, "the facts of a group fill one c
 void buildStudioGroupFacts (StudioModel& model)
 {
     makeGroupFacts (model, {model.groupFacts, model.tempoValues, model.groupProjectSlots, model.groupSlotStarts,
-                            model.countClassGroups, model.projectGroupStarts, model.projectGroups});
+                            model.countClassGroups, model.projectGroupStarts, model.projectGroups, model.groupClassKeys});
     orderByMembers (model.groupFacts, model.groupsByMembers);
 }
 
@@ -274,6 +294,7 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     std::vector<StudioGroupFacts> ownFacts;
     std::vector<double> ownTempos;
     std::vector<std::uint32_t> ownSlots, ownSlotStarts, ownClasses, ownStarts, ownProjectGroups;
+    std::vector<std::uint64_t> ownClassKeys;
     std::vector<StudioGroupPlace> ownOrder;
     const auto* allFacts = &groupFacts;
     const auto* tempos = &tempoValues;
@@ -282,10 +303,13 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     const auto* classGroups = &countClassGroups;
     const auto* starts = &projectGroupStarts;
     const auto* groupsOfProjects = &projectGroups;
+    const auto* classKeys = &groupClassKeys;
     const auto* byMembers = &groupsByMembers;
-    if (groupFacts.size() != groups.size() || projectGroupStarts.size() != projectIds.size() + 1)
+    if (groupFacts.size() != groups.size() || projectGroupStarts.size() != projectIds.size() + 1
+        || groupClassKeys.size() != groups.size())
     {
-        makeGroupFacts (*this, {ownFacts, ownTempos, ownSlots, ownSlotStarts, ownClasses, ownStarts, ownProjectGroups});
+        makeGroupFacts (*this, {ownFacts, ownTempos, ownSlots, ownSlotStarts, ownClasses, ownStarts, ownProjectGroups,
+                                ownClassKeys});
         allFacts = &ownFacts;
         tempos = &ownTempos;
         slots = &ownSlots;
@@ -293,6 +317,7 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         classGroups = &ownClasses;
         starts = &ownStarts;
         groupsOfProjects = &ownProjectGroups;
+        classKeys = &ownClassKeys;
     }
     // The count order takes the kept groups in the order made with the facts; the other
     // orders sort them after. The walk stays in place order, where the facts lie in a row.
@@ -436,22 +461,77 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
             failed |= bit (!studioTypeMatches (filters, f.typeBits, f.hasTypes), typesTest);
         return failed;
     };
-    std::vector<std::uint32_t> classFailed (classGroups->size());
+    // Per class also the set tests whose fact its groups lack, but the key.
+    std::vector<std::uint32_t> classFailed (classGroups->size()), classLacking (classGroups->size());
     for (std::size_t c = 0; c < classGroups->size(); ++c)
     {
-        const auto g = (*classGroups)[c];
-        classFailed[c] = classTests ((*allFacts)[g], groups[g]);
+        const auto& f = (*allFacts)[(*classGroups)[c]];
+        classFailed[c] = classTests (f, groups[(*classGroups)[c]]);
+        classLacking[c] = bit (lengthSet & !f.lengthKnown, lengthTest) | bit (pitchSet & !f.pitchKnown, pitchTest)
+                          | bit (tempoSet & (f.tempoSlot < 0), tempoTest);
     }
+    // Counts a group hidden for want of a fact under the first fact it lacks.
+    const auto countHidden = [&] (const StudioGroupFacts& f)
+    {
+        ++facets.hiddenAll;
+        if (pitchSet && !f.pitchKnown)
+            ++facets.hiddenWithoutPitch;
+        else if (lengthSet && !f.lengthKnown)
+            ++facets.hiddenWithoutLength;
+        else if ((f.tempoSlot >= 0 || !tempoSet) && keySet && !f.keyFitKnown)
+            ++facets.hiddenWithoutKey;
+        else
+            ++facets.hiddenWithoutTempo;
+    };
+    // Without a scope or a restriction, a group of a class is read from its class key alone:
+    // its facts are not touched unless it is hidden.
+    const bool byClassKeys = !filters.projectScopeActive && !filters.clipRestrictionActive
+                             && !filters.groupRestrictionActive;
     // Groups share their projects, so most are seen many times over: a small hash set keeps
     // each once, and only those are sorted into the facet's set.
     std::unordered_set<std::int64_t> seen;
     std::vector<std::int64_t> matched;
     // Per group: bit 0, it passes and gives its placed projects to the matching ones; bit 1, it is kept.
     std::vector<std::uint8_t> marks (groups.size(), 0);
-    std::size_t marking = 0, markingSlots = 0, keptCount = 0;
+    // The places of those that give their placed projects, in place order.
+    const auto passing = std::make_unique_for_overwrite<std::uint32_t[]> (groups.size());
+    std::size_t marking = 0, keptCount = 0;
 
     for (std::size_t g = 0; g < groups.size(); ++g)
     {
+        if (const auto key = (*classKeys)[g]; byClassKeys && key != fullGroup)
+        {
+            // As below for a group in scope whose projects are all placed, the class's facts for its own.
+            const auto c = (std::size_t) (key >> 32);
+            const bool keyKnown = (key & classKeyKnown) != 0;
+            std::uint32_t failed = classFailed[c];
+            if (keySet)
+                failed |= bit (!(keyKnown & ((key & chosenKeyBit) != 0)), keyTest);
+            const bool passes = failed == 0;
+            if ((key & classKeyNoNotes) != 0 && !filters.includeWithoutNotes)
+            {
+                facets.hiddenWithoutNotes += passes;
+                continue;
+            }
+            marks[g] = (std::uint8_t) ((unsigned) passes | ((unsigned) (passes & walkSorted) << 1));
+            passing[marking] = (std::uint32_t) g;
+            marking += passes;
+            keptCount += passes;
+            const auto counted = (std::int32_t) ((failed & (failed - 1)) == 0);
+            const std::size_t state = failed == 0 ? 0 : (std::size_t) std::countr_zero (failed) + 1;
+            classCounts[c * states + state] += counted;
+            const auto keyCounted = counted & (std::int32_t) (((failed | keyTest) == keyTest) & keyKnown);
+            for (std::size_t part = 0; part < keyFitBytes.size(); ++part)
+                keyFitBytes[part][(std::size_t) ((key >> (8 * part)) & 0xffu)] += keyCounted;
+            if (!walkSorted && passes)
+                result.push_back (&groups[g]);
+            if (!factTestSet)
+                continue;
+            const auto lacking = classLacking[c] | bit (keySet & !keyKnown, keyTest);
+            if (lacking != 0 && (failed & ~lacking) == 0 && !passes)
+                countHidden ((*allFacts)[g]);
+            continue;
+        }
         const auto& f = (*allFacts)[g];
         const auto& group = groups[g];
         const bool inScope = !filters.projectScopeActive || anyProjectIn (group, filters.projectScope);
@@ -476,9 +556,9 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         }
         const bool placedMark = passes & f.projectsPlaced;
         marks[g] = (std::uint8_t) ((unsigned) placedMark | ((unsigned) (passes & inScope & walkSorted) << 1));
+        passing[marking] = (std::uint32_t) g;
         marking += placedMark;
         keptCount += passes & inScope;
-        markingSlots += f.projectSlotCount & (0u - (unsigned) placedMark);
         if (!f.projectsPlaced && passes)
             for (const auto project : group.projects)
                 if (seen.insert (project).second)
@@ -510,17 +590,8 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         const std::uint32_t lacking = bit (lengthSet & !f.lengthKnown, lengthTest) | bit (pitchSet & !f.pitchKnown, pitchTest)
                                       | bit (tempoSet & (f.tempoSlot < 0), tempoTest)
                                       | bit (keySet & !f.keyFitKnown, keyTest);
-        if (((unsigned) (lacking != 0) & (unsigned) ((failed & ~lacking) == 0) & (unsigned) !passes) == 0)
-            continue;
-        ++facets.hiddenAll;
-        if (pitchSet && !f.pitchKnown)
-            ++facets.hiddenWithoutPitch;
-        else if (lengthSet && !f.lengthKnown)
-            ++facets.hiddenWithoutLength;
-        else if ((f.tempoSlot >= 0 || !tempoSet) && keySet && !f.keyFitKnown)
-            ++facets.hiddenWithoutKey;
-        else
-            ++facets.hiddenWithoutTempo;
+        if (((unsigned) (lacking != 0) & (unsigned) ((failed & ~lacking) == 0) & (unsigned) !passes) != 0)
+            countHidden (f);
     }
 
     // A class's groups failing only the tempo count into the tempo alone; those failing only
@@ -543,14 +614,16 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
     // which, when most pass, it finds among its first (a project none of whose groups pass
     // asks them all, so that way costs at most every place once).
     std::vector<std::uint8_t> seenSlot (projectIds.size(), 0);
+    std::size_t markingSlots = 0;
+    for (std::size_t i = 0; i < marking; ++i)
+        markingSlots += (*slotStarts)[passing[i] + 1] - (*slotStarts)[passing[i]];
     if (marking > 0 && 4 * markingSlots <= groupsOfProjects->size())
     {
         auto* seenPlaces = seenSlot.data();
         const auto* slotList = slots->data();
-        for (std::size_t g = 0; g < groups.size(); ++g)
-            if ((marks[g] & 1) != 0)
-                for (auto j = (*slotStarts)[g], end = (*slotStarts)[g + 1]; j < end; ++j)
-                    seenPlaces[slotList[j]] = 1;
+        for (std::size_t i = 0; i < marking; ++i)
+            for (auto j = (*slotStarts)[passing[i]], end = (*slotStarts)[passing[i] + 1]; j < end; ++j)
+                seenPlaces[slotList[j]] = 1;
     }
     else if (marking > 0)
         for (std::size_t p = 0; p < seenSlot.size(); ++p)

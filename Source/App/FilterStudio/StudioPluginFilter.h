@@ -48,19 +48,27 @@ struct StudioPluginFilterEntry
     StudioPluginProjectList allList, instrumentList, effectList;
 };
 
+/** The entry's flat list for the role (1 instrument, 2 audio effect, else any) when it holds
+    all the role's projects, else null. */
+inline const StudioPluginProjectList* flatPluginProjects (const StudioPluginFilterEntry& entry, int role)
+{
+    const auto& set = role == 1 ? entry.instrumentProjects : role == 2 ? entry.effectProjects : entry.allProjects;
+    const auto& list = role == 1 ? entry.instrumentList : role == 2 ? entry.effectList : entry.allList;
+    return list.ids.size() == set.size() && list.missing.size() == set.size() ? &list : nullptr;
+}
+
 /** The entry's projects for the role (1 instrument, 2 audio effect, else any), from its flat
     list when that holds them all, else from the set. */
 template <typename Each>
 void forEachPluginProject (const StudioPluginFilterEntry& entry, int role, Each each)
 {
-    const auto& set = role == 1 ? entry.instrumentProjects : role == 2 ? entry.effectProjects : entry.allProjects;
-    const auto& list = role == 1 ? entry.instrumentList : role == 2 ? entry.effectList : entry.allList;
-    if (list.ids.size() == set.size() && list.missing.size() == set.size())
+    if (const auto* list = flatPluginProjects (entry, role))
     {
-        for (std::size_t i = 0; i < list.ids.size(); ++i)
-            each (list.ids[i], list.missing[i] != 0);
+        for (std::size_t i = 0; i < list->ids.size(); ++i)
+            each (list->ids[i], list->missing[i] != 0);
         return;
     }
+    const auto& set = role == 1 ? entry.instrumentProjects : role == 2 ? entry.effectProjects : entry.allProjects;
     for (const auto project : set)
         each (project, entry.missingProjects.count (project) > 0);
 }

@@ -1,5 +1,6 @@
 #include "App/ProjectDetail/PluginDetailText.h"
 #include "App/Shell/InterfaceNumbers.h"
+#include "App/Shell/UiLanguage.h"
 
 namespace sarnik
 {
@@ -106,11 +107,20 @@ juce::String pluginDetailText (const PluginFilterGroup& plugin)
 
 juce::String pluginFacetDetailText (const juce::String& description, int total, int count)
 {
-    return description + "\n" +
-           (total == 1 ? TRANS ("COUNT of 1 project matches your filters")
-                       : TRANS ("COUNT of TOTAL projects match your filters"))
-               .replace ("TOTAL", interfaceCountText (total))
-               .replace ("COUNT", interfaceCountText (count));
+    return PluginFacetLines().detailText (description, total, count);
+}
+
+juce::String PluginFacetLines::detailText (const juce::String& description, int total, int count)
+{
+    if (const auto code = currentUiLanguage(); !made || code != language)
+    {
+        language = code;
+        one = TRANS ("COUNT of 1 project matches your filters");
+        many = TRANS ("COUNT of TOTAL projects match your filters");
+        made = true;
+    }
+    return description + "\n"
+           + (total == 1 ? one : many).replace ("TOTAL", interfaceCountText (total)).replace ("COUNT", interfaceCountText (count));
 }
 
 } // namespace sarnik

@@ -41,4 +41,16 @@ juce::String pluginDetailText (const PluginFilterGroup& plugin);
 /** The description and a line saying how many of the plugin's projects pass the other filters. */
 juce::String pluginFacetDetailText (const juce::String& description, int total, int count);
 
+/** The two forms of that line, translated once per interface language: a list of plugins
+    shown on every filter change asks for them once per plugin. */
+class PluginFacetLines
+{
+public:
+    juce::String detailText (const juce::String& description, int total, int count);
+
+private:
+    juce::String language, one, many;
+    bool made = false;
+};
+
 } // namespace sarnik

@@ -2,6 +2,7 @@
 // states of its uses, the similar names cut after two, the roles and makers.
 
 #include "App/ProjectDetail/PluginDetailText.h"
+#include "App/Shell/UiLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +64,25 @@ TEST (PluginDetailText, rolesMakersWorkstationsAndTheFacetLine)
     EXPECT_EQ (pluginFormatsText ({"clap", "au", "vst2", "vst3", "aax"}), "VST3, VST2, AU, CLAP");
     EXPECT_EQ (pluginFacetDetailText ("Verb", 7, 3), "Verb\n3 of 7 projects match your filters");
     EXPECT_EQ (pluginFacetDetailText ("Verb", 1, 1), "Verb\n1 of 1 project matches your filters");
+}
+
+TEST (PluginDetailText, theFacetLinesMadeOnceFollowAChangeOfLanguage)
+{
+    // The list of plugins keeps its lines between passes: a language applied since gives its own.
+    PluginFacetLines lines;
+    struct Case
+    {
+        const char* language;
+        const char* many;
+        const char* one;
+    };
+    for (const auto& c : {Case{"en", "Verb\n3 of 7 projects match your filters", "Verb\n1 of 1 project matches your filters"},
+                          Case{"de", "Verb\n3 von 7 Projekten passen zu deinen Filtern", "Verb\n1 von 1 Projekt passt zu deinen Filtern"},
+                          Case{"en", "Verb\n3 of 7 projects match your filters", "Verb\n1 of 1 project matches your filters"}})
+    {
+        ASSERT_EQ (applyUiLanguage (c.language, "en"), c.language);
+        EXPECT_EQ (lines.detailText ("Verb", 7, 3), juce::String::fromUTF8 (c.many)) << c.language;
+        EXPECT_EQ (lines.detailText ("Verb", 1, 1), juce::String::fromUTF8 (c.one)) << c.language;
+    }
+    applyUiLanguage ("en", "en");
 }
