@@ -280,7 +280,9 @@ void readCurvePoints (const DawNode& container, bool tempo, Project& project, co
             rowOf[i] = rows++;
 
     auto& changes = project.tempoChanges;
-    changes.resize (rows);
+    // A dense course's rows are tens of megabytes of fresh memory: its pages are
+    // touched side by side first.
+    WorkerPool::resizeTouched (changes, rows);
     WorkerPool::forEachShare (points.size(), ShareSize::curvePoints,
                               [&] (std::size_t first, std::size_t end)
                               {
