@@ -53,6 +53,8 @@ struct ShareSize
     static constexpr std::size_t trackerPatterns = 4;
     /** Stretched clips of one chunk of an offline arrangement render. */
     static constexpr std::size_t stretchedClips = 1;
+    /** Tempo changes measured and written into their packet. */
+    static constexpr std::size_t tempoChanges = 8192;
     /** Pages of fresh storage written first (WorkerPool::touchPages). */
     static constexpr std::size_t touchedPages = 256;
 };
