@@ -53,6 +53,8 @@ struct ShareSize
     static constexpr std::size_t trackerPatterns = 4;
     /** Stretched clips of one chunk of an offline arrangement render. */
     static constexpr std::size_t stretchedClips = 1;
+    /** Bytes of unpacked data whose CRC-32 is worked out. */
+    static constexpr std::size_t summedBytes = std::size_t (512) << 10;
     /** Tempo changes measured and written into their packet. */
     static constexpr std::size_t tempoChanges = 8192;
     /** Pages of fresh storage written first (WorkerPool::touchPages). */
