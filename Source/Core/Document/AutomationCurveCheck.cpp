@@ -3,6 +3,7 @@
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Document/DawSchemaRules.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace sarnik
 {
@@ -61,52 +63,77 @@ bool isValidMetrePoint (const XmlNode& point)
     return numerator.has_value() && denominator.has_value() && *numerator >= 1 && *denominator >= 1;
 }
 
-/** Counts the points of a tempo or metre curve in beats that are out of order or unusable. */
+/** What one point of a tempo or metre curve gives its count: its time, when one reads,
+    and whether the rest of it is usable. */
+struct PointReading
+{
+    double time = 0.0;
+    bool timed = false;
+    bool usable = false;
+};
+
+PointReading readCurvePoint (const XmlNode& point, bool isTempo)
+{
+    // The first time and value, as findAttribute gives them, in one pass over the few attributes.
+    const std::string* timeText = nullptr;
+    const std::string* valueText = nullptr;
+
+    for (const auto& [name, text] : point.attributes)
+    {
+        if (timeText == nullptr && std::string_view (name) == "time")
+            timeText = &text;
+        else if (valueText == nullptr && std::string_view (name) == "value")
+            valueText = &text;
+    }
+
+    PointReading reading;
+    const auto time = timeText != nullptr ? parsePointNumber (*timeText) : std::nullopt;
+    reading.timed = time.has_value();
+    reading.time = time.value_or (0.0);
+
+    if (isTempo)
+    {
+        const auto tempo = valueText != nullptr && std::string_view (point.name) == "RealPoint"
+                               ? parsePointNumber (*valueText)
+                               : std::nullopt;
+        reading.usable = tempo.has_value() && *tempo > 0.0;
+    }
+    else
+    {
+        reading.usable = isValidMetrePoint (point);
+    }
+
+    return reading;
+}
+
+/** Counts the points of a tempo or metre curve in beats that are out of order or unusable.
+    The points of a long curve are read side by side; their order is then judged in one pass. */
 std::int32_t countInvalidPoints (const XmlNode& curve, std::size_t firstPoint, bool isTempoElement, bool isTempo)
 {
+    const auto& points = curve.children;
+    const auto count = points.size() > firstPoint ? points.size() - firstPoint : 0;
+    std::vector<PointReading> readings (count);
+    WorkerPool::forEachShare (count, ShareSize::curvePoints,
+                              [&] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto i = first; i < end; ++i)
+                                      readings[i] = readCurvePoint (points[firstPoint + i], isTempo);
+                              });
+
     std::optional<double> previous;
     std::int32_t invalid = 0;
 
-    for (std::size_t i = firstPoint; i < curve.children.size(); ++i)
+    for (const auto& reading : readings)
     {
-        const auto& point = curve.children[i];
-
-        // The first time and value, as findAttribute gives them, in one pass over the few attributes.
-        const std::string* timeText = nullptr;
-        const std::string* valueText = nullptr;
-
-        for (const auto& [name, text] : point.attributes)
-        {
-            if (timeText == nullptr && std::string_view (name) == "time")
-                timeText = &text;
-            else if (valueText == nullptr && std::string_view (name) == "value")
-                valueText = &text;
-        }
-
-        const auto time = timeText != nullptr ? parsePointNumber (*timeText) : std::nullopt;
-
         // Equal times are a tempo jump; a metre cannot change twice at one time.
-        const bool inOrder = time.has_value() && *time >= 0.0 &&
-                             (!previous.has_value() || *time > *previous || (isTempoElement && *time == *previous));
+        const bool inOrder = reading.timed && reading.time >= 0.0 &&
+                             (!previous.has_value() || reading.time > *previous ||
+                              (isTempoElement && reading.time == *previous));
 
-        if (time.has_value())
-            previous = time;
+        if (reading.timed)
+            previous = reading.time;
 
-        bool valid = inOrder;
-
-        if (valid && isTempo)
-        {
-            const auto tempo = valueText != nullptr && std::string_view (point.name) == "RealPoint"
-                                   ? parsePointNumber (*valueText)
-                                   : std::nullopt;
-            valid = tempo.has_value() && *tempo > 0.0;
-        }
-        else if (valid)
-        {
-            valid = isValidMetrePoint (point);
-        }
-
-        if (!valid)
+        if (!inOrder || !reading.usable)
             ++invalid;
     }
 

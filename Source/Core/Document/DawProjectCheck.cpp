@@ -439,15 +439,19 @@ void checkLongChildList (XmlNode& element, const DawSchemaRule& rule, DawNode& n
     auto& children = element.children;
     constexpr std::uint8_t notKept = 0, walked = 1, ahead = 2;
     std::vector<std::uint8_t> kinds (children.size(), notKept);
+    WorkerPool::forEachShare (children.size(), ShareSize::curvePoints,
+                              [&] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto i = first; i < end; ++i)
+                                      if (contains (rule.allowedChildren, children[i].name))
+                                          kinds[i] = isLonePoint (children[i]) ? ahead : walked;
+                              });
     std::vector<std::size_t> childOf;
     childOf.reserve (children.size());
 
     for (std::size_t i = 0; i < children.size(); ++i)
-        if (contains (rule.allowedChildren, children[i].name))
-        {
-            kinds[i] = isLonePoint (children[i]) ? ahead : walked;
+        if (kinds[i] != notKept)
             childOf.push_back (i);
-        }
 
     auto& nodes = node.children;
     nodes.resize (childOf.size());

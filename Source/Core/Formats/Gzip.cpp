@@ -1,6 +1,7 @@
 #include "Core/Formats/Gzip.h"
 
 #include "Core/Formats/ByteCursor.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <zlib.h>
 
@@ -160,10 +161,23 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
     return pass;
 }
 
-/** CRC-32 of the bytes. */
+/** CRC-32 of the bytes; a large set's megabytes are summed in shares side by side and the
+    shares' sums joined. */
 std::uint32_t crcOf (const std::uint8_t* data, std::size_t size)
 {
-    return (std::uint32_t) crc32_z (0, data, size);
+    const auto count = WorkerPool::shares (size, ShareSize::summedBytes);
+    if (count < 2)
+        return (std::uint32_t) crc32_z (0, data, size);
+
+    const auto bound = [size, count] (std::size_t share) { return size * share / count; };
+    std::vector<uLong> sums (count);
+    WorkerPool::parallelFor (count,
+                             [&] (std::size_t share)
+                             { sums[share] = crc32_z (0, data + bound (share), bound (share + 1) - bound (share)); });
+    auto crc = sums.front();
+    for (std::size_t share = 1; share < count; ++share)
+        crc = crc32_combine (crc, sums[share], (z_off_t) (bound (share + 1) - bound (share)));
+    return (std::uint32_t) crc;
 }
 
 /** Unpacks the member at position into collected (appended) with at most

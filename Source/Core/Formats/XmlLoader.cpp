@@ -399,6 +399,8 @@ const char* convertHead (const pugi::xml_node& element, XmlNode& out, std::size_
 
     out.attributes.reserve (attributeCount);
     out.children.reserve (elementCount);
+    // A long list of children is megabytes of fresh memory, filled one by one here.
+    WorkerPool::touchPages (out.children.data(), elementCount * sizeof (XmlNode));
 
     // Linear duplicate search for ordinary elements; a set once an element has many attributes.
     constexpr std::size_t linearLimit = 32;
@@ -504,11 +506,14 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
 // at the first fault anywhere the whole tree is converted again in order, which
 // finds exactly the fault the ordered walk meets first.
 
+/** Element siblings, one after the other, left for the helpers: a list of a hundred
+    thousand small events is handed over in a few dozen pieces, not one by one. */
 struct PendingElement
 {
-    pugi::xml_node node;
+    pugi::xml_node node; // the first of them
     int depth = 0;
-    XmlNode* out = nullptr;
+    XmlNode* out = nullptr; // the slot of the first; the others' follow it
+    std::size_t count = 1;
     std::ptrdiff_t span = 0; // bytes of text, about
 };
 
@@ -526,9 +531,11 @@ std::ptrdiff_t elementEnd (const pugi::xml_node& child, std::ptrdiff_t parentEnd
 }
 
 /** As convertElement, but subtrees of at most splitSpan bytes are appended to 'pending'
-    in document order instead of being converted. */
+    in document order instead of being converted; neighbours join one entry of at most
+    pieceSpan bytes. */
 const char* convertUpperElement (const pugi::xml_node& element, int depth, XmlNode& out, std::ptrdiff_t end,
-                                 std::ptrdiff_t splitSpan, std::vector<PendingElement>& pending)
+                                 std::ptrdiff_t splitSpan, std::ptrdiff_t pieceSpan,
+                                 std::vector<PendingElement>& pending)
 {
     if (depth > maxXmlDepth)
         return tooDeepMessage;
@@ -544,9 +551,21 @@ const char* convertUpperElement (const pugi::xml_node& element, int depth, XmlNo
                             const auto childEnd = elementEnd (child, end);
                             const auto span = start >= 0 ? childEnd - start : 0;
                             if (span > splitSpan && child.first_child())
-                                return convertUpperElement (child, depth + 1, converted, childEnd, splitSpan, pending);
+                                return convertUpperElement (child, depth + 1, converted, childEnd, splitSpan,
+                                                            pieceSpan, pending);
 
-                            pending.push_back ({ child, depth + 1, &converted, span });
+                            if (! pending.empty())
+                            {
+                                auto& last = pending.back();
+                                if (last.depth == depth + 1 && last.out + last.count == &converted
+                                    && last.span + span <= pieceSpan)
+                                {
+                                    ++last.count;
+                                    last.span += span;
+                                    return nullptr;
+                                }
+                            }
+                            pending.push_back ({ child, depth + 1, &converted, 1, span });
                             return nullptr;
                         });
 }
@@ -556,15 +575,18 @@ const char* convertUpperElement (const pugi::xml_node& element, int depth, XmlNo
 bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, XmlNode& out)
 {
     const auto size = (std::ptrdiff_t) textSize;
-    std::vector<PendingElement> pending;
-    if (convertUpperElement (rootElement, 1, out, size, std::max<std::ptrdiff_t> (size / 64, 1), pending) != nullptr)
-        return false;
-
     // Runs of neighbouring subtrees of about equal size, four per thread, the caller's
     // own included: on a busy machine a thread that is held up leaves its later runs to
     // the others instead of holding up the whole load.
     const auto runCount = ((std::ptrdiff_t) WorkerPool::helperCount() + 1) * 4;
     const auto target = std::max<std::ptrdiff_t> (size / runCount, 1);
+
+    std::vector<PendingElement> pending;
+    if (convertUpperElement (rootElement, 1, out, size, std::max<std::ptrdiff_t> (size / 64, 1),
+                             std::max<std::ptrdiff_t> (target / 4, 1), pending)
+        != nullptr)
+        return false;
+
     std::vector<std::size_t> firsts { 0 };
     std::ptrdiff_t runSpan = 0;
     for (std::size_t i = 0; i < pending.size(); ++i)
@@ -588,10 +610,19 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
                                           for (std::size_t i = firsts[run]; i < firsts[run + 1]; ++i)
                                           {
                                               const auto& element = pending[i];
-                                              if (convertElement (element.node, element.depth, *element.out) != nullptr)
+                                              auto node = element.node;
+                                              for (std::size_t k = 0; k < element.count; ++k)
                                               {
-                                                  failed[run] = 1;
-                                                  return;
+                                                  // The slots follow the element siblings; other nodes have none.
+                                                  if (k > 0)
+                                                      do
+                                                          node = node.next_sibling();
+                                                      while (node && node.type() != pugi::node_element);
+                                                  if (! node || convertElement (node, element.depth, element.out[k]) != nullptr)
+                                                  {
+                                                      failed[run] = 1;
+                                                      return;
+                                                  }
                                               }
                                           }
                                       }

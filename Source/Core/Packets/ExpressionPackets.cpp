@@ -2,9 +2,11 @@
 
 #include "Core/Packets/NotesPacket.h"
 #include "Core/Formats/ByteCursor.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace sarnik
@@ -535,45 +537,71 @@ bool fitsTempoTable (const TempoChangeRow& change)
 }
 } // namespace
 
-std::string encodeTempoPacket (const std::vector<TempoChangeRow>& changes, std::vector<std::uint8_t>& out)
+namespace
 {
-    out.clear();
+/** One share of a tempo packet's changes: its bytes, its first refusal, its CRC-32. */
+struct TempoShare
+{
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::size_t size = 0;
+    const char* error = nullptr;
+    std::size_t at = 0;
+    std::uint32_t crc = 0;
+};
 
-    if (changes.size() > tempoPacketChangeLimit)
-        return "more than 4000000 tempo changes";
+const std::string* orNull (const std::optional<std::string>& text)
+{
+    return text ? &*text : nullptr;
+}
 
-    // Measured first, so that the bytes are written once into their place.
-    std::size_t size = emptyPacketSize;
-    const TempoChangeRow* previous = nullptr;
+bool repeats (const std::string* text, const std::string* before)
+{
+    return before != nullptr && text != nullptr && *text == *before;
+}
+
+/** The share's bytes, or the refusal of its first change the packet does not take. */
+void measureTempoShare (const std::vector<TempoChangeRow>& changes, TempoShare& share)
+{
     const auto repeatedSize = [] (const std::string* text, const std::string* before)
-    { return before != nullptr && text != nullptr && *text == *before ? 1 : 1 + (text != nullptr ? text->size() : 0); };
-    const auto orNull = [] (const std::optional<std::string>& text) { return text ? &*text : nullptr; };
-    for (const auto& change : changes)
+    { return repeats (text, before) ? 1 : 1 + (text != nullptr ? text->size() : 0); };
+    const TempoChangeRow* previous = share.first > 0 ? &changes[share.first - 1] : nullptr;
+    for (auto i = share.first; i < share.end; ++i)
     {
+        const auto& change = changes[i];
         if (! change.time.has_value() || change.time->empty() || ! change.kind.has_value() || change.kind->empty()
             || change.origin.empty() || isPresentButEmpty (change.tempo) || isPresentButEmpty (change.form))
-            return "empty tempo change text";
+        {
+            share.error = "empty tempo change text";
+            return;
+        }
 
         if (! fitsTempoTable (change))
-            return "tempo change the table refuses";
+        {
+            share.error = "tempo change the table refuses";
+            return;
+        }
 
         if (change.time->size() > maxTextLength || (change.tempo && change.tempo->size() > maxTextLength)
             || change.kind->size() >= repeatMark || (change.form && change.form->size() >= repeatMark)
             || change.origin.size() >= repeatMark)
-            return textTooLong;
+        {
+            share.error = textTooLong;
+            return;
+        }
 
-        size += 1 + change.time->size() + 1 + (change.tempo ? change.tempo->size() : 0) + 8
-                + repeatedSize (&*change.kind, previous ? orNull (previous->kind) : nullptr)
-                + repeatedSize (orNull (change.form), previous ? orNull (previous->form) : nullptr)
-                + repeatedSize (&change.origin, previous ? &previous->origin : nullptr);
+        share.size += 1 + change.time->size() + 1 + (change.tempo ? change.tempo->size() : 0) + 8
+                      + repeatedSize (&*change.kind, previous ? orNull (previous->kind) : nullptr)
+                      + repeatedSize (orNull (change.form), previous ? orNull (previous->form) : nullptr)
+                      + repeatedSize (&change.origin, previous ? &previous->origin : nullptr);
         previous = &change;
     }
+}
 
-    Bytes bytes;
-    bytes.reserve (size);
-    appendHeader (bytes, tempoMagic, (std::uint32_t) changes.size());
-    bytes.resize (size - 4);
-    auto* at = bytes.data() + headerSize;
+/** Writes the measured share at its place and takes its CRC-32. */
+void writeTempoShare (const std::vector<TempoChangeRow>& changes, TempoShare& share, std::uint8_t* packet)
+{
+    auto* at = packet + share.at;
     const auto put = [&at] (const std::string* text)
     {
         const auto length = text != nullptr ? text->size() : 0;
@@ -584,7 +612,7 @@ std::string encodeTempoPacket (const std::vector<TempoChangeRow>& changes, std::
     };
     const auto putRepeated = [&] (const std::string* text, const std::string* before)
     {
-        if (before != nullptr && text != nullptr && *text == *before)
+        if (repeats (text, before))
             *at++ = repeatMark;
         else
             put (text);
@@ -595,9 +623,10 @@ std::string encodeTempoPacket (const std::vector<TempoChangeRow>& changes, std::
         for (int shift = 0; shift < 32; shift += 8)
             *at++ = (std::uint8_t) ((bits >> shift) & 0xFF);
     };
-    previous = nullptr;
-    for (const auto& change : changes)
+    const TempoChangeRow* previous = share.first > 0 ? &changes[share.first - 1] : nullptr;
+    for (auto i = share.first; i < share.end; ++i)
     {
+        const auto& change = changes[i];
         put (&*change.time);
         put (orNull (change.tempo));
         putRepeated (&*change.kind, previous ? orNull (previous->kind) : nullptr);
@@ -607,8 +636,58 @@ std::string encodeTempoPacket (const std::vector<TempoChangeRow>& changes, std::
         put32 (change.denominator);
         previous = &change;
     }
+    share.crc = packetCrc32 (packet + share.at, share.size);
+}
+} // namespace
 
-    appendChecksum (bytes);
+std::string encodeTempoPacket (const std::vector<TempoChangeRow>& changes, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+
+    if (changes.size() > tempoPacketChangeLimit)
+        return "more than 4000000 tempo changes";
+
+    // Measured first, so that the bytes are written once into their place. A change's
+    // bytes depend on the change before it alone, so a dense course is measured and
+    // written in shares side by side.
+    const auto count = changes.size();
+    const auto shareCount = std::max<std::size_t> (1, WorkerPool::shares (count, ShareSize::tempoChanges));
+    std::vector<TempoShare> shares (shareCount);
+    for (std::size_t i = 0; i < shareCount; ++i)
+    {
+        shares[i].first = count * i / shareCount;
+        shares[i].end = count * (i + 1) / shareCount;
+    }
+    const auto eachShare = [shareCount] (const std::function<void (std::size_t)>& body)
+    {
+        if (shareCount == 1)
+            body (0);
+        else
+            WorkerPool::parallelFor (shareCount, body);
+    };
+    eachShare ([&] (std::size_t i) { measureTempoShare (changes, shares[i]); });
+
+    // The first refusal in order: a share stops at its first.
+    std::size_t size = emptyPacketSize;
+    for (auto& share : shares)
+    {
+        if (share.error != nullptr)
+            return share.error;
+        share.at = size - 4;
+        size += share.size;
+    }
+
+    Bytes bytes;
+    bytes.reserve (size);
+    appendHeader (bytes, tempoMagic, (std::uint32_t) count);
+    WorkerPool::touchPages (bytes.data() + bytes.size(), size - 4 - bytes.size());
+    bytes.resize (size - 4);
+    eachShare ([&] (std::size_t i) { writeTempoShare (changes, shares[i], bytes.data()); });
+
+    auto crc = packetCrc32 (bytes.data(), headerSize);
+    for (const auto& share : shares)
+        crc = packetCrc32Combined (crc, share.crc, share.size);
+    appendLe32 (bytes, crc);
     out = std::move (bytes);
     return {};
 }

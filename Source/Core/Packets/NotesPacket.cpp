@@ -181,6 +181,11 @@ std::uint32_t packetCrc32 (const void* data, std::size_t length)
     return (std::uint32_t) crc;
 }
 
+std::uint32_t packetCrc32Combined (std::uint32_t first, std::uint32_t second, std::size_t secondLength)
+{
+    return (std::uint32_t) crc32_combine (first, second, (z_off_t) secondLength);
+}
+
 std::string encodeNotesPacket (const std::vector<ProjectNote>& notes, std::vector<std::uint8_t>& out)
 {
     release (out);

@@ -36,6 +36,10 @@ inline constexpr std::size_t soundingNotesPacketLimit = 200000;
     packet kind. Null data with length 0 gives 0. */
 std::uint32_t packetCrc32 (const void* data, std::size_t length);
 
+/** The CRC-32 of two byte runs one after the other, from the first's CRC-32 and the
+    second's with its length: the runs of a packet written side by side. */
+std::uint32_t packetCrc32Combined (std::uint32_t first, std::uint32_t second, std::size_t secondLength);
+
 /** Packs the texts time, duration, key, vel and channel of each note (rel and
     expressions belong to the expressions packet). `out` is replaced. */
 std::string encodeNotesPacket (const std::vector<ProjectNote>& notes, std::vector<std::uint8_t>& out);

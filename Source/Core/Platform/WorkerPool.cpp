@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -249,6 +250,27 @@ void WorkerPool::forEachShare (std::size_t workItems, std::size_t itemsPerShare,
     parallelForRethrowingFirst (count,
                                 [&] (std::size_t share)
                                 { body (workItems * share / count, workItems * (share + 1) / count); });
+}
+
+void WorkerPool::touchPages (void* storage, std::size_t bytes)
+{
+    // Only pages wholly inside the storage: a page it shares with a neighbour's bytes is
+    // left to the caller's own first write.
+    constexpr std::uintptr_t pageBytes = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t> (storage);
+    const auto first = (begin + pageBytes - 1) & ~(pageBytes - 1);
+    const auto end = (begin + bytes) & ~(pageBytes - 1);
+    if (storage == nullptr || end <= first)
+        return;
+    const auto pages = (std::size_t) ((end - first) / pageBytes);
+    if (shares (pages, ShareSize::touchedPages) < 2)
+        return;
+    forEachShare (pages, ShareSize::touchedPages,
+                  [first] (std::size_t from, std::size_t to)
+                  {
+                      for (auto page = from; page < to; ++page)
+                          *reinterpret_cast<volatile char*> (first + page * pageBytes) = 0;
+                  });
 }
 
 void WorkerPool::forEachWeightedShare (std::size_t workItems, std::size_t itemsPerShare,

@@ -10,11 +10,13 @@
 // helper has taken yet. One place, shares() with the sizes of ShareSize,
 // decides when work is worth handing to the helpers.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace sarnik
 {
@@ -51,6 +53,12 @@ struct ShareSize
     static constexpr std::size_t trackerPatterns = 4;
     /** Stretched clips of one chunk of an offline arrangement render. */
     static constexpr std::size_t stretchedClips = 1;
+    /** Bytes of unpacked data whose CRC-32 is worked out. */
+    static constexpr std::size_t summedBytes = std::size_t (512) << 10;
+    /** Tempo changes measured and written into their packet. */
+    static constexpr std::size_t tempoChanges = 8192;
+    /** Pages of fresh storage written first (WorkerPool::touchPages). */
+    static constexpr std::size_t touchedPages = 256;
 };
 
 class WorkerPool
@@ -95,6 +103,26 @@ public:
     static void forEachWeightedShare (std::size_t workItems, std::size_t itemsPerShare,
                                       const std::function<std::size_t (std::size_t)>& weight,
                                       const std::function<void (std::size_t first, std::size_t end)>& body);
+
+    /** Writes a zero into every whole page of the storage, side by side. The first write
+        to a page of a fresh large allocation costs a page fault, and the helpers take
+        those together in well under the time one thread needs (a dense tempo course's
+        20 MB of rows: 5-7 ms against 14-22). The bytes are the caller's and hold no
+        object yet; storage below two shares' worth is left alone. */
+    static void touchPages (void* storage, std::size_t bytes);
+
+    /** resize (size) of the list; when it grows into new storage (at least doubled, as
+        resize grows), the pages the new elements take are written first by touchPages. */
+    template <typename T>
+    static void resizeTouched (std::vector<T>& list, std::size_t size)
+    {
+        if (size > list.capacity())
+        {
+            list.reserve (std::max (size, 2 * list.size()));
+            touchPages (list.data() + list.size(), (size - list.size()) * sizeof (T));
+        }
+        list.resize (size);
+    }
 
     /** Helper threads of the pool (started on first use): one less than usableCpus, at most 15. */
     static int helperCount();

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <random>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -449,6 +451,55 @@ TEST (AutomationCurveCheck, pointsWithoutTheirTargetAreErrors)
     const auto clip = sarnik::validateDawProject (loadXml (document (inClip ("<Points/>"))), nullptr);
     ASSERT_TRUE (clip.errors.empty());
     EXPECT_EQ (clip.partsLeftOut, 1);
+}
+
+TEST (AutomationCurveCheck, longTempoAndMetreCurvesCountEveryUnusablePointWhereverItStands)
+{
+    // Long enough to be read side by side; a point is judged against the last time before it
+    // that reads, wherever the shares part.
+    constexpr int count = 40000;
+    using Faults = std::map<int, std::pair<std::string, std::string>>; // place: time, value
+    const auto course = [] (bool metre, const Faults& faults)
+    {
+        std::string points;
+        for (int i = 0; i < count; ++i)
+        {
+            auto time = std::to_string (i);
+            auto value = metre ? std::to_string (1 + i % 7) : std::to_string (120 + i % 7);
+            if (const auto found = faults.find (i); found != faults.end())
+                std::tie (time, value) = found->second;
+            points += metre ? "<TimeSignaturePoint time=\"" + time + "\" numerator=\"" + value + "\" denominator=\"4\"/>"
+                            : "<RealPoint time=\"" + time + "\" value=\"" + value + "\"/>";
+        }
+        const char* name = metre ? "TimeSignatureAutomation" : "TempoAutomation";
+        return arrangement (std::string ("<") + name + " timeUnit=\"beats\">" + points + "</" + name + ">");
+    };
+    struct Case
+    {
+        const char* what;
+        bool metre;
+        Faults faults;
+        int unusable;
+    };
+    const Case cases[] = {
+        {"all usable", false, {}, 0},
+        {"a time that does not read", false, {{16383, {"soon", "120"}}}, 1},
+        {"equal times are a tempo jump", false, {{10000, {"9999", "120"}}, {10001, {"9999", "121"}}, {10002, {"9999", "122"}}}, 0},
+        {"equal times are no metre change", true, {{10000, {"9999", "4"}}, {10001, {"9999", "3"}}, {10002, {"9999", "2"}}}, 3},
+        {"a time before the one before", false, {{20000, {"19990", "120"}}}, 1},
+        {"judged against the last time that reads", false, {{30000, {"soon", "120"}}, {30001, {"29998", "120"}}}, 2},
+        {"tempos not above 0, first and last", false, {{0, {"0", "0"}}, {39999, {"39999", "-1"}}}, 2},
+        {"a metre of no beats", true, {{8192, {"8192", "0"}}}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = sarnik::validateDawProject (loadXml (document (course (c.metre, c.faults))), nullptr);
+        ASSERT_TRUE (result.errors.empty()) << result.errors.front();
+        EXPECT_EQ (result.partsLeftOut, c.unusable);
+        EXPECT_EQ (countNodes (*result.project, c.metre ? "TimeSignatureAutomation" : "TempoAutomation"),
+                   c.unusable == 0 ? 1 : 0);
+    }
 }
 
 TEST (AutomationCurveCheck, keptPointsAreCheckedLeniently)

@@ -279,6 +279,24 @@ TEST (Gzip, badContainersGiveTheirOwnMessage)
     EXPECT_FALSE (none.bytes.has_value());
 }
 
+TEST (Gzip, theCrcOfALargeMemberIsTheWholeContentsWhereverItIsSummedInShares)
+{
+    // Megabytes are summed side by side: a true CRC-32 passes, and a false one is named
+    // beside the content's own, for a content of any length.
+    for (const std::size_t length : { std::size_t (3) << 20, (std::size_t (5) << 20) + 12345 })
+    {
+        SCOPED_TRACE (length);
+        const auto content = sampleContent (length, 7);
+        const auto crc = (std::uint32_t) crc32 (0, (const Bytef*) content.data(), (uInt) content.size());
+        const auto member = makeMember ({ .content = content });
+        const auto good = gunzipLimited (member.data(), member.size());
+        ASSERT_TRUE (good.bytes.has_value()) << good.error;
+        EXPECT_TRUE (std::string (good.bytes->begin(), good.bytes->end()) == content);
+        const auto altered = makeMember ({ .content = content, .crc = crc ^ 0x00010000 });
+        EXPECT_EQ (errorOf (altered), "CRC-32 ist " + hex (crc, 8) + ", erwartet " + hex (crc ^ 0x00010000, 8));
+    }
+}
+
 TEST (Gzip, cutOrAlteredDataFailsCleanlyOrGivesTheTrueContent)
 {
     const auto content = sampleContent (3000, 9);

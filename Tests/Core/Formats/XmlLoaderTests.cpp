@@ -502,6 +502,52 @@ TEST (XmlLoader, findsTheFirstFaultOfALargeDocumentInDocumentOrder)
 
 namespace
 {
+/** One list of tens of thousands of small events, comments and line breaks between them and
+    now and then an event with children, as a dense automation course is written; 'inserts'
+    puts text before the events given. */
+std::string longListDocument (const std::map<int, std::string>& inserts = {})
+{
+    std::string xml = "<Set><Head a=\"1\"/><Events>\n";
+    for (int event = 0; event < 40000; ++event)
+    {
+        if (const auto found = inserts.find (event); found != inserts.end())
+            xml += found->second;
+        if (event % 97 == 0)
+            xml += "<!-- " + std::to_string (event) + " -->";
+        if (event % 1000 == 999)
+            xml += "<Event Id=\"" + std::to_string (event) + "\"><Inner v=\"x\"/><Inner v=\"y\"/></Event>\n";
+        else
+            xml += "<Event Id=\"" + std::to_string (event) + "\" Time=\"" + std::to_string (event * 0.25)
+                   + "\" Value=\"120\"/>\n";
+    }
+    return xml + "</Events><Tail/></Set>";
+}
+} // namespace
+
+TEST (XmlLoader, aLongListOfSmallElementsIsConvertedWholeAndItsFirstFaultFound)
+{
+    const auto xml = longListDocument();
+    ASSERT_GT (xml.size(), std::size_t (1) << 20);
+    EXPECT_EQ (differenceFromReference (xml), "");
+
+    const std::string duplicate = "<Bad a=\"1\" a=\"2\"/>";
+    const std::string colonName = "<x:Bad/>";
+    const struct
+    {
+        std::map<int, std::string> inserts;
+        std::string message;
+    } cases[] = {
+        { { { 30000, duplicate }, { 39999, colonName } }, duplicateAttribute },
+        { { { 1, colonName }, { 20000, duplicate } }, badName },
+        { { { 25000, "<?pi?>" } }, badNode },
+        { { { 12345, "text" } }, mixed },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (onlyError (parseXmlText (longListDocument (c.inserts))), c.message) << c.inserts.begin()->second;
+}
+
+namespace
+{
 /** What parseOwnedXmlBytes makes of the text, given its own copy of the bytes. */
 XmlLoadResult parseOwnedCopy (const std::string& xml)
 {

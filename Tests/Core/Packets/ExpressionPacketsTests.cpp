@@ -807,6 +807,70 @@ TEST (TempoPacket, changesReadBackAsWrittenAndDamageIsNamed)
     }
 }
 
+TEST (TempoPacket, aLongCourseIsWrittenAsOneAndItsFirstRefusalInOrderIsNamed)
+{
+    // Long enough to be written in shares: kinds, forms and origins change at every kind of
+    // place, so that the change before a share's first is now equal, now not.
+    std::vector<TempoChangeRow> changes;
+    for (int i = 0; i < 70001; ++i)
+    {
+        const auto time = std::to_string (i / 4) + (i % 4 == 0 ? "" : "." + std::to_string (25 * (i % 4)));
+        const auto origin = i % 9000 < 4500 ? "ableton" : "reaper";
+        if (i % 13 == 5)
+            changes.push_back (tempoChange (time, "signature", std::nullopt, i % 2 == 0 ? OptionalText ("jump") : std::nullopt,
+                                            3 + i % 5, 4, origin));
+        else
+            changes.push_back (tempoChange (time, "tempo", std::to_string (60 + i % 97), i % 3 == 0 ? "ramp" : "jump",
+                                            0, 0, origin));
+    }
+    Bytes packet;
+    ASSERT_EQ (encodeTempoPacket (changes, packet), "");
+    // Byte for byte what the changes written one after the other make: each alone, less
+    // the marks of a kind, form and origin equal to the change before.
+    std::size_t size = 14;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+    {
+        Bytes alone;
+        ASSERT_EQ (encodeTempoPacket ({ changes[i] }, alone), "");
+        size += alone.size() - 14;
+        if (i > 0)
+        {
+            const auto& a = changes[i];
+            const auto& b = changes[i - 1];
+            size -= *a.kind == *b.kind ? a.kind->size() : 0;
+            size -= a.form.has_value() && b.form.has_value() && *a.form == *b.form ? a.form->size() : 0;
+            size -= a.origin == b.origin ? a.origin.size() : 0;
+        }
+    }
+    EXPECT_EQ (packet.size(), size);
+    std::vector<TempoChangeRow> back;
+    ASSERT_EQ (decodeTempoPacket (packet.data(), packet.size(), changes.size(), back), "");
+    EXPECT_TRUE (describe (back) == describe (changes));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::size_t, TempoChangeRow>> faults;
+        std::string error;
+    };
+    const std::vector<Case> cases {
+        { "refused late, then empty later", { { 40000, tempoChange ("1", "swing", "1", "jump") }, { 65000, tempoChange ("", "tempo", "1", "jump") } },
+          "tempo change the table refuses" },
+        { "empty early, then refused later", { { 3, tempoChange ("", "tempo", "1", "jump") }, { 69000, tempoChange ("1", "swing", "1", "jump") } },
+          "empty tempo change text" },
+        { "only the last", { { 70000, tempoChange ("1", "tempo", std::string (256, '1'), "jump") } }, "text is longer than 255 bytes" },
+    };
+    for (const auto& c : cases)
+    {
+        auto faulty = changes;
+        for (const auto& [at, change] : c.faults)
+            faulty[at] = change;
+        Bytes out { 1 };
+        EXPECT_EQ (encodeTempoPacket (faulty, out), c.error) << c.what;
+        EXPECT_TRUE (out.empty()) << c.what;
+    }
+}
+
 TEST (TempoPacket, writerRefusesWhatItCannotGiveBackAndWhatTheTableRefuses)
 {
     // A refused course is stored as rows, where the table then takes or refuses it as it always did.

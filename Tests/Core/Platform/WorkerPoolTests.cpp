@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -207,6 +208,71 @@ TEST (WorkerPool, WorkIsCutIntoSharesOnlyWhenItFillsTwo)
     };
     for (const auto& c : cases)
         EXPECT_EQ (WorkerPool::shares (c.items, c.perShare), c.shares) << c.items << " by " << c.perShare;
+}
+
+TEST (WorkerPool, TouchedPagesLieWhollyInsideTheStorageAndTheListsKeepTheirElements)
+{
+    // Only the first byte of a page wholly inside the storage becomes 0; the bytes around stay.
+    constexpr std::size_t page = 4096;
+    std::vector<char> buffer ((std::size_t (8) << 20) + 4 * page);
+    auto* const aligned = reinterpret_cast<char*> ((reinterpret_cast<std::uintptr_t> (buffer.data()) + page - 1)
+                                                   & ~std::uintptr_t (page - 1));
+    struct Case
+    {
+        std::size_t offset, bytes;
+    };
+    const Case cases[] = {
+        { 0, std::size_t (4) << 20 },
+        { 1, std::size_t (4) << 20 },
+        { page - 1, (std::size_t (4) << 20) + 2 },
+        { 100, (std::size_t (6) << 20) + page - 101 },
+        { 0, 3 * page },
+        { 5, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        std::fill (buffer.begin(), buffer.end(), 'x');
+        WorkerPool::touchPages (aligned + c.offset, c.bytes);
+        const auto pages = c.bytes / page;
+        const bool shared = WorkerPool::shares (pages, ShareSize::touchedPages) >= 2;
+        std::size_t zeros = 0;
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+        {
+            if (buffer[i] == 'x')
+                continue;
+            const auto at = (std::size_t) (buffer.data() + i - aligned);
+            EXPECT_TRUE (buffer.data() + i >= aligned && at % page == 0 && at >= c.offset && at + page <= c.offset + c.bytes)
+                << c.offset << "+" << c.bytes << " touched " << at;
+            ++zeros;
+        }
+        if (shared)
+            EXPECT_GE (zeros, pages - 1) << c.offset << "+" << c.bytes;
+    }
+
+    // Grown from empty, from a size that ends inside a page, within its room, and shrunk.
+    struct Growth
+    {
+        std::size_t from, to;
+        bool reserveFirst;
+    };
+    const Growth growths[] = {
+        { 0, 1000000, false }, { 1001, 1000000, false }, { 333333, 1000001, false }, { 1000, 900000, true },
+        { 700000, 10, false },
+    };
+    for (const auto& g : growths)
+    {
+        std::vector<std::uint64_t> list (g.from);
+        if (g.reserveFirst)
+            list.reserve (g.to);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            list[i] = 3 * i + 1;
+        WorkerPool::resizeTouched (list, g.to);
+        ASSERT_EQ (list.size(), g.to);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            wrong += list[i] != (i < g.from ? 3 * i + 1 : 0) ? 1 : 0;
+        EXPECT_EQ (wrong, 0u) << g.from << " to " << g.to;
+    }
 }
 
 TEST (WorkerPool, SharesCoverEveryItemOnceInOrderedRangesAndRaiseTheFirstFailure)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -272,28 +273,46 @@ void readCurvePoints (const DawNode& container, bool tempo, Project& project, co
     const auto& points = container.children;
     const auto makesRow = [tempo] (const DawNode& point)
     { return tempo ? isNamed (point, "RealPoint") : isNamed (point, "TimeSignaturePoint"); };
-    constexpr auto noRow = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> rowOf (points.size(), noRow);
-    auto rows = project.tempoChanges.size();
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (makesRow (points[i]))
-            rowOf[i] = rows++;
+
+    // The points are cut into shares; each share's rows follow those of the shares before it.
+    const auto shareCount = std::max<std::size_t> (1, WorkerPool::shares (points.size(), ShareSize::curvePoints));
+    const auto bound = [&] (std::size_t share) { return points.size() * share / shareCount; };
+    const auto eachShare = [shareCount] (const std::function<void (std::size_t)>& body)
+    {
+        if (shareCount == 1)
+            body (0);
+        else
+            WorkerPool::parallelForRethrowingFirst (shareCount, body);
+    };
+    std::vector<std::size_t> firstRow (shareCount + 1, 0);
+    eachShare (
+        [&] (std::size_t share)
+        {
+            firstRow[share + 1] = (std::size_t) std::count_if (points.begin() + (std::ptrdiff_t) bound (share),
+                                                                points.begin() + (std::ptrdiff_t) bound (share + 1), makesRow);
+        });
+    firstRow.front() = project.tempoChanges.size();
+    for (std::size_t share = 0; share < shareCount; ++share)
+        firstRow[share + 1] += firstRow[share];
 
     auto& changes = project.tempoChanges;
-    changes.resize (rows);
-    WorkerPool::forEachShare (points.size(), ShareSize::curvePoints,
-                              [&] (std::size_t first, std::size_t end)
-                              {
-                                  for (auto i = first; i < end; ++i)
-                                  {
-                                      if (rowOf[i] == noRow)
-                                          continue;
-                                      if (tempo)
-                                          readTempoRow (points[i], changes[rowOf[i]], origin);
-                                      else
-                                          readSignatureRow (points[i], changes[rowOf[i]], origin);
-                                  }
-                              });
+    // A dense course's rows are tens of megabytes of fresh memory: its pages are
+    // touched side by side first.
+    WorkerPool::resizeTouched (changes, firstRow.back());
+    eachShare (
+        [&] (std::size_t share)
+        {
+            auto row = firstRow[share];
+            for (auto i = bound (share); i < bound (share + 1); ++i)
+            {
+                if (! makesRow (points[i]))
+                    continue;
+                if (tempo)
+                    readTempoRow (points[i], changes[row++], origin);
+                else
+                    readSignatureRow (points[i], changes[row++], origin);
+            }
+        });
 }
 
 /** The id of the transport's first child of that name; null when it has none. */

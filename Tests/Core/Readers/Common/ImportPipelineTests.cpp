@@ -353,6 +353,57 @@ TEST (ImportPipeline, aDocumentBeyondTheBudgetOfElementsNotesOrClipsFailsBeforeI
     }
 }
 
+TEST (ImportPipeline, aDocumentOfManyClipListsIsCountedAndCutWholeWhereverItsPartsLie)
+{
+    // Enough clip lists to be counted and cut side by side: no list passes the budget alone,
+    // all of them together do, and the first text cut in document order is the one named.
+    TempFolder temp;
+    const auto file = temp.file ("song.x");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    const auto document = [] (int longNameAt, int longCommentAt)
+    {
+        std::string lanes;
+        for (int list = 0; list < 200; ++list)
+        {
+            const auto name = list == longNameAt ? std::string (5000, 'a') : "c";
+            const auto comment = list == longCommentAt ? std::string (70000, 'b') : "d";
+            lanes += "<Lanes track=\"t\"><Clips><Clip time=\"0\" name=\"" + name + "\" comment=\"" + comment +
+                     "\"><Notes>";
+            for (int note = 0; note < 5; ++note)
+                lanes += "<Note time=\"" + std::to_string (note) + "\" duration=\"1\" key=\"60\"/>";
+            lanes += "</Notes></Clip></Clips></Lanes>";
+        }
+        return projectXml ("<Structure><Track id=\"t\"/></Structure><Arrangement><Lanes>" + lanes + "</Lanes></Arrangement>");
+    };
+
+    struct Case
+    {
+        const char* what;
+        ImportBudget budget;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "every note within the budget", ImportBudget { .notes = 1000 }, "" },
+        { "one note beyond it", ImportBudget { .notes = 999 }, "Zu viele Noten: mehr als 999" },
+        { "one clip beyond it", ImportBudget { .clips = 199 }, "Zu viele Clips: mehr als 199" },
+    };
+    for (const auto& c : cases)
+    {
+        ScriptedFamily family;
+        family.documentText = document (20, 150);
+        ScanResult result;
+        runImport (result, file, family, nullptr, nullptr, "", nullptr, c.budget);
+        EXPECT_EQ (result.error, c.error) << c.what;
+        if (*c.error == 0)
+        {
+            EXPECT_NE (result.project.importFindings.find (R"({"code":"text_gekuerzt","detail":"Clip name","count":2})"),
+                       std::string::npos)
+                << result.project.importFindings;
+        }
+    }
+}
+
 TEST (ImportPipeline, theCheckFailureTextCountsEveryErrorTheCheckFound)
 {
     DawDocumentCheck check;

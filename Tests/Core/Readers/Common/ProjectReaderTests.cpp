@@ -218,6 +218,48 @@ TEST (ProjectReader, tempoAndMetreCurvesInTheArrangementLanesAreRead)
     EXPECT_EQ (seconds.importFindings, "[" + finding ("dawproject_teil_ausgelassen", "1", 1) + "]");
 }
 
+TEST (ProjectReader, longTempoAndMetreCurvesGiveOneRowPerPointInDocumentOrder)
+{
+    // Long enough to be read side by side: the rows of the arrangement's curve, then those of
+    // the lanes' curves past their targets, each in the order of its points.
+    const auto transport = std::string ("<Transport><Tempo unit=\"bpm\" value=\"120\" id=\"tempo\"/>"
+                                        "<TimeSignature numerator=\"4\" denominator=\"4\" id=\"metre\"/></Transport>");
+    const auto tempoPoints = [] (int count, int from)
+    {
+        std::string points;
+        for (int i = 0; i < count; ++i)
+            points += "<RealPoint time=\"" + std::to_string (from + i) + "\" value=\"" + std::to_string (100 + i % 50) + "\"" +
+                      (i % 3 == 0 ? " interpolation=\"linear\"" : "") + "/>";
+        return points;
+    };
+    std::string metrePoints;
+    for (int i = 0; i < 17000; ++i)
+        metrePoints += "<TimeSignaturePoint time=\"" + std::to_string (100000 + 4 * i) + "\" numerator=\"" +
+                       std::to_string (1 + i % 7) + "\" denominator=\"4\"/>";
+    const auto text = projectXml (
+        transport + arrangement ("<TempoAutomation unit=\"bpm\" timeUnit=\"beats\">" + tempoPoints (30001, 0) +
+                                 "</TempoAutomation><Lanes timeUnit=\"beats\"><Points><Target parameter=\"metre\"/>" +
+                                 metrePoints + "</Points><Points unit=\"bpm\"><Target parameter=\"tempo\"/>" +
+                                 tempoPoints (20000, 200000) + "</Points></Lanes>"));
+    const auto project = readProjectText (text);
+    ASSERT_EQ (project.tempoChanges.size(), 67001u);
+    std::size_t wrong = 0;
+    for (std::size_t row = 0; row < project.tempoChanges.size(); ++row)
+    {
+        const auto& change = project.tempoChanges[row];
+        const auto i = (int) row;
+        if (row < 30001)
+            wrong += change.time == std::to_string (i) && change.tempo == std::to_string (100 + i % 50) &&
+                             change.form == (i % 3 == 0 ? "ramp" : "jump") ? 0 : 1;
+        else if (row < 47001)
+            wrong += change.kind == "signature" && change.time == std::to_string (100000 + 4 * (i - 30001)) &&
+                             change.numerator == 1 + (i - 30001) % 7 ? 0 : 1;
+        else
+            wrong += change.kind == "tempo" && change.time == std::to_string (200000 + i - 47001) ? 0 : 1;
+    }
+    EXPECT_EQ (wrong, 0u);
+}
+
 TEST (ProjectReader, aConstantTempoCurveIsReadWithoutMarkingTheTempoAutomated)
 {
     const auto project = readProjectText (projectXml (
