@@ -1023,7 +1023,9 @@ std::string step31()
     // every insert run: on the rows the store writes one at a time that was most of the
     // row's cost (clips, devices, the import log, samples and their references). The same
     // check as comparisons changes no stored row, so only the table texts change; the
-    // triggers made again raise the schema's version, so that every connection reads them.
+    // indexes made again raise the schema's version, so that every connection reads them.
+    // A clip's scene and outer clip are looked up only by value, never as missing: their
+    // indexes keep only the clips that have one, not an entry for every arrangement clip.
     const std::vector<std::string> states { "zu_pruefen", "kandidat", "gefunden_bestaetigt", "gefunden_weicht_ab",
                                             "mehrdeutig", "nicht_gefunden", "nicht_zugaenglich", "kopf_nicht_lesbar",
                                             "dauer_nicht_schreibbar" };
@@ -1045,7 +1047,12 @@ std::string step31()
                                "                                         'dauer_nicht_schreibbar')",
                                equalsAny ("state", states))
            + "PRAGMA writable_schema=RESET;\n"
-           + "DROP TRIGGER clips_bu;\n" + insertDeleteOnly ("clips");
+             "DROP INDEX idx_clips_scene;\n"
+             "CREATE INDEX idx_clips_scene ON clips (scene_id) WHERE scene_id IS NOT NULL;\n"
+             "DROP INDEX idx_clips_parent;\n"
+             "CREATE INDEX idx_clips_parent ON clips (parent_clip_id) WHERE parent_clip_id IS NOT NULL;\n"
+             "ANALYZE idx_clips_scene;\n"
+             "ANALYZE idx_clips_parent;\n";
 }
 
 std::vector<std::vector<std::string>> buildSteps()

@@ -808,9 +808,10 @@ TEST (SchemaUpgrade, calculationsKeptInSharedSetsReadAndWriteAsTheirRowsDid)
     EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM project_calc_sets WHERE project_id = 2"), 0);
 }
 
-TEST (SchemaUpgrade, listChecksOfTheStoredRowsKeepEveryRowAndRefuseWhatTheyRefusedWithoutATableOfTheirOwn)
+TEST (SchemaUpgrade, storedRowsKeepEveryRowWithListChecksWithoutATableOfTheirOwnAndClipIndexesOfOnlyTheClipsInThem)
 {
-    // Version 31 checked these columns with IN lists of three values or more.
+    // Version 31 checked these columns with IN lists of three values or more and kept an
+    // entry for every clip in the scene and outer clip indexes.
     using namespace sarnik::test::rows;
     TempFolder temp;
     const auto file = temp.file ("sarnik.db");
@@ -821,7 +822,8 @@ TEST (SchemaUpgrade, listChecksOfTheStoredRowsKeepEveryRowAndRefuseWhatTheyRefus
         lines.addLines (juce::String (libraryContents (db)));
         juce::StringArray rows;
         for (const auto& line : lines)
-            if (line.startsWith ("rows of "))
+            // The statistics are SQLite's own, made again for what changed.
+            if (line.startsWith ("rows of ") && ! line.startsWith ("rows of sqlite_stat"))
                 rows.add (line);
         return rows.joinIntoString ("\n");
     };
@@ -850,6 +852,11 @@ INSERT INTO import_log (project_path, attempted_at, outcome) VALUES ('/songs/son
     EXPECT_EQ (schemaSnapshot (writer), freshSchema());
     EXPECT_EQ (rowsOnly (writer), before);
     EXPECT_TRUE (writer.integrityCheck()) << writer.lastError();
+    // The scene and outer clip indexes hold the clips that have one: two in scenes, one inner.
+    ASSERT_TRUE (writer.exec ("ANALYZE clips")) << writer.lastError();
+    EXPECT_EQ (queryText (writer, "SELECT group_concat(idx || ' ' || stat, ', ') FROM (SELECT idx, stat FROM sqlite_stat1 "
+                                  "WHERE idx IN ('idx_clips_parent', 'idx_clips_scene') ORDER BY idx)"),
+               juce::String ("idx_clips_parent 1 1, idx_clips_scene 2 1"));
 
     struct Case
     {
@@ -890,4 +897,10 @@ INSERT INTO import_log (project_path, attempted_at, outcome) VALUES ('/songs/son
             tablesMade += juce::String::fromUTF8 ((const char*) sqlite3_column_text (plan.stmt, 1)) == "OpenEphemeral";
         EXPECT_EQ (tablesMade, 0);
     }
+
+    // A project still takes its scene clips and inner clips with it.
+    ASSERT_TRUE (writer.exec ("DELETE FROM scenes WHERE id = 2")) << writer.lastError();
+    ASSERT_TRUE (writer.exec ("DELETE FROM clips WHERE id = 1")) << writer.lastError();
+    EXPECT_EQ (queryText (writer, "SELECT group_concat(id, ',') FROM (SELECT id FROM clips ORDER BY id)"),
+               juce::String ("3,4"));
 }
