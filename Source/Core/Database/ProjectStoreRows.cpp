@@ -62,6 +62,24 @@ juce::String findProjectOfPath (SarnikDatabase& connection, const std::string& p
 
 juce::String findCopySourceUid (SarnikDatabase& connection, const std::string& sourceChecksum, juce::String& uid)
 {
+    // Most stores meet no other project of the same bytes: one index lookup tells, without
+    // the ordered pick below, for which SQLite builds a table of its own at every run.
+    {
+        SarnikDatabase::Statement any (connection, "SELECT 1 FROM projects WHERE source_checksum = ?1 LIMIT 1");
+        if (any.stmt == nullptr)
+            return connection.lastError();
+        if (!bindText (any.stmt, 1, sourceChecksum))
+            return queryErrorText (any.stmt);
+        const int rc = sqlite3_step (any.stmt);
+        if (rc == SQLITE_DONE)
+            return {};
+        if (rc != SQLITE_ROW)
+        {
+            connection.lastFailureBusy = isBusyCode (rc);
+            return "Kopierquelle: " + juce::String::fromUTF8 (sqlite3_errstr (rc));
+        }
+    }
+
     SarnikDatabase::Statement query (
         connection,
         "WITH candidates AS (  SELECT p.uid AS uid,         max(COALESCE((SELECT max(updated_at) FROM user_clip_data "
