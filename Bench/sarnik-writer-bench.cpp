@@ -436,10 +436,14 @@ void printWhatEachProjectWrites (const juce::File& libraryFile, int projects,
         const auto indexes = library.rows ("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '"
                                            + table + "'")[0][0];
         const int indexCount = std::stoi (indexes);
+        // Counted in the index pages: a partial index holds only the rows it names.
+        const auto held = library.rows ("SELECT coalesce(sum(ncell), 0) FROM dbstat WHERE name IN (SELECT name FROM "
+                                        "sqlite_master WHERE type = 'index' AND tbl_name = '" + table + "')")[0][0];
+        const double tableEntries = std::stod (held);
         rows += count;
-        entries += count * indexCount;
-        std::printf ("  %-34s %8.2f %8d %10.2f %8.1f\n", table.c_str(), count / n, indexCount,
-                     count * indexCount / n, microsecondsOf (table));
+        entries += tableEntries;
+        std::printf ("  %-34s %8.2f %8d %10.2f %8.1f\n", table.c_str(), count / n, indexCount, tableEntries / n,
+                     microsecondsOf (table));
     }
     std::printf ("  %-34s %8s %8s %10s %8.1f\n", "the commit and its checkpoint", "", "", "",
                  microsecondsOf ("COMMIT"));

@@ -283,29 +283,12 @@ juce::String writeLabels (SarnikDatabase& connection, const Project& project, co
                                    bindLabel);
 }
 
-juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
+using CalcRows = std::vector<std::pair<const std::string*, juce::int64>>;
+
+/** The set of the calculations in `rows` (name and version), found by its key or stored
+    with its entries, and the project's row naming it, computed at the given time. */
+juce::String storeCalcSet (SarnikDatabase& connection, juce::int64 projectId, CalcRows& rows, juce::int64 computedAt)
 {
-    std::vector<std::pair<const std::string*, juce::int64>> rows;
-    rows.reserve (project.calcs.size() + 1);
-    for (const auto& calc : project.calcs)
-        // Kept per sample with their own version; the sample work records them once computed.
-        if (calc.name != soundFeaturesCalc && calc.name != sampleKeyFitsCalc)
-            rows.emplace_back (&calc.name, (juce::int64) calc.version);
-
-    std::string tempoName;
-    if (isTempoCourseFormat (project.sourceFormat))
-    {
-        const char* tempoCalc = project.tempoMapComplete ? tempoCourseCalcName
-                                : !project.calcs.empty() ? "tempo-verlauf-unbekannt"
-                                                         : nullptr;
-        if (tempoCalc != nullptr)
-        {
-            tempoName = tempoCalc;
-            rows.emplace_back (&tempoName, (juce::int64) tempoCourseCalcVersion);
-        }
-    }
-
-    // The set is found by its key, else stored with its entries: most projects share one.
     std::sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return *a.first < *b.first; });
     std::string key;
     for (const auto& [name, version] : rows)
@@ -330,8 +313,36 @@ juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& proje
         return error;
 
     RowWriter row (connection, "INSERT INTO project_calc_sets (project_id, set_id, computed_at) VALUES (?1,?2,?3)");
-    row.bindInt (ids.projectId).bindInt (setId).bindInt (ids.importedAt);
+    row.bindInt (projectId).bindInt (setId).bindInt (computedAt);
     return row.run() ? juce::String() : row.firstError;
+}
+
+juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
+{
+    CalcRows rows;
+    rows.reserve (project.calcs.size() + 1);
+    for (const auto& calc : project.calcs)
+        // Kept per sample with their own version; the sample work records them once computed.
+        if (calc.name != soundFeaturesCalc && calc.name != sampleKeyFitsCalc)
+            rows.emplace_back (&calc.name, (juce::int64) calc.version);
+
+    std::string tempoName;
+    if (isTempoCourseFormat (project.sourceFormat))
+    {
+        const char* tempoCalc = project.tempoMapComplete ? tempoCourseCalcName
+                                : !project.calcs.empty() ? "tempo-verlauf-unbekannt"
+                                                         : nullptr;
+        if (tempoCalc != nullptr)
+        {
+            tempoName = tempoCalc;
+            rows.emplace_back (&tempoName, (juce::int64) tempoCourseCalcVersion);
+        }
+    }
+
+    // The set is found by its key, else stored with its entries: most projects share one.
+    if (rows.empty())
+        return {};
+    return storeCalcSet (connection, ids.projectId, rows, ids.importedAt);
 }
 } // namespace
 
@@ -344,11 +355,26 @@ juce::String writePendingSearchDocuments (SarnikDatabase& connection)
 juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId, const char* name, int version,
                                juce::int64 computedAt)
 {
-    RowWriter row (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
-                               "VALUES (?1,?2,?3,?4)");
-    row.bindInt (projectId).bindText (name).bindInt (version).bindInt (computedAt);
-    row.run();
-    return row.firstError;
+    // Straight into the set tables, as the view's insert trigger writes them: its checks and
+    // inserts, each reading the table it writes, were a twentieth of a small project's store.
+    if (name == nullptr)
+        return "Zeile nicht geschrieben: NOT NULL constraint failed: project_calcs.calc_name";
+    const std::string calcName (name);
+    {
+        SarnikDatabase::Statement held (connection, "SELECT 1 FROM project_calc_sets k JOIN calc_set_entries h "
+                                                    "ON h.set_id = k.set_id WHERE k.project_id = ?1 AND h.calc_name = ?2");
+        if (held.stmt == nullptr)
+            return connection.lastError();
+        sqlite3_bind_int64 (held.stmt, 1, projectId);
+        sqlite3_bind_text (held.stmt, 2, calcName.c_str(), (int) calcName.size(), SQLITE_STATIC);
+        const auto rc = sqlite3_step (held.stmt);
+        if (rc == SQLITE_ROW)
+            return "Zeile nicht geschrieben: UNIQUE constraint failed: project_calcs.project_id, project_calcs.calc_name";
+        if (rc != SQLITE_DONE)
+            return connection.lastError();
+    }
+    CalcRows rows { { &calcName, (juce::int64) version } };
+    return storeCalcSet (connection, projectId, rows, computedAt);
 }
 
 juce::String writeProjectDevices (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids,

@@ -27,6 +27,18 @@ bool bindText (sqlite3_stmt* stmt, int index, const std::string& text)
     return sqlite3_bind_text (stmt, index, text.data(), (int)text.size(), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+/** Steps `lookup` once with `text` as ?1 and returns the step's code; a statement that
+    could not be prepared or bound leaves its reason in `error` instead. */
+int stepLookup (SarnikDatabase& connection, SarnikDatabase::Statement& lookup, const std::string& text,
+                juce::String& error)
+{
+    if (lookup.stmt == nullptr)
+        error = connection.lastError();
+    else if (!bindText (lookup.stmt, 1, text))
+        error = queryErrorText (lookup.stmt);
+    return error.isEmpty() ? sqlite3_step (lookup.stmt) : SQLITE_ERROR;
+}
+
 /** Runs one statement with the new uid as ?1 and the source uid as ?2. */
 juce::String copyRows (SarnikDatabase& connection, const char* sql, const std::string& newUid,
                        const juce::String& sourceUid, int* changed = nullptr)
@@ -43,12 +55,10 @@ juce::String copyRows (SarnikDatabase& connection, const char* sql, const std::s
 juce::String findProjectOfPath (SarnikDatabase& connection, const std::string& path, StoredPathRow& row)
 {
     SarnikDatabase::Statement lookup (connection, "SELECT id, uid FROM projects WHERE path = ?1");
-    if (lookup.stmt == nullptr)
-        return connection.lastError();
-    if (!bindText (lookup.stmt, 1, path))
-        return queryErrorText (lookup.stmt);
-
-    const int rc = sqlite3_step (lookup.stmt);
+    juce::String error;
+    const int rc = stepLookup (connection, lookup, path, error);
+    if (error.isNotEmpty())
+        return error;
     if (rc == SQLITE_DONE)
         return {};
     if (rc != SQLITE_ROW)
@@ -62,6 +72,26 @@ juce::String findProjectOfPath (SarnikDatabase& connection, const std::string& p
 
 juce::String findCopySourceUid (SarnikDatabase& connection, const std::string& sourceChecksum, juce::String& uid)
 {
+    const auto failed = [&connection] (int rc)
+    {
+        connection.lastFailureBusy = isBusyCode (rc);
+        return "Kopierquelle: " + juce::String::fromUTF8 (sqlite3_errstr (rc));
+    };
+
+    // Most stores meet no other project of the same bytes: one index lookup tells, without
+    // the ordered pick below, for which SQLite builds a table of its own at every run.
+    {
+        SarnikDatabase::Statement any (connection, "SELECT 1 FROM projects WHERE source_checksum = ?1 LIMIT 1");
+        juce::String error;
+        const int rc = stepLookup (connection, any, sourceChecksum, error);
+        if (error.isNotEmpty())
+            return error;
+        if (rc == SQLITE_DONE)
+            return {};
+        if (rc != SQLITE_ROW)
+            return failed (rc);
+    }
+
     SarnikDatabase::Statement query (
         connection,
         "WITH candidates AS (  SELECT p.uid AS uid,         max(COALESCE((SELECT max(updated_at) FROM user_clip_data "
@@ -70,21 +100,13 @@ juce::String findCopySourceUid (SarnikDatabase& connection, const std::string& s
         "COALESCE((SELECT max(updated_at) FROM user_sample_data                        WHERE sample_key LIKE 'emb:' "
         "|| p.uid || ':%'), 0)) AS touched    FROM projects p WHERE p.source_checksum = ?1) SELECT uid FROM "
         "candidates WHERE touched > 0 ORDER BY touched DESC, uid LIMIT 1");
-    if (query.stmt == nullptr)
-        return connection.lastError();
-    if (!bindText (query.stmt, 1, sourceChecksum))
-        return queryErrorText (query.stmt);
-
-    const int rc = sqlite3_step (query.stmt);
+    juce::String error;
+    const int rc = stepLookup (connection, query, sourceChecksum, error);
+    if (error.isNotEmpty())
+        return error;
     if (rc == SQLITE_ROW)
-    {
         uid = columnText (query.stmt, 0);
-        return {};
-    }
-    if (rc == SQLITE_DONE)
-        return {};
-    connection.lastFailureBusy = isBusyCode (rc);
-    return "Kopierquelle: " + juce::String::fromUTF8 (sqlite3_errstr (rc));
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? juce::String() : failed (rc);
 }
 
 juce::String deleteProjectRow (SarnikDatabase& connection, juce::int64 id)

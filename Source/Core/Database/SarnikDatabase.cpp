@@ -7,6 +7,7 @@
 #include <list>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace sarnik
 {
@@ -18,22 +19,42 @@ public:
     explicit KeptStatements (int count) : capacity ((std::size_t) juce::jmax (0, count)) {}
     ~KeptStatements() { finaliseAll(); }
 
-    sqlite3_stmt* take (std::string_view text)
+    /** The kept statement of the text, its text moved into `text`; null when none waits. */
+    sqlite3_stmt* take (std::string_view sql, std::string& text)
     {
-        const auto found = index.find (text);
+        const auto found = index.find (sql);
         if (found == index.end())
             return nullptr;
         const auto entry = found->second;
-        index.erase (found);
+        // The nodes wait for the next give: a statement run per row should not cost
+        // the allocator three blocks and a copy of its text at each use.
+        spareIndexNodes.push_back (index.extract (found));
         auto* stmt = entry->stmt;
-        order.erase (entry);
+        text = std::move (entry->text);
+        spareEntries.splice (spareEntries.begin(), order, entry);
         return stmt;
     }
 
     void give (std::string text, sqlite3_stmt* stmt)
     {
-        order.push_front ({ std::move (text), stmt });
-        index.emplace (std::string_view (order.front().text), order.begin());
+        if (spareEntries.empty())
+            order.push_front ({ std::move (text), stmt });
+        else
+        {
+            order.splice (order.begin(), spareEntries, spareEntries.begin());
+            order.front().text = std::move (text);
+            order.front().stmt = stmt;
+        }
+        if (spareIndexNodes.empty())
+            index.emplace (std::string_view (order.front().text), order.begin());
+        else
+        {
+            auto node = std::move (spareIndexNodes.back());
+            spareIndexNodes.pop_back();
+            node.key() = std::string_view (order.front().text);
+            node.mapped() = order.begin();
+            index.insert (std::move (node));
+        }
         while (order.size() > capacity)
         {
             auto last = std::prev (order.end());
@@ -71,10 +92,14 @@ private:
         std::string text;
         sqlite3_stmt* stmt = nullptr;
     };
+    using Index = std::unordered_multimap<std::string_view, std::list<Entry>::iterator>;
 
     std::size_t capacity;
     std::list<Entry> order;
-    std::unordered_multimap<std::string_view, std::list<Entry>::iterator> index;
+    Index index;
+    /** Nodes of taken statements, as many as are out, for their return. */
+    std::list<Entry> spareEntries;
+    std::vector<Index::node_type> spareIndexNodes;
 };
 
 namespace
@@ -101,12 +126,12 @@ SarnikDatabase::Statement::Statement (SarnikDatabase& database, const char* sql)
 
     if (database.kept != nullptr && database.kept->limit() > 0 && sql != nullptr)
     {
-        keptText = sql;
-        if ((stmt = database.kept->take (keptText)) != nullptr)
+        if ((stmt = database.kept->take (sql, keptText)) != nullptr)
         {
             ++database.openStatements;
             return;
         }
+        keptText = sql;
     }
 
     const int rc = sqlite3_prepare_v2 (database.connection, sql, -1, &stmt, nullptr);

@@ -142,6 +142,6 @@ private:
 };
 
 /** The schema version this program writes and the readers expect. */
-constexpr int currentSchemaVersion = 32;
+constexpr int currentSchemaVersion = 33;
 
 } // namespace sarnik

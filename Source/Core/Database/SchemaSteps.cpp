@@ -994,6 +994,29 @@ ANALYZE project_calc_sets;
 )";
 }
 
+/** `column` equal to any of `values`, as comparisons joined by OR. */
+std::string equalsAny (const std::string& column, const std::vector<std::string>& values)
+{
+    std::string out = "(";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i > 0 ? " OR " : "") + column + " = '" + values[i] + "'";
+    return out + ")";
+}
+
+/** Replaces `from` in the stored text of `table` by `to`. */
+std::string rewriteTableText (const std::string& table, const std::string& from, const std::string& to)
+{
+    const auto quoted = [] (const std::string& text)
+    {
+        std::string out;
+        for (const char c : text)
+            out += c == '\'' ? std::string ("''") : std::string (1, c);
+        return "'" + out + "'";
+    };
+    return "UPDATE sqlite_master SET sql = replace (sql, " + quoted (from) + ", " + quoted (to) + ") WHERE type = 'table' "
+           "AND name = '" + table + "';\n";
+}
+
 /** A label set's key: each label as its byte length, ':', the label, '@' and the source,
     sorted by label and source and joined with ','; the writer builds the same key. */
 std::string labelKeyOf (const std::string& entry)
@@ -1081,6 +1104,44 @@ ANALYZE clip_label_sets;
 )";
 }
 
+std::string step32()
+{
+    // SQLite checks `x IN (a, b, c)` of three values or more against a table it builds for
+    // every insert run: on the rows the store writes one at a time that was most of the
+    // row's cost (clips, devices, the import log, samples and their references). The same
+    // check as comparisons changes no stored row, so only the table texts change; the
+    // indexes made again raise the schema's version, so that every connection reads them.
+    // A clip's scene and outer clip are looked up only by value, never as missing: their
+    // indexes keep only the clips that have one, not an entry for every arrangement clip.
+    const std::vector<std::string> states { "zu_pruefen", "kandidat", "gefunden_bestaetigt", "gefunden_weicht_ab",
+                                            "mehrdeutig", "nicht_gefunden", "nicht_zugaenglich", "kopf_nicht_lesbar",
+                                            "dauer_nicht_schreibbar" };
+    return "PRAGMA writable_schema=ON;\n"
+           + rewriteTableText ("clips", "placement IN ('arrangement', 'scene', 'inner')",
+                               equalsAny ("placement", { "arrangement", "scene", "inner" }))
+           + rewriteTableText ("project_devices", "format IN ('vst2', 'vst3', 'au', 'clap', 'builtin', 'unknown')",
+                               equalsAny ("format", { "vst2", "vst3", "au", "clap", "builtin", "unknown" }))
+           + rewriteTableText ("project_devices", "role IN ('instrument', 'audioFX', 'noteFX')",
+                               equalsAny ("role", { "instrument", "audioFX", "noteFX" }))
+           + rewriteTableText ("import_log", "outcome IN ('ok', 'failed', 'missing', 'copied_from', 'ambiguous_key')",
+                               equalsAny ("outcome", { "ok", "failed", "missing", "copied_from", "ambiguous_key" }))
+           + rewriteTableText ("samples", "folder_match IN ('name', 'name_groesse', 'pfadende')",
+                               equalsAny ("folder_match", { "name", "name_groesse", "pfadende" }))
+           + rewriteTableText ("sample_refs",
+                               "state IN ('zu_pruefen', 'kandidat', 'gefunden_bestaetigt', 'gefunden_weicht_ab',\n"
+                               "                                         'mehrdeutig', 'nicht_gefunden', 'nicht_zugaenglich', "
+                               "'kopf_nicht_lesbar',\n"
+                               "                                         'dauer_nicht_schreibbar')",
+                               equalsAny ("state", states))
+           + "PRAGMA writable_schema=RESET;\n"
+             "DROP INDEX idx_clips_scene;\n"
+             "CREATE INDEX idx_clips_scene ON clips (scene_id) WHERE scene_id IS NOT NULL;\n"
+             "DROP INDEX idx_clips_parent;\n"
+             "CREATE INDEX idx_clips_parent ON clips (parent_clip_id) WHERE parent_clip_id IS NOT NULL;\n"
+             "ANALYZE idx_clips_scene;\n"
+             "ANALYZE idx_clips_parent;\n";
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -1120,6 +1181,7 @@ std::vector<std::vector<std::string>> buildSteps()
     steps.push_back ({step29()});
     steps.push_back ({step30()});
     steps.push_back ({step31()});
+    steps.push_back ({step32()});
     return steps;
 }
 } // namespace

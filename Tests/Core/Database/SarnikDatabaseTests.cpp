@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
+
 using sarnik::SarnikDatabase;
 
 TEST (SarnikDatabase, sqlPrefixCutsByCodePoints)
@@ -103,6 +105,35 @@ TEST (SarnikDatabase, theLeastRecentlyUsedKeptStatementGoesFirstAndWithoutKeepin
     EXPECT_EQ (db.keptStatements(), 0);
     memory.selectBound ("SELECT ?1 + 2", 1, read);
     EXPECT_EQ (db.keptStatements(), 0);
+}
+
+TEST (SarnikDatabase, keptStatementsTakenAndGivenBackInAnyOrderStayWithTheirOwnTexts)
+{
+    // Statements come back in another order than they went out, fresh ones among them.
+    MemoryDatabase memory;
+    auto& db = memory.db;
+    db.keepStatements (3);
+    const char* texts[] = { "SELECT ?1 + 1", "SELECT ?1 + 2", "SELECT ?1 + 3", "SELECT ?1 + 4" };
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto first = std::make_unique<SarnikDatabase::Statement> (db, texts[round % 4]);
+        auto second = std::make_unique<SarnikDatabase::Statement> (db, texts[(round + 1) % 4]);
+        auto twin = std::make_unique<SarnikDatabase::Statement> (db, texts[round % 4]);
+        ((round % 2) == 0 ? second : first).reset();
+        twin.reset();
+        first.reset();
+        second.reset();
+        EXPECT_LE (db.keptStatements(), 3);
+        for (const auto* text : texts)
+        {
+            juce::int64 read = 0;
+            const auto* stmt = memory.selectBound (text, 10, read);
+            EXPECT_EQ (juce::String (sqlite3_sql (const_cast<sqlite3_stmt*> (stmt))), juce::String (text));
+            EXPECT_EQ (read, 10 + (text[12] - '0'));
+        }
+    }
+    EXPECT_EQ (db.openStatements.load(), 0);
 }
 
 namespace

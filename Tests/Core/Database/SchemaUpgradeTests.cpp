@@ -877,3 +877,100 @@ TEST (SchemaUpgrade, clipLabelsKeptInSharedSetsReadAndWriteAsTheirRowsDid)
     EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM clip_label_sets WHERE clip_id IN (4, 5)"), 0);
     EXPECT_EQ (queryText (writer, allLabels), juce::String ("1:bass:clip_name 1:keys:notes 1:synth:folder_name"));
 }
+
+TEST (SchemaUpgrade, storedRowsKeepEveryRowWithListChecksWithoutATableOfTheirOwnAndClipIndexesOfOnlyTheClipsInThem)
+{
+    // Version 32 checked these columns with IN lists of three values or more and kept an
+    // entry for every clip in the scene and outer clip indexes.
+    using namespace sarnik::test::rows;
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 32), juce::String());
+    const auto rowsOnly = [] (SarnikDatabase& db)
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::String (libraryContents (db)));
+        juce::StringArray rows;
+        for (const auto& line : lines)
+            // The statistics are SQLite's own, made again for what changed.
+            if (line.startsWith ("rows of ") && ! line.startsWith ("rows of sqlite_stat"))
+                rows.add (line);
+        return rows.joinIntoString ("\n");
+    };
+    juce::String before;
+    {
+        DirectConnection direct (file);
+        ASSERT_TRUE (direct.ok()) << direct.error;
+        const auto sql = twoProjects() + R"(
+INSERT INTO scenes (id, project_id, daw_id, position) VALUES (2, 2, 's2', 0);
+INSERT INTO clips (id, project_id, track_id, scene_id, placement, slot_daw_id, use_key_raw, use_ordinal, content_hash)
+    VALUES (6, 2, 2, 2, 'scene', 'slot6', 'k6', 1, 'hash6');
+INSERT INTO samples (id, project_id, path, file_name, sample_key, sample_folder, folder_match)
+    VALUES (3, 2, '/a/snare.wav', 'snare.wav', 'ext:/a/snare.wav', '/a', 'name_groesse');
+INSERT INTO sample_refs (project_id, sample_id, state, resolved_path, evidence, project_root)
+    VALUES (1, 1, 'gefunden_weicht_ab', '/a/kick.wav', 'name', '/songs'), (2, NULL, 'dauer_nicht_schreibbar', '', '', '/songs');
+INSERT INTO project_devices (project_id, track_id, position, format, role, name, name_key)
+    VALUES (1, 1, 0, 'clap', 'noteFX', 'Arp', 'arp'), (2, NULL, 0, 'builtin', NULL, 'Bus', 'bus');
+INSERT INTO import_log (project_path, attempted_at, outcome) VALUES ('/songs/song1.dawproject', 1, 'copied_from');
+)";
+        ASSERT_TRUE (direct.db.exec (sql.c_str())) << direct.db.lastError();
+        before = rowsOnly (direct.db);
+    }
+
+    SarnikDatabase writer;
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+    EXPECT_EQ (rowsOnly (writer), before);
+    EXPECT_TRUE (writer.integrityCheck()) << writer.lastError();
+    // The scene and outer clip indexes hold the clips that have one: two in scenes, one inner.
+    ASSERT_TRUE (writer.exec ("ANALYZE clips")) << writer.lastError();
+    EXPECT_EQ (queryText (writer, "SELECT group_concat(idx || ' ' || stat, ', ') FROM (SELECT idx, stat FROM sqlite_stat1 "
+                                  "WHERE idx IN ('idx_clips_parent', 'idx_clips_scene') ORDER BY idx)"),
+               juce::String ("idx_clips_parent 1 1, idx_clips_scene 2 1"));
+
+    struct Case
+    {
+        const char* table;
+        const char* accepted;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"clips",
+         "INSERT INTO clips (project_id, track_id, parent_clip_id, placement) VALUES (1, 1, 1, 'inner')",
+         "INSERT INTO clips (project_id, track_id, parent_clip_id, placement) VALUES (1, 1, 1, 'Inner')"},
+        {"project_devices",
+         "INSERT INTO project_devices (project_id, position, format, role, name, name_key) VALUES (1, 5, 'unknown', 'audioFX', 'X', 'x')",
+         "INSERT INTO project_devices (project_id, position, format, role, name, name_key) VALUES (1, 6, 'lv2', NULL, 'X', 'x')"},
+        {"project_devices",
+         "INSERT INTO project_devices (project_id, position, format, role, name, name_key) VALUES (1, 7, 'vst2', NULL, 'X', 'x')",
+         "INSERT INTO project_devices (project_id, position, format, role, name, name_key) VALUES (1, 8, 'vst2', 'midiFX', 'X', 'x')"},
+        {"import_log", "INSERT INTO import_log (project_path, attempted_at, outcome) VALUES ('/a', 2, 'ambiguous_key')",
+         "INSERT INTO import_log (project_path, attempted_at, outcome) VALUES ('/a', 2, 'skipped')"},
+        {"samples",
+         "INSERT INTO samples (project_id, path, file_name, sample_key, sample_folder, folder_match) VALUES (1, '/b', 'b', 'ext:/b', '/', 'pfadende')",
+         "INSERT INTO samples (project_id, path, file_name, sample_key, sample_folder, folder_match) VALUES (1, '/c', 'c', 'ext:/c', '/', 'groesse')"},
+        {"sample_refs",
+         "INSERT INTO sample_refs (project_id, state, resolved_path, evidence, project_root) VALUES (1, 'kandidat', '', '', '/')",
+         "INSERT INTO sample_refs (project_id, state, resolved_path, evidence, project_root) VALUES (1, 'verloren', '', '', '/')"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.refused);
+        EXPECT_TRUE (writer.exec (c.accepted)) << writer.lastError();
+        EXPECT_FALSE (writer.exec (c.refused));
+        EXPECT_TRUE (writer.lastError().contains ("CHECK constraint failed")) << writer.lastError();
+        // A list checked through a table of its own costs every insert that table's making.
+        SarnikDatabase::Statement plan (writer, ("EXPLAIN INSERT INTO " + std::string (c.table) + " DEFAULT VALUES").c_str());
+        ASSERT_NE (plan.stmt, nullptr) << writer.lastError();
+        int tablesMade = 0;
+        while (sqlite3_step (plan.stmt) == SQLITE_ROW)
+            tablesMade += juce::String::fromUTF8 ((const char*) sqlite3_column_text (plan.stmt, 1)) == "OpenEphemeral";
+        EXPECT_EQ (tablesMade, 0);
+    }
+
+    // A project still takes its scene clips and inner clips with it.
+    ASSERT_TRUE (writer.exec ("DELETE FROM scenes WHERE id = 2")) << writer.lastError();
+    ASSERT_TRUE (writer.exec ("DELETE FROM clips WHERE id = 1")) << writer.lastError();
+    EXPECT_EQ (queryText (writer, "SELECT group_concat(id, ',') FROM (SELECT id FROM clips ORDER BY id)"),
+               juce::String ("3,4"));
+}

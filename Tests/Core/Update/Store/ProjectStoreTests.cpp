@@ -353,11 +353,17 @@ TEST_F (ProjectStoreTest, aFailingLookupOfTheOlderRowIsTheStoresErrorNotANewProj
 
 TEST_F (ProjectStoreTest, aFailingCopySourceQueryEndsTheStore)
 {
-    ProjectWriter::Result result;
-    StatementInterrupt interrupt (library.db.connection, "WITH candidates AS");
-    EXPECT_EQ (library.store (smallProject ("/music/a.dawproject"), result), "Kopierquelle: interrupted");
-    EXPECT_TRUE (interrupt.fired);
-    EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 0);
+    // A project of the same bytes is there, so both the lookup and the pick run.
+    library.store (smallProject ("/music/a.dawproject", "same"));
+    for (const char* statement : { "SELECT 1 FROM projects WHERE source_checksum", "WITH candidates AS" })
+    {
+        SCOPED_TRACE (statement);
+        ProjectWriter::Result result;
+        StatementInterrupt interrupt (library.db.connection, statement);
+        EXPECT_EQ (library.store (smallProject ("/music/b.dawproject", "same"), result), "Kopierquelle: interrupted");
+        EXPECT_TRUE (interrupt.fired);
+        EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 1);
+    }
 }
 
 struct ProjectStoreQueueTest : ::testing::Test

@@ -3,6 +3,7 @@
 // columns read back into a key outcome.
 
 #include "Core/Update/Store/SampleKeyFits.h"
+#include "Core/Update/Store/SoundFeatureRows.h"
 
 #include "Core/Analysis/Sound/KeyFromSound.h"
 #include "Core/Update/Store/StoreTestSupport.h"
@@ -83,4 +84,49 @@ TEST (SampleKeyFits, storedColumnsReadBackAsKeyOutcomes)
     const std::vector<std::string> expected = { "ok:A minor, C major:1", "ok::1", "failed:nicht gerechnet",
                                                 "failed:drums", "failed:fehler" };
     EXPECT_EQ (read, expected);
+}
+
+TEST (SampleKeyFits, calculationRecordsOfTheSampleWorkAreTheRowsTheCalculationViewWrites)
+{
+    // Project 1's records come from the sample work, project 2's through the view's own
+    // insert; both end as the same rows in the same shared sets.
+    StoreLibrary library;
+    const auto first = library.store (smallProject ("/music/a.dawproject"));
+    const auto second = library.store (smallProject ("/music/b.dawproject"));
+    ASSERT_EQ (writeSoundFeatures (library.db, first.projectId, {}, 80, true), "");
+    ASSERT_EQ (storeKeyFit (library.db, first.projectId, {}, 81, true), "");
+    const auto sets = library.integer ("SELECT count(*) FROM calc_sets");
+    ASSERT_TRUE (library.exec ("INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) SELECT "
+                               + juce::String (second.projectId) + ", calc_name, calc_version, computed_at + 10 FROM "
+                               "project_calcs WHERE project_id = " + juce::String (first.projectId)
+                               + " AND computed_at IN (80, 81)"));
+
+    const auto calcsOf = [&] (juce::int64 projectId)
+    {
+        return library.column ("SELECT calc_name || '@' || calc_version || ':' || (computed_at % 10) FROM project_calcs "
+                               "WHERE project_id = " + juce::String (projectId) + " ORDER BY calc_name");
+    };
+    EXPECT_EQ (calcsOf (first.projectId), calcsOf (second.projectId));
+    EXPECT_TRUE (juce::String (calcsOf (first.projectId)).contains (juce::String (soundFeaturesCalc) + "@"));
+    EXPECT_TRUE (juce::String (calcsOf (first.projectId)).contains (juce::String (sampleKeyFitsCalc) + "@"));
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM project_calc_sets"),
+               library.integer ("SELECT count(*) FROM project_calc_sets WHERE project_id = " + juce::String (first.projectId)) * 2);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM calc_sets"), sets);
+
+    // A calculation a project holds already, or a project that is not there, is refused
+    // as the view refuses it.
+    struct Case
+    {
+        juce::int64 projectId;
+        const char* error;
+    };
+    for (const auto& c : { Case { first.projectId, "UNIQUE constraint failed: project_calcs.project_id, project_calcs.calc_name" },
+                           Case { 999, "FOREIGN KEY constraint failed" } })
+    {
+        const auto error = storeKeyFit (library.db, c.projectId, {}, 82, true);
+        EXPECT_TRUE (error.contains (c.error)) << error;
+        ASSERT_FALSE (library.db.exec (("INSERT INTO project_calcs VALUES (" + juce::String (c.projectId) + ", '"
+                                        + sampleKeyFitsCalc + "', 1, 82)").toRawUTF8()));
+        EXPECT_TRUE (library.db.lastError().contains (c.error)) << library.db.lastError();
+    }
 }
