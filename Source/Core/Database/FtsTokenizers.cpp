@@ -17,18 +17,11 @@ namespace
 {
 using sarnik::appendUtf8;
 
-// The FTS5 extension interface (version 2), declared from its documented form;
-// the system header is not installed with the library.
-struct Fts5TokenizerHandle;
+using sarnik::Fts5TokenizerHandle;
+using sarnik::Fts5TokenizerMethods;
 
-struct Fts5TokenizerMethods
-{
-    int (*xCreate) (void*, const char** azArg, int nArg, Fts5TokenizerHandle** ppOut);
-    void (*xDelete) (Fts5TokenizerHandle*);
-    int (*xTokenize) (Fts5TokenizerHandle*, void* pCtx, int flags, const char* pText, int nText,
-                      int (*xToken) (void* pCtx, int tflags, const char* pToken, int nToken, int iStart, int iEnd));
-};
-
+// The rest of the FTS5 extension interface (version 2), declared from its documented
+// form; the system header is not installed with the library.
 struct Fts5Api
 {
     int iVersion;

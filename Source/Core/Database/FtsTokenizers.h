@@ -6,6 +6,19 @@ struct sqlite3;
 
 namespace sarnik
 {
+/** The tokenizer's half of the FTS5 extension interface (version 2), declared from its
+    documented form; the system header is not installed with the library. Declared
+    here once, so that every caller of a tokenizer calls it through its own type. */
+struct Fts5TokenizerHandle;
+
+struct Fts5TokenizerMethods
+{
+    int (*xCreate) (void*, const char** azArg, int nArg, Fts5TokenizerHandle** ppOut);
+    void (*xDelete) (Fts5TokenizerHandle*);
+    int (*xTokenize) (Fts5TokenizerHandle*, void* pCtx, int flags, const char* pText, int nText,
+                      int (*xToken) (void* pCtx, int tflags, const char* pToken, int nToken, int iStart, int iEnd));
+};
+
 /** Registers the program's own FTS5 tokenizers on a connection.
 
     When the linked SQLite is older than 3.45 its trigram tokenizer refuses the

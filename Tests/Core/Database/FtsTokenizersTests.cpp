@@ -61,14 +61,10 @@ std::string utf8 (const char* s)
     return s;
 }
 
-// The tokenizer's half of the FTS5 interface, as SQLite hands it out by name.
-struct TokenizerHandle;
-struct TokenizerMethods
-{
-    int (*create) (void*, const char**, int, TokenizerHandle**);
-    void (*destroy) (TokenizerHandle*);
-    int (*tokenize) (TokenizerHandle*, void*, int, const char*, int, int (*) (void*, int, const char*, int, int, int));
-};
+// The FTS5 interface as SQLite hands a tokenizer out by name; the tokenizer's half is
+// the program's own declaration, so that its functions are called through their own type.
+using TokenizerMethods = sarnik::Fts5TokenizerMethods;
+using TokenizerHandle = sarnik::Fts5TokenizerHandle;
 struct FtsApi
 {
     int version;
@@ -104,15 +100,15 @@ std::vector<Token> trigramTokensOf (sqlite3* db, const std::string& text)
         return tokens;
     const char* args[] = { "remove_diacritics", "1" };
     TokenizerHandle* handle = nullptr;
-    if (methods.create (userData, args, 2, &handle) != SQLITE_OK)
+    if (methods.xCreate (userData, args, 2, &handle) != SQLITE_OK)
         return tokens;
-    methods.tokenize (handle, &tokens, 0, text.data(), (int) text.size(),
+    methods.xTokenize (handle, &tokens, 0, text.data(), (int) text.size(),
                       [] (void* out, int, const char* token, int size, int start, int end)
                       {
                           static_cast<std::vector<Token>*> (out)->push_back ({ std::string (token, (size_t) size), start, end });
                           return SQLITE_OK;
                       });
-    methods.destroy (handle);
+    methods.xDelete (handle);
     return tokens;
 }
 } // namespace
