@@ -436,8 +436,10 @@ void expectSettings (const juce::String& code, const Expected& expected)
                         while (next < glyphs.getNumGlyphs() && glyphs.getGlyph (next).isWhitespace())
                             ++next;
                         if (next < glyphs.getNumGlyphs() && !juce::CharacterFunctions::isDigit (glyphs.getGlyph (next).getCharacter()))
+                        {
                             EXPECT_EQ (glyphs.getGlyph (g).getBaselineY(), glyphs.getGlyph (next).getBaselineY())
                                 << code << " a count apart from its word in the samples explanation";
+                        }
                     }
                 }
                 snapshotSaved (body, "lang-" + code + "-settings-" + juce::String (i));
@@ -529,8 +531,12 @@ void expectShortcuts (const juce::String& code)
             ++named;
             expectFits (code + " shortcut name", row->record().name, uiFont (13.0f, false), (float) row->nameArea().getWidth());
             for (int column = 0; column < 2; ++column)
+            {
                 if (auto* cap = row->cap (column))
+                {
                     EXPECT_GE (cap->getWidth(), cap->idealWidth()) << code << " key cap \"" << cap->getTitle() << "\"";
+                }
+            }
         }
         EXPECT_GT (named, 30) << code;
         snapshotSaved (body, "lang-" + code + "-shortcuts");
