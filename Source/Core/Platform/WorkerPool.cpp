@@ -39,11 +39,15 @@ public:
             if (i >= count)
                 return;
             body (i);
-            if (done.fetch_add (1) + 1 == count)
+            // Counted under the lock, so that the waiter's lock orders after every item's
+            // work in a way the thread checker sees even where this file is not instrumented.
+            bool last = false;
             {
                 std::lock_guard<std::mutex> guard (lock);
-                finished.notify_all();
+                last = done.fetch_add (1) + 1 == count;
             }
+            if (last)
+                finished.notify_all();
         }
     }
 
