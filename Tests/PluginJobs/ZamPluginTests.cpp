@@ -237,7 +237,9 @@ TEST (ZamPlugins, theFirstScanOfAFreshDataFolderKnowsEveryZamPluginAsAnEffect)
         EXPECT_EQ (entry.declaredRole, "effect") << what;
         EXPECT_EQ (entry.pluginId.rfind (entry.format + ":", 0), 0u) << what;
         if (juce::File (entry.path).getFileNameWithoutExtension() == "ZamComp")
+        {
             EXPECT_EQ (entry.declaredKind, "compressor") << what;
+        }
     }
     EXPECT_EQ (zams["vst3"], 17);
     EXPECT_EQ (zams["clap"], 17);

@@ -256,7 +256,9 @@ TEST_F (ExportInstrumentWiring, vendorReportsRebuildTheRowsOnlyWhenAnIdentityArr
         const auto row = rowOf ("Plain");
         EXPECT_EQ (panel->listsShown, c.rebuilt ? 3 : 2) << c.id;
         if (c.rebuilt)
+        {
             EXPECT_EQ (panel->rows[(std::size_t) row].pluginId, "vst3:44444444444444444444444444444444");
+        }
         panel->onClosed();
     }
 }

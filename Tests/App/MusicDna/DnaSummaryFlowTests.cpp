@@ -191,7 +191,9 @@ TEST_F (DnaSummaryFlowTest, repliesGiveTheirNoticesLogsAndSavedDescription)
         openDialog();
         // The server answers in the order it is asked: the quota question goes first.
         if (c.status != 0)
+        {
             ASSERT_TRUE (dispatcher->drainUntil ([this] { return flow->quota().known; }, 20000));
+        }
         host.closed = 0;
         // "Send" keeps the dialog open while the description is written: no second request meanwhile.
         EXPECT_FALSE (host.dialog.onConfirm());

@@ -239,7 +239,9 @@ TEST (DetailModel, anArrangementOfTracksWithoutClipsSaysWhyItIsEmpty)
         const auto details = built (data);
         EXPECT_EQ (details.arrangement.emptyText, c.emptyText) << c.what;
         if (c.clips.empty())
+        {
             EXPECT_TRUE (details.arrangement.lanes.empty()) << c.what;
+        }
     }
 }
 
@@ -401,7 +403,9 @@ TEST (DetailModel, aSkippedClipsStoredCodeIsShownAsItsTextInTheUsersLanguage)
             EXPECT_EQ (reason, juce::String::fromUTF8 (language == std::string ("en") ? cases[i].english : cases[i].german))
                 << cases[i].stored;
             if (language == std::string ("en"))
+            {
                 EXPECT_FALSE (looksUntranslated (reason)) << reason;
+            }
         }
     }
     applyUiLanguage ("en", "en");

@@ -125,7 +125,9 @@ TEST (ExportTempoMap, ABeatLinearRampForATimeLinearTargetStepsEvenlyInBeats)
     // The ends of the pieces lie on the source's line, the middle points near it.
     for (const auto& row : map.points)
         if (row.kind == "tempo" && row.time != "0" && row.time != "16")
+        {
             EXPECT_NEAR (number (row.tempo), 120.0 + 20.0 * number (row.time) / 16.0, ++steps % 2 == 0 ? 1e-9 : 0.1);
+        }
     EXPECT_GT (steps, 0);
     ASSERT_EQ (map.points.size(), (std::size_t) steps + 3);
     // The metre row between the ends is kept, in time order among the steps.

@@ -213,7 +213,9 @@ TEST (ExportTimeline, ClipPlacementTakesOrLeavesOutEachClip)
         ASSERT_EQ (taken.tracks.size(), 1u);
         ASSERT_EQ (taken.tracks[0].midiSections.size(), track.midiSections.size());
         if (! track.midiSections.empty())
+        {
             EXPECT_EQ (taken.tracks[0].midiSections[0].start, track.midiSections[0].start);
+        }
         if (std::string (c.reason).empty())
         {
             EXPECT_TRUE (timeline.omissions.empty()) << timeline.omissions[0].reason;

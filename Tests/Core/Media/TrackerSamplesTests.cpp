@@ -268,7 +268,9 @@ TEST (TrackerSamples, aModsSamplesFollowThePatternsItHolds)
         const auto sample = pcmOf (module, 1);
         ASSERT_EQ (sample.has_value(), c.found) << c.what;
         if (c.found)
+        {
             EXPECT_EQ (sample->pcm, byteList (data)) << c.what;
+        }
     }
 }
 

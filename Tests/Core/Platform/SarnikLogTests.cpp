@@ -64,7 +64,9 @@ TEST (SarnikLog, TheVersionLineNamesTheCheckedOutCommitAndItsDate)
     // A clean tree built at HEAD never carries the plus.
     const auto clean = askGit ({"--no-optional-locks", "status", "--porcelain"}).isEmpty();
     if (built == commit && clean)
+    {
         EXPECT_FALSE (plus) << line;
+    }
 }
 
 TEST (SarnikLog, headerAndMessageLinesHaveTheirTimeForms)

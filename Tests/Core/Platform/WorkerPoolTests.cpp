@@ -246,7 +246,9 @@ TEST (WorkerPool, TouchedPagesLieWhollyInsideTheStorageAndTheListsKeepTheirEleme
             ++zeros;
         }
         if (shared)
+        {
             EXPECT_GE (zeros, pages - 1) << c.offset << "+" << c.bytes;
+        }
     }
 
     // Grown from empty, from a size that ends inside a page, within its room, and shrunk.
@@ -370,13 +372,17 @@ TEST (WorkerPool, WeightedSharesCoverEveryItemAndGiveHeavyItemsRangesOfTheirOwn)
             for (auto i = ranges[r].first; i + 1 < ranges[r].second; ++i)
                 weight += c.weight (i) + 1;
             if (count >= 2)
+            {
                 EXPECT_LE (weight, total / count + 1) << c.name << " range " << r;
+            }
         }
         // Where a share weighs no more than one heavy item (enough CPUs for that many shares),
         // each heavy item is a range of its own.
         if (count >= 2 && std::string (c.name) == "heavy first" && (double) total / (double) count <= 8192.0 + 1.0)
+        {
             for (std::size_t i = 0; i < 32; ++i)
                 EXPECT_EQ (ranges[i], std::make_pair (i, i + 1)) << "heavy item " << i;
+        }
     }
 }
 

@@ -88,7 +88,9 @@ TEST_F (ShortcutListTest, RowsMakeOneEmptyCapAfterTheirKeysAndNoneWhileAKeyIsPen
             auto* cap = row->cap (column);
             EXPECT_EQ (cap == nullptr, kind < 0) << "row " << e.row << " column " << column;
             if (cap != nullptr)
+            {
                 EXPECT_EQ (cap->getKind(), kind) << "row " << e.row << " column " << column;
+            }
         }
         EXPECT_EQ (row->getHeight(), e.height) << e.row;
         EXPECT_EQ (row->resetButton().isVisible(), e.reset) << e.row;

@@ -129,7 +129,9 @@ TEST (LibraryPluginFilter, choosingTheActiveChoiceAgainSwitchesTheFilterOff)
         EXPECT_EQ (pluginFilterButtonMode (f.filterMode), s.buttonMode);
         EXPECT_EQ (pluginFilterQuery (f), s.query);
         if (s.mode == 0)
+        {
             EXPECT_TRUE (f.filterKey.empty() && f.filterLabel.isEmpty());
+        }
     }
     EXPECT_EQ (f.filterLabel, " label");
     clearPluginFilter (f);

@@ -660,7 +660,9 @@ TEST (SoundingNotes, anUnreadableExpressionFailsTheCurvesOnlyWhereItsNoteIsHeard
         EXPECT_EQ (outcome.notes.size(), c.notes) << c.clip;
         EXPECT_EQ (outcome.curves.ok, c.curvesOk) << c.clip;
         if (! c.curvesOk)
+        {
             EXPECT_EQ (outcome.curves.reason, "Notenausdruck nicht lesbar") << c.clip;
+        }
     }
 }
 

@@ -102,7 +102,9 @@ TEST (AudioClipTrees, eachOuterClipWithAudioComesWithItsOwnTreeInIdOrder)
         EXPECT_EQ (library.integer ("SELECT project_id FROM clips WHERE id = " + juce::String (clips[i].clipId)),
                    projectId);
         if (i > 0)
+        {
             EXPECT_LT (clips[i - 1].clipId, clips[i].clipId);
+        }
     }
 
     EXPECT_EQ (firstPath (clips[0].clip), "/s/kick.wav");

@@ -165,7 +165,9 @@ TEST (AbletonPluginStates, eachDeviceKindAndItsRefusals)
         EXPECT_EQ (record.trackKey, "als_track_0") << c.what;
         EXPECT_EQ (record.position, 1) << c.what;
         if (record.omission.empty())
+        {
             EXPECT_FALSE (record.state.empty()) << c.what;
+        }
     }
 }
 

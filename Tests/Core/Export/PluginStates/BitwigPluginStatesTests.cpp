@@ -210,7 +210,9 @@ TEST (BitwigPluginStates, tracksGroupsBuiltinsAndNestedPlugins)
     for (const auto& record : records)
     {
         if (record.format == "clap" && record.omission.empty())
+        {
             EXPECT_EQ (record.state, clapFile ("org.example.a")) << record.name;
+        }
     }
 }
 

@@ -150,8 +150,10 @@ TEST (CubasePluginStates, realProjectsKeepTheirBytes)
         for (auto& plugin : placed)
         {
             if (!plugin.track)
+            {
                 EXPECT_EQ (fromFile[(std::size_t) (&plugin - placed.data())].omission,
                            "Plugin is not on a single track");
+            }
             plugin.track = plugin.track.value_or ("channel " + plugin.channel);
         }
         const auto records = cubaseDeviceStates (placed, archive.pluginStates, bytes, whole.getSize());

@@ -221,7 +221,9 @@ TEST (FlPluginStates, ChannelPluginDataGivesItsStateOrTheReason)
         EXPECT_EQ (record.omission, c.omission) << c.what;
         EXPECT_EQ (record.stateKind, c.stateKind) << c.what;
         if (!c.pluginId.empty())
+        {
             EXPECT_EQ (record.pluginId, c.pluginId) << c.what;
+        }
         EXPECT_EQ (record.state.empty(), !c.omission.empty()) << c.what;
     }
 }

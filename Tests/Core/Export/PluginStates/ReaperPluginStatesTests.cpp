@@ -401,7 +401,9 @@ TEST (ReaperPluginStates, blocksAndTheirRefusals)
         EXPECT_EQ (record.enabled, std::optional<bool> (true)) << c.what;
         EXPECT_EQ (record.trackKey, "reaper_track_0") << c.what;
         if (std::string (c.pluginId).size() > 0)
+        {
             EXPECT_EQ (record.pluginId, c.pluginId) << c.what;
+        }
         EXPECT_EQ (record.omission.empty(), !record.state.empty()) << c.what;
     }
 }

@@ -107,7 +107,9 @@ TEST (RenoisePluginStates, DeviceElementGivesItsStateOrTheReason)
         renoiseDeviceState (c.device, c.element, record);
         EXPECT_EQ (record.omission, c.omission) << c.what;
         if (!c.pluginId.empty())
+        {
             EXPECT_EQ (record.pluginId, c.pluginId) << c.what;
+        }
     }
     auto record = test::startedRecord();
     renoiseDeviceState (test::pluginDevice ("au", "au:aumu:othr:Acme"), pluginElement (auPreset), record);

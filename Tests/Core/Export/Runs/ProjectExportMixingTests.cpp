@@ -751,7 +751,9 @@ TEST (ProjectExportMixing, AWrittenLaneIsAWrittenItemOfTheReport)
         EXPECT_TRUE (summary.contains ("Written items: " + juce::String (c.lanes))) << exported.report;
         EXPECT_EQ (summary.contains ("Automation lanes: 3"), c.lanes == 3) << exported.report;
         if (c.lanes == 0)
+        {
             EXPECT_TRUE (reportNames (exported.report, "Pad", "Pan automation was not exported")) << exported.report;
+        }
     }
 }
 

@@ -292,7 +292,9 @@ TEST (ProjectExportTempo, TempoChangesTheLibraryHoldsAreWrittenToEveryTarget)
                 EXPECT_FALSE (report.contains (startTempoNotice)) << report;
                 EXPECT_FALSE (report.contains ("tempo assumed: yes")) << report;
                 if (readsBack (format))
+                {
                     EXPECT_GT (tempoRowsReadBack (result, format), 1);
+                }
             }
 }
 

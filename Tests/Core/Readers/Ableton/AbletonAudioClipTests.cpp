@@ -97,9 +97,13 @@ TEST (AbletonAudioClip, ContentTimeUnitAndTimingProbe)
         EXPECT_EQ (out.tally.unwarpedRejected, c.rejected) << c.name;
         EXPECT_EQ (attr (clip, "playStart"), c.playStart) << c.name;
         if (c.clip.loopOn == "false")
+        {
             EXPECT_EQ (attr (clip, "playStop"), c.playStop) << c.name;
+        }
         if (!c.missing.empty())
+        {
             EXPECT_EQ (missingCount (out.tally, c.missing), 1) << c.name;
+        }
         // Whatever the unit, the sample reference is read.
         EXPECT_EQ (out.record.variante, "neu") << c.name;
         EXPECT_EQ (out.record.ort, "arrangement/1/0") << c.name;

@@ -116,7 +116,9 @@ TEST (AbletonMixer, SwitchedOffTrackIsMuted)
         ASSERT_EQ (nodes.size(), c.muted ? 2u : 1u) << c.mixer;
         EXPECT_EQ (nodes.front().name, c.muted ? "Mute" : "Volume") << c.mixer;
         if (c.muted)
+        {
             EXPECT_EQ (attr (nodes.front(), "value"), "true");
+        }
     }
 }
 

@@ -41,7 +41,9 @@ TEST (FlAutomationData, aPayloadGivesItsPointsOrNoneWhenItsCountDoesNotFit)
         const auto points = readFlAutomationPoints (test.payload.data(), test.payload.size());
         ASSERT_EQ (points.has_value(), test.points.has_value()) << test.name;
         if (points.has_value())
+        {
             EXPECT_EQ (points->size(), *test.points) << test.name;
+        }
     }
 
     const auto payload = automationData ({{0.0, 0.5}, {2.0, 0.75, 0}, {1.0, 0.25, 2, 7}});

@@ -236,7 +236,9 @@ TEST (MixcraftImport, damagedFilesFailWithTheReadersTextsOrImportWithFindings)
     EXPECT_EQ (lastClips, 3u);
     for (const auto at : written.innerBoundaries)
         if (std::find (written.boundaries.begin(), written.boundaries.end(), at) == written.boundaries.end())
+        {
             EXPECT_EQ (import (fitted ({good.begin(), good.begin() + (std::ptrdiff_t) at})).error, corrupt) << at;
+        }
 
     // Every length field raised by one.
     for (const auto& field : written.lengthFields)

@@ -363,8 +363,10 @@ TEST (RenoiseArrangement, ABreakToALaterLineStartsTheNextEntryThere)
                        "Lanes(){Clips(track=renoise_track_0){" + c.lanes + "}}")
                 << c.notes << c.master;
         if (! c.tempo.empty())
+        {
             EXPECT_EQ (elementTextOf (*conversion.document, "TempoAutomation"),
                        "TempoAutomation(unit=bpm,timeUnit=beats){" + c.tempo + "}");
+        }
     }
 
     // A note on a skipped line leaves nothing sounding for a mute to cut.

@@ -612,7 +612,9 @@ TEST_F (FolderScanTest, projectsAreReadSideBySideAndStillHandledAndStoredInTheOr
                       .getFileNameWithoutExtension();
     EXPECT_EQ (stored, "ABCDEF");
     if (WorkerPool::helperCount() > 0)
+    {
         EXPECT_GE (mostInFlight.load(), 2) << "the reads run on the pool's helpers as well";
+    }
 }
 
 TEST_F (FolderScanTest, quittingWhileAFileIsReadStoresNothingOfIt)

@@ -314,7 +314,9 @@ TEST (ImportErrorTexts, EveryRefusalOfTheReadersHasATextInEveryLanguage)
     };
     for (const auto& [literal, file] : literals)
         if (literal.containsAnyOf ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        {
             EXPECT_TRUE (isKnown (literal)) << "no user text for \"" << literal << "\" of " << file;
+        }
 
     // Each known refusal, with values in its places, is shown through a user text of its own: in a language
     // that brackets every such text, a whole refusal alone or a detail after a reader's prefix shows brackets.

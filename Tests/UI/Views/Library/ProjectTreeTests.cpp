@@ -288,7 +288,9 @@ TEST (ProjectTree, NamesThatDifferAnywhereStayApartWhenShortened)
             EXPECT_EQ (shortenKeepingDifference (names[i], shared[i], font, 2000), names[i]);
             const auto cut = shortenKeepingDifference (names[i], shared[i], font, 120);
             if (cut != names[i] && cut.startsWithChar ((juce::juce_wchar) 0x2026) == false)
+            {
                 EXPECT_LE (font.getStringWidthFloat (cut), 120.0f) << cut;
+            }
         }
     }
     // Equal names are no others: a name alone in the list shares nothing.

@@ -252,7 +252,9 @@ TEST (PluginLookRoad, EveryClickWithoutAPictureSaysWhy)
             };
         road.click (c.track, c.project);
         if (c.refusal != nullptr)
+        {
             ASSERT_EQ (road.drainOne(), 1);
+        }
         EXPECT_EQ (road.list.statuses, (Statuses { { c.track, c.text } }));
         EXPECT_TRUE (road.windows.empty());
         EXPECT_EQ (road.started.exists(), c.started);

@@ -98,7 +98,9 @@ TEST (PluginOverviewChips, measuredHeightMatchesLayoutAtEveryWidth)
             bottom = std::max (bottom, chip.getBottom());
             // Only a chip that starts a line may overhang a too-narrow width.
             if (chip.getX() > 0)
+            {
                 EXPECT_LE (chip.getRight(), width) << width;
+            }
         }
         EXPECT_EQ (bottom, height) << width;
         EXPECT_LE (height, previous) << width;

@@ -324,11 +324,15 @@ TEST_F (SettingsPagesTest, MidiShowsTheTargetTheOutputAndWhatResolves)
         MidiPage page (*sound->target, *sound->player, c.generator);
         const auto context = juce::String (c.target) + " " + c.device;
         if (c.targetItem >= 0)
+        {
             EXPECT_EQ (page.targetChoice().getSelectedIndex(), c.targetItem) << context;
+        }
         EXPECT_EQ (page.outputChoice().getSelectedIndex(), c.outputItem) << context;
         EXPECT_EQ (page.outputChoice().getItems().size(), (int)c.outputs.size() + 1) << context;
         if (c.targetItem >= 0)
+        {
             EXPECT_EQ (page.rowAt (1).isEnabled(), c.outputRowEnabled) << context;
+        }
         if (c.status != nullptr)
             EXPECT_EQ (page.statusText(), c.status) << context;
         else

@@ -204,7 +204,9 @@ TEST_F (ShortcutsWindowTest, ResetSectionRestoresItsCommandsAndLeavesAKeyAnother
     side.select (0);
     for (const int id : body.rowCommands())
         if (id != 0)
+        {
             EXPECT_FALSE (body.list().row (body.rowOf (id))->resetButton().isVisible()) << id;
+        }
     EXPECT_EQ (map.toXmlText(), "<KEYMAPPINGS basedOnDefaults=\"1\"/>");
 }
 

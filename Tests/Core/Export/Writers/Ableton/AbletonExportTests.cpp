@@ -243,7 +243,9 @@ TEST (AbletonSetExport, RenumberedTargetsRunInDocumentOrderAndEnvelopesFollowThe
     int expected = 77 + inNewTracks;
     for (auto* e : elementsNamed (*set.liveSet, "*"))
         if (isTarget (e))
+        {
             EXPECT_EQ (e->getIntAttribute ("Id"), expected++) << e->getTagName();
+        }
     EXPECT_EQ (valueAt (set.liveSet, "NextPointeeId"), juce::String (expected));
     // The envelopes still point at the master's tempo and signature.
     EXPECT_EQ (masterEvents (*set.liveSet, "Tempo").size(), 1u);
