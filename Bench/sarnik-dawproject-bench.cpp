@@ -21,7 +21,9 @@
 // the import analysis that readDawProject calls; the figures without it show
 // the document model's own share. The pages each step touches afresh are
 // printed beside them: whether the allocator keeps the memory of the steps
-// before or gives it back changes their times, run to run.
+// before or gives it back changes their times, run to run. So is each step's
+// processor time over all threads: on a busy machine the helpers' share of it
+// shows in the wall time as well.
 
 #include "BenchFigures.h"
 
@@ -607,6 +609,10 @@ struct RatioFigures
         what the helpers do as well, which the load of a busy machine hides from the wall clock. */
     double readCpu = 0.0;
     double readWithoutAnalysisCpu = 0.0;
+    /** The same for the bare parse, the load and the check. */
+    double parseCpu = 0.0;
+    double loadCpu = 0.0;
+    double checkCpu = 0.0;
     bool measured = false;
 };
 
@@ -639,6 +645,7 @@ void ratioBench (benchmark::State& state)
     const auto& f = fixture();
     std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes;
     std::vector<double> parseFaults, loadFaults, checkFaults, readFaults, readCpu, readWithoutAnalysisCpu;
+    std::vector<double> parseCpu, loadCpu, checkCpu;
     std::vector<double> checkRead, loadCheckRead, checkReadWithout, loadCheckReadWithout;
     bool handOver = true;
 
@@ -648,17 +655,21 @@ void ratioBench (benchmark::State& state)
         auto owned = freshBytes();
 
         const double beforeParse = pageFaults();
+        const double beforeParseCpu = processorMilliseconds();
         const double p = millisecondsOf ([&] { benchmark::DoNotOptimize (bareParse (parseBytes)); });
         const double beforeLoad = pageFaults();
+        const double beforeLoadCpu = processorMilliseconds();
 
         sarnik::XmlLoadResult loaded, loadedMetadata;
         const double l = millisecondsOf ([&] { loaded = loadBoth (owned, loadedMetadata); });
         const double afterLoad = pageFaults();
+        const double afterLoadCpu = processorMilliseconds();
 
         sarnik::DawDocumentCheck checked;
         const double c = millisecondsOf (
             [&] { checked = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root); });
         const double afterCheck = pageFaults();
+        const double afterCheckCpu = processorMilliseconds();
         sarnik::Project project;
         const double beforeReadCpu = processorMilliseconds();
         const double r = millisecondsOf (
@@ -712,6 +723,9 @@ void ratioBench (benchmark::State& state)
         checkFaults.push_back (afterCheck - afterLoad);
         readFaults.push_back (afterRead - afterCheck);
         readCpu.push_back (afterReadCpu - beforeReadCpu);
+        parseCpu.push_back (beforeLoadCpu - beforeParseCpu);
+        loadCpu.push_back (afterLoadCpu - beforeLoadCpu);
+        checkCpu.push_back (afterCheckCpu - afterLoadCpu);
         readWithoutAnalysisCpu.push_back (afterReadWithoutCpu - afterReadCpu);
         load.push_back (loadTotal);
         check.push_back (checkTotal);
@@ -740,6 +754,9 @@ void ratioBench (benchmark::State& state)
          median (readFaults),
          median (readCpu),
          median (readWithoutAnalysisCpu),
+         median (parseCpu),
+         median (loadCpu),
+         median (checkCpu),
          true};
 
     state.counters["parse_ms"] = r.parse;
@@ -803,8 +820,9 @@ int main (int argc, char** argv)
         std::printf ("  check                 %8.1f\n", r.check);
         std::printf ("  read                  %8.1f   of it without the import analysis %.1f\n", r.read,
                      r.readWithoutAnalysis);
-        std::printf ("  read, processor time over all threads %.1f   of it without the import analysis %.1f\n",
-                     r.readCpu, r.readWithoutAnalysisCpu);
+        std::printf ("processor time over all threads, ms: bare parse %.1f, XML load %.1f, check %.1f,\n"
+                     "  read %.1f, of it without the import analysis %.1f\n",
+                     r.parseCpu, r.loadCpu, r.checkCpu, r.readCpu, r.readWithoutAnalysisCpu);
         std::printf ("  (freeing the spent trees and the read project here instead of handing them over: %.1f)\n",
                      r.freeHere);
         std::printf ("pages touched afresh: bare parse %.0f, XML load %.0f, check %.0f, read %.0f (thousands\n"

@@ -368,9 +368,28 @@ bool isWhitespaceOnly (const char* text)
     return true;
 }
 
-/** The element's name and attributes into 'out', and both lists reserved at their
-    final size; returns the message of the first fault, or null. */
-const char* convertHead (const pugi::xml_node& element, XmlNode& out, std::size_t& elementCount)
+/** What one element's conversion borrows from the walk around it: the element children
+    of the elements being converted, one level after the other, and the attributes of
+    the element at hand. Kept per walk, so that their storage is reused. */
+struct ConvertScratch
+{
+    std::vector<pugi::xml_node> children;
+    std::vector<std::pair<const char*, const char*>> attributes;
+};
+
+/** The element children of a converted head, which start at `first` in the scratch list;
+    `fault` is the message of a node after them that ends the conversion, or null. */
+struct ChildList
+{
+    std::size_t first = 0;
+    std::size_t count = 0;
+    const char* fault = nullptr;
+};
+
+/** The element's name, attributes and text into 'out', its element children into the
+    scratch list, in one walk over pugixml's lists each (every step there is a call into
+    the library); returns the message of the first fault, or null. */
+const char* convertHead (const pugi::xml_node& element, XmlNode& out, ConvertScratch& scratch, ChildList& children)
 {
     bool colon = false;
     const char* const rawName = element.name();
@@ -380,41 +399,65 @@ const char* convertHead (const pugi::xml_node& element, XmlNode& out, std::size_
 
     out.name.assign (rawName, nameLength);
 
-    // The attributes of an ordinary element are gathered on the way, so that
-    // pugixml's list is walked only once more.
-    constexpr std::size_t gatheredLimit = 16;
-    std::array<pugi::xml_attribute_struct*, gatheredLimit> gathered; // only the first attributeCount are set
-    std::size_t attributeCount = 0;
+    auto& raw = scratch.attributes;
+    raw.clear();
     for (auto attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
-    {
-        if (attributeCount < gatheredLimit)
-            gathered[attributeCount] = attribute.internal_object();
-        ++attributeCount;
-    }
+        raw.emplace_back (attribute.name(), attribute.value());
 
-    elementCount = 0;
+    // Text is gathered only while no element child is met; beside element children it
+    // may only be whitespace, and is dropped.
+    children.first = scratch.children.size();
+    bool nonWhitespace = false;
     for (auto child = element.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element)
-            ++elementCount;
+    {
+        const auto type = child.type();
+        if (type == pugi::node_element)
+        {
+            if (scratch.children.size() == children.first)
+            {
+                nonWhitespace = ! isWhitespaceOnly (out.text.c_str());
+                out.text.clear();
+            }
+            scratch.children.push_back (child);
+        }
+        else if (type == pugi::node_pcdata || type == pugi::node_cdata)
+        {
+            if (scratch.children.size() == children.first)
+                out.text += child.value();
+            else if (! nonWhitespace)
+                nonWhitespace = ! isWhitespaceOnly (child.value());
+        }
+        else if (type != pugi::node_comment)
+        {
+            // The children before it are converted first: their faults come first.
+            children.fault = badNodeMessage;
+            break;
+        }
+    }
+    children.count = scratch.children.size() - children.first;
+    if (children.fault == nullptr && nonWhitespace)
+        children.fault = mixedContentMessage;
 
-    out.attributes.reserve (attributeCount);
-    out.children.reserve (elementCount);
+    out.attributes.reserve (raw.size());
+    out.children.reserve (children.count);
     // A long list of children is megabytes of fresh memory, filled one by one here.
-    WorkerPool::touchPages (out.children.data(), elementCount * sizeof (XmlNode));
+    WorkerPool::touchPages (out.children.data(), children.count * sizeof (XmlNode));
+
+    const auto leaveChildren = [&] (const char* message)
+    {
+        scratch.children.resize (children.first);
+        return message;
+    };
 
     // Linear duplicate search for ordinary elements; a set once an element has many attributes.
     constexpr std::size_t linearLimit = 32;
     std::unordered_set<std::string_view> seenNames;
 
-    pugi::xml_attribute attribute;
-    for (std::size_t index = 0; index < attributeCount; ++index)
+    for (const auto& [rawAttributeName, rawValue] : raw)
     {
-        attribute = index < gatheredLimit ? pugi::xml_attribute (gathered[index]) : attribute.next_attribute();
-
-        const char* const rawAttributeName = attribute.name();
         const std::string_view attributeName (rawAttributeName, scanName (rawAttributeName, colon));
         if (colon || attributeName == "xmlns")
-            return badAttributeMessage;
+            return leaveChildren (badAttributeMessage);
 
         bool duplicate = false;
         if (out.attributes.size() < linearLimit)
@@ -435,9 +478,9 @@ const char* convertHead (const pugi::xml_node& element, XmlNode& out, std::size_
         }
 
         if (duplicate)
-            return duplicateAttributeMessage;
+            return leaveChildren (duplicateAttributeMessage);
 
-        const std::string_view value (attribute.value());
+        const std::string_view value (rawValue);
         out.attributes.emplace_back (std::piecewise_construct, std::forward_as_tuple (attributeName),
                                      std::forward_as_tuple (value.data(),
                                                             utf8CutPoint (value.data(), value.size(), maxXmlValueBytes)));
@@ -446,58 +489,41 @@ const char* convertHead (const pugi::xml_node& element, XmlNode& out, std::size_
     return nullptr;
 }
 
-/** The child nodes of an element whose head is converted: every element child goes
-    to convertChild (child, slot) with its slot in out.children, text is gathered or,
-    beside child elements, only checked. Returns the message of the first fault, or null. */
+/** The element children of a converted head, each to convertChild (child, slot) with
+    its slot in out.children, in order; then the fault the head found after them. The
+    scratch list is left as it was before the head. Returns the message of the first
+    fault, or null. */
 template <typename ConvertChild>
-const char* convertBody (const pugi::xml_node& element, std::size_t elementCount, XmlNode& out,
+const char* convertBody (const ChildList& children, XmlNode& out, ConvertScratch& scratch,
                          ConvertChild&& convertChild)
 {
-    bool nonWhitespace = false;
-    for (auto child = element.first_child(); child; child = child.next_sibling())
+    const char* message = nullptr;
+    // By index: the children's own conversions append to the list and may move it.
+    for (std::size_t i = 0; i < children.count && message == nullptr; ++i)
     {
-        switch (child.type())
-        {
-            case pugi::node_element:
-            {
-                // Converted in place: the list was reserved for every element child.
-                auto& converted = out.children.emplace_back();
-                if (const char* message = convertChild (child, converted))
-                    return message;
-                break;
-            }
-            case pugi::node_pcdata:
-            case pugi::node_cdata:
-                if (elementCount == 0)
-                    out.text += child.value();
-                else if (! nonWhitespace)
-                    nonWhitespace = ! isWhitespaceOnly (child.value());
-                break;
-            case pugi::node_comment:
-                break;
-            default:
-                return badNodeMessage;
-        }
+        // Converted in place: the list was reserved for every element child.
+        auto& converted = out.children.emplace_back();
+        message = convertChild (scratch.children[children.first + i], converted);
     }
 
-    // Text beside child elements may only be whitespace, and is dropped.
-    return nonWhitespace ? mixedContentMessage : nullptr;
+    scratch.children.resize (children.first);
+    return message != nullptr ? message : children.fault;
 }
 
 /** Converts one element at 'depth' into 'out'; returns the message of the first fault, or null. */
-const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& out)
+const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& out, ConvertScratch& scratch)
 {
     // Checked before descending, so the recursion never goes deeper than the limit.
     if (depth > maxXmlDepth)
         return tooDeepMessage;
 
-    std::size_t elementCount = 0;
-    if (const char* message = convertHead (element, out, elementCount))
+    ChildList children;
+    if (const char* message = convertHead (element, out, scratch, children))
         return message;
 
-    return convertBody (element, elementCount, out,
-                        [depth] (const pugi::xml_node& child, XmlNode& converted)
-                        { return convertElement (child, depth + 1, converted); });
+    return convertBody (children, out, scratch,
+                        [depth, &scratch] (const pugi::xml_node& child, XmlNode& converted)
+                        { return convertElement (child, depth + 1, converted, scratch); });
 }
 
 // Large documents: the upper elements are converted in order and every subtree
@@ -535,16 +561,16 @@ std::ptrdiff_t elementEnd (const pugi::xml_node& child, std::ptrdiff_t parentEnd
     pieceSpan bytes. */
 const char* convertUpperElement (const pugi::xml_node& element, int depth, XmlNode& out, std::ptrdiff_t end,
                                  std::ptrdiff_t splitSpan, std::ptrdiff_t pieceSpan,
-                                 std::vector<PendingElement>& pending)
+                                 std::vector<PendingElement>& pending, ConvertScratch& scratch)
 {
     if (depth > maxXmlDepth)
         return tooDeepMessage;
 
-    std::size_t elementCount = 0;
-    if (const char* message = convertHead (element, out, elementCount))
+    ChildList children;
+    if (const char* message = convertHead (element, out, scratch, children))
         return message;
 
-    return convertBody (element, elementCount, out,
+    return convertBody (children, out, scratch,
                         [&] (const pugi::xml_node& child, XmlNode& converted) -> const char*
                         {
                             const auto start = child.offset_debug();
@@ -552,7 +578,7 @@ const char* convertUpperElement (const pugi::xml_node& element, int depth, XmlNo
                             const auto span = start >= 0 ? childEnd - start : 0;
                             if (span > splitSpan && child.first_child())
                                 return convertUpperElement (child, depth + 1, converted, childEnd, splitSpan,
-                                                            pieceSpan, pending);
+                                                            pieceSpan, pending, scratch);
 
                             if (! pending.empty())
                             {
@@ -582,8 +608,9 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
     const auto target = std::max<std::ptrdiff_t> (size / runCount, 1);
 
     std::vector<PendingElement> pending;
+    ConvertScratch upperScratch;
     if (convertUpperElement (rootElement, 1, out, size, std::max<std::ptrdiff_t> (size / 64, 1),
-                             std::max<std::ptrdiff_t> (target / 4, 1), pending)
+                             std::max<std::ptrdiff_t> (target / 4, 1), pending, upperScratch)
         != nullptr)
         return false;
 
@@ -607,6 +634,7 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
                                   {
                                       try
                                       {
+                                          ConvertScratch scratch;
                                           for (std::size_t i = firsts[run]; i < firsts[run + 1]; ++i)
                                           {
                                               const auto& element = pending[i];
@@ -618,7 +646,7 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
                                                       do
                                                           node = node.next_sibling();
                                                       while (node && node.type() != pugi::node_element);
-                                                  if (! node || convertElement (node, element.depth, element.out[k]) != nullptr)
+                                                  if (! node || convertElement (node, element.depth, element.out[k], scratch) != nullptr)
                                                   {
                                                       failed[run] = 1;
                                                       return;
@@ -724,7 +752,8 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
     }
 
     XmlLoadResult result;
-    if (const char* message = convertElement (rootElement, 1, result.root.emplace()))
+    ConvertScratch scratch;
+    if (const char* message = convertElement (rootElement, 1, result.root.emplace(), scratch))
         return failure (message);
 
     MemoryBudget::keepForRead (std::move (treeGrant));

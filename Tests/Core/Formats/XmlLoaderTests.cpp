@@ -140,6 +140,13 @@ TEST (XmlLoader, refusesEveryBrokenRuleWithItsOwnMessage)
         { "<a><b/> t </a>", mixed },
         { "<a><b/><![CDATA[x]]></a>", mixed },
         { "<a>t<x:b/></a>", badName }, // the children are converted before the text is judged
+        // An element's own faults come before its children's, a child's before a node after it.
+        { "<a b=\"1\" b=\"2\"><x:c/></a>", duplicateAttribute },
+        { "<a x:b=\"1\"><?pi?></a>", badAttribute },
+        { "<a><x:b/><?pi?></a>", badName },
+        { "<a><?pi?><x:b/></a>", badNode },
+        { "<a>t<?pi?><b/></a>", badNode },
+        { "<a><b/><c><?pi?></c><x:d/></a>", badNode },
 
         // depth
         { nested (201), tooDeep },
@@ -166,6 +173,8 @@ TEST (XmlLoader, keepsTextPiecesAsTheRulesSay)
         { "<a> x </a>", " x " },                             // not trimmed
         { "<a>   </a>", "" },                                // whitespace-only text is dropped
         { "<a>\t\r\n </a>", "" },
+        { "<a><![CDATA[ ]]><b/><![CDATA[\t]]></a>", "" },    // whitespace beside child elements is dropped
+        { "<a><![CDATA[ ]]></a>", " " },
         { "<a><![CDATA[1 < 2]]></a>", "1 < 2" },
         { "<a>x<![CDATA[<&>]]>y</a>", "x<&>y" },
         { "<a><![CDATA[&nbsp;]]><!-- &bogus; --></a>", "&nbsp;" }, // no reference check inside either
