@@ -531,6 +531,17 @@ void printWhatEachProjectWrites (const juce::File& libraryFile, int projects,
         std::printf ("  %-34s %6.1f %% %12.2f %12.2f %12.2f\n", part[0].c_str(),
                      100.0 * std::stod (part[1]) / (pages * pageSize), std::stod (part[1]) / 1024.0 / n,
                      std::stod (part[2]) / 1024.0 / n, std::stod (part[3]) / 1024.0 / n);
+    // What fills the three largest tables: each column of 16 bytes a project or more.
+    std::printf ("  the columns of the three largest tables, bytes a project (16 or more):\n");
+    for (const auto& table : library.rows ("SELECT name FROM dbstat WHERE name IN (SELECT name FROM sqlite_master "
+                                           "WHERE type = 'table') GROUP BY name ORDER BY SUM(pgsize) DESC LIMIT 3"))
+        for (const auto& column : library.rows ("SELECT name FROM pragma_table_info ('" + table[0] + "')"))
+        {
+            const auto bytes = std::stod (library.rows ("SELECT coalesce(sum(length(CAST(\"" + column[0]
+                                                        + "\" AS BLOB))), 0) FROM \"" + table[0] + "\"")[0][0]);
+            if (bytes / n >= 16.0)
+                std::printf ("    %-32s %10.1f\n", (table[0] + "." + column[0]).c_str(), bytes / n);
+        }
 }
 
 } // namespace
