@@ -1,11 +1,11 @@
 #pragma once
 
-// The prepared INSERT of every table the import writer fills, prepared once
-// per store and re-bound for every row. A statement that cannot be prepared
-// keeps the connection's error as its writer's first error, which surfaces at
-// its first row (a store that writes no such row never meets it). The tables
-// written per point (clip points, warps, tempo changes) take their rows in
-// groups of pointRowsPerStatement through one statement.
+// The INSERT of every table the import writer fills, prepared at its first
+// row in a store and re-bound for every later row: a store prepares only the
+// statements of the rows it writes. A statement that cannot be prepared keeps
+// the connection's error as its writer's first error, which surfaces at that
+// row. The tables written per point (clip points, warps, tempo changes) take
+// their rows in groups of pointRowsPerStatement through one statement.
 
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -19,19 +19,29 @@ struct ImportStatements
 {
     ImportStatements (SarnikDatabase& connection, int pointRowsPerStatement);
 
-    RowWriter tracks;
-    RowWriter channels;
-    RowWriter scenes;
-    RowWriter clips;
-    RowGroupWriter clipPoints;
-    RowWriter clipCurves;
-    RowWriter contents;
-    RowGroupWriter contentWarps;
-    RowWriter samples;
-    RowGroupWriter tempoChanges;
-    RowWriter tempoPack;
-    RowWriter notCaptured;
-    RowWriter sampleRefs;
+    RowWriter& tracks();
+    RowWriter& channels();
+    RowWriter& scenes();
+    RowWriter& clips();
+    RowGroupWriter& clipPoints();
+    RowWriter& clipCurves();
+    RowWriter& contents();
+    RowGroupWriter& contentWarps();
+    RowWriter& samples();
+    RowGroupWriter& tempoChanges();
+    RowWriter& tempoPack();
+    RowWriter& notCaptured();
+    RowWriter& sampleRefs();
+
+private:
+    RowWriter& prepared (std::unique_ptr<RowWriter>& writer, const char* sql);
+    RowGroupWriter& prepared (std::unique_ptr<RowGroupWriter>& writer, const char* head, int columns);
+
+    SarnikDatabase& connection;
+    const int pointRows;
+    std::unique_ptr<RowWriter> tracksRow, channelsRow, scenesRow, clipsRow, clipCurvesRow, contentsRow, samplesRow,
+        tempoPackRow, notCapturedRow, sampleRefsRow;
+    std::unique_ptr<RowGroupWriter> clipPointsRows, contentWarpsRows, tempoChangesRows;
 
     JUCE_DECLARE_NON_COPYABLE (ImportStatements)
 };
