@@ -15,33 +15,53 @@
 namespace sarnik
 {
 
+/** A statement prepared at its first row; the text must outlive it. */
+class PreparedOnUse
+{
+public:
+    PreparedOnUse (SarnikDatabase& database, const char* text) : db (database), sql (text) {}
+    RowWriter& operator()();
+
+private:
+    SarnikDatabase& db;
+    const char* sql;
+    std::unique_ptr<RowWriter> writer;
+};
+
+/** A group writer (RowGroupWriter) prepared at its first row. */
+class PreparedGroupsOnUse
+{
+public:
+    PreparedGroupsOnUse (SarnikDatabase& database, const char* insertHead, int columnCount, int perStatement)
+        : db (database), head (insertHead), columns (columnCount), rowsPerStatement (perStatement)
+    {
+    }
+    RowGroupWriter& operator()();
+
+private:
+    SarnikDatabase& db;
+    const char* head;
+    int columns, rowsPerStatement;
+    std::unique_ptr<RowGroupWriter> writer;
+};
+
 struct ImportStatements
 {
     ImportStatements (SarnikDatabase& connection, int pointRowsPerStatement);
 
-    RowWriter& tracks();
-    RowWriter& channels();
-    RowWriter& scenes();
-    RowWriter& clips();
-    RowGroupWriter& clipPoints();
-    RowWriter& clipCurves();
-    RowWriter& contents();
-    RowGroupWriter& contentWarps();
-    RowWriter& samples();
-    RowGroupWriter& tempoChanges();
-    RowWriter& tempoPack();
-    RowWriter& notCaptured();
-    RowWriter& sampleRefs();
-
-private:
-    RowWriter& prepared (std::unique_ptr<RowWriter>& writer, const char* sql);
-    RowGroupWriter& prepared (std::unique_ptr<RowGroupWriter>& writer, const char* head, int columns);
-
-    SarnikDatabase& connection;
-    const int pointRows;
-    std::unique_ptr<RowWriter> tracksRow, channelsRow, scenesRow, clipsRow, clipCurvesRow, contentsRow, samplesRow,
-        tempoPackRow, notCapturedRow, sampleRefsRow;
-    std::unique_ptr<RowGroupWriter> clipPointsRows, contentWarpsRows, tempoChangesRows;
+    PreparedOnUse tracks;
+    PreparedOnUse channels;
+    PreparedOnUse scenes;
+    PreparedOnUse clips;
+    PreparedGroupsOnUse clipPoints;
+    PreparedOnUse clipCurves;
+    PreparedOnUse contents;
+    PreparedGroupsOnUse contentWarps;
+    PreparedOnUse samples;
+    PreparedGroupsOnUse tempoChanges;
+    PreparedOnUse tempoPack;
+    PreparedOnUse notCaptured;
+    PreparedOnUse sampleRefs;
 
     JUCE_DECLARE_NON_COPYABLE (ImportStatements)
 };
