@@ -225,7 +225,9 @@ double writerAloneMs (BenchLibrary& library, WakingDispatcher& completions, cons
 
 /** The statements the writer's connection ran over the stores, by their text up to
     the table they write or read: how many a project and their time (SQLite's own
-    profile of each statement, its triggers within it), from a store pass of its own. */
+    profile of each statement, its triggers within it), from a store pass of its own.
+    SQLite's profile clock ticks in milliseconds: a statement is charged the ticks
+    that fall into it, so a kind's time is a fair sum only over thousands of projects. */
 struct StatementCost
 {
     double count = 0.0, ns = 0.0;
