@@ -75,12 +75,15 @@ struct Completions
     std::shared_ptr<sarnik::platform::MessageDispatcher> previous;
 };
 
-/** The folder for one library: below SARNIK_DATA_DIR when set, else the temporary folder; emptied first. */
+/** The folder for one library: below SARNIK_DATA_DIR when set, else below a folder of this
+    process in the temporary folder, which benches run by others beside it do not empty; emptied first. */
 inline juce::File freshFolder (const juce::String& name)
 {
     const auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
-    const auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    auto folder = base.getChildFile ("sarnik-bench").getChildFile (name);
+    static const auto ownTemporary = "sarnik-bench-" + juce::Uuid().toDashedString().substring (0, 8);
+    const auto base = root.isNotEmpty() ? juce::File (root).getChildFile ("sarnik-bench")
+                                        : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (ownTemporary);
+    auto folder = base.getChildFile (name);
     folder.deleteRecursively();
     if (!folder.createDirectory())
         fail ("cannot create " + folder.getFullPathName().toStdString());
@@ -91,7 +94,12 @@ inline juce::File freshFolder (const juce::String& name)
 struct ScratchFolder
 {
     explicit ScratchFolder (const juce::String& name) : folder (freshFolder (name)) {}
-    ~ScratchFolder() { folder.deleteRecursively(); }
+    ~ScratchFolder()
+    {
+        folder.deleteRecursively();
+        // Its parent goes when nothing else is left in it (a directory is deleted only when empty).
+        folder.getParentDirectory().deleteFile();
+    }
 
     const juce::File folder;
 

@@ -47,6 +47,7 @@
 
 #include "BenchFigures.h"
 #include "BenchLibrary.h"
+#include "BenchReaperProject.h"
 
 #include "Core/Platform/SarnikLog.h"
 #include "Core/Platform/WorkerPool.h"
@@ -72,78 +73,9 @@
 
 namespace
 {
+using sarnik::bench::Lcg;
 using sarnik::bench::millisecondsOf;
-
-struct Lcg
-{
-    std::uint32_t state;
-
-    std::uint32_t next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-
-    int below (int limit) { return (int) (next() % (std::uint32_t) limit); }
-};
-
-std::string guid (Lcg& random)
-{
-    char buffer[48];
-    std::snprintf (buffer, sizeof buffer, "{%08X-%04X-%04X-%04X-%08X%04X}", random.next(), random.next() & 0xffff,
-                   random.next() & 0xffff, random.next() & 0xffff, random.next(), random.next() & 0xffff);
-    return buffer;
-}
-
-std::string hex (int value)
-{
-    char buffer[8];
-    std::snprintf (buffer, sizeof buffer, "%02x", value);
-    return buffer;
-}
-
-/** One small project; every number seeds different notes, names and tempo. */
-std::string smallProject (int number)
-{
-    Lcg random { 0x5eed0000u + (std::uint32_t) number * 7919u };
-    std::string text = "<REAPER_PROJECT 0.1 \"7.51/win64\" 1763108963\n";
-    text += "  RIPPLE 0 0\n  PANMODE 3\n  SAMPLERATE 44100 0 0\n";
-    text += "  TEMPO " + std::to_string (80 + number % 90) + " 4 4 0\n";
-    for (int m = 0; m < 4; ++m)
-        text += "  MARKER " + std::to_string (m + 1) + " " + std::to_string (m * 8.0) + " \"Part " + std::to_string (m)
-                + "\" 0\n";
-    for (int t = 0; t < 4; ++t)
-    {
-        text += "  <TRACK " + guid (random) + "\n";
-        text += "    NAME \"Song " + std::to_string (number) + " track " + std::to_string (t + 1) + "\"\n";
-        text += "    VOLPAN 0.8 0.1 -1 -1 1\n    MUTESOLO 0 0 0\n    NCHAN 2\n    FX 1\n";
-        text += "    TRACKID " + guid (random) + "\n";
-        text += "    <FXCHAIN\n      SHOW 0\n      LASTSEL 0\n      DOCKED 0\n";
-        text += "      <VST \"VSTi: ReaSynth (Cockos)\" reasynth.dll 0 \"\" "
-                "1919251321<56535472737972726561737973796e74> \"\"\n"
-                "        eXNyc+5e7f4AAAAAAgAAAAEAAAAAAAAAAgAAAAAAAAA8AAAAAQAAAAAAEAA=\n      >\n";
-        text += "      FLOATPOS 0 0 0 0\n      FXID " + guid (random) + "\n      WAK 0 0\n    >\n";
-        for (int i = 0; i < 2; ++i)
-        {
-            text += "    <ITEM\n      POSITION " + std::to_string (i * 8.0) + "\n      LENGTH 8\n      LOOP 1\n";
-            text += "      MUTE 0 0\n      IGUID " + guid (random) + "\n";
-            text += "      NAME \"Idea " + std::to_string (number * 8 + t * 2 + i) + "\"\n";
-            text += "      GUID " + guid (random) + "\n";
-            text += "      <SOURCE MIDI\n        HASDATA 1 960 QN\n        POOLEDEVTS " + guid (random) + "\n";
-            for (int n = 0; n < 16; ++n)
-            {
-                const int pitch = 36 + random.below (48);
-                text += "        E " + std::to_string (n == 0 ? 0 : 240) + " 90 " + hex (pitch) + " "
-                        + hex (40 + random.below (80)) + "\n";
-                text += "        E 240 80 " + hex (pitch) + " 00\n";
-            }
-            text += "        GUID " + guid (random) + "\n      >\n    >\n";
-        }
-        text += "  >\n";
-    }
-    text += ">\n";
-    return text;
-}
+using sarnik::bench::smallReaperProject;
 
 /** A small DAWproject document: a tempo, two instrument tracks of two note clips and the master. */
 std::string smallDawProject (int number)
@@ -229,7 +161,7 @@ void writeReaperProjects (const juce::File& folder, int count, bool oneFolder)
     {
         const auto file = (oneFolder ? folder : folder.getChildFile ("Album " + juce::String (i / 40)))
                               .getChildFile ("Song " + juce::String (i) + ".rpp");
-        writeBytes (file, smallProject (i));
+        writeBytes (file, smallReaperProject (i));
     }
 }
 
@@ -243,7 +175,7 @@ void writeMix (const juce::File& folder, int count)
         switch (i % 4)
         {
             case 0:
-            case 1: writeBytes (album.getChildFile (name + ".rpp"), smallProject (i)); break;
+            case 1: writeBytes (album.getChildFile (name + ".rpp"), smallReaperProject (i)); break;
             case 2: writeLiveSet (album.getChildFile (name + ".als"), i); break;
             default: writeDawProject (album.getChildFile (name + ".dawproject"), i); break;
         }

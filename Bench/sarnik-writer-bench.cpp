@@ -1,6 +1,8 @@
 // The library's writer on the first read of many small projects: 5,000 small
 // Live sets (four MIDI tracks of two clips of sixteen notes, each set its own
-// names and keys) in folders of forty.
+// names and keys) in folders of forty; with "reaper", the first-read bench's
+// small REAPER projects instead (four tracks with a plugin each, two MIDI items
+// of sixteen notes per track, markers and a tempo).
 //
 // Three figures, each in a fresh library of its own:
 // - the update: a real library update of the folder, from its start until its
@@ -17,15 +19,18 @@
 // Beside them, what the library's rules cost those rows (foreign keys, CHECKs,
 // indexes, triggers, each left out once), and what each project writes: rows by
 // table, index entries, what each table's rows cost under those rules, the
-// full-text rows, and the library's bytes per project with its largest parts.
+// full-text rows, and the library's bytes per project with its largest parts;
+// then, from one more store of the same projects, the statements the writer runs
+// for each project and what each kind costs.
 // The search documents' cost is split into their rows and each full-text index.
 //
-// The project count may be given as the argument. The data folder is
+// The project count and "reaper" may be given as arguments. The data folder is
 // SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchFigures.h"
 #include "BenchLibrary.h"
 #include "BenchLiveSet.h"
+#include "BenchReaperProject.h"
 
 #include "Core/Database/FtsTokenizers.h"
 #include "Core/Platform/SarnikLog.h"
@@ -84,14 +89,14 @@ std::string smallSet (int n)
     return gzipBytes (xml);
 }
 
-juce::Array<juce::File> writeSets (const juce::File& folder, int count)
+juce::Array<juce::File> writeSets (const juce::File& folder, int count, bool reaper)
 {
     juce::Array<juce::File> files;
     for (int i = 0; i < count; ++i)
     {
-        const auto bytes = smallSet (i);
+        const auto bytes = reaper ? smallReaperProject (i) : smallSet (i);
         const auto file = folder.getChildFile ("Album " + juce::String (i / projectsPerFolder))
-                              .getChildFile ("Song " + juce::String (i) + ".als");
+                              .getChildFile ("Song " + juce::String (i) + (reaper ? ".rpp" : ".als"));
         file.getParentDirectory().createDirectory();
         if (! file.replaceWithData (bytes.data(), bytes.size()))
             fail ("cannot write " + file.getFullPathName().toStdString());
@@ -216,6 +221,73 @@ double writerAloneMs (BenchLibrary& library, WakingDispatcher& completions, cons
                         return juce::String();
                     });
     return ms;
+}
+
+/** The statements the writer's connection ran over the stores, by their text up to
+    the table they write or read: how many a project and their time (SQLite's own
+    profile of each statement, its triggers within it), from a store pass of its own.
+    SQLite's profile clock ticks in milliseconds: a statement is charged the ticks
+    that fall into it, so a kind's time is a fair sum only over thousands of projects. */
+struct StatementCost
+{
+    double count = 0.0, ns = 0.0;
+};
+
+std::string statementKind (const char* sql)
+{
+    std::string text (sql != nullptr ? sql : "?");
+    for (auto& c : text)
+        if (c == '\n' || c == '\t')
+            c = ' ';
+    // "INSERT INTO clips (", "SELECT id, uid FROM projects WHERE": up to the first bracket or 44 characters.
+    const auto cut = std::min (text.find (" ("), std::min (text.find (" VALUES"), (std::size_t) 44));
+    return text.substr (0, cut);
+}
+
+std::map<std::string, StatementCost> statementCosts (BenchLibrary& library, WakingDispatcher& completions,
+                                                     const std::vector<ReadSet>& sets)
+{
+    static std::map<std::string, StatementCost> costs;
+    costs.clear();
+    const auto profile = [] (unsigned, void*, void* statement, void* nanoseconds)
+    {
+        auto& cost = costs[statementKind (sqlite3_sql (static_cast<sqlite3_stmt*> (statement)))];
+        cost.count += 1.0;
+        cost.ns += (double) *static_cast<sqlite3_int64*> (nanoseconds);
+        return 0;
+    };
+    library.runJob (completions,
+                    [&] (sarnik::SarnikDatabase& db)
+                    {
+                        sqlite3_trace_v2 (db.connection, SQLITE_TRACE_PROFILE, profile, nullptr);
+                        return juce::String();
+                    });
+    costs.clear();
+    WriterPages unused;
+    writerAloneMs (library, completions, sets, unused);
+    library.runJob (completions,
+                    [&] (sarnik::SarnikDatabase& db)
+                    {
+                        sqlite3_trace_v2 (db.connection, 0, nullptr, nullptr);
+                        return juce::String();
+                    });
+    return costs;
+}
+
+void printStatementCosts (const std::map<std::string, StatementCost>& costs, int projects)
+{
+    std::vector<std::pair<std::string, StatementCost>> sorted (costs.begin(), costs.end());
+    std::sort (sorted.begin(), sorted.end(), [] (const auto& a, const auto& b) { return a.second.ns > b.second.ns; });
+    double count = 0.0, ns = 0.0;
+    for (const auto& entry : sorted)
+        count += entry.second.count, ns += entry.second.ns;
+    std::printf ("the statements the writer runs (per project, SQLite's profile of each, its triggers within it): "
+                 "%.1f statements, %.1f us\n",
+                 count / projects, ns / 1000.0 / projects);
+    std::printf ("  %-46s %10s %8s\n", "statement", "a project", "us");
+    for (const auto& [kind, cost] : sorted)
+        if (cost.ns / 1000.0 / projects >= 0.5 || cost.count / projects >= 1.0)
+            std::printf ("  %-46s %10.2f %8.1f\n", kind.c_str(), cost.count / projects, cost.ns / 1000.0 / projects);
 }
 
 /** One plain connection (sqlite3 alone). */
@@ -461,22 +533,41 @@ void printWhatEachProjectWrites (const juce::File& libraryFile, int projects,
         std::printf ("  %-34s %6.1f %% %12.2f %12.2f %12.2f\n", part[0].c_str(),
                      100.0 * std::stod (part[1]) / (pages * pageSize), std::stod (part[1]) / 1024.0 / n,
                      std::stod (part[2]) / 1024.0 / n, std::stod (part[3]) / 1024.0 / n);
+    // What fills the three largest tables: each column of 16 bytes a project or more.
+    std::printf ("  the columns of the three largest tables, bytes a project (16 or more):\n");
+    for (const auto& table : library.rows ("SELECT name FROM dbstat WHERE name IN (SELECT name FROM sqlite_master "
+                                           "WHERE type = 'table') GROUP BY name ORDER BY SUM(pgsize) DESC LIMIT 3"))
+        for (const auto& column : library.rows ("SELECT name FROM pragma_table_info ('" + table[0] + "')"))
+        {
+            const auto bytes = std::stod (library.rows ("SELECT coalesce(sum(length(CAST(\"" + column[0]
+                                                        + "\" AS BLOB))), 0) FROM \"" + table[0] + "\"")[0][0]);
+            if (bytes / n >= 16.0)
+                std::printf ("    %-32s %10.1f\n", (table[0] + "." + column[0]).c_str(), bytes / n);
+        }
 }
 
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    const int count = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5000;
+    int count = 5000;
+    bool reaper = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::string (argv[i]) == "reaper")
+            reaper = true;
+        else
+            count = std::max (1, std::atoi (argv[i]));
+    }
     Completions completions;
     const ScratchFolder scratch ("writer");
     SarnikLog log (scratch.folder);
     juce::Logger::setCurrentLogger (&log);
 
     const auto music = scratch.folder.getChildFile ("music");
-    const auto files = writeSets (music, count);
-    std::printf ("%d small Live sets in folders of %d, on %d threads (pool helpers and the caller)\n", count,
-                 projectsPerFolder, sarnik::WorkerPool::helperCount() + 1);
+    const auto files = writeSets (music, count, reaper);
+    std::printf ("%d small %s in folders of %d, on %d threads (pool helpers and the caller)\n", count,
+                 reaper ? "REAPER projects" : "Live sets", projectsPerFolder, sarnik::WorkerPool::helperCount() + 1);
 
     for (int run = 1; run <= 2; ++run)
     {
@@ -526,7 +617,14 @@ int main (int argc, char* argv[])
                      documentsUs (documents - rules.documentsWithoutWordIndex),
                      documentsUs (documents - rules.documentsWithoutTrigramIndex));
         if (run == 2)
+        {
             printWhatEachProjectWrites (libraryFile, count, rules.tableMs);
+            const auto profileFolder = scratch.folder.getChildFile ("profile");
+            profileFolder.deleteRecursively();
+            profileFolder.createDirectory();
+            BenchLibrary profiled (profileFolder);
+            printStatementCosts (statementCosts (profiled, *completions.dispatcher, sets), count);
+        }
         bareFile.deleteFile();
         juce::File (bareFile.getFullPathName() + "-wal").deleteFile();
         juce::File (bareFile.getFullPathName() + "-shm").deleteFile();

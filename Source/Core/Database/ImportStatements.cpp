@@ -3,6 +3,20 @@
 namespace sarnik
 {
 
+RowWriter& PreparedOnUse::operator()()
+{
+    if (writer == nullptr)
+        writer = std::make_unique<RowWriter> (db, sql);
+    return *writer;
+}
+
+RowGroupWriter& PreparedGroupsOnUse::operator()()
+{
+    if (writer == nullptr)
+        writer = std::make_unique<RowGroupWriter> (db, head, columns, rowsPerStatement);
+    return *writer;
+}
+
 ImportStatements::ImportStatements (SarnikDatabase& connection, int pointRowsPerStatement)
     : tracks (connection, "INSERT INTO tracks (project_id, parent_track_id, daw_id, position, name, color, comment, "
                           "content_type, loaded, muted, volume, pan, destination) "

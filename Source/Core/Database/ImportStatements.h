@@ -1,11 +1,11 @@
 #pragma once
 
-// The prepared INSERT of every table the import writer fills, prepared once
-// per store and re-bound for every row. A statement that cannot be prepared
-// keeps the connection's error as its writer's first error, which surfaces at
-// its first row (a store that writes no such row never meets it). The tables
-// written per point (clip points, warps, tempo changes) take their rows in
-// groups of pointRowsPerStatement through one statement.
+// The INSERT of every table the import writer fills, prepared at its first
+// row in a store and re-bound for every later row: a store prepares only the
+// statements of the rows it writes. A statement that cannot be prepared keeps
+// the connection's error as its writer's first error, which surfaces at that
+// row. The tables written per point (clip points, warps, tempo changes) take
+// their rows in groups of pointRowsPerStatement through one statement.
 
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -15,23 +15,53 @@
 namespace sarnik
 {
 
+/** A statement prepared at its first row; the text must outlive it. */
+class PreparedOnUse
+{
+public:
+    PreparedOnUse (SarnikDatabase& database, const char* text) : db (database), sql (text) {}
+    RowWriter& operator()();
+
+private:
+    SarnikDatabase& db;
+    const char* sql;
+    std::unique_ptr<RowWriter> writer;
+};
+
+/** A group writer (RowGroupWriter) prepared at its first row. */
+class PreparedGroupsOnUse
+{
+public:
+    PreparedGroupsOnUse (SarnikDatabase& database, const char* insertHead, int columnCount, int perStatement)
+        : db (database), head (insertHead), columns (columnCount), rowsPerStatement (perStatement)
+    {
+    }
+    RowGroupWriter& operator()();
+
+private:
+    SarnikDatabase& db;
+    const char* head;
+    int columns, rowsPerStatement;
+    std::unique_ptr<RowGroupWriter> writer;
+};
+
 struct ImportStatements
 {
     ImportStatements (SarnikDatabase& connection, int pointRowsPerStatement);
 
-    RowWriter tracks;
-    RowWriter channels;
-    RowWriter scenes;
-    RowWriter clips;
-    RowGroupWriter clipPoints;
-    RowWriter clipCurves;
-    RowWriter contents;
-    RowGroupWriter contentWarps;
-    RowWriter samples;
-    RowGroupWriter tempoChanges;
-    RowWriter tempoPack;
-    RowWriter notCaptured;
-    RowWriter sampleRefs;
+    PreparedOnUse tracks;
+    PreparedOnUse channels;
+    PreparedOnUse scenes;
+    PreparedOnUse clips;
+    PreparedGroupsOnUse clipPoints;
+    PreparedOnUse clipCurves;
+    PreparedOnUse contents;
+    PreparedGroupsOnUse contentWarps;
+    PreparedOnUse samples;
+    PreparedGroupsOnUse tempoChanges;
+    PreparedOnUse tempoPack;
+    PreparedOnUse notCaptured;
+    PreparedOnUse sampleRefs;
 
     JUCE_DECLARE_NON_COPYABLE (ImportStatements)
 };

@@ -130,6 +130,14 @@ RowWriter& RowWriter::bindBlob (const std::vector<juce::uint8>& value)
     return *this;
 }
 
+RowWriter& RowWriter::bindKeptBlob (const std::vector<juce::uint8>& value)
+{
+    if (canBind())
+        noteBindError (sqlite3_bind_blob (statement.stmt, ++boundCount, value.data(), (int) value.size(), SQLITE_STATIC),
+                       "bind blob");
+    return *this;
+}
+
 RowWriter& RowWriter::bindNull()
 {
     if (canBind())

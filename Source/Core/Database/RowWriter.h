@@ -35,6 +35,9 @@ public:
     RowWriter& bindReal (double value);
     /** An empty vector binds NULL, as SQLite treats a blob without data. */
     RowWriter& bindBlob (const std::vector<juce::uint8>& value);
+    /** Like bindBlob, but SQLite reads the caller's bytes instead of a copy of
+        its own: they must stay alive and unchanged until run() returns. */
+    RowWriter& bindKeptBlob (const std::vector<juce::uint8>& value);
     RowWriter& bindNull();
 
     /** Steps once, resets for the next row; true when the row was written. */

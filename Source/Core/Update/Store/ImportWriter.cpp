@@ -77,10 +77,10 @@ template <typename T> void bindValueOrReason (RowWriter& row, const Known<T>& va
 
 juce::String writeTracks (ImportWriter& writer, ImportStatements& statements)
 {
-    auto& row = statements.tracks;
     const auto& tracks = writer.project.tracks;
     for (std::size_t index = 0; index < tracks.size(); ++index)
     {
+        auto& row = statements.tracks();
         const auto& track = tracks[index];
         row.bindInt (writer.projectId);
         if (!track.parentId.has_value() || track.parentId->empty())
@@ -114,10 +114,10 @@ juce::String writeTracks (ImportWriter& writer, ImportStatements& statements)
 
 juce::String writeChannels (ImportWriter& writer, ImportStatements& statements)
 {
-    auto& row = statements.channels;
     const auto& channels = writer.project.channels;
     for (std::size_t index = 0; index < channels.size(); ++index)
     {
+        auto& row = statements.channels();
         const auto& channel = channels[index];
         row.bindInt (writer.projectId)
             .bindString (channel.id)
@@ -137,10 +137,10 @@ juce::String writeChannels (ImportWriter& writer, ImportStatements& statements)
 
 juce::String writeScenes (ImportWriter& writer, ImportStatements& statements)
 {
-    auto& row = statements.scenes;
     const auto& scenes = writer.project.scenes;
     for (std::size_t index = 0; index < scenes.size(); ++index)
     {
+        auto& row = statements.scenes();
         const auto& scene = scenes[index];
         row.bindInt (writer.projectId)
             .bindString (scene.id)
@@ -180,8 +180,8 @@ juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statemen
     const auto& pack = writer.encoded != nullptr ? writer.encoded->tempoPack : (ownPack = encodeTempoPack (changes));
     if (! pack.empty())
     {
-        auto& row = statements.tempoPack;
-        row.bindInt (writer.projectId).bindInt ((juce::int64) changes.size()).bindBlob (pack);
+        auto& row = statements.tempoPack();
+        row.bindInt (writer.projectId).bindInt ((juce::int64) changes.size()).bindKeptBlob (pack);
         return row.run() ? juce::String() : row.firstError;
     }
     const auto bindChange = [&] (RowWriter& row, std::size_t index)
@@ -197,15 +197,17 @@ juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statemen
             .bindInt (change.denominator)
             .bindKeptString (change.origin);
     };
-    auto& rows = statements.tempoChanges;
+    if (changes.empty())
+        return {};
+    auto& rows = statements.tempoChanges();
     return rows.write (changes.size(), bindChange) ? juce::String() : rows.firstError();
 }
 
 juce::String writeNotCaptured (ImportWriter& writer, ImportStatements& statements)
 {
-    auto& row = statements.notCaptured;
     for (const auto& entry : writer.project.notCaptured)
     {
+        auto& row = statements.notCaptured();
         row.bindInt (writer.projectId)
             .bindString (entry.element)
             .bindOptionalString (entry.id)
@@ -276,8 +278,9 @@ juce::String writeProjectModel (ImportWriter& writer)
     if (auto error = writeClipAnalysisRows (writer); error.isNotEmpty())
         return error;
 
-    if (auto error = writeInstrumentSamples (writer, st.samples); error.isNotEmpty())
-        return error;
+    if (! writer.project.instrumentSamples.empty())
+        if (auto error = writeInstrumentSamples (writer, st.samples()); error.isNotEmpty())
+            return error;
     const StoredRowIds ids { writer.projectId, writer.importedAt, writer.trackIds, writer.sampleIds,
                              writer.outerClipIds };
     if (auto error = writeProjectDevices (writer.connection, writer.project, ids, storedNameKey); error.isNotEmpty())
@@ -323,7 +326,7 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
         sceneId = scene->second;
     }
 
-    auto& row = statements.clips;
+    auto& row = statements.clips();
     row.bindInt (writer.projectId);
     row.bindOptionalInt (!outer && parentClipId > 0 ? std::optional<std::int64_t> (parentClipId) : std::nullopt);
     row.bindOptionalInt (trackId > 0 ? std::optional<std::int64_t> (trackId) : std::nullopt);
@@ -386,12 +389,12 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
             .bindKeptOptionalString (point.interpolation)
             .bindKeptOptionalString (point.unit);
     };
-    if (!statements.clipPoints.write (clip.points.size(), bindPoint))
-        return statements.clipPoints.firstError();
+    if (!clip.points.empty() && !statements.clipPoints().write (clip.points.size(), bindPoint))
+        return statements.clipPoints().firstError();
 
-    auto& curves = statements.clipCurves;
     for (std::size_t index = 0; index < clip.curves.size(); ++index)
     {
+        auto& curves = statements.clipCurves();
         const auto& curve = clip.curves[index];
         std::vector<std::uint8_t> pack;
         if (const auto error = encodeCurvePacket (curve.points, pack); !error.empty())
@@ -421,9 +424,9 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
 juce::String writeClipContents (ImportWriter& writer, ImportStatements& statements, const Clip& clip,
                                 juce::int64 clipRowId)
 {
-    auto& row = statements.contents;
     for (std::size_t index = 0; index < clip.contents.size(); ++index)
     {
+        auto& row = statements.contents();
         const auto& content = clip.contents[index];
 
         // Only audio names a sample; a content of any other kind gets none (NULL, never a row id of 0).
@@ -432,7 +435,7 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
         {
             juce::int64 id = 0;
             if (auto error =
-                    sampleKeyFor (writer, statements.samples, content.filePath, content.external, std::nullopt, id);
+                    sampleKeyFor (writer, statements.samples(), content.filePath, content.external, std::nullopt, id);
                 error.isNotEmpty())
                 return error;
             sampleId = id;
@@ -457,11 +460,11 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
 
         if (content.kind == ContentKind::notes)
         {
-            row.bindBlob (packs->notes).bindInt ((juce::int64)content.notes.size());
+            row.bindKeptBlob (packs->notes).bindInt ((juce::int64)content.notes.size());
             if (packs->expressions.empty())
                 row.bindNull();
             else
-                row.bindBlob (packs->expressions);
+                row.bindKeptBlob (packs->expressions);
             for (int i = 0; i < 7; ++i)
                 row.bindNull();
         }
@@ -491,8 +494,8 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
                 .bindKeptString (warp.time)
                 .bindKeptString (warp.contentTime);
         };
-        if (!statements.contentWarps.write (content.warps.size(), bindWarp))
-            return statements.contentWarps.firstError();
+        if (!content.warps.empty() && !statements.contentWarps().write (content.warps.size(), bindWarp))
+            return statements.contentWarps().firstError();
     }
     return {};
 }
@@ -569,9 +572,9 @@ juce::String writeClipAnalysisRows (ImportWriter& writer)
 
 juce::String writeSampleRefs (ImportWriter& writer, ImportStatements& statements)
 {
-    auto& row = statements.sampleRefs;
     for (const auto& ref : writer.project.sampleRefs)
     {
+        auto& row = statements.sampleRefs();
         row.bindInt (writer.projectId);
         const bool found = ref.state == "gefunden_bestaetigt" || ref.state == "gefunden_weicht_ab";
         const auto sample = found ? writer.sampleIds.find (ref.resolvedPath) : writer.sampleIds.end();

@@ -67,7 +67,7 @@ juce::String storeScannedProject (SarnikDatabase& connection, const Project& pro
             return error;
     }
 
-    if (auto error = flagAmbiguousUseKeys (writer); error.isNotEmpty())
+    if (auto error = flagAmbiguousUseKeys (writer, older.found || copySource.isNotEmpty()); error.isNotEmpty())
         return error;
 
     result.projectId = writer.projectId;
@@ -106,7 +106,7 @@ juce::String carryOverEmbeddedSampleData (ImportWriter& writer, const juce::Stri
     return copySampleDataToKeys (writer.connection, newAndOldKeys);
 }
 
-juce::String flagAmbiguousUseKeys (ImportWriter& writer)
+juce::String flagAmbiguousUseKeys (ImportWriter& writer, bool uidHasUserData)
 {
     auto& result = writer.result;
     // The project's clips are this store's: a use key can name two contents only
@@ -118,6 +118,9 @@ juce::String flagAmbiguousUseKeys (ImportWriter& writer)
                                               writer.importedAt, result.ambiguousUseKeys);
             error.isNotEmpty())
             return error;
+    // A uid made for this store has no clip data to match.
+    if (! uidHasUserData)
+        return {};
     return matchUserClipData (writer.connection, writer.projectId, writer.uid, writer.importedAt,
                               result.activeClipData, result.orphanedClipData);
 }

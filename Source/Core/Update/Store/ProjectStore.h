@@ -89,9 +89,9 @@ juce::String carryOverUserData (ImportWriter& writer, const juce::String& source
     this store, from the source uid's keys to the writer's. */
 juce::String carryOverEmbeddedSampleData (ImportWriter& writer, const juce::String& sourceUid);
 
-/** Logs every use key that names clips of more than one content hash, then
-    matches the uid's user clip data to the new clips again (live or orphaned)
-    and counts both. */
-juce::String flagAmbiguousUseKeys (ImportWriter& writer);
+/** Logs every use key that names clips of more than one content hash, then,
+    when the uid may hold user clip data (an older import's or one carried over),
+    matches it to the new clips again (live or orphaned) and counts both. */
+juce::String flagAmbiguousUseKeys (ImportWriter& writer, bool uidHasUserData);
 
 } // namespace sarnik
