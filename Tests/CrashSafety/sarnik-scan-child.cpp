@@ -110,34 +110,41 @@ class ReportingDispatcher : public sarnik::platform::MessageDispatcher
 public:
     void post (std::function<void()> call) override
     {
-        // The writer answers the scan's jobs in the order they were handed over
-        // (several may be in flight): this completion is the oldest hand-over's.
-        juce::String store;
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            if (! handOvers.empty())
-            {
-                store = handOvers.front();
-                handOvers.pop_front();
-            }
-        }
         queue->post (
-            [this, call = std::move (call), store]
+            [this, call = std::move (call)]
             {
                 auto tally = watched.lock();
+                const auto answered = [&tally]
+                { return tally != nullptr ? tally->read.load() + tally->notWritten.load() : 0; };
                 const int before = tally != nullptr ? tally->read.load() : 0;
+                const int answeredBefore = answered();
                 call();
-                if (tally != nullptr && tally->read.load() > before)
-                    report ("stored " + store);
+                // One message may answer several stores (a shared transaction's): the
+                // writer answers them in the order they were handed over.
+                const int stored = tally != nullptr ? tally->read.load() - before : 0;
+                for (int i = answeredBefore; i < answered(); ++i)
+                {
+                    juce::String store;
+                    {
+                        const std::lock_guard<std::mutex> guard (lock);
+                        if (! handOvers.empty())
+                        {
+                            store = handOvers.front();
+                            handOvers.pop_front();
+                        }
+                    }
+                    if (i - answeredBefore < stored)
+                        report ("stored " + store);
+                }
             });
     }
 
     /** Called on the scan thread before each hand-over; the saving phase is a store's own. */
     void noteHandOver (const sarnik::FolderScan::Progress& progress, const juce::File& folder)
     {
-        const auto name = progress.phase == sarnik::ScanPhase::saving
-                              ? juce::File (progress.currentFile).getRelativePathFrom (folder)
-                              : juce::String();
+        if (progress.phase != sarnik::ScanPhase::saving)
+            return;
+        const auto name = juce::File (progress.currentFile).getRelativePathFrom (folder);
         const std::lock_guard<std::mutex> guard (lock);
         handOvers.push_back (name);
     }

@@ -14,6 +14,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WorkerPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <system_error>
@@ -40,7 +41,17 @@ struct WriteQueue::Shared
         ended.signal();
     }
 
+    /** A job's report, kept until its transaction's reports are posted together. */
+    struct Outcome
+    {
+        WriteJob::Done done;
+        bool ok = false;
+        juce::String error;
+    };
+
     void run();
+    /** Posts the reports, in their order, to the message thread as one message. */
+    static void postOutcomes (std::vector<Outcome> outcomes);
     juce::String runJob (const WriteJob& job, bool& busy);
     bool runJobWithRetry (const WriteJob& job);
     /** The library-data job and those that join it in one transaction; how many succeeded. */
@@ -432,12 +443,15 @@ int WriteQueue::Shared::runBatch (WriteJob first)
     if (! failed && writer.exec ("COMMIT"))
     {
         std::vector<WriteJob::Work> works;
+        std::vector<Outcome> outcomes;
         works.reserve (batch.size());
+        outcomes.reserve (batch.size());
         for (auto& job : batch)
         {
-            postDone (job.done, true, {});
+            outcomes.push_back ({ std::move (job.done), true, {} });
             works.push_back (std::move (job.work));
         }
+        postOutcomes (std::move (outcomes));
         // The works hold the models they stored: freed on a helper, they no longer
         // hold up the next batch.
         WorkerPool::discard (std::move (works));
@@ -481,6 +495,8 @@ int WriteQueue::Shared::runGuarded (std::vector<WriteJob>& batch, bool takeMore)
     }
 
     int succeeded = 0;
+    std::vector<Outcome> outcomes;
+    outcomes.reserve (batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i)
     {
         const auto& error = errors[i];
@@ -488,8 +504,9 @@ int WriteQueue::Shared::runGuarded (std::vector<WriteJob>& batch, bool takeMore)
             log ("Writer | job failed | " + error);
         else
             ++succeeded;
-        postDone (batch[i].done, error.isEmpty(), error);
+        outcomes.push_back ({ std::move (batch[i].done), error.isEmpty(), error });
     }
+    postOutcomes (std::move (outcomes));
     return succeeded;
 }
 
@@ -605,6 +622,23 @@ void WriteQueue::postDone (const WriteJob::Done& done, bool ok, const juce::Stri
     if (! done)
         return;
     sarnik::platform::postToMessageThread ([done, ok, error] { done (ok, error); });
+}
+
+void WriteQueue::Shared::postOutcomes (std::vector<Outcome> outcomes)
+{
+    // One message for a shared transaction's jobs: a message each woke the message
+    // thread once per project, and each wake-up took the writer's core for a moment.
+    outcomes.erase (std::remove_if (outcomes.begin(), outcomes.end(), [] (const Outcome& o) { return ! o.done; }),
+                    outcomes.end());
+    if (outcomes.empty())
+        return;
+    auto held = std::make_shared<std::vector<Outcome>> (std::move (outcomes));
+    sarnik::platform::postToMessageThread (
+        [held]
+        {
+            for (const auto& outcome : *held)
+                outcome.done (outcome.ok, outcome.error);
+        });
 }
 
 } // namespace sarnik

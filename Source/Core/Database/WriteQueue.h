@@ -45,7 +45,8 @@ struct WriteJob
     savepoint of its own, as do the jobs of the next guardedBatchesAfterFailure
     shared transactions. A job that met a busy database is tried once more after 1 s;
     a shared transaction that meets one, or whose commit fails, is undone and
-    its jobs run again one by one. Each outcome is posted to the message thread in job order. After every
+    its jobs run again one by one. Each outcome is posted to the message thread in job order, those of
+    one shared transaction together in one message. After every
     user-data job, and after a library-data job that leaves the queue empty, a
     PASSIVE checkpoint runs, and a TRUNCATE checkpoint once the WAL file has
     grown to 64 MiB while nothing waits and the message thread's reader holds no

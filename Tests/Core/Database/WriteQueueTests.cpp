@@ -155,6 +155,13 @@ struct BlockingJob
     juce::WaitableEvent release;
 };
 
+/** Queues the job as user data and waits until it holds the writer: what is queued next waits behind it. */
+bool holdTheWriter (WriteQueue& queue, BlockingJob& job, WriteJob::Done done)
+{
+    queue.enqueue (job.work(), std::move (done), 1, false);
+    return waitFor ([&] { return job.started.load(); });
+}
+
 int beginImmediateCount (unsigned, void* context, void*, void* sql)
 {
     if (juce::String::fromUTF8 (static_cast<const char*> (sql)).startsWith ("BEGIN IMMEDIATE"))
@@ -706,7 +713,7 @@ TEST_F (WriteQueueTest, libraryJobsQueuedTogetherShareOneTransactionAndAFailedOn
     blocker.release.signal();
 
     ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
-    EXPECT_EQ (dispatcher->drain(), 4);
+    EXPECT_EQ (dispatcher->drain(), 2) << "the blocker's report, then one message for the shared transaction";
     ASSERT_EQ (outcomes.size(), 4u);
     const char* names[] = { "blocker", "a", "b", "c" };
     for (std::size_t i = 0; i < 4; ++i)
@@ -724,6 +731,50 @@ TEST_F (WriteQueueTest, libraryJobsQueuedTogetherShareOneTransactionAndAFailedOn
     EXPECT_EQ (other.integer ("SELECT count(*) FROM t WHERE v IN ('a','c')"), 2);
     queue.stop();
     sqlite3_trace_v2 (file.writer.connection, 0, nullptr, nullptr);
+}
+
+TEST_F (WriteQueueTest, aSharedTransactionReportsItsJobsInOrderInOneMessage)
+{
+    WalFile file;
+    WriteQueue queue (file.shared, {});
+    queue.start();
+
+    // A failing job sends the batch through savepoints: those reports come together too.
+    struct Case
+    {
+        const char* name;
+        const char* failing;
+    };
+    const Case cases[] = { { "all stored", "" }, { "one refused", "job 2" } };
+    for (const auto& c : cases)
+    {
+        outcomes.clear();
+        BlockingJob blocker;
+        ASSERT_TRUE (holdTheWriter (queue, blocker, record ("blocker"))) << c.name;
+        constexpr int jobs = 6;
+        for (int i = 0; i < jobs; ++i)
+        {
+            const auto name = "job " + juce::String (i);
+            queue.enqueue (
+                [name, failing = juce::String (c.failing)] (SarnikDatabase& db)
+                { return name == failing ? juce::String ("Zeile passt nicht") : insertRow (db, name); },
+                record (name), 0, false);
+        }
+        blocker.release.signal();
+        ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); })) << c.name;
+
+        // The blocker's own report, then one for all six.
+        EXPECT_EQ (dispatcher->pending(), 2) << c.name;
+        dispatcher->drain();
+        ASSERT_EQ (outcomes.size(), (std::size_t) jobs + 1) << c.name;
+        for (int i = 0; i < jobs; ++i)
+        {
+            const auto& outcome = outcomes[(std::size_t) i + 1];
+            EXPECT_EQ (outcome.name, "job " + juce::String (i)) << c.name;
+            EXPECT_EQ (outcome.ok, outcome.name != c.failing) << c.name << ": " << outcome.name;
+        }
+    }
+    queue.stop();
 }
 
 TEST_F (WriteQueueTest, aCommittedBatchFreesWhatItsJobsHoldOffTheWriterThread)
@@ -776,7 +827,8 @@ TEST_F (WriteQueueTest, aCommittedBatchFreesWhatItsJobsHoldOffTheWriterThread)
             std::lock_guard<std::mutex> guard (lock);
             return freedOn.size() == (std::size_t) jobs;
         }));
-    EXPECT_EQ (dispatcher->drain(), jobs + 1);
+    EXPECT_EQ (dispatcher->drain(), 2) << "the blocker's report, then one message for the shared transaction";
+    EXPECT_EQ (outcomes.size(), (std::size_t) jobs + 1);
     for (const auto& outcome : outcomes)
         EXPECT_TRUE (outcome.ok) << outcome.name;
     EXPECT_EQ (integerOn (file.writer, "SELECT count(*) FROM t WHERE v LIKE 'row %'"), jobs);
@@ -827,7 +879,7 @@ TEST_F (WriteQueueTest, sharedJobsRunOnceUntilOneFailsThenItsBatchAndTheNextRunI
     blocker.release.signal();
 
     ASSERT_TRUE (waitFor ([&] { return ! queue.isBusy(); }));
-    EXPECT_EQ (dispatcher->drain(), 10);
+    EXPECT_EQ (dispatcher->drain(), 6) << "one message for each shared transaction and each user-data job";
     ASSERT_EQ (outcomes.size(), 10u);
     const char* order[] = { "blocker", "g", "h", "user 1", "a", "b", "user 2", "d", "e", "f" };
     for (std::size_t i = 0; i < outcomes.size(); ++i)
