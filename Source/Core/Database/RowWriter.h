@@ -35,6 +35,9 @@ public:
     RowWriter& bindReal (double value);
     /** An empty vector binds NULL, as SQLite treats a blob without data. */
     RowWriter& bindBlob (const std::vector<juce::uint8>& value);
+    /** Like bindBlob, but without SQLite's copy: the bytes must stay alive and
+        unchanged until run() returns (packets made before the store). */
+    RowWriter& bindKeptBlob (const std::vector<juce::uint8>& value);
     RowWriter& bindNull();
 
     /** Steps once, resets for the next row; true when the row was written. */
@@ -50,6 +53,9 @@ public:
 
 private:
     bool canBind() const { return statement.stmt != nullptr && firstError.isEmpty(); }
+
+    /** The last row's values are still bound: the statement was reset without a clear. */
+    bool bindingsKept = false;
 
     JUCE_DECLARE_NON_COPYABLE (RowWriter)
 };
@@ -87,7 +93,7 @@ public:
         }
         for (; index < count; ++index)
         {
-            bindRow (single, index);
+            bindRow (one(), index);
             if (! runSingle())
                 return false;
         }
@@ -99,6 +105,7 @@ public:
 
 private:
     RowWriter& group();
+    RowWriter& one();
     bool runGroup();
     bool runSingle();
 
@@ -106,7 +113,7 @@ private:
     const std::string head;
     const int columnCount;
     const std::size_t perStatement;
-    RowWriter single;
+    std::unique_ptr<RowWriter> single;
     std::unique_ptr<RowWriter> grouped;
 
     JUCE_DECLARE_NON_COPYABLE (RowGroupWriter)
@@ -122,10 +129,17 @@ template <typename BindRow>
 juce::String writeRowsInSmallGroups (SarnikDatabase& database, const std::string& head, int columns, std::size_t count,
                                      BindRow&& bindRow)
 {
+    if (count == 0)
+        return {};
     const auto inSixteens = count - count % 16;
-    RowGroupWriter sixteens (database, head, columns, 16);
-    if (! sixteens.write (inSixteens, bindRow))
-        return sixteens.firstError();
+    if (inSixteens > 0)
+    {
+        RowGroupWriter sixteens (database, head, columns, 16);
+        if (! sixteens.write (inSixteens, bindRow))
+            return sixteens.firstError();
+        if (inSixteens == count)
+            return {};
+    }
     RowGroupWriter rest (database, head, columns, 4);
     const auto bindRest = [&] (RowWriter& row, std::size_t index) { bindRow (row, inSixteens + index); };
     return rest.write (count - inSixteens, bindRest) ? juce::String() : rest.firstError();

@@ -539,12 +539,12 @@ juce::String writeClipAnalysisRows (ImportWriter& writer)
         bindValueOrReason (row, analysis.usedTicks);
 
         if (analysis.usedNotes.ok)
-            row.bindBlob (packs.usedNotes).bindNull();
+            row.bindKeptBlob (packs.usedNotes).bindNull();
         else
             row.bindNull().bindKeptString (analysis.usedNotes.reason);
 
         if (analysis.usedExpressions.known)
-            row.bindBlob (packs.usedExpressions).bindNull();
+            row.bindKeptBlob (packs.usedExpressions).bindNull();
         else
             row.bindNull().bindKeptString (analysis.usedExpressions.reason);
 
