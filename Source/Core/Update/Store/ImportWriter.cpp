@@ -289,7 +289,8 @@ juce::String writeProjectModel (ImportWriter& writer)
 
     if (auto error = writeMissingSamples (writer); error.isNotEmpty())
         return error;
-    return writeAnalysisRows (writer.connection, writer.project, ids);
+    return writeAnalysisRows (writer.connection, writer.project, ids,
+                              writer.encoded != nullptr ? &writer.encoded->setKeys : nullptr);
 }
 
 juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, const Clip& clip,

@@ -701,4 +701,82 @@ TEST_F (ProjectStoreQueueTest, aJobFailingAfterItsStoreInASharedTransactionLeave
     store.close();
 }
 
+/** The labels of a project's clips and its calculations, as the views show them. */
+std::string setsOf (SarnikDatabase& db, const std::string& path)
+{
+    std::string out;
+    SarnikDatabase::Statement rows (
+        db, "SELECT 'clip on ' || t.daw_id || ': ' || l.label || '@' || l.source FROM clip_labels l JOIN clips c ON "
+            "c.id = l.clip_id JOIN tracks t ON t.id = c.track_id JOIN projects p ON p.id = c.project_id "
+            "WHERE p.path = ?1 UNION ALL SELECT 'calc ' || "
+            "k.calc_name || ' ' || k.calc_version FROM project_calcs k JOIN projects p ON p.id = k.project_id WHERE "
+            "p.path = ?1 ORDER BY 1");
+    if (rows.stmt == nullptr)
+        return db.lastError().toStdString();
+    sqlite3_bind_text (rows.stmt, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step (rows.stmt) == SQLITE_ROW)
+        out += columnText (rows.stmt, 0).toStdString() + "\n";
+    return out;
+}
+
+// The shared sets of labels and calculations a store finds are those of its own labels and
+// calculations, also in a transaction shared with other stores, and also when an earlier
+// shared transaction, whose stores added sets, was rolled back and redone job by job.
+TEST_F (ProjectStoreQueueTest, storesSharingATransactionNameTheLabelAndCalculationSetsOfTheirOwn)
+{
+    const auto dataFolder = temp.file ("Sarnik");
+    LibraryStore store (dataFolder);
+    ASSERT_EQ (store.open(), "");
+    StoreLibrary alone;
+    auto& queue = *store.writeQueue();
+
+    using Labels = std::vector<RoleLabel>;
+    const auto project = [] (const std::string& name, const Labels& labels, std::vector<CalcVersion> calcs)
+    {
+        auto model = std::make_shared<Project>();
+        model->assign (smallProject ("/music/" + name + ".dawproject", "sum-" + name));
+        model->clipAnalyses[0].labels = ListOutcome<RoleLabel>::of (labels, ValueOrigin::computed);
+        model->clipAnalyses[1].labels = ListOutcome<RoleLabel>::of ({ { "drums", "notes" } }, ValueOrigin::computed);
+        model->calcs = std::move (calcs);
+        return std::shared_ptr<const Project> (model);
+    };
+    const Labels bass { { "bass", "track_name" } }, keys { { "keys", "clip_name" }, { "bass", "notes" } },
+        pad { { "pad", "notes" } };
+    const auto a = project ("a", bass, { { "fingerabdruck", 1 } });
+    const auto x = project ("x", keys, { { "tonart", 2 } });
+    const auto c = project ("c", pad, { { "tonumfang", 3 } });
+    const auto d = project ("d", keys, { { "tonart", 2 } });
+    const auto e = project ("e", bass, { { "fingerabdruck", 1 } });
+
+    // x adds its sets, then its job fails: the transaction is redone job by job, and so
+    // are the next batches for a while.
+    const auto failsAfter = [x] (SarnikDatabase& db)
+    {
+        ProjectWriter::Result result;
+        const auto error = storeScannedProject (db, *x, result);
+        return error.isEmpty() ? juce::String ("danach gescheitert") : error;
+    };
+    const auto first = answersOfOneBatch (queue, *dispatcher, { storeJob (a), failsAfter });
+    EXPECT_EQ (first, (std::vector<Answer> { { true, {} }, { false, "danach gescheitert" } }));
+    const auto nothing = [] (SarnikDatabase&) { return juce::String(); };
+    for (int i = 0; i < WriteQueue::guardedBatchesAfterFailure; ++i)
+        answersOfOneBatch (queue, *dispatcher, { nothing, nothing });
+
+    // c's new sets take the ids x's sets had before the rollback; d and e name sets met before.
+    const auto last = answersOfOneBatch (queue, *dispatcher, { storeJob (c), storeJob (d), storeJob (e) });
+    EXPECT_EQ (last, (std::vector<Answer> (3, { true, {} })));
+
+    for (const auto& model : { a, c, d, e })
+    {
+        ProjectWriter::Result result;
+        ASSERT_EQ (alone.store (*model, result), juce::String()) << model->path;
+        EXPECT_EQ (setsOf (store.reader(), model->path), setsOf (alone.db, model->path)) << model->path;
+    }
+    EXPECT_EQ (setsOf (store.reader(), d->path), "calc tempo-verlauf-unbekannt 4\ncalc tonart 2\nclip on t1: bass@notes\n"
+                                                 "clip on t1: keys@clip_name\nclip on t2: drums@notes\n");
+    EXPECT_EQ (integerOf (store.reader(), "SELECT count(*) FROM label_sets"), 4);
+    EXPECT_EQ (integerOf (store.reader(), "SELECT count(*) FROM calc_sets"), 3);
+    store.close();
+}
+
 } // namespace
