@@ -120,29 +120,30 @@ private:
 };
 
 /** Writes the `count` rows of a table that gets some tens a project: whole
-    groups of sixteen rows, then of four, then one by one, each group through
-    one INSERT; the rows are those of the one-row INSERT run row by row. A
-    statement run per row costs more than the row, most of all on a table with
-    triggers. bindRow (row, index) binds row `index`; empty on success, else
-    the first error. */
+    groups of sixteen rows, then of eight, then of four, then one by one, each
+    group through one INSERT; the rows are those of the one-row INSERT run row
+    by row. A statement run per row costs more than the row, most of all on a
+    table with triggers; the eight spare a project of eight clips a statement
+    for each of its tables of clip rows. bindRow (row, index) binds row `index`;
+    empty on success, else the first error. */
 template <typename BindRow>
 juce::String writeRowsInSmallGroups (SarnikDatabase& database, const std::string& head, int columns, std::size_t count,
                                      BindRow&& bindRow)
 {
-    if (count == 0)
-        return {};
-    const auto inSixteens = count - count % 16;
-    if (inSixteens > 0)
+    std::size_t done = 0;
+    for (const int size : { 16, 8, 4, 1 })
     {
-        RowGroupWriter sixteens (database, head, columns, 16);
-        if (! sixteens.write (inSixteens, bindRow))
-            return sixteens.firstError();
-        if (inSixteens == count)
-            return {};
+        const auto left = count - done;
+        const auto rows = left - left % (std::size_t) size;
+        if (rows == 0)
+            continue;
+        RowGroupWriter groups (database, head, columns, size);
+        const auto bindFrom = [&] (RowWriter& row, std::size_t index) { bindRow (row, done + index); };
+        if (! groups.write (rows, bindFrom))
+            return groups.firstError();
+        done += rows;
     }
-    RowGroupWriter rest (database, head, columns, 4);
-    const auto bindRest = [&] (RowWriter& row, std::size_t index) { bindRow (row, inSixteens + index); };
-    return rest.write (count - inSixteens, bindRest) ? juce::String() : rest.firstError();
+    return {};
 }
 
 /** The column's text up to its first zero byte; NULL gives the empty text. */
