@@ -382,12 +382,13 @@ juce::String writeProjectDevices (SarnikDatabase& connection, const Project& pro
     if (devices.empty())
         return {};
 
-    RowWriter row (connection,
-                   "INSERT INTO project_devices (project_id, track_id, channel, position, slot, format, role, enabled, "
-                   "name, plugin_id, name_key, vendor, file_name, container) "
-                   "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14)");
+    // The keys live beside the model until the rows are written, so that no text is copied.
+    std::vector<std::string> nameKeys;
+    nameKeys.reserve (devices.size());
+    for (const auto& device : devices)
+        nameKeys.push_back (nameKeyOf (device));
 
-    for (std::size_t index = 0; index < devices.size(); ++index)
+    const auto bindDevice = [&] (RowWriter& row, std::size_t index)
     {
         const auto& device = devices[index];
         row.bindInt (ids.projectId);
@@ -398,27 +399,27 @@ juce::String writeProjectDevices (SarnikDatabase& connection, const Project& pro
         else
             row.bindNull();
 
-        row.bindString (device.channel).bindInt ((juce::int64)index);
+        row.bindKeptString (device.channel).bindInt ((juce::int64)index);
         if (device.slot.has_value())
             row.bindInt (*device.slot);
         else
             row.bindNull();
-        row.bindString (device.format).bindOptionalString (device.role);
+        row.bindKeptString (device.format).bindKeptOptionalString (device.role);
         if (device.enabled.has_value())
             row.bindInt (*device.enabled ? 1 : 0);
         else
             row.bindNull();
-        row.bindString (device.name)
-            .bindString (device.pluginId)
-            .bindString (nameKeyOf (device))
-            .bindString (device.vendor)
-            .bindString (device.fileName)
-            .bindString (device.container);
-
-        if (!row.run())
-            return row.firstError;
-    }
-    return {};
+        row.bindKeptString (device.name)
+            .bindKeptString (device.pluginId)
+            .bindKeptString (nameKeys[index])
+            .bindKeptString (device.vendor)
+            .bindKeptString (device.fileName)
+            .bindKeptString (device.container);
+    };
+    return writeRowsInSmallGroups (connection,
+                                   "INSERT INTO project_devices (project_id, track_id, channel, position, slot, format, "
+                                   "role, enabled, name, plugin_id, name_key, vendor, file_name, container)",
+                                   14, devices.size(), bindDevice);
 }
 
 AnalysisSetKeys analysisSetKeys (const Project& project)
