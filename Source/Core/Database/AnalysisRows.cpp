@@ -11,7 +11,6 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 
 namespace sarnik
 {
@@ -106,12 +105,6 @@ juce::String writeSearchDocuments (SarnikDatabase& connection, const Project&, c
     auto& pending = connection.pendingSearchDocuments;
     if (pending.collecting)
     {
-        // The transaction's first project: the set ids held are of one before it.
-        if (pending.projectIds.empty())
-        {
-            connection.sharedSetIds.labels.clear();
-            connection.sharedSetIds.calcs.clear();
-        }
         pending.projectIds.push_back (ids.projectId);
         return {};
     }
@@ -190,30 +183,13 @@ void appendSetKeyEntry (std::string& key, const std::string& name, const std::st
         .append (rest);
 }
 
-/** The shared set ids the store may take from and add to: those of the shared transaction
-    while it collects and holds a project (see SharedSetIds), else none. */
-std::unordered_map<std::string, juce::int64>* transactionSetIds (SarnikDatabase& connection,
-                                                                 std::unordered_map<std::string, juce::int64>& ids)
-{
-    const auto& pending = connection.pendingSearchDocuments;
-    return pending.collecting && ! pending.projectIds.empty() ? &ids : nullptr;
-}
-
-/** The id of the shared set stored under `key`: taken from `known` when given and held
-    there, else found by `findSql` (the key as ?1), else added by `insertSql` (the key as
-    ?1) and filled by addEntries (its new id); then held in `known`. Empty, or the error. */
+/** The id of the shared set stored under `key`: found by `findSql` (the key as ?1), else added
+    by `insertSql` (the key as ?1) and filled by addEntries (its new id). Empty, or the error. */
 template <typename AddEntries>
-juce::String findOrAddSet (SarnikDatabase& connection, std::unordered_map<std::string, juce::int64>* known,
-                           const char* findSql, const char* insertSql, const std::string& key,
-                           AddEntries&& addEntries, juce::int64& setId)
+juce::String findOrAddSet (SarnikDatabase& connection, const char* findSql, const char* insertSql,
+                           const std::string& key, AddEntries&& addEntries, juce::int64& setId)
 {
     setId = 0;
-    if (known != nullptr)
-        if (const auto held = known->find (key); held != known->end())
-        {
-            setId = held->second;
-            return {};
-        }
     {
         SarnikDatabase::Statement find (connection, findSql);
         if (find.stmt == nullptr)
@@ -225,19 +201,15 @@ juce::String findOrAddSet (SarnikDatabase& connection, std::unordered_map<std::s
         else if (rc != SQLITE_DONE)
             return connection.lastError();
     }
-    if (setId == 0)
-    {
-        RowWriter set (connection, insertSql);
-        set.bindKeptString (key);
-        if (! set.run())
-            return set.firstError;
-        setId = connection.lastInsertRowId();
-        if (auto error = addEntries (setId); error.isNotEmpty())
-            return error;
-    }
-    if (known != nullptr)
-        known->emplace (key, setId);
-    return {};
+    if (setId != 0)
+        return {};
+
+    RowWriter set (connection, insertSql);
+    set.bindKeptString (key);
+    if (! set.run())
+        return set.firstError;
+    setId = connection.lastInsertRowId();
+    return addEntries (setId);
 }
 
 /** Each labelled clip names the stored set of its labels. */
@@ -250,7 +222,6 @@ juce::String writeClipLabelSets (SarnikDatabase& connection, const AnalysisSetKe
     };
     std::vector<ClipSet> rows;
     std::vector<std::pair<const std::string*, juce::int64>> setsMet;
-    auto* known = transactionSetIds (connection, connection.sharedSetIds.labels);
     const auto labelledClips = std::min (keys.clipLabels.size(), ids.outerClipIds.size());
     for (std::size_t i = 0; i < labelledClips; ++i)
     {
@@ -268,7 +239,7 @@ juce::String writeClipLabelSets (SarnikDatabase& connection, const AnalysisSetKe
                                                set.labels.size(), bindEntry);
             };
             juce::int64 setId = 0;
-            if (auto error = findOrAddSet (connection, known, "SELECT id FROM label_sets WHERE labels = ?1",
+            if (auto error = findOrAddSet (connection, "SELECT id FROM label_sets WHERE labels = ?1",
                                            "INSERT INTO label_sets (labels) VALUES (?1)", set.key, addEntries, setId);
                 error.isNotEmpty())
                 return error;
@@ -333,8 +304,7 @@ juce::String storeCalcSet (SarnikDatabase& connection, juce::int64 projectId, co
     };
     juce::int64 setId = 0;
     // Found by its key, else stored with its entries: most projects share one.
-    if (auto error = findOrAddSet (connection, transactionSetIds (connection, connection.sharedSetIds.calcs),
-                                   "SELECT id FROM calc_sets WHERE calcs = ?1",
+    if (auto error = findOrAddSet (connection, "SELECT id FROM calc_sets WHERE calcs = ?1",
                                    "INSERT INTO calc_sets (calcs) VALUES (?1)", set.key, addEntries, setId);
         error.isNotEmpty())
         return error;

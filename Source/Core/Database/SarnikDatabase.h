@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -123,18 +122,6 @@ public:
         std::vector<juce::int64> projectIds;
     };
     PendingSearchDocuments pendingSearchDocuments;
-
-    /** The ids of the shared label and calculation sets that the stores of the shared
-        transaction found or added, by their key: a set most projects share is looked up
-        once a transaction, not once a project. Used only while pendingSearchDocuments
-        collects and holds a project, and emptied at the transaction's first project, so
-        that no id outlives the transaction whose rollback may take it back. */
-    struct SharedSetIds
-    {
-        std::unordered_map<std::string, juce::int64> labels;
-        std::unordered_map<std::string, juce::int64> calcs;
-    };
-    SharedSetIds sharedSetIds;
 
     /** Bytes available to the user on the volume of a folder; 0 when unknown. */
     std::function<juce::int64 (const juce::File&)> freeSpaceProvider;
