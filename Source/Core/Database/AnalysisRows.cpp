@@ -212,9 +212,8 @@ juce::String findOrAddSet (SarnikDatabase& connection, const char* findSql, cons
     return addEntries (setId);
 }
 
-/** Each labelled clip names the stored set of its labels, keyed by its labels sorted by
-    label and source, each with its source after the '@'. */
-juce::String writeClipLabelSets (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
+/** Each labelled clip names the stored set of its labels. */
+juce::String writeClipLabelSets (SarnikDatabase& connection, const AnalysisSetKeys& keys, const StoredRowIds& ids)
 {
     struct ClipSet
     {
@@ -222,39 +221,29 @@ juce::String writeClipLabelSets (SarnikDatabase& connection, const Project& proj
         juce::int64 setId;
     };
     std::vector<ClipSet> rows;
-    std::vector<std::pair<std::string, juce::int64>> setsMet;
-    std::vector<const RoleLabel*> sorted;
-    const auto labelledClips = std::min (project.clipAnalyses.size(), ids.outerClipIds.size());
+    std::vector<std::pair<const std::string*, juce::int64>> setsMet;
+    const auto labelledClips = std::min (keys.clipLabels.size(), ids.outerClipIds.size());
     for (std::size_t i = 0; i < labelledClips; ++i)
     {
-        const auto& labels = project.clipAnalyses[i].labels;
-        if (! labels.ok || labels.items.empty())
+        const auto& set = keys.clipLabels[i];
+        if (set.key.empty())
             continue;
-        sorted.clear();
-        for (const auto& label : labels.items)
-            sorted.push_back (&label);
-        std::sort (sorted.begin(), sorted.end(), [] (const RoleLabel* a, const RoleLabel* b)
-                   { return std::tie (a->label, a->source) < std::tie (b->label, b->source); });
-        std::string key;
-        for (const auto* label : sorted)
-            appendSetKeyEntry (key, label->label, label->source);
-
-        auto met = std::find_if (setsMet.begin(), setsMet.end(), [&] (const auto& set) { return set.first == key; });
+        auto met = std::find_if (setsMet.begin(), setsMet.end(), [&] (const auto& m) { return *m.first == set.key; });
         if (met == setsMet.end())
         {
             const auto addEntries = [&] (juce::int64 setId)
             {
                 const auto bindEntry = [&] (RowWriter& row, std::size_t index)
-                { row.bindInt (setId).bindKeptString (sorted[index]->label).bindKeptString (sorted[index]->source); };
+                { row.bindInt (setId).bindKeptString (set.labels[index].label).bindKeptString (set.labels[index].source); };
                 return writeRowsInSmallGroups (connection, "INSERT INTO label_set_entries (set_id, label, source)", 3,
-                                               sorted.size(), bindEntry);
+                                               set.labels.size(), bindEntry);
             };
             juce::int64 setId = 0;
             if (auto error = findOrAddSet (connection, "SELECT id FROM label_sets WHERE labels = ?1",
-                                           "INSERT INTO label_sets (labels) VALUES (?1)", key, addEntries, setId);
+                                           "INSERT INTO label_sets (labels) VALUES (?1)", set.key, addEntries, setId);
                 error.isNotEmpty())
                 return error;
-            setsMet.emplace_back (std::move (key), setId);
+            setsMet.emplace_back (&set.key, setId);
             met = setsMet.end() - 1;
         }
         rows.push_back ({ ids.outerClipIds[i], met->second });
@@ -264,9 +253,10 @@ juce::String writeClipLabelSets (SarnikDatabase& connection, const Project& proj
     return writeRowsInSmallGroups (connection, "INSERT INTO clip_label_sets (clip_id, set_id)", 2, rows.size(), bindClip);
 }
 
-juce::String writeLabels (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
+juce::String writeLabels (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids,
+                          const AnalysisSetKeys& keys)
 {
-    if (auto error = writeClipLabelSets (connection, project, ids); error.isNotEmpty())
+    if (auto error = writeClipLabelSets (connection, keys, ids); error.isNotEmpty())
         return error;
 
     std::vector<std::pair<juce::int64, const RoleLabel*>> rows;
@@ -283,66 +273,45 @@ juce::String writeLabels (SarnikDatabase& connection, const Project& project, co
                                    bindLabel);
 }
 
-using CalcRows = std::vector<std::pair<const std::string*, juce::int64>>;
-
-/** The set of the calculations in `rows` (name and version), found by its key or stored
-    with its entries, and the project's row naming it, computed at the given time. */
-juce::String storeCalcSet (SarnikDatabase& connection, juce::int64 projectId, CalcRows& rows, juce::int64 computedAt)
+/** The calculations in key order (by name, in model order among equal names) and their key. */
+CalcSetKey calcSetKeyOf (std::vector<std::pair<std::string, juce::int64>> calcs)
 {
-    std::sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return *a.first < *b.first; });
-    std::string key;
-    for (const auto& [name, version] : rows)
-        appendSetKeyEntry (key, *name, std::to_string (version));
-    if (rows.empty())
+    CalcSetKey set;
+    std::stable_sort (calcs.begin(), calcs.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, version] : calcs)
+        appendSetKeyEntry (set.key, name, std::to_string (version));
+    set.calcs = std::move (calcs);
+    return set;
+}
+
+/** The set of the calculations (found by its key or stored with its entries), and the
+    project's row naming it, computed at the given time. */
+juce::String storeCalcSet (SarnikDatabase& connection, juce::int64 projectId, const CalcSetKey& set,
+                           juce::int64 computedAt)
+{
+    if (set.calcs.empty())
         return {};
 
     const auto addEntries = [&] (juce::int64 setId)
     {
         const auto bindEntry = [&] (RowWriter& row, std::size_t index)
         {
-            const auto& [name, version] = rows[index];
-            row.bindInt (setId).bindString (*name).bindInt (version);
+            const auto& [name, version] = set.calcs[index];
+            row.bindInt (setId).bindKeptString (name).bindInt (version);
         };
         return writeRowsInSmallGroups (connection, "INSERT INTO calc_set_entries (set_id, calc_name, calc_version)", 3,
-                                       rows.size(), bindEntry);
+                                       set.calcs.size(), bindEntry);
     };
     juce::int64 setId = 0;
+    // Found by its key, else stored with its entries: most projects share one.
     if (auto error = findOrAddSet (connection, "SELECT id FROM calc_sets WHERE calcs = ?1",
-                                   "INSERT INTO calc_sets (calcs) VALUES (?1)", key, addEntries, setId);
+                                   "INSERT INTO calc_sets (calcs) VALUES (?1)", set.key, addEntries, setId);
         error.isNotEmpty())
         return error;
 
     RowWriter row (connection, "INSERT INTO project_calc_sets (project_id, set_id, computed_at) VALUES (?1,?2,?3)");
     row.bindInt (projectId).bindInt (setId).bindInt (computedAt);
     return row.run() ? juce::String() : row.firstError;
-}
-
-juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
-{
-    CalcRows rows;
-    rows.reserve (project.calcs.size() + 1);
-    for (const auto& calc : project.calcs)
-        // Kept per sample with their own version; the sample work records them once computed.
-        if (calc.name != soundFeaturesCalc && calc.name != sampleKeyFitsCalc)
-            rows.emplace_back (&calc.name, (juce::int64) calc.version);
-
-    std::string tempoName;
-    if (isTempoCourseFormat (project.sourceFormat))
-    {
-        const char* tempoCalc = project.tempoMapComplete ? tempoCourseCalcName
-                                : !project.calcs.empty() ? "tempo-verlauf-unbekannt"
-                                                         : nullptr;
-        if (tempoCalc != nullptr)
-        {
-            tempoName = tempoCalc;
-            rows.emplace_back (&tempoName, (juce::int64) tempoCourseCalcVersion);
-        }
-    }
-
-    // The set is found by its key, else stored with its entries: most projects share one.
-    if (rows.empty())
-        return {};
-    return storeCalcSet (connection, ids.projectId, rows, ids.importedAt);
 }
 } // namespace
 
@@ -373,8 +342,7 @@ juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId
         if (rc != SQLITE_DONE)
             return connection.lastError();
     }
-    CalcRows rows { { &calcName, (juce::int64) version } };
-    return storeCalcSet (connection, projectId, rows, computedAt);
+    return storeCalcSet (connection, projectId, calcSetKeyOf ({ { calcName, (juce::int64) version } }), computedAt);
 }
 
 juce::String writeProjectDevices (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids,
@@ -384,12 +352,13 @@ juce::String writeProjectDevices (SarnikDatabase& connection, const Project& pro
     if (devices.empty())
         return {};
 
-    RowWriter row (connection,
-                   "INSERT INTO project_devices (project_id, track_id, channel, position, slot, format, role, enabled, "
-                   "name, plugin_id, name_key, vendor, file_name, container) "
-                   "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14)");
+    // The keys live beside the model until the rows are written, so that no text is copied.
+    std::vector<std::string> nameKeys;
+    nameKeys.reserve (devices.size());
+    for (const auto& device : devices)
+        nameKeys.push_back (nameKeyOf (device));
 
-    for (std::size_t index = 0; index < devices.size(); ++index)
+    const auto bindDevice = [&] (RowWriter& row, std::size_t index)
     {
         const auto& device = devices[index];
         row.bindInt (ids.projectId);
@@ -400,35 +369,80 @@ juce::String writeProjectDevices (SarnikDatabase& connection, const Project& pro
         else
             row.bindNull();
 
-        row.bindString (device.channel).bindInt ((juce::int64)index);
+        row.bindKeptString (device.channel).bindInt ((juce::int64)index);
         if (device.slot.has_value())
             row.bindInt (*device.slot);
         else
             row.bindNull();
-        row.bindString (device.format).bindOptionalString (device.role);
+        row.bindKeptString (device.format).bindKeptOptionalString (device.role);
         if (device.enabled.has_value())
             row.bindInt (*device.enabled ? 1 : 0);
         else
             row.bindNull();
-        row.bindString (device.name)
-            .bindString (device.pluginId)
-            .bindString (nameKeyOf (device))
-            .bindString (device.vendor)
-            .bindString (device.fileName)
-            .bindString (device.container);
-
-        if (!row.run())
-            return row.firstError;
-    }
-    return {};
+        row.bindKeptString (device.name)
+            .bindKeptString (device.pluginId)
+            .bindKeptString (nameKeys[index])
+            .bindKeptString (device.vendor)
+            .bindKeptString (device.fileName)
+            .bindKeptString (device.container);
+    };
+    return writeRowsInSmallGroups (connection,
+                                   "INSERT INTO project_devices (project_id, track_id, channel, position, slot, format, "
+                                   "role, enabled, name, plugin_id, name_key, vendor, file_name, container)",
+                                   14, devices.size(), bindDevice);
 }
 
-juce::String writeAnalysisRows (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
+AnalysisSetKeys analysisSetKeys (const Project& project)
 {
-    for (auto* step : {writeSearchDocuments, writeSampleAnalysis, writeProjectAnalysis, writeLabels, writeProjectCalcs})
+    AnalysisSetKeys keys;
+    keys.clipLabels.reserve (project.clipAnalyses.size());
+    for (const auto& analysis : project.clipAnalyses)
+    {
+        auto& set = keys.clipLabels.emplace_back();
+        const auto& labels = analysis.labels;
+        if (! labels.ok || labels.items.empty())
+            continue;
+        // By label and source, each with its source after the '@'.
+        set.labels = labels.items;
+        std::sort (set.labels.begin(), set.labels.end(), [] (const RoleLabel& a, const RoleLabel& b)
+                   { return std::tie (a.label, a.source) < std::tie (b.label, b.source); });
+        for (const auto& label : set.labels)
+            appendSetKeyEntry (set.key, label.label, label.source);
+    }
+
+    std::vector<std::pair<std::string, juce::int64>> calcs;
+    calcs.reserve (project.calcs.size() + 1);
+    for (const auto& calc : project.calcs)
+        // Kept per sample with their own version; the sample work records them once computed.
+        if (calc.name != soundFeaturesCalc && calc.name != sampleKeyFitsCalc)
+            calcs.emplace_back (calc.name, (juce::int64) calc.version);
+    if (isTempoCourseFormat (project.sourceFormat))
+    {
+        const char* tempoCalc = project.tempoMapComplete ? tempoCourseCalcName
+                                : !project.calcs.empty() ? "tempo-verlauf-unbekannt"
+                                                         : nullptr;
+        if (tempoCalc != nullptr)
+            calcs.emplace_back (tempoCalc, (juce::int64) tempoCourseCalcVersion);
+    }
+    keys.calcs = calcSetKeyOf (std::move (calcs));
+    return keys;
+}
+
+juce::String writeAnalysisRows (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids,
+                                const AnalysisSetKeys* setKeys)
+{
+    for (auto* step : {writeSearchDocuments, writeSampleAnalysis, writeProjectAnalysis})
         if (auto error = step (connection, project, ids); error.isNotEmpty())
             return error;
-    return {};
+    AnalysisSetKeys ownKeys;
+    if (setKeys == nullptr)
+    {
+        ownKeys = analysisSetKeys (project);
+        setKeys = &ownKeys;
+    }
+    if (auto error = writeLabels (connection, project, ids, *setKeys); error.isNotEmpty())
+        return error;
+    return storeCalcSet (connection, ids.projectId, setKeys->calcs, ids.importedAt);
 }
 
 } // namespace sarnik

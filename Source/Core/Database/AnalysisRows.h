@@ -34,6 +34,32 @@ struct StoredRowIds
     const std::vector<juce::int64>& outerClipIds;
 };
 
+/** A clip's shared set of labels: its key and its labels in key order. */
+struct LabelSetKey
+{
+    std::string key;
+    std::vector<RoleLabel> labels;
+};
+
+/** A project's shared set of calculations: its key and its names and versions in key order. */
+struct CalcSetKey
+{
+    std::string key;
+    std::vector<std::pair<std::string, juce::int64>> calcs;
+};
+
+/** The keys of the shared sets that one project's store names, with the entries of each:
+    made beside its read, so that the writer only looks them up and binds. */
+struct AnalysisSetKeys
+{
+    /** One per clip analysis row; an empty key for a clip without labels. */
+    std::vector<LabelSetKey> clipLabels;
+    /** Empty when the project records no calculation. */
+    CalcSetKey calcs;
+};
+
+AnalysisSetKeys analysisSetKeys (const Project& project);
+
 /** One project_devices row per device in model order; a device whose track
     is not written is stored without a track. nameKeyOf gives each device's
     name_key. */
@@ -43,8 +69,10 @@ juce::String writeProjectDevices (SarnikDatabase& connection, const Project& pro
 /** Search documents, sample analysis, project analysis, labels and
     project_calcs, in this order. Refuses a sample analysis record whose path
     has no samples row in this store ("Analysewert fuer ein unbekanntes
-    Sample: " + path). */
-juce::String writeAnalysisRows (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids);
+    Sample: " + path). setKeys, when given, are analysisSetKeys (project);
+    without them the store makes its own. */
+juce::String writeAnalysisRows (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids,
+                                const AnalysisSetKeys* setKeys = nullptr);
 
 /** The search documents of the projects in connection.pendingSearchDocuments, in
     one statement; the connection's error text, or empty. The caller empties the list. */

@@ -150,10 +150,21 @@ bool RowWriter::run()
     if (! canBind())
         return false;
 
+    const int parameters = sqlite3_bind_parameter_count (statement.stmt);
+    if (bindingsKept)
+        for (int index = boundCount + 1; index <= parameters; ++index)
+            sqlite3_bind_null (statement.stmt, index);
     const int rc = sqlite3_step (statement.stmt);
     // The message belongs to the step; reset would keep it, but read it first.
     const auto message = rc == SQLITE_DONE ? juce::String() : sqliteMessage();
-    statement.reset();
+    // A row that bound every parameter is bound whole again by the next: clearing would
+    // only free the copies that the next row's binds allocate again. A next row that
+    // binds fewer gets NULL for the rest before its step, as after a clear.
+    bindingsKept = boundCount == parameters;
+    if (bindingsKept)
+        sqlite3_reset (statement.stmt);
+    else
+        statement.reset();
     boundCount = 0;
 
     if (rc == SQLITE_DONE)
@@ -167,9 +178,15 @@ RowGroupWriter::RowGroupWriter (SarnikDatabase& database, std::string insertHead
     : db (database),
       head (std::move (insertHead)),
       columnCount (columns),
-      perStatement ((std::size_t) std::max (1, rowsPerStatement)),
-      single (database, insertText (head, columns, 1).c_str())
+      perStatement ((std::size_t) std::max (1, rowsPerStatement))
 {
+}
+
+RowWriter& RowGroupWriter::one()
+{
+    if (single == nullptr)
+        single = std::make_unique<RowWriter> (db, insertText (head, columnCount, 1).c_str());
+    return *single;
 }
 
 RowWriter& RowGroupWriter::group()
@@ -193,17 +210,18 @@ bool RowGroupWriter::runGroup()
 
 bool RowGroupWriter::runSingle()
 {
-    if (single.firstError.isEmpty() && single.boundCount != columnCount)
-        single.firstError = "Zeile mit " + juce::String (single.boundCount) + " statt " + juce::String (columnCount)
-                            + " Werten";
-    return single.run();
+    auto& row = *single;
+    if (row.firstError.isEmpty() && row.boundCount != columnCount)
+        row.firstError = "Zeile mit " + juce::String (row.boundCount) + " statt " + juce::String (columnCount)
+                         + " Werten";
+    return row.run();
 }
 
 juce::String RowGroupWriter::firstError() const
 {
     if (grouped != nullptr && grouped->firstError.isNotEmpty())
         return grouped->firstError;
-    return single.firstError;
+    return single != nullptr ? single->firstError : juce::String();
 }
 
 juce::String columnText (sqlite3_stmt* stmt, int column)

@@ -54,6 +54,9 @@ public:
 private:
     bool canBind() const { return statement.stmt != nullptr && firstError.isEmpty(); }
 
+    /** The last row's values are still bound: the statement was reset without a clear. */
+    bool bindingsKept = false;
+
     JUCE_DECLARE_NON_COPYABLE (RowWriter)
 };
 
@@ -90,7 +93,7 @@ public:
         }
         for (; index < count; ++index)
         {
-            bindRow (single, index);
+            bindRow (one(), index);
             if (! runSingle())
                 return false;
         }
@@ -102,6 +105,7 @@ public:
 
 private:
     RowWriter& group();
+    RowWriter& one();
     bool runGroup();
     bool runSingle();
 
@@ -109,29 +113,37 @@ private:
     const std::string head;
     const int columnCount;
     const std::size_t perStatement;
-    RowWriter single;
+    std::unique_ptr<RowWriter> single;
     std::unique_ptr<RowWriter> grouped;
 
     JUCE_DECLARE_NON_COPYABLE (RowGroupWriter)
 };
 
 /** Writes the `count` rows of a table that gets some tens a project: whole
-    groups of sixteen rows, then of four, then one by one, each group through
-    one INSERT; the rows are those of the one-row INSERT run row by row. A
-    statement run per row costs more than the row, most of all on a table with
-    triggers. bindRow (row, index) binds row `index`; empty on success, else
-    the first error. */
+    groups of sixteen rows, then of eight, then of four, then one by one, each
+    group through one INSERT; the rows are those of the one-row INSERT run row
+    by row. A statement run per row costs more than the row, most of all on a
+    table with triggers; the eight spare a project of eight clips a statement
+    for each of its tables of clip rows. bindRow (row, index) binds row `index`;
+    empty on success, else the first error. */
 template <typename BindRow>
 juce::String writeRowsInSmallGroups (SarnikDatabase& database, const std::string& head, int columns, std::size_t count,
                                      BindRow&& bindRow)
 {
-    const auto inSixteens = count - count % 16;
-    RowGroupWriter sixteens (database, head, columns, 16);
-    if (! sixteens.write (inSixteens, bindRow))
-        return sixteens.firstError();
-    RowGroupWriter rest (database, head, columns, 4);
-    const auto bindRest = [&] (RowWriter& row, std::size_t index) { bindRow (row, inSixteens + index); };
-    return rest.write (count - inSixteens, bindRest) ? juce::String() : rest.firstError();
+    std::size_t done = 0;
+    for (const int size : { 16, 8, 4, 1 })
+    {
+        const auto left = count - done;
+        const auto rows = left - left % (std::size_t) size;
+        if (rows == 0)
+            continue;
+        RowGroupWriter groups (database, head, columns, size);
+        const auto bindFrom = [&] (RowWriter& row, std::size_t index) { bindRow (row, done + index); };
+        if (! groups.write (rows, bindFrom))
+            return groups.firstError();
+        done += rows;
+    }
+    return {};
 }
 
 /** The column's text up to its first zero byte; NULL gives the empty text. */

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,17 +127,45 @@ TEST_F (RowWriterTest, RowsInGroupsAreTheRowsWrittenOneByOne)
         }
 }
 
-// A project with few points never prepares the large statement.
+// A project with few points never prepares the large statement, and one of
+// whole groups never the one-row statement.
 TEST_F (RowWriterTest, TheGroupStatementIsPreparedOnlyForAWholeGroup)
 {
-    RowGroupWriter rows (db, "INSERT INTO texts (body, size)", 2, 8);
     const auto bindRow = [] (RowWriter& row, std::size_t) { row.bindText ("x").bindInt (1); };
     const int before = db.openStatements.load();
-    ASSERT_TRUE (rows.write (7, bindRow)) << rows.firstError();
-    EXPECT_EQ (db.openStatements.load(), before);
-    ASSERT_TRUE (rows.write (8, bindRow)) << rows.firstError();
-    EXPECT_EQ (db.openStatements.load(), before + 1);
-    EXPECT_EQ (bodies().size(), 15u);
+    {
+        RowGroupWriter rows (db, "INSERT INTO texts (body, size)", 2, 8);
+        EXPECT_EQ (db.openStatements.load(), before);
+        ASSERT_TRUE (rows.write (7, bindRow)) << rows.firstError();
+        EXPECT_EQ (db.openStatements.load(), before + 1);
+        ASSERT_TRUE (rows.write (8, bindRow)) << rows.firstError();
+        EXPECT_EQ (db.openStatements.load(), before + 2);
+    }
+    {
+        RowGroupWriter rows (db, "INSERT INTO texts (body, size)", 2, 8);
+        ASSERT_TRUE (rows.write (16, bindRow)) << rows.firstError();
+        EXPECT_EQ (db.openStatements.load(), before + 1);
+    }
+    EXPECT_EQ (bodies().size(), 31u);
+}
+
+// A row reuses the statement of the row before, which bound every value: the
+// values it leaves out are NULL, never the last row's, whether copied or kept.
+TEST_F (RowWriterTest, ValuesARowLeavesOutAreNullNotTheLastRows)
+{
+    ASSERT_TRUE (db.exec ("CREATE TABLE pairs (id INTEGER PRIMARY KEY, a TEXT, b TEXT)")) << db.lastError();
+    RowWriter row (db, "INSERT INTO pairs (a, b) VALUES (?1, ?2)");
+    auto kept = std::make_unique<std::string> ("kept");
+    EXPECT_TRUE (row.bindString ("copied").bindKeptString (*kept).run()) << row.firstError;
+    kept.reset();
+    EXPECT_TRUE (row.bindText ("alone").run()) << row.firstError;
+    EXPECT_TRUE (row.run()) << row.firstError;
+
+    std::vector<std::string> stored;
+    SarnikDatabase::Statement query (db, "SELECT quote(a) || ',' || quote(b) FROM pairs ORDER BY id");
+    while (query.stmt != nullptr && sqlite3_step (query.stmt) == SQLITE_ROW)
+        stored.push_back (columnOptionalString (query.stmt, 0).value_or (""));
+    EXPECT_EQ (stored, (std::vector<std::string>{"'copied','kept'", "'alone',NULL", "NULL,NULL"}));
 }
 
 TEST_F (RowWriterTest, ARefusedRowOrAWrongNumberOfValuesEndsTheGroupedWrite)

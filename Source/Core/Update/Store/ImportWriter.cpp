@@ -292,7 +292,8 @@ juce::String writeProjectModel (ImportWriter& writer)
 
     if (auto error = writeMissingSamples (writer); error.isNotEmpty())
         return error;
-    return writeAnalysisRows (writer.connection, writer.project, ids);
+    return writeAnalysisRows (writer.connection, writer.project, ids,
+                              writer.encoded != nullptr ? &writer.encoded->setKeys : nullptr);
 }
 
 juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, const Clip& clip,
@@ -542,12 +543,12 @@ juce::String writeClipAnalysisRows (ImportWriter& writer)
         bindValueOrReason (row, analysis.usedTicks);
 
         if (analysis.usedNotes.ok)
-            row.bindBlob (packs.usedNotes).bindNull();
+            row.bindKeptBlob (packs.usedNotes).bindNull();
         else
             row.bindNull().bindKeptString (analysis.usedNotes.reason);
 
         if (analysis.usedExpressions.known)
-            row.bindBlob (packs.usedExpressions).bindNull();
+            row.bindKeptBlob (packs.usedExpressions).bindNull();
         else
             row.bindNull().bindKeptString (analysis.usedExpressions.reason);
 

@@ -48,7 +48,8 @@ bool StoreEncoding::fits (const Project& project) const
 {
     const auto counts = countOf (project);
     return outerClips.size() == counts.outerClips && notesContents.size() == counts.notesContents
-           && analyses.size() == project.clipAnalyses.size() && tempoChangeCount == project.tempoChanges.size();
+           && analyses.size() == project.clipAnalyses.size() && setKeys.clipLabels.size() == project.clipAnalyses.size()
+           && tempoChangeCount == project.tempoChanges.size();
 }
 
 StoreEncoding encodeStoreRows (const Project& project)
@@ -68,6 +69,7 @@ StoreEncoding encodeStoreRows (const Project& project)
         encoding.analyses.push_back (encodeAnalysisPacks (analysis));
     encoding.tempoPack = encodeTempoPack (project.tempoChanges);
     encoding.tempoChangeCount = project.tempoChanges.size();
+    encoding.setKeys = analysisSetKeys (project);
     return encoding;
 }
 

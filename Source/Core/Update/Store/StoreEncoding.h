@@ -6,6 +6,7 @@
 // binds and steps; a store given none does it itself, to the same bytes.
 // Every failure is kept as the text the store ends with when it reaches the row.
 
+#include "Core/Database/AnalysisRows.h"
 #include "Core/Model/Project.h"
 
 #include <juce_core/juce_core.h>
@@ -58,9 +59,12 @@ struct StoreEncoding
         than tempoPackFrom, or a course the packet refuses, whose rows then fail alike. */
     std::vector<std::uint8_t> tempoPack;
     std::size_t tempoChangeCount = 0;
+    /** The keys of the shared label and calculation sets the store names. */
+    AnalysisSetKeys setKeys;
 
     /** Whether it has one entry for every outer clip, notes content and analysis row of the
-        project, and was made for as many tempo changes. */
+        project (and a label set key for every analysis row), and was made for as many tempo
+        changes. */
     bool fits (const Project& project) const;
 };
 

@@ -405,8 +405,8 @@ std::string midiProject (int seed)
     return text + ">\n";
 }
 
-// The scan makes the packets, feature texts and content hashes before it
-// queues the store: the library must hold the bytes the writer makes itself,
+// The scan makes the packets, feature texts, content hashes and set keys before
+// it queues the store: the library must hold the bytes the writer makes itself,
 // for read projects with notes and analysis rows, and for fixtures of other
 // shapes (audio, inner clips).
 TEST (StoreEncoding, packetsMadeBeforeTheStoreAreTheBytesTheStoreMakes)
@@ -430,6 +430,8 @@ TEST (StoreEncoding, packetsMadeBeforeTheStoreAreTheBytesTheStoreMakes)
 
     std::size_t analyses = 0;
     std::size_t notesContents = 0;
+    std::size_t labelled = 0;
+    std::size_t calcSets = 0;
     for (const auto& file : files)
     {
         const auto read = scanProjectFile (file, nullptr, nullptr, {});
@@ -438,10 +440,15 @@ TEST (StoreEncoding, packetsMadeBeforeTheStoreAreTheBytesTheStoreMakes)
         ASSERT_TRUE (encoded.fits (read.project)) << file.getFileName();
         analyses += encoded.analyses.size();
         notesContents += encoded.notesContents.size();
+        for (const auto& set : encoded.setKeys.clipLabels)
+            labelled += set.key.empty() ? 0 : 1;
+        calcSets += encoded.setKeys.calcs.key.empty() ? 0 : 1;
         EXPECT_TRUE (rowsStored (read.project, &encoded) == rowsStored (read.project, nullptr)) << file.getFileName();
     }
     EXPECT_GE (analyses, 4u);
     EXPECT_GE (notesContents, 4u);
+    EXPECT_GE (labelled, 1u);
+    EXPECT_GE (calcSets, 2u);
 }
 
 // Most Live sets give every note one release velocity. The packets of the
