@@ -10,13 +10,6 @@ RowWriter& PreparedOnUse::operator()()
     return *writer;
 }
 
-RowGroupWriter& PreparedGroupsOnUse::operator()()
-{
-    if (writer == nullptr)
-        writer = std::make_unique<RowGroupWriter> (db, head, columns, rowsPerStatement);
-    return *writer;
-}
-
 ImportStatements::ImportStatements (SarnikDatabase& connection, int pointRowsPerStatement)
     : tracks (connection, "INSERT INTO tracks (project_id, parent_track_id, daw_id, position, name, color, comment, "
                           "content_type, loaded, muted, volume, pan, destination) "

@@ -28,23 +28,6 @@ private:
     std::unique_ptr<RowWriter> writer;
 };
 
-/** A group writer (RowGroupWriter) prepared at its first row. */
-class PreparedGroupsOnUse
-{
-public:
-    PreparedGroupsOnUse (SarnikDatabase& database, const char* insertHead, int columnCount, int perStatement)
-        : db (database), head (insertHead), columns (columnCount), rowsPerStatement (perStatement)
-    {
-    }
-    RowGroupWriter& operator()();
-
-private:
-    SarnikDatabase& db;
-    const char* head;
-    int columns, rowsPerStatement;
-    std::unique_ptr<RowGroupWriter> writer;
-};
-
 struct ImportStatements
 {
     ImportStatements (SarnikDatabase& connection, int pointRowsPerStatement);
@@ -53,12 +36,12 @@ struct ImportStatements
     PreparedOnUse channels;
     PreparedOnUse scenes;
     PreparedOnUse clips;
-    PreparedGroupsOnUse clipPoints;
+    RowGroupWriter clipPoints;
     PreparedOnUse clipCurves;
     PreparedOnUse contents;
-    PreparedGroupsOnUse contentWarps;
+    RowGroupWriter contentWarps;
     PreparedOnUse samples;
-    PreparedGroupsOnUse tempoChanges;
+    RowGroupWriter tempoChanges;
     PreparedOnUse tempoPack;
     PreparedOnUse notCaptured;
     PreparedOnUse sampleRefs;

@@ -65,8 +65,8 @@ private:
     INSERT of that many rows, the rest through the one-row INSERT. The rows
     stored are those of the one-row INSERT run row by row, in the same order
     and so with the same row ids; SQLite spends about half the work per row
-    on a group. The group statement is prepared at the first whole group, so a
-    table with few rows never pays for it. */
+    on a group. Each statement is prepared at its first row, so a table with
+    few rows never pays for the group and one without rows for neither. */
 class RowGroupWriter
 {
 public:

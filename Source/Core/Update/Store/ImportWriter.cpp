@@ -199,7 +199,7 @@ juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statemen
     };
     if (changes.empty())
         return {};
-    auto& rows = statements.tempoChanges();
+    auto& rows = statements.tempoChanges;
     return rows.write (changes.size(), bindChange) ? juce::String() : rows.firstError();
 }
 
@@ -390,8 +390,8 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
             .bindKeptOptionalString (point.interpolation)
             .bindKeptOptionalString (point.unit);
     };
-    if (!clip.points.empty() && !statements.clipPoints().write (clip.points.size(), bindPoint))
-        return statements.clipPoints().firstError();
+    if (!clip.points.empty() && !statements.clipPoints.write (clip.points.size(), bindPoint))
+        return statements.clipPoints.firstError();
 
     for (std::size_t index = 0; index < clip.curves.size(); ++index)
     {
@@ -495,8 +495,8 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
                 .bindKeptString (warp.time)
                 .bindKeptString (warp.contentTime);
         };
-        if (!content.warps.empty() && !statements.contentWarps().write (content.warps.size(), bindWarp))
-            return statements.contentWarps().firstError();
+        if (!content.warps.empty() && !statements.contentWarps.write (content.warps.size(), bindWarp))
+            return statements.contentWarps.firstError();
     }
     return {};
 }
