@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <set>
 #include <unordered_set>
@@ -443,8 +444,9 @@ bool FolderScan::findCandidates (Run& run)
         return false;
     }
 
+    // The UTF-8 bytes in order are the code points in order, without decoding either.
     std::sort (run.candidates.begin(), run.candidates.end(),
-               [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+               [] (const juce::String& a, const juce::String& b) { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0; });
     std::sort (run.walkProblems.begin(), run.walkProblems.end(),
                [] (const WalkProblem& a, const WalkProblem& b) { return a.path.compare (b.path) < 0; });
     t.found = (int) (run.candidates.size() + run.walkProblems.size());

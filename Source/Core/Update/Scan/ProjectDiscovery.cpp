@@ -343,7 +343,9 @@ private:
             else if (! entry.link && ! isSkippedFolder (file))
                 enter (entry);
         }
-        else if (isImportableProjectFile (file))
+        // An ASCII extension was looked up above already; only another needs the
+        // program's own lower-casing of the path.
+        else if (isAsciiText (lowerByteExtension (entry.name)) || isImportableProjectFile (file))
         {
             hand (entry, file);
         }
@@ -444,26 +446,45 @@ std::vector<juce::File> foldersInsideRoot (const juce::File& file, const juce::F
 
 namespace
 {
+bool isBackupFolderIn (const std::vector<juce::File>& folders)
+{
+    return std::any_of (folders.begin(), folders.end(),
+                        [] (const juce::File& folder)
+                        {
+                            const auto name = folder.getFileName();
+                            return name.equalsIgnoreCase ("auto-backups") || name.equalsIgnoreCase ("Backup")
+                                   || name.equalsIgnoreCase ("Session File Backups");
+                        });
+}
+
+bool isHistoryFolderIn (const std::vector<juce::File>& folders)
+{
+    return ! folders.empty() && folders.front().getFileName() == "History";
+}
+
+bool isSongAutosaveFile (const juce::File& file)
+{
+    return file.hasFileExtension ("song") && isSongAutosave (file.getFileName().toStdString());
+}
+
 bool isSongBackupIn (const juce::File& file, const std::vector<juce::File>& folders)
 {
-    if (file.hasFileExtension ("song") && ! folders.empty() && folders.front().getFileName() == "History"
-        && isSongAutosave (file.getFileName().toStdString()))
-        return true;
-
-    for (const auto& folder : folders)
-    {
-        const auto name = folder.getFileName();
-        if (name.equalsIgnoreCase ("auto-backups") || name.equalsIgnoreCase ("Backup")
-            || name.equalsIgnoreCase ("Session File Backups"))
-            return true;
-    }
-    return false;
+    return (isHistoryFolderIn (folders) && isSongAutosaveFile (file)) || isBackupFolderIn (folders);
 }
 
 bool isInsidePackageIn (const std::vector<juce::File>& folders)
 {
     return std::any_of (folders.begin(), folders.end(), [] (const juce::File& folder) { return isProjectPackage (folder); });
 }
+
+/** What the folders between a walked file and the root say of it: the same for every
+    file of one folder, which the walk hands on one after the other. */
+struct FolderVerdict
+{
+    juce::String folder;
+    bool leaveOut = false;
+    bool inHistory = false;
+};
 } // namespace
 
 bool isSongBackupFile (const juce::File& file, const juce::File& root)
@@ -536,6 +557,7 @@ DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringA
             const auto started = juce::Time::currentTimeMillis();
             int folders = 0;
             int found = 0;
+            FolderVerdict verdict;
             walkProjectFolders (
                 root, callbacks.shouldStop,
                 [&] (const juce::File& folder)
@@ -548,12 +570,16 @@ DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringA
                 {
                     if (stopRequested (callbacks.shouldStop))
                         return;
-                    if (file.isDirectory() && ! isProjectPackage (file))
-                        return;
-                    // The folders up to the root are found once for both of their tests.
-                    const auto folders = foldersInsideRoot (file, root);
-                    if (isSongBackupIn (file, folders) || isInsidePackageIn (folders)
-                        || isImportedTracktionEdit (file) || isAppleDoubleFile (file))
+                    // The walk hands on packages and regular files only. The folders up
+                    // to the root are looked at once for all files of one folder.
+                    if (const auto parent = file.getParentDirectory().getFullPathName(); parent != verdict.folder)
+                    {
+                        const auto folders = foldersInsideRoot (file, root);
+                        verdict.folder = parent;
+                        verdict.leaveOut = isBackupFolderIn (folders) || isInsidePackageIn (folders);
+                        verdict.inHistory = isHistoryFolderIn (folders);
+                    }
+                    if (verdict.leaveOut || (verdict.inHistory && isSongAutosaveFile (file)) || isImportedTracktionEdit (file) || isAppleDoubleFile (file))
                         return;
                     ++found;
                     accept (file);
