@@ -436,6 +436,9 @@ UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLib
     return figures;
 }
 
+/** Cases this small are read three times. */
+constexpr int smallCaseSize = 1000;
+
 enum class Kind
 {
     reaper,
@@ -555,11 +558,26 @@ int main (int argc, char* argv[])
         UpdateFigures update, again;
         int walked = 0;
         double walkMs = 0.0;
+        // A read of 1,000 small projects lasts a few tenths of a second, in which another
+        // process's moment shows: the fastest of three, each into a new library, for both
+        // sides of a ratio.
+        const int runs = size <= smallCaseSize ? 3 : 1;
+        for (int run = 0; run < runs; ++run)
         {
+            dataFolder.deleteRecursively();
+            dataFolder.createDirectory();
             sarnik::bench::BenchLibrary library (dataFolder);
-            update = readIntoLibrary (music, library, *completions.dispatcher);
-            walkMs = millisecondsOf ([&] { walked = walkWithStat (music); });
-            again = readIntoLibrary (music, library, *completions.dispatcher);
+            const auto thisUpdate = readIntoLibrary (music, library, *completions.dispatcher);
+            int thisWalked = 0;
+            const double thisWalkMs = millisecondsOf ([&] { thisWalked = walkWithStat (music); });
+            const auto thisAgain = readIntoLibrary (music, library, *completions.dispatcher);
+            if (run == 0 || thisUpdate.ms < update.ms)
+            {
+                update = thisUpdate;
+                again = thisAgain;
+                walked = thisWalked;
+                walkMs = thisWalkMs;
+            }
         }
         const auto peak = peakMegabytesSinceLast();
         if (floorRead != size || update.stored != size || again.unchanged != size || walked == 0)
@@ -630,7 +648,9 @@ int main (int argc, char* argv[])
         music.deleteRecursively();
         dataFolder.deleteRecursively();
     }
-    std::printf ("projects a second of the update (target: 1,000 or more on 8 cores): see \"update /s\"\n");
+    std::printf ("projects a second of the update (target: 2,000 or more on seven cores for 5,000 small REAPER projects "
+                 "in folders of 40): see \"update /s\"\n");
+    std::printf ("cases of %d projects or fewer: the fastest of three updates, each into a new library\n", smallCaseSize);
     std::printf ("the read again of 20,000 unchanged projects: target under 1 s, see \"again ms\"\n");
     juce::Logger::setCurrentLogger (nullptr);
     return allStored ? 0 : 1;
