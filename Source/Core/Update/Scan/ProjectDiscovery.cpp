@@ -306,16 +306,16 @@ private:
     void take (const WalkEntry& entry)
     {
         const bool folder = S_ISDIR (entry.facts.st_mode);
+        const auto extension = lowerByteExtension (entry.name);
+        const bool asciiExtension = isAsciiText (extension);
         // A file whose name no reader claims is passed by before anything else is made of it.
-        if (S_ISREG (entry.facts.st_mode))
-            if (const auto extension = lowerByteExtension (entry.name);
-                isAsciiText (extension) && importableExtensions().count (extension) == 0)
-                return;
+        if (S_ISREG (entry.facts.st_mode) && asciiExtension && importableExtensions().count (extension) == 0)
+            return;
         // FIFOs, sockets and devices are never read, whatever their names; one under a
         // project file's name is named, so that it is not passed by without a reason.
         if (! folder && ! S_ISREG (entry.facts.st_mode))
         {
-            if (importableExtensions().count (lowerByteExtension (entry.name)) > 0)
+            if (importableExtensions().count (extension) > 0)
                 report (problemOf (entry, notRegularFilePrefix, false));
             return;
         }
@@ -328,7 +328,7 @@ private:
                 if (! entry.link)
                     enter (entry);
             }
-            else if (folder || importableExtensions().count (lowerByteExtension (entry.name)) > 0)
+            else if (folder || importableExtensions().count (extension) > 0)
             {
                 report (problemOf (entry, nameNotUtf8Prefix, false));
             }
@@ -345,7 +345,7 @@ private:
         }
         // An ASCII extension was looked up above already; only another needs the
         // program's own lower-casing of the path.
-        else if (isAsciiText (lowerByteExtension (entry.name)) || isImportableProjectFile (file))
+        else if (asciiExtension || isImportableProjectFile (file))
         {
             hand (entry, file);
         }
@@ -579,7 +579,8 @@ DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringA
                         verdict.leaveOut = isBackupFolderIn (folders) || isInsidePackageIn (folders);
                         verdict.inHistory = isHistoryFolderIn (folders);
                     }
-                    if (verdict.leaveOut || (verdict.inHistory && isSongAutosaveFile (file)) || isImportedTracktionEdit (file) || isAppleDoubleFile (file))
+                    if (verdict.leaveOut || (verdict.inHistory && isSongAutosaveFile (file))
+                        || isImportedTracktionEdit (file) || isAppleDoubleFile (file))
                         return;
                     ++found;
                     accept (file);
