@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sarnik
 {
@@ -215,32 +216,107 @@ namespace
 /** The most steps one ramp becomes in Logic. */
 constexpr int maxLogicRampSteps = 32;
 
-/** How far, in seconds, n equal steps that each hold their tempo drift from a
-    ramp linear in beats at the worst step. */
-double logicStepDrift (double beats, double from, double to, int n)
+/** A ramp linear in beats between two ticks, as Logic's steps stand in for it. */
+struct LogicRamp
 {
-    double drift = 0.0, worst = 0.0;
-    for (int i = 0; i < n; ++i)
+    LogicRamp (std::uint32_t first, std::uint32_t last, double start, double end)
+        : from (first), to (last), startTempo (start), endTempo (end)
     {
-        const auto low = from + (to - from) * i / n;
-        const auto high = from + (to - from) * (i + 1) / n;
-        drift += beats / n * 60.0 / low - tempoSegmentSeconds (0.0, beats / n, low, high, true, false);
-        worst = std::max (worst, std::abs (drift));
+        if (to > from)
+        {
+            total = seconds (from, to);
+            slope = (endTempo - startTempo) * 960.0 / double (to - from);
+        }
     }
-    return worst;
-}
 
-/** The fewest steps, at most 32, that keep a ramp within a tick (at its fastest tempo) of its own timing. */
-int logicRampSteps (double beats, double from, double to)
+    std::uint32_t from = 0, to = 0;
+    double startTempo = 0.0, endTempo = 0.0;
+    /** The ramp's seconds, and its tempo's change per beat. */
+    double total = 0.0, slope = 0.0;
+
+    double tempoAt (std::uint32_t tick) const
+    {
+        return startTempo + (endTempo - startTempo) * double (tick - from) / double (to - from);
+    }
+
+    /** How long the ramp takes from tick a to tick b. */
+    double seconds (std::uint32_t a, std::uint32_t b) const
+    {
+        return tempoSegmentSeconds (0.0, double (b - a) / 960.0, tempoAt (a), tempoAt (b), true, false);
+    }
+
+    /** How far, in seconds, a step from tick a to tick b that takes the ramp's own
+        time there strays from it inside: most where the ramp passes the step's tempo. */
+    double stepDrift (std::uint32_t a, std::uint32_t b) const
+    {
+        const auto beats = double (b - a) / 960.0;
+        const auto steady = 60.0 * beats / seconds (a, b);
+        const auto low = tempoAt (a), high = tempoAt (b);
+        if (! std::isfinite (steady))
+            return std::numeric_limits<double>::infinity();
+        if (low == high)
+            return 0.0;
+        const auto at = beats * (steady - low) / (high - low);
+        return std::abs (tempoSegmentSeconds (0.0, at, low, steady, true, false) - at * 60.0 / steady);
+    }
+
+    /** How far holding the start tempo up to tick b runs behind the ramp there (ahead where it slows). */
+    double holdingLate (std::uint32_t b) const
+    {
+        return double (b - from) / 960.0 * 60.0 / startTempo - seconds (from, b);
+    }
+
+    /** The tick where k of n equal parts of the ramp's time have passed: steps of
+        equal time stray about alike, where steps of equal beats stray most at the
+        slow end. */
+    std::uint32_t cut (int k, int n) const
+    {
+        if (k >= n)
+            return to;
+        const auto time = total * k / n;
+        const auto beats = std::abs (slope) < 1e-9 ? time * startTempo / 60.0
+                                                   : startTempo * std::expm1 (slope * time / 60.0) / slope;
+        if (! std::isfinite (beats))
+            return from + (std::uint32_t) std::llround (double (to - from) * k / n);
+        return from + (std::uint32_t) std::clamp<double> (std::llround (beats * 960.0), 0.0, double (to - from));
+    }
+
+    /** The worst drift of n steps of equal time, the first of them starting `late` seconds
+        behind; a step shorter than a tick is none, and the next one makes up for it. */
+    double drift (int n, double late) const
+    {
+        double worst = 0.0;
+        auto a = from;
+        for (int k = 0; k < n; ++k)
+        {
+            const auto b = cut (k + 1, n);
+            if (b <= a)
+                continue;
+            worst = std::max (worst, stepDrift (a, b) + std::abs (late));
+            late = 0.0;
+            a = b;
+        }
+        return std::isfinite (worst) ? worst : std::numeric_limits<double>::infinity();
+    }
+};
+
+/** The fewest steps of equal time, at most `most`, that keep the ramp within
+    `tolerance` seconds of its own timing. */
+int logicRampSteps (const LogicRamp& ramp, double late, double tolerance, int most)
 {
-    const auto tick = 60.0 / (960.0 * std::max (from, to));
-    const auto once = logicStepDrift (beats, from, to, 1);
-    if (! std::isfinite (once))
-        return maxLogicRampSteps;
-    // Holding a tempo drifts about in proportion to the step's length.
-    auto n = (int) std::clamp (std::ceil (once / tick), 1.0, (double) maxLogicRampSteps);
-    while (n < maxLogicRampSteps && logicStepDrift (beats, from, to, n) > tick)
-        ++n;
+    most = (int) std::min<std::uint32_t> ((std::uint32_t) most, ramp.to - ramp.from);
+    int n = 1;
+    auto drift = ramp.drift (n, late);
+    while (drift > tolerance && n < most)
+    {
+        // The drift shrinks with the square of the number of steps.
+        const auto estimate = std::isfinite (drift) ? std::ceil (n * std::sqrt (drift / tolerance)) : 2.0 * n;
+        n = (int) std::min<double> (most, std::max<double> (n + 1, estimate));
+        drift = ramp.drift (n, late);
+    }
+    // The estimate may pass the fewest.
+    while (n > 1 && drift <= tolerance && ramp.drift (n - 1, late) <= tolerance)
+        --n;
     return n;
 }
 } // namespace
@@ -248,15 +324,44 @@ int logicRampSteps (double beats, double from, double to)
 void interpolateLogicTempoRamp (std::vector<LogicTempoPoint>& points, std::uint64_t tick, double value)
 {
     const auto last = points.back();
-    const auto from = (std::uint32_t) last.tick;
-    const auto to = (std::uint32_t) tick;
-    if (to <= from)
+    const LogicRamp ramp { (std::uint32_t) last.tick, (std::uint32_t) tick, last.tempo, value };
+    if (ramp.to <= ramp.from)
         return;
-    const auto steps = logicRampSteps ((to - from) / 960.0, last.tempo, value);
-    for (int i = 1; i < steps; ++i)
+    // Within a tick at the ramp's fastest tempo, one step that holds the start tempo may do.
+    const auto tolerance = 60.0 / (960.0 * std::max (ramp.startTempo, ramp.endTempo));
+    const auto whole = ramp.holdingLate (ramp.to);
+    if (! std::isfinite (whole) || std::abs (whole) <= tolerance || ramp.to - ramp.from < 2)
+        return;
+    // The ramp starts on its own tempo, held only while it strays a sixteenth of a tick:
+    // about 30 x beats^2 x slope / tempo^2 seconds.
+    const auto budget = tolerance / 16.0;
+    const auto length = ramp.to - ramp.from;
+    auto held = (std::uint32_t) std::clamp (
+        std::floor (960.0 * ramp.startTempo * std::sqrt (budget / (30.0 * std::abs (ramp.slope)))), 1.0,
+        double (length - 1));
+    while (held > 1 && ! (std::abs (ramp.holdingLate (ramp.from + held)) <= budget))
+        held = std::max<std::uint32_t> (1, held * 3 / 4);
+    const auto late = ramp.holdingLate (ramp.from + held);
+    // Then equal steps that each take the ramp's own time between their ticks, so that the
+    // time strays only inside a step and never adds up; the first makes up for the held one.
+    const LogicRamp rest { ramp.from + held, ramp.to, ramp.tempoAt (ramp.from + held), ramp.endTempo };
+    const auto steps = logicRampSteps (rest, late, tolerance, maxLogicRampSteps - 1);
+    auto behind = late;
+    auto a = rest.from;
+    for (int k = 0; k < steps; ++k)
     {
-        const auto step = (std::uint32_t) std::llround (double (to - from) * i / steps);
-        points.push_back ({ std::uint32_t (from + step), last.tempo + (value - last.tempo) * i / steps });
+        const auto b = rest.cut (k + 1, steps);
+        if (b <= a)
+            continue;
+        auto seconds = rest.seconds (a, b) - behind;
+        if (! (seconds > 0.0))
+            seconds = rest.seconds (a, b);
+        const auto tempo = 60.0 * double (b - a) / 960.0 / seconds;
+        if (! std::isfinite (tempo) || ! (tempo > 0.0))
+            return;
+        points.push_back ({ (std::uint64_t) a, tempo });
+        behind = 0.0;
+        a = b;
     }
 }
 
@@ -277,20 +382,18 @@ LogicBytes encodeLogicTempoEvents (const std::vector<LogicTempoPoint>& points, s
         dropped = (std::int32_t) points.size();
         return {};
     }
-    LogicBytes out;
-    out.reserve (kept.size() * 32);
+    LogicBytes out (kept.size() * 32, 0);
     double elapsed = 0;
     for (std::size_t i = 0; i < kept.size(); ++i)
     {
-        LogicBytes event (32, 0);
-        event[0] = 0x60;
-        put64 (event, 4, (std::uint64_t) (std::uint32_t) kept[i].tick + 38400u);
-        event[12] = 0x7F;
-        put32 (event, 16, (std::uint32_t) std::llround (kept[i].tempo * 10000.0));
-        event[22] = 0x40;
-        event[23] = 0x88;
-        put32 (event, 24, (std::uint32_t) std::llround (7200000.0 + elapsed));
-        out.insert (out.end(), event.begin(), event.end());
+        const auto at = i * 32;
+        out[at] = 0x60;
+        put64 (out, at + 4, (std::uint64_t) (std::uint32_t) kept[i].tick + 38400u);
+        out[at + 12] = 0x7F;
+        put32 (out, at + 16, (std::uint32_t) std::llround (kept[i].tempo * 10000.0));
+        out[at + 22] = 0x40;
+        out[at + 23] = 0x88;
+        put32 (out, at + 24, (std::uint32_t) std::llround (7200000.0 + elapsed));
         if (i + 1 < kept.size())
         {
             const auto ticks = (std::uint32_t) kept[i + 1].tick - (std::uint32_t) kept[i].tick;

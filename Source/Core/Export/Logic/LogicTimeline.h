@@ -45,7 +45,9 @@ struct LogicTimelineResult
 std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std::vector<TempoChangeRow>& changes,
                                                     std::int32_t& refused);
 /** The steps of a ramp in beats from the last point to the tick: as many as keep
-    its timing within a tick, at most 32 (none when one step already does). */
+    its timing within a tick, at most 32 (none when one step already does). The
+    ramp starts on its own tempo for a moment; each later step lasts as long as
+    the ramp between its ticks, the first of them making up for that moment. */
 void interpolateLogicTempoRamp (std::vector<LogicTempoPoint>& points, std::uint64_t tick, double value);
 LogicBytes encodeLogicTempoEvents (const std::vector<LogicTempoPoint>& points, std::int32_t& dropped);
 std::vector<LogicSignatureChange> collectLogicSignatureChanges (const std::vector<TempoChangeRow>& changes,

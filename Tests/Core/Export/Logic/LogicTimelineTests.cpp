@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sarnik
 {
 namespace
@@ -98,13 +101,27 @@ TEST (LogicTimeline, tempoEventsCarryTickTempoAndTime)
     std::int32_t refused = 0;
     const auto points = buildLogicTempoPoints (100, { change ("tempo", 0, 100, "ramp"), change ("tempo", 4, 140) },
                                                refused);
-    ASSERT_EQ (points.size(), 33u);
-    EXPECT_EQ (points[1].tick, 120u);
-    EXPECT_DOUBLE_EQ (points[1].tempo, 101.25);
-    EXPECT_EQ (points[31].tick, 3720u);
-    EXPECT_DOUBLE_EQ (points[31].tempo, 138.75);
-    EXPECT_EQ (points[32].tick, 3840u);
+    // The ramp starts on its own tempo and ends on its end; between, fewer steps than the most
+    // a ramp may take keep every tick of it within a tick, at 140 BPM, of the ramp's time.
+    ASSERT_GT (points.size(), 2u);
+    EXPECT_LT (points.size(), 33u);
+    EXPECT_EQ (points.front().tick, 0u);
+    EXPECT_DOUBLE_EQ (points.front().tempo, 100.0);
+    EXPECT_EQ (points.back().tick, 3840u);
+    EXPECT_DOUBLE_EQ (points.back().tempo, 140.0);
     EXPECT_EQ (refused, 0);
+    double worst = 0.0;
+    for (std::uint64_t tick = 0; tick <= 3840; tick += 4)
+    {
+        double stepped = 0.0;
+        for (std::size_t i = 0; i + 1 < points.size() && points[i].tick < tick; ++i)
+            stepped += double (std::min (tick, points[i + 1].tick) - points[i].tick) / 960.0 * 60.0 / points[i].tempo;
+        const auto ramp = 60.0 * 4.0 / 40.0 * std::log1p (40.0 * (double) tick / 3840.0 / 100.0);
+        worst = std::max (worst, std::abs (stepped - ramp));
+    }
+    EXPECT_LE (worst, 60.0 / (960.0 * 140.0));
+    for (std::size_t i = 1; i < points.size(); ++i)
+        EXPECT_GT (points[i].tick, points[i - 1].tick) << i;
 
     // A tempo at a negative beat is refused and counted; the rows around it still play.
     const auto kept = buildLogicTempoPoints (100, { change ("tempo", 2, 110), change ("tempo", -1, 90), change ("tempo", 4, 140) },

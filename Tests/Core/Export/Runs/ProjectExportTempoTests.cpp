@@ -546,6 +546,42 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     EXPECT_LT (worst, 0.001);
 }
 
+TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInLogicWithinATickInAFileInProportionToIt)
+{
+    // Logic holds only steps: each of these ramps, doubling or halving the tempo in a quarter
+    // beat, becomes a few of them (seven), not the most a ramp may take (32).
+    std::vector<std::pair<double, double>> events;
+    for (int k = 0; k <= 1200; ++k)
+        events.emplace_back (k * 0.25, k % 2 == 0 ? 80.0 : 160.0);
+    ExportLibrary library;
+    Project project;
+    const auto id = storeLiveTempoSet (library, "Dense tempo", 80.0, events, project);
+    ASSERT_NE (id, 0);
+    const auto base = *parseNumberText (*project.tempo);
+    ASSERT_GE (project.tempoChanges.size(), 1200u);
+
+    const auto result = library.run (library.request (id, "Dense", ExportFormat::logicProProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const auto package = writtenFile (result, ExportFormat::logicProProject);
+    const auto scan = scanProjectFile (package, nullptr, nullptr, {});
+    ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
+    const auto& back = scan.project;
+    ASSERT_TRUE (back.tempo.has_value());
+    // The song starts on the source's own tempo.
+    EXPECT_NEAR (*parseNumberText (*back.tempo), 80.0, 1e-4);
+    EXPECT_LE (back.tempoChanges.size(), 8 * project.tempoChanges.size());
+    const auto data = package.getChildFile ("Alternatives/000/ProjectData");
+    EXPECT_LE (data.getSize(), (juce::int64) (32 * 8 * project.tempoChanges.size()) + (juce::int64) (1 << 20));
+
+    // Every eighth of a beat sounds within a tick, at the fastest tempo, of Live's time.
+    const auto tick = 60.0 / (960.0 * 160.0);
+    double worst = 0.0;
+    for (double beat = 0.0; beat <= 300.0; beat += 0.125)
+        worst = std::max (worst, std::abs (liveSecondsAt (back.tempoChanges, base, beat)
+                                           - liveSecondsAt (project.tempoChanges, base, beat)));
+    EXPECT_LT (worst, tick);
+}
+
 TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExportsAsTheReadGaveIt)
 {
     // 3,000 points: ramps, steps (two events at one time) and long 17-digit times, as Live writes them.
