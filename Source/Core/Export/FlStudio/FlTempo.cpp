@@ -169,8 +169,12 @@ bool fillFlTempoAutomation (const ExportTimeline& timeline, std::int32_t ppq, Fl
             omit (omissions, tempoItem, outsideRange);
             return false;
         }
+        // A row at 0 that repeats the starting tempo adds no point, but a ramp it starts still starts there.
         if (point->time == 0.0 && points.size() == 1 && point->tempo == timeline.tempo)
+        {
+            points.back().ramp = point->ramp;
             continue;
+        }
         if (point->time < points.back().time)
         {
             omit (omissions, tempoItem, cannotWrite);
@@ -284,8 +288,10 @@ FlTempoChannel writeFlTempoChanges (const ExportTimeline& timeline, const FlByte
     out.linkEvent.payload[2] = (std::uint8_t) (channelNumber & 0xFF);
     out.linkEvent.payload[3] = (std::uint8_t) ((channelNumber >> 8) & 0xFF);
     out.channelNumber = channelNumber;
-    const auto length = (std::uint32_t)std::min<std::uint64_t> (std::max<std::uint64_t> (ticksPerBar, largest),
-                                                                 4294967295ull);
+    // The clip runs on to the end of the bar after its last point: a point on the clip's end
+    // is past it, and the last change would not play.
+    const auto bar = std::max<std::uint64_t> (ticksPerBar, 1);
+    const auto length = (std::uint32_t)std::min<std::uint64_t> (((std::uint64_t)largest / bar + 1) * bar, 4294967295ull);
     out.item = makeFlTempoClipItem (channelNumber, playlistTrack, length, itemId);
     out.written = true;
     return out;

@@ -582,6 +582,41 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInLogicWithinATickInAFileInP
     EXPECT_LT (worst, tick);
 }
 
+TEST (ProjectExportTempo, ARampThatStartsTheSongPlaysWhereLivePlaysItInEveryTargetReadBack)
+{
+    // A Live envelope holds its value before the song and again at beat 0, where the user's ramp
+    // starts: the row at 0 that repeats the starting tempo still starts the ramp. The song ends
+    // on a step, which still plays where the target's tempo clip would end.
+    ExportLibrary library;
+    Project project;
+    const auto id = storeLiveTempoSet (library, "Ramp from the start", 80.0,
+                                       { { 0.0, 80.0 }, { 4.0, 160.0 }, { 8.0, 160.0 }, { 8.0, 100.0 } }, project);
+    ASSERT_NE (id, 0);
+    const auto base = *parseNumberText (*project.tempo);
+    struct Case
+    {
+        ExportFormat format;
+        double within; // seconds
+    };
+    // Logic holds steps, each within a tick at 160 BPM; the others hold the ramp itself.
+    const Case cases[] = { { ExportFormat::abletonLiveSet, 1e-6 }, { ExportFormat::dawProject, 1e-6 },
+                           { ExportFormat::logicProProject, 60.0 / (960.0 * 160.0) },
+                           { ExportFormat::flStudioProject, 1e-6 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (exportFormatName (c.format).toStdString());
+        const auto result = library.run (library.request (id, "Ramp " + juce::String ((int) c.format), c.format));
+        ASSERT_TRUE (result.error.isEmpty()) << result.error;
+        const auto scan = scanProjectFile (writtenFile (result, c.format), nullptr, nullptr, {});
+        ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
+        double worst = 0.0;
+        for (double beat = 0.0; beat <= 12.0; beat += 0.125)
+            worst = std::max (worst, std::abs (liveSecondsAt (scan.project.tempoChanges, base, beat)
+                                               - liveSecondsAt (project.tempoChanges, base, beat)));
+        EXPECT_LE (worst, c.within);
+    }
+}
+
 TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExportsAsTheReadGaveIt)
 {
     // 3,000 points: ramps, steps (two events at one time) and long 17-digit times, as Live writes them.
