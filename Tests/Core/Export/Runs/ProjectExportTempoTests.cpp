@@ -615,6 +615,15 @@ TEST (ProjectExportTempo, ARampThatStartsTheSongPlaysWhereLivePlaysItInEveryTarg
                                                - liveSecondsAt (project.tempoChanges, base, beat)));
         EXPECT_LE (worst, c.within);
     }
+    // REAPER ramps linearly in time: its envelope, read as REAPER plays it, within a millisecond.
+    const auto result = library.run (library.request (id, "Ramp REAPER", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const auto envelope = reaperTempoEnvelopeOf (fileBytes (writtenFile (result, ExportFormat::reaperProject)));
+    double worst = 0.0;
+    for (double beat = 0.0; beat <= 12.0; beat += 0.125)
+        worst = std::max (worst, std::abs (reaperSecondsAt (envelope, base, beat)
+                                           - liveSecondsAt (project.tempoChanges, base, beat)));
+    EXPECT_LT (worst, 0.001);
 }
 
 TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExportsAsTheReadGaveIt)
