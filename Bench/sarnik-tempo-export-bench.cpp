@@ -215,7 +215,8 @@ void exportBesideImport (benchmark::State& state, ExportFormat format, bool sync
     std::vector<double> imports;
     for (int i = 0; i < 3; ++i)
         imports.push_back (millisecondsOf ([] { benchmark::DoNotOptimize (importOnce()); }));
-    std::printf ("\n%s: %lld bytes", exportFormatName (format).toRawUTF8(), (long long) file.getSize());
+    // A package's bytes are those of every file in it.
+    std::printf ("\n%s: %lld bytes", exportFormatName (format).toRawUTF8(), (long long) exported.bytes.size());
     target.deleteRecursively();
     printRatioFigures (figures,
                        exportFormatName (format).toStdString() + " export beside the bare work"
