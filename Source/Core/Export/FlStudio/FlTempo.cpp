@@ -288,10 +288,10 @@ FlTempoChannel writeFlTempoChanges (const ExportTimeline& timeline, const FlByte
     out.linkEvent.payload[2] = (std::uint8_t) (channelNumber & 0xFF);
     out.linkEvent.payload[3] = (std::uint8_t) ((channelNumber >> 8) & 0xFF);
     out.channelNumber = channelNumber;
-    // The clip runs on to the end of the bar after its last point: a point on the clip's end
-    // is past it, and the last change would not play.
-    const auto bar = std::max<std::uint64_t> (ticksPerBar, 1);
-    const auto length = (std::uint32_t)std::min<std::uint64_t> (((std::uint64_t)largest / bar + 1) * bar, 4294967295ull);
+    // The clip runs a tick past its last point: a point on the clip's end is past it, and the
+    // last change would not play.
+    const auto length = (std::uint32_t)std::min<std::uint64_t> (
+        std::max<std::uint64_t> (ticksPerBar, (std::uint64_t)largest + 1), 4294967295ull);
     out.item = makeFlTempoClipItem (channelNumber, playlistTrack, length, itemId);
     out.written = true;
     return out;

@@ -359,8 +359,8 @@ TEST (FlTempo, TempoChangesBecomeTheTempoClipOrOneOmission)
     EXPECT_EQ (data[21 + 48 + 20], 0);
     ASSERT_EQ (tempo.item.size(), 80u);
     EXPECT_EQ (le16 (tempo.item, 6), 5);
-    // To the end of the bar after the last point (beat 16): a point on the clip's end would not play.
-    EXPECT_EQ (le32 (tempo.item, 8), 1920u);
+    // A tick past the last point (beat 16): a point on the clip's end would not play.
+    EXPECT_EQ (le32 (tempo.item, 8), 1537u);
     EXPECT_EQ (le16 (tempo.item, 12), 496);
     EXPECT_EQ (le32 (tempo.item, 32), 9u);
     float minusOne = 0;
