@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 namespace sarnik
@@ -254,6 +255,27 @@ std::int64_t storeLiveTempoSet (ExportLibrary& library, const std::string& name,
         return 0;
     const auto id = library.store (file);
     return id != 0 && loadProjectFromDatabase (library.db, id, project).isEmpty() ? id : 0;
+}
+
+/** Tempo automation as a producer draws it for an effect: a point every quarter beat for
+    300 beats, swinging between 80 and 160 BPM. */
+std::vector<std::pair<double, double>> swingingTempoEvents()
+{
+    std::vector<std::pair<double, double>> events;
+    for (int k = 0; k <= 1200; ++k)
+        events.emplace_back (k * 0.25, k % 2 == 0 ? 80.0 : 160.0);
+    return events;
+}
+
+/** How far, at worst, a target's time (seconds at a beat) strays from the time of Live's
+    rows, every `step` beats from 0 to `last`. */
+double worstAgainstLive (const std::function<double (double)>& target, const std::vector<TempoChangeRow>& rows,
+                         double baseTempo, double last, double step)
+{
+    double worst = 0.0;
+    for (double beat = 0.0; beat <= last; beat += step)
+        worst = std::max (worst, std::abs (target (beat) - liveSecondsAt (rows, baseTempo, beat)));
+    return worst;
 }
 
 const ExportFormat allFormats[] = { ExportFormat::abletonLiveSet, ExportFormat::reaperProject,
@@ -500,10 +522,8 @@ TEST (ProjectExportTempo, ALiveSetsTempoRampPlaysInReaperWhereLivePlaysIt)
     EXPECT_GT (linearInRamp, 0) << text;
 
     // Every quarter beat of the song, and so every note and item, lands within a millisecond of Live's time.
-    double worst = 0.0;
-    for (double beat = 0.0; beat <= 200.0; beat += 0.25)
-        worst = std::max (worst, std::abs (reaperSecondsAt (envelope, base, beat) - liveSecondsAt (project.tempoChanges, base, beat)));
-    EXPECT_LT (worst, 0.001);
+    const auto reaper = [&] (double beat) { return reaperSecondsAt (envelope, base, beat); };
+    EXPECT_LT (worstAgainstLive (reaper, project.tempoChanges, base, 200.0, 0.25), 0.001);
     std::vector<double> liveStarts;
     for (const auto& clip : project.clips)
         if (clip.placement == ClipPlacement::arrangement && clip.timeUnit == "beats" && clip.time)
@@ -522,15 +542,11 @@ TEST (ProjectExportTempo, ALiveSetsTempoRampPlaysInReaperWhereLivePlaysIt)
 
 TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondInAFileInProportionToIt)
 {
-    // Tempo automation as a producer draws it for an effect: a point every quarter beat, swinging
-    // between 80 and 160 BPM. REAPER's ramps between the same tempos are all shorter than Live's,
+    // REAPER's ramps between the same tempos are all shorter than Live's,
     // so pieces that only follow Live's curve run ahead a little more at every ramp.
-    std::vector<std::pair<double, double>> events;
-    for (int k = 0; k <= 1200; ++k)
-        events.emplace_back (k * 0.25, k % 2 == 0 ? 80.0 : 160.0);
     ExportLibrary library;
     Project project;
-    const auto id = storeLiveTempoSet (library, "Dense tempo", 120.0, events, project);
+    const auto id = storeLiveTempoSet (library, "Dense tempo", 120.0, swingingTempoEvents(), project);
     ASSERT_NE (id, 0);
     ASSERT_TRUE (project.tempoAutomated);
     const auto base = *parseNumberText (*project.tempo);
@@ -540,22 +556,17 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
     const auto envelope = reaperTempoEnvelopeOf (fileBytes (writtenFile (result, ExportFormat::reaperProject)));
     EXPECT_LE (envelope.size(), 3 * project.tempoChanges.size());
-    double worst = 0.0;
-    for (double beat = 0.0; beat <= 300.0; beat += 0.125)
-        worst = std::max (worst, std::abs (reaperSecondsAt (envelope, base, beat) - liveSecondsAt (project.tempoChanges, base, beat)));
-    EXPECT_LT (worst, 0.001);
+    const auto reaper = [&] (double beat) { return reaperSecondsAt (envelope, base, beat); };
+    EXPECT_LT (worstAgainstLive (reaper, project.tempoChanges, base, 300.0, 0.125), 0.001);
 }
 
 TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInLogicWithinATickInAFileInProportionToIt)
 {
     // Logic holds only steps: each of these ramps, doubling or halving the tempo in a quarter
     // beat, becomes a few of them (seven), not the most a ramp may take (32).
-    std::vector<std::pair<double, double>> events;
-    for (int k = 0; k <= 1200; ++k)
-        events.emplace_back (k * 0.25, k % 2 == 0 ? 80.0 : 160.0);
     ExportLibrary library;
     Project project;
-    const auto id = storeLiveTempoSet (library, "Dense tempo", 80.0, events, project);
+    const auto id = storeLiveTempoSet (library, "Dense tempo", 80.0, swingingTempoEvents(), project);
     ASSERT_NE (id, 0);
     const auto base = *parseNumberText (*project.tempo);
     ASSERT_GE (project.tempoChanges.size(), 1200u);
@@ -575,11 +586,8 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInLogicWithinATickInAFileInP
 
     // Every eighth of a beat sounds within a tick, at the fastest tempo, of Live's time.
     const auto tick = 60.0 / (960.0 * 160.0);
-    double worst = 0.0;
-    for (double beat = 0.0; beat <= 300.0; beat += 0.125)
-        worst = std::max (worst, std::abs (liveSecondsAt (back.tempoChanges, base, beat)
-                                           - liveSecondsAt (project.tempoChanges, base, beat)));
-    EXPECT_LT (worst, tick);
+    const auto logic = [&] (double beat) { return liveSecondsAt (back.tempoChanges, base, beat); };
+    EXPECT_LT (worstAgainstLive (logic, project.tempoChanges, base, 300.0, 0.125), tick);
 }
 
 TEST (ProjectExportTempo, ARampThatStartsTheSongPlaysWhereLivePlaysItInEveryTargetReadBack)
@@ -609,21 +617,15 @@ TEST (ProjectExportTempo, ARampThatStartsTheSongPlaysWhereLivePlaysItInEveryTarg
         ASSERT_TRUE (result.error.isEmpty()) << result.error;
         const auto scan = scanProjectFile (writtenFile (result, c.format), nullptr, nullptr, {});
         ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
-        double worst = 0.0;
-        for (double beat = 0.0; beat <= 12.0; beat += 0.125)
-            worst = std::max (worst, std::abs (liveSecondsAt (scan.project.tempoChanges, base, beat)
-                                               - liveSecondsAt (project.tempoChanges, base, beat)));
-        EXPECT_LE (worst, c.within);
+        const auto back = [&] (double beat) { return liveSecondsAt (scan.project.tempoChanges, base, beat); };
+        EXPECT_LE (worstAgainstLive (back, project.tempoChanges, base, 12.0, 0.125), c.within);
     }
     // REAPER ramps linearly in time: its envelope, read as REAPER plays it, within a millisecond.
     const auto result = library.run (library.request (id, "Ramp REAPER", ExportFormat::reaperProject));
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
     const auto envelope = reaperTempoEnvelopeOf (fileBytes (writtenFile (result, ExportFormat::reaperProject)));
-    double worst = 0.0;
-    for (double beat = 0.0; beat <= 12.0; beat += 0.125)
-        worst = std::max (worst, std::abs (reaperSecondsAt (envelope, base, beat)
-                                           - liveSecondsAt (project.tempoChanges, base, beat)));
-    EXPECT_LT (worst, 0.001);
+    const auto reaper = [&] (double beat) { return reaperSecondsAt (envelope, base, beat); };
+    EXPECT_LT (worstAgainstLive (reaper, project.tempoChanges, base, 12.0, 0.125), 0.001);
 }
 
 TEST (ProjectExportTempo, ADenseLiveTempoCourseIsStoredInOneRowAndLoadsAndExportsAsTheReadGaveIt)
