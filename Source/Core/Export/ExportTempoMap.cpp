@@ -516,14 +516,8 @@ std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms
                                .replace ("COUNT", juce::String ((juce::int64) splitForms.size()))
                                .replace ("SECONDS", juce::String (splitSeconds, 3))
                                .toStdString());
-    else if (const auto split = splitForms.size(); split == 1)
-        notices.push_back (juce::translate ("A tempo ramp was split into steps so it plays the same in the target DAW.")
-                               .toStdString());
-    else if (split > 1)
-        notices.push_back (juce::translate ("COUNT tempo ramps were split into steps so they play the same in the target "
-                                            "DAW.")
-                               .replace ("COUNT", juce::String ((juce::int64) split))
-                               .toStdString());
+    else if (! splitForms.empty())
+        notices.push_back (rampsSplitNotice (splitForms.size()));
     if (! unconvertedForms.empty())
     {
         juce::StringArray origins;
@@ -545,6 +539,17 @@ std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms
     return notices;
 }
 } // namespace
+
+std::string rampsSplitNotice (std::size_t count)
+{
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return juce::translate ("A tempo ramp was split into steps so it plays the same in the target DAW.").toStdString();
+    return juce::translate ("COUNT tempo ramps were split into steps so they play the same in the target DAW.")
+        .replace ("COUNT", juce::String ((juce::int64) count))
+        .toStdString();
+}
 
 std::vector<std::string> tempoRampNotices (const ExportTempoMap& map)
 {

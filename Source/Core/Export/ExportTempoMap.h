@@ -121,6 +121,10 @@ void dropUnchangingTempoRows (Project& project);
 std::vector<std::string> tempoRampNotices (const ExportTempoMap& map);
 std::vector<std::string> tempoRampNotices (const ExportTempoCourse& course);
 
+/** The notice that so many ramps were cut into steps that play as the ramps
+    did, translated; empty for none. */
+std::string rampsSplitNotice (std::size_t count);
+
 /** Plain decimal text without exponent; empty when the value is not finite. */
 std::string formatSplitPointNumber (double value);
 

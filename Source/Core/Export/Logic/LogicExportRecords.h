@@ -24,6 +24,8 @@ struct LogicExportResult
     std::int32_t pluginsWritten = 0;
     /** The timeline's refused items, then every notice of the writer. */
     ExportOmissions omissions;
+    /** What the written file holds otherwise than the source, though it plays the same. */
+    std::vector<std::string> notices;
 };
 
 struct LogicNote

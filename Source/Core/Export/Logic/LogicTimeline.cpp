@@ -168,7 +168,7 @@ std::size_t arrangementLengthAt (const LogicTemplateBlock& block)
 } // namespace
 
 std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std::vector<TempoChangeRow>& changes,
-                                                    std::int32_t& refused)
+                                                    std::int32_t& refused, std::size_t* rampsSplit)
 {
     refused = 0;
     const auto unusable = [] (const TempoChangeRow& change) { return isTempo (change) && ! usableTempoChange (change); };
@@ -201,7 +201,12 @@ std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std
         const auto value = *numberOf (change.tempo);
         const auto tick = (std::uint64_t) std::llround (*numberOf (change.time) * 960.0);
         if (ramp)
+        {
+            const auto before = points.size();
             interpolateLogicTempoRamp (points, tick, value);
+            if (rampsSplit != nullptr && points.size() > before)
+                ++*rampsSplit;
+        }
         if ((std::uint32_t) tick == (std::uint32_t) points.back().tick)
             points.back() = { tick, value };
         else
@@ -480,7 +485,8 @@ LogicTimelineResult writeLogicTempoMap (LogicTemplateBlocks& base, const std::ve
 void writeLogicTimeline (LogicTemplateBlocks& base, const ExportTimeline& timeline, LogicExportResult& result)
 {
     std::int32_t refused = 0;
-    const auto points = buildLogicTempoPoints (timeline.tempo, timeline.tempoChanges, refused);
+    std::size_t split = 0;
+    const auto points = buildLogicTempoPoints (timeline.tempo, timeline.tempoChanges, refused, &split);
     auto working = base;
     const auto written = writeLogicTempoMap (working, points, timeline.numerator, timeline.denominator,
                                              timeline.tempoChanges, timeline.markers);
@@ -491,6 +497,8 @@ void writeLogicTimeline (LogicTemplateBlocks& base, const ExportTimeline& timeli
     }
     base = std::move (working);
     reportLogicTimelineOmissions (result, written, refused);
+    if (split > 0)
+        result.notices.push_back (rampsSplitNotice (split));
 }
 
 std::uint64_t countLogicBars (std::uint32_t end, std::vector<LogicBarSignature> signatures)

@@ -8,6 +8,7 @@
 #include "Core/Export/Logic/LogicExportRecords.h"
 #include "Core/Readers/Logic/LogicBlocks.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ struct LogicTimelineResult
 
 /** The tempo points of the start tempo and the changes; `refused` counts the changes not used. */
 std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std::vector<TempoChangeRow>& changes,
-                                                    std::int32_t& refused);
+                                                    std::int32_t& refused, std::size_t* rampsSplit = nullptr);
 /** The steps of a ramp in beats from the last point to the tick: as many as keep
     its timing within a tick, at most 32 (none when one step already does). The
     ramp starts on its own tempo for a moment; each later step lasts as long as

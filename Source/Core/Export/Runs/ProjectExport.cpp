@@ -158,6 +158,7 @@ ProjectWriteResult logicProjectWriteResult (const ExportTimeline& timeline, cons
     result.itemsOmitted = written.notesNotWritten;
     result.pluginsWritten = written.pluginsWritten;
     result.omissions = std::move (written.omissions);
+    result.notices = std::move (written.notices);
     return result;
 }
 
@@ -500,8 +501,11 @@ void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, Expo
         result.itemsOmitted = written.itemsOmitted + written.pluginsOmitted;
         break;
     }
+    // The Logic writer's notices are its own; the others carry the timeline's on.
     if (request.format != (int) ExportFormat::logicProProject)
         timeline.notices = std::move (written.notices);
+    else
+        timeline.notices.insert (timeline.notices.end(), written.notices.begin(), written.notices.end());
     omissions = std::move (written.omissions);
     if (! written.error.empty())
         result.error = juce::String::fromUTF8 (written.error.c_str());

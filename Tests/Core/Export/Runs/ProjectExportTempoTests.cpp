@@ -588,6 +588,10 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInLogicWithinATickInAFileInP
     const auto tick = 60.0 / (960.0 * 160.0);
     const auto logic = [&] (double beat) { return liveSecondsAt (back.tempoChanges, base, beat); };
     EXPECT_LT (worstAgainstLive (logic, project.tempoChanges, base, 300.0, 0.125), tick);
+    // The report says the ramps became steps, and that they play the same.
+    const auto report = reportOf (result);
+    EXPECT_TRUE (report.contains ("1200 tempo ramps were split into steps so they play the same in the target DAW."))
+        << report;
 }
 
 TEST (ProjectExportTempo, ARampThatStartsTheSongPlaysWhereLivePlaysItInEveryTargetReadBack)
@@ -619,6 +623,9 @@ TEST (ProjectExportTempo, ARampThatStartsTheSongPlaysWhereLivePlaysItInEveryTarg
         ASSERT_TRUE (scan.error.isEmpty()) << scan.error;
         const auto back = [&] (double beat) { return liveSecondsAt (scan.project.tempoChanges, base, beat); };
         EXPECT_LE (worstAgainstLive (back, project.tempoChanges, base, 12.0, 0.125), c.within);
+        // Only Logic holds the ramp otherwise, as steps, and its report says so.
+        EXPECT_EQ (reportOf (result).contains ("A tempo ramp was split into steps so it plays the same in the target DAW."),
+                   c.format == ExportFormat::logicProProject);
     }
     // REAPER ramps linearly in time: its envelope, read as REAPER plays it, within a millisecond.
     const auto result = library.run (library.request (id, "Ramp REAPER", ExportFormat::reaperProject));
