@@ -228,6 +228,13 @@ void collectAutomationTargets (const XmlNode& root, DawCheckState& state)
     collectTargets (root, state);
 }
 
+bool curveHoldsOnlyTargets (const XmlNode& curve)
+{
+    return !curve.children.empty() &&
+           std::all_of (curve.children.begin(), curve.children.end(),
+                        [] (const XmlNode& child) { return std::string_view (child.name) == "Target"; });
+}
+
 bool isConstantTempoCurve (const XmlNode& curve, const DawCheckState& state)
 {
     const auto tempo = parseNumberText (state.transportTempo);
@@ -275,6 +282,9 @@ std::optional<DawNode> checkPoints (XmlNode& curve, DawNode& parent, DawCheckSta
         return std::optional<DawNode>();
     };
 
+    if (isTimelineCurve && curveHoldsOnlyTargets (curve))
+        return std::nullopt;
+
     if (curve.children.empty())
     {
         if (!isTimelineCurve)
@@ -318,6 +328,10 @@ std::optional<DawNode> checkPoints (XmlNode& curve, DawNode& parent, DawCheckSta
 
         if (parameter != nullptr)
         {
+            if ((state.tempoIds.contains (*parameter) || state.timeSignatureIds.contains (*parameter)) &&
+                curveHoldsOnlyTargets (curve))
+                return std::nullopt;
+
             if (state.tempoIds.contains (*parameter) && !isConstantTempoCurve (curve, state))
                 state.noteTempoAutomation = true;
 

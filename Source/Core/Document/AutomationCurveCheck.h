@@ -20,6 +20,12 @@ namespace sarnik
     the check will drop, into state.automatedParameters. */
 void collectAutomationTargets (const XmlNode& root, DawCheckState& state);
 
+/** True when the curve has children and every one is a Target: a file writes a
+    curve without points so, and it changes nothing, whatever it is aimed at. A
+    tempo or metre curve without any child is how a converter says that the
+    course changes but is not known. */
+bool curveHoldsOnlyTargets (const XmlNode& curve);
+
 /** True when the curve has points and every one is a RealPoint whose value
     equals the Transport tempo exactly. */
 bool isConstantTempoCurve (const XmlNode& curve, const DawCheckState& state);

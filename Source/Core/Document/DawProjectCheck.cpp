@@ -573,7 +573,8 @@ void checkChildren (XmlNode& element, const DawSchemaRule& rule, DawNode& node, 
 
         if (isArrangement && childName == "TempoAutomation")
         {
-            state.noteTempoAutomation = state.noteTempoAutomation || !isConstantTempoCurve (child, state);
+            state.noteTempoAutomation =
+                state.noteTempoAutomation || (!curveHoldsOnlyTargets (child) && !isConstantTempoCurve (child, state));
 
             if (auto curve = checkDawPoints (child, node, state))
                 node.children.push_back (std::move (*curve));
@@ -583,7 +584,7 @@ void checkChildren (XmlNode& element, const DawSchemaRule& rule, DawNode& node, 
 
         if (isArrangement && childName == "TimeSignatureAutomation")
         {
-            state.noteTimeSignatureAutomation = true;
+            state.noteTimeSignatureAutomation = state.noteTimeSignatureAutomation || !curveHoldsOnlyTargets (child);
 
             if (auto curve = checkDawPoints (child, node, state))
                 node.children.push_back (std::move (*curve));

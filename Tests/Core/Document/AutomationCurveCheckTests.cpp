@@ -200,9 +200,13 @@ TEST (AutomationCurveCheck, tempoAndTimeSignatureCurvesAreKeptOnlyInBeatsWithUsa
                       "<RealPoint value=\"90\"/>" + point ("1", "x") + point ("0.5", "100") +
                       "<TimeSignaturePoint time=\"3\" value=\"100\"/>" + point ("4", "100") + "</Points></Lanes>"),
          "Points", 0, 4, false, true, false},
+        // A curve of its target alone, as files write one without points, changes nothing and leaves no trace;
+        // one without any child is how converters say that the course changes but is not known.
         {"tempo with only its target", tempoCurve (" timeUnit=\"beats\"", "<Target parameter=\"tempo1\"/>"),
-         "TempoAutomation", 0, 1, false, true, false},
+         "TempoAutomation", 0, 0, true, false, false},
         {"empty tempo curve", tempoCurve (" timeUnit=\"beats\"", ""), "TempoAutomation", 0, 1, false, true, false},
+        {"tempo in seconds with only its target", tempoCurve (" timeUnit=\"seconds\"", "<Target/><Target/>"),
+         "TempoAutomation", 0, 0, true, false, false},
         {"tempo with two targets", tempoCurve (" timeUnit=\"beats\"", "<Target/>" + point ("0", "100") + "<Target/>"),
          "TempoAutomation", 0, 0, false, true, false},
         {"kept time signature curve", metreCurve (metrePoint ("0", "3", "4") + metrePoint ("4", "+7", "08")),
@@ -220,6 +224,13 @@ TEST (AutomationCurveCheck, tempoAndTimeSignatureCurvesAreKeptOnlyInBeatsWithUsa
          "TimeSignatureAutomation", 1, 0, true, false, true},
         {"empty time signature curve", arrangement ("<TimeSignatureAutomation/>"), "TimeSignatureAutomation", 0, 1,
          false, false, true},
+        {"time signature curve of its target alone",
+         arrangement ("<TimeSignatureAutomation><Target parameter=\"ts1\"/></TimeSignatureAutomation>"),
+         "TimeSignatureAutomation", 0, 0, true, false, false},
+        {"points aimed at the tempo and the time signature without a point",
+         arrangement ("<Lanes timeUnit=\"beats\"><Points><Target parameter=\"tempo1\"/></Points>"
+                      "<Points timeUnit=\"seconds\"><Target parameter=\"ts1\"/></Points></Lanes>"),
+         "Points", 0, 0, true, false, false},
         {"time signature curve in seconds",
          arrangement ("<TimeSignatureAutomation timeUnit=\"seconds\">" + metrePoint ("0", "3", "4") +
                       "</TimeSignatureAutomation>"),

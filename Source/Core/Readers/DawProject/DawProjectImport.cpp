@@ -86,6 +86,26 @@ void resolveExternalFiles (const XmlNode& node, FileResolver& resolver)
         resolveExternalFiles (child, resolver);
 }
 
+/** A file writes a tempo or metre curve as its Target and its points, so one without any child
+    holds no point either and changes nothing. The document check reads such a curve as the mark
+    with which converters say that a course changes but is not known: the file's own go first. */
+void dropCurvesWithoutChildren (XmlNode& project)
+{
+    for (auto& arrangement : project.children)
+    {
+        if (arrangement.name != "Arrangement")
+            continue;
+        auto& curves = arrangement.children;
+        curves.erase (std::remove_if (curves.begin(), curves.end(),
+                                      [] (const XmlNode& child)
+                                      {
+                                          return (child.name == "TempoAutomation" || child.name == "TimeSignatureAutomation")
+                                                 && child.children.empty();
+                                      }),
+                      curves.end());
+    }
+}
+
 std::string firstError (const XmlLoadResult& loaded)
 {
     return loaded.errors.empty() ? std::string() : loaded.errors.front();
@@ -219,6 +239,7 @@ public:
             return failed ("project.xml ist kein lesbares XML: " + reason);
         }
         converted.document = std::move (*loaded.root);
+        dropCurvesWithoutChildren (*converted.document);
 
         anchorRelativeFiles (*converted.document, input.file.getParentDirectory());
         resolveExternalFiles (*converted.document, input.resolver);
