@@ -318,6 +318,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"goattracker_keyoff_befehle", false, "GoatTracker key-off commands shorten notes"},
     {"goattracker_portamento_befehle", false, "GoatTracker portamento commands were noted but not applied"},
     {"goattracker_noten_gekappt", true, "Notes past the first 200,000 of the file were left out"},
+    {"goattracker_erster_subtune_still", false, "The first GoatTracker subtune plays no notes, so the arrangement is empty; the other subtunes are scenes"},
     // SID files (the code is the English text itself)
     {"The playback speed was assumed; the song may run too fast or too slowly", true, "The playback speed was assumed; the song may run too fast or too slowly"},
     {"The program reads chip values that Sarnik does not emulate", true, "The program reads chip values that Sarnik does not emulate"},

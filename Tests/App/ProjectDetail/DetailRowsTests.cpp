@@ -290,7 +290,7 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         EXPECT_FALSE (looksUntranslated (entry.text)) << entry.code << ": " << entry.text;
         losses += entry.loss ? 1 : 0;
     }
-    EXPECT_EQ (codes.size(), 504u);
+    EXPECT_EQ (codes.size(), 505u);
     EXPECT_EQ (losses, 368);
 
     // The codes that the readers of this program write into the findings.
@@ -313,7 +313,7 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         "taktart_nicht_lesbar", "taktart_wechsel_nicht_uebernommen", "tempo_nicht_lesbar", "text_gekuerzt", "track_ohne_id",
         "vorhoerspur_ausgeschlossen", "audition_taktart_unbekannt", "fl_noten_ueber_grenze", "fl_arrangements_nicht_uebernommen", "fl_automationsclips_nicht_uebernommen", "fl_markeraktion_im_namen", "fl_markerart_unbekannt", "fl_tempokurve_nicht_gelesen", "fl_tempokurve_vereinfacht", "szenentempo_nicht_uebernommen", "szenentaktart_nicht_uebernommen", "renoise_zeilen_gekappt",
         "renoise_anordnung_zu_gross",
-        "goattracker_noten_gekappt", "sidplayer_noten_gekappt", "wrk_noten_gekappt", "kcs_noten_gekappt",
+        "goattracker_noten_gekappt", "goattracker_erster_subtune_still", "sidplayer_noten_gekappt", "wrk_noten_gekappt", "kcs_noten_gekappt",
         "pro24_noten_gekappt", "notator_noten_gekappt", "goattracker_muster_unlesbar", "sidplayer_str_uneindeutig",
         "reaper_tempokurven_linear", "cubase_spuren_ohne_teile", "cubase_spuren_unlesbar",
         "sonar_audio_stueck_unsicher", "sonar_noten_ungueltig",

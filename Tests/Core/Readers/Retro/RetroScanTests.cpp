@@ -192,5 +192,52 @@ TEST_F (RetroScanTest, songsSharingAFolderEachFindTheirOwnSidecar)
     EXPECT_EQ (one ("SELECT import_findings LIKE '%sidplayer_str_uneindeutig%' FROM projects WHERE id = " + folded), "1");
 }
 
+TEST_F (RetroScanTest, aGameSongWhoseFirstSubtuneIsSilentEntersTheLibraryWithItsOtherSubtunesAsScenes)
+{
+    // As game songs are laid out: subtune 1 turns the music off (every voice plays an
+    // empty pattern of rests), the music is in subtunes 2 and 3.
+    constexpr std::uint8_t restRow = 0xBD, keyOff = 0xBE;
+    GoatTrackerBytes song;
+    song.name = "Game";
+    song.patterns = {
+        pattern (16, {}),
+        pattern (16, { { 0, { 0x70, 1, 0, 0 } }, { 4, { 0x74, 1, 0, 0 } }, { 8, { 0x77, 1, 0, 0 } },
+                       { 12, { 0x7C, 1, 0, 0 } }, { 14, { keyOff, 0, 0, 0 } } }),
+        pattern (16, { { 0, { 0x64, 2, 0, 0 } }, { 8, { 0x67, 2, 0, 0 } } }),
+        pattern (8, { { 0, { 0x70, 1, 0, 0 } }, { 2, { 0x72, 1, 0, 0 } }, { 4, { 0x74, 1, 0, 0 } },
+                      { 6, { 0x75, 1, 0, 0 } } }),
+    };
+    for (auto& row : song.patterns[0])
+        row[0] = restRow;
+    song.subtunes = {
+        { orderlist ({ 0 }), orderlist ({ 0 }), orderlist ({ 0 }) },
+        // 32 rows: the melody twice, the bass looping through its restart.
+        { orderlist ({ 1, 1 }), orderlist ({ 2 }), orderlist ({ 0 }) },
+        // 16 rows: a repeat mark plays the run twice; the other voice loops it.
+        { orderlist ({ 0xD1, 3 }), orderlist ({ 3 }), orderlist ({ 0 }) },
+    };
+    write ("Game.sng", song.tableLayout());
+
+    test::ageFiles (music.folder);
+    const auto progress = read();
+    EXPECT_EQ (progress.read, 1);
+    EXPECT_EQ (progress.failed, 0);
+    for (const auto& entry : progress.rootEntries)
+        EXPECT_EQ (entry.state, FolderScan::EntryState::read) << entry.name << ": " << entry.message;
+
+    const auto id = projectId ("Game.sng");
+    ASSERT_FALSE (id.empty());
+    // Subtune 2: 8 melody and 4 bass notes; subtune 3: 8 and 8. The third voice is silent throughout.
+    EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), "2");
+    EXPECT_EQ (one ("SELECT coalesce(sum(note_count_raw), 0) FROM contents WHERE project_id = " + id), "28");
+    EXPECT_EQ (one ("SELECT group_concat(name, ', ') FROM (SELECT name FROM scenes WHERE project_id = " + id
+                    + " ORDER BY position)"),
+               "Subtune 2, Subtune 3");
+    EXPECT_EQ (one ("SELECT count(*) FROM clips WHERE placement = 'scene' AND project_id = " + id), "4");
+    EXPECT_EQ (one ("SELECT count(*) FROM clips WHERE placement = 'arrangement' AND project_id = " + id), "0");
+    EXPECT_EQ (one ("SELECT import_findings LIKE '%goattracker_erster_subtune_still%' FROM projects WHERE id = " + id),
+               "1");
+}
+
 } // namespace
 } // namespace sarnik

@@ -233,8 +233,12 @@ GoatTrackerConversion GoatTrackerSongToProject (const GoatTrackerSong& song)
         clip.push_back (voiceClip (first.length, std::move (notes)));
         lanes.push_back (makeXmlNode ("Clips", { { "track", goatTrackerVoiceId (voice) } }, std::move (clip)));
     }
-    if (lanes.empty())
+    // A song often opens with a silent "music off" subtune and keeps its music in the later ones:
+    // only a song without any note has nothing to show.
+    if (tracks.empty())
         return result;
+    if (lanes.empty())
+        counts.add ("goattracker_erster_subtune_still", 1);
 
     std::vector<XmlNode> scenes;
     for (std::size_t index = 1; index < subtunes.size(); ++index)
@@ -245,7 +249,7 @@ GoatTrackerConversion GoatTrackerSongToProject (const GoatTrackerSong& song)
     counts.add ("goattracker_takte_unbekannt", 1);
     counts.add ("goattracker_noten_gekappt", budget.droppedNotes());
 
-    // The lanes are not empty here, and there is a scene for each subtune past the first.
+    // A silent first subtune leaves the arrangement out; there is a scene for each subtune past the first.
     result.document = retroProjectDocument ("GoatTracker", song.identifier, {}, std::move (tracks), std::move (lanes),
                                             std::move (scenes));
     result.findings = counts.findings();

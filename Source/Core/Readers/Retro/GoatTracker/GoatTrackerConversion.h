@@ -4,7 +4,9 @@
 // document. Each subtune's orderlists are played through the patterns on a
 // time line of rows (a row is a quarter beat); the voices become note tracks,
 // the first subtune the arrangement (one clip per voice), every further
-// subtune a scene. The song has no tempo, metre or bars, which the findings
+// subtune a scene. A first subtune without notes (a "music off" tune) leaves
+// the arrangement empty, which a finding says; only a song without any note
+// gives no document. The song has no tempo, metre or bars, which the findings
 // say; effect commands are only counted. The walks are bounded by the subtune
 // length and 100000 orderlist steps per voice, and the notes of one file by
 // the retro note cap.

@@ -124,13 +124,29 @@ TEST (GoatTrackerConversion, subtunesBecomeTheArrangementAndScenes)
     EXPECT_EQ (attr (*slots[0], "id"), "goattracker_scene_1_1");
     EXPECT_EQ (attr (*slots[0], "track"), "goattracker_voice_2");
 
-    // One subtune: no Scenes. No note in the first subtune: no document and no findings.
+    // One subtune: no Scenes.
     const auto single = GoatTrackerSongToProject (song ({ { notesIn (0), notesIn (1) } }, patterns));
     ASSERT_TRUE (single.document.has_value());
     EXPECT_EQ (path (*single.document, { "Scenes" }), nullptr);
-    const auto silentFirst = GoatTrackerSongToProject (song ({ { notesIn (1) }, { notesIn (0) } }, patterns));
-    EXPECT_FALSE (silentFirst.document.has_value());
-    EXPECT_TRUE (silentFirst.findings.empty());
+    EXPECT_EQ (counts (single.findings).count ("goattracker_erster_subtune_still"), 0u);
+
+    // A silent first subtune: no arrangement, the later subtunes as scenes, and a finding that says so.
+    const auto silentFirst =
+        GoatTrackerSongToProject (song ({ { notesIn (1) }, { notesIn (0) }, { notesIn (1) } }, patterns));
+    ASSERT_TRUE (silentFirst.document.has_value());
+    EXPECT_EQ (childNames (*silentFirst.document),
+               (std::vector<std::string> { "Application", "Transport", "Structure", "Scenes" }));
+    EXPECT_EQ (all (*silentFirst.document, "Track").size(), 1u);
+    const auto silentScenes = all (*silentFirst.document, "Scene");
+    ASSERT_EQ (silentScenes.size(), 2u);
+    EXPECT_EQ (noteTexts (*silentScenes[0]), (std::vector<std::string> { "0/1/28" }));
+    EXPECT_TRUE (all (*silentScenes[1], "ClipSlot").empty());
+    EXPECT_EQ (counts (silentFirst.findings).at ("goattracker_erster_subtune_still"), 1);
+
+    // No note in any subtune: no document and no findings.
+    const auto silent = GoatTrackerSongToProject (song ({ { notesIn (1) }, { notesIn (1) } }, patterns));
+    EXPECT_FALSE (silent.document.has_value());
+    EXPECT_TRUE (silent.findings.empty());
 }
 
 TEST (GoatTrackerConversion, loopsWithoutPatternsAndMissingPatternsEndTheWalk)
