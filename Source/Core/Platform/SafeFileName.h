@@ -8,9 +8,10 @@
 namespace sarnik
 {
 
-/** A code point no file name of the program keeps: a C0 or C1 control, DEL, or a
-    bidirectional mark, embedding, override or isolate, which can show a name in
-    another order than it has ("rtl\u202egnp.exe" shows as "rtlexe.png"). */
+/** A code point no file name of the program keeps: a C0 or C1 control, DEL, the
+    line or paragraph separator (U+2028, U+2029), which break a line as a line feed
+    does, or a bidirectional mark, embedding, override or isolate, which can show a
+    name in another order than it has ("rtl\u202egnp.exe" shows as "rtlexe.png"). */
 bool isNameControl (std::uint32_t c) noexcept;
 
 /** Each \ / : * ? " < > | and each name control becomes "_"; trailing white space, then trailing

@@ -32,6 +32,8 @@ TEST (SafeFileName, namesEveryFileSystemTakes)
         // Bidirectional controls would show "rtlexe.png" for a program's name; C1 controls and DEL are controls too.
         {"rtl\xe2\x80\xaegnp.exe - REAPER project", "rtl_gnp.exe - REAPER project"},
         {"a\xe2\x80\x8f" "b\xe2\x81\xa6" "c\xd8\x9c" "d\xc2\x85" "e\x7f" "f\xe2\x80\xaa", "a_b_c_d_e_f_"},
+        // The line and paragraph separators break a line as a line feed does.
+        {"Verse\xe2\x80\xa8" "Chorus\xe2\x80\xa9" "End", "Verse_Chorus_End"},
         // Their neighbours stay: a dash, a no-break space, an e with acute, a cut sequence.
         {"Kl\xc3\xa4nge \xe2\x80\x94 Mix\xc2\xa0" "1 caf\xc3\xa9", "Kl\xc3\xa4nge \xe2\x80\x94 Mix\xc2\xa0" "1 caf\xc3\xa9"},
         {"end\xe2\x80", "end\xe2\x80"},

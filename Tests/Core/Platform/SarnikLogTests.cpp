@@ -81,6 +81,8 @@ TEST (SarnikLog, headerAndMessageLinesHaveTheirTimeForms)
     EXPECT_EQ (SarnikLog::messageLines (evening, "a\nb\r\nc\td"), juce::String ("21:05:07 a\\nb\\r\\nc\td\r\n"));
     EXPECT_EQ (SarnikLog::messageLines (evening, juce::String::fromUTF8 ("\x1b[2Jx\x7f\xc2\x9b\xe2\x80\xae\xc3\xa9")),
                juce::String::fromUTF8 ("21:05:07 \\x1b[2Jx\\x7f\\u009b\\u202e\xc3\xa9\r\n"));
+    EXPECT_EQ (SarnikLog::messageLines (evening, juce::String::fromUTF8 ("a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d")),
+               juce::String ("21:05:07 a\\u0085b\\u2028c\\u2029d\r\n"));
 }
 
 TEST (SarnikLog, freshFileStartsWithHeaderThenLogOpen)

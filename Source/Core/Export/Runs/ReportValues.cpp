@@ -1,6 +1,6 @@
 #include "Core/Export/Runs/ReportValues.h"
 
-#include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Platform/SafeFileName.h"
 
 #include <cstring>
 
@@ -14,6 +14,13 @@ namespace
 bool containsText (const juce::String& text, const char* part)
 {
     return std::strstr (text.toRawUTF8(), part) != nullptr;
+}
+
+// A control breaks the line for some reader (U+0085 and U+2028 as a line feed does) or shows the
+// line in another order than it has (the bidirectional controls); the tab separates columns.
+bool breaksReportLine (juce::juce_wchar c)
+{
+    return c != '\t' && isNameControl ((std::uint32_t) c);
 }
 
 // Replaced until none is left: " | | " would otherwise leave one behind.
@@ -30,12 +37,14 @@ juce::String reportValue (const juce::String& text)
     // Most values need nothing: a report of many lines is not to copy each twice.
     bool clean = true;
     for (auto p = text.getCharPointer(); clean && ! p.isEmpty(); ++p)
-        clean = *p >= 32 || *p == '\t';
-    if (clean && ! containsText (text, " | "))
-        return text;
-    auto bytes = text.toStdString();
-    replaceControlChars (bytes);
-    return withoutSeparator (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()), " | ");
+        clean = ! breaksReportLine (*p);
+    if (clean)
+        return containsText (text, " | ") ? withoutSeparator (text, " | ") : text;
+    juce::String cleaned;
+    cleaned.preallocateBytes (text.getNumBytesAsUTF8());
+    for (const auto c : text)
+        cleaned += breaksReportLine (c) ? juce::juce_wchar (' ') : c;
+    return withoutSeparator (cleaned, " | ");
 }
 
 juce::String reportLocationValue (const juce::String& text)

@@ -9,8 +9,10 @@
 namespace sarnik
 {
 
-/** Control characters (below 32 but the tab) become spaces and every " | ",
-    the reports' field separator, becomes " - ". */
+/** Control characters (C0 but the tab, DEL and C1), the line and paragraph
+    separators and the bidirectional controls become spaces, as file names turn
+    them into "_" (isNameControl), and every " | ", the reports' field separator,
+    becomes " - ". */
 juce::String reportValue (const juce::String& text);
 
 /** reportValue, and " @ ", which sets a location apart, becomes " - " as well. */

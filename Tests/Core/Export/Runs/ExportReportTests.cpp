@@ -406,6 +406,17 @@ TEST (ReportValues, ControlCharactersAndSeparatorsBecomeHarmless)
         EXPECT_EQ (reportLocationValue (c.in), c.location) << c.in;
     }
     EXPECT_EQ (reportLineStartValue ("  \n  x | y"), "x - y");
+
+    // What breaks a line for other readers (NEL, the line and paragraph separators) or turns it
+    // around (the bidirectional controls) goes as the C0 controls go; the letters around stay.
+    const std::pair<const char*, const char*> unicode[] = {
+        {"a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d", "a b c d"},
+        {"rtl\xe2\x80\xaegnp.exe | \xe2\x81\xa6x\xe2\x81\xa9", "rtl gnp.exe -  x "},
+        {"\x7f\xc2\x9b\xe2\x80\x8e\xe2\x80\xaa\xd8\x9c", "     "},
+        {"Kl\xc3\xa4nge \xe2\x80\x94 Mix\xc2\xa0" "1\tcaf\xc3\xa9", "Kl\xc3\xa4nge \xe2\x80\x94 Mix\xc2\xa0" "1\tcaf\xc3\xa9"},
+    };
+    for (const auto& [in, value] : unicode)
+        EXPECT_EQ (reportValue (juce::String::fromUTF8 (in)), juce::String::fromUTF8 (value)) << in;
 }
 
 TEST (ExportReport, SystemDescriptionNamesTheRealArchitecture)

@@ -77,6 +77,9 @@ public:
 
     int queryInt (const juce::String& sql) { return queryText (sql).getIntValue(); }
 
+    /** The library's database file, for a connection of the test's own. */
+    juce::File databaseFile() const { return store.databaseFile(); }
+
     /** The messages of the read's entries, for a failure report. */
     static std::string messages (const FolderScan::Progress& progress)
     {
