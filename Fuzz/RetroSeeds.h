@@ -57,6 +57,8 @@ inline bool writeRetroSeeds (const juce::File& root)
         song.patterns = { pattern (4, { { 0, { 0x70, 1, 0, 0 } } }) };
         seed ("goattracker", "4-empty-voices", song.tableLayout());
     }
+    // The music in the later subtunes, the first one silent.
+    seed ("goattracker", "5-music-off-first", musicOffFirstSong().tableLayout());
 
     // Sidplayer: phrases, a repeat, a tempo word; the sidecar of the same length.
     const Voice phrased { tempoWord (120), define (1), quarterC(), noteWord (5, 3, 3), phraseEnd(), repeatStart (2),

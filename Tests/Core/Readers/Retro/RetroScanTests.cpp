@@ -194,29 +194,7 @@ TEST_F (RetroScanTest, songsSharingAFolderEachFindTheirOwnSidecar)
 
 TEST_F (RetroScanTest, aGameSongWhoseFirstSubtuneIsSilentEntersTheLibraryWithItsOtherSubtunesAsScenes)
 {
-    // As game songs are laid out: subtune 1 turns the music off (every voice plays an
-    // empty pattern of rests), the music is in subtunes 2 and 3.
-    constexpr std::uint8_t restRow = 0xBD, keyOff = 0xBE;
-    GoatTrackerBytes song;
-    song.name = "Game";
-    song.patterns = {
-        pattern (16, {}),
-        pattern (16, { { 0, { 0x70, 1, 0, 0 } }, { 4, { 0x74, 1, 0, 0 } }, { 8, { 0x77, 1, 0, 0 } },
-                       { 12, { 0x7C, 1, 0, 0 } }, { 14, { keyOff, 0, 0, 0 } } }),
-        pattern (16, { { 0, { 0x64, 2, 0, 0 } }, { 8, { 0x67, 2, 0, 0 } } }),
-        pattern (8, { { 0, { 0x70, 1, 0, 0 } }, { 2, { 0x72, 1, 0, 0 } }, { 4, { 0x74, 1, 0, 0 } },
-                      { 6, { 0x75, 1, 0, 0 } } }),
-    };
-    for (auto& row : song.patterns[0])
-        row[0] = restRow;
-    song.subtunes = {
-        { orderlist ({ 0 }), orderlist ({ 0 }), orderlist ({ 0 }) },
-        // 32 rows: the melody twice, the bass looping through its restart.
-        { orderlist ({ 1, 1 }), orderlist ({ 2 }), orderlist ({ 0 }) },
-        // 16 rows: a repeat mark plays the run twice; the other voice loops it.
-        { orderlist ({ 0xD1, 3 }), orderlist ({ 3 }), orderlist ({ 0 }) },
-    };
-    write ("Game.sng", song.tableLayout());
+    write ("Game.sng", musicOffFirstSong().tableLayout());
 
     test::ageFiles (music.folder);
     const auto progress = read();
@@ -227,7 +205,7 @@ TEST_F (RetroScanTest, aGameSongWhoseFirstSubtuneIsSilentEntersTheLibraryWithIts
 
     const auto id = projectId ("Game.sng");
     ASSERT_FALSE (id.empty());
-    // Subtune 2: 8 melody and 4 bass notes; subtune 3: 8 and 8. The third voice is silent throughout.
+    // Two voices play: 12 notes in subtune 2 and 16 in subtune 3, none in the arrangement.
     EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), "2");
     EXPECT_EQ (one ("SELECT coalesce(sum(note_count_raw), 0) FROM contents WHERE project_id = " + id), "28");
     EXPECT_EQ (one ("SELECT group_concat(name, ', ') FROM (SELECT name FROM scenes WHERE project_id = " + id

@@ -111,4 +111,32 @@ inline std::vector<std::array<std::uint8_t, 4>> pattern (std::size_t rows,
     return out;
 }
 
+/** A three-voice song laid out as game songs are: subtune 1 turns the music off (every voice
+    plays an empty pattern of rests), the music is in subtunes 2 and 3. Subtune 2 (32 rows) holds
+    8 melody and 4 bass notes, subtune 3 (16 rows) 8 and 8; the third voice is silent throughout. */
+inline GoatTrackerBytes musicOffFirstSong()
+{
+    constexpr std::uint8_t restRow = 0xBD, keyOff = 0xBE;
+    GoatTrackerBytes song;
+    song.name = "Game";
+    song.patterns = {
+        pattern (16, {}),
+        pattern (16, { { 0, { 0x70, 1, 0, 0 } }, { 4, { 0x74, 1, 0, 0 } }, { 8, { 0x77, 1, 0, 0 } },
+                       { 12, { 0x7C, 1, 0, 0 } }, { 14, { keyOff, 0, 0, 0 } } }),
+        pattern (16, { { 0, { 0x64, 2, 0, 0 } }, { 8, { 0x67, 2, 0, 0 } } }),
+        pattern (8, { { 0, { 0x70, 1, 0, 0 } }, { 2, { 0x72, 1, 0, 0 } }, { 4, { 0x74, 1, 0, 0 } },
+                      { 6, { 0x75, 1, 0, 0 } } }),
+    };
+    for (auto& row : song.patterns[0])
+        row[0] = restRow;
+    song.subtunes = {
+        { orderlist ({ 0 }), orderlist ({ 0 }), orderlist ({ 0 }) },
+        // The melody twice; the bass loops through its restart position.
+        { orderlist ({ 1, 1 }), orderlist ({ 2 }), orderlist ({ 0 }) },
+        // A repeat mark plays the run twice; the other voice loops it.
+        { orderlist ({ 0xD1, 3 }), orderlist ({ 3 }), orderlist ({ 0 }) },
+    };
+    return song;
+}
+
 } // namespace sarnik::retrotest
