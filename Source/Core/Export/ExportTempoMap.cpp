@@ -221,40 +221,88 @@ BalancedPiece balancedPiece (double x0, double x1, double t0, double t1, bool so
     return piece;
 }
 
+/** The beat where k of n equal parts of the source's time from beat d (tempo b) to c (tempo a)
+    have passed. Pieces of equal time stray about alike; pieces of equal beats stray most at the
+    ramp's slow end, and the whole ramp then needs more of them. */
+double equalTimeCut (double d, double c, double b, double a, int k, int n, bool sourceTimeLinear)
+{
+    if (k >= n)
+        return c;
+    const auto f = (double) k / n;
+    double beat = std::numeric_limits<double>::quiet_NaN();
+    if (sourceTimeLinear)
+    {
+        // The tempo is linear in time, so its square is linear in beats.
+        const auto tempo = b + (a - b) * f;
+        beat = a == b ? d + (c - d) * f : d + (c - d) * (tempo * tempo - b * b) / (a * a - b * b);
+    }
+    else
+    {
+        // The tempo is linear in beats: it grows by the same factor in equal times.
+        beat = a == b ? d + (c - d) * f : d + (c - d) * (std::pow (a / b, f) - 1.0) / (a / b - 1.0);
+    }
+    return std::isfinite (beat) && beat > d && beat < c ? beat : d + (c - d) * f;
+}
+
+/** The ramp cut into n pieces of equal source time, each balanced (or whole where it cannot
+    be), the course late by `late` before it; the worst stray of them all. */
+std::vector<BalancedPiece> balancedPieces (double d, double c, double b, double a, bool sourceTimeLinear, double late,
+                                           int n, double& worst)
+{
+    std::vector<BalancedPiece> pieces;
+    pieces.reserve ((std::size_t) n);
+    worst = 0.0;
+    auto x0 = d, t0 = b, before = late;
+    for (int k = 1; k <= n; ++k)
+    {
+        const auto x1 = equalTimeCut (d, c, b, a, k, n, sourceTimeLinear);
+        const auto t1 = k == n ? a : rampTempoAt (d, c, b, a, x1, sourceTimeLinear);
+        auto piece = balancedPiece (x0, x1, t0, t1, sourceTimeLinear, before);
+        if (! piece.middle)
+            piece = wholePiece (x0, x1, t0, t1, sourceTimeLinear, before);
+        worst = std::max (worst, piece.worst);
+        before = piece.lateAtEnd;
+        pieces.push_back (piece);
+        x0 = x1;
+        t0 = t1;
+    }
+    return pieces;
+}
+
 /** The ramp from beat d (tempo b) to c (tempo a) as the fewest pieces that keep the target
     within `tolerance` seconds of the source everywhere on it, the course late by `late`
     before it: one ramp of the target's form where that keeps it and leaves the course no more
     than half the tolerance late at its end (so that a balanced piece after it has room), else
-    n equal pieces on the source's curve, each balanced, n at most `mostPieces`. At the most
-    pieces, those, with how far they still stray. */
+    the fewest pieces of equal time, each balanced, at most `mostPieces`. At the most pieces,
+    those, with how far they still stray. */
 std::vector<BalancedPiece> piecesFor (double d, double c, double b, double a, bool sourceTimeLinear, double late,
                                       double tolerance, int mostPieces)
 {
     auto whole = wholePiece (d, c, b, a, sourceTimeLinear, late);
     if (whole.worst <= tolerance && std::abs (whole.lateAtEnd) <= tolerance / 2.0)
         return { whole };
-    std::vector<BalancedPiece> pieces;
-    for (int n = 1;; n *= 2)
+    double worst = 0.0;
+    int n = 1;
+    auto pieces = balancedPieces (d, c, b, a, sourceTimeLinear, late, n, worst);
+    while (worst > tolerance && n < mostPieces)
     {
-        pieces.clear();
-        double worst = 0.0;
-        auto x0 = d, t0 = b, before = late;
-        for (int k = 1; k <= n; ++k)
-        {
-            const auto x1 = k == n ? c : d + (c - d) * k / n;
-            const auto t1 = k == n ? a : rampTempoAt (d, c, b, a, x1, sourceTimeLinear);
-            auto piece = balancedPiece (x0, x1, t0, t1, sourceTimeLinear, before);
-            if (! piece.middle)
-                piece = wholePiece (x0, x1, t0, t1, sourceTimeLinear, before);
-            worst = std::max (worst, piece.worst);
-            before = piece.lateAtEnd;
-            pieces.push_back (piece);
-            x0 = x1;
-            t0 = t1;
-        }
-        if (worst <= tolerance || 2 * n > mostPieces)
-            return pieces;
+        // A balanced piece strays with about the cube of its length, less what the course ran
+        // late before it; the square guesses high, and the count then comes down.
+        const auto estimate = std::isfinite (worst) ? std::ceil ((double) n * std::sqrt (worst / tolerance)) : 2.0 * n;
+        n = (int) std::min<double> (mostPieces, std::max<double> (n + 1, estimate));
+        pieces = balancedPieces (d, c, b, a, sourceTimeLinear, late, n, worst);
     }
+    while (n > 1 && worst <= tolerance)
+    {
+        double fewerWorst = 0.0;
+        auto fewer = balancedPieces (d, c, b, a, sourceTimeLinear, late, n - 1, fewerWorst);
+        if (! (fewerWorst <= tolerance))
+            break;
+        pieces = std::move (fewer);
+        worst = fewerWorst;
+        --n;
+    }
+    return pieces;
 }
 
 /** The ramp from h to j cut into as many pieces as its timing needs (none when the target's

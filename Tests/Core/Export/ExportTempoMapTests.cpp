@@ -58,9 +58,9 @@ TEST (ExportTempoMap, ATimeLinearRampForABeatLinearTargetFollowsTheClosedFormOfI
 {
     // Tempo linear in time from B to A over 16 beats reaches beat H at the
     // tempo sqrt(B^2 + (A^2 - B^2) H / 16): integrate beats over time and
-    // solve for the time at H. The ramp is cut into equal pieces whose ends lie
-    // on that curve; each piece has a point in its middle, a little off the
-    // curve, that makes it last what the source's piece lasts.
+    // solve for the time at H. The ramp is cut into pieces of equal time whose
+    // ends lie on that curve; each piece has a point in its middle, a little off
+    // the curve, that makes it last what the source's piece lasts.
     const std::vector<TempoChangeRow> rows { tempoRow ("0", "120", "ramp", "reaper"),
                                              tempoRow ("16", "140", "jump", "reaper") };
     const auto map = buildExportTempoMap (rows, 120.0, true);
@@ -74,26 +74,37 @@ TEST (ExportTempoMap, ATimeLinearRampForABeatLinearTargetFollowsTheClosedFormOfI
     EXPECT_EQ (map.splitForms, std::vector<std::string> { "reaper" });
     EXPECT_TRUE (map.problems.empty());
     const auto curve = [] (double beat) { return std::sqrt (120.0 * 120.0 + (140.0 * 140.0 - 120.0 * 120.0) * beat / 16.0); };
+    const auto source = buildTempoMap (120.0, rows);
+    const auto total = source.secondsAt (16.0);
     for (int k = 1; k < halves; ++k)
     {
         const auto& step = map.points[static_cast<std::size_t> (k)];
-        const auto beat = 16.0 * k / halves;
         SCOPED_TRACE (k);
-        EXPECT_DOUBLE_EQ (number (step.time), beat);
         if (k % 2 == 0)
-            EXPECT_NEAR (number (step.tempo), curve (beat), 1e-6);
+        {
+            // A piece's end: where k / halves of the ramp's time have passed, on the curve.
+            EXPECT_NEAR (source.secondsAt (number (step.time)), total * k / halves, 1e-9);
+            EXPECT_NEAR (number (step.tempo), curve (number (step.time)), 1e-6);
+        }
         else
-            EXPECT_NEAR (number (step.tempo), curve (beat), 0.1);
+        {
+            const auto before = number (map.points[static_cast<std::size_t> (k - 1)].time);
+            const auto after = number (map.points[static_cast<std::size_t> (k + 1)].time);
+            EXPECT_DOUBLE_EQ (number (step.time), (before + after) / 2.0);
+            EXPECT_NEAR (number (step.tempo), curve (number (step.time)), 0.5);
+        }
         EXPECT_EQ (step.kind, "tempo");
         EXPECT_EQ (step.form, "ramp");
         EXPECT_EQ (step.origin, "reaper");
         EXPECT_EQ (step.numerator, 0);
     }
     // Each piece ends where the source's does.
-    const auto source = buildTempoMap (120.0, rows);
     const auto target = asTargetPlaysThem (map.points, 120.0, true);
     for (int k = 0; k <= halves; k += 2)
-        EXPECT_NEAR (target.secondsAt (16.0 * k / halves), source.secondsAt (16.0 * k / halves), 1e-9) << k;
+    {
+        const auto beat = number (map.points[static_cast<std::size_t> (k)].time);
+        EXPECT_NEAR (target.secondsAt (beat), source.secondsAt (beat), 1e-9) << k;
+    }
 }
 
 TEST (ExportTempoMap, RampsOfTheTargetsOwnKindOrOfAnUnknownKindStayRamps)
@@ -350,10 +361,11 @@ TEST (ExportTempoMap, TheNoticesCountTheCutRampsOnce)
 
 TEST (ExportTempoMap, ARampTheMostStepsCannotKeepIsNotSaidToPlayTheSame)
 {
-    // Live's ramp from 1 to 960 BPM over a million beats: even the most pieces REAPER's
-    // linear-in-time ramps are cut into stray from Live's curve by more than a millisecond.
+    // Live's ramp from 1 to 960 BPM over a thousand million beats: even the most pieces
+    // REAPER's linear-in-time ramps are cut into stray from Live's curve by more than a
+    // millisecond.
     const std::vector<TempoChangeRow> rows { tempoRow ("0", "1", "ramp", "ableton"),
-                                             tempoRow ("1000000", "960", "jump", "ableton") };
+                                             tempoRow ("1000000000", "960", "jump", "ableton") };
     const auto map = buildExportTempoMap (rows, 1.0, false);
     ASSERT_EQ (map.splitForms.size(), 1u);
     EXPECT_GT (map.splitSeconds, 0.001);
