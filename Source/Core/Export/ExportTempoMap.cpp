@@ -147,7 +147,7 @@ struct BalancedPiece
 };
 
 /** Samples per half piece at which its timing is compared with the source's. */
-constexpr int timingSamples = 4;
+constexpr int timingSamples = 6;
 
 /** Fills the piece's worst stray and its lateness at the end from the target's seconds from x0
     to each sample point, against the source's own ramp over the piece. */
@@ -286,9 +286,8 @@ std::vector<BalancedPiece> piecesFor (double d, double c, double b, double a, bo
     auto pieces = balancedPieces (d, c, b, a, sourceTimeLinear, late, n, worst);
     while (worst > tolerance && n < mostPieces)
     {
-        // A balanced piece strays with about the cube of its length, less what the course ran
-        // late before it; the square guesses high, and the count then comes down.
-        const auto estimate = std::isfinite (worst) ? std::ceil ((double) n * std::sqrt (worst / tolerance)) : 2.0 * n;
+        // A balanced piece strays with about the cube of its length.
+        const auto estimate = std::isfinite (worst) ? std::ceil ((double) n * std::cbrt (worst / tolerance)) : 2.0 * n;
         n = (int) std::min<double> (mostPieces, std::max<double> (n + 1, estimate));
         pieces = balancedPieces (d, c, b, a, sourceTimeLinear, late, n, worst);
     }
@@ -364,6 +363,20 @@ std::int64_t tickOf (double beats)
     return std::llround (beats * 960.0);
 }
 
+/** The tick where k of n equal parts of the source's time from tick from to tick to have
+    passed: steps of equal time stray about alike, where steps of equal ticks stray most at a
+    ramp's slow end. */
+std::int64_t equalTimeTick (const TempoMap& map, std::int64_t from, std::int64_t to, std::int64_t k, std::int64_t n)
+{
+    if (k >= n)
+        return to;
+    const auto start = map.secondsAt ((double) from / 960.0);
+    const auto end = map.secondsAt ((double) to / 960.0);
+    const auto beats = map.beatsAt (start + (end - start) * (double) k / (double) n);
+    const std::int64_t tick = std::isfinite (beats) ? (std::int64_t) std::llround (beats * 960.0) : from + (to - from) * k / n;
+    return std::clamp (tick, from, to);
+}
+
 /** How far, in seconds, the source's time strays from steps of constant tempo
     between the cuts, at the worst step: measured in the middle of each step,
     where a smooth curve strays furthest from its chord. */
@@ -374,7 +387,9 @@ double driftOfSteps (const TempoMap& map, std::int64_t from, std::int64_t to, st
     auto lowSeconds = map.secondsAt ((double) from / 960.0);
     for (std::int64_t k = 1; k <= pieces; ++k)
     {
-        const auto high = from + (to - from) * k / pieces;
+        const auto high = equalTimeTick (map, from, to, k, pieces);
+        if (high <= low)
+            continue;
         const auto highSeconds = map.secondsAt ((double) high / 960.0);
         const auto middle = map.secondsAt ((double) (low + high) / 1920.0);
         worst = std::max (worst, std::abs (middle - (lowSeconds + highSeconds) / 2.0));
@@ -384,8 +399,8 @@ double driftOfSteps (const TempoMap& map, std::int64_t from, std::int64_t to, st
     return std::isfinite (worst) ? worst : std::numeric_limits<double>::infinity();
 }
 
-/** The fewest equal steps, each at least a tick long, that keep a ramp from
-    tick from to tick to within a tick of the source. */
+/** The fewest steps of equal time, each at least a tick long, that keep a ramp
+    from tick from to tick to within a tick of the source. */
 std::int64_t stepsNeeded (const TempoMap& map, std::int64_t from, std::int64_t to, double fastestBpm)
 {
     const auto tick = 60.0 / (960.0 * fastestBpm);
@@ -397,6 +412,12 @@ std::int64_t stepsNeeded (const TempoMap& map, std::int64_t from, std::int64_t t
         // The drift shrinks with the square of the number of steps.
         const auto estimate = std::isfinite (drift) ? std::ceil ((double) n * std::sqrt (drift / tick)) : 2.0 * (double) n;
         n = (std::int64_t) std::min<double> ((double) most, std::max<double> ((double) n + 1, estimate));
+        drift = driftOfSteps (map, from, to, n);
+    }
+    // The estimate may pass the fewest.
+    while (n > 1 && drift <= tick && driftOfSteps (map, from, to, n - 1) <= tick)
+    {
+        --n;
         drift = driftOfSteps (map, from, to, n);
     }
     return n;
@@ -425,7 +446,8 @@ std::vector<TempoStep> tempoStepsOf (const std::vector<TempoChangeRow>& rows, do
             continue;
         const auto n = stepsNeeded (map, from, to, std::max (points[i].bpm, points[i + 1].rampEndBpm));
         for (std::int64_t k = 1; k < n; ++k)
-            cuts.push_back (from + (to - from) * k / n);
+            if (const auto cut = equalTimeTick (map, from, to, k, n); cut > cuts.back() && cut < to)
+                cuts.push_back (cut);
     }
 
     // Each step takes the source's own duration between its cuts; the last

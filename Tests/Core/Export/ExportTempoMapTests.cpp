@@ -126,7 +126,7 @@ TEST (ExportTempoMap, RampsOfTheTargetsOwnKindOrOfAnUnknownKindStayRamps)
     EXPECT_EQ (buildExportTempoMap (none, 120.0, true).unconvertedForms, std::vector<std::string> { "unknown" });
 }
 
-TEST (ExportTempoMap, ABeatLinearRampForATimeLinearTargetStepsEvenlyInBeats)
+TEST (ExportTempoMap, ABeatLinearRampForATimeLinearTargetStepsOnItsLine)
 {
     const std::vector<TempoChangeRow> rows { tempoRow ("0", "120", "ramp", "ableton"), metreRow ("4", 3, 4),
                                              tempoRow ("16", "140", "jump", "ableton") };
@@ -332,6 +332,60 @@ TEST (ExportTempoMap, ADenseCourseOfSteepRampsStaysWithinAMillisecondAtEveryPoin
         for (int k = 0; k <= 8000; ++k)
             worst = std::max (worst, std::abs (target.secondsAt (k / 16.0) - source.secondsAt (k / 16.0)));
         EXPECT_LE (worst, 0.001);
+    }
+}
+
+TEST (ExportTempoMap, ALongSteepRampTakesTheFewestPiecesOfEqualTime)
+{
+    // A ramp that quadruples or halves the tempo strays most where it is slow: cut into
+    // pieces of equal beats, its slow end decides how many the whole ramp takes. Cut in
+    // equal time, each piece strays about alike, and fewer keep the ramp within a tick.
+    struct Case
+    {
+        const char* name;
+        std::vector<TempoChangeRow> rows;
+        bool beatLinearTarget;
+        std::size_t mostPoints;
+        std::size_t mostMidiSteps;
+    };
+    const std::vector<Case> cases {
+        { "Live, 40 to 160 BPM in a beat, for REAPER",
+          { tempoRow ("0", "40", "ramp", "ableton"), tempoRow ("1", "160", "jump", "ableton") }, false, 8, 19 },
+        { "Live, 120 to 60 BPM in four beats, for REAPER",
+          { tempoRow ("0", "120", "ramp", "ableton"), tempoRow ("4", "60", "jump", "ableton") }, false, 8, 23 },
+        { "REAPER, 60 to 180 BPM in four beats, for Live",
+          { tempoRow ("0", "60", "ramp", "reaper"), tempoRow ("4", "180", "jump", "reaper") }, true, 12, 40 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        double fastest = 0.0, last = 0.0;
+        for (const auto& row : c.rows)
+        {
+            fastest = std::max (fastest, number (row.tempo));
+            last = std::max (last, number (row.time));
+        }
+        const auto tick = 60.0 / (960.0 * fastest);
+        const auto source = buildTempoMap (c.rows.front().tempo ? number (c.rows.front().tempo) : 120.0, c.rows);
+
+        const auto map = buildExportTempoMap (c.rows, number (c.rows.front().tempo), c.beatLinearTarget);
+        EXPECT_EQ (map.splitForms.size(), 1u);
+        EXPECT_EQ (map.splitSeconds, 0.0);
+        EXPECT_LE (map.points.size(), c.mostPoints);
+        const auto target = asTargetPlaysThem (map.points, number (c.rows.front().tempo), c.beatLinearTarget);
+        for (int k = 0; k <= 64 * (int) last + 64; ++k)
+            ASSERT_NEAR (target.secondsAt (k / 64.0), source.secondsAt (k / 64.0), tick) << k / 64.0;
+
+        // A MIDI file's steps, each lasting what the source lasts between its ticks.
+        const auto steps = tempoStepsOf (c.rows, number (c.rows.front().tempo), 1 << 30);
+        EXPECT_LE (steps.size(), c.mostMidiSteps);
+        std::vector<TempoChangeRow> held;
+        for (const auto& step : steps)
+            held.push_back (tempoRow (formatSplitPointNumber ((double) step.tick / 960.0), formatSplitPointNumber (step.bpm),
+                                      "jump", "midi"));
+        const auto midi = buildTempoMap (number (c.rows.front().tempo), held);
+        for (int k = 0; k <= 64 * (int) last + 64; ++k)
+            ASSERT_NEAR (midi.secondsAt (k / 64.0), source.secondsAt (k / 64.0), tick) << k / 64.0;
     }
 }
 
