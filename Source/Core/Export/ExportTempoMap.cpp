@@ -105,10 +105,11 @@ struct CourseBuild
         course.points.push_back ({ &row, time, tempo });
     }
 
-    void add (TempoChangeRow&& row)
+    /** A step whose texts are the shortest that read back as these numbers: they are kept, not read again. */
+    void add (TempoChangeRow&& row, double time, double tempo)
     {
         const auto& kept = course.steps.emplace_back (std::move (row));
-        course.points.push_back ({ &kept, numberOf (kept.time), numberOf (kept.tempo) });
+        course.points.push_back ({ &kept, time, tempo });
     }
 };
 
@@ -195,6 +196,17 @@ BalancedPiece balancedPiece (double x0, double x1, double t0, double t1, bool so
     if (! std::isfinite (wanted) || ! (wanted > 0.0) || ! (lasts (low) >= wanted) || ! (lasts (high) <= wanted))
         return piece;
     auto m = rampTempoAt (x0, x1, t0, t1, xm, sourceTimeLinear);
+    if (targetTimeLinear)
+    {
+        // Halves linear in time last 120 h / (t0 + m) + 120 h / (m + t1): the middle tempo is
+        // the positive root of W m^2 + (W (t0 + t1) - 240 h) m + W t0 t1 - 120 h (t0 + t1) = 0.
+        const auto h = xm - x0;
+        const auto b = wanted * (t0 + t1) - 240.0 * h;
+        const auto c = wanted * t0 * t1 - 120.0 * h * (t0 + t1);
+        const auto root = (-b + std::sqrt (b * b - 4.0 * wanted * c)) / (2.0 * wanted);
+        if (std::isfinite (root) && root > low && root < high)
+            m = root;
+    }
     for (int i = 0; i < 100; ++i)
     {
         const auto miss = lasts (m) - wanted;
@@ -291,7 +303,8 @@ std::vector<BalancedPiece> piecesFor (double d, double c, double b, double a, bo
         n = (int) std::min<double> (mostPieces, std::max<double> (n + 1, estimate));
         pieces = balancedPieces (d, c, b, a, sourceTimeLinear, late, n, worst);
     }
-    while (n > 1 && worst <= tolerance)
+    // One piece fewer only where the cube says it may do: most often it does not.
+    while (n > 1 && worst <= tolerance && worst * std::pow ((double) n / (n - 1), 3.0) <= 1.5 * tolerance)
     {
         double fewerWorst = 0.0;
         auto fewer = balancedPieces (d, c, b, a, sourceTimeLinear, late, n - 1, fewerWorst);
@@ -338,7 +351,7 @@ bool splitRamp (CourseBuild& build, InputSeconds& seconds, const TempoChangeRow&
         step.tempo = formatSplitPointNumber (tempo);
         step.form = "ramp";
         step.origin = h.origin;
-        build.add (std::move (step));
+        build.add (std::move (step), position, tempo);
         return true;
     };
     for (std::size_t k = 0; k < pieces.size(); ++k)
