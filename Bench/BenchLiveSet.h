@@ -407,23 +407,24 @@ inline std::string generateLiveSet (int tracks, int clipsPerTrack, int notesPerC
     return gzipBytes (generateLiveSetXml (tracks, clipsPerTrack, notesPerClip, 16));
 }
 
-/** The master track's tempo envelope as a real dense set draws it for an effect: a point every
-    quarter beat, its centre wandering between 90 and 150 BPM and nine points in ten swinging
-    25 BPM above or below it, so that most ramps are steep enough for a target of the other
-    kind to cut them. */
+/** The master track's tempo envelope in the shape of a real dense set that exports with about
+    six REAPER points and two dozen Logic steps a point: a ramp every one to four beats, swinging
+    between a slow tempo (60 to 90 BPM) and a fast one (120 to 150), so that every ramp is steep
+    and long enough for a target of the other kind, or one of steps, to cut it. */
 inline std::string denseTempoEnvelope (int points)
 {
     Lcg random (0x7e3b0u);
     std::string xml = "\t\t\t<AutomationEnvelopes><Envelopes><AutomationEnvelope Id=\"0\"><EnvelopeTarget>"
                       "<PointeeId Value=\"8\" /></EnvelopeTarget><Automation><Events>\n";
-    double centre = 124.0;
-    xml += "\t\t\t\t<FloatEvent Id=\"0\" Time=\"-63072000\" Value=\"124\" />\n";
+    xml += "\t\t\t\t<FloatEvent Id=\"0\" Time=\"-63072000\" Value=\"120\" />\n";
+    static constexpr int gaps[] = { 1, 2, 4, 4 };
+    int beat = 0;
     for (int k = 0; k < points; ++k)
     {
-        centre = std::min (150.0, std::max (90.0, centre + (random.below (41) - 20) / 20.0));
-        const auto swing = k % 10 == 9 ? 0.0 : (k % 2 == 0 ? -25.0 : 25.0);
-        xml += "\t\t\t\t<FloatEvent Id=\"" + std::to_string (k + 1) + "\" Time=\"" + liveNumber (k * 0.25)
-               + "\" Value=\"" + liveNumber (centre + swing) + "\" />\n";
+        const auto tempo = (k % 2 == 0 ? 120.0 : 60.0) + random.below (3001) / 100.0;
+        xml += "\t\t\t\t<FloatEvent Id=\"" + std::to_string (k + 1) + "\" Time=\"" + std::to_string (beat)
+               + "\" Value=\"" + liveNumber (tempo) + "\" />\n";
+        beat += gaps[random.below (4)];
     }
     return xml + "\t\t\t</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes>\n";
 }

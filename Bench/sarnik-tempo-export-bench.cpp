@@ -1,8 +1,8 @@
 // The export of a Live set with dense tempo automation to every target,
 // beside the bare work as its floor, measured in the same run: a set of 8
 // MIDI tracks whose master tempo has 100,000 automation points
-// (SARNIK_TEMPO_POINTS sets another count), a ramp every quarter beat, most
-// of them steep, stored
+// (SARNIK_TEMPO_POINTS sets another count), a ramp every one to four beats
+// from a slow tempo to a fast one or back, as a real dense set has them, stored
 // in a library of its own. The floor: the project's tempo, clip and content
 // rows stepped by a bare SELECT each, and as many bytes as the export's file
 // holds written to a new file (a gzip file's text, or a zip file's entries,
@@ -216,7 +216,8 @@ void exportBesideImport (benchmark::State& state, ExportFormat format, bool sync
     for (int i = 0; i < 3; ++i)
         imports.push_back (millisecondsOf ([] { benchmark::DoNotOptimize (importOnce()); }));
     // A package's bytes are those of every file in it.
-    std::printf ("\n%s: %lld bytes", exportFormatName (format).toRawUTF8(), (long long) exported.bytes.size());
+    std::printf ("\n%s: %lld bytes, %.0f a tempo point", exportFormatName (format).toRawUTF8(),
+                 (long long) exported.bytes.size(), (double) exported.bytes.size() / tempoPoints());
     target.deleteRecursively();
     printRatioFigures (figures,
                        exportFormatName (format).toStdString() + " export beside the bare work"

@@ -105,10 +105,11 @@ struct CourseBuild
         course.points.push_back ({ &row, time, tempo });
     }
 
-    void add (TempoChangeRow&& row)
+    /** A step whose texts are the shortest that read back as these numbers: they are kept, not read again. */
+    void add (TempoChangeRow&& row, double time, double tempo)
     {
         const auto& kept = course.steps.emplace_back (std::move (row));
-        course.points.push_back ({ &kept, numberOf (kept.time), numberOf (kept.tempo) });
+        course.points.push_back ({ &kept, time, tempo });
     }
 };
 
@@ -147,7 +148,7 @@ struct BalancedPiece
 };
 
 /** Samples per half piece at which its timing is compared with the source's. */
-constexpr int timingSamples = 4;
+constexpr int timingSamples = 6;
 
 /** Fills the piece's worst stray and its lateness at the end from the target's seconds from x0
     to each sample point, against the source's own ramp over the piece. */
@@ -195,6 +196,17 @@ BalancedPiece balancedPiece (double x0, double x1, double t0, double t1, bool so
     if (! std::isfinite (wanted) || ! (wanted > 0.0) || ! (lasts (low) >= wanted) || ! (lasts (high) <= wanted))
         return piece;
     auto m = rampTempoAt (x0, x1, t0, t1, xm, sourceTimeLinear);
+    if (targetTimeLinear)
+    {
+        // Halves linear in time last 120 h / (t0 + m) + 120 h / (m + t1): the middle tempo is
+        // the positive root of W m^2 + (W (t0 + t1) - 240 h) m + W t0 t1 - 120 h (t0 + t1) = 0.
+        const auto h = xm - x0;
+        const auto b = wanted * (t0 + t1) - 240.0 * h;
+        const auto c = wanted * t0 * t1 - 120.0 * h * (t0 + t1);
+        const auto root = (-b + std::sqrt (b * b - 4.0 * wanted * c)) / (2.0 * wanted);
+        if (std::isfinite (root) && root > low && root < high)
+            m = root;
+    }
     for (int i = 0; i < 100; ++i)
     {
         const auto miss = lasts (m) - wanted;
@@ -221,40 +233,88 @@ BalancedPiece balancedPiece (double x0, double x1, double t0, double t1, bool so
     return piece;
 }
 
+/** The beat where k of n equal parts of the source's time from beat d (tempo b) to c (tempo a)
+    have passed. Pieces of equal time stray about alike; pieces of equal beats stray most at the
+    ramp's slow end, and the whole ramp then needs more of them. */
+double equalTimeCut (double d, double c, double b, double a, int k, int n, bool sourceTimeLinear)
+{
+    if (k >= n)
+        return c;
+    const auto f = (double) k / n;
+    double beat = std::numeric_limits<double>::quiet_NaN();
+    if (sourceTimeLinear)
+    {
+        // The tempo is linear in time, so its square is linear in beats.
+        const auto tempo = b + (a - b) * f;
+        beat = a == b ? d + (c - d) * f : d + (c - d) * (tempo * tempo - b * b) / (a * a - b * b);
+    }
+    else
+    {
+        // The tempo is linear in beats: it grows by the same factor in equal times.
+        beat = a == b ? d + (c - d) * f : d + (c - d) * (std::pow (a / b, f) - 1.0) / (a / b - 1.0);
+    }
+    return std::isfinite (beat) && beat > d && beat < c ? beat : d + (c - d) * f;
+}
+
+/** The ramp cut into n pieces of equal source time, each balanced (or whole where it cannot
+    be), the course late by `late` before it; the worst stray of them all. */
+std::vector<BalancedPiece> balancedPieces (double d, double c, double b, double a, bool sourceTimeLinear, double late,
+                                           int n, double& worst)
+{
+    std::vector<BalancedPiece> pieces;
+    pieces.reserve ((std::size_t) n);
+    worst = 0.0;
+    auto x0 = d, t0 = b, before = late;
+    for (int k = 1; k <= n; ++k)
+    {
+        const auto x1 = equalTimeCut (d, c, b, a, k, n, sourceTimeLinear);
+        const auto t1 = k == n ? a : rampTempoAt (d, c, b, a, x1, sourceTimeLinear);
+        auto piece = balancedPiece (x0, x1, t0, t1, sourceTimeLinear, before);
+        if (! piece.middle)
+            piece = wholePiece (x0, x1, t0, t1, sourceTimeLinear, before);
+        worst = std::max (worst, piece.worst);
+        before = piece.lateAtEnd;
+        pieces.push_back (piece);
+        x0 = x1;
+        t0 = t1;
+    }
+    return pieces;
+}
+
 /** The ramp from beat d (tempo b) to c (tempo a) as the fewest pieces that keep the target
     within `tolerance` seconds of the source everywhere on it, the course late by `late`
     before it: one ramp of the target's form where that keeps it and leaves the course no more
     than half the tolerance late at its end (so that a balanced piece after it has room), else
-    n equal pieces on the source's curve, each balanced, n at most `mostPieces`. At the most
-    pieces, those, with how far they still stray. */
+    the fewest pieces of equal time, each balanced, at most `mostPieces`. At the most pieces,
+    those, with how far they still stray. */
 std::vector<BalancedPiece> piecesFor (double d, double c, double b, double a, bool sourceTimeLinear, double late,
                                       double tolerance, int mostPieces)
 {
     auto whole = wholePiece (d, c, b, a, sourceTimeLinear, late);
     if (whole.worst <= tolerance && std::abs (whole.lateAtEnd) <= tolerance / 2.0)
         return { whole };
-    std::vector<BalancedPiece> pieces;
-    for (int n = 1;; n *= 2)
+    double worst = 0.0;
+    int n = 1;
+    auto pieces = balancedPieces (d, c, b, a, sourceTimeLinear, late, n, worst);
+    while (worst > tolerance && n < mostPieces)
     {
-        pieces.clear();
-        double worst = 0.0;
-        auto x0 = d, t0 = b, before = late;
-        for (int k = 1; k <= n; ++k)
-        {
-            const auto x1 = k == n ? c : d + (c - d) * k / n;
-            const auto t1 = k == n ? a : rampTempoAt (d, c, b, a, x1, sourceTimeLinear);
-            auto piece = balancedPiece (x0, x1, t0, t1, sourceTimeLinear, before);
-            if (! piece.middle)
-                piece = wholePiece (x0, x1, t0, t1, sourceTimeLinear, before);
-            worst = std::max (worst, piece.worst);
-            before = piece.lateAtEnd;
-            pieces.push_back (piece);
-            x0 = x1;
-            t0 = t1;
-        }
-        if (worst <= tolerance || 2 * n > mostPieces)
-            return pieces;
+        // A balanced piece strays with about the cube of its length.
+        const auto estimate = std::isfinite (worst) ? std::ceil ((double) n * std::cbrt (worst / tolerance)) : 2.0 * n;
+        n = (int) std::min<double> (mostPieces, std::max<double> (n + 1, estimate));
+        pieces = balancedPieces (d, c, b, a, sourceTimeLinear, late, n, worst);
     }
+    // One piece fewer only where the cube says it may do: most often it does not.
+    while (n > 1 && worst <= tolerance && worst * std::pow ((double) n / (n - 1), 3.0) <= 1.5 * tolerance)
+    {
+        double fewerWorst = 0.0;
+        auto fewer = balancedPieces (d, c, b, a, sourceTimeLinear, late, n - 1, fewerWorst);
+        if (! (fewerWorst <= tolerance))
+            break;
+        pieces = std::move (fewer);
+        worst = fewerWorst;
+        --n;
+    }
+    return pieces;
 }
 
 /** The ramp from h to j cut into as many pieces as its timing needs (none when the target's
@@ -291,7 +351,7 @@ bool splitRamp (CourseBuild& build, InputSeconds& seconds, const TempoChangeRow&
         step.tempo = formatSplitPointNumber (tempo);
         step.form = "ramp";
         step.origin = h.origin;
-        build.add (std::move (step));
+        build.add (std::move (step), position, tempo);
         return true;
     };
     for (std::size_t k = 0; k < pieces.size(); ++k)
@@ -316,6 +376,20 @@ std::int64_t tickOf (double beats)
     return std::llround (beats * 960.0);
 }
 
+/** The tick where k of n equal parts of the source's time from tick from to tick to have
+    passed: steps of equal time stray about alike, where steps of equal ticks stray most at a
+    ramp's slow end. */
+std::int64_t equalTimeTick (const TempoMap& map, std::int64_t from, std::int64_t to, std::int64_t k, std::int64_t n)
+{
+    if (k >= n)
+        return to;
+    const auto start = map.secondsAt ((double) from / 960.0);
+    const auto end = map.secondsAt ((double) to / 960.0);
+    const auto beats = map.beatsAt (start + (end - start) * (double) k / (double) n);
+    const std::int64_t tick = std::isfinite (beats) ? (std::int64_t) std::llround (beats * 960.0) : from + (to - from) * k / n;
+    return std::clamp (tick, from, to);
+}
+
 /** How far, in seconds, the source's time strays from steps of constant tempo
     between the cuts, at the worst step: measured in the middle of each step,
     where a smooth curve strays furthest from its chord. */
@@ -326,7 +400,9 @@ double driftOfSteps (const TempoMap& map, std::int64_t from, std::int64_t to, st
     auto lowSeconds = map.secondsAt ((double) from / 960.0);
     for (std::int64_t k = 1; k <= pieces; ++k)
     {
-        const auto high = from + (to - from) * k / pieces;
+        const auto high = equalTimeTick (map, from, to, k, pieces);
+        if (high <= low)
+            continue;
         const auto highSeconds = map.secondsAt ((double) high / 960.0);
         const auto middle = map.secondsAt ((double) (low + high) / 1920.0);
         worst = std::max (worst, std::abs (middle - (lowSeconds + highSeconds) / 2.0));
@@ -336,8 +412,8 @@ double driftOfSteps (const TempoMap& map, std::int64_t from, std::int64_t to, st
     return std::isfinite (worst) ? worst : std::numeric_limits<double>::infinity();
 }
 
-/** The fewest equal steps, each at least a tick long, that keep a ramp from
-    tick from to tick to within a tick of the source. */
+/** The fewest steps of equal time, each at least a tick long, that keep a ramp
+    from tick from to tick to within a tick of the source. */
 std::int64_t stepsNeeded (const TempoMap& map, std::int64_t from, std::int64_t to, double fastestBpm)
 {
     const auto tick = 60.0 / (960.0 * fastestBpm);
@@ -349,6 +425,12 @@ std::int64_t stepsNeeded (const TempoMap& map, std::int64_t from, std::int64_t t
         // The drift shrinks with the square of the number of steps.
         const auto estimate = std::isfinite (drift) ? std::ceil ((double) n * std::sqrt (drift / tick)) : 2.0 * (double) n;
         n = (std::int64_t) std::min<double> ((double) most, std::max<double> ((double) n + 1, estimate));
+        drift = driftOfSteps (map, from, to, n);
+    }
+    // The estimate may pass the fewest.
+    while (n > 1 && drift <= tick && driftOfSteps (map, from, to, n - 1) <= tick)
+    {
+        --n;
         drift = driftOfSteps (map, from, to, n);
     }
     return n;
@@ -377,7 +459,8 @@ std::vector<TempoStep> tempoStepsOf (const std::vector<TempoChangeRow>& rows, do
             continue;
         const auto n = stepsNeeded (map, from, to, std::max (points[i].bpm, points[i + 1].rampEndBpm));
         for (std::int64_t k = 1; k < n; ++k)
-            cuts.push_back (from + (to - from) * k / n);
+            if (const auto cut = equalTimeTick (map, from, to, k, n); cut > cuts.back() && cut < to)
+                cuts.push_back (cut);
     }
 
     // Each step takes the source's own duration between its cuts; the last

@@ -58,9 +58,9 @@ TEST (ExportTempoMap, ATimeLinearRampForABeatLinearTargetFollowsTheClosedFormOfI
 {
     // Tempo linear in time from B to A over 16 beats reaches beat H at the
     // tempo sqrt(B^2 + (A^2 - B^2) H / 16): integrate beats over time and
-    // solve for the time at H. The ramp is cut into equal pieces whose ends lie
-    // on that curve; each piece has a point in its middle, a little off the
-    // curve, that makes it last what the source's piece lasts.
+    // solve for the time at H. The ramp is cut into pieces of equal time whose
+    // ends lie on that curve; each piece has a point in its middle, a little off
+    // the curve, that makes it last what the source's piece lasts.
     const std::vector<TempoChangeRow> rows { tempoRow ("0", "120", "ramp", "reaper"),
                                              tempoRow ("16", "140", "jump", "reaper") };
     const auto map = buildExportTempoMap (rows, 120.0, true);
@@ -74,26 +74,37 @@ TEST (ExportTempoMap, ATimeLinearRampForABeatLinearTargetFollowsTheClosedFormOfI
     EXPECT_EQ (map.splitForms, std::vector<std::string> { "reaper" });
     EXPECT_TRUE (map.problems.empty());
     const auto curve = [] (double beat) { return std::sqrt (120.0 * 120.0 + (140.0 * 140.0 - 120.0 * 120.0) * beat / 16.0); };
+    const auto source = buildTempoMap (120.0, rows);
+    const auto total = source.secondsAt (16.0);
     for (int k = 1; k < halves; ++k)
     {
         const auto& step = map.points[static_cast<std::size_t> (k)];
-        const auto beat = 16.0 * k / halves;
         SCOPED_TRACE (k);
-        EXPECT_DOUBLE_EQ (number (step.time), beat);
         if (k % 2 == 0)
-            EXPECT_NEAR (number (step.tempo), curve (beat), 1e-6);
+        {
+            // A piece's end: where k / halves of the ramp's time have passed, on the curve.
+            EXPECT_NEAR (source.secondsAt (number (step.time)), total * k / halves, 1e-9);
+            EXPECT_NEAR (number (step.tempo), curve (number (step.time)), 1e-6);
+        }
         else
-            EXPECT_NEAR (number (step.tempo), curve (beat), 0.1);
+        {
+            const auto before = number (map.points[static_cast<std::size_t> (k - 1)].time);
+            const auto after = number (map.points[static_cast<std::size_t> (k + 1)].time);
+            EXPECT_DOUBLE_EQ (number (step.time), (before + after) / 2.0);
+            EXPECT_NEAR (number (step.tempo), curve (number (step.time)), 0.5);
+        }
         EXPECT_EQ (step.kind, "tempo");
         EXPECT_EQ (step.form, "ramp");
         EXPECT_EQ (step.origin, "reaper");
         EXPECT_EQ (step.numerator, 0);
     }
     // Each piece ends where the source's does.
-    const auto source = buildTempoMap (120.0, rows);
     const auto target = asTargetPlaysThem (map.points, 120.0, true);
     for (int k = 0; k <= halves; k += 2)
-        EXPECT_NEAR (target.secondsAt (16.0 * k / halves), source.secondsAt (16.0 * k / halves), 1e-9) << k;
+    {
+        const auto beat = number (map.points[static_cast<std::size_t> (k)].time);
+        EXPECT_NEAR (target.secondsAt (beat), source.secondsAt (beat), 1e-9) << k;
+    }
 }
 
 TEST (ExportTempoMap, RampsOfTheTargetsOwnKindOrOfAnUnknownKindStayRamps)
@@ -115,7 +126,7 @@ TEST (ExportTempoMap, RampsOfTheTargetsOwnKindOrOfAnUnknownKindStayRamps)
     EXPECT_EQ (buildExportTempoMap (none, 120.0, true).unconvertedForms, std::vector<std::string> { "unknown" });
 }
 
-TEST (ExportTempoMap, ABeatLinearRampForATimeLinearTargetStepsEvenlyInBeats)
+TEST (ExportTempoMap, ABeatLinearRampForATimeLinearTargetStepsOnItsLine)
 {
     const std::vector<TempoChangeRow> rows { tempoRow ("0", "120", "ramp", "ableton"), metreRow ("4", 3, 4),
                                              tempoRow ("16", "140", "jump", "ableton") };
@@ -324,6 +335,60 @@ TEST (ExportTempoMap, ADenseCourseOfSteepRampsStaysWithinAMillisecondAtEveryPoin
     }
 }
 
+TEST (ExportTempoMap, ALongSteepRampTakesTheFewestPiecesOfEqualTime)
+{
+    // A ramp that quadruples or halves the tempo strays most where it is slow: cut into
+    // pieces of equal beats, its slow end decides how many the whole ramp takes. Cut in
+    // equal time, each piece strays about alike, and fewer keep the ramp within a tick.
+    struct Case
+    {
+        const char* name;
+        std::vector<TempoChangeRow> rows;
+        bool beatLinearTarget;
+        std::size_t mostPoints;
+        std::size_t mostMidiSteps;
+    };
+    const std::vector<Case> cases {
+        { "Live, 40 to 160 BPM in a beat, for REAPER",
+          { tempoRow ("0", "40", "ramp", "ableton"), tempoRow ("1", "160", "jump", "ableton") }, false, 8, 19 },
+        { "Live, 120 to 60 BPM in four beats, for REAPER",
+          { tempoRow ("0", "120", "ramp", "ableton"), tempoRow ("4", "60", "jump", "ableton") }, false, 8, 23 },
+        { "REAPER, 60 to 180 BPM in four beats, for Live",
+          { tempoRow ("0", "60", "ramp", "reaper"), tempoRow ("4", "180", "jump", "reaper") }, true, 12, 40 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        double fastest = 0.0, last = 0.0;
+        for (const auto& row : c.rows)
+        {
+            fastest = std::max (fastest, number (row.tempo));
+            last = std::max (last, number (row.time));
+        }
+        const auto tick = 60.0 / (960.0 * fastest);
+        const auto source = buildTempoMap (c.rows.front().tempo ? number (c.rows.front().tempo) : 120.0, c.rows);
+
+        const auto map = buildExportTempoMap (c.rows, number (c.rows.front().tempo), c.beatLinearTarget);
+        EXPECT_EQ (map.splitForms.size(), 1u);
+        EXPECT_EQ (map.splitSeconds, 0.0);
+        EXPECT_LE (map.points.size(), c.mostPoints);
+        const auto target = asTargetPlaysThem (map.points, number (c.rows.front().tempo), c.beatLinearTarget);
+        for (int k = 0; k <= 64 * (int) last + 64; ++k)
+            ASSERT_NEAR (target.secondsAt (k / 64.0), source.secondsAt (k / 64.0), tick) << k / 64.0;
+
+        // A MIDI file's steps, each lasting what the source lasts between its ticks.
+        const auto steps = tempoStepsOf (c.rows, number (c.rows.front().tempo), 1 << 30);
+        EXPECT_LE (steps.size(), c.mostMidiSteps);
+        std::vector<TempoChangeRow> held;
+        for (const auto& step : steps)
+            held.push_back (tempoRow (formatSplitPointNumber ((double) step.tick / 960.0), formatSplitPointNumber (step.bpm),
+                                      "jump", "midi"));
+        const auto midi = buildTempoMap (number (c.rows.front().tempo), held);
+        for (int k = 0; k <= 64 * (int) last + 64; ++k)
+            ASSERT_NEAR (midi.secondsAt (k / 64.0), source.secondsAt (k / 64.0), tick) << k / 64.0;
+    }
+}
+
 TEST (ExportTempoMap, TheNoticesCountTheCutRampsOnce)
 {
     struct Case
@@ -350,10 +415,11 @@ TEST (ExportTempoMap, TheNoticesCountTheCutRampsOnce)
 
 TEST (ExportTempoMap, ARampTheMostStepsCannotKeepIsNotSaidToPlayTheSame)
 {
-    // Live's ramp from 1 to 960 BPM over a million beats: even the most pieces REAPER's
-    // linear-in-time ramps are cut into stray from Live's curve by more than a millisecond.
+    // Live's ramp from 1 to 960 BPM over a thousand million beats: even the most pieces
+    // REAPER's linear-in-time ramps are cut into stray from Live's curve by more than a
+    // millisecond.
     const std::vector<TempoChangeRow> rows { tempoRow ("0", "1", "ramp", "ableton"),
-                                             tempoRow ("1000000", "960", "jump", "ableton") };
+                                             tempoRow ("1000000000", "960", "jump", "ableton") };
     const auto map = buildExportTempoMap (rows, 1.0, false);
     ASSERT_EQ (map.splitForms.size(), 1u);
     EXPECT_GT (map.splitSeconds, 0.001);

@@ -81,14 +81,15 @@ LogicTemplateBlock* findSequence (LogicTemplateBlocks& base, std::uint32_t group
     return nullptr;
 }
 
-bool replaceLogicSequenceEvents (LogicTemplateBlocks& base, std::uint32_t group, const LogicBytes& events)
+/** Takes the events over as the sequence's payload, in front of its last 16 bytes: a dense tempo
+    map's events are the largest part of the file, and are neither copied nor grown again. */
+bool replaceLogicSequenceEvents (LogicTemplateBlocks& base, std::uint32_t group, LogicBytes events)
 {
     auto* sequence = findSequence (base, group, 16);
     if (sequence == nullptr)
         return false;
-    LogicBytes payload = events;
-    payload.insert (payload.end(), sequence->payload.end() - 16, sequence->payload.end());
-    sequence->payload = std::move (payload);
+    events.insert (events.end(), sequence->payload.end() - 16, sequence->payload.end());
+    sequence->payload = std::move (events);
     return true;
 }
 
@@ -372,22 +373,35 @@ void interpolateLogicTempoRamp (std::vector<LogicTempoPoint>& points, std::uint6
 
 LogicBytes encodeLogicTempoEvents (const std::vector<LogicTempoPoint>& points, std::int32_t& dropped)
 {
-    std::vector<LogicTempoPoint> kept;
-    for (const auto& point : points)
+    const auto usable = [] (const LogicTempoPoint& point)
+    { return std::isfinite (point.tempo) && point.tempo > 0 && point.tempo <= 429496.7295; };
+    const auto earlier = [] (const LogicTempoPoint& a, const LogicTempoPoint& b)
+    { return (std::uint32_t) a.tick < (std::uint32_t) b.tick; };
+    // A dense map's points come usable and in order: they are then encoded as they are, not copied.
+    std::vector<LogicTempoPoint> copy;
+    const auto* list = &points;
+    if (! std::all_of (points.begin(), points.end(), usable) || ! std::is_sorted (points.begin(), points.end(), earlier))
     {
-        if (std::isfinite (point.tempo) && point.tempo > 0 && point.tempo <= 429496.7295)
-            kept.push_back (point);
-        else
-            ++dropped;
+        for (const auto& point : points)
+        {
+            if (usable (point))
+                copy.push_back (point);
+            else
+                ++dropped;
+        }
+        std::stable_sort (copy.begin(), copy.end(), earlier);
+        list = &copy;
     }
-    std::stable_sort (kept.begin(), kept.end(), [] (const LogicTempoPoint& a, const LogicTempoPoint& b)
-                      { return (std::uint32_t) a.tick < (std::uint32_t) b.tick; });
+    const auto& kept = *list;
     if (kept.empty() || (std::uint32_t) kept.front().tick != 0)
     {
         dropped = (std::int32_t) points.size();
         return {};
     }
-    LogicBytes out (kept.size() * 32, 0);
+    // Room for the sequence's last 16 bytes, which follow the events in the file.
+    LogicBytes out;
+    out.reserve (kept.size() * 32 + 16);
+    out.resize (kept.size() * 32, 0);
     double elapsed = 0;
     for (std::size_t i = 0; i < kept.size(); ++i)
     {
@@ -458,14 +472,15 @@ LogicTimelineResult writeLogicTempoMap (LogicTemplateBlocks& base, const std::ve
                                         const std::vector<ExportMarker>& markers)
 {
     LogicTimelineResult result;
-    const auto events = encodeLogicTempoEvents (points, result.tempoPointsDropped);
+    auto events = encodeLogicTempoEvents (points, result.tempoPointsDropped);
     if (events.empty())
     {
         result.error = "tempo map has no initial point";
         return result;
     }
     result.tempoEventsWritten = (std::int32_t) (events.size() / 32);
-    if (! replaceLogicSequenceEvents (base, 3, events))
+    const double first = leU32At (events, 16) / 10000.0;
+    if (! replaceLogicSequenceEvents (base, 3, std::move (events)))
     {
         result.error = "tempo sequence is missing";
         return result;
@@ -477,7 +492,6 @@ LogicTimelineResult writeLogicTempoMap (LogicTemplateBlocks& base, const std::ve
         return result;
     }
     result.markersDropped = writeLogicMarkers (base, markers, result.markerTextsWritten);
-    const double first = leU32At (events, 16) / 10000.0;
     writeLogicSongTempo (base, first, result.error);
     return result;
 }

@@ -560,6 +560,34 @@ TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInReaperWithinAMillisecondIn
     EXPECT_LT (worstAgainstLive (reaper, project.tempoChanges, base, 300.0, 0.125), 0.001);
 }
 
+TEST (ProjectExportTempo, ALiveCourseOfLongSteepRampsPlaysInReaperWithinATickInFewPointsARamp)
+{
+    // The shape of a real dense set: a ramp every one to four beats, each from a slow tempo to
+    // a fast one or back. Cut in pieces of equal time, each ramp takes the few REAPER points
+    // its timing needs, not a power of two of them.
+    std::vector<std::pair<double, double>> events;
+    const double gaps[] = { 1.0, 2.0, 4.0, 4.0 };
+    double beat = 0.0;
+    for (int k = 0; k <= 400; ++k)
+    {
+        events.emplace_back (beat, (k % 2 == 0 ? 120.0 : 60.0) + (k * 37 % 31));
+        beat += gaps[(k * 7 + k / 3) % 4];
+    }
+    ExportLibrary library;
+    Project project;
+    const auto id = storeLiveTempoSet (library, "Long ramps", 120.0, events, project);
+    ASSERT_NE (id, 0);
+    const auto base = *parseNumberText (*project.tempo);
+    ASSERT_GE (project.tempoChanges.size(), 400u);
+
+    const auto result = library.run (library.request (id, "Long ramps", ExportFormat::reaperProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const auto envelope = reaperTempoEnvelopeOf (fileBytes (writtenFile (result, ExportFormat::reaperProject)));
+    EXPECT_LE (envelope.size(), 5 * project.tempoChanges.size());
+    const auto reaper = [&] (double at) { return reaperSecondsAt (envelope, base, at); };
+    EXPECT_LT (worstAgainstLive (reaper, project.tempoChanges, base, beat, 0.125), 60.0 / (960.0 * 150.0));
+}
+
 TEST (ProjectExportTempo, ADenseLiveTempoCoursePlaysInLogicWithinATickInAFileInProportionToIt)
 {
     // Logic holds only steps: each of these ramps, doubling or halving the tempo in a quarter

@@ -156,14 +156,21 @@ TEST (ReaperProjectWriter, ABeatLinearRampIsSplitIntoStepsThatReaperPlaysOnTheir
     ASSERT_TRUE (parsed.project.has_value());
     const auto& tempo = parsed.project->tempo;
     ASSERT_EQ (tempo.size(), points);
+    // The pieces last alike in the source's time: Live's ramp slows by the same factor in
+    // equal times, so a piece's end k pieces on has the tempo 120 x (1/2)^(k / pieces).
+    const auto total = timeline.secondsAtBeat (16.0);
     for (std::size_t k = 0; k < points; ++k)
     {
-        const auto beat = 16.0 * (double) k / pieces;
-        EXPECT_NEAR (reaperBeatsAt (tempo, tempo[k].time), beat, 1e-9) << k;
+        const auto beat = reaperBeatsAt (tempo, tempo[k].time);
         EXPECT_NEAR (tempo[k].time, timeline.secondsAtBeat (beat), 60.0 / (960.0 * 120.0)) << k;
         EXPECT_EQ (tempo[k].shape, k + 1 < points ? 0 : 1) << k;
-        // The pieces' ends on the source's line, each middle point a little off it.
-        EXPECT_NEAR (tempo[k].bpm, 120.0 - 60.0 * (double) k / pieces, k % 2 == 0 ? 1e-9 : 0.1) << k;
+        if (k % 2 == 1)
+            continue;
+        // The pieces' ends on the source's curve, where their share of its time has passed.
+        EXPECT_NEAR (tempo[k].time, total * (double) k / pieces, 1e-9) << k;
+        EXPECT_NEAR (tempo[k].bpm, 120.0 * std::pow (0.5, (double) k / pieces), 1e-9) << k;
+        // The source's tempo there: linear in its beats.
+        EXPECT_NEAR (tempo[k].bpm, 120.0 - 60.0 * beat / 16.0, 1e-6) << k;
     }
     const auto markers = written.linesStarting ("  MARKER ");
     ASSERT_EQ (markers.size(), 1u);
