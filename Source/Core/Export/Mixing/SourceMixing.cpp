@@ -1,5 +1,6 @@
 #include "Core/Export/Mixing/SourceMixing.h"
 
+#include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/PluginStates/AbletonPluginStates.h"
 #include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Export/PluginStates/TransferPluginStates.h"
@@ -55,8 +56,9 @@ void applyTrack (const SourceTrackMixing& entry, ExportTimeline& timeline)
     {
         // A mixer channel without a track keeps only what the library holds of it.
         const auto& item = entry.name.empty() ? entry.key : entry.name;
-        for (std::size_t i = 0; i < entry.sends.size(); ++i)
-            timeline.omissions.push_back ({item, translated ("Send of a mixer channel was not exported"), {}});
+        for (const auto& send : entry.sends)
+            timeline.omissions.push_back (
+                {exportSendItem (timeline, item, send), translated ("Send of a mixer channel was not exported"), {}});
         for (std::size_t i = 0; i < entry.automation.size(); ++i)
             timeline.omissions.push_back ({item, translated ("Automation of a mixer channel was not exported"), {}});
         // A main output the target has no place for plays at its own volume and pan no more.

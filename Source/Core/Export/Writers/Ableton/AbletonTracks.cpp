@@ -1,5 +1,6 @@
 #include "Core/Export/Writers/Ableton/AbletonTracks.h"
 
+#include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/Writers/Ableton/AbletonAudioClips.h"
 #include "Core/Export/Writers/Ableton/AbletonAutomation.h"
 #include "Core/Export/Writers/Ableton/AbletonDeviceChain.h"
@@ -243,8 +244,8 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
             continue;
         }
         // The set is written without return tracks, so nothing can receive a send.
-        for (std::size_t s = 0; s < track.sends.size(); ++s)
-            omit (track.name, "Send was not exported", result);
+        for (const auto& send : track.sends)
+            omit (exportSendItem (timeline, track.name, send), "Send was not exported", result);
         if (hasAudio)
         {
             auto audio = std::make_unique<juce::XmlElement> (audioPrototype);
