@@ -363,8 +363,13 @@ SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
     const auto* masterPanMode = root.child ("MASTER_PANMODE");
     takeStaticMix (root.child ("MASTER_VOLUME"), masterPanMode != nullptr ? masterPanMode : root.child ("PANMODE"), master);
     addEnvelopes (readReaperMasterEnvelopes (root), *parsed.project, master, mixing);
+    // MASTERMUTESOLO holds the master's mute in its lowest bit and its solo above it.
+    if (const auto* flags = root.child ("MASTERMUTESOLO"); flags != nullptr)
+        if (const auto value = tokenWhole (*flags, 0); value && *value >= 0)
+            master.muted = (*value & 1) != 0;
     // A master at its defaults needs no track of its own in the target.
-    const bool moved = (master.volume && *master.volume != 1.0) || (master.pan && *master.pan != 0.5);
+    const bool moved = (master.volume && *master.volume != 1.0) || (master.pan && *master.pan != 0.5)
+                       || master.muted.value_or (false);
     if (! master.automation.empty() || moved)
         mixing.tracks.push_back (std::move (master));
     return mixing;

@@ -61,13 +61,17 @@ void applyTrack (const SourceTrackMixing& entry, ExportTimeline& timeline)
                 {exportSendItem (timeline, item, send), translated ("Send of a mixer channel was not exported"), {}});
         for (std::size_t i = 0; i < entry.automation.size(); ++i)
             timeline.omissions.push_back ({item, translated ("Automation of a mixer channel was not exported"), {}});
-        // A main output the target has no place for plays at its own volume and pan no more.
+        // A main output the target has no place for plays at its own volume and pan no more, and sounds if it was muted.
         if (entry.role == "master" && ((entry.volume && *entry.volume != 1.0) || (entry.pan && *entry.pan != 0.5)))
             timeline.omissions.push_back ({item, translated ("Mixer channel was not exported"), {}});
+        if (entry.role == "master" && entry.muted.value_or (false))
+            timeline.omissions.push_back ({item, translated ("Mute was not exported"), {}});
         return;
     }
     if (track->role.empty())
         track->role = entry.role;
+    if (entry.muted)
+        track->muted = *entry.muted;
     track->sends = entry.sends;
     track->automation = entry.automation;
     if (! track->volume)

@@ -36,6 +36,8 @@ struct SourceTrackMixing
     /** The static values where the library keeps none because they are automated. */
     std::optional<double> volume;
     std::optional<double> pan;
+    /** The mute of a main output that the library keeps no track for; absent when the source does not say. */
+    std::optional<bool> muted;
 };
 
 struct SourceClipMixing

@@ -860,7 +860,7 @@ TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItL
 {
     // Three MIDI-only receives into an instrument track, and into a bus a stereo receive before the fader with
     // its phase inverted, its own pan law and no MIDI, and a muted mono receive of channel 3 into channel 1
-    // before the effects, summed to mono.
+    // before the effects, summed to mono. The master is muted.
     const juce::String notes = "<ITEM\nPOSITION 0\nLENGTH 1\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 480 80 3c 00\n>\n>\n";
     const juce::String tracks = "<TRACK\nNAME Keys\n" + notes + ">\n<TRACK\nNAME Pad\n" + notes + ">\n<TRACK\nNAME Bass\n"
                                 + notes + ">\n"
@@ -873,7 +873,7 @@ TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItL
                                 "AUXRECV 0 3 0.35 -0.3 0 0 1 0 0 0.5:U 31 -1 ''\n"
                                 "AUXRECV 1 1 0.7 0.37 1 1 0 1026 1024 -1:U 0 -1 Hall\n"
                                 + notes + ">\n";
-    const auto source = test::reaperText ("TEMPO 120 4 4", tracks);
+    const auto source = test::reaperText ("TEMPO 120 4 4\nMASTERMUTESOLO 1", tracks);
     ExportLibrary library;
     const auto id = library.storeReaper ("routes", source);
     ASSERT_NE (id, 0);
@@ -888,13 +888,14 @@ TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItL
     {
         ExportFormat format;
         std::function<void (const Exported&)> written;
-        /** The report's lines of what was left out that name a send. */
+        /** The report's lines of what was left out that name a send or the master. */
         std::multiset<std::pair<juce::String, juce::String>> reported;
     };
     const auto everySendLost = [&] (std::multiset<std::pair<juce::String, juce::String>> lines)
     {
         for (const auto& send : sends)
             lines.insert ({send, "Send was not exported"});
+        lines.insert ({"Master", "Mute was not exported"});
         return lines;
     };
     const std::vector<Case> cases {
@@ -905,6 +906,7 @@ TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItL
              // Every field of every receive as the source has it, from the same tracks.
              const auto written = receivesByTrack (text);
              EXPECT_EQ (written, sourceReceives);
+             EXPECT_TRUE (hasLine (linesOf (exported.file), "  MASTERMUTESOLO 1"));
          },
          {}},
         {ExportFormat::dawProject,
@@ -930,6 +932,11 @@ TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItL
              EXPECT_EQ (attributeOf (padSends[0], "type"), "pre");
              EXPECT_EQ (attributeOf (findChild (*padSends[0], "Volume"), "value"), "0.7");
              EXPECT_EQ (attributeOf (findChild (*padSends[0], "Enable"), "value"), "false");
+             // The master is muted.
+             const auto* master = channelOf (project, "Master");
+             ASSERT_NE (master, nullptr);
+             EXPECT_EQ (attributeOf (master, "role"), "master");
+             EXPECT_EQ (attributeOf (findChild (*master, "Mute"), "value"), "true");
              if (test::dawprojectCheckersPresent())
                  test::expectValidDawproject (exported.file);
          },
@@ -953,7 +960,7 @@ TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItL
         c.written (exported);
         std::multiset<std::pair<juce::String, juce::String>> reported;
         for (const auto& [what, reason] : omissionLines (exported.report))
-            if (what.contains (juce::String::fromUTF8 ("\xE2\x86\x92")))
+            if (what.contains (juce::String::fromUTF8 ("\xE2\x86\x92")) || what == "Master")
                 reported.insert ({what, reason});
         EXPECT_EQ (reported, c.reported) << exported.report;
     }

@@ -234,6 +234,9 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
                 // The source's main track effects go onto Live's master, after the template's own devices.
                 if (auto* main = findMainTrack (liveSet))
                 {
+                    // Live's main track has no activator.
+                    if (track.muted)
+                        omit (track.name, "Mute was not exported", result);
                     writeAbletonMixer (*main, track.name, track.volume, track.pan, result);
                     writeAbletonAutomation (*main, track, result);
                     withChain (*main);
