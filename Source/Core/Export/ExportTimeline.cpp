@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -330,6 +331,25 @@ std::string exportLocationLabel (const ExportTrack& track, std::size_t index, do
             label += trackText[i++];
     }
     return label + ", beat " + beatText;
+}
+
+std::string exportSendItem (const ExportTimeline& timeline, const std::string& senderName, const ExportSend& send)
+{
+    std::string receiver = send.destination.empty() ? "?" : send.destination;
+    const auto track = std::find_if (timeline.tracks.begin(), timeline.tracks.end(),
+                                     [&] (const ExportTrack& t) { return t.id == send.destination; });
+    if (track != timeline.tracks.end())
+        receiver = track->name.empty() ? track->id : track->name;
+    else
+        for (const auto& channel : timeline.channels)
+            if (channel.id == send.destination)
+            {
+                receiver = channel.name && ! channel.name->empty() ? *channel.name : channel.id;
+                break;
+            }
+    auto item = senderName + " \xE2\x86\x92 " + receiver;
+    replaceControlChars (item);
+    return item;
 }
 
 bool parseFlagText (const OptionalText& text, bool defaultFlag)

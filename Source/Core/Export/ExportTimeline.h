@@ -89,6 +89,32 @@ struct ExportAudioSection
     std::int64_t clip = -1;
 };
 
+/** The audio channels a send takes and where it plays them. */
+struct ExportSendAudio
+{
+    /** The first of the sender's channels it takes, from 0, and how many (1 for mono). */
+    std::int32_t first = 0;
+    std::int32_t count = 2;
+    /** The first of the receiver's channels it plays into, from 0. */
+    std::int32_t destinationFirst = 0;
+    /** Mixed down to one channel at the receiver. */
+    bool destinationMono = false;
+
+    /** The sender's first two channels into the receiver's first two. */
+    bool plainStereo() const { return first == 0 && count == 2 && destinationFirst == 0 && ! destinationMono; }
+};
+
+/** The MIDI a send carries. */
+struct ExportSendMidi
+{
+    /** The channel it takes, 1 to 16, or 0 for all of them. */
+    std::int32_t channel = 0;
+    /** The channel it plays the events on, 1 to 16, or 0 for the channel each has. */
+    std::int32_t destinationChannel = 0;
+    /** REAPER's bits of the routing beyond the two channels (its MIDI buses), carried between REAPER projects. */
+    std::int32_t reaperBits = 0;
+};
+
 /** A send of a track's signal to a return track or channel, besides its main output. */
 struct ExportSend
 {
@@ -102,6 +128,22 @@ struct ExportSend
     bool preFader = false;
     /** Switched on or off; absent when the source does not say. */
     std::optional<bool> enabled;
+    /** Taken before the track's effects as well, so before its fader too. */
+    bool preEffects = false;
+    /** Summed to mono, and its polarity inverted. */
+    bool mono = false;
+    bool phaseInverted = false;
+    /** The audio it carries; absent for a send of MIDI alone. */
+    std::optional<ExportSendAudio> audio = ExportSendAudio {};
+    /** Its own pan law as the linear gain at the centre; absent where it follows the project's. */
+    std::optional<double> panLaw;
+    /** The channels of the MIDI it carries; absent where it carries none or where
+        the source does not say, which midiStated tells apart (a target then
+        writes its own default). */
+    std::optional<ExportSendMidi> midi;
+    bool midiStated = false;
+    /** Its own name; empty when it has none. */
+    std::string name;
 };
 
 struct ExportAutomationPoint

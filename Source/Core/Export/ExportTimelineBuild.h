@@ -37,6 +37,11 @@ ExportTimeline buildExportTimelineTakingTempo (Project& project, bool acceptTemp
     decimal); empty for a position that is not finite or too large. */
 std::string exportLocationLabel (const ExportTrack& track, std::size_t index, double beat);
 
+/** How a report names a send: the sending track's name, an arrow, and the name
+    of the track or mixer channel that receives it (its id where none of that id
+    has a name, "?" for a send without one). */
+std::string exportSendItem (const ExportTimeline& timeline, const std::string& senderName, const ExportSend& send);
+
 /** Absent gives the default; exactly "true" or "1" gives true; any other text false. */
 bool parseFlagText (const OptionalText& text, bool defaultFlag);
 

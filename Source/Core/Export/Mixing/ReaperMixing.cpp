@@ -237,7 +237,20 @@ void takeStaticMix (const ReaperNode* line, const ReaperNode* panMode, SourceTra
         entry.pan = (*pan + 1.0) * 0.5;
 }
 
-/** The AUXRECV lines of the receiving track, as sends of the tracks they come from. */
+/** A token as a whole number of at most 31 bits; none otherwise. */
+std::optional<std::int32_t> tokenWhole (const ReaperNode& line, std::size_t index)
+{
+    const auto value = tokenNumber (line, index);
+    if (! value || *value != std::floor (*value) || *value < -2147483648.0 || *value > 2147483647.0)
+        return std::nullopt;
+    return (std::int32_t) *value;
+}
+
+/** The AUXRECV lines of the receiving track, as sends of the tracks they come
+    from. After the source track's index a line holds the mode, volume, pan,
+    mute, mono sum, phase, source and destination channels, pan law, MIDI
+    routing, automation mode and a name; a line of an older version may stop
+    earlier, and what it lacks keeps REAPER's default. */
 void addReceives (const ReaperNode& track, std::size_t receiver, std::vector<SourceTrackMixing>& entries)
 {
     for (const auto& line : track.children)
@@ -250,15 +263,55 @@ void addReceives (const ReaperNode& track, std::size_t receiver, std::vector<Sou
             continue;
         ExportSend send;
         send.destination = entries[receiver].key;
-        // Mode 0 takes the signal after the fader; 1 and 3 before it.
+        // Mode 0 takes the signal after the fader, 1 before the effects, 2 and 3 after the effects but before the fader.
         const auto mode = tokenNumber (line, 1);
         send.preFader = mode && *mode != 0.0;
+        send.preEffects = mode && *mode == 1.0;
         if (const auto volume = tokenNumber (line, 2); volume && *volume >= 0.0)
             send.volume = *volume;
         if (const auto pan = tokenNumber (line, 3); pan && *pan >= -1.0 && *pan <= 1.0)
             send.pan = (*pan + 1.0) * 0.5;
         if (const auto mute = tokenNumber (line, 4))
             send.enabled = *mute == 0.0;
+        send.mono = tokenNumber (line, 5).value_or (0.0) != 0.0;
+        send.phaseInverted = tokenNumber (line, 6).value_or (0.0) != 0.0;
+        // Source channels: -1 for none; else the first channel in the low ten bits and
+        // above them 0 for a pair, 1 for one channel, n for 2n channels.
+        if (const auto from = tokenWhole (line, 7))
+        {
+            if (*from < 0)
+                send.audio.reset();
+            else
+            {
+                const auto width = *from >> 10;
+                send.audio->first = *from & 1023;
+                send.audio->count = width == 0 ? 2 : width == 1 ? 1 : 2 * width;
+            }
+        }
+        // Destination channels: the first in the low ten bits, 1024 to mix them to mono.
+        if (const auto to = tokenWhole (line, 8); to && *to >= 0 && send.audio)
+        {
+            send.audio->destinationFirst = *to & 1023;
+            send.audio->destinationMono = (*to & 1024) != 0;
+        }
+        // The pan law, written with a suffix as "-1:U"; below 0 it follows the project's.
+        if (line.tokens.size() > 9)
+        {
+            const auto text = line.tokens[9];
+            const auto law = parseNumberText (text.substr (0, text.find (':')));
+            if (law && std::isfinite (*law) && *law >= 0.0)
+                send.panLaw = *law;
+        }
+        // MIDI: the source channel in the low five bits (0 all, 31 none), the destination
+        // channel in the next five (0 as played), REAPER's buses above them.
+        if (const auto midi = tokenWhole (line, 10); midi && *midi >= 0)
+        {
+            send.midiStated = true;
+            if ((*midi & 31) != 31)
+                send.midi = ExportSendMidi {*midi & 31, (*midi >> 5) & 31, *midi >> 10};
+        }
+        if (line.tokens.size() > 12)
+            send.name = std::string (line.tokens[12]);
         entries[(std::size_t) *source].sends.push_back (std::move (send));
     }
 }
@@ -310,8 +363,13 @@ SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
     const auto* masterPanMode = root.child ("MASTER_PANMODE");
     takeStaticMix (root.child ("MASTER_VOLUME"), masterPanMode != nullptr ? masterPanMode : root.child ("PANMODE"), master);
     addEnvelopes (readReaperMasterEnvelopes (root), *parsed.project, master, mixing);
+    // MASTERMUTESOLO holds the master's mute in its lowest bit and its solo above it.
+    if (const auto* flags = root.child ("MASTERMUTESOLO"); flags != nullptr)
+        if (const auto value = tokenWhole (*flags, 0); value && *value >= 0)
+            master.muted = (*value & 1) != 0;
     // A master at its defaults needs no track of its own in the target.
-    const bool moved = (master.volume && *master.volume != 1.0) || (master.pan && *master.pan != 0.5);
+    const bool moved = (master.volume && *master.volume != 1.0) || (master.pan && *master.pan != 0.5)
+                       || master.muted.value_or (false);
     if (! master.automation.empty() || moved)
         mixing.tracks.push_back (std::move (master));
     return mixing;

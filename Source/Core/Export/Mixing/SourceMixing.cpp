@@ -1,5 +1,6 @@
 #include "Core/Export/Mixing/SourceMixing.h"
 
+#include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/PluginStates/AbletonPluginStates.h"
 #include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Export/PluginStates/TransferPluginStates.h"
@@ -55,17 +56,22 @@ void applyTrack (const SourceTrackMixing& entry, ExportTimeline& timeline)
     {
         // A mixer channel without a track keeps only what the library holds of it.
         const auto& item = entry.name.empty() ? entry.key : entry.name;
-        for (std::size_t i = 0; i < entry.sends.size(); ++i)
-            timeline.omissions.push_back ({item, translated ("Send of a mixer channel was not exported"), {}});
+        for (const auto& send : entry.sends)
+            timeline.omissions.push_back (
+                {exportSendItem (timeline, item, send), translated ("Send of a mixer channel was not exported"), {}});
         for (std::size_t i = 0; i < entry.automation.size(); ++i)
             timeline.omissions.push_back ({item, translated ("Automation of a mixer channel was not exported"), {}});
-        // A main output the target has no place for plays at its own volume and pan no more.
+        // A main output the target has no place for plays at its own volume and pan no more, and sounds if it was muted.
         if (entry.role == "master" && ((entry.volume && *entry.volume != 1.0) || (entry.pan && *entry.pan != 0.5)))
             timeline.omissions.push_back ({item, translated ("Mixer channel was not exported"), {}});
+        if (entry.role == "master" && entry.muted.value_or (false))
+            timeline.omissions.push_back ({item, translated ("Mute was not exported"), {}});
         return;
     }
     if (track->role.empty())
         track->role = entry.role;
+    if (entry.muted)
+        track->muted = *entry.muted;
     track->sends = entry.sends;
     track->automation = entry.automation;
     if (! track->volume)

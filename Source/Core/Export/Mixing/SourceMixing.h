@@ -1,7 +1,8 @@
 #pragma once
 
 // What a stored project's mixer holds beyond the library's model: which track
-// is the main output and which are returns, the sends into the returns, the
+// is the main output and which are returns, the sends into the returns with
+// their routing, the
 // automation of the tracks' volume, pan and mute and of their plugins'
 // parameters, the static values that the
 // import gave up beside such automation, and the gain and pan of audio clips.
@@ -36,6 +37,8 @@ struct SourceTrackMixing
     /** The static values where the library keeps none because they are automated. */
     std::optional<double> volume;
     std::optional<double> pan;
+    /** The mute of a main output that the library keeps no track for; absent when the source does not say. */
+    std::optional<bool> muted;
 };
 
 struct SourceClipMixing

@@ -113,8 +113,8 @@ void omitUnwrittenMixing (const ExportTimeline& timeline, ExportOmissions& omiss
 {
     for (const auto& track : timeline.tracks)
     {
-        for (std::size_t i = 0; i < track.sends.size(); ++i)
-            omissions.push_back ({track.name, translatedText ("Send was not exported"), {}});
+        for (const auto& send : track.sends)
+            omissions.push_back ({exportSendItem (timeline, track.name, send), translatedText ("Send was not exported"), {}});
         for (const auto& automation : track.automation)
             if (! automation.points.empty())
                 omissions.push_back ({automation.laneName (track.name),

@@ -14,6 +14,7 @@
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 #include "Core/Export/Writers/Ableton/AbletonXml.h"
 #include "Core/Export/Mixing/SourceMixing.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,12 @@ Exported exportAs (ExportLibrary& library, std::int64_t id, ExportFormat format)
     const auto folder = juce::File (exported.result.reportFile).getParentDirectory();
     exported.file = folder.getChildFile (folder.getFileName() + exportFormatExtension (format));
     return exported;
+}
+
+/** How a report names a send: the track it comes from, an arrow, the track it goes to. */
+juce::String sendItem (const char* from, const char* to)
+{
+    return juce::String (from) + juce::String::fromUTF8 (" \xE2\x86\x92 ") + to;
 }
 
 /** The report names the item with the reason on one of its lines of what was left out. */
@@ -241,7 +248,7 @@ TEST (ProjectExportMixing, TheMainOutputReturnsSendsAndAutomationOfADawprojectFi
         SCOPED_TRACE ("Live");
         const auto exported = exportAs (library, id, ExportFormat::abletonLiveSet);
         EXPECT_TRUE (reportNames (exported.report, "Echo", "Return track was not exported")) << exported.report;
-        EXPECT_TRUE (reportNames (exported.report, "Lead", "Send was not exported"));
+        EXPECT_TRUE (reportNames (exported.report, sendItem ("Lead", "Echo"), "Send was not exported"));
         const auto set = test::readLiveSet (exported.file);
         ASSERT_NE (set, nullptr);
         auto* liveSet = set->getChildByName ("LiveSet");
@@ -253,7 +260,7 @@ TEST (ProjectExportMixing, TheMainOutputReturnsSendsAndAutomationOfADawprojectFi
         SCOPED_TRACE (exportFormatName (format));
         const auto exported = exportAs (library, id, format);
         EXPECT_TRUE (reportNames (exported.report, "Lead", "Volume automation was not exported")) << exported.report;
-        EXPECT_TRUE (reportNames (exported.report, "Lead", "Send was not exported"));
+        EXPECT_TRUE (reportNames (exported.report, sendItem ("Lead", "Echo"), "Send was not exported"));
         EXPECT_TRUE (exported.result.withGaps);
     }
 }
@@ -710,11 +717,11 @@ TEST (ProjectExportMixing, TheMasterReceivesAndStaticVolumeOfAReaperProjectReach
             for (auto* track : test::elementsNamed (*liveSet->getChildByName ("Tracks"), "MidiTrack"))
                 volumes.push_back (test::valueAt (track, "DeviceChain/Mixer/Volume/Manual"));
             EXPECT_EQ (volumes, (std::vector<juce::String> {"0.7", "1"}));
-            EXPECT_TRUE (reportNames (exported.report, "Lead", "Send was not exported")) << exported.report;
+            EXPECT_TRUE (reportNames (exported.report, sendItem ("Lead", "Verb"), "Send was not exported")) << exported.report;
             break;
         }
         default:
-            EXPECT_TRUE (reportNames (exported.report, "Lead", "Send was not exported")) << exported.report;
+            EXPECT_TRUE (reportNames (exported.report, sendItem ("Lead", "Verb"), "Send was not exported")) << exported.report;
             EXPECT_TRUE (reportNames (exported.report, "Master", "Mixer channel was not exported")) << exported.report;
             break;
         }
@@ -804,10 +811,159 @@ TEST (ProjectExportMixing, ASendOfAnEffectTrackToItselfIsSaidToGoToItsOwnTrack)
     {
         SCOPED_TRACE (exportFormatName (format));
         const auto exported = exportAs (library, id, format);
-        EXPECT_TRUE (reportNames (exported.report, "FX 1", "Send was not exported because it goes to its own track"))
+        EXPECT_TRUE (reportNames (exported.report, sendItem ("FX 1", "FX 1"), "Send was not exported because it goes to its own track"))
             << exported.report;
         for (const auto& [item, reason] : omissionLines (exported.report))
             EXPECT_NE (reason, "Send was not exported because its target is not a track in the project") << item;
     }
 }
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+/** Per track name of a REAPER project, its AUXRECV lines as the name of the
+    track each comes from and the tokens after that track's index. */
+std::map<std::string, std::vector<std::vector<std::string>>> receivesByTrack (const std::string& text)
+{
+    std::map<std::string, std::vector<std::vector<std::string>>> receives;
+    const auto parsed = parseReaperProject (text.data(), text.size());
+    EXPECT_TRUE (parsed.project.has_value()) << parsed.error;
+    if (! parsed.project)
+        return receives;
+    std::vector<const ReaperNode*> tracks;
+    for (const auto& child : parsed.project->root.children)
+        if (child.name == "TRACK")
+            tracks.push_back (&child);
+    const auto nameOf = [] (const ReaperNode* track)
+    {
+        const auto* name = track->child ("NAME");
+        return name != nullptr && ! name->tokens.empty() ? std::string (name->tokens[0]) : std::string ("?");
+    };
+    for (const auto* track : tracks)
+        for (const auto* line : track->childrenNamed ("AUXRECV"))
+        {
+            std::vector<std::string> fields;
+            const auto source = line->tokens.empty() ? std::string () : std::string (line->tokens[0]);
+            const auto index = (std::size_t) std::stoul (source.empty() ? std::string ("0") : source);
+            fields.push_back (index < tracks.size() ? nameOf (tracks[index]) : "?");
+            for (std::size_t i = 1; i < line->tokens.size(); ++i)
+                fields.emplace_back (line->tokens[i]);
+            receives[nameOf (track)].push_back (std::move (fields));
+        }
+    return receives;
+}
+} // namespace
+
+TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItLost)
+{
+    // Three MIDI-only receives into an instrument track, and into a bus a stereo receive before the fader with
+    // its phase inverted, its own pan law and no MIDI, and a muted mono receive of channel 3 into channel 1
+    // before the effects, summed to mono. The master is muted.
+    const juce::String notes = "<ITEM\nPOSITION 0\nLENGTH 1\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 480 80 3c 00\n>\n>\n";
+    const juce::String tracks = "<TRACK\nNAME Keys\n" + notes + ">\n<TRACK\nNAME Pad\n" + notes + ">\n<TRACK\nNAME Bass\n"
+                                + notes + ">\n"
+                                "<TRACK\nNAME Synth\n"
+                                "AUXRECV 0 0 1 0 0 0 0 -1 0 -1:U 1 -1 ''\n"
+                                "AUXRECV 1 0 0.5 0.5 0 0 0 -1 0 -1:U 34 -1 ''\n"
+                                "AUXRECV 2 3 0.8 -0.25 1 0 0 -1 0 -1:U 35 -1 ''\n"
+                                + notes + ">\n"
+                                "<TRACK\nNAME Verb\n"
+                                "AUXRECV 0 3 0.35 -0.3 0 0 1 0 0 0.5:U 31 -1 ''\n"
+                                "AUXRECV 1 1 0.7 0.37 1 1 0 1026 1024 -1:U 0 -1 Hall\n"
+                                + notes + ">\n";
+    const auto source = test::reaperText ("TEMPO 120 4 4\nMASTERMUTESOLO 1", tracks);
+    ExportLibrary library;
+    const auto id = library.storeReaper ("routes", source);
+    ASSERT_NE (id, 0);
+    const auto sourceReceives = receivesByTrack (source.toStdString());
+    ASSERT_EQ (sourceReceives.at ("Synth").size(), 3u);
+    ASSERT_EQ (sourceReceives.at ("Verb").size(), 2u);
+
+    const juce::StringArray sends {sendItem ("Keys", "Synth"), sendItem ("Pad", "Synth"), sendItem ("Bass", "Synth"),
+                                   sendItem ("Keys", "Verb"), sendItem ("Pad", "Verb")};
+    const auto item = [&] (int index) { return sends[index]; };
+    struct Case
+    {
+        ExportFormat format;
+        std::function<void (const Exported&)> written;
+        /** The report's lines of what was left out that name a send or the master. */
+        std::multiset<std::pair<juce::String, juce::String>> reported;
+    };
+    const auto everySendLost = [&] (std::multiset<std::pair<juce::String, juce::String>> lines)
+    {
+        for (const auto& send : sends)
+            lines.insert ({send, "Send was not exported"});
+        lines.insert ({"Master", "Mute was not exported"});
+        return lines;
+    };
+    const std::vector<Case> cases {
+        {ExportFormat::reaperProject,
+         [&] (const Exported& exported)
+         {
+             const auto text = exported.file.loadFileAsString().toStdString();
+             // Every field of every receive as the source has it, from the same tracks.
+             const auto written = receivesByTrack (text);
+             EXPECT_EQ (written, sourceReceives);
+             EXPECT_TRUE (hasLine (linesOf (exported.file), "  MASTERMUTESOLO 1"));
+         },
+         {}},
+        {ExportFormat::dawProject,
+         [&] (const Exported& exported)
+         {
+             const auto project = test::projectDocument (exported.file);
+             const auto* verb = channelOf (project, "Verb");
+             const auto* keys = channelOf (project, "Keys");
+             const auto* pad = channelOf (project, "Pad");
+             ASSERT_TRUE (verb != nullptr && keys != nullptr && pad != nullptr);
+             // Only the two receives that carry audio are Sends; MIDI has no Send.
+             EXPECT_EQ (elementsOf (project, "Send").size(), 2u);
+             const auto keysSends = elementsOf (*keys, "Send");
+             const auto padSends = elementsOf (*pad, "Send");
+             ASSERT_EQ (keysSends.size(), 1u);
+             ASSERT_EQ (padSends.size(), 1u);
+             EXPECT_EQ (attributeOf (keysSends[0], "destination"), attributeOf (verb, "id"));
+             EXPECT_EQ (attributeOf (keysSends[0], "type"), "pre");
+             EXPECT_EQ (attributeOf (findChild (*keysSends[0], "Volume"), "value"), "0.35");
+             EXPECT_EQ (attributeOf (findChild (*keysSends[0], "Pan"), "value"), "0.35");
+             EXPECT_EQ (attributeOf (findChild (*keysSends[0], "Enable"), "value"), "true");
+             EXPECT_EQ (attributeOf (padSends[0], "name"), "Hall");
+             EXPECT_EQ (attributeOf (padSends[0], "type"), "pre");
+             EXPECT_EQ (attributeOf (findChild (*padSends[0], "Volume"), "value"), "0.7");
+             EXPECT_EQ (attributeOf (findChild (*padSends[0], "Enable"), "value"), "false");
+             // The master is muted.
+             const auto* master = channelOf (project, "Master");
+             ASSERT_NE (master, nullptr);
+             EXPECT_EQ (attributeOf (master, "role"), "master");
+             EXPECT_EQ (attributeOf (findChild (*master, "Mute"), "value"), "true");
+             if (test::dawprojectCheckersPresent())
+                 test::expectValidDawproject (exported.file);
+         },
+         {{item (0), "Send was not exported because it carries only MIDI"},
+          {item (1), "Send was not exported because it carries only MIDI"},
+          {item (2), "Send was not exported because it carries only MIDI"},
+          {item (3), "Send was written without its phase inversion"},
+          {item (3), "Send was written without its own pan law"},
+          {item (4), "Send was written after the track's effects, not before them"},
+          {item (4), "Send was written without its mono sum"},
+          {item (4), "Send was written from and to the first two channels instead of its own"},
+          {item (4), "Send was written without its MIDI"}}},
+        {ExportFormat::abletonLiveSet, [] (const Exported&) {}, everySendLost ({})},
+        {ExportFormat::flStudioProject, [] (const Exported&) {}, everySendLost ({})},
+        {ExportFormat::logicProProject, [] (const Exported&) {}, everySendLost ({})},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (exportFormatName (c.format));
+        const auto exported = exportAs (library, id, c.format);
+        c.written (exported);
+        std::multiset<std::pair<juce::String, juce::String>> reported;
+        for (const auto& [what, reason] : omissionLines (exported.report))
+            if (what.contains (juce::String::fromUTF8 ("\xE2\x86\x92")) || what == "Master")
+                reported.insert ({what, reason});
+        EXPECT_EQ (reported, c.reported) << exported.report;
+    }
+}
+
 } // namespace sarnik

@@ -356,7 +356,7 @@ std::vector<Kind> kinds()
                      return std::any_of (t.begin(), t.end(), [] (const std::string& l) { return l.find ("VST3: Hall (Maker)") != std::string::npos; }); }},
          {[] (W w) { return attribute (elements (*dawChannel (w, "FX"), "Vst3Plugin").at (0), "deviceName") == "Hall"; }}},
         {"send into the return",
-         reported ("Drums", "Send was not exported"),
+         reported ("Drums \xE2\x86\x92 FX", "Send was not exported"),
          {[] (W w) { return hasLine (reaperTrack (w, "FX"), "    AUXRECV 0 0 0.5 0 0 0 0 0 0 -1:U 0 -1 ''"); }},
          {[] (W w) { const auto* send = elements (*dawChannel (w, "Drums"), "Send").at (0);
                      return attribute (send, "destination") == attribute (dawChannel (w, "FX"), "id")

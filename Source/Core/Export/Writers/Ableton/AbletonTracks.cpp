@@ -1,5 +1,6 @@
 #include "Core/Export/Writers/Ableton/AbletonTracks.h"
 
+#include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/Writers/Ableton/AbletonAudioClips.h"
 #include "Core/Export/Writers/Ableton/AbletonAutomation.h"
 #include "Core/Export/Writers/Ableton/AbletonDeviceChain.h"
@@ -233,6 +234,9 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
                 // The source's main track effects go onto Live's master, after the template's own devices.
                 if (auto* main = findMainTrack (liveSet))
                 {
+                    // Live's main track has no activator.
+                    if (track.muted)
+                        omit (track.name, "Mute was not exported", result);
                     writeAbletonMixer (*main, track.name, track.volume, track.pan, result);
                     writeAbletonAutomation (*main, track, result);
                     withChain (*main);
@@ -243,8 +247,8 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
             continue;
         }
         // The set is written without return tracks, so nothing can receive a send.
-        for (std::size_t s = 0; s < track.sends.size(); ++s)
-            omit (track.name, "Send was not exported", result);
+        for (const auto& send : track.sends)
+            omit (exportSendItem (timeline, track.name, send), "Send was not exported", result);
         if (hasAudio)
         {
             auto audio = std::make_unique<juce::XmlElement> (audioPrototype);

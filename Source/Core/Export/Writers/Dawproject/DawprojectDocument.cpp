@@ -1,6 +1,7 @@
 #include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
 
 #include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/Writers/Dawproject/DawprojectClips.h"
 #include "Core/Export/Writers/Dawproject/DawprojectDevices.h"
 #include "Core/Formats/NumberText.h"
@@ -178,9 +179,13 @@ struct PendingSend
     juce::XmlElement* send = nullptr;
     juce::XmlElement* sends = nullptr;
     std::string destination;
-    std::string trackName;
+    /** The sender and the receiver, as the report names the send. */
+    std::string item;
     /** The sending channel's id. */
     juce::String owner;
+    const ExportSend* source = nullptr;
+    /** The sending track plays notes or MIDI curves, which a REAPER send carries along as MIDI. */
+    bool senderHasMidi = false;
 };
 
 const ExportAutomation* automationOf (const ExportTrack& track, std::string_view parameter)
@@ -191,17 +196,26 @@ const ExportAutomation* automationOf (const ExportTrack& track, std::string_view
     return nullptr;
 }
 
-/** The Sends of a track's channel, each without its destination yet. */
-void addSends (juce::XmlElement& channel, const ExportTrack& track, std::int32_t& ids, std::vector<PendingSend>& pending,
-               ProjectWriteResult& result)
+/** The Sends of a track's channel, each without its destination yet. A Send
+    carries audio, so a send of MIDI alone is left out. */
+void addSends (juce::XmlElement& channel, const ExportTrack& track, const ExportTimeline& timeline, std::int32_t& ids,
+               std::vector<PendingSend>& pending, ProjectWriteResult& result)
 {
     if (track.sends.empty())
         return;
     auto& sends = *channel.createNewChildElement ("Sends");
     for (const auto& send : track.sends)
     {
+        const auto item = exportSendItem (timeline, track.name, send);
+        if (! send.audio)
+        {
+            omit (result, item, "Send was not exported because it carries only MIDI");
+            continue;
+        }
         auto& element = *sends.createNewChildElement ("Send");
         element.setAttribute ("id", takeDawprojectId (ids));
+        if (! send.name.empty())
+            element.setAttribute ("name", dawprojectText (send.name));
         element.setAttribute ("type", send.preFader ? "pre" : "post");
         if (send.enabled)
         {
@@ -213,10 +227,30 @@ void addSends (juce::XmlElement& channel, const ExportTrack& track, std::int32_t
             addDawprojectParameter (element, ids, "Pan", "normalized", "1", *send.pan);
         const double volume = send.volume.value_or (1.0);
         if (volume > 2.0)
-            omit (result, track.name, "Volume above +6 dB was limited to +6 dB");
+            omit (result, item, "Volume above +6 dB was limited to +6 dB");
         addDawprojectParameter (element, ids, "Volume", "linear", "2", std::min (volume, 2.0));
-        pending.push_back ({&element, &sends, send.destination, track.name, channel.getStringAttribute ("id")});
+        pending.push_back ({&element, &sends, send.destination, item, channel.getStringAttribute ("id"), &send,
+                            ! track.notes.empty() || ! track.curveEvents.empty()});
     }
+}
+
+/** What a written Send holds no place for, one omission each: a Send is a stereo
+    send of audio, taken before or after the fader. */
+void omitSendFields (const PendingSend& pending, ProjectWriteResult& result)
+{
+    const auto& send = *pending.source;
+    if (send.preEffects)
+        omit (result, pending.item, "Send was written after the track's effects, not before them");
+    if (send.mono)
+        omit (result, pending.item, "Send was written without its mono sum");
+    if (send.phaseInverted)
+        omit (result, pending.item, "Send was written without its phase inversion");
+    if (send.audio && ! send.audio->plainStereo())
+        omit (result, pending.item, "Send was written from and to the first two channels instead of its own");
+    if (send.panLaw)
+        omit (result, pending.item, "Send was written without its own pan law");
+    if (send.midi && pending.senderHasMidi)
+        omit (result, pending.item, "Send was written without its MIDI");
 }
 
 /** One Points lane of a track's mixer value. */
@@ -448,7 +482,7 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
             addDawprojectParameter (channel, ids, "Pan", "normalized", "1", *pan);
             mixer.pan = channel.getChildByName ("Pan")->getStringAttribute ("id");
         }
-        addSends (channel, track, ids, pendingSends, result);
+        addSends (channel, track, timeline, ids, pendingSends, result);
         if (hasVolume)
         {
             double volume = volumeValue;
@@ -508,17 +542,18 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
             destination = channel->second;
         if (destination.isNotEmpty() && destination == pending.owner)
         {
-            omit (result, pending.trackName, "Send was not exported because it goes to its own track");
+            omit (result, pending.item, "Send was not exported because it goes to its own track");
             pending.sends->removeChildElement (pending.send, true);
             continue;
         }
         if (destination.isEmpty())
         {
-            omit (result, pending.trackName, "Send was not exported because its target is not a track in the project");
+            omit (result, pending.item, "Send was not exported because its target is not a track in the project");
             pending.sends->removeChildElement (pending.send, true);
             continue;
         }
         pending.send->setAttribute ("destination", destination);
+        omitSendFields (pending, result);
     }
     for (auto* channel : trackChannels)
         if (auto* sends = channel->getChildByName ("Sends"); sends != nullptr && sends->getNumChildElements() == 0)

@@ -239,15 +239,51 @@ struct Receive
     const ExportSend* send = nullptr;
 };
 
+/** REAPER's pan of a send, -1 left to 1 right. The 0-to-1 form rounds in its last
+    bit, so the value is taken to the 15th decimal: a pan read from a REAPER
+    file is written as it was read. */
+double reaperSendPan (double pan)
+{
+    return std::round ((2.0 * pan - 1.0) * 1e15) / 1e15;
+}
+
+/** A receive line. A route of a track's whole output (no send) takes its first
+    two channels after the fader, with REAPER's defaults. */
 std::string receiveLine (std::size_t source, const ExportSend* send)
 {
-    // Mode 0 takes the signal after the fader, mode 3 before it (after the effects).
-    const auto mode = send != nullptr && send->preFader ? "3" : "0";
-    const double volume = send != nullptr && send->volume && std::isfinite (*send->volume) ? *send->volume : 1.0;
-    const double pan = send != nullptr && send->pan && std::isfinite (*send->pan) ? 2.0 * *send->pan - 1.0 : 0.0;
-    const auto mute = send != nullptr && send->enabled && ! *send->enabled ? "1" : "0";
+    const ExportSend plain;
+    const auto& s = send != nullptr ? *send : plain;
+    // Mode 0 takes the signal after the fader, 1 before the effects, 3 after them but before the fader.
+    const auto mode = s.preEffects ? "1" : s.preFader ? "3" : "0";
+    const double volume = s.volume && std::isfinite (*s.volume) ? *s.volume : 1.0;
+    // + 0.0 writes a pan that rounds to -0 as 0.
+    const double pan = s.pan && std::isfinite (*s.pan) ? reaperSendPan (*s.pan) + 0.0 : 0.0;
+    const auto mute = s.enabled && ! *s.enabled ? "1" : "0";
+    // Channels: the first in the low ten bits; above them the source's width (0 a pair,
+    // 1 one channel, n for 2n) and the destination's mono mix (1024); -1 for no audio.
+    std::int64_t from = -1, to = 0;
+    if (s.audio)
+    {
+        const auto count = s.audio->count;
+        const std::int64_t width = count == 1 ? 1 : count == 2 || count <= 0 || count % 2 != 0 ? 0 : count / 2;
+        from = (s.audio->first & 1023) + (width << 10);
+        to = (s.audio->destinationFirst & 1023) + (s.audio->destinationMono ? 1024 : 0);
+    }
+    const double panLaw = s.panLaw && std::isfinite (*s.panLaw) ? *s.panLaw : -1.0;
+    // MIDI: the source channel (0 all, 31 none), the destination channel above it, then the buses.
+    std::int64_t midi = 0;
+    if (s.midi)
+        midi = (s.midi->channel & 31) + ((std::int64_t) (s.midi->destinationChannel & 31) << 5)
+               + ((std::int64_t) s.midi->reaperBits << 10);
+    else if (s.midiStated)
+        midi = 31;
+    auto name = s.name;
+    replaceControlChars (name);
+    name = name.empty() ? std::string ("''") : quoteReaperText (name);
     return "    AUXRECV " + std::to_string (source) + " " + mode + " " + formatReaperNumber (volume) + " "
-           + formatReaperNumber (pan) + " " + mute + " 0 0 0 0 -1:U 0 -1 ''" + std::string (reaperLineEnd);
+           + formatReaperNumber (pan) + " " + mute + " " + (s.mono ? "1" : "0") + " " + (s.phaseInverted ? "1" : "0")
+           + " " + std::to_string (from) + " " + std::to_string (to) + " " + formatReaperNumber (panLaw) + ":U "
+           + std::to_string (midi) + " -1 " + name + std::string (reaperLineEnd);
 }
 
 std::string routingLines (const ReaperRouting& routing, std::size_t node, const std::vector<Receive>& sends)
@@ -302,9 +338,10 @@ void writeMaster (std::string& out, const ExportTrack& master, ReaperTrackContex
     const auto reason = translated ("Master track content was not exported");
     for (std::size_t i = 0; i < master.notes.size() + master.audioSections.size(); ++i)
         context.result.omissions.push_back ({master.name, reason, {}});
-    for (std::size_t i = 0; i < master.sends.size(); ++i)
+    for (const auto& send : master.sends)
         context.result.omissions.push_back (
-            {master.name, translated ("Send was not exported because its target is not a track in the project"), {}});
+            {exportSendItem (context.timeline, master.name, send),
+             translated ("Send was not exported because its target is not a track in the project"), {}});
 }
 
 /** Whether the route reaches the goal along main outputs, folder parents and the sends taken so far. */
@@ -329,7 +366,7 @@ bool reaches (std::size_t from, std::size_t goal, const std::vector<std::vector<
 
 /** Per route the sends it receives; a send to no written track, or one that
     would feed its own sender, is left out. */
-std::vector<std::vector<Receive>> sendReceives (const std::vector<const ExportTrack*>& tracks,
+std::vector<std::vector<Receive>> sendReceives (const ExportTimeline& timeline, const std::vector<const ExportTrack*>& tracks,
                                                 const std::vector<ReaperRoute>& routes, const ReaperRouting& routing,
                                                 const std::vector<std::string>& masterIds, ProjectWriteResult& result)
 {
@@ -346,10 +383,10 @@ std::vector<std::vector<Receive>> sendReceives (const std::vector<const ExportTr
     for (std::size_t c = 0; c < n; ++c)
         for (const auto& send : tracks[c]->sends)
         {
+            const auto item = exportSendItem (timeline, tracks[c]->name, send);
             if (routes[c].id == send.destination)
             {
-                result.omissions.push_back (
-                    {tracks[c]->name, translated ("Send was not exported because it goes to its own track"), {}});
+                result.omissions.push_back ({item, translated ("Send was not exported because it goes to its own track"), {}});
                 continue;
             }
             std::optional<std::size_t> target;
@@ -359,7 +396,7 @@ std::vector<std::vector<Receive>> sendReceives (const std::vector<const ExportTr
             const bool toMaster = std::find (masterIds.begin(), masterIds.end(), send.destination) != masterIds.end();
             if (! target || toMaster)
             {
-                result.omissions.push_back ({tracks[c]->name,
+                result.omissions.push_back ({item,
                                              translated ("Send was not exported because its target is not a track "
                                                          "in the project"),
                                              {}});
@@ -367,8 +404,7 @@ std::vector<std::vector<Receive>> sendReceives (const std::vector<const ExportTr
             }
             if (reaches (*target, c, edges))
             {
-                result.omissions.push_back (
-                    {tracks[c]->name, translated ("Send was not exported because it would form a loop"), {}});
+                result.omissions.push_back ({item, translated ("Send was not exported because it would form a loop"), {}});
                 continue;
             }
             receives[*target].push_back ({c, &send});
@@ -472,7 +508,7 @@ ProjectWriteResult writeReaperExport (const ExportTimeline& timeline, const juce
         routeTracks.push_back (&tracks[i]);
     for (const auto& track : channelTracks)
         routeTracks.push_back (&track);
-    const auto sends = sendReceives (routeTracks, routes, routing, masterIds, result);
+    const auto sends = sendReceives (timeline, routeTracks, routes, routing, masterIds, result);
 
     for (std::size_t k = 0; k < written.size(); ++k)
         writeReaperTrack (out, tracks[written[k]], context, folders[written[k]], routingLines (routing, k, sends[k]));
