@@ -95,7 +95,10 @@ ExportTimeline everything (const juce::File& wav)
     loop.gain = 0.5;
     loop.pan = 0.25;
     drums.audioSections.push_back (loop);
-    drums.sends.push_back ({"fx", 0.5, std::nullopt, false, std::nullopt});
+    ExportSend send;
+    send.destination = "fx";
+    send.volume = 0.5;
+    drums.sends.push_back (send);
     drums.automation = {automation ("volume", {{0.0, 1.0, false}, {4.0, 0.5, false}}),
                         automation ("pan", {{0.0, 0.5, false}, {4.0, 1.0, false}}),
                         automation ("mute", {{0.0, 0.0, true}, {8.0, 1.0, true}})};
