@@ -66,6 +66,9 @@ bool neuLeft (const TempFolder& temp)
     return false;
 }
 
+/** What the endless chatter is known by: its first words, whole, up to 80 characters. */
+constexpr const char* chatterOpening = "Chatter tells its whole story once more, from the start Chatter tells its whole...";
+
 TEST (HostilePlugins, aDescriptionThatFailsSaysWhyOrEndsAsACrash)
 {
     TempFolder temp;
@@ -75,6 +78,7 @@ TEST (HostilePlugins, aDescriptionThatFailsSaysWhyOrEndsAsACrash)
         ChildRunOutcome outcome;
         int exitCode;
         const char* reason;
+        const char* chatter = nullptr;
     };
     const std::vector<Case> cases {
         // The stack overflows inside the plugin; the job's handler runs on a stack of its own.
@@ -83,9 +87,12 @@ TEST (HostilePlugins, aDescriptionThatFailsSaysWhyOrEndsAsACrash)
         {"AbsurdCount", ChildRunOutcome::failed, 1, "the plugin factory reports 4294967280 plugins"},
         {"NoEntry", ChildRunOutcome::failed, 1, "the file has no clap_entry"},
         {"InitFalse", ChildRunOutcome::failed, 1, "the plugin's entry refused to start"},
+        // Its entry prints without end: ended once its output passes the bound, not when its time is up.
+        {"Chatter", ChildRunOutcome::endlessOutput, -1, nullptr, "init"},
     };
     for (const auto& c : cases)
     {
+        const ScopedEnvironment chatter ("SARNIK_TEST_CLAP_CHATTER", c.chatter);
         const auto answer = temp.file (juce::String (c.plugin) + ".txt");
         const auto end = runJobChild ({"--clap-describe", testClapPlugin (c.plugin).getFullPathName(),
                                        answer.getFullPathName()},
@@ -97,6 +104,10 @@ TEST (HostilePlugins, aDescriptionThatFailsSaysWhyOrEndsAsACrash)
         {
             EXPECT_NE (end.output.find (std::string (describeReasonPrefix) + c.reason), std::string::npos)
                 << c.plugin << ": " << end.output;
+        }
+        if (c.chatter != nullptr)
+        {
+            EXPECT_EQ (outputOpening (end.output), chatterOpening);
         }
     }
 }
@@ -113,18 +124,24 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
         ChildRunOutcome outcome;
         int exitCode;
         bool wav;
+        const char* chatter = nullptr;
     };
     const std::vector<Case> cases {
         // As 16 bits such values would be full-scale noise: nothing of them is kept.
         {"not a number", "NotANumber", nullptr, ChildRunOutcome::failed, renderInvalidSoundExitCode, false},
         {"infinite", "NotANumber", "inf", ChildRunOutcome::failed, renderInvalidSoundExitCode, false},
         {"exit with 0 while processing", "ExitZero", nullptr, ChildRunOutcome::failed, 0, false},
-        {"prints bytes without end", "Chatter", nullptr, ChildRunOutcome::done, 0, true},
+        // Megabytes of random bytes, control characters among them, within the bound: rendered.
+        {"prints many bytes", "Chatter", nullptr, ChildRunOutcome::done, 0, true},
+        // Ended once its output passes the bound, in the first blocks, long before its time is up.
+        {"prints without end while it plays", "Chatter", nullptr, ChildRunOutcome::endlessOutput, -1, false, "play"},
+        {"prints without end while it loads", "Chatter", nullptr, ChildRunOutcome::endlessOutput, -1, false, "init"},
         {"the sine as it should be", "SineSynth", nullptr, ChildRunOutcome::done, 0, true},
     };
     for (const auto& c : cases)
     {
         const ScopedEnvironment bad ("SARNIK_TEST_CLAP_BAD", c.bad);
+        const ScopedEnvironment chatter ("SARNIK_TEST_CLAP_CHATTER", c.chatter);
         const auto wav = temp.file (juce::String (c.plugin) + ".wav");
         const auto end = runJobChild ({"--clap-render", testClapPlugin (c.plugin).getFullPathName(), "-",
                                        notes.getFullPathName(), wav.getFullPathName()},
@@ -133,6 +150,10 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
         EXPECT_EQ (end.exitCode, c.exitCode) << c.what;
         EXPECT_EQ (wav.existsAsFile(), c.wav) << c.what;
         EXPECT_LE (end.output.size(), 2 * ChildProcess::outputKeptAtEachEnd + 64) << c.what;
+        if (c.chatter != nullptr)
+        {
+            EXPECT_EQ (outputOpening (end.output), chatterOpening) << c.what;
+        }
         // A job that refuses what it rendered leaves nothing; one the plugin ended cannot tidy up.
         if (c.exitCode == renderInvalidSoundExitCode)
         {

@@ -146,6 +146,7 @@ bool ChildProcess::start (const juce::StringArray& argv, juce::String* error)
     closeOutput();
     pid = -1;
     ended = false;
+    outputEnded = false;
     code = -1;
     signalNumber = 0;
     head.clear();
@@ -180,7 +181,9 @@ void ChildProcess::drainOutput()
     if (outputPipe < 0)
         return;
     char buffer[65536];
-    for (;;)
+    // Past the bound the child is ended, not read: a child that writes as fast as this
+    // reads would keep the loop going for ever.
+    while (written <= outputBound)
     {
         const auto got = ::read (outputPipe, buffer, sizeof (buffer));
         if (got < 0 && errno == EINTR)
@@ -248,6 +251,15 @@ bool ChildProcess::collect (bool block)
     return true;
 }
 
+bool ChildProcess::endIfOutputPassedBound()
+{
+    if (written <= outputBound || ended)
+        return false;
+    kill();
+    outputEnded = true;
+    return true;
+}
+
 bool ChildProcess::waitForEnd (int milliseconds)
 {
     if (pid <= 0)
@@ -258,6 +270,8 @@ bool ChildProcess::waitForEnd (int milliseconds)
         drainOutput();
         return true;
     }
+    if (endIfOutputPassedBound())
+        return true;
     const auto start = juce::Time::getMillisecondCounter();
     for (;;)
     {
@@ -271,6 +285,8 @@ bool ChildProcess::waitForEnd (int milliseconds)
             pollfd watched { outputPipe, POLLIN, 0 };
             ::poll (&watched, 1, step);
             drainOutput();
+            if (endIfOutputPassedBound())
+                return true;
         }
         else
             juce::Thread::sleep (step);

@@ -142,9 +142,23 @@ int recurse (int depth)
 #endif
 
 #if TEST_CLAP_KIND == KIND_CHATTER
-/** Random bytes, control characters among them, on both standard streams. */
-void chatter (std::size_t bytes)
+/** Random bytes, control characters among them, on both standard streams; with
+    SARNIK_TEST_CLAP_CHATTER "init" or "play", nothing but, where it is called so, a line
+    of words again and again for ever. */
+void chatter (std::size_t bytes, const char* where)
 {
+    const char* how = std::getenv ("SARNIK_TEST_CLAP_CHATTER");
+    if (how != nullptr && std::strcmp (how, where) != 0)
+        return;
+    if (how != nullptr)
+    {
+        static const char line[] = "Chatter tells its whole story once more, from the start\n";
+        for (;;)
+        {
+            [[maybe_unused]] const auto a = ::write (1, line, sizeof (line) - 1);
+            [[maybe_unused]] const auto b = ::write (2, line, sizeof (line) - 1);
+        }
+    }
     static std::uint32_t seed = 12345;
     char buffer[4096];
     for (std::size_t done = 0; done < bytes; done += sizeof (buffer))
@@ -330,7 +344,7 @@ std::int32_t pluginProcess (const clap_plugin* plugin, const clap_process* proce
     if (probe.processCalls == 20)
         std::exit (0);
 #elif TEST_CLAP_KIND == KIND_CHATTER
-    chatter (64 * 1024);
+    chatter (16 * 1024, "play");
 #endif
     const auto count = process->in_events->size (process->in_events);
     // Both kept at once: the host's events must stay valid together.
@@ -604,7 +618,7 @@ bool entryInit (const char*)
 #elif TEST_CLAP_KIND == KIND_DEEP_INIT
     return recurse (0) != 0;
 #elif TEST_CLAP_KIND == KIND_CHATTER
-    chatter (1024 * 1024);
+    chatter (1024 * 1024, "init");
 #elif TEST_CLAP_KIND == KIND_HUNGRY
     // Takes memory without end, each block touched; "new" in the environment through
     // operator new, else through malloc without looking at what it gives, as careless code does.
