@@ -180,7 +180,9 @@ TEST (HostilePlugins, aJobEndsWithWhatItsPluginDidAndOnlyThatJobEnds)
     const auto answer = temp.file ("answer.txt");
     const auto wav = temp.file ("out.wav");
     // Small blocks until the limit, through malloc and through new; one large request far
-    // below the limit that fails; shared memory, which the data limit does not reach; a crash.
+    // below the limit that fails; shared memory, which the data limit does not reach; a
+    // forked process that holds four times the limit in shared memory, and four that each
+    // hold a third of it in data, which together pass it; a crash.
     const Case cases[] {
         {"Hungry", "malloc", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "new", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
@@ -189,9 +191,14 @@ TEST (HostilePlugins, aJobEndsWithWhatItsPluginDidAndOnlyThatJobEnds)
         {"Hungry", "large", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "large", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "shared", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "fork", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "forks", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "forks", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"CrashInit", nullptr, false, ChildRunOutcome::crashed, pluginJobCrashExitCode},
         {"CrashInit", nullptr, true, ChildRunOutcome::crashed, pluginJobCrashExitCode},
     };
+    const auto pidFile = temp.file ("children.pid");
+    const ScopedEnvironment pids ("SARNIK_TEST_CLAP_PIDFILE", pidFile.getFullPathName().toRawUTF8());
     for (const auto& c : cases)
     {
         const auto plugin = testClapPlugin (c.plugin).getFullPathName();
@@ -201,10 +208,23 @@ TEST (HostilePlugins, aJobEndsWithWhatItsPluginDidAndOnlyThatJobEnds)
                                         : juce::StringArray {"--clap-describe", plugin, answer.getFullPathName()};
         const auto what = std::string (c.plugin) + " " + (c.way != nullptr ? c.way : "") + " " + arguments[0].toStdString();
         const ScopedEnvironment way ("SARNIK_TEST_CLAP_HUNGRY", c.way);
+        pidFile.deleteFile();
         const auto end = runJobChild (arguments, output, 20000);
         EXPECT_EQ (end.outcome, c.outcome) << what;
         EXPECT_EQ (end.exitCode, c.exitCode) << what;
         EXPECT_FALSE (output.exists()) << what;
+        // What the plugin started ends with the job.
+        juce::StringArray started;
+        started.addLines (pidFile.loadFileAsString());
+        started.removeEmptyStrings();
+        const bool forks = c.way != nullptr && juce::String (c.way).startsWith ("fork");
+        EXPECT_EQ (started.isEmpty(), ! forks) << what;
+        for (const auto& pid : started)
+        {
+            EXPECT_TRUE (holdsWithin ([&pid] { return ! processRuns (pid.getIntValue()); })) << what << " " << pid;
+            if (processRuns (pid.getIntValue()))
+                ::kill (pid.getIntValue(), SIGKILL);
+        }
     }
 
     // The next job, under the same limit, renders as it should.

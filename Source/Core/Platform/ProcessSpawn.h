@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sarnik
 {
@@ -92,6 +93,11 @@ private:
     theirs, and so on, in whatever group or session), not the process itself.
     Needs no memory of its own, so that a crash handler may call it. */
 void endDescendants (int pid);
+
+/** The processes below the given one (children, theirs, and so on), at most `most` of them:
+    read from each thread's list of children, or where the system keeps no such list, from
+    the parents of all processes. For a watch, not for a crash handler. */
+std::vector<int> descendantsOf (int pid, std::size_t most = 1024);
 
 /** Makes this process the one that orphans below it are handed to, so that
     endDescendants still reaches what a child started and left behind. */
