@@ -15,10 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <fcntl.h>
 #include <new>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -135,15 +138,15 @@ rlim_t chosenMemoryLimit()
     return (rlim_t)defaultPluginJobMemoryLimit;
 }
 
-/** The anonymous and shared memory the job holds in residence (RssAnon and RssShmem of
-    /proc/self/status) in bytes; 0 when it cannot be read. Shared memory is no data. */
-unsigned long long residentMemoryBytes()
+/** The numbers of kB after each of the fields in a file of /proc, summed, in bytes; none when
+    the file cannot be read. */
+std::optional<unsigned long long> procKilobytes (const std::string& path, std::initializer_list<const char*> fields)
 {
     char text[8192];
-    if (readOwnProcFile ("/proc/self/status", text, sizeof (text)) <= 0)
-        return 0;
+    if (readOwnProcFile (path.c_str(), text, sizeof (text)) <= 0)
+        return std::nullopt;
     unsigned long long total = 0;
-    for (const char* field : {"\nRssAnon:", "\nRssShmem:"})
+    for (const char* field : fields)
         if (const char* at = std::strstr (text, field))
         {
             unsigned long long kilobytes = 0;
@@ -156,14 +159,56 @@ unsigned long long residentMemoryBytes()
     return total;
 }
 
-/** The data limit does not reach shared mappings: a thread ends the job once what it holds in
-    memory of either kind passes the limit. */
+std::string procFile (int pid, const char* name)
+{
+    return "/proc/" + std::to_string (pid) + "/" + name;
+}
+
+/** The anonymous and shared memory the process holds in residence (RssAnon and RssShmem);
+    0 when it cannot be read. Shared memory is no data. */
+unsigned long long residentMemoryBytes (int pid)
+{
+    return procKilobytes (procFile (pid, "status"), {"\nRssAnon:", "\nRssShmem:"}).value_or (0);
+}
+
+/** The same memory with each page shared between processes counted once in all (Pss_Anon and
+    Pss_Shmem); the resident memory where the system gives no such sum. */
+unsigned long long proportionalMemoryBytes (int pid)
+{
+    if (const auto bytes = procKilobytes (procFile (pid, "smaps_rollup"), {"\nPss_Anon:", "\nPss_Shmem:"}))
+        return *bytes;
+    return residentMemoryBytes (pid);
+}
+
+/** The memory of the job and of every process below it: what the plugin starts takes from the
+    same limit, however many it starts. A fork shares its parent's pages, which the resident
+    figures count in each; a sum that passes the limit is weighed again page by page. */
+bool jobPassedMemoryLimit()
+{
+    const auto limit = (unsigned long long)memoryLimit;
+    const int self = getpid();
+    const auto below = pluginJobDescendantsMayLive() ? descendantsOf (self) : std::vector<int>();
+    unsigned long long resident = residentMemoryBytes (self);
+    for (const int pid : below)
+        resident += residentMemoryBytes (pid);
+    if (resident <= limit)
+        return false;
+    if (below.empty())
+        return true;
+    unsigned long long proportional = proportionalMemoryBytes (self);
+    for (const int pid : below)
+        proportional += proportionalMemoryBytes (pid);
+    return proportional > limit;
+}
+
+/** The data limit does not reach shared mappings, nor the processes the plugin starts: a
+    thread ends the job once what they hold in memory together passes the limit. */
 void watchResidentMemory()
 {
     std::thread ([] {
         for (;;)
         {
-            if (residentMemoryBytes() > (unsigned long long)memoryLimit)
+            if (jobPassedMemoryLimit())
                 endForMemory();
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }

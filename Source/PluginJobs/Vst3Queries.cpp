@@ -242,6 +242,9 @@ int writeVst3VendorMode (const juce::File& plugin, const juce::File& answer)
     // What the plugin says it is (for example "Fx|Reverb"), for the plugin types.
     if (!chosen.subCategories.empty())
         lines.add ("CATEGORIES:" + answerField (juce::String::fromUTF8 (chosen.subCategories.c_str())));
+    // Its kind in the same answer: one child per bundle learns all, and one that hangs costs its time once.
+    if (const auto kind = vst3PluginKind (plugin); !kind.empty())
+        lines.add ("KIND:" + juce::String (kind));
     return writeAnswerLines (answer, lines) ? 0 : 1;
 }
 } // namespace sarnik

@@ -57,6 +57,7 @@ bool isVst3ClassIdText (const std::string& text);
 
 int writeVst3ClassIdMode (const juce::File& plugin, const juce::File& answer);
 int writeVst3KindMode (const juce::File& plugin, const juce::File& answer);
-/** "VENDOR:", "CLASSID:" and, when the class names any, "CATEGORIES:" lines. */
+/** "VENDOR:", "CLASSID:", "CATEGORIES:" when the class names any, and "KIND:" when the
+    kind can be told: the whole answer about a bundle in one job. */
 int writeVst3VendorMode (const juce::File& plugin, const juce::File& answer);
 } // namespace sarnik

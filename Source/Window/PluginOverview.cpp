@@ -74,9 +74,9 @@ void PluginOverview::installPluginListCallbacks()
     {
         NotingOpener noting (*opener);
         if (asPage)
-            openProjectPluginPage (list, noting);
+            openProjectPluginPage (list, noting, listFolder);
         else
-            openProjectPluginText (list, noting);
+            openProjectPluginText (list, noting, listFolder);
         if (noting.notOpened == juce::File())
             return;
         DialogSetup notice;

@@ -6,6 +6,7 @@
 // It reaches the rest of the window only through its host.
 
 #include "App/ProjectDetail/ProjectDetails.h"
+#include "App/ProjectView/PluginListPages.h"
 #include "App/ProjectView/SystemOpener.h"
 #include "Core/Platform/PluginFolders.h"
 #include "Core/Plugins/InstalledPluginList.h"
@@ -48,6 +49,9 @@ public:
     /** The layer that opens the written plugin lists; tests put a recording one. */
     void setSystemOpener (std::unique_ptr<SystemOpener> layer) { opener = std::move (layer); }
     SystemOpener& systemOpener() { return *opener; }
+    /** The folder the "Open as" lists are written into, for the system to open them from
+        (the temporary folder's "Sarnik"); tests put one of their own. */
+    void setListFolder (const juce::File& folder) { listFolder = folder; }
 
 private:
     void installPluginListCallbacks();
@@ -62,6 +66,7 @@ private:
     bool pluginDataKnown = true;
     std::shared_ptr<const platform::PluginFolderSystem> pluginFolders;
     std::unique_ptr<SystemOpener> opener;
+    juce::File listFolder = projectPluginFolder();
     // A check's result and a scan request that arrive once the overview has gone are dropped.
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginOverview)
     // Last, so that a check still running ends before the rest goes.

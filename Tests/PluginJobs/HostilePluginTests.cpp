@@ -66,6 +66,9 @@ bool neuLeft (const TempFolder& temp)
     return false;
 }
 
+/** What the endless chatter is known by: its first words, whole, up to 80 characters. */
+constexpr const char* chatterOpening = "Chatter tells its whole story once more, from the start Chatter tells its whole...";
+
 TEST (HostilePlugins, aDescriptionThatFailsSaysWhyOrEndsAsACrash)
 {
     TempFolder temp;
@@ -75,6 +78,7 @@ TEST (HostilePlugins, aDescriptionThatFailsSaysWhyOrEndsAsACrash)
         ChildRunOutcome outcome;
         int exitCode;
         const char* reason;
+        const char* chatter = nullptr;
     };
     const std::vector<Case> cases {
         // The stack overflows inside the plugin; the job's handler runs on a stack of its own.
@@ -83,9 +87,12 @@ TEST (HostilePlugins, aDescriptionThatFailsSaysWhyOrEndsAsACrash)
         {"AbsurdCount", ChildRunOutcome::failed, 1, "the plugin factory reports 4294967280 plugins"},
         {"NoEntry", ChildRunOutcome::failed, 1, "the file has no clap_entry"},
         {"InitFalse", ChildRunOutcome::failed, 1, "the plugin's entry refused to start"},
+        // Its entry prints without end: ended once its output passes the bound, not when its time is up.
+        {"Chatter", ChildRunOutcome::endlessOutput, -1, nullptr, "init"},
     };
     for (const auto& c : cases)
     {
+        const ScopedEnvironment chatter ("SARNIK_TEST_CLAP_CHATTER", c.chatter);
         const auto answer = temp.file (juce::String (c.plugin) + ".txt");
         const auto end = runJobChild ({"--clap-describe", testClapPlugin (c.plugin).getFullPathName(),
                                        answer.getFullPathName()},
@@ -97,6 +104,10 @@ TEST (HostilePlugins, aDescriptionThatFailsSaysWhyOrEndsAsACrash)
         {
             EXPECT_NE (end.output.find (std::string (describeReasonPrefix) + c.reason), std::string::npos)
                 << c.plugin << ": " << end.output;
+        }
+        if (c.chatter != nullptr)
+        {
+            EXPECT_EQ (outputOpening (end.output), chatterOpening);
         }
     }
 }
@@ -113,18 +124,24 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
         ChildRunOutcome outcome;
         int exitCode;
         bool wav;
+        const char* chatter = nullptr;
     };
     const std::vector<Case> cases {
         // As 16 bits such values would be full-scale noise: nothing of them is kept.
         {"not a number", "NotANumber", nullptr, ChildRunOutcome::failed, renderInvalidSoundExitCode, false},
         {"infinite", "NotANumber", "inf", ChildRunOutcome::failed, renderInvalidSoundExitCode, false},
         {"exit with 0 while processing", "ExitZero", nullptr, ChildRunOutcome::failed, 0, false},
-        {"prints bytes without end", "Chatter", nullptr, ChildRunOutcome::done, 0, true},
+        // Megabytes of random bytes, control characters among them, within the bound: rendered.
+        {"prints many bytes", "Chatter", nullptr, ChildRunOutcome::done, 0, true},
+        // Ended once its output passes the bound, in the first blocks, long before its time is up.
+        {"prints without end while it plays", "Chatter", nullptr, ChildRunOutcome::endlessOutput, -1, false, "play"},
+        {"prints without end while it loads", "Chatter", nullptr, ChildRunOutcome::endlessOutput, -1, false, "init"},
         {"the sine as it should be", "SineSynth", nullptr, ChildRunOutcome::done, 0, true},
     };
     for (const auto& c : cases)
     {
         const ScopedEnvironment bad ("SARNIK_TEST_CLAP_BAD", c.bad);
+        const ScopedEnvironment chatter ("SARNIK_TEST_CLAP_CHATTER", c.chatter);
         const auto wav = temp.file (juce::String (c.plugin) + ".wav");
         const auto end = runJobChild ({"--clap-render", testClapPlugin (c.plugin).getFullPathName(), "-",
                                        notes.getFullPathName(), wav.getFullPathName()},
@@ -133,6 +150,10 @@ TEST (HostilePlugins, aRenderEndsWithWhatThePluginDid)
         EXPECT_EQ (end.exitCode, c.exitCode) << c.what;
         EXPECT_EQ (wav.existsAsFile(), c.wav) << c.what;
         EXPECT_LE (end.output.size(), 2 * ChildProcess::outputKeptAtEachEnd + 64) << c.what;
+        if (c.chatter != nullptr)
+        {
+            EXPECT_EQ (outputOpening (end.output), chatterOpening) << c.what;
+        }
         // A job that refuses what it rendered leaves nothing; one the plugin ended cannot tidy up.
         if (c.exitCode == renderInvalidSoundExitCode)
         {
@@ -159,7 +180,9 @@ TEST (HostilePlugins, aJobEndsWithWhatItsPluginDidAndOnlyThatJobEnds)
     const auto answer = temp.file ("answer.txt");
     const auto wav = temp.file ("out.wav");
     // Small blocks until the limit, through malloc and through new; one large request far
-    // below the limit that fails; shared memory, which the data limit does not reach; a crash.
+    // below the limit that fails; shared memory, which the data limit does not reach; a
+    // forked process that holds four times the limit in shared memory, and four that each
+    // hold a third of it in data, which together pass it; a crash.
     const Case cases[] {
         {"Hungry", "malloc", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "new", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
@@ -168,9 +191,14 @@ TEST (HostilePlugins, aJobEndsWithWhatItsPluginDidAndOnlyThatJobEnds)
         {"Hungry", "large", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "large", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "shared", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "fork", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "forks", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "forks", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"CrashInit", nullptr, false, ChildRunOutcome::crashed, pluginJobCrashExitCode},
         {"CrashInit", nullptr, true, ChildRunOutcome::crashed, pluginJobCrashExitCode},
     };
+    const auto pidFile = temp.file ("children.pid");
+    const ScopedEnvironment pids ("SARNIK_TEST_CLAP_PIDFILE", pidFile.getFullPathName().toRawUTF8());
     for (const auto& c : cases)
     {
         const auto plugin = testClapPlugin (c.plugin).getFullPathName();
@@ -180,10 +208,23 @@ TEST (HostilePlugins, aJobEndsWithWhatItsPluginDidAndOnlyThatJobEnds)
                                         : juce::StringArray {"--clap-describe", plugin, answer.getFullPathName()};
         const auto what = std::string (c.plugin) + " " + (c.way != nullptr ? c.way : "") + " " + arguments[0].toStdString();
         const ScopedEnvironment way ("SARNIK_TEST_CLAP_HUNGRY", c.way);
+        pidFile.deleteFile();
         const auto end = runJobChild (arguments, output, 20000);
         EXPECT_EQ (end.outcome, c.outcome) << what;
         EXPECT_EQ (end.exitCode, c.exitCode) << what;
         EXPECT_FALSE (output.exists()) << what;
+        // What the plugin started ends with the job.
+        juce::StringArray started;
+        started.addLines (pidFile.loadFileAsString());
+        started.removeEmptyStrings();
+        const bool forks = c.way != nullptr && juce::String (c.way).startsWith ("fork");
+        EXPECT_EQ (started.isEmpty(), ! forks) << what;
+        for (const auto& pid : started)
+        {
+            EXPECT_TRUE (holdsWithin ([&pid] { return ! processRuns (pid.getIntValue()); })) << what << " " << pid;
+            if (processRuns (pid.getIntValue()))
+                ::kill (pid.getIntValue(), SIGKILL);
+        }
     }
 
     // The next job, under the same limit, renders as it should.

@@ -145,11 +145,19 @@ TEST (PluginTableJobs, theDescriptorJobGoesOnPastModulesThatCrashTheirChild)
 TEST (PluginTableJobs, theDescriptorJobRemembersWhyEachHostileModuleFailedAndCleansNames)
 {
     TempFolder temp;
+    // The chatter's entry prints without end while it loads.
+    ::setenv ("SARNIK_TEST_CLAP_CHATTER", "init", 1);
+    struct Unset
+    {
+        ~Unset() { ::unsetenv ("SARNIK_TEST_CLAP_CHATTER"); }
+    } unset;
     const std::vector<std::pair<juce::File, std::string>> failing {
         {testClapPlugin ("DeepInit"), "crashed"},
         {testClapPlugin ("AbsurdCount"), "the plugin factory reports 4294967280 plugins"},
         {testClapPlugin ("Hang"), "no answer within 2 s"},
         {testClapPlugin ("InitFalse"), "the plugin's entry refused to start"},
+        {testClapPlugin ("Chatter"),
+         "wrote without end: Chatter tells its whole story once more, from the start Chatter tells its whole..."},
     };
     std::vector<juce::File> modules {testClapPlugin ("OddNames"), testClapPlugin ("SineSynth")};
     for (const auto& [module, reason] : failing)

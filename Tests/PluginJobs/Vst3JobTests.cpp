@@ -40,7 +40,7 @@ TEST (Vst3Jobs, theTextOptionsAnswerForTheSelfBuiltInstrument)
     ASSERT_EQ (id.size(), 32u);
     EXPECT_EQ (answerOf ({"--vst3-class-id", pathOf (bundle), pathOf (answer)}, answer), id + "\r\n");
     EXPECT_EQ (answerOf ({"--vst3-vendor", pathOf (bundle), pathOf (answer)}, answer),
-               "VENDOR:Sarnik Tests\r\nCLASSID:" + id + "\r\nCATEGORIES:Instrument|Synth\r\n");
+               "VENDOR:Sarnik Tests\r\nCLASSID:" + id + "\r\nCATEGORIES:Instrument|Synth\r\nKIND:instrument\r\n");
     EXPECT_EQ (answerOf ({"--vst3-kind", pathOf (bundle), pathOf (answer)}, answer), "KIND:instrument\r\n");
 
     // A bundle without its module answers nothing.

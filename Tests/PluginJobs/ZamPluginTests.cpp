@@ -198,7 +198,7 @@ TEST (ZamPlugins, theVendorJobAgreesWithTheFrameworksOwnHosting)
         juce::StringArray lines;
         lines.addLines (answer.loadFileAsString());
         lines.removeEmptyStrings();
-        ASSERT_EQ (lines.size(), 3) << bundle.getFileName();
+        ASSERT_EQ (lines.size(), 4) << bundle.getFileName();
         juce::OwnedArray<juce::PluginDescription> types;
         framework.findAllTypesForFile (types, bundle.getFullPathName());
         ASSERT_EQ (types.size(), 1) << bundle.getFileName();
@@ -214,6 +214,8 @@ TEST (ZamPlugins, theVendorJobAgreesWithTheFrameworksOwnHosting)
         // The class's sub-categories, as the framework's description has them ("Fx|Reverb").
         EXPECT_EQ (lines[2], "CATEGORIES:" + types[0]->category) << bundle.getFileName();
         EXPECT_TRUE (types[0]->category.startsWith ("Fx")) << bundle.getFileName();
+        // And its kind in the same answer, as the kind option gives it.
+        EXPECT_EQ (lines[3], "KIND:effect") << bundle.getFileName();
     }
 }
 

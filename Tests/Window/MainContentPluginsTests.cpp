@@ -81,6 +81,8 @@ public:
         auto recording = std::make_unique<RecordingOpener> (opened);
         opens = recording->opens;
         content->pluginOverview().setSystemOpener (std::move (recording));
+        // The lists go to a folder of the test's, not to the temporary folder's own "Sarnik".
+        content->pluginOverview().setListFolder (lists.file ("Sarnik"));
         content->addImportFolders ({music.folder});
         if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
             return;
@@ -123,7 +125,7 @@ public:
     const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/test-complex.dawproject");
     std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music, plugins;
+    test::TempFolder data, music, plugins, lists;
     LibraryStore store {data.folder};
     RecordingPlatformShell shell {data.folder};
     test::LogCapture log;

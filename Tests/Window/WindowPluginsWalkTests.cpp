@@ -564,7 +564,8 @@ TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
 }
 
 /** A track that kept no state for its instrument: its picture tile and its play button each
-    start the plugin with its own defaults, never a click without an answer. */
+    start the plugin with its own defaults, never a click without an answer, and the row says
+    so under the track's name while the track plays. */
 TEST_F (WindowTest, TheTestInstrumentsTrackWithoutAStateIsPicturedAndPlayedWithItsDefaults)
 {
     const auto module = juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile ("SineSynth.clap");
@@ -588,22 +589,32 @@ TEST_F (WindowTest, TheTestInstrumentsTrackWithoutAStateIsPicturedAndPlayedWithI
     auto& list = mirror.view.getSheet().soundList;
     ASSERT_EQ (list.projectRows().size(), 1u) << list.message();
     ASSERT_EQ (list.projectRows()[0].tracks.size(), 1u);
-    auto* row = list.rowOf (list.projectRows()[0].tracks[0].trackId);
+    const auto projectId = list.projectRows()[0].projectId;
+    const auto trackId = list.projectRows()[0].tracks[0].trackId;
+    auto* row = list.rowOf (trackId);
     ASSERT_NE (row, nullptr);
     ASSERT_NE (row->lookTileView(), nullptr) << "the tile offers a picture";
     ASSERT_TRUE (waitForLines (data, "Plugin sound list | read | projects 1", 2, 15000)) << logLines (data).joinIntoString ("\n");
     juce::Thread::sleep (300);
-
-    // The tile: the picture program runs, with the plugin's defaults.
+    // The tile: the picture program runs, with the plugin's defaults (this one has no editor to show).
     auto* tile = row->lookTileView();
     x11.click (win(), inWindow (mirror.areaOf (*tile, tile->getLocalBounds()).getCentre()));
     EXPECT_TRUE (waitForLog (data, "Look | SineSynth | outcome", 60000)) << logLines (data).joinIntoString ("\n");
     saveScreenshot (x11.capture (win()), "plugins-instrument-without-state-look");
 
-    // Play: the plugin sounds with its defaults.
+    // Play: the plugin sounds with its defaults, and the row says so while it plays.
     x11.click (win(), inWindow (mirror.areaOf (row->playButton(), row->playButton().getLocalBounds()).getCentre()));
     EXPECT_TRUE (waitForLog (data, "Preview | play | cache hit or render done", 60000)) << logLines (data).joinIntoString ("\n");
-    saveScreenshot (x11.capture (win()), "plugins-instrument-without-state-playing");
+    // The text under the track's name, as the mirror's playing row lays it out with the note.
+    list.selectTrack (projectId, trackId, false);
+    list.previewStatus (trackId, {}, true);
+    list.previewNote (trackId, "No preset data was stored for this track. The plugin plays with its default settings.");
+    row = list.rowOf (trackId);
+    const auto snap = mirror.snapshot();
+    const auto noteArea = mirror.areaOf (*row, row->noteArea());
+    const auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, noteArea); }, 20000);
+    saveScreenshot (shot, "plugins-instrument-without-state-playing");
+    EXPECT_TRUE (same (shot, snap, noteArea)) << "the playing row says the plugin plays with its defaults";
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test

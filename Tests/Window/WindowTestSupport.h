@@ -66,6 +66,15 @@ public:
         std::set<std::string> overridden;
         for (const auto& entry : environment)
             overridden.insert (entry.upToFirstOccurrenceOf ("=", true, false).toStdString());
+        // What the program puts in the temporary folder (the lists it opens, its plugin jobs'
+        // answers, its instance lock) stays beside its data folder, in the test's own folder.
+        std::string temporary;
+        if (overridden.insert ("TMPDIR=").second)
+        {
+            const auto folder = dataFolder.getSiblingFile ("temporary");
+            folder.createDirectory();
+            temporary = "TMPDIR=" + folder.getFullPathName().toStdString();
+        }
         for (char** e = environ; *e != nullptr; ++e)
         {
             const std::string entry = *e;
@@ -78,6 +87,8 @@ public:
         env.push_back ("DISPLAY=" + x11.displayName().toStdString());
         env.push_back ("SARNIK_DATA_DIR=" + dataFolder.getFullPathName().toStdString());
         env.push_back ("LANG=C.UTF-8");
+        if (! temporary.empty())
+            env.push_back (temporary);
         for (const auto& entry : environment)
             env.push_back (entry.toStdString());
         std::vector<char*> envp;

@@ -1,5 +1,6 @@
 #include "App/PluginLook/PluginLookPicture.h"
 
+#include "App/Previews/PreviewRender.h"
 #include "Core/Platform/FileTimes.h"
 #include "Core/Plugins/LookExitCodes.h"
 
@@ -92,6 +93,7 @@ juce::String lookOutcomeText (const ChildRunResult& run)
         case ChildRunOutcome::timedOut: return TRANS ("The plugin did not respond. It may need a login or a licence.");
         case ChildRunOutcome::crashed: return TRANS ("The plugin crashed");
         case ChildRunOutcome::outOfMemory: return TRANS ("The plugin used more memory than allowed");
+        case ChildRunOutcome::endlessOutput: return endlessOutputMessage (run);
         case ChildRunOutcome::failed:
             switch (run.exitCode)
             {

@@ -27,6 +27,10 @@ public:
 
     /** The length of the preview just started (loop length when looping). */
     virtual void previewLength (std::int64_t itemKey, double seconds) {}
+
+    /** What the sound is other than the project's (the plugin's own defaults for a track that
+        kept no state), to stand beside the item while it plays and after; empty: nothing. */
+    virtual void previewNote (std::int64_t itemKey, const juce::String& text) {}
 };
 
 } // namespace sarnik

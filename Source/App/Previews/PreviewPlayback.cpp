@@ -209,7 +209,9 @@ void playRendered (Shared& shared, const RenderedPreview& result)
     if (shared.display != nullptr)
     {
         shared.display->previewLength (result.itemKey, shared.loop ? shared.loopLength : shared.onceLength);
-        shared.display->previewStatus (result.itemKey, result.note, true);
+        // What the sound is comes beside the play and stays; playing is busy without a text.
+        shared.display->previewNote (result.itemKey, result.note);
+        shared.display->previewStatus (result.itemKey, {}, true);
     }
 }
 

@@ -247,6 +247,15 @@ juce::StringArray renderModeArguments (const PreviewRequest& request, const juce
     return arguments;
 }
 
+juce::String endlessOutputMessage (const ChildRunResult& run)
+{
+    const auto message = juce::translate ("The plugin wrote text without end and was ended.");
+    const auto opening = outputOpening (run.output);
+    if (opening.empty())
+        return message;
+    return message + " " + juce::translate ("It began: WORDS").replace ("WORDS", juce::String::fromUTF8 (opening.c_str()));
+}
+
 juce::String renderOutcomeMessage (const ChildRunResult& run)
 {
     switch (run.outcome)
@@ -263,6 +272,7 @@ juce::String renderOutcomeMessage (const ChildRunResult& run)
         case ChildRunOutcome::crashed: return juce::translate ("The plugin crashed");
         case ChildRunOutcome::outOfMemory: return juce::translate ("The plugin used more memory than allowed");
         case ChildRunOutcome::timedOut: return juce::translate ("The plugin stopped responding and was ended");
+        case ChildRunOutcome::endlessOutput: return endlessOutputMessage (run);
         default: return notPreparedMessage();
     }
 }

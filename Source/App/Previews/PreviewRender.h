@@ -71,6 +71,10 @@ juce::String presetFileExtension (const ExportInstrumentChoice& plugin);
     outcome and exit code say happened. */
 juce::String renderOutcomeMessage (const ChildRunResult& run);
 
+/** What a plugin whose child wrote without end is told by: that it was ended for it, and
+    the first words it wrote when they can be read. */
+juce::String endlessOutputMessage (const ChildRunResult& run);
+
 /** The peak of the first two channels in dB; -120 for silence; none when unreadable. */
 std::optional<double> wavPeakLevel (const juce::File& wav);
 

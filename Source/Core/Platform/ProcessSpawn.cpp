@@ -1,6 +1,7 @@
 #include "Core/Platform/ProcessSpawn.h"
 
 #include <algorithm>
+#include <string>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -146,6 +147,7 @@ bool ChildProcess::start (const juce::StringArray& argv, juce::String* error)
     closeOutput();
     pid = -1;
     ended = false;
+    outputEnded = false;
     code = -1;
     signalNumber = 0;
     head.clear();
@@ -180,7 +182,9 @@ void ChildProcess::drainOutput()
     if (outputPipe < 0)
         return;
     char buffer[65536];
-    for (;;)
+    // Past the bound the child is ended, not read: a child that writes as fast as this
+    // reads would keep the loop going for ever.
+    while (written <= outputBound)
     {
         const auto got = ::read (outputPipe, buffer, sizeof (buffer));
         if (got < 0 && errno == EINTR)
@@ -248,6 +252,15 @@ bool ChildProcess::collect (bool block)
     return true;
 }
 
+bool ChildProcess::endIfOutputPassedBound()
+{
+    if (written <= outputBound || ended)
+        return false;
+    kill();
+    outputEnded = true;
+    return true;
+}
+
 bool ChildProcess::waitForEnd (int milliseconds)
 {
     if (pid <= 0)
@@ -258,6 +271,8 @@ bool ChildProcess::waitForEnd (int milliseconds)
         drainOutput();
         return true;
     }
+    if (endIfOutputPassedBound())
+        return true;
     const auto start = juce::Time::getMillisecondCounter();
     for (;;)
     {
@@ -271,6 +286,8 @@ bool ChildProcess::waitForEnd (int milliseconds)
             pollfd watched { outputPipe, POLLIN, 0 };
             ::poll (&watched, 1, step);
             drainOutput();
+            if (endIfOutputPassedBound())
+                return true;
         }
         else
             juce::Thread::sleep (step);
@@ -344,16 +361,12 @@ struct LinuxDirent
     unsigned char type;
     char name[1];
 };
-} // namespace
 
-void endDescendants (int root)
+/** Finds the processes below the root by the parents of all processes, at most `most` into
+    `found`, calling `onFound` with each as it is found; their count. Needs no memory of its
+    own, so that a crash handler may call it. */
+int findDescendants (int root, int* found, int most, void (*onFound) (int pid))
 {
-#if JUCE_LINUX
-    if (root <= 0)
-        return;
-    // Far more than a plugin starts; the rest would be found by the next call.
-    constexpr int most = 1024;
-    int found[most];
     int count = 0;
     const auto isBelow = [&] (int parent) {
         if (parent == root)
@@ -363,8 +376,7 @@ void endDescendants (int root)
                 return true;
         return false;
     };
-    // Rounds until a whole pass adds nobody: each one found is stopped at once, so
-    // that it can start nothing more while the search goes on.
+    // Rounds until a whole pass adds nobody.
     for (bool added = true; added && count < most;)
     {
         added = false;
@@ -389,18 +401,133 @@ void endDescendants (int root)
                     continue;
                 if (! isBelow (parentOf (pid)))
                     continue;
-                ::kill ((pid_t) pid, SIGSTOP);
+                if (onFound != nullptr)
+                    onFound (pid);
                 found[count++] = pid;
                 added = true;
             }
         }
         ::close (folder);
     }
+    return count;
+}
+
+void stopProcess (int pid)
+{
+    ::kill ((pid_t) pid, SIGSTOP);
+}
+
+/** The numbers in a file of /proc (a list of children), appended; false when it cannot be read. */
+bool readNumbers (const std::string& path, std::vector<int>& numbers)
+{
+    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[4096];
+    int value = 0;
+    bool inNumber = false;
+    for (;;)
+    {
+        const auto got = ::read (fd, text, sizeof (text));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i)
+        {
+            if (text[i] >= '0' && text[i] <= '9')
+            {
+                value = value * 10 + (text[i] - '0');
+                inNumber = true;
+            }
+            else if (inNumber)
+            {
+                numbers.push_back (value);
+                value = 0;
+                inNumber = false;
+            }
+        }
+    }
+    if (inNumber)
+        numbers.push_back (value);
+    ::close (fd);
+    return true;
+}
+
+/** The children of every thread of the process; false when the system keeps no such list. */
+bool childrenOf (int pid, std::vector<int>& children)
+{
+    const auto tasks = "/proc/" + std::to_string (pid) + "/task";
+    const int folder = ::open (tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return processExists (pid) ? false : true;
+    bool listed = true;
+    alignas (8) char entries[4096];
+    for (;;)
+    {
+        const long got = ::syscall (SYS_getdents64, folder, entries, sizeof (entries));
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;)
+        {
+            const auto* entry = reinterpret_cast<const LinuxDirent*> (entries + at);
+            at += entry->length;
+            if (entry->name[0] < '0' || entry->name[0] > '9')
+                continue;
+            // A thread that ended meanwhile has no list; one that exists but has none means no lists here.
+            const auto list = tasks + "/" + entry->name + "/children";
+            if (! readNumbers (list, children) && ::access ((tasks + "/" + entry->name).c_str(), F_OK) == 0)
+                listed = false;
+        }
+    }
+    ::close (folder);
+    return listed;
+}
+} // namespace
+
+void endDescendants (int root)
+{
+#if JUCE_LINUX
+    if (root <= 0)
+        return;
+    // Far more than a plugin starts; the rest would be found by the next call. Each one found is
+    // stopped at once, so that it can start nothing more while the search goes on.
+    constexpr int most = 1024;
+    int found[most];
+    const int count = findDescendants (root, found, most, stopProcess);
     for (int i = 0; i < count; ++i)
         ::kill ((pid_t) found[i], SIGKILL);
 #else
     (void) root;
 #endif
+}
+
+std::vector<int> descendantsOf (int root, std::size_t most)
+{
+    std::vector<int> below;
+#if JUCE_LINUX
+    if (root <= 0)
+        return below;
+    for (std::size_t next = 0; next <= below.size() && below.size() < most; ++next)
+    {
+        const int parent = next == 0 ? root : below[next - 1];
+        std::vector<int> children;
+        if (! childrenOf (parent, children))
+        {
+            // No lists of children here: every process's parent tells.
+            std::vector<int> found (most);
+            found.resize ((std::size_t) findDescendants (root, found.data(), (int) most, nullptr));
+            return found;
+        }
+        for (const int child : children)
+            if (below.size() < most && std::find (below.begin(), below.end(), child) == below.end() && child != root)
+                below.push_back (child);
+    }
+#else
+    (void) root;
+    (void) most;
+#endif
+    return below;
 }
 
 void adoptOrphansBelow()

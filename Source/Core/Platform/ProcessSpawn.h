@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sarnik
 {
@@ -25,13 +26,18 @@ int spawnAndWait (const juce::StringArray& argv, int timeoutMs);
     code 0 and drops empty arguments; this one keeps both apart. The child reads
     nothing and writes its standard output and error into a pipe that every wait
     drains; of what it writes only the first and the last bytes are kept, so a
-    child that prints without end costs no memory and blocks on nothing. A child
-    still running when its handle goes is killed and collected. */
+    child that prints a lot costs no memory and blocks on nothing, and one that
+    prints without end is ended once its output passes a bound. A child still
+    running when its handle goes is killed and collected. */
 class ChildProcess
 {
 public:
     /** The bytes kept from each end of the child's output. */
     static constexpr std::size_t outputKeptAtEachEnd = 8192;
+    /** A child that has written more than this in all is ended at the next wait, as by
+        kill: no job says that much, and a plugin caught in a loop that prints would
+        otherwise fill its whole time limit with it. */
+    static constexpr std::uint64_t outputBound = std::uint64_t (16) << 20;
 
     ChildProcess() = default;
     ~ChildProcess();
@@ -42,7 +48,8 @@ public:
         own; false with the reason when it cannot start. */
     bool start (const juce::StringArray& argv, juce::String* error = nullptr);
 
-    /** Waits up to the time (0: only looks) for the child to end; true once it has. */
+    /** Waits up to the time (0: only looks) for the child to end; true once it has, also
+        when the wait ended it for its output. */
     bool waitForEnd (int milliseconds);
 
     /** Ends a running child, its process group and every process below it by force
@@ -56,6 +63,8 @@ public:
     /** The signal that ended the child; 0 when it exited or is running. */
     int endSignal() const { return signalNumber; }
     int processId() const { return pid; }
+    /** True when a wait ended the child because its output passed the bound. */
+    bool endedForOutput() const { return outputEnded; }
 
     /** What the child wrote so far: all of it when short, else its head, a line
         that tells how many bytes were left out, and its tail. Raw bytes. */
@@ -66,10 +75,13 @@ public:
 private:
     bool collect (bool block);
     void drainOutput();
+    /** Ends the child when its output passed the bound; whether it did. */
+    bool endIfOutputPassedBound();
     void closeOutput();
 
     int pid = -1;
     bool ended = false;
+    bool outputEnded = false;
     int code = -1;
     int signalNumber = 0;
     int outputPipe = -1;
@@ -81,6 +93,11 @@ private:
     theirs, and so on, in whatever group or session), not the process itself.
     Needs no memory of its own, so that a crash handler may call it. */
 void endDescendants (int pid);
+
+/** The processes below the given one (children, theirs, and so on), at most `most` of them:
+    read from each thread's list of children, or where the system keeps no such list, from
+    the parents of all processes. For a watch, not for a crash handler. */
+std::vector<int> descendantsOf (int pid, std::size_t most = 1024);
 
 /** Makes this process the one that orphans below it are handed to, so that
     endDescendants still reaches what a child started and left behind. */

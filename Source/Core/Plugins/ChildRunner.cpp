@@ -54,6 +54,28 @@ std::string outputExcerpt (const std::string& output, std::size_t bytes)
     return excerpt.substr (cut);
 }
 
+std::string outputOpening (const std::string& output, int characters)
+{
+    // The head of the output is its first bytes as written, whatever follows it.
+    const auto head = output.substr (0, std::min (output.size(), ChildProcess::outputKeptAtEachEnd));
+    juce::StringArray words;
+    words.addTokens (juce::String::fromUTF8 (cleanTableField (head).c_str()), " ", "");
+    words.removeEmptyStrings();
+    juce::String opening;
+    for (const auto& word : words)
+    {
+        const auto longer = opening.isEmpty() ? word : opening + " " + word;
+        if (longer.length() > characters)
+        {
+            // A first word longer than the whole is cut inside itself.
+            opening = opening.isEmpty() ? word.substring (0, characters) : opening;
+            return (opening + "...").toStdString();
+        }
+        opening = longer;
+    }
+    return opening.toStdString();
+}
+
 bool callerAskedToEnd()
 {
     const auto* poolJob = juce::ThreadPoolJob::getCurrentThreadPoolJob();
@@ -122,6 +144,11 @@ ChildRunResult runChildProcess (const juce::StringArray& arguments, const juce::
 
     report();
     result.output = child.output();
+    if (child.endedForOutput())
+    {
+        result.outcome = ChildRunOutcome::endlessOutput;
+        return result;
+    }
     if (child.endSignal() != 0)
     {
         // A death by signal is a crash here; the framework's runner would read it as 0.

@@ -30,7 +30,9 @@ enum class ChildRunOutcome
     /** The caller's cancel flag was set; the child was killed. */
     cancelled = 5,
     /** The exit code 72: the plugin wanted more memory than the child may have. */
-    outOfMemory = 6
+    outOfMemory = 6,
+    /** The child wrote more than a child's output may hold and was ended. */
+    endlessOutput = 7
 };
 
 struct ChildRunResult
@@ -56,6 +58,11 @@ juce::File pluginJobProgram();
 /** The last lines of a child's output, cleaned of control characters, at most the bytes;
     empty when it wrote nothing but white space. For the log. */
 std::string outputExcerpt (const std::string& output, std::size_t bytes = 600);
+
+/** The first words of a child's output, cleaned of control characters, whole words up to
+    about the characters with "..." when cut; empty when it wrote nothing readable. What a
+    child that wrote without end is shown by. */
+std::string outputOpening (const std::string& output, int characters = 80);
 
 /** The value of a progress file: a number from 0 to 1 after trimming; none for a
     missing or empty file, text, or a number outside 0 to 1. */

@@ -1,13 +1,12 @@
 #include "Core/Plugins/ClapDescriptorReader.h"
 
 #include "Core/Platform/MessageDispatch.h"
-#include "Core/Platform/ProcessSpawn.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Plugins/ChildRunner.h"
+#include "Core/Plugins/PluginFileQuestions.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
 #include <atomic>
-#include <list>
 #include <string_view>
 
 namespace sarnik
@@ -16,11 +15,7 @@ namespace
 {
 /** A line per plugin of every installed file; far more than any computer holds. */
 constexpr std::size_t maxTableBytes = std::size_t (64) << 20;
-constexpr std::size_t maxAnswerBytes = std::size_t (16) << 20;
 constexpr int defaultDescribeLimitMs = 15000;
-constexpr int pollMs = 5;
-/** A reason quoted from a child's output never runs longer than this. */
-constexpr std::size_t maxReasonBytes = 300;
 
 std::vector<std::string> columnsOf (std::string_view line)
 {
@@ -73,21 +68,6 @@ std::vector<std::string> wordsOf (const std::string& text)
     for (const auto& part : parts)
         words.push_back (part.toStdString());
     return words;
-}
-
-/** What the describe job said when it described nothing: its last reason line. */
-std::string reasonInOutput (const std::string& output)
-{
-    const auto at = output.rfind (describeReasonPrefix);
-    if (at == std::string::npos)
-        return {};
-    const auto start = at + std::string_view (describeReasonPrefix).size();
-    const auto end = output.find_first_of ("\r\n", start);
-    auto reason = cleanTableField (std::string_view (output).substr (start, end == std::string::npos ? std::string::npos
-                                                                                                     : end - start));
-    if (reason.size() > maxReasonBytes)
-        reason = juce::String::fromUTF8 (reason.c_str()).substring (0, (int) maxReasonBytes / 4).toStdString();
-    return reason;
 }
 
 /** The plugin line with its name and vendor cleaned; other lines as they are. */
@@ -143,113 +123,40 @@ public:
 
     void run() override
     {
-        // Files are described several at once: one that hangs holds up only its own place.
-        std::list<Describing> running;
-        // A stop ends the children still running; their answer files go with them.
-        struct Leftovers
-        {
-            std::list<Describing>& slots;
-            ~Leftovers()
-            {
-                for (auto& slot : slots)
-                {
-                    slot.child.kill();
-                    slot.answer.deleteFile();
-                }
-            }
-        } leftovers {running};
-        std::size_t next = 0;
-        while (! threadShouldExit() && ! cancel.load())
-        {
-            while (running.size() < (std::size_t) describedAtOnce && next < files.size())
-                start (running.emplace_back(), files[next++]);
-            if (running.empty())
-                return;
-            for (auto at = running.begin(); at != running.end();)
-            {
-                if (cancel.load())
-                    return;
-                if (! isFinished (*at))
-                {
-                    ++at;
-                    continue;
-                }
-                finish (*at);
-                at = running.erase (at);
-                if (cancel.load())
-                    return;
-                reader.save();
-                if (completion)
-                    platform::postToMessageThread (completion);
-            }
-            if (! running.empty())
-                running.front().child.waitForEnd (pollMs);
-        }
+        PluginFileQuestion question;
+        question.command = [this] (const juce::File& file, const juce::File& answer) {
+            return juce::StringArray {executable.getFullPathName(), "--clap-describe", file.getFullPathName(),
+                                      answer.getFullPathName()};
+        };
+        question.stampOf = fileStamp;
+        question.answerSuffix = "-sarnik-clap-description";
+        question.reasonPrefix = describeReasonPrefix;
+        question.limitMs = limit;
+        question.stop = [this] { return threadShouldExit() || cancel.load(); };
+        askPluginFiles (files, question, [this] (const PluginFileAnswer& end) {
+            finish (end);
+            reader.save();
+            if (completion)
+                platform::postToMessageThread (completion);
+        });
     }
 
 private:
-    struct Describing
+    void finish (const PluginFileAnswer& end)
     {
-        juce::File file;
-        juce::File answer;
-        std::string stamp;
-        ChildProcess child;
-        bool started = false;
-        std::uint32_t startTime = 0;
-        bool timedOut = false;
-    };
-
-    void start (Describing& slot, const juce::File& file)
-    {
-        slot.file = file;
-        slot.stamp = fileStamp (file);
-        slot.answer = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile (juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
-                                         + "-sarnik-clap-description");
-        slot.answer.create();
-        slot.started = slot.child.start (
-            {executable.getFullPathName(), "--clap-describe", file.getFullPathName(), slot.answer.getFullPathName()});
-        slot.startTime = juce::Time::getMillisecondCounter();
-    }
-
-    bool isFinished (Describing& slot)
-    {
-        if (! slot.started || slot.child.waitForEnd (0))
-            return true;
-        if (juce::Time::getMillisecondCounter() - slot.startTime < (std::uint32_t) limit)
-            return false;
-        slot.child.kill();
-        slot.timedOut = true;
-        return true;
-    }
-
-    void finish (Describing& slot)
-    {
-        const auto path = slot.file.getFullPathName();
-        std::string reason;
-        if (! slot.started)
+        const auto path = end.file.getFullPathName();
+        if (! end.started)
+        {
             // This program could not start: nothing is known of the plugin, so nothing is kept.
             juce::Logger::writeToLog ("Plugins | describe not started | " + path);
-        else if (slot.timedOut)
-            reason = "no answer within "
-                     + (limit % 1000 == 0 ? std::to_string (limit / 1000) + " s" : std::to_string (limit) + " ms");
-        else if (slot.child.endSignal() != 0)
-            reason = "ended by signal " + std::to_string (slot.child.endSignal());
-        else if (slot.child.exitCode() == 71)
-            reason = "crashed";
-        else if (slot.child.exitCode() == 72)
-            reason = "used more memory than allowed";
-        else if (slot.child.exitCode() != 0)
-        {
-            reason = reasonInOutput (slot.child.output());
-            if (reason.empty())
-                reason = "ended with exit code " + std::to_string (slot.child.exitCode());
+            return;
         }
-        else
+        auto reason = end.reason;
+        if (reason.empty())
         {
             int described = 0;
-            const auto prefix = path.toStdString() + "\t" + slot.stamp + "\t";
-            for (const auto& line : textLines (readText (slot.answer, maxAnswerBytes)))
+            const auto prefix = path.toStdString() + "\t" + end.stamp + "\t";
+            for (const auto& line : textLines (end.answer))
             {
                 const auto columns = columnsOf (prefix + line);
                 if (columns.size() == 6)
@@ -260,11 +167,10 @@ private:
             if (described == 0)
                 reason = "no plugin in its answer";
         }
-        slot.answer.deleteFile();
-        if (reason.empty() || cancel.load())
+        if (reason.empty())
             return;
         juce::Logger::writeToLog ("Plugins | describe failed | " + path + " | " + juce::String::fromUTF8 (reason.c_str()));
-        reader.storeFailure (slot.file, slot.stamp, reason);
+        reader.storeFailure (end.file, end.stamp, reason);
     }
 
     ClapDescriptorReader& reader;
@@ -423,7 +329,7 @@ void ClapDescriptorReader::describeAndWait (const std::vector<juce::File>& clapF
 {
     refresh (clapFiles, {});
     while (isJobRunning() && ! callerAskedToEnd())
-        job->waitForThreadToExit (50);
+        waitForJob (50);
     stopJob();
 }
 
@@ -438,6 +344,11 @@ void ClapDescriptorReader::stopJob()
 bool ClapDescriptorReader::isJobRunning() const
 {
     return job != nullptr && job->isThreadRunning();
+}
+
+bool ClapDescriptorReader::waitForJob (int milliseconds)
+{
+    return job == nullptr || job->waitForThreadToExit (milliseconds);
 }
 
 void ClapDescriptorReader::setJobProgram (const juce::File& program)

@@ -41,8 +41,6 @@ inline constexpr const char* clapFailureMark = "!failed";
 inline constexpr const char* describeReasonPrefix = "CLAP describe | ";
 /** More plugins than any file holds: a factory that reports more is refused. */
 inline constexpr std::uint32_t maxClapPluginsPerFile = 4096;
-/** Files described at the same time. */
-inline constexpr int describedAtOnce = 4;
 
 /** "SIZE:TIME" (bytes, modification time in ms) of an existing file; empty otherwise. */
 std::string fileStamp (const juce::File& file);
@@ -88,6 +86,8 @@ public:
     /** Ends the job; a child it waits for is killed, so the job is deleted only once ended. */
     void stopJob();
     bool isJobRunning() const;
+    /** Waits up to the time for a running job to end; true when none runs any more. */
+    bool waitForJob (int milliseconds);
 
     /** The program the job starts (this program by default; tests give a script). */
     void setJobProgram (const juce::File& program);

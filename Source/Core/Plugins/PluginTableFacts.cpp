@@ -1,5 +1,6 @@
 #include "Core/Plugins/PluginTableFacts.h"
 
+#include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/ClapDescriptorReader.h"
 #include "Core/Plugins/PluginIdentity.h"
 #include "Core/Plugins/PluginScan.h"
@@ -176,22 +177,18 @@ void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& d
     }
 }
 
-void describeInstalledClapFiles (const InstalledPluginList& list, const juce::File& dataFolder,
-                                 const juce::File& jobProgram)
+namespace
+{
+std::vector<juce::File> clapFilesToDescribe (const InstalledPluginList& list)
 {
     std::vector<juce::File> files;
     for (const auto& entry : list.entries)
         if (entry.format == "clap" && entry.pluginId.empty() && juce::File::isAbsolutePath (entry.path))
             files.emplace_back (entry.path);
-    if (files.empty() || dataFolder == juce::File())
-        return;
-    ClapDescriptorReader reader (dataFolder.getChildFile ("clap_descriptors.tsv"));
-    reader.setJobProgram (jobProgram);
-    reader.describeAndWait (files);
+    return files;
 }
 
-void learnInstalledVst3Facts (const InstalledPluginList& list, const juce::File& dataFolder,
-                              const juce::File& jobProgram)
+std::vector<juce::File> vst3BundlesToAsk (const InstalledPluginList& list)
 {
     // A bundle without its binary cannot be loaded: no child is asked about it.
     std::vector<juce::File> bundles;
@@ -200,11 +197,40 @@ void learnInstalledVst3Facts (const InstalledPluginList& list, const juce::File&
             if (const juce::File bundle (entry.path);
                 std::find (bundles.begin(), bundles.end(), bundle) == bundles.end() && ! bundleStamp (bundle).empty())
                 bundles.push_back (bundle);
-    if (bundles.empty() || dataFolder == juce::File())
+    return bundles;
+}
+} // namespace
+
+void describeInstalledClapFiles (const InstalledPluginList& list, const juce::File& dataFolder,
+                                 const juce::File& jobProgram)
+{
+    const auto files = clapFilesToDescribe (list);
+    if (files.empty() || dataFolder == juce::File())
         return;
-    Vst3VendorReader reader (dataFolder.getChildFile ("vst3_vendors.tsv"));
+    ClapDescriptorReader reader (dataFolder.getChildFile ("clap_descriptors.tsv"));
     reader.setJobProgram (jobProgram);
-    reader.refreshAndWait (bundles);
+    reader.describeAndWait (files);
+}
+
+void learnInstalledPluginFacts (const InstalledPluginList& list, const juce::File& dataFolder,
+                                const juce::File& jobProgram)
+{
+    if (dataFolder == juce::File())
+        return;
+    Vst3VendorReader vendors (dataFolder.getChildFile ("vst3_vendors.tsv"));
+    vendors.setJobProgram (jobProgram);
+    ClapDescriptorReader descriptors (dataFolder.getChildFile ("clap_descriptors.tsv"));
+    descriptors.setJobProgram (jobProgram);
+    // Both formats at once: a hanging bundle and a hanging CLAP file cost their time side by side.
+    vendors.refresh (vst3BundlesToAsk (list), {});
+    descriptors.refresh (clapFilesToDescribe (list), {});
+    while ((vendors.isJobRunning() || descriptors.isJobRunning()) && ! callerAskedToEnd())
+    {
+        vendors.waitForJob (25);
+        descriptors.waitForJob (25);
+    }
+    vendors.stopJob();
+    descriptors.stopJob();
 }
 
 void fillClapEntriesFromTable (InstalledPluginList& list, const juce::File& dataFolder)
@@ -243,9 +269,8 @@ InstalledPluginList scanAndDescribeInstalledPlugins (const std::vector<std::stri
     auto list = scanInstalledPlugins (folders);
     // Bundles that do not describe themselves, and CLAP plugins, are known by what a child of
     // the program learns from them, from the first scan on.
-    learnInstalledVst3Facts (list, dataFolder, jobProgram);
+    learnInstalledPluginFacts (list, dataFolder, jobProgram);
     fillVst3IdsFromTable (list, dataFolder);
-    describeInstalledClapFiles (list, dataFolder, jobProgram);
     fillClapEntriesFromTable (list, dataFolder);
     fillDeclaredKindsFromTables (list, dataFolder);
     return list;

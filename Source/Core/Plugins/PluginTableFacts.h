@@ -48,13 +48,14 @@ void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& d
 void describeInstalledClapFiles (const InstalledPluginList& list, const juce::File& dataFolder,
                                  const juce::File& jobProgram);
 
-/** Asks, each in a child of the program (once per bundle until it changes), maker, class id,
-    kind and sub-categories of the installed VST3 bundles whose description tells no kind, so
-    that the scan knows every plugin's kind from its first run; keeps them in
-    "vst3_vendors.tsv" and waits; returns at once when the calling thread or its pool job is
-    asked to end. */
-void learnInstalledVst3Facts (const InstalledPluginList& list, const juce::File& dataFolder,
-                              const juce::File& jobProgram);
+/** Asks, each in a child of the program (once per file until it changes), the installed VST3
+    bundles whose description tells no kind for their maker, class id, kind and sub-categories,
+    and describes the CLAP files the table does not know, so that the scan knows every
+    plugin's kind from its first run; both formats and several files side by side. Keeps the
+    answers in "vst3_vendors.tsv" and "clap_descriptors.tsv" and waits; returns at once when
+    the calling thread or its pool job is asked to end. */
+void learnInstalledPluginFacts (const InstalledPluginList& list, const juce::File& dataFolder,
+                                const juce::File& jobProgram);
 
 /** The names of the plugins the tables know of files as they are now, by plugin id ("clap:"
     and a descriptor's id with its name, "vst3:" and a bundle's class id with the bundle's

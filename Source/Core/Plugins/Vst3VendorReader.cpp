@@ -4,6 +4,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Plugins/ChildRunner.h"
+#include "Core/Plugins/PluginFileQuestions.h"
 #include "Core/Plugins/PluginJobAnswers.h"
 
 #include <algorithm>
@@ -127,16 +128,17 @@ std::string cleanTableField (std::string_view text)
 
 namespace
 {
-constexpr int vendorJobLimitMs = 10000;
+constexpr int defaultAskLimitMs = 10000;
 constexpr int pluginsPerBatch = 8;
 } // namespace
 
 class Vst3VendorReader::Job : public juce::Thread
 {
 public:
-    Job (Vst3VendorReader& owner, std::vector<juce::File> toAsk, std::function<void()> done, juce::File program)
+    Job (Vst3VendorReader& owner, std::vector<juce::File> toAsk, std::function<void()> done, juce::File program,
+         int limitMs)
         : juce::Thread ("VST3 vendors"), reader (owner), plugins (std::move (toAsk)), completion (std::move (done)),
-          executable (std::move (program))
+          executable (std::move (program)), limit (limitMs)
     {
     }
 
@@ -158,50 +160,50 @@ public:
 
     void run() override
     {
-        const auto program = executable.getFullPathName();
+        PluginFileQuestion question;
+        // One child answers everything of a bundle: a bundle that hangs costs its time once.
+        question.command = [this] (const juce::File& plugin, const juce::File& answer) {
+            return juce::StringArray {executable.getFullPathName(), "--vst3-vendor", plugin.getFullPathName(),
+                                      answer.getFullPathName()};
+        };
+        question.stampOf = bundleStamp;
+        question.answerSuffix = "-sarnik-answer.txt";
+        question.limitMs = limit;
+        question.stop = [this] { return threadShouldExit() || cancel.load(); };
         int counted = 0;
-        for (const auto& plugin : plugins)
-        {
-            if (threadShouldExit())
-                break;
-            const auto path = plugin.getFullPathName();
-            std::string known;
-            if (! reader.vendorFor (plugin, known) || ! reader.classIdFor (plugin, known)
-                || ! reader.categoriesFor (plugin, known))
-            {
-                const auto answer = runPluginJob ({program, "--vst3-vendor", path}, vendorJobLimitMs, &cancel);
-                if (cancel.load())
-                    break;
-                // A child that never ran learned nothing: store nothing, ask again next time.
-                if (answer.started)
-                {
-                    auto classId = pluginJobAnswerValue (answer.text, "CLASSID:");
-                    if (classId.empty())
-                        classId = "?";
-                    auto categories = pluginJobAnswerValue (answer.text, "CATEGORIES:");
-                    if (categories.empty())
-                        categories = "?";
-                    reader.storeVendor (plugin, pluginJobAnswerValue (answer.text, "VENDOR:"), classId, categories);
-                }
-            }
-            if (! reader.kindFor (plugin, known))
-            {
-                const auto answer = runPluginJob ({program, "--vst3-kind", path}, vendorJobLimitMs, &cancel);
-                if (cancel.load())
-                    break;
-                if (answer.started)
-                    reader.storeKind (plugin, pluginJobAnswerValue (answer.text, "KIND:"));
-            }
+        askPluginFiles (plugins, question, [&] (const PluginFileAnswer& end) {
+            store (end);
             if (++counted == pluginsPerBatch)
             {
                 finishBatch();
                 counted = 0;
             }
-        }
+        });
         finishBatch();
     }
 
 private:
+    void store (const PluginFileAnswer& end)
+    {
+        // A child that never ran learned nothing: store nothing, ask again next time.
+        if (! end.started)
+            return;
+        if (! end.reason.empty())
+        {
+            juce::Logger::writeToLog ("Plugins | VST3 answer failed | " + end.file.getFullPathName() + " | "
+                                      + juce::String::fromUTF8 (end.reason.c_str()));
+            reader.storeFailure (end.file, end.reason);
+            return;
+        }
+        const auto valueOr = [&end] (std::string_view prefix) {
+            auto value = pluginJobAnswerValue (end.answer, prefix);
+            return value.empty() ? std::string ("?") : value;
+        };
+        reader.storeVendor (end.file, pluginJobAnswerValue (end.answer, "VENDOR:"), valueOr ("CLASSID:"),
+                            valueOr ("CATEGORIES:"));
+        reader.storeKind (end.file, pluginJobAnswerValue (end.answer, "KIND:"));
+    }
+
     void finishBatch()
     {
         reader.save();
@@ -217,6 +219,7 @@ private:
     const std::vector<juce::File> plugins;
     const std::function<void()> completion;
     const juce::File executable;
+    const int limit;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     std::atomic<bool> cancel {false};
 };
@@ -267,7 +270,7 @@ Vst3VendorReader::Vst3VendorReader (const juce::File& tableFile)
         if (columns.size() < 2)
             continue;
         const auto column = [&columns] (size_t i) { return i < columns.size() ? std::string (columns[i]) : std::string(); };
-        entries[column (0)] = {column (1), column (2), column (3), column (4), column (5)};
+        entries[column (0)] = {column (1), column (2), column (3), column (4), column (5), column (6)};
     }
 }
 
@@ -276,7 +279,8 @@ Vst3VendorReader Vst3VendorReader::load (const juce::File& dataFolder)
     return Vst3VendorReader (dataFolder.getChildFile ("vst3_vendors.tsv"));
 }
 
-Vst3VendorReader::Vst3VendorReader (const Vst3VendorReader& other) : table (other.table), jobProgram (other.jobProgram)
+Vst3VendorReader::Vst3VendorReader (const Vst3VendorReader& other)
+    : table (other.table), jobProgram (other.jobProgram), askLimitMs (other.askLimitMs)
 {
     const std::lock_guard<std::mutex> hold (other.lock);
     entries = other.entries;
@@ -356,6 +360,12 @@ std::string Vst3VendorReader::categoriesOf (const juce::File& plugin) const
     return categoriesFor (plugin, categories) && categories != "?" ? categories : std::string();
 }
 
+std::string Vst3VendorReader::failureFor (const juce::File& plugin) const
+{
+    Vst3VendorEntry entry;
+    return freshEntry (plugin, entry) ? entry.failure : std::string();
+}
+
 std::vector<juce::File> Vst3VendorReader::plugins() const
 {
     std::vector<juce::File> files;
@@ -389,7 +399,7 @@ void Vst3VendorReader::storeVendor (const juce::File& plugin, std::string_view v
     const std::lock_guard<std::mutex> hold (lock);
     auto& entry = entries[path];
     const auto kind = entry.stamp == stamp ? entry.kind : std::string();
-    entry = {stamp, cleanTableField (vendor), kind, cleanTableField (classId), cleanTableField (categories)};
+    entry = {stamp, cleanTableField (vendor), kind, cleanTableField (classId), cleanTableField (categories), {}};
 }
 
 void Vst3VendorReader::storeKind (const juce::File& plugin, std::string_view kind)
@@ -404,6 +414,22 @@ void Vst3VendorReader::storeKind (const juce::File& plugin, std::string_view kin
     found->second.kind = kind.empty() ? std::string ("?") : cleanTableField (kind);
 }
 
+void Vst3VendorReader::storeFailure (const juce::File& plugin, std::string_view reason)
+{
+    storeVendor (plugin, "", "?", "?");
+    storeKind (plugin, "");
+    const auto stamp = bundleStamp (plugin);
+    if (stamp.empty())
+        return;
+    const std::lock_guard<std::mutex> hold (lock);
+    const auto found = entries.find (plugin.getFullPathName().toStdString());
+    if (found == entries.end() || found->second.stamp != stamp)
+        return;
+    // A reason that cleaning leaves empty is still a failure.
+    const auto clean = cleanTableField (reason);
+    found->second.failure = clean.empty() ? std::string ("failed") : clean;
+}
+
 void Vst3VendorReader::save() const
 {
     std::string text;
@@ -411,7 +437,7 @@ void Vst3VendorReader::save() const
         const std::lock_guard<std::mutex> hold (lock);
         for (const auto& [path, entry] : entries)
             text += path + "\t" + entry.stamp + "\t" + entry.vendor + "\t" + entry.kind + "\t" + entry.classId + "\t"
-                    + entry.categories + "\r\n";
+                    + entry.categories + (entry.failure.empty() ? "" : "\t" + entry.failure) + "\r\n";
     }
     if (table.getParentDirectory().createDirectory())
         replaceFileWithBytes (table, text.data(), text.size());
@@ -426,7 +452,8 @@ void Vst3VendorReader::refresh (const std::vector<juce::File>& plugins, std::fun
             toAsk.push_back (plugin);
     if (toAsk.empty())
         return;
-    job = std::make_unique<Job> (*this, std::move (toAsk), std::move (completion), jobProgram);
+    job = std::make_unique<Job> (*this, std::move (toAsk), std::move (completion), jobProgram,
+                                 askLimitMs > 0 ? askLimitMs : defaultAskLimitMs);
     job->startThread();
 }
 
@@ -434,7 +461,7 @@ void Vst3VendorReader::refreshAndWait (const std::vector<juce::File>& plugins)
 {
     refresh (plugins, {});
     while (isJobRunning() && ! callerAskedToEnd())
-        job->waitForThreadToExit (50);
+        waitForJob (50);
     stopJob();
 }
 
@@ -451,9 +478,19 @@ bool Vst3VendorReader::isJobRunning() const
     return job != nullptr && job->isThreadRunning();
 }
 
+bool Vst3VendorReader::waitForJob (int milliseconds)
+{
+    return job == nullptr || job->waitForThreadToExit (milliseconds);
+}
+
 void Vst3VendorReader::setJobProgram (const juce::File& program)
 {
     jobProgram = program;
+}
+
+void Vst3VendorReader::setAskTimeLimit (int milliseconds)
+{
+    askLimitMs = milliseconds;
 }
 
 } // namespace sarnik

@@ -2,12 +2,14 @@
 
 // The table "vst3_vendors.tsv" in the data folder: what was learned about each
 // installed VST3 plugin by loading it in a child process (maker, kind, class
-// id, and the sub-categories of that class in a sixth column), keyed by the plugin's path and a stamp of its binary, so that a plugin
-// is asked about only once until it changes. This holder reads the table and
-// answers lookups for plugins whose entry is still fresh; every access holds
-// its mutex, so one reader may be shared between threads. Its job asks the
-// child processes about the plugins without a complete fresh entry, saves the
-// table after every 8 plugins and posts the owner's callback each time.
+// id, the sub-categories of that class in a sixth column, and in a seventh why
+// the child answered nothing), keyed by the plugin's path and a stamp of its
+// binary, so that a plugin is asked about only once until it changes. This
+// holder reads the table and answers lookups for plugins whose entry is still
+// fresh; every access holds its mutex, so one reader may be shared between
+// threads. Its job asks the plugins without a complete fresh entry, one child
+// per plugin and several side by side, saves the table after every 8 plugins
+// and posts the owner's callback each time.
 
 #include <juce_core/juce_core.h>
 
@@ -33,6 +35,8 @@ struct Vst3VendorEntry
     std::string classId;
     /** The class's sub-categories ("Fx|Reverb"); "?" when it names none; empty when not asked. */
     std::string categories;
+    /** Why the child answered nothing ("no answer within 10 s", "crashed", ...); empty when it answered. */
+    std::string failure;
 };
 
 /** The stamp of the plugin's binary: its size and its modification time in milliseconds,
@@ -76,6 +80,10 @@ public:
     /** The sub-categories; empty when there are none or they are not known. */
     std::string categoriesOf (const juce::File& plugin) const;
 
+    /** Why the child asked about the plugin answered nothing, while the plugin has not
+        changed since; else empty. */
+    std::string failureFor (const juce::File& plugin) const;
+
     /** The plugins of the table, fresh or not, in path order. */
     std::vector<juce::File> plugins() const;
 
@@ -89,12 +97,18 @@ public:
                       std::string_view categories = "?");
     /** Sets the kind ("?" for an empty one) of an entry fresh for the current stamp. */
     void storeKind (const juce::File& plugin, std::string_view kind);
-    /** Writes the table, one CR LF line per entry; a failure stays silent. */
+    /** Stores that the child asked about the plugin, as it is now, answered nothing, and why:
+        an empty vendor, "?" for the rest, and the reason. */
+    void storeFailure (const juce::File& plugin, std::string_view reason);
+    /** Writes the table, one CR LF line per entry (with the seventh column only when the entry
+        holds a failure); a failure to write stays silent. */
     void save() const;
 
     /** Stops a running job and starts one for the plugins that are not complete; with
-        none, nothing starts and the callback is never called. The callback is posted
-        to the message thread after every 8 plugins and at the end. */
+        none, nothing starts and the callback is never called. Each plugin is asked once,
+        by one child, for its maker, class id, sub-categories and kind; a child that
+        answers nothing is logged with its reason and kept until the plugin changes. The
+        callback is posted to the message thread after every 8 plugins and at the end. */
     void refresh (const std::vector<juce::File>& plugins, std::function<void()> completion);
     /** refresh without a callback, waiting for the job on the calling thread; returns at once,
         the job ended, when the calling thread or its pool job is asked to end. */
@@ -102,9 +116,13 @@ public:
     /** Ends the job: its running child is killed, the table saved; its posted callbacks do nothing. */
     void stopJob();
     bool isJobRunning() const;
+    /** Waits up to the time for a running job to end; true when none runs any more. */
+    bool waitForJob (int milliseconds);
 
     /** The program the job starts (this program by default; tests give a script). */
     void setJobProgram (const juce::File& program);
+    /** The time a child has; 0 or less restores 10 s. */
+    void setAskTimeLimit (int milliseconds);
 
     Vst3VendorReader (const Vst3VendorReader& other);
 
@@ -116,6 +134,7 @@ private:
 
     juce::File table;
     juce::File jobProgram;
+    int askLimitMs = 0;
     mutable std::mutex lock;
     std::map<std::string, Vst3VendorEntry> entries;
     std::unique_ptr<Job> job;

@@ -10,6 +10,7 @@
 #include "App/ExportSound/ExportSoundState.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Plugins/PluginFileQuestions.h"
 #include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
@@ -259,13 +260,13 @@ TEST_F (ExportInstrumentChildren, theCardsRefreshFillsBothTablesAndASecondRefres
     ASSERT_TRUE (dispatcher->drainUntil (
         [&]
         {
-            return started ("--vst3-kind") == plugins && rowOfId (sineId) >= 0
+            return started ("--vst3-vendor") == plugins && rowOfId (sineId) >= 0
                    && rowOfId ("clap:org.sarnik.test.sine") >= 0 && describedAll() && askedAll();
         },
         childWaitMs));
     dispatcher->drainUntil ([] { return false; }, 300); // the last report
-    EXPECT_EQ (started ("--vst3-vendor"), plugins) << "one vendor child per bundle";
-    EXPECT_EQ (startedInAll(), 3 * plugins) << "no other child";
+    EXPECT_EQ (started ("--vst3-vendor"), plugins) << "one vendor child per bundle, which tells its kind too";
+    EXPECT_EQ (startedInAll(), 2 * plugins) << "no other child";
 
     // Both tables as they were saved.
     const auto vendors = Vst3VendorReader::load (data.folder);
@@ -307,7 +308,7 @@ TEST_F (ExportInstrumentChildren, theCardsRefreshFillsBothTablesAndASecondRefres
     switchTo (2);
     switchTo (5);
     dispatcher->drainUntil ([] { return false; }, 500);
-    EXPECT_EQ (startedInAll(), 3 * plugins);
+    EXPECT_EQ (startedInAll(), 2 * plugins);
     EXPECT_EQ (panel->vendorUpdates, vendorReports) << "no vendor report came";
     EXPECT_TRUE (ourProcessesHolding ("--clap-describe").empty());
 }
@@ -342,7 +343,7 @@ TEST_F (ExportInstrumentChildren, logicProGetsItsAudioUnitsAndStopsTheVendorJob)
     ASSERT_TRUE (dispatcher->drainUntil ([&] { return started ("--clap-describe") == zamCount; }, childWaitMs));
     dispatcher->drainUntil ([] { return false; }, 300);
     EXPECT_EQ (panel->rowIds(), logicRows);
-    EXPECT_LE (started ("--vst3-vendor") + started ("--vst3-kind"), 2) << "the vendor job was stopped";
+    EXPECT_LE (started ("--vst3-vendor"), pluginFilesAskedAtOnce) << "the vendor job was stopped";
     EXPECT_TRUE (ourProcessesHolding ("--vst3-").empty());
 
     // Back on REAPER the vendor job asks about the rest.
@@ -427,7 +428,7 @@ TEST_F (ExportInstrumentChildren, aBundleWithoutADescriptionIsOfferedOnceItsClas
     EXPECT_EQ (rowOfFile (brokenFile), -1);
 
     // The vendor job reads each factory's classes: the instrument class, the module's second, is offered.
-    ASSERT_TRUE (dispatcher->drainUntil ([&] { return rowOfFile (secondFile) >= 0 && started ("--vst3-kind") == 2; },
+    ASSERT_TRUE (dispatcher->drainUntil ([&] { return rowOfFile (secondFile) >= 0 && started ("--vst3-vendor") == 2; },
                                          childWaitMs));
     dispatcher->drainUntil ([] { return false; }, 300); // the last report
     const auto second = rowOfFile (secondFile);

@@ -238,6 +238,8 @@ TEST (PreviewChildRender, FailedRendersTable)
     };
     const juce::String noSound = "No sound came out. The plugin may be in demo mode, need a login, or lack content.";
     const juce::String invalidSound = "The plugin's output was not valid sound";
+    const juce::String endless = "The plugin wrote text without end and was ended. It began: Chatter tells its whole "
+                                 "story once more, from the start Chatter tells its whole...";
     const std::vector<Case> cases {
         // The job ends with 0 only with its file in place: something else ended it.
         { "exit 0 without a WAV", "SineSynth.clap", juce::File ("/bin/true"), 0, nullptr,
@@ -253,6 +255,9 @@ TEST (PreviewChildRender, FailedRendersTable)
         // Full-scale noise as 16 bits, and a 0 dB peak, if it were kept.
         { "not a number", "NotANumber.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr, invalidSound },
         { "infinite", "NotANumber.clap", juce::File (SARNIK_JOB_CHILD), 0, "inf", invalidSound },
+        // Ended once its output passes the bound, long before the preview's time is up, with its own words.
+        { "prints without end while it plays", "Chatter.clap", juce::File (SARNIK_JOB_CHILD), 0, "play", endless },
+        { "prints without end while it loads", "Chatter.clap", juce::File (SARNIK_JOB_CHILD), 0, "init", endless },
     };
     for (const auto& c : cases)
     {
@@ -260,7 +265,10 @@ TEST (PreviewChildRender, FailedRendersTable)
         setPreviewTimeLimit (c.limitMs);
         std::optional<ScopedEnvironment> gain;
         if (c.gain != nullptr)
-            gain.emplace (c.plugin == "NotANumber.clap" ? "SARNIK_TEST_CLAP_BAD" : "SARNIK_TEST_CLAP_GAIN", c.gain);
+            gain.emplace (c.plugin == "NotANumber.clap" ? "SARNIK_TEST_CLAP_BAD"
+                          : c.plugin == "Chatter.clap"  ? "SARNIK_TEST_CLAP_CHATTER"
+                                                        : "SARNIK_TEST_CLAP_GAIN",
+                          c.gain);
         test::TempFolder temp;
         auto request = sineRequest (temp.file ("preview_cache"), c.plugin);
         request.loop = true;

@@ -244,7 +244,8 @@ TEST (PreviewPlaybackChild, eachStoredTrackPlaysThroughItsOwnInstrumentAndSoundA
         ASSERT_TRUE (w.settle()) << item.trackKey;
         ASSERT_EQ (w.rig.display.events,
                    (std::vector<std::string> { "status " + std::to_string (t) + " busy Preparing preview",
-                                               "length " + std::to_string (t), "status " + std::to_string (t) + " busy" }))
+                                               "length " + std::to_string (t), "note " + std::to_string (t),
+                                               "status " + std::to_string (t) + " busy" }))
             << item.trackKey;
         const auto [request, result] = w.lastRender();
         EXPECT_EQ (request.plugin.pluginId, item.instrument.pluginId);
@@ -285,6 +286,7 @@ TEST (PreviewPlaybackChild, eachStoredTrackPlaysThroughItsOwnInstrumentAndSoundA
     EXPECT_TRUE (w.lastRender().second.cacheHit);
     EXPECT_FALSE (log.contains ("Preview | render | "));
     EXPECT_EQ (w.rig.display.events, (std::vector<std::string> { "length " + std::to_string (again),
+                                                                 "note " + std::to_string (again),
                                                                  "status " + std::to_string (again) + " busy" }));
     EXPECT_EQ (wavNames (cache).size(), 3);
 }

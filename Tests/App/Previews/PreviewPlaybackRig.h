@@ -33,6 +33,10 @@ struct RecordingDisplay : PreviewDisplay
         events.push_back ("length " + std::to_string (itemKey));
         lengths.push_back (seconds);
     }
+    void previewNote (std::int64_t itemKey, const juce::String& text) override
+    {
+        events.push_back ("note " + std::to_string (itemKey) + (text.isEmpty() ? std::string() : " " + text.toStdString()));
+    }
 
     std::vector<std::string> events;
     std::vector<double> progress;
@@ -72,6 +76,8 @@ struct FakeRender
         double seconds = 0.5;
         /** Writes bytes that are no sound. */
         bool garbage = false;
+        /** What the render says its sound is, as the real one does for a track without a state. */
+        juce::String note;
     };
 
     std::shared_ptr<State> state = std::make_shared<State>();
@@ -85,6 +91,7 @@ struct FakeRender
             result.cacheKey = "fake-" + std::to_string (request.item.trackId) + (request.loop ? "-loop" : "");
             result.file = request.cacheFolder.getChildFile (juce::String (result.cacheKey) + ".wav");
             std::unique_lock<std::mutex> guard (s->lock);
+            result.note = s->note;
             ++s->calls;
             s->requests.push_back (request);
             if (result.file.existsAsFile())
@@ -133,6 +140,12 @@ struct FakeRender
     {
         std::lock_guard<std::mutex> guard (state->lock);
         state->error = error;
+    }
+
+    void setNote (const juce::String& note)
+    {
+        std::lock_guard<std::mutex> guard (state->lock);
+        state->note = note;
     }
 
     int calls() const

@@ -38,7 +38,7 @@ TEST (PreviewPlayback, aPressShowsPreparingThenPlaysTheRenderLoopedAndStopKeepsQ
     rig.play (t);
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (rig.display.events, (Events { key (t, " busy Preparing preview"), "length " + std::to_string (t),
-                                             key (t, " busy") }));
+                                             "note " + std::to_string (t), key (t, " busy") }));
     const auto request = rig.render.lastRequest();
     EXPECT_TRUE (request.loop);
     EXPECT_FALSE (request.defaultState);
@@ -66,7 +66,7 @@ TEST (PreviewPlayback, aPressShowsPreparingThenPlaysTheRenderLoopedAndStopKeepsQ
     // The same track again: a cache hit, no second child, nothing "preparing".
     rig.play (t);
     ASSERT_TRUE (rig.settle());
-    EXPECT_EQ (rig.display.events, (Events { "length " + std::to_string (t), key (t, " busy") }));
+    EXPECT_EQ (rig.display.events, (Events { "length " + std::to_string (t), "note " + std::to_string (t), key (t, " busy") }));
     EXPECT_EQ (rig.render.children(), 1);
     EXPECT_EQ (rig.render.calls(), 2);
 
@@ -80,6 +80,28 @@ TEST (PreviewPlayback, aPressShowsPreparingThenPlaysTheRenderLoopedAndStopKeepsQ
     rig.audio.pump (1);
     EXPECT_LT (rig.player.progress().value_or (1.0), 0.1);
     EXPECT_EQ (rig.render.children(), 1);
+}
+
+// A track that kept no state plays with the plugin's defaults: playing, the display is told so
+// beside the play, not as a status that would read as still preparing, and again from the cache.
+TEST (PreviewPlayback, aSoundWithThePluginsDefaultsPlaysWithItsNoteBesideIt)
+{
+    PreviewRig rig;
+    const auto t = rig.withNotes;
+    const std::string note = "No preset data was stored for this track. The plugin plays with its default settings.";
+    rig.render.setNote (note);
+    for (const bool cached : { false, true })
+    {
+        rig.display.events.clear();
+        rig.play (t);
+        ASSERT_TRUE (rig.settle());
+        auto expected = Events { "length " + std::to_string (t), "note " + std::to_string (t) + " " + note, key (t, " busy") };
+        if (! cached)
+            expected.insert (expected.begin(), key (t, " busy Preparing preview"));
+        EXPECT_EQ (rig.display.events, expected) << cached;
+        letPlayerLoad (rig.player);
+        EXPECT_TRUE (rig.player.loadedKey().isNotEmpty()) << "it plays";
+    }
 }
 
 TEST (PreviewPlayback, finalStatusesOfAPress)

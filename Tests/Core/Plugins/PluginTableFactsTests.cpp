@@ -162,3 +162,40 @@ TEST (PluginTableFacts, theInstalledClapFilesAreDescribedOnceAndTakeTheirDescrip
     lines.addLines (runs.loadFileAsString().trim());
     EXPECT_EQ (lines.size(), 1);
 }
+
+// The first scan asks its VST3 bundles and its CLAP files at the same time: each child here
+// answers only once the other one has started, so one after the other the first would wait
+// until its time is up and be kept as a failure.
+TEST (PluginTableFacts, theFirstScanAsksBundlesAndClapFilesSideBySide)
+{
+    TempFolder temp;
+    const auto data = temp.file ("data");
+    const auto bundle = temp.file ("Lead.vst3");
+    ASSERT_TRUE (sarnik::test::writeBytes (temp.file ("Lead.vst3/Contents/x86_64-linux/Lead.so"), std::string ("module")));
+    const auto clap = temp.file ("Pad.clap");
+    ASSERT_TRUE (clap.replaceWithText ("module"));
+    const auto started = temp.file ("started");
+    ASSERT_TRUE (started.createDirectory());
+    const auto program = sarnik::test::shellScript (
+        temp.file ("sarnik.sh"),
+        "started=\"" + started.getFullPathName() + "\"\n"
+        "case \"$1\" in\n"
+        "  --vst3-vendor) : > \"$started/vst3\"; while [ ! -e \"$started/clap\" ]; do sleep 0.01; done\n"
+        "    printf 'VENDOR:Acme\\r\\nCLASSID:0123456789ABCDEF0123456789ABCDEF\\r\\nKIND:instrument\\r\\n' > \"$3\" ;;\n"
+        "  --clap-describe) : > \"$started/clap\"; while [ ! -e \"$started/vst3\" ]; do sleep 0.01; done\n"
+        "    printf 'org.x.pad\\tPad\\tAcme\\t1\\r\\n!features\\torg.x.pad\\tinstrument\\r\\n' > \"$3\" ;;\n"
+        "esac\n");
+    using sarnik::test::installedEntry;
+    sarnik::InstalledPluginList list;
+    list.entries = {installedEntry ("vst3", {}, "Lead.vst3", "", bundle.getFullPathName().toStdString()),
+                    installedEntry ("clap", {}, "Pad.clap", "", clap.getFullPathName().toStdString())};
+
+    sarnik::learnInstalledPluginFacts (list, data, program);
+    const auto vendors = sarnik::Vst3VendorReader::load (data);
+    EXPECT_EQ (vendors.failureFor (bundle), "");
+    EXPECT_EQ (vendors.kindOf (bundle), "instrument");
+    const sarnik::ClapDescriptorReader descriptors (data.getChildFile ("clap_descriptors.tsv"));
+    EXPECT_EQ (descriptors.failureFor (clap), "");
+    ASSERT_EQ (descriptors.descriptorsFor (clap).size(), 1u);
+    EXPECT_EQ (descriptors.descriptorsFor (clap)[0].name, "Pad");
+}

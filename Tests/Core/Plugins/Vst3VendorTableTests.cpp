@@ -28,8 +28,8 @@ juce::File linuxBundle (const juce::File& folder, const juce::String& name, cons
     return bundle;
 }
 
-/** Stands for this program: answers the vendor and kind options the way the job options do
-    and notes each run. */
+/** Stands for this program: answers the vendor option the way the job option does (maker,
+    class id and kind in one answer) and notes each run. */
 juce::File answeringProgram (const TempFolder& temp, const juce::String& extra = {})
 {
     return shellScript (temp.file ("sarnik.sh"),
@@ -37,8 +37,7 @@ juce::File answeringProgram (const TempFolder& temp, const juce::String& extra =
                             + "\ncase \"$1\" in\n"
                               "  --vst3-vendor) printf 'VENDOR:Acme\\tAudio\\r\\nCLASSID:"
                             + classId
-                            + "\\r\\n' > \"$answer\" ;;\n"
-                              "  --vst3-kind) printf 'KIND:instrument\\r\\n' > \"$answer\" ;;\n"
+                            + "\\r\\nKIND:instrument\\r\\n' > \"$answer\" ;;\n"
                               "esac");
 }
 
@@ -243,7 +242,7 @@ TEST (Vst3VendorTable, twentyPluginsGiveThreeSavesAndASecondRefreshStartsNothing
     EXPECT_EQ (dispatcher->postedLines(), (std::vector<int> {8, 16, 20}));
     EXPECT_EQ (dispatcher->runAll(), 3);
     EXPECT_EQ (rebuilt, 3);
-    EXPECT_EQ (lineCount (temp.file ("runs.log")), 40) << "a vendor and a kind run per plugin";
+    EXPECT_EQ (lineCount (temp.file ("runs.log")), 20) << "one run per plugin";
     for (const auto& plugin : plugins)
     {
         EXPECT_EQ (reader.vendorOf (plugin), "Acme Audio");
@@ -254,13 +253,13 @@ TEST (Vst3VendorTable, twentyPluginsGiveThreeSavesAndASecondRefreshStartsNothing
     reader.refresh (plugins, [&rebuilt] { ++rebuilt; });
     EXPECT_FALSE (reader.isJobRunning());
     EXPECT_EQ (dispatcher->runAll(), 0);
-    EXPECT_EQ (lineCount (temp.file ("runs.log")), 40);
+    EXPECT_EQ (lineCount (temp.file ("runs.log")), 20);
 
     // A touched binary is stale: only that plugin is asked again.
     plugins[5].getChildFile ("Contents/x86_64-linux/Plugin5.so").replaceWithText ("rebuilt binary");
     reader.refresh (plugins, [&rebuilt] { ++rebuilt; });
     waitForJob (reader);
-    EXPECT_EQ (lineCount (temp.file ("runs.log")), 42);
+    EXPECT_EQ (lineCount (temp.file ("runs.log")), 21);
     EXPECT_EQ (dispatcher->runAll(), 1);
     EXPECT_TRUE (reader.isComplete (plugins[5]));
 }
@@ -288,6 +287,7 @@ TEST (Vst3VendorTable, aChildThatRanButAnsweredNothingIsStoredOneThatCouldNotSta
     EXPECT_EQ (value, "?");
     EXPECT_EQ (reader.vendorOf (plugin), "");
     EXPECT_EQ (reader.kindOf (plugin), "?");
+    EXPECT_EQ (reader.failureFor (plugin), "ended with exit code 1");
     EXPECT_TRUE (reader.isComplete (plugin)) << "not asked again until the plugin changes";
     EXPECT_EQ (dispatcher->runAll(), 0) << "no callback was given";
 }
@@ -307,11 +307,9 @@ TEST (Vst3VendorTable, aStopKillsTheRunningChildAndItsCallbackDoesNothing)
                                                       + "\"; exec sleep 30 ;; esac"));
     int rebuilt = 0;
     reader.refresh ({first, hanging}, [&rebuilt] { ++rebuilt; });
-    for (int i = 0; i < 1000 && lineCount (temp.file ("runs.log")) < 3; ++i)
+    for (int i = 0; i < 1000 && (pidFile.loadFileAsString().trim().isEmpty() || ! reader.isComplete (first)); ++i)
         juce::Thread::sleep (10);
-    ASSERT_EQ (lineCount (temp.file ("runs.log")), 3) << "the job waits in the hanging plugin's child";
-    for (int i = 0; i < 1000 && pidFile.loadFileAsString().trim().isEmpty(); ++i)
-        juce::Thread::sleep (10);
+    ASSERT_EQ (lineCount (temp.file ("runs.log")), 2) << "the job waits in the hanging plugin's child";
     const int child = pidFile.loadFileAsString().trim().getIntValue();
     reader.stopJob();
     EXPECT_FALSE (reader.isJobRunning());
@@ -322,4 +320,79 @@ TEST (Vst3VendorTable, aStopKillsTheRunningChildAndItsCallbackDoesNothing)
     EXPECT_EQ (dispatcher->postedLines(), (std::vector<int> {1})) << "the table is saved at the stop";
     dispatcher->runAll();
     EXPECT_EQ (rebuilt, 0);
+}
+
+TEST (Vst3VendorTable, eachBundleIsAskedOnceSideBySideAndOneThatAnswersNothingKeepsWhy)
+{
+    TempFolder temp;
+    const auto tableFile = temp.file ("data/vst3_vendors.tsv");
+    auto dispatcher = std::make_shared<NotingDispatcher> (tableFile);
+    DispatcherScope scope (dispatcher);
+    struct Case
+    {
+        const char* bundle;
+        const char* does;
+        const char* failure;
+        const char* kind;
+    };
+    const auto started = temp.file ("started");
+    const Case cases[] {
+        // It answers only once the last one has started: asked one after the other, it would wait in vain.
+        {"Patient", "while [ ! -e \"$started/Hanging\" ]; do sleep 0.01; done", "", "instrument"},
+        {"Plain", "", "", "instrument"},
+        {"Crashing", "exit 71", "crashed", "?"},
+        {"Refusing", "exit 1", "ended with exit code 1", "?"},
+        {"Talking", "yes 'Talking about itself'", "wrote without end: Talking about itself Talking about itself Talking "
+                                                   "about itself Talking about...", "?"},
+        {"Hanging", "exec sleep 60", "no answer within 2 s", "?"},
+    };
+    juce::String script = "eval answer=\\${$#}\nstarted=\"" + started.getFullPathName() + "\"\nname=$(basename \"$2\" .vst3)\n"
+                          "echo \"$1 $name\" >> \"" + temp.file ("runs.log").getFullPathName() + "\"\n"
+                          "mkdir -p \"$started\"; : > \"$started/$name\"\ncase \"$name\" in\n";
+    std::vector<juce::File> bundles;
+    for (const auto& c : cases)
+    {
+        bundles.push_back (linuxBundle (temp.folder, c.bundle, c.bundle));
+        script << "  " << c.bundle << ") " << (*c.does != 0 ? juce::String (c.does) + " ;;" : juce::String (";;")) << "\n";
+    }
+    script << "esac\nprintf 'VENDOR:Acme\\r\\nCLASSID:" << classId << "\\r\\nKIND:instrument\\r\\n' > \"$answer\"";
+
+    Vst3VendorReader reader (tableFile);
+    reader.setJobProgram (shellScript (temp.file ("sarnik.sh"), script));
+    reader.setAskTimeLimit (2000);
+    sarnik::test::LogCapture log;
+    reader.refresh (bundles, {});
+    waitForJob (reader);
+    juce::StringArray runs;
+    runs.addLines (temp.file ("runs.log").loadFileAsString());
+    runs.removeEmptyStrings();
+    runs.sort (false);
+    juce::StringArray once;
+    for (const auto& c : cases)
+        once.add (juce::String ("--vst3-vendor ") + c.bundle);
+    once.sort (false);
+    EXPECT_EQ (runs, once) << "one child per bundle, also for those that answer nothing";
+
+    Vst3VendorReader again (tableFile);
+    for (std::size_t i = 0; i < bundles.size(); ++i)
+    {
+        const auto& c = cases[i];
+        EXPECT_EQ (again.failureFor (bundles[i]), c.failure) << c.bundle;
+        EXPECT_EQ (again.kindOf (bundles[i]), c.kind) << c.bundle;
+        EXPECT_EQ (again.vendorOf (bundles[i]), *c.failure == 0 ? "Acme" : "") << c.bundle;
+        EXPECT_EQ (again.classIdOf (bundles[i]), *c.failure == 0 ? classId : "") << c.bundle;
+        EXPECT_TRUE (again.isComplete (bundles[i])) << c.bundle << ": not asked again until it changes";
+        if (*c.failure != 0)
+        {
+            EXPECT_TRUE (log.contains ("Plugins | VST3 answer failed | " + bundles[i].getFullPathName() + " | " + c.failure))
+                << c.bundle;
+        }
+    }
+    // Asked again once it changed, and its answer takes the failure's place.
+    bundles[2].getChildFile ("Contents/x86_64-linux/Crashing.so").replaceWithText ("a rebuilt binary");
+    again.setJobProgram (answeringProgram (temp));
+    again.refresh ({bundles[2]}, {});
+    waitForJob (again);
+    EXPECT_EQ (again.failureFor (bundles[2]), "");
+    EXPECT_EQ (again.vendorOf (bundles[2]), "Acme Audio");
 }

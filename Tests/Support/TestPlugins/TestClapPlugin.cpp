@@ -6,10 +6,11 @@
 // window draws only from the host's timer, once the X connection registered
 // with the host has delivered an expose event. The hostile kinds are sine
 // instruments that misbehave while they play (put out values that are no
-// numbers, exit with 0, print bytes without end, leave a process of their own
-// behind), or while they are described (overflow their stack, report an
-// absurd number of plugins, carry names made to fool a terminal), and an
-// effect with a window. The windows open only for a host that offers the GUI
+// numbers, exit with 0, print many bytes or without end, leave a process of
+// their own behind), or while they are described (overflow their stack, report
+// an absurd number of plugins, carry names made to fool a terminal, print
+// without end, take memory without end, also in processes of their own), and
+// an effect with a window. The windows open only for a host that offers the GUI
 // table; SARNIK_TEST_CLAP_GUI "refuse" or "hang" makes them refuse or hang.
 
 #include "PluginJobs/ClapInterface.h"
@@ -142,9 +143,23 @@ int recurse (int depth)
 #endif
 
 #if TEST_CLAP_KIND == KIND_CHATTER
-/** Random bytes, control characters among them, on both standard streams. */
-void chatter (std::size_t bytes)
+/** Random bytes, control characters among them, on both standard streams; with
+    SARNIK_TEST_CLAP_CHATTER "init" or "play", nothing but, where it is called so, a line
+    of words again and again for ever. */
+void chatter (std::size_t bytes, const char* where)
 {
+    const char* how = std::getenv ("SARNIK_TEST_CLAP_CHATTER");
+    if (how != nullptr && std::strcmp (how, where) != 0)
+        return;
+    if (how != nullptr)
+    {
+        static const char line[] = "Chatter tells its whole story once more, from the start\n";
+        for (;;)
+        {
+            [[maybe_unused]] const auto a = ::write (1, line, sizeof (line) - 1);
+            [[maybe_unused]] const auto b = ::write (2, line, sizeof (line) - 1);
+        }
+    }
     static std::uint32_t seed = 12345;
     char buffer[4096];
     for (std::size_t done = 0; done < bytes; done += sizeof (buffer))
@@ -191,6 +206,61 @@ void leaveProcessBehind()
     alarm (300);
     for (;;)
         pause();
+}
+#endif
+
+#if TEST_CLAP_KIND == KIND_HUNGRY
+/** The process's id as a line appended to the file SARNIK_TEST_CLAP_PIDFILE names; only calls
+    that are safe in a copy of a process with threads. */
+void notePid()
+{
+    const char* file = std::getenv ("SARNIK_TEST_CLAP_PIDFILE");
+    if (file == nullptr)
+        return;
+    char digits[24];
+    int length = 0;
+    for (auto value = static_cast<unsigned long> (getpid()); value > 0 && length < 20; value /= 10)
+        digits[length++] = static_cast<char> ('0' + value % 10);
+    char text[24];
+    for (int i = 0; i < length; ++i)
+        text[i] = digits[length - 1 - i];
+    text[length++] = '\n';
+    const int fd = ::open (file, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd >= 0)
+    {
+        [[maybe_unused]] const auto written = ::write (fd, text, static_cast<std::size_t> (length));
+        ::close (fd);
+    }
+}
+
+/** One forked process that maps a gigabyte of shared memory, or four that each take a third
+    of the data limit; each waits at most five minutes (its alarm). This process waits for ever. */
+[[noreturn]] void takeMemoryInChildren (bool one)
+{
+    rlimit data {};
+    getrlimit (RLIMIT_DATA, &data);
+    const auto third = data.rlim_cur == RLIM_INFINITY ? std::size_t (64) << 20 : (std::size_t) data.rlim_cur / 3;
+    for (int i = 0; i < (one ? 1 : 4); ++i)
+        if (fork() == 0)
+        {
+            alarm (300);
+            notePid();
+            if (one)
+            {
+                constexpr std::size_t chunk = std::size_t (64) << 20;
+                for (int c = 0; c < 16; ++c)
+                    if (void* bytes = mmap (nullptr, chunk, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+                        bytes != MAP_FAILED)
+                        std::memset (bytes, 1, chunk);
+            }
+            else if (void* bytes = mmap (nullptr, third, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                     bytes != MAP_FAILED)
+                std::memset (bytes, 1, third);
+            for (;;)
+                pause();
+        }
+    for (;;)
+        std::this_thread::sleep_for (std::chrono::seconds (1));
 }
 #endif
 
@@ -330,7 +400,7 @@ std::int32_t pluginProcess (const clap_plugin* plugin, const clap_process* proce
     if (probe.processCalls == 20)
         std::exit (0);
 #elif TEST_CLAP_KIND == KIND_CHATTER
-    chatter (64 * 1024);
+    chatter (16 * 1024, "play");
 #endif
     const auto count = process->in_events->size (process->in_events);
     // Both kept at once: the host's events must stay valid together.
@@ -604,13 +674,16 @@ bool entryInit (const char*)
 #elif TEST_CLAP_KIND == KIND_DEEP_INIT
     return recurse (0) != 0;
 #elif TEST_CLAP_KIND == KIND_CHATTER
-    chatter (1024 * 1024);
+    chatter (1024 * 1024, "init");
 #elif TEST_CLAP_KIND == KIND_HUNGRY
     // Takes memory without end, each block touched; "new" in the environment through
     // operator new, else through malloc without looking at what it gives, as careless code does.
     // "large" asks once for as much as the data limit allows in all, far from that limit;
-    // "shared" maps shared memory, which is no data, and keeps it.
+    // "shared" maps shared memory, which is no data, and keeps it; "fork" leaves that to a
+    // process of its own; "forks" starts four that each take a third of the limit in data.
     const char* way = std::getenv ("SARNIK_TEST_CLAP_HUNGRY");
+    if (way != nullptr && (std::strcmp (way, "fork") == 0 || std::strcmp (way, "forks") == 0))
+        takeMemoryInChildren (std::strcmp (way, "fork") == 0);
     const bool throughNew = way != nullptr && std::strcmp (way, "new") == 0;
     if (way != nullptr && std::strcmp (way, "large") == 0)
     {

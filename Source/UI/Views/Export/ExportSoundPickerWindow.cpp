@@ -132,6 +132,7 @@ void ExportSoundPickerWindow::setProjectRows (std::vector<SoundProjectRow> rows)
     previewKey = 0;
     previewText = {};
     statusByKey.clear();
+    noteByKey.clear();
     progress = 0.0;
     stopTimer();
     projects = std::move (rows);
@@ -427,6 +428,15 @@ void ExportSoundPickerWindow::previewStatus (std::int64_t key, const juce::Strin
     updateTrackRows();
 }
 
+void ExportSoundPickerWindow::previewNote (std::int64_t key, const juce::String& text)
+{
+    if (text.isNotEmpty())
+        noteByKey[key] = text;
+    else
+        noteByKey.erase (key);
+    updateTrackRows();
+}
+
 void ExportSoundPickerWindow::previewProgress (std::int64_t key, double fraction)
 {
     if (key != previewKey || !busy)
@@ -449,6 +459,8 @@ void ExportSoundPickerWindow::updateTrackRows()
         const auto found = statusByKey.find (key);
         trackRows[(size_t)i]->setPreviewStatus (found != statusByKey.end() ? found->second : juce::String(),
                                                 busy && key == previewKey, progress);
+        const auto note = noteByKey.find (key);
+        trackRows[(size_t)i]->setPreviewNote (note != noteByKey.end() ? note->second : juce::String());
     }
     layoutTrackRows();
 }

@@ -69,6 +69,7 @@ public:
 
     // The preview playback's reports.
     void previewStatus (std::int64_t key, const juce::String& text, bool isBusy) override;
+    void previewNote (std::int64_t key, const juce::String& text) override;
     void previewProgress (std::int64_t key, double fraction) override;
 
     // Saved state and layout.
@@ -173,6 +174,8 @@ private:
     bool busy = false;
     double progress = 0.0;
     std::map<std::int64_t, juce::String> statusByKey;
+    /** What each track's sound is other than its project's; kept until the projects change. */
+    std::map<std::int64_t, juce::String> noteByKey;
     int columnWidth1 = 0, columnWidth2 = 0;
     juce::String windowState;
     std::vector<std::pair<juce::String, juce::String>> summary;

@@ -283,6 +283,12 @@ void ExportSoundTrackRow::setPreviewStatus (const juce::String& text, bool isPre
     repaint();
 }
 
+void ExportSoundTrackRow::setPreviewNote (const juce::String& text)
+{
+    soundNote = text;
+    repaint();
+}
+
 void ExportSoundTrackRow::setSelected (bool isSelected)
 {
     selected = isSelected;
@@ -333,6 +339,8 @@ juce::String ExportSoundTrackRow::noteText() const
         return reason;
     if (statusText.isNotEmpty())
         return statusText;
+    if (soundNote.isNotEmpty())
+        return soundNote;
     return notesState != 0 ? juce::String() : TRANS ("This track has no notes to play");
 }
 

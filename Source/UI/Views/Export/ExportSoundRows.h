@@ -81,6 +81,9 @@ public:
     /** Makes the drag cells; once. */
     void build();
     void setPreviewStatus (const juce::String& text, bool previewing, double position);
+    /** What the track's sound is other than the project's; shown under the name while it
+        plays and after, unless a status says more. Empty: none. */
+    void setPreviewNote (const juce::String& text);
     void setSelected (bool selected);
     void setRenderState (double progress, bool rendering);
     void setReadyToDrag (bool ready);
@@ -113,6 +116,7 @@ public:
 
     juce::String statusText;
     juce::String busyText;
+    juce::String soundNote;
     juce::String searchText;
     juce::String badgeText;
     bool previewing = false;

@@ -33,6 +33,8 @@ public:
     virtual void setLookPicture (std::int64_t trackId, const juce::Image& thumbnail) = 0;
     /** A track row's status text. */
     virtual void previewStatus (std::int64_t trackId, const juce::String& text, bool busy) = 0;
+    /** What a track's sound is other than its project's, as a preview's note says it. */
+    virtual void previewNote (std::int64_t trackId, const juce::String& text) = 0;
     /** The screen bounds of the list's top-level window; none while it has none. */
     virtual std::optional<juce::Rectangle<int>> topLevelScreenBounds() const = 0;
 };

@@ -169,7 +169,7 @@ void showPluginLookResult (const LookJobResult& result)
 
     list.setLookState (result.itemKey, lookShown);
     if (result.note.isNotEmpty())
-        list.previewStatus (result.itemKey, result.note, false);
+        list.previewNote (result.itemKey, result.note);
     list.setLookPicture (result.itemKey, result.thumbnail);
     if (state.window == nullptr && state.makeWindow)
         state.window = state.makeWindow();

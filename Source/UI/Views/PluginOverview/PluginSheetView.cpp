@@ -128,10 +128,15 @@ juce::String PluginSheetView::noticeText (const PluginOverviewRow& row)
                 : interfaceCountedText (
                       TRANS ("Not installed on this computer. COUNT projects may not open correctly without it."),
                       row.projects));
-    // Installed, yet silent where a project put it: in an instrument slot.
-    if ((row.installState == 1 || row.installState == 4) && (row.installedRole == 2 || row.installedRole == 3)
-        && row.usedAsInstrument)
-        sentences.add (TRANS ("Projects use it as an instrument, but it is no instrument and makes no sound on its own."));
+    // Installed, yet silent where a project put it: in an instrument slot. What it is, as its type says.
+    if ((row.installState == 1 || row.installState == 4) && row.usedAsInstrument)
+    {
+        if (row.installedRole == 2)
+            sentences.add (TRANS ("Projects use it as an instrument, but it is no instrument and makes no sound on its own."));
+        else if (row.installedRole == 3)
+            sentences.add (TRANS (
+                "Projects use it as an instrument, but it says it is neither instrument nor effect and makes no sound on its own."));
+    }
     if (!row.similarNames.empty())
         sentences.add (TRANS ("Similar installed:") + " " + joined (row.similarNames, ", "));
     if (row.unknownProjects > 0)
@@ -154,7 +159,7 @@ juce::String PluginSheetView::roleText (const PluginOverviewRow& row)
         return TRANS ("Effect");
     // Neither, by its own word: a project's slot does not make it one.
     if (row.installedRole == 3)
-        return TRANS ("Kind unknown");
+        return TRANS ("Neither instrument nor effect");
     return row.usedAsInstrument ? TRANS ("Instrument") : row.usedAsEffect ? TRANS ("Effect") : juce::String();
 }
 

@@ -373,6 +373,8 @@ void PluginSoundListView::rebuild()
                                           (rowWarning.isNotEmpty() ? "\n" + rowWarning : juce::String()));
             if (const auto length = previewLengths.find (trackId); length != previewLengths.end())
                 row->previewLength = length->second;
+            if (const auto note = soundNotes.find (trackId); note != soundNotes.end())
+                row->setPreviewNote (note->second);
             if (const auto render = renderProgress.find (trackId); render != renderProgress.end())
                 row->setRenderState (render->second, true);
             if (readyIds.count (trackId) != 0)
@@ -589,6 +591,7 @@ void PluginSoundListView::setProjects (std::vector<SoundProjectRow> given)
     selectedProject = selectedTrack = 0;
     previewKey = 0;
     statusTexts.clear();
+    soundNotes.clear();
     previewLengths.clear();
     renderProgress.clear();
     readyIds.clear();
@@ -624,6 +627,7 @@ void PluginSoundListView::setMessage (const juce::String& text)
         // The old layout stays for the rebuild to compare, so that it removes the rows.
         expandedIds.clear();
         statusTexts.clear();
+        soundNotes.clear();
         previewLengths.clear();
         previewActive = false;
         previewKey = 0;
@@ -721,6 +725,17 @@ void PluginSoundListView::previewLength (std::int64_t trackId, double seconds)
     previewLengths[trackId] = seconds;
     if (auto* row = rowOf (trackId))
         row->previewLength = seconds;
+}
+
+void PluginSoundListView::previewNote (std::int64_t trackId, const juce::String& text)
+{
+    if (text.isNotEmpty())
+        soundNotes[trackId] = text;
+    else
+        soundNotes.erase (trackId);
+    if (auto* row = rowOf (trackId))
+        row->setPreviewNote (text);
+    layoutRows();
 }
 
 void PluginSoundListView::refreshRowStatus()

@@ -79,6 +79,7 @@ public:
     void previewStatus (std::int64_t trackId, const juce::String& text, bool active) override;
     void previewProgress (std::int64_t trackId, double fraction) override;
     void previewLength (std::int64_t trackId, double seconds) override;
+    void previewNote (std::int64_t trackId, const juce::String& text) override;
 
     // The picture road: states 0 idle, 1 making, 2 ready, 3 none possible.
     const std::vector<PreviewProject>& lookProjects() const override;
@@ -195,6 +196,8 @@ private:
     juce::String messageText;
     juce::String noteText;
     std::map<std::int64_t, juce::String> statusTexts;
+    /** What each track's sound is other than its project's; kept until the projects change. */
+    std::map<std::int64_t, juce::String> soundNotes;
     std::map<std::int64_t, double> previewLengths;
     std::map<std::int64_t, double> renderProgress;
     std::set<std::int64_t> readyIds;

@@ -31,6 +31,7 @@ public:
     std::vector<std::pair<std::int64_t, int>> states;
     std::map<std::int64_t, juce::Image> pictures;
     std::vector<std::pair<std::int64_t, juce::String>> statuses;
+    std::vector<std::pair<std::int64_t, juce::String>> notes;
 
     const std::vector<PreviewProject>& lookProjects() const override { return projects; }
     void setLookState (std::int64_t trackId, int state) override { states.emplace_back (trackId, state); }
@@ -40,6 +41,7 @@ public:
         EXPECT_FALSE (busy);
         statuses.emplace_back (trackId, text);
     }
+    void previewNote (std::int64_t trackId, const juce::String& text) override { notes.emplace_back (trackId, text); }
     std::optional<juce::Rectangle<int>> topLevelScreenBounds() const override { return bounds; }
 };
 

@@ -280,16 +280,18 @@ TEST (PluginLookRoad, ATrackThatKeptNoStateShowsThePluginsDefaultsAndSaysSo)
     road.click (11);
     ASSERT_EQ (road.drainOne(), 1);
     EXPECT_EQ (road.list.states, (States { { 11, 1 }, { 11, 2 } }));
-    EXPECT_EQ (road.list.statuses, (Statuses { { 11, note } }));
+    // A note on the sound, not a failure: it stays beside the row when the track plays.
+    EXPECT_EQ (road.list.notes, (Statuses { { 11, note } }));
+    EXPECT_TRUE (road.list.statuses.empty());
     ASSERT_EQ (road.windows.size(), 1u);
     EXPECT_EQ (road.windows[0]->statusTexts, juce::StringArray (note));
 
     // Shown again from the cache, with no program started, it still says so.
     ASSERT_TRUE (road.started.existsAsFile() && road.started.deleteFile());
-    road.list.statuses.clear();
+    road.list.notes.clear();
     road.click (11);
     ASSERT_EQ (road.drainOne(), 1);
-    EXPECT_EQ (road.list.statuses, (Statuses { { 11, note } }));
+    EXPECT_EQ (road.list.notes, (Statuses { { 11, note } }));
     EXPECT_FALSE (road.started.exists());
 }
 
@@ -320,7 +322,7 @@ TEST (PluginLookRoad, AReadTrackThatKeptNoStateIsPicturedWithThePluginsDefaults)
     const auto trackId = sounds.projects[0].items[0].trackId;
     road.click (trackId, sounds.projects[0].projectId);
     ASSERT_EQ (road.drainOne(), 1);
-    EXPECT_EQ (road.list.statuses,
+    EXPECT_EQ (road.list.notes,
                (Statuses { { trackId, "No preset data was stored for this track. The plugin shows its default settings." } }));
     EXPECT_EQ (road.list.states, (States { { trackId, 1 }, { trackId, 2 } }));
     EXPECT_EQ (road.windows.size(), 1u);

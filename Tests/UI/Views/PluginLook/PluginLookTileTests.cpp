@@ -175,6 +175,7 @@ public:
         tiles.at (trackId)->row.setLookPicture (thumbnail);
     }
     void previewStatus (std::int64_t trackId, const juce::String& text, bool) override { statuses.emplace_back (trackId, text); }
+    void previewNote (std::int64_t, const juce::String&) override {}
     std::optional<juce::Rectangle<int>> topLevelScreenBounds() const override { return juce::Rectangle<int> (0, 0, 800, 600); }
 };
 

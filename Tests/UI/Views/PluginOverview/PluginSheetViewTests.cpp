@@ -143,7 +143,10 @@ TEST (PluginSheetView, NoticeSentences)
         { "other format", 2, 3, 0, {}, "" },
         { "partly installed with one similar", 4, 3, 0, { "Lushy" }, "Similar installed: Lushy" },
         { "an installed effect in an instrument slot", 1, 3, 0, {}, silent, 2 },
-        { "installed, neither instrument nor effect, in an instrument slot", 1, 3, 0, {}, silent, 3 },
+        // What its type says it is, not that it is no instrument and of an unknown kind.
+        { "installed, neither instrument nor effect, in an instrument slot", 1, 3, 0, {},
+          "Projects use it as an instrument, but it says it is neither instrument nor effect and makes no sound on its "
+          "own.", 3 },
         { "an installed instrument", 1, 3, 0, {}, "", 1 },
     };
     for (const auto& c : cases)
@@ -440,7 +443,7 @@ TEST (PluginSheetView, TheRoleIsWhatTheInstalledPluginSaysBeforeHowAProjectUsedI
     {
         row.usedAsInstrument = instrument;
         row.usedAsEffect = ! instrument;
-        EXPECT_EQ (PluginSheetView::typeText (row), "Kind unknown") << instrument;
+        EXPECT_EQ (PluginSheetView::typeText (row), "Neither instrument nor effect") << instrument;
     }
 }
 

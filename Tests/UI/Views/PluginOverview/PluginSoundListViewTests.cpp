@@ -253,6 +253,40 @@ TEST_F (ListFixture, PreviewStatesReachTheRows)
     EXPECT_TRUE (view.rowOf (11)->noteText().isEmpty());
 }
 
+// A track that kept no state sounds with the plugin's defaults: the row says so when its picture
+// or its preview tells it, while it prepares and plays and after, in the row's grey, not as a failure.
+TEST_F (ListFixture, ASoundsNoteStaysUnderTheRowWhileItPreparesPlaysAndAfter)
+{
+    const juce::String note = "No preset data was stored for this track. The plugin plays with its default settings.";
+    view.previewNote (11, note);
+    auto* row = view.rowOf (11);
+    EXPECT_EQ (row->noteText(), note);
+    row->playButton().onClick();
+    EXPECT_EQ (view.rowOf (11)->busyText, "Preparing preview");
+    EXPECT_EQ (view.rowOf (11)->noteText(), note) << "preparing";
+    view.previewStatus (11, {}, true);
+    view.previewNote (11, note);
+    row = view.rowOf (11);
+    EXPECT_TRUE (row->previewing);
+    EXPECT_EQ (row->busyText, "") << "playing, not preparing";
+    EXPECT_EQ (row->noteText(), note) << "playing";
+    const auto image = snapshotSaved (view, "sound-list-default-settings-playing");
+    const auto area = row->noteArea() + row->getBoundsInParent().getPosition() + view.scrollView().getPosition();
+    EXPECT_GT (pixels::countNear (image, 0xff8b9099, area, 40), 20) << "the note in grey";
+    EXPECT_EQ (pixels::countNear (image, 0xffecd23c, area, 40), 0) << "no warning's yellow";
+
+    // Ended, selected away, laid out again: a fact of the track, it stays; a failure says more.
+    view.previewStatus (11, {}, false);
+    EXPECT_EQ (view.rowOf (11)->noteText(), note) << "ended";
+    view.selectTrack (1, 12, true);
+    view.setTrackResult (1, {});
+    EXPECT_EQ (view.rowOf (11)->noteText(), note) << "after a new layout";
+    view.previewStatus (11, "The plugin crashed", false);
+    EXPECT_EQ (view.rowOf (11)->noteText(), "The plugin crashed");
+    view.setProjects (library());
+    EXPECT_TRUE (view.rowOf (11)->noteText().isEmpty()) << "new projects, no old notes";
+}
+
 TEST_F (ListFixture, RenderAndReadyStatesSurviveANewLayout)
 {
     view.setPreviewState (21, 0.5);
