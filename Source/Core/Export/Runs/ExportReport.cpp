@@ -205,7 +205,8 @@ void addReasonLines (juce::String& text, const ExportOmissions& cleaned)
         text << readableCount (entry.second).paddedLeft (' ', width) << "  " << fromStd (entry.first) << "\n";
 }
 
-void addFormatNotices (juce::String& text, ExportFormat format, const ExportTimeline& timeline)
+void addFormatNotices (juce::String& text, ExportFormat format, const ExportTimeline& timeline,
+                       const DawExportResult& result)
 {
     const char* mixPattern = nullptr;
     const char* mixOfOne = nullptr;
@@ -246,9 +247,13 @@ void addFormatNotices (juce::String& text, ExportFormat format, const ExportTime
     }
     if (enabledPattern != nullptr)
     {
-        const auto assumed = std::count_if (timeline.pluginStates.begin(), timeline.pluginStates.end(),
-                                            [] (const auto& plugin)
-                                            { return ! plugin.enabled.has_value() && plugin.omission.empty(); });
+        // Of the plugins in the written file, as its writer counted them; a plugin the writer left out is
+        // switched on nowhere.
+        const auto assumed = result.pluginsAssumedEnabled >= 0
+                                 ? (std::ptrdiff_t) result.pluginsAssumedEnabled
+                                 : std::count_if (timeline.pluginStates.begin(), timeline.pluginStates.end(),
+                                                  [] (const auto& plugin)
+                                                  { return ! plugin.enabled.has_value() && plugin.omission.empty(); });
         if (assumed > 0)
             text << countText (enabledOfOne, enabledPattern, (int) assumed) << "\n";
     }
@@ -430,7 +435,7 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
             text << countText ("Plugins omitted: COUNT", pluginsOmitted) << "\n";
     }
 
-    addFormatNotices (text, format, timeline);
+    addFormatNotices (text, format, timeline, result);
 
     const auto cleaned = cleanedOmissions (omissions);
     if (info && ! cleaned.empty())
