@@ -39,6 +39,19 @@ struct PluginStateRecord
     std::string notice;
     /** Stands for the instrument the user chose for the export, not a plugin of the source. */
     bool isExportInstrument = false;
+
+    /** What a REAPER project says of the plugin beside its settings, so that a REAPER export
+        writes its line as REAPER did; empty from other sources. */
+    struct ReaperLine
+    {
+        /** The first token: the name REAPER shows, with its kind, maker and note of channels. */
+        std::string displayName;
+        /** The token of the plugin's number: VST2 digits and "<...>", VST3 digits and the braced class id. */
+        std::string idToken;
+        /** The state's pin header as REAPER wrote it: first word, magic, input and output pin maps. */
+        std::vector<std::uint8_t> pins;
+    };
+    ReaperLine reaper;
 };
 
 } // namespace sarnik

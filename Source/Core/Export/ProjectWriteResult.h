@@ -24,6 +24,8 @@ struct ProjectWriteResult
     std::int32_t itemsOmitted = 0;
     std::int32_t pluginsWritten = 0;
     std::int32_t pluginsOmitted = 0;
+    /** Plugins written switched on because the source does not say whether they were. */
+    std::int32_t pluginsAssumedEnabled = 0;
     ExportOmissions omissions;
     std::vector<std::string> notices;
 };

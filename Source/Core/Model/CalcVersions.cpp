@@ -91,6 +91,8 @@ std::vector<CalcVersion>& table()
         { "logic-panorama", 1 },
         { "acid-oneshot", 1 },
         { "digitalperformer-audio-plugins", 2 },
+        // REAPER's note of a plugin's channels is no maker: the device names of REAPER projects change.
+        { "reaper-pluginnamen", 1 },
     };
     return entries;
 }
@@ -193,7 +195,7 @@ struct FormatRule
     std::string_view otherFormat;
 };
 
-constexpr std::array<FormatRule, 20> formatRules{{
+constexpr std::array<FormatRule, 21> formatRules{{
     {"sonar-audio-versatz", "sonar", {}},   {"sonar-audio-stuecke", "sonar", {}},
     {"sonar-plugin-art", "sonar", {}},      {"ableton-startmarke", "ableton", {}},
     {"ableton-ungedehnt", "ableton", {}},   {"bitwig-schleife", "bitwig", {}},
@@ -204,6 +206,7 @@ constexpr std::array<FormatRule, 20> formatRules{{
     {"acid-oneshot", "acid", {}},           {"digitalperformer-audio-plugins", "digitalperformer", {}},
     {"mixcraft-pegel-alt", "mixcraft", {}}, {"reason-plugins", "reason", {}},
     {"reason-audio", "reason", {}},         {"logic-panorama", "logic", "garageband"},
+    {"reaper-pluginnamen", "reaper", {}},
 }};
 } // namespace
 

@@ -28,6 +28,7 @@ const std::vector<std::string> formatSpecific{
     "mixcraft-pegel-alt",  "reason-plugins",
     "reason-audio",        "logic-panorama",
     "acid-oneshot",        "digitalperformer-audio-plugins",
+    "reaper-pluginnamen",
 };
 } // namespace
 
@@ -40,8 +41,8 @@ TEST (CalcVersions, textFormsAreNameAtVersionJoinedByCommas)
 
     const auto whole = currentCalcVersionsText();
     EXPECT_EQ (whole.rfind ("notenzahl@1,tonumfang@1,tonart-c@3,fingerabdruck@1,", 0), 0u);
-    EXPECT_TRUE (whole.ends_with (",logic-panorama@1,acid-oneshot@1,digitalperformer-audio-plugins@2"));
-    EXPECT_EQ (std::count (whole.begin(), whole.end(), ','), 75);
+    EXPECT_TRUE (whole.ends_with (",acid-oneshot@1,digitalperformer-audio-plugins@2,reaper-pluginnamen@1"));
+    EXPECT_EQ (std::count (whole.begin(), whole.end(), ','), 76);
 }
 
 TEST (CalcVersions, formatRulesPickTheirFormatsExactly)
@@ -67,6 +68,8 @@ TEST (CalcVersions, formatRulesPickTheirFormatsExactly)
         {"mixcraft-pegel-alt", "mixcraft", true},
         {"reason-audio", "reason", true},
         {"digitalperformer-audio-plugins", "digitalperformer", true},
+        {"reaper-pluginnamen", "reaper", true},
+        {"reaper-pluginnamen", "tracktion", false},
         {"logic-panorama", "logic", true},
         {"logic-panorama", "garageband", true},
         {"logic-panorama", "", false},
@@ -127,7 +130,8 @@ TEST (CalcVersions, theCalculationsOfAFormatFollowTheTableAndAddTheTempoCourse)
 
     const auto reaper = calcsForFormat ("reaper");
     EXPECT_EQ (reaper.back(), (CalcVersion{"tempo-verlauf", 4}));
-    EXPECT_EQ (reaper.size(), 54u + 2u + 1u);
+    EXPECT_EQ (reaper.size(), 54u + 3u + 1u);
+    EXPECT_TRUE (contains (reaper, "reaper-pluginnamen"));
 
     // A format no rule names: the 54 calculations of all formats, in table order.
     const auto unnamed = calcsForFormat ("Ableton");

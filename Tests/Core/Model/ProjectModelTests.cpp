@@ -343,11 +343,11 @@ TEST (KnownValues, originNamesAndCodes)
     EXPECT_EQ (originCode (ValueOrigin::filesystem), 3);
 }
 
-TEST (CalcVersions, tableHasItsSeventySixUniqueEntriesInOrder)
+TEST (CalcVersions, tableHasItsSeventySevenUniqueEntriesInOrder)
 {
     const auto& table = calcVersions();
     EXPECT_EQ (&table, &calcVersions());
-    ASSERT_EQ (table.size(), 76u);
+    ASSERT_EQ (table.size(), 77u);
 
     std::set<std::string> names;
     for (const auto& entry : table)
@@ -359,8 +359,10 @@ TEST (CalcVersions, tableHasItsSeventySixUniqueEntriesInOrder)
     EXPECT_EQ (table.front().name, "notenzahl");
     EXPECT_EQ (table[19].name, "aehnlichkeit-c");
     EXPECT_EQ (table[41].name, "project-devices");
-    EXPECT_EQ (table.back().name, "digitalperformer-audio-plugins");
-    EXPECT_EQ (table.back().version, 2);
+    EXPECT_EQ (table[75].name, "digitalperformer-audio-plugins");
+    EXPECT_EQ (table[75].version, 2);
+    EXPECT_EQ (table.back().name, "reaper-pluginnamen");
+    EXPECT_EQ (table.back().version, 1);
 }
 
 TEST (CalcVersions, lookupIsByExactNameAndAMissingNameIsZero)

@@ -1,5 +1,7 @@
 #include "Core/Export/FlStudio/FlWriter.h"
 
+#include "Core/Export/PluginDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -267,6 +269,11 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
         if (written[r])
         {
             ++result.pluginsIncluded;
+            if (playsWithDefaults (record))
+            {
+                const auto place = flPluginLocation (timeline, record);
+                result.notices.push_back (defaultSettingsNotice (record, place.empty() ? place : place.substr (6)));
+            }
             auNoticeDue = auNoticeDue || record.format == "au";
             continue;
         }

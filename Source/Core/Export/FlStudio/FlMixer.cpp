@@ -1,5 +1,6 @@
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/FlStudio/FlWriter.h"
+#include "Core/Export/PluginDefaults.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Plugins/PresetFiles.h"
 
@@ -366,6 +367,8 @@ std::vector<FlEffectSlot> collectFlEffects (const ExportTimeline& timeline, cons
         }
         slots.push_back ({track, count, std::move (data), record->format == "au"});
         ++count;
+        if (playsWithDefaults (*record))
+            result.notices.push_back (defaultSettingsNotice (*record, timeline.tracks[(std::size_t) track].name));
     }
     return slots;
 }

@@ -1,5 +1,6 @@
 #include "Core/Export/FlStudio/FlWriter.h"
 
+#include "Core/Export/PluginDefaults.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Readers/Common/AuPlistIdentity.h"
 
@@ -191,15 +192,22 @@ FlBytes buildFlClapWrapperData (const PluginStateRecord& record, std::string& er
 {
     std::string id;
     std::size_t offset = 0;
+    // Without settings in the source the wrapper holds no state record and FL starts the plugin from its defaults.
+    const bool defaults = playsWithDefaults (record) && record.pluginId.size() > 5 && record.pluginId.rfind ("clap:", 0) == 0;
+    if (defaults)
+        id = record.pluginId.substr (5);
     if (record.format != "clap" || record.role != "instrument"
-        || ! readClapPresetHeader (record.state.data(), record.state.size(), id, offset) || id.empty()
-        || "clap:" + id != record.pluginId || offset >= record.state.size())
+        || (! defaults
+            && (! readClapPresetHeader (record.state.data(), record.state.size(), id, offset) || id.empty()
+                || "clap:" + id != record.pluginId || offset >= record.state.size())))
         return refuse (error, clapRefusal);
     auto data = wrapperHead (false, true);
     appendFlWrapperRecord (data, 32, sized (12, 4, 1));
     appendFlWrapperRecord (data, 50, sized (16, 0, 12));
     appendFlWrapperRecord (data, 58, nameBytes (id));
     appendFlWrapperRecord (data, 54, nameBytes (record.name));
+    if (defaults)
+        return data;
     FlBytes state;
     appendU32LE (state, 0);
     state.insert (state.end(), record.state.begin() + (std::ptrdiff_t)offset, record.state.end());
@@ -215,8 +223,8 @@ FlBytes buildFlVst3WrapperData (const PluginStateRecord& record, std::string& er
     FlBytes classId;
     FlBytes stateRecord;
     bool withState = false;
-    if (record.isExportInstrument && record.role == "instrument" && record.state.empty()
-        && record.pluginId.compare (0, 5, "vst3:") == 0)
+    if (((record.isExportInstrument && record.role == "instrument") || playsWithDefaults (record))
+        && record.state.empty() && record.pluginId.compare (0, 5, "vst3:") == 0)
     {
         if (! appendVst3ClassIdBytes (std::string_view (record.pluginId).substr (5), classId))
             return refuse (error, vst3Refusal);

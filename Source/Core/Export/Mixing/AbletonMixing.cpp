@@ -132,6 +132,52 @@ void addAutomation (const XmlNode& track, SourceTrackMixing& entry, SourceMixing
     }
 }
 
+/** The clip envelopes of the track's arrangement clips that move its volume, pan or activator,
+    automating (session form) or modulating it: no export carries them, so each parameter they move
+    is named once. Session clips are not exported and are not looked at. */
+void omitMixerClipEnvelopes (const XmlNode& track, const std::string& name, SourceMixing& mixing)
+{
+    const auto* mixer = xmlChildAtPath (&track, {"DeviceChain", "Mixer"});
+    if (mixer == nullptr)
+        mixer = xmlChildAtPath (&track, {"MasterChain", "Mixer"});
+    std::vector<std::string_view> pointees;
+    // Depth first, iterative: clips hold deep trees of their own.
+    std::vector<const XmlNode*> pending {xmlChildAtPath (&track, {"DeviceChain", "MainSequencer"})};
+    while (! pending.empty())
+    {
+        const auto* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr || node->name == "ClipSlotList")
+            continue;
+        if (node->name == "ClipEnvelope")
+        {
+            if (const auto* pointee = findValueAttribute (xmlChildAtPath (node, {"EnvelopeTarget", "PointeeId"})))
+                pointees.push_back (*pointee);
+            continue;
+        }
+        for (const auto& child : node->children)
+            pending.push_back (&child);
+    }
+    if (mixer == nullptr || pointees.empty())
+        return;
+    const std::pair<const char*, juce::String> parameters[] {
+        {"Volume", juce::translate ("Volume clip envelope was not exported")},
+        {"Pan", juce::translate ("Pan clip envelope was not exported")},
+        {"Speaker", juce::translate ("Mute clip envelope was not exported")},
+    };
+    for (const auto& [element, reason] : parameters)
+    {
+        const auto* parameter = xmlFirstChild (mixer, element);
+        bool moved = false;
+        for (const auto* target : {"AutomationTarget", "ModulationTarget"})
+            if (const auto* node = xmlFirstChild (parameter, target))
+                if (const auto* id = findAttribute (*node, "Id"))
+                    moved = moved || std::find (pointees.begin(), pointees.end(), std::string_view (*id)) != pointees.end();
+        if (moved)
+            mixing.omissions.push_back ({name, reason.toStdString(), {}});
+    }
+}
+
 /** The name of the device that holds the parameter: the innermost element of a "Devices" list
     above it; empty when the parameter lies in no device. */
 std::string deviceNameOf (const XmlNode& track, const XmlNode* parameter)
@@ -239,6 +285,7 @@ SourceMixing abletonSourceMixingOf (const XmlNode& root)
         addSends (*track, entry.name, returns, preFader, entry, mixing);
         addAutomation (*track, entry, mixing);
         omitOtherLanes (*track, entry.name, mixing);
+        omitMixerClipEnvelopes (*track, entry.name, mixing);
         mixing.tracks.push_back (std::move (entry));
         addClipGains (*track, key, mixing);
     }

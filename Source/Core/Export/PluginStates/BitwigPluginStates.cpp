@@ -1,5 +1,6 @@
 #include "Core/Export/PluginStates/BitwigPluginStates.h"
 
+#include "Core/Export/PluginDefaults.h"
 #include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Plugins/PresetFiles.h"
 
@@ -22,7 +23,6 @@ constexpr std::uint32_t neverFollowedClass = 1401;
 
 const char* const builtinUnsupported = "Built-in Bitwig devices are not supported";
 const char* const nestedUnsupported = "Nested devices are not supported";
-const char* const noSettings = "Plugin has no settings";
 const char* const fileNameInvalid = "Plugin state file name is invalid";
 const char* const unreadable = "Plugin settings cannot be read";
 
@@ -116,7 +116,7 @@ void readPluginDevice (const BwObjectTable& table, const BwObject* device, Plugi
     const auto fileName = textField (table, description, 3045);
     if (fileName.empty())
     {
-        record.notice = noSettings;
+        record.notice = pluginWithoutSettings;
         return;
     }
     if (fileName.find_first_of ("/\\") != std::string::npos || fileName.find ("..") != std::string::npos)

@@ -1,5 +1,6 @@
 #include "Core/Export/PluginStates/DawprojectPluginStates.h"
 
+#include "Core/Export/PluginDefaults.h"
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Formats/ZipArchive.h"
 #include "Core/Plugins/PluginClassIds.h"
@@ -135,7 +136,7 @@ void takeState (const XmlNode& device, const std::string& deviceId, PluginStateR
     const auto* state = findChild (device, "State");
     if (state == nullptr)
     {
-        record.notice = "Plugin has no settings";
+        record.notice = pluginWithoutSettings;
         return;
     }
     if (attributeOrEmpty (*state, "external") == "true")

@@ -1,6 +1,7 @@
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 
 #include "Core/Export/EmptyVst3State.h"
+#include "Core/Export/PluginDefaults.h"
 #include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Plugins/PluginStateCodecs.h"
@@ -47,9 +48,12 @@ std::string rolePrefix (const PluginStateRecord& record, const char* kind)
     return std::string (kind) + (record.role == "instrument" ? "i: " : ": ");
 }
 
-/** The display name REAPER shows: the kind, the name and the maker in parentheses when known. */
+/** The display name REAPER shows: the one a REAPER source gave, else the kind, the name and the
+    maker in parentheses when known. */
 std::string displayName (const PluginStateRecord& record, const char* kind)
 {
+    if (! record.reaper.displayName.empty())
+        return record.reaper.displayName;
     const auto vendorPart = record.vendor.empty() ? std::string() : " (" + record.vendor + ")";
     return rolePrefix (record, kind) + record.name + vendorPart;
 }
@@ -62,7 +66,8 @@ std::string fileNameOf (const PluginStateRecord& record)
     return slash == std::string::npos ? path : path.substr (slash + 1);
 }
 
-void appendPins (std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t magic)
+/** Two inputs and two outputs on the track's first two channels. */
+void appendDefaultPins (std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t magic)
 {
     appendU32LE (out, id);
     appendU32LE (out, magic);
@@ -73,6 +78,23 @@ void appendPins (std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t
     appendU64LE (out, 1);
     appendU64LE (out, 2);
 }
+
+/** The pin header: a REAPER source's own (its pins mapped as the user left them) under this magic,
+    else two inputs and two outputs. */
+void appendPins (std::vector<std::uint8_t>& out, const PluginStateRecord& record, std::uint32_t id,
+                 std::uint32_t magic)
+{
+    if (record.reaper.pins.size() >= 16)
+    {
+        const auto start = out.size();
+        out.insert (out.end(), record.reaper.pins.begin(), record.reaper.pins.end());
+        for (int i = 0; i < 4; ++i)
+            out[start + 4 + (std::size_t) i] = (std::uint8_t) (magic >> (8 * i));
+        return;
+    }
+    appendDefaultPins (out, id, magic);
+}
+
 
 void appendTail (std::vector<std::uint8_t>& out)
 {
@@ -140,12 +162,17 @@ std::string base64Encode (const std::vector<std::uint8_t>& bytes)
     return text;
 }
 
-void reaperVst2ParameterState (std::uint32_t vst2Id, const std::vector<std::uint8_t>& program,
-                               std::vector<std::uint8_t>& out)
+namespace
+{
+void parameterState (const PluginStateRecord* record, std::uint32_t vst2Id, const std::vector<std::uint8_t>& program,
+                     std::vector<std::uint8_t>& out)
 {
     const auto count = program.size() >= 28 ? bigEndianAt (program, 24) : 0u;
     out.clear();
-    appendPins (out, vst2Id, 0xfeed5eefu);
+    if (record != nullptr)
+        appendPins (out, *record, vst2Id, 0xfeed5eefu);
+    else
+        appendDefaultPins (out, vst2Id, 0xfeed5eefu);
     appendU32LE (out, 4 * count + 8);
     appendU32LE (out, 0);
     appendU32LE (out, 0);
@@ -157,6 +184,13 @@ void reaperVst2ParameterState (std::uint32_t vst2Id, const std::vector<std::uint
         out.insert (out.end(), {program[at + 3], program[at + 2], program[at + 1], program[at]});
     }
     appendTail (out);
+}
+} // namespace
+
+void reaperVst2ParameterState (std::uint32_t vst2Id, const std::vector<std::uint8_t>& program,
+                               std::vector<std::uint8_t>& out)
+{
+    parameterState (nullptr, vst2Id, program, out);
 }
 
 std::uint32_t reaperVst3Uid (std::string_view classId)
@@ -176,6 +210,13 @@ std::uint32_t reaperVst3Uid (std::string_view classId)
     return words[0];
 }
 
+/** The number token of a REAPER source when it names the same plugin, else the one given. */
+std::string idTokenOf (const PluginStateRecord& record, std::string_view head, std::string made)
+{
+    const auto& source = record.reaper.idToken;
+    return source.size() > head.size() && source.starts_with (head) ? source : made;
+}
+
 bool reaperVst2Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 {
     std::uint32_t id = 0;
@@ -183,9 +224,13 @@ bool reaperVst2Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
         return false;
     const auto& state = record.state;
     std::vector<std::uint8_t> bytes;
-    if (isFxProgramWithParams (state.data(), state.size(), id))
+    if (playsWithDefaults (record))
     {
-        reaperVst2ParameterState (id, state, bytes);
+        // No state lines, as a REAPER source without them has it: REAPER starts the plugin from its defaults.
+    }
+    else if (isFxProgramWithParams (state.data(), state.size(), id))
+    {
+        parameterState (&record, id, state, bytes);
     }
     else
     {
@@ -195,15 +240,16 @@ bool reaperVst2Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
         const auto program = fxbCurrentProgram (state.data(), state.size());
         if (program > 65534)
             return false;
-        appendPins (bytes, id, 0xfeed5eeeu);
+        appendPins (bytes, record, id, 0xfeed5eeeu);
         appendU32LE (bytes, (std::uint32_t)opaque.size());
         appendU32LE (bytes, 1);
         appendU32LE (bytes, program);
         bytes.insert (bytes.end(), opaque.begin(), opaque.end());
         appendTail (bytes);
     }
+    const auto number = std::to_string (id);
     chunk.header = "<VST " + reaperQuote (displayName (record, "VST")) + " " + reaperQuote (fileNameOf (record)) +
-                   " 0 \"\" " + std::to_string (id) + " \"\"";
+                   " 0 \"\" " + idTokenOf (record, number + "<", number) + " \"\"";
     chunk.stateBytes = std::move (bytes);
     return true;
 }
@@ -223,7 +269,7 @@ bool reaperVst3Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
         return false;
 
     std::vector<std::uint8_t> bytes;
-    appendPins (bytes, 0, 0xfeed5eeeu);
+    appendPins (bytes, record, 0, 0xfeed5eeeu);
     appendU32LE (bytes, (std::uint32_t) (componentSize + controllerSize + 16));
     appendU32LE (bytes, 1);
     appendU32LE (bytes, controllerSize == 0 ? 0xffffu : 0u);
@@ -239,8 +285,14 @@ bool reaperVst3Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
     auto file = fileNameOf (record);
     if (file.empty() && ! record.name.empty())
         file = record.name + ".vst3";
+    // REAPER's own number of the plugin where the source gives it: it is not the class id's to compute.
+    const auto braced = "{" + classId + "}";
+    auto number = std::to_string (reaperVst3Uid (classId)) + braced;
+    if (const auto& source = record.reaper.idToken; upperCaseHexLetters (source).find (braced) != std::string::npos
+                                                    && source.ends_with ("}"))
+        number = source;
     chunk.header = "<VST " + reaperQuote (displayName (record, "VST3")) + " " + reaperQuote (file) + " 0 \"\" " +
-                   std::to_string (reaperVst3Uid (classId)) + "{" + classId + "} \"\"";
+                   number + " \"\"";
     chunk.stateBytes = std::move (bytes);
     return true;
 }
@@ -254,7 +306,7 @@ bool reaperAuChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
         return false;
 
     std::vector<std::uint8_t> bytes;
-    appendPins (bytes, 1001, 0);
+    appendPins (bytes, record, 1001, 0);
     appendU32LE (bytes, (std::uint32_t)text.size());
     bytes.insert (bytes.end(), record.state.begin(), record.state.end());
     appendU32LE (bytes, 1);
@@ -279,6 +331,15 @@ bool reaperClapChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
         chunk.error = "Plugin identifier is invalid";
         return false;
     }
+    const auto header = "<CLAP " + reaperQuote (record.reaper.displayName.empty() ? rolePrefix (record, "CLAP") + record.name
+                                                                           : record.reaper.displayName)
+                        + " " + std::string (id) + " \"\"";
+    if (playsWithDefaults (record))
+    {
+        // No STATE block: REAPER starts the plugin from its defaults.
+        chunk.header = header;
+        return true;
+    }
     std::string presetId;
     std::size_t stateAt = 0;
     if (!readClapPresetHeader (record.state.data(), record.state.size(), presetId, stateAt) || presetId != id)
@@ -291,8 +352,7 @@ bool reaperClapChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
         chunk.error = settingsEmpty;
         return false;
     }
-    chunk.header =
-        "<CLAP " + reaperQuote (rolePrefix (record, "CLAP") + record.name) + " " + std::string (id) + " \"\"";
+    chunk.header = header;
     chunk.stateBytes.assign (record.state.begin() + (std::ptrdiff_t)stateAt, record.state.end());
     return true;
 }
@@ -326,7 +386,8 @@ bool reaperPluginChunk (const PluginStateRecord& record, ReaperPluginChunk& chun
     else
     {
         Vst3State empty;
-        if (record.state.empty() && !emptyVst3StateFor (record, empty))
+        const bool defaults = playsWithDefaults (record) && (record.format == "clap" || record.format == "vst2");
+        if (record.state.empty() && !defaults && !emptyVst3StateFor (record, empty))
             return fail (settingsEmpty);
         if (record.format == "clap")
         {
@@ -353,7 +414,7 @@ bool reaperPluginChunk (const PluginStateRecord& record, ReaperPluginChunk& chun
     }
 
     chunk.stateText = base64Encode (chunk.stateBytes);
-    if (record.format == "clap")
+    if (record.format == "clap" && ! chunk.stateBytes.empty())
         chunk.stateText = "<STATE\n" + chunk.stateText + ">\n";
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Core/Export/PluginStates/ReaperPluginStates.h"
 
+#include "Core/Export/PluginDefaults.h"
 #include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Plugins/PluginClassIds.h"
 #include "Core/Plugins/PluginStateCodecs.h"
@@ -89,6 +90,28 @@ bool readPins (Cursor& cursor, std::uint32_t& first, std::uint32_t& magic)
            cursor.skip (8ull * inputs) && cursor.word (outputs) && outputs <= 128 && cursor.skip (8ull * outputs);
 }
 
+/** The pin header at the start of decoded bytes, as the state keeps it; empty when it does not read. */
+std::vector<std::uint8_t> pinHeaderOf (const std::vector<std::uint8_t>& bytes)
+{
+    Cursor cursor{bytes};
+    std::uint32_t first = 0, magic = 0;
+    if (!readPins (cursor, first, magic))
+        return {};
+    return std::vector<std::uint8_t> (bytes.begin(), bytes.begin() + (std::ptrdiff_t)cursor.at);
+}
+
+/** Whether the block holds a line of state; REAPER starts a plugin without one from its defaults. */
+bool hasStateLines (const ReaperNode& block)
+{
+    for (const auto& child : block.children)
+    {
+        const auto name = child.name;
+        if (name != "PROGRAMENV" && name != "FLOATPOS" && name != "FXID" && name != "WAK" && name != "PRESETNAME")
+            return true;
+    }
+    return false;
+}
+
 int base64Value (char c)
 {
     if (c >= 'A' && c <= 'Z')
@@ -165,16 +188,23 @@ bool parseUnsigned32 (std::string_view digits, std::uint32_t& value)
     return true;
 }
 
-std::optional<std::string> reaperVst2Id (const ReaperNode& block)
+/** The VST2 id's digits, and the token that holds them. */
+std::optional<std::string> reaperVst2Id (const ReaperNode& block, std::string& token)
 {
-    for (const auto token : block.tokens)
+    for (const auto candidate : block.tokens)
     {
-        const auto open = token.find ('<');
-        if (open != std::string_view::npos && open >= 1 && allDigits (token.substr (0, open)))
-            return std::string (token.substr (0, open));
+        const auto open = candidate.find ('<');
+        if (open != std::string_view::npos && open >= 1 && allDigits (candidate.substr (0, open)))
+        {
+            token = std::string (candidate);
+            return std::string (candidate.substr (0, open));
+        }
     }
     if (block.tokens.size() >= 5 && allDigits (block.tokens[4]))
-        return std::string (block.tokens[4]);
+    {
+        token = std::string (block.tokens[4]);
+        return token;
+    }
     return std::nullopt;
 }
 
@@ -192,6 +222,12 @@ void readClap (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
         return;
     }
     record.pluginId = "clap:" + id;
+    const auto* stateBlock = block.child ("STATE");
+    if (stateBlock == nullptr || !hasStateLines (*stateBlock))
+    {
+        record.notice = pluginWithoutSettings;
+        return;
+    }
     std::vector<std::uint8_t> preset;
     if (!reaperClapState (block, id, preset) || !fitsTotal (preset.size(), total))
     {
@@ -211,6 +247,14 @@ void readVst3 (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
         return;
     }
     record.pluginId = "vst3:" + *classId;
+    for (const auto token : block.tokens)
+        if (token.find ('{') != std::string_view::npos)
+            record.reaper.idToken = std::string (token);
+    if (!hasStateLines (block))
+    {
+        record.notice = pluginWithoutSettings;
+        return;
+    }
     std::vector<std::uint8_t> decoded;
     Vst3State preset;
     preset.classId = *classId;
@@ -234,6 +278,7 @@ void readVst3 (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
         record.omission = vst3NotWritten;
         return;
     }
+    record.reaper.pins = pinHeaderOf (decoded);
     total += size;
 }
 
@@ -241,8 +286,13 @@ void readVst2 (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
 {
     std::uint32_t id = 0;
     std::vector<std::uint8_t> decoded;
-    if (!parseUnsigned32 (std::string_view (record.pluginId).substr (5), id) ||
-        !decodeReaperStateLines (block, decoded))
+    const bool idRead = parseUnsigned32 (std::string_view (record.pluginId).substr (5), id);
+    if (idRead && !hasStateLines (block))
+    {
+        record.notice = pluginWithoutSettings;
+        return;
+    }
+    if (!idRead || !decodeReaperStateLines (block, decoded))
     {
         record.omission = vst2StateInvalid;
         return;
@@ -274,6 +324,7 @@ void readVst2 (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
     }
     total += state.size();
     record.state = std::move (state);
+    record.reaper.pins = pinHeaderOf (decoded);
 }
 
 void readAu (const ReaperNode& block, std::uint64_t& total, PluginStateRecord& record)
@@ -326,12 +377,8 @@ std::string reaperFxName (const ReaperNode& block)
 {
     if (block.tokens.empty())
         return {};
-    std::string name (block.tokens[0]);
-    if (const auto blank = name.find (' '); blank != std::string::npos)
-        name = name.substr (blank + 1);
-    const auto open = name.find (" (");
-    if (name.size() > 1 && open != std::string::npos && name.back() == ')')
-        name = name.substr (0, open);
+    std::string name, maker;
+    splitReaperPluginName (block.tokens[0], name, maker);
     return name;
 }
 
@@ -339,11 +386,9 @@ std::string reaperFxVendor (const ReaperNode& block)
 {
     if (block.tokens.empty())
         return {};
-    const auto text = block.tokens[0];
-    const auto open = text.rfind (" (");
-    if (text.size() < 4 || text.back() != ')' || open == std::string_view::npos)
-        return {};
-    return std::string (text.substr (open + 2, text.size() - open - 3));
+    std::string name, maker;
+    splitReaperPluginName (block.tokens[0], name, maker);
+    return maker;
 }
 
 std::optional<std::string> reaperVst3ClassId (const ReaperNode& block)
@@ -433,9 +478,12 @@ bool readReaperVst2Parameters (const std::vector<std::uint8_t>& bytes, std::vect
                                bool ownRanges)
 {
     Cursor cursor{bytes};
-    std::uint32_t first = 0, magic = 0, size = 0;
+    std::uint32_t first = 0, magic = 0, size = 0, program = 0, flags = 0;
+    // The word after the zero holds the current program and flags as in the chunk form: REAPER writes
+    // ReaSynth and ReaComp with the flag 16 there.
     if (!readPins (cursor, first, magic) || magic != vstParameterMagic || !cursor.word (size) || size < 12 ||
-        size % 4 != 0 || size > cursor.left() || !cursor.expect (0) || !cursor.expect (0) ||
+        size % 4 != 0 || size > cursor.left() || !cursor.expect (0) || !cursor.half (program) ||
+        program == 0xFFFF || !cursor.half (flags) || (flags != 0 && flags != 16) ||
         !cursor.expect (0xDEADBEEFu) || !cursor.expect (0xDEADF00Du))
         return false;
     const std::size_t count = (size - 8) / 4;
@@ -526,6 +574,8 @@ void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey
         }
         record.name = reaperFxName (child);
         record.vendor = reaperFxVendor (child);
+        if (!child.tokens.empty())
+            record.reaper.displayName = std::string (child.tokens[0]);
         if (name == "VST" && child.tokens.size() >= 2)
             record.fileName = std::string (child.tokens[1]);
         if (!child.tokens.empty())
@@ -549,7 +599,7 @@ void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey
             readVst3 (child, total, record);
         else if (record.format == "vst2")
         {
-            if (const auto id = reaperVst2Id (child))
+            if (const auto id = reaperVst2Id (child, record.reaper.idToken))
             {
                 record.pluginId = "vst2:" + *id;
                 readVst2 (child, total, record);

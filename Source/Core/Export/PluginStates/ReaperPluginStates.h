@@ -32,10 +32,12 @@ void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey
     malformed line, no bytes or more than 32 MiB. */
 bool decodeReaperStateLines (const ReaperNode& node, std::vector<std::uint8_t>& out);
 
-/** The plugin's name of a block's first token, without the kind word and the maker. */
+/** The plugin's name of a block's first token, without the kind word and the maker: the name the
+    REAPER reader gives the plugin's device (splitReaperPluginName). */
 std::string reaperFxName (const ReaperNode& block);
 
-/** The maker in parentheses at the end of a block's first token; empty when it names none. */
+/** The maker in the last parentheses of a block's first token (REAPER's note of the channels
+    passed over); empty when it names none. */
 std::string reaperFxVendor (const ReaperNode& block);
 
 /** The 32 upper-case hex digits between the braces of the one token that holds them. */

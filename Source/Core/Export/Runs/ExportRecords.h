@@ -80,6 +80,8 @@ struct DawExportResult
     std::int32_t audioClips = -1;
     /** Automation lanes written; part of the written items. */
     std::int32_t automationLanes = 0;
+    /** Plugins the writer switched on because the source does not say; -1: not counted by it. */
+    std::int32_t pluginsAssumedEnabled = -1;
     bool done = false;
     bool cancelled = false;
     /** Something was left out, assumed or noted. */

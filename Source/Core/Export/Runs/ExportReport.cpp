@@ -205,7 +205,40 @@ void addReasonLines (juce::String& text, const ExportOmissions& cleaned)
         text << readableCount (entry.second).paddedLeft (' ', width) << "  " << fromStd (entry.first) << "\n";
 }
 
-void addFormatNotices (juce::String& text, ExportFormat format, const ExportTimeline& timeline)
+/** The tracks whose volume or pan the source leaves unknown (it moves there), each named, by what the
+    written file plays for them: their automation where the target writes the lanes and the track has
+    one, else the target's default. One line for each of the four, all names on it. */
+void addUnknownMixLines (juce::String& text, ExportFormat format, const ExportTimeline& timeline)
+{
+    const bool writesLanes = format == ExportFormat::reaperProject || format == ExportFormat::abletonLiveSet
+                             || format == ExportFormat::dawProject;
+    const auto hasLane = [] (const ExportTrack& track, const char* parameter)
+    {
+        return std::any_of (track.automation.begin(), track.automation.end(), [parameter] (const auto& automation)
+                            { return automation.parameter == parameter && ! automation.points.empty(); });
+    };
+    juce::StringArray volumeLane, volumeDefault, panLane, panDefault;
+    for (const auto& track : timeline.tracks)
+    {
+        const auto name = track.name.empty() ? TRANS ("Unnamed track") : reportValue (fromStd (track.name));
+        if (! track.volume.has_value())
+            (writesLanes && hasLane (track, "volume") ? volumeLane : volumeDefault).add (name);
+        if (! track.pan.has_value())
+            (writesLanes && hasLane (track, "pan") ? panLane : panDefault).add (name);
+    }
+    const std::pair<const char*, const juce::StringArray*> lines[] {
+        {"Volume unknown in the source; the file plays the tracks' volume automation: NAMES", &volumeLane},
+        {"Volume unknown in the source; the tracks play at the default volume: NAMES", &volumeDefault},
+        {"Pan unknown in the source; the file plays the tracks' pan automation: NAMES", &panLane},
+        {"Pan unknown in the source; the tracks play at the default pan: NAMES", &panDefault},
+    };
+    for (const auto& [english, names] : lines)
+        if (! names->isEmpty())
+            text << juce::translate (english).replace ("NAMES", names->joinIntoString (", ")) << "\n";
+}
+
+void addFormatNotices (juce::String& text, ExportFormat format, const ExportTimeline& timeline,
+                       const DawExportResult& result)
 {
     const char* mixPattern = nullptr;
     const char* mixOfOne = nullptr;
@@ -231,6 +264,7 @@ void addFormatNotices (juce::String& text, ExportFormat format, const ExportTime
         if (unknown > 0)
             text << countText (mixOfOne, mixPattern, (int) unknown) << "\n";
     }
+    addUnknownMixLines (text, format, timeline);
 
     const char* enabledPattern = nullptr;
     const char* enabledOfOne = nullptr;
@@ -246,9 +280,13 @@ void addFormatNotices (juce::String& text, ExportFormat format, const ExportTime
     }
     if (enabledPattern != nullptr)
     {
-        const auto assumed = std::count_if (timeline.pluginStates.begin(), timeline.pluginStates.end(),
-                                            [] (const auto& plugin)
-                                            { return ! plugin.enabled.has_value() && plugin.omission.empty(); });
+        // Of the plugins in the written file, as its writer counted them; a plugin the writer left out is
+        // switched on nowhere.
+        const auto assumed = result.pluginsAssumedEnabled >= 0
+                                 ? (std::ptrdiff_t) result.pluginsAssumedEnabled
+                                 : std::count_if (timeline.pluginStates.begin(), timeline.pluginStates.end(),
+                                                  [] (const auto& plugin)
+                                                  { return ! plugin.enabled.has_value() && plugin.omission.empty(); });
         if (assumed > 0)
             text << countText (enabledOfOne, enabledPattern, (int) assumed) << "\n";
     }
@@ -430,7 +468,7 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
             text << countText ("Plugins omitted: COUNT", pluginsOmitted) << "\n";
     }
 
-    addFormatNotices (text, format, timeline);
+    addFormatNotices (text, format, timeline, result);
 
     const auto cleaned = cleanedOmissions (omissions);
     if (info && ! cleaned.empty())

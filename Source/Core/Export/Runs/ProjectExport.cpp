@@ -376,6 +376,7 @@ void takeCounts (DawExportResult& result, const ProjectWriteResult& written)
     result.audioClips = written.audioClipsWritten;
     result.pluginsIncluded = written.pluginsWritten;
     result.automationLanes = written.automationLanesWritten;
+    result.pluginsAssumedEnabled = written.pluginsAssumedEnabled;
     result.writtenItems =
         written.notesWritten + written.audioClipsWritten + written.automationLanesWritten + written.pluginsWritten;
 }

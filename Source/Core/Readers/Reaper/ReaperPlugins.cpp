@@ -58,7 +58,57 @@ std::string vst3Id (std::span<const std::string_view> tokens)
     }
     return {};
 }
+/** A parenthesis REAPER adds to the name of a plugin with other than two channels: digits with
+    "in", "out", "ch" and "->" between them ("64 out", "2 in 8 out", "2->8ch"), or "mono". */
+bool isChannelNote (std::string_view text)
+{
+    if (text == "mono")
+        return true;
+    if (text.empty() || !isDigit (text.front()))
+        return false;
+    bool named = false;
+    while (!text.empty())
+    {
+        if (isDigit (text.front()) || text.front() == ' ')
+            text.remove_prefix (1);
+        else if (text.starts_with ("->"))
+            text.remove_prefix (2);
+        else if (text.starts_with ("out") || text.starts_with ("in") || text.starts_with ("ch"))
+        {
+            text.remove_prefix (text.starts_with ("out") ? 3 : 2);
+            named = true;
+        }
+        else
+            return false;
+    }
+    return named;
+}
+
+/** The name and the maker in its last parentheses, the name whole when it has none. */
+void splitMaker (std::string& name, std::string& maker)
+{
+    maker.clear();
+    if (name.size() <= 1 || name.back() != ')')
+        return;
+    if (const auto open = name.rfind (" ("); open != std::string::npos)
+    {
+        maker = name.substr (open + 2, name.size() - open - 3);
+        name.resize (open);
+    }
+}
 } // namespace
+
+void splitReaperPluginName (std::string_view displayText, std::string& name, std::string& maker)
+{
+    const auto space = displayText.find (' ');
+    name = std::string (space == std::string_view::npos ? displayText : displayText.substr (space + 1));
+    if (name.size() > 1 && name.front() == '"' && name.back() == '"')
+        name = name.substr (1, name.size() - 2);
+    splitMaker (name, maker);
+    // "Kontakt 7 (Native Instruments) (64 out)": the maker stands before REAPER's note of the channels.
+    if (isChannelNote (maker))
+        splitMaker (name, maker);
+}
 
 bool isReaperInstrument (const ReaperNode& entry)
 {
@@ -108,11 +158,8 @@ void readReaperPluginDevice (const ReaperNode& block, const std::string& trackId
         const auto& tokens = entry.tokens;
         const bool js = entry.name == "JS";
 
-        const auto source = nameSource (entry);
-        const auto space = source.find (' ');
-        std::string name (space == std::string_view::npos ? source : source.substr (space + 1));
-        if (name.size() > 1 && name.front() == '"' && name.back() == '"')
-            name = name.substr (1, name.size() - 2);
+        std::string name, maker;
+        splitReaperPluginName (nameSource (entry), name, maker);
 
         if (js && name.empty())
         {
@@ -121,15 +168,11 @@ void readReaperPluginDevice (const ReaperNode& block, const std::string& trackId
             name = std::string (cut == std::string_view::npos ? path : path.substr (cut + 1));
             if (name.empty())
                 continue;
+            splitMaker (name, maker);
         }
 
         ProjectDevice device;
-        if (name.size() > 1 && name.back() == ')')
-            if (const auto open = name.rfind (" ("); open != std::string::npos)
-            {
-                device.vendor = name.substr (open + 2, name.size() - open - 3);
-                name.resize (open);
-            }
+        device.vendor = std::move (maker);
         device.name = std::move (name);
         if (!trackId.empty())
             device.track = trackId;

@@ -30,6 +30,12 @@ void readReaperPluginDevice (const ReaperNode& block, const std::string& trackId
     JS name) is at least two characters and ends in "i": VSTi, AUi, CLAPi. */
 bool isReaperInstrument (const ReaperNode& entry);
 
+/** The plugin name and maker of an entry's display text: the text after its kind prefix (after the
+    first blank), without enclosing double quotes, split at its last " (" into the name and the maker
+    in those parentheses. A last parenthesis in which REAPER notes the plugin's channels ("64 out",
+    "2 in 8 out", "8ch", "2->8ch", "mono") is no maker and belongs to neither. */
+void splitReaperPluginName (std::string_view displayText, std::string& name, std::string& maker);
+
 /** The four characters of a decimal 32-bit number, most significant first;
     empty when the text is no such number or a byte is not printable ASCII. */
 std::string fourCharCodeText (std::string_view text);

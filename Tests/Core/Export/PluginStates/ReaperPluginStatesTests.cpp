@@ -61,12 +61,13 @@ std::uint32_t floatBits (float f)
     return bits;
 }
 
-Bytes vst2Parameters (const std::vector<float>& values)
+/** The word after the zero holds the current program and flags; REAPER writes its own plugins with 0x00100000. */
+Bytes vst2Parameters (const std::vector<float>& values, std::uint32_t programWord = 0)
 {
     auto out = pins (1234, 0xFEED5EEFu);
     le32 (out, 4 * (std::uint32_t)values.size() + 8);
     le32 (out, 0);
-    le32 (out, 0);
+    le32 (out, programWord);
     le32 (out, 0xDEADBEEFu);
     le32 (out, 0xDEADF00Du);
     for (const auto v : values)
@@ -355,9 +356,17 @@ TEST (ReaperPluginStates, blocksAndTheirRefusals)
         {"vst3 pad inside a line", badLineState, "REAPER VST3 state is invalid",
          "vst3:0123456789ABCDEF0123456789ABCDEF"},
         {"vst3 line of ten", shortLine, "REAPER VST3 state is invalid", "vst3:0123456789ABCDEF0123456789ABCDEF"},
-        {"vst3 without lines", "      <" + vst3Header + "\n      >\n", "REAPER VST3 state is invalid",
-         "vst3:0123456789ABCDEF0123456789ABCDEF"},
+        // Without state lines REAPER starts the plugin from its defaults.
+        {"vst3 without lines", "      <" + vst3Header + "\n      >\n", "", "vst3:0123456789ABCDEF0123456789ABCDEF"},
         {"vst2 parameters", block (vst2Header, vst2Parameters ({0.0f, 0.5f, 1.0f})), "", "vst2:1234"},
+        {"vst2 parameters with REAPER's flag 16", block (vst2Header, vst2Parameters ({0.5f}, 0x00100000u)), "",
+         "vst2:1234"},
+        {"vst2 parameters of program 3", block (vst2Header, vst2Parameters ({0.5f}, 3)), "", "vst2:1234"},
+        {"vst2 parameters of no program", block (vst2Header, vst2Parameters ({0.5f}, 0xFFFF)),
+         "REAPER VST2 state is invalid", "vst2:1234"},
+        {"vst2 parameters with another flag", block (vst2Header, vst2Parameters ({0.5f}, 0x00080000u)),
+         "REAPER VST2 state is invalid", "vst2:1234"},
+        {"vst2 without lines", "      <" + vst2Header + "\n      >\n", "", "vst2:1234"},
         {"vst2 parameter above 1", block (vst2Header, vst2Parameters ({0.5f, 1.5f})), "REAPER VST2 state is invalid",
          "vst2:1234"},
         {"vst2 NaN parameter", block (vst2Header, vst2Parameters ({std::nanf ("")})), "REAPER VST2 state is invalid",
@@ -388,8 +397,11 @@ TEST (ReaperPluginStates, blocksAndTheirRefusals)
          "REAPER CLAP identifier is invalid", ""},
         {"clap with one token", "      <CLAP \"CLAP: C\"\n        <STATE\n          CQg=\n        >\n      >\n",
          "REAPER CLAP identifier is invalid", ""},
-        {"clap without state", "      <CLAP \"CLAP: C\" org.x \"\"\n      >\n", "REAPER CLAP state is invalid",
+        {"clap without state", "      <CLAP \"CLAP: C\" org.x \"\"\n      >\n", "", "clap:org.x"},
+        {"clap with an empty state", "      <CLAP \"CLAP: C\" org.x \"\"\n        <STATE\n        >\n      >\n", "",
          "clap:org.x"},
+        {"clap with a broken state", "      <CLAP \"CLAP: C\" org.x \"\"\n        <STATE\n          CQ\n        >\n      >\n",
+         "REAPER CLAP state is invalid", "clap:org.x"},
         {"js", "      <JS loser/3BandEQ \"\"\n      >\n", "REAPER plugin format is not supported", ""},
     };
     for (const auto& c : cases)
@@ -404,7 +416,10 @@ TEST (ReaperPluginStates, blocksAndTheirRefusals)
         {
             EXPECT_EQ (record.pluginId, c.pluginId) << c.what;
         }
-        EXPECT_EQ (record.omission.empty(), !record.state.empty()) << c.what;
+        // Taken with settings, or without any as the source keeps it, or refused.
+        const bool defaults = record.notice == "Plugin has no settings";
+        EXPECT_EQ (record.omission.empty(), !record.state.empty() || defaults) << c.what;
+        EXPECT_FALSE (defaults && !record.state.empty()) << c.what;
     }
 }
 
@@ -421,10 +436,10 @@ TEST (ReaperPluginStates, theMakerAndTheFileNameOfTheLine)
     EXPECT_EQ (records[1].vendor, "");
     EXPECT_EQ (records[1].fileName, "s.dll");
 
-    // Written again, the line names the plugin as REAPER found it.
+    // Written again, the line names the plugin as REAPER found it, with REAPER's own number of it.
     ReaperPluginChunk chunk;
     ASSERT_TRUE (reaperPluginChunk (records[0], chunk)) << chunk.error;
-    EXPECT_EQ (chunk.header, "<VST \"VST3: ZamComp (Damien Zammit)\" \"ZamComp.vst3\" 0 \"\" 19088743{" + classId + "} \"\"");
+    EXPECT_EQ (chunk.header, "<VST \"VST3: ZamComp (Damien Zammit)\" \"ZamComp.vst3\" 0 \"\" 1{" + classId + "} \"\"");
 }
 
 TEST (ReaperPluginChunk, theNumberBeforeAVst3ClassId)
@@ -480,18 +495,28 @@ TEST (ReaperPluginStates, namesOfTheFirstToken)
     {
         const char* token;
         const char* name;
+        const char* maker;
     } cases[] = {
-        {"VST: ReaComp (Cockos)", "ReaComp"},
-        {"VST3i: Big (Synth) (Maker)", "Big"},
-        {"Plain", "Plain"},
-        {"AU: Name (no close", "Name (no close"},
-        {"", ""},
+        {"VST: ReaComp (Cockos)", "ReaComp", "Cockos"},
+        // The name the REAPER reader gives the device: the maker is the last parenthesis, but for
+        // REAPER's own note of the plugin's channels.
+        {"VST3i: Big (Synth) (Maker)", "Big (Synth)", "Maker"},
+        {"VST3i: Kontakt 7 (Native Instruments) (64 out)", "Kontakt 7", "Native Instruments"},
+        {"VSTi: Sampler (Acme) (2->8ch)", "Sampler", "Acme"},
+        {"VSTi: Drums (Acme) (2 in 16 out)", "Drums", "Acme"},
+        {"VST: Gate (Acme) (mono)", "Gate", "Acme"},
+        {"VST: Tape (1970)", "Tape", "1970"},
+        {"VST: Surround (64 out)", "Surround", ""},
+        {"Plain", "Plain", ""},
+        {"AU: Name (no close", "Name (no close", ""},
+        {"", "", ""},
     };
     for (const auto& c : cases)
     {
         const auto records = statesOf (project (track ("      <JS \"" + std::string (c.token) + "\"\n      >\n")));
         ASSERT_EQ (records.size(), 1u) << c.token;
         EXPECT_EQ (records[0].name, c.name) << c.token;
+        EXPECT_EQ (records[0].vendor, c.maker) << c.token;
     }
 }
 

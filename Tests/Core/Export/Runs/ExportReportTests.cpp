@@ -172,6 +172,11 @@ TEST (ExportReport, PluginBlockAndItsLines)
     timeline.tracks.push_back ({});
     timeline.tracks[1].id = "t2";
     timeline.tracks[1].name = "Keys";
+    for (auto& track : timeline.tracks)
+    {
+        track.volume = 1.0;
+        track.pan = 0.5;
+    }
     const auto plugin = [] (const char* track, const char* name, const char* omission = "")
     {
         PluginStateRecord record;
@@ -217,6 +222,10 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
     timeline.tracks[0].volume = 1.0;
     timeline.tracks[0].pan = 0.0;
     timeline.tracks[1].volume = 1.0;
+    timeline.tracks[1].name = "Lead";
+    timeline.tracks[2].name = "Pad";
+    // Pad's volume moves in the source, and the targets that write lanes play them.
+    timeline.tracks[2].automation.push_back ({"volume", {{0.0, 0.5, false}}});
     PluginStateRecord unknownState;
     unknownState.name = "Comp";
     auto knownState = unknownState;
@@ -229,15 +238,27 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
         ExportFormat format;
         std::vector<const char*> notices;
     } cases[] = {
+        // Each track of unknown volume or pan is named with what its file plays, in every target.
         {ExportFormat::reaperProject,
          {"2 REAPER tracks kept their default volume or pan because the value is unknown",
+          "Volume unknown in the source; the file plays the tracks' volume automation: Pad",
+          "Pan unknown in the source; the tracks play at the default pan: Lead, Pad",
           "2 REAPER plugins were enabled because their state is unknown"}},
-        {ExportFormat::abletonLiveSet, {"2 Ableton plugins were enabled because their state is unknown"}},
+        {ExportFormat::abletonLiveSet,
+         {"Volume unknown in the source; the file plays the tracks' volume automation: Pad",
+          "Pan unknown in the source; the tracks play at the default pan: Lead, Pad",
+          "2 Ableton plugins were enabled because their state is unknown"}},
         {ExportFormat::logicProProject,
-         {"2 Logic tracks kept their default volume or pan because the value is unknown"}},
+         {"2 Logic tracks kept their default volume or pan because the value is unknown",
+          "Volume unknown in the source; the tracks play at the default volume: Pad",
+          "Pan unknown in the source; the tracks play at the default pan: Lead, Pad"}},
         {ExportFormat::flStudioProject,
-         {"2 FL Studio tracks kept their default volume or pan because the value is unknown"}},
-        {ExportFormat::dawProject, {}},
+         {"2 FL Studio tracks kept their default volume or pan because the value is unknown",
+          "Volume unknown in the source; the tracks play at the default volume: Pad",
+          "Pan unknown in the source; the tracks play at the default pan: Lead, Pad"}},
+        {ExportFormat::dawProject,
+         {"Volume unknown in the source; the file plays the tracks' volume automation: Pad",
+          "Pan unknown in the source; the tracks play at the default pan: Lead, Pad"}},
     };
     for (const auto& c : cases)
     {
@@ -253,7 +274,13 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
     EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, ExportFormat::reaperProject), "Items omitted: 0"),
                juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins",
                                    "1 REAPER track kept its default volume or pan because the value is unknown",
+                                   "Pan unknown in the source; the tracks play at the default pan: Lead",
                                    "1 REAPER plugin was enabled because its state is unknown"}));
+    // The writer's own count of the plugins it switched on, where it gives one.
+    auto counted = counts (0, 0, 0, 0);
+    counted.pluginsAssumedEnabled = 0;
+    EXPECT_FALSE (reportLines (report (timeline, {}, true, ExportFormat::reaperProject, true, counted))
+                      .contains ("1 REAPER plugin was enabled because its state is unknown"));
 }
 
 TEST (ExportReport, NoticesKeepTheirStoredNamesAndTranslateTheRest)

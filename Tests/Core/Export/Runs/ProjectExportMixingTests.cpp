@@ -14,6 +14,7 @@
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 #include "Core/Export/Writers/Ableton/AbletonXml.h"
 #include "Core/Export/Mixing/SourceMixing.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <gtest/gtest.h>
@@ -966,4 +967,161 @@ TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItL
     }
 }
 
+namespace
+{
+/** A Live MIDI track with one arrangement clip of one note: its mixer, and what the clip holds beside the note. */
+std::string liveMidiTrack (int index, const std::string& name, const std::string& mixer, const std::string& clipExtra = {})
+{
+    return "<MidiTrack Id=\"" + std::to_string (index) + "\"><TrackGroupId Value=\"-1\"/><Name><EffectiveName Value=\"" + name
+           + "\"/></Name><DeviceChain><Mixer>" + mixer
+           + "</Mixer><MainSequencer><ClipTimeable><ArrangerAutomation><Events><MidiClip Id=\"0\" Time=\"0\">"
+             "<CurrentStart Value=\"0\"/><CurrentEnd Value=\"8\"/><Disabled Value=\"false\"/>"
+           + clipExtra
+           + "<Notes><KeyTracks><KeyTrack><Notes><MidiNoteEvent Time=\"0\" Duration=\"1\" Velocity=\"100\"/></Notes>"
+             "<MidiKey Value=\"60\"/></KeyTrack></KeyTracks></Notes></MidiClip></Events></ArrangerAutomation>"
+             "</ClipTimeable></MainSequencer></DeviceChain></MidiTrack>";
+}
+
+std::string liveParameter (const char* name, const char* manual, int target, const std::string& ownEvents = {})
+{
+    return std::string ("<") + name + ">" + (ownEvents.empty() ? "" : "<ArrangerAutomation><Events>" + ownEvents + "</Events></ArrangerAutomation>")
+           + "<Manual Value=\"" + manual + "\"/><AutomationTarget Id=\"" + std::to_string (target)
+           + "\"/><ModulationTarget Id=\"" + std::to_string (target + 1) + "\"/></" + name + ">";
+}
+
+std::int64_t storeLiveSet (ExportLibrary& library, const char* name, const std::string& tracks, const char* rootAttributes)
+{
+    const auto set = test::liveSetText ("<Tracks>" + tracks
+                                            + "</Tracks><MasterTrack><DeviceChain><Mixer>" + liveParameter ("Volume", "1", 10)
+                                            + liveParameter ("Pan", "0", 12) + "<Tempo><Manual Value=\"120\"/><AutomationTarget "
+                                              "Id=\"8\"/></Tempo></Mixer></DeviceChain></MasterTrack>",
+                                        rootAttributes);
+    const auto file = library.sources().getChildFile (juce::String (name) + ".als");
+    const auto packed = test::gzipBytes (set);
+    EXPECT_TRUE (file.replaceWithData (packed.data(), packed.size()));
+    return library.store (file);
+}
+
+/** The volume each target's written file holds for the track: its static value and whether a lane moves it. */
+struct WrittenVolume
+{
+    std::string value;
+    bool lane = false;
+};
+
+WrittenVolume writtenVolume (const Exported& exported, ExportFormat format, const std::string& trackName)
+{
+    WrittenVolume written;
+    if (format == ExportFormat::reaperProject)
+    {
+        // REAPER line by line: the track's VOLPAN and a VOLENV2 block before its next TRACK.
+        const auto lines = linesOf (exported.file);
+        auto at = std::find (lines.begin(), lines.end(), "    NAME \"" + trackName + "\"");
+        if (at == lines.end())
+            at = std::find (lines.begin(), lines.end(), "    NAME " + trackName);
+        for (; at != lines.end() && *at != "  <TRACK"; ++at)
+        {
+            if (at->rfind ("    VOLPAN ", 0) == 0)
+                written.value = juce::String (*at).fromFirstOccurrenceOf ("VOLPAN ", false, false).upToFirstOccurrenceOf (" ", false, false).toStdString();
+            written.lane = written.lane || *at == "    <VOLENV2";
+        }
+    }
+    else if (format == ExportFormat::abletonLiveSet)
+    {
+        const auto set = test::readLiveSet (exported.file);
+        if (set == nullptr)
+            return written;
+        for (auto* track : test::elementsNamed (*set->getChildByName ("LiveSet")->getChildByName ("Tracks"), "MidiTrack"))
+        {
+            if (test::valueAt (track, "Name/EffectiveName") != juce::String (trackName))
+                continue;
+            written.value = test::valueAt (track, "DeviceChain/Mixer/Volume/Manual").toStdString();
+            const auto* target = findXmlPath (track, "DeviceChain/Mixer/Volume/AutomationTarget");
+            for (auto* envelope : test::elementsNamed (*track, "AutomationEnvelope"))
+                if (const auto* pointee = findXmlPath (envelope, "EnvelopeTarget/PointeeId"); pointee != nullptr && target != nullptr)
+                    written.lane = written.lane || pointee->getStringAttribute ("Value") == target->getStringAttribute ("Id");
+        }
+    }
+    else if (format == ExportFormat::dawProject)
+    {
+        const auto project = test::projectDocument (exported.file);
+        if (const auto* channel = channelOf (project, trackName))
+        {
+            const auto* volume = findChild (*channel, "Volume");
+            written.value = attributeOf (volume, "value");
+            for (const auto* points : elementsOf (project, "Points"))
+                written.lane = written.lane || attributeOf (findChild (*points, "Target"), "parameter") == attributeOf (volume, "id");
+        }
+    }
+    return written;
+}
+} // namespace
+
+TEST (ProjectExportMixing, EachTrackWhoseVolumeTheSourceMovesIsNamedWithWhatTheWrittenFilePlays)
+{
+    ExportLibrary library;
+    // Live 9 keeps a parameter's arrangement automation in its own events: Strings' volume moves from
+    // 0.3 to 0.9, so its static value is unknown. Keys stays at 0.25.
+    const auto moving = storeLiveSet (library, "moving",
+                                      liveMidiTrack (0, "Strings",
+                                                     liveParameter ("Volume", "0.3", 100,
+                                                                    "<FloatEvent Time=\"-63072000\" Value=\"0.3\"/>"
+                                                                    "<FloatEvent Time=\"4\" Value=\"0.9\"/>")
+                                                         + liveParameter ("Pan", "0", 102))
+                                          + liveMidiTrack (1, "Keys", liveParameter ("Volume", "0.25", 110) + liveParameter ("Pan", "0", 112)),
+                                      R"(MinorVersion="5.0_370" Creator="Ableton Live 9.7.1")");
+    // Live 11: Pad's volume stays at 0.5 but for the clip's envelope, which modulates it while the clip plays.
+    const auto clipped = storeLiveSet (
+        library, "clipped",
+        liveMidiTrack (0, "Pad", liveParameter ("Volume", "0.5", 100) + liveParameter ("Pan", "0", 102),
+                       "<Envelopes><Envelopes><ClipEnvelope Id=\"0\"><EnvelopeTarget><PointeeId Value=\"101\"/></EnvelopeTarget>"
+                       "<Automation><Events><FloatEvent Time=\"-63072000\" Value=\"1\"/><FloatEvent Time=\"4\" Value=\"0.2\"/>"
+                       "</Events></Automation></ClipEnvelope></Envelopes></Envelopes>"),
+        R"(MinorVersion="11.0_433" Creator="Ableton Live 11.3")");
+    ASSERT_NE (moving, 0);
+    ASSERT_NE (clipped, 0);
+    const juce::String followed = "Volume unknown in the source; the file plays the tracks' volume automation: Strings";
+    const juce::String kept = "Volume unknown in the source; the tracks play at the default volume: Strings";
+
+    for (const auto format : {ExportFormat::reaperProject, ExportFormat::dawProject, ExportFormat::abletonLiveSet,
+                              ExportFormat::flStudioProject, ExportFormat::logicProProject})
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        const bool lanes = format == ExportFormat::reaperProject || format == ExportFormat::dawProject
+                           || format == ExportFormat::abletonLiveSet;
+        const auto first = exportAs (library, moving, format);
+        const auto lines = reportLines (first.report);
+        // Named in every target, with what plays: the lane where the file holds it, else the default.
+        EXPECT_EQ (lines.contains (followed), lanes) << first.report;
+        EXPECT_EQ (lines.contains (kept), ! lanes) << first.report;
+        EXPECT_FALSE (first.report.contains ("Keys")) << first.report;
+        if (! lanes)
+        {
+            EXPECT_TRUE (reportNames (first.report, "Strings", "Volume automation was not exported")) << first.report;
+        }
+        else
+        {
+            const auto strings = writtenVolume (first, format, "Strings");
+            EXPECT_TRUE (strings.lane);
+            const auto keys = writtenVolume (first, format, "Keys");
+            EXPECT_EQ (keys.value, "0.25");
+            EXPECT_FALSE (keys.lane);
+            if (format == ExportFormat::dawProject && test::dawprojectCheckersPresent())
+                test::expectValidDawproject (first.file);
+        }
+
+        // The clip's envelope reaches no target: the file plays the static volume, and the report says so.
+        const auto second = exportAs (library, clipped, format);
+        EXPECT_TRUE (reportNames (second.report, "Pad", "Volume clip envelope was not exported")) << second.report;
+        EXPECT_FALSE (second.report.contains ("Volume unknown in the source; the file plays the tracks' volume automation: Pad"))
+            << second.report;
+        EXPECT_FALSE (second.report.contains ("play at the default volume: Pad")) << second.report;
+        if (lanes)
+        {
+            const auto pad = writtenVolume (second, format, "Pad");
+            EXPECT_EQ (pad.value, "0.5");
+            EXPECT_FALSE (pad.lane);
+        }
+    }
+}
 } // namespace sarnik

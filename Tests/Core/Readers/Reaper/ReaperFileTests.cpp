@@ -155,6 +155,9 @@ TEST (ReaperProject, pluginsOfTracksAndMasterBecomeDevices)
                             "<AU \"AU: Bad\" \"\" \"\" 0 1684828960 1634758764\n>\n"
                             "<CLAP \"CLAPi: Surge\"\n>\n"
                             "<CLAP \"CLAP: Delay\" org.example.delay\n>\n"
+                            "<VST \"VST3i: Kontakt 7 (Native Instruments) (64 out)\" \"Kontakt 7.vst3\" 0 \"\" 5" +
+                            vst3 +
+                            "\n>\n"
                             ">\n>\n"
                             "<TRACK\n<ITEM\n<FXCHAIN\n<VST \"VST: Hidden\" x.dll\n>\n>\n>\n>\n"));
     const auto& devices = parsed.project().devices;
@@ -168,6 +171,8 @@ TEST (ReaperProject, pluginsOfTracksAndMasterBecomeDevices)
         "reaper_track_0||6|au|audioFX|Bad|||",
         "reaper_track_0||7|clap|instrument|Surge|||",
         "reaper_track_0||8|clap|audioFX|Delay|||clap:org.example.delay",
+        // REAPER's note of the plugin's channels is no maker.
+        "reaper_track_0||9|vst3|instrument|Kontakt 7|Native Instruments|Kontakt 7.vst3|vst3:0123456789ABCDEF0123456789ABCDEF",
     };
     ASSERT_EQ (devices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)

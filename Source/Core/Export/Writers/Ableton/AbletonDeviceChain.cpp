@@ -1,6 +1,7 @@
 #include "Core/Export/Writers/Ableton/AbletonDeviceChain.h"
 
 #include "Core/Export/EmptyVst3State.h"
+#include "Core/Export/PluginDefaults.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
 #include "Core/Export/Writers/Ableton/AbletonTracks.h"
 #include "Core/Export/Writers/Ableton/AbletonVst2Devices.h"
@@ -190,6 +191,10 @@ void writeAbletonDevice (const PluginStateRecord& record, const ExportTrack& tra
     renumberTargetsInSubtree (*device, pointeeCounter);
     devices.addChildElement (device.release());
     ++result.pluginsWritten;
+    if (! record.enabled.has_value())
+        ++result.pluginsAssumedEnabled;
+    if (playsWithDefaults (record))
+        result.notices.push_back (defaultSettingsNotice (record, track.name));
 }
 
 void writeAbletonDeviceChain (juce::XmlElement& liveTrack, const ExportTrack& track, const ExportTimeline& timeline,

@@ -1,5 +1,6 @@
 #include "Core/Export/Writers/Dawproject/DawprojectDevices.h"
 
+#include "Core/Export/PluginDefaults.h"
 #include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@ namespace sarnik
 {
 namespace
 {
-constexpr const char* noSettings = "Plugin has no settings";
 
 struct DeviceForm
 {
@@ -44,7 +44,7 @@ std::string refusalOf (const PluginStateRecord& record)
         return record.omission;
     if (deviceForm (record.format) == nullptr)
         return translated ("Plugin format is not supported");
-    const bool hasSettings = ! record.state.empty() || record.notice == noSettings;
+    const bool hasSettings = ! record.state.empty() || record.notice == pluginWithoutSettings;
     if (! hasSettings)
         return translated ("Plugin settings are missing");
     if (record.name.empty())
@@ -103,8 +103,10 @@ void writeDevice (juce::XmlElement& devices, const PluginStateRecord& record, co
         enabled.setAttribute ("id", takeDawprojectId (ids));
         enabled.setAttribute ("value", *record.enabled ? "true" : "false");
     }
-    if (record.state.empty())
-        result.notices.push_back (record.name + ": " + translated (noSettings));
+    if (playsWithDefaults (record))
+        result.notices.push_back (defaultSettingsNotice (record, track.name));
+    else if (record.state.empty())
+        result.notices.push_back (record.name + ": " + translated ("Plugin has no settings"));
     else
     {
         const auto extension = record.stateKind.empty() ? std::string (form.extension) : record.stateKind;

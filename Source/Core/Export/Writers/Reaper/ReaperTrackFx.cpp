@@ -1,5 +1,6 @@
 #include "Core/Export/Writers/Reaper/ReaperTrackFx.h"
 
+#include "Core/Export/PluginDefaults.h"
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectText.h"
 
@@ -150,6 +151,10 @@ std::string writeReaperFxChain (const std::vector<const PluginStateRecord*>& rec
         appendLine (out, "      ", "WAK 0 0");
         ++result.pluginsWritten;
         ++written;
+        if (! record->enabled.has_value())
+            ++result.pluginsAssumedEnabled;
+        if (playsWithDefaults (*record))
+            result.notices.push_back (defaultSettingsNotice (*record, trackName));
     }
     omitUnplacedLanes (track, placed, result);
     if (written == 0)

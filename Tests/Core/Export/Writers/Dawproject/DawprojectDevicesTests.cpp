@@ -131,7 +131,9 @@ TEST (DawprojectDevices, APluginWithoutSettingsIsWrittenWithoutStateAndNoted)
     ASSERT_EQ (written->devices().size(), 1u);
     EXPECT_EQ (written->devices()[0]->getChildByName ("State"), nullptr);
     EXPECT_EQ (written->archive.zip.size(), 0u);
-    EXPECT_EQ (written->result.notices, (std::vector<std::string>{"Gain: Plugin has no settings"}));
+    EXPECT_EQ (written->result.notices,
+               (std::vector<std::string>{
+                   "Gain (track Bass): The source stored no settings; the plugin plays with its default settings"}));
     EXPECT_EQ (written->result.pluginsWritten, 1);
     EXPECT_TRUE (written->result.omissions.empty());
 }
