@@ -16,7 +16,10 @@
 //
 // Live sets among many files ("live:N"): N Live sets in one folder alone, then
 // the same sets beside nine times as many one-byte files; the read beside the
-// files takes at most 1.3 times the read alone. The same for Sidplayer songs
+// files takes at most 1.3 times the read alone. "crowded:N:M" puts M one-byte
+// files of no kind the read takes into the sets' own folder instead, and prints
+// what each of them adds to the first read beside what the walk with stat pays
+// for an entry. The same for Sidplayer songs
 // ("sid:N"), every other one with its .str file, beside files in their folder.
 //
 // For the mix, the same read once more with no writer queue, every store refused
@@ -184,13 +187,16 @@ void writeMix (const juce::File& folder, int count)
     }
 }
 
-/** The Live sets of a case in one folder, with `others` one-byte files beside them. */
-void writeLiveSets (const juce::File& folder, int count, int others)
+/** The Live sets of a case in one folder, with `others` one-byte files in its samples
+    folder, or with `crowding` one-byte files of no kind the read takes beside them. */
+void writeLiveSets (const juce::File& folder, int count, int others, int crowding = 0)
 {
     for (int i = 0; i < count; ++i)
         writeLiveSet (folder.getChildFile ("Set " + juce::String (i) + ".als"), i);
     for (int i = 0; i < others; ++i)
         writeBytes (folder.getChildFile ("Samples/Imported/Take " + juce::String (i) + ".wav"), "x");
+    for (int i = 0; i < crowding; ++i)
+        writeBytes (folder.getChildFile ("Note " + juce::String (i) + ".txt"), "x");
 }
 
 /** A Sidplayer song (or its .str file) of three voices, each a quarter note or a rest before the halt. */
@@ -456,6 +462,11 @@ struct Case
 {
     int size = 0;
     Kind kind = Kind::reaper;
+    /** The other files of an "among files" case: nine times the projects in their samples
+        folder when negative, else this many in the projects' own folder. */
+    int others = -1;
+
+    int otherFiles() const { return others >= 0 ? others : 9 * size; }
 };
 
 const char* layoutOf (Kind kind)
@@ -483,7 +494,12 @@ void writeCase (const juce::File& folder, const Case& c)
         case Kind::reaperInOne: writeReaperProjects (folder, c.size, true); break;
         case Kind::mix: writeMix (folder, c.size); break;
         case Kind::liveAlone: writeLiveSets (folder, c.size, 0); break;
-        case Kind::liveAmongFiles: writeLiveSets (folder, c.size, 9 * c.size); break;
+        case Kind::liveAmongFiles:
+            if (c.others >= 0)
+                writeLiveSets (folder, c.size, 0, c.others);
+            else
+                writeLiveSets (folder, c.size, 9 * c.size);
+            break;
         case Kind::sidAlone: writeSidplayerSongs (folder, c.size, 0); break;
         case Kind::sidAmongFiles: writeSidplayerSongs (folder, c.size, 9 * c.size); break;
         case Kind::cubaseAlone: writeCubaseProjects (folder, c.size, 0); break;
@@ -503,7 +519,13 @@ int main (int argc, char* argv[])
     {
         const juce::String argument (argv[i]);
         const auto size = argument.fromLastOccurrenceOf (":", false, false).getIntValue();
-        if (argument.startsWith ("one:"))
+        if (argument.startsWith ("crowded:"))
+        {
+            const auto sets = argument.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf (":", false, false);
+            cases.push_back ({ sets.getIntValue(), Kind::liveAlone });
+            cases.push_back ({ sets.getIntValue(), Kind::liveAmongFiles, size });
+        }
+        else if (argument.startsWith ("one:"))
             cases.push_back ({ size, Kind::reaperInOne });
         else if (argument.startsWith ("mix:"))
             cases.push_back ({ size, Kind::mix });
@@ -587,8 +609,8 @@ int main (int argc, char* argv[])
                          log.getLogFile().getFullPathName().toRawUTF8());
             allStored = false;
         }
-        std::printf ("  %-8d %-15s %10.0f %10.0f %9.0f %9.0f %7.2f %8.0f | %9.0f %9.0f %7.1f\n", size, layoutOf (c.kind),
-                     floorMs, update.ms, 1000.0 * size / floorMs, 1000.0 * size / update.ms, update.ms / floorMs, peak,
+        std::printf ("  %-8d %-15s %10.0f %10.0f %9.0f %9.0f %7.2f %8.0f | %9.0f %9.0f %7.1f\n", size,
+                     c.others >= 0 ? "Live, crowded" : layoutOf (c.kind), floorMs, update.ms, 1000.0 * size / floorMs, 1000.0 * size / update.ms, update.ms / floorMs, peak,
                      walkMs, again.ms, again.ms / walkMs);
         std::printf ("  %-8s first read's CPU per project: scan thread %.3f ms (alone %.0f /s), writer %.3f ms "
                      "(alone %.0f /s)\n",
@@ -633,8 +655,12 @@ int main (int argc, char* argv[])
         if (c.kind == Kind::liveAlone)
             liveAloneMs = update.ms;
         if (c.kind == Kind::liveAmongFiles && liveAloneMs > 0.0)
-            std::printf ("  %d Live sets beside %d files against alone: %.2f (target: at most 1.3)\n", size, 9 * size,
-                         update.ms / liveAloneMs);
+        {
+            std::printf ("  %d Live sets beside %d files against alone: %.2f (target: at most 1.3)\n", size,
+                         c.otherFiles(), update.ms / liveAloneMs);
+            std::printf ("  %-8s each other file adds %.2f us to the first read; the walk with stat %.2f us an entry\n", "",
+                         1000.0 * (update.ms - liveAloneMs) / std::max (1, c.otherFiles()), 1000.0 * walkMs / std::max (1, walked));
+        }
         if (c.kind == Kind::sidAlone)
             sidAloneMs = update.ms;
         if (c.kind == Kind::sidAmongFiles && sidAloneMs > 0.0)

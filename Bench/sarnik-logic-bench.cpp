@@ -2,9 +2,12 @@
 // 64 instrument tracks receives 2,000 MIDI regions of 100 notes each
 // (200,000 notes) and 1,000 markers, with the templates read first and the
 // ProjectData written last. Measured side by side in each iteration against
-// one writeLogicProjectData and readLogicTemplateBlocks of the finished
-// ProjectData (target: at most 5 times). The tracks themselves are not
-// cloned here: the base is generated with them.
+// the least work that gives the same file without the writer's code (target:
+// at most 5 times): the finished ProjectData made by bare code into one
+// buffer, each block's header and length written, the regions' notes encoded
+// from the regions into their 32-byte events and every other block's bytes
+// copied. Its bytes are checked once against the writer's. The tracks
+// themselves are not cloned here: the base is generated with them.
 
 #include "BenchLiveSet.h"
 #include "BenchRatios.h"
@@ -16,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,6 +86,7 @@ struct Fixture
         finished = write();
         if (finished.empty())
             fail ("the generated export is not written");
+        planFloor();
         std::printf ("base: %.1f KiB; finished ProjectData: %.1f MiB, %zu blocks\n", base.size() / 1024.0,
                      finished.size() / double (1 << 20), sarnik::readLogicTemplateBlocks (finished).blocks.size());
     }
@@ -101,11 +106,90 @@ struct Fixture
         return sarnik::writeLogicProjectData (blocks);
     }
 
-    std::size_t floor() const
+    /** One block of the finished file for the floor: where its bytes lie there, and the
+        region whose notes it holds (-1 for a block copied as it is). */
+    struct PlannedBlock
     {
-        const auto blocks = sarnik::readLogicTemplateBlocks (finished);
-        return sarnik::writeLogicProjectData (blocks).size();
+        std::size_t at = 0;
+        std::size_t payloadSize = 0;
+        int region = -1;
+    };
+
+    /** The finished file's blocks walked bare: a 24-byte file header, then blocks of a
+        36-byte header (tag, its payload's length at 28) and a payload. The region
+        sequences ("EvSq", stored reversed, of note events) follow in the regions' order. */
+    void planFloor()
+    {
+        const auto le = [&] (std::size_t at, int bytes)
+        {
+            std::uint64_t value = 0;
+            for (int i = bytes - 1; i >= 0; --i)
+                value = (value << 8) | finished[at + (std::size_t) i];
+            return value;
+        };
+        std::size_t at = 24;
+        int region = 0;
+        while (at + 36 <= finished.size())
+        {
+            PlannedBlock block { at, (std::size_t) le (at + 28, 8), -1 };
+            const auto* payload = finished.data() + at + 36;
+            if (region < regionCount && std::memcmp (finished.data() + at, "qSvE", 4) == 0
+                && block.payloadSize == regions[(std::size_t) region].notes.size() * 32 + 16 && payload[0] == 0x90)
+                block.region = region++;
+            plan.push_back (block);
+            at += 36 + block.payloadSize;
+        }
+        if (at != finished.size() || region != regionCount || floor() != finished)
+            fail ("the floor does not give the writer's file");
     }
+
+    /** The least work that gives the finished file. */
+    Bytes floor() const
+    {
+        Bytes out (finished.size());
+        auto* to = out.data();
+        std::memcpy (to, finished.data(), 24);
+        to += 24;
+        const auto put32 = [] (std::uint8_t* at, std::uint32_t value)
+        {
+            for (int i = 0; i < 4; ++i)
+                at[i] = (std::uint8_t) (value >> (8 * i));
+        };
+        for (const auto& block : plan)
+        {
+            std::memcpy (to, finished.data() + block.at, 28);
+            put32 (to + 28, (std::uint32_t) block.payloadSize);
+            put32 (to + 32, (std::uint32_t) ((std::uint64_t) block.payloadSize >> 32));
+            to += 36;
+            if (block.region < 0)
+            {
+                std::memcpy (to, finished.data() + block.at + 36, block.payloadSize);
+                to += block.payloadSize;
+                continue;
+            }
+            const auto& notes = regions[(std::size_t) block.region].notes;
+            for (std::size_t i = 0; i < notes.size(); ++i)
+            {
+                std::memset (to, 0, 32);
+                to[0] = 0x90;
+                put32 (to + 4, (std::uint32_t) notes[i].offsetTicks + 38400u);
+                to[11] = (std::uint8_t) notes[i].velocity;
+                to[12] = (std::uint8_t) notes[i].pitch;
+                to[15] = i + 1 == notes.size() ? 0x81 : 0x01;
+                to[16] = 0x40;
+                to[23] = 0x89;
+                put32 (to + 28, (std::uint32_t) notes[i].lengthTicks);
+                to += 32;
+            }
+            static const std::uint8_t endRecord[16] { 0xF1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0 };
+            std::memcpy (to, endRecord, 16);
+            to += 16;
+        }
+        put32 (out.data() + 16, (std::uint32_t) (out.size() - 24));
+        return out;
+    }
+
+    std::vector<PlannedBlock> plan;
 
     Bytes base;
     Bytes regionTemplate;
@@ -126,7 +210,7 @@ void exportBench (benchmark::State& state)
 {
     const auto& f = fixture();
     figures = sarnik::bench::measureSideBySide (
-        state, "roundtrip", "steps", [&] { benchmark::DoNotOptimize (f.floor()); },
+        state, "bare", "steps", [&] { benchmark::DoNotOptimize (f.floor().size()); },
         [&] { benchmark::DoNotOptimize (f.write().size()); });
 }
 
@@ -143,7 +227,7 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
     if (figures.measured)
         sarnik::bench::printRatioFigures (figures, "medians of the side-by-side runs",
-                                          "readLogicTemplateBlocks + writeLogicProjectData",
-                                          "templates, regions, markers, write", "the steps as a multiple of one read and write", 5);
+                                          "the same file by bare code",
+                                          "templates, regions, markers, write", "the steps as a multiple of the bare work", 5);
     return 0;
 }

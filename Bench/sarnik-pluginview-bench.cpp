@@ -2,9 +2,10 @@
 // filters every row, applies the search, and hands the kept rows to its table,
 // which sorts them by projects and re-selects. Beside it, in the same run, the
 // floor: the least a keystroke must do, a bare case-blind byte match of the
-// text in every row's name and vendor (what the search looks at), walked in
-// the rows' order by projects (sorted once beforehand, as the table keeps its
-// order between keystrokes), the kept row indices collected. The texts match
+// text in every row's name and vendor (what the search looks at), the rows
+// walked where they lie, then the kept ones collected in the rows' order by
+// projects (sorted once beforehand, as the table keeps its order between
+// keystrokes). The texts match
 // all, a third, a few and none of the rows. Targets: the keystroke within 3
 // times the floor, and under 16 ms.
 
@@ -16,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -84,14 +86,24 @@ int main()
     std::stable_sort (byProjects.begin(), byProjects.end(), [&] (std::int32_t a, std::int32_t b) {
         return rows[(std::size_t) a].projects > rows[(std::size_t) b].projects;
     });
-    const auto contains = [] (const juce::String& text, const std::string& needle)
+    // The needle is in upper case; each text byte is folded by a table as it is compared.
+    std::array<char, 256> upper {};
+    for (int c = 0; c < 256; ++c)
+        upper[(std::size_t) c] = (char) (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const auto contains = [&upper] (const juce::String& text, const std::string& needle)
     {
-        const std::string_view hay (text.toRawUTF8());
-        const auto upper = [] (char c) { return c >= 'a' && c <= 'z' ? (char) (c - 'a' + 'A') : c; };
-        return std::search (hay.begin(), hay.end(), needle.begin(), needle.end(),
-                            [&] (char a, char b) { return upper (a) == b; })
-               != hay.end();
+        for (const auto* start = text.toRawUTF8(); *start != 0; ++start)
+        {
+            std::size_t n = 0;
+            // The text's closing zero folds to itself and ends a match that runs past it.
+            while (n < needle.size() && upper[(unsigned char) start[n]] == needle[n])
+                ++n;
+            if (n == needle.size())
+                return true;
+        }
+        return needle.empty();
     };
+    std::vector<std::uint8_t> matched (rows.size());
     const int runs = 31;
     std::vector<double> floors, works, ratios;
     for (int run = 0; run < runs; ++run)
@@ -100,14 +112,14 @@ int main()
         const auto needle = query.toUpperCase().toStdString();
         std::size_t listed = 0;
         const double floor = bench::millisecondsOf ([&] {
+            // The rows where they lie, so that their texts are met in the order they were made.
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                matched[i] = contains (rows[i].name, needle) || contains (rows[i].vendor, needle) ? 1 : 0;
             std::vector<std::int32_t> kept;
             kept.reserve (rows.size());
             for (const auto index : byProjects)
-            {
-                const auto& row = rows[(std::size_t) index];
-                if (contains (row.name, needle) || contains (row.vendor, needle))
+                if (matched[(std::size_t) index] != 0)
                     kept.push_back (index);
-            }
             listed = kept.size();
         });
         view.getSearchField().textEditor().setText (query, false);

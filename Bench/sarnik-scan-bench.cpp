@@ -1,48 +1,51 @@
 // One real library update of a folder into the library of the data folder
 // (SARNIK_DATA_DIR), timed end to end: it waits until every job of the read has
 // run and prints one line per figure. Run twice on the same folder, the second
-// run shows the unchanged projects skipped.
+// run shows the unchanged projects skipped. The bench takes the program's own
+// lock of the data folder and refuses to run while another holds it.
 //
-// Beside it, in the same run, the floors of a folder of gzip-compressed project
-// files (Live sets), each taken three times (the fastest counts): the gunzip
-// program run on every file with its output to /dev/null, and zlib's bare
-// inflate of every file into one small buffer. The whole process, from its
-// start to the library closed (a fresh library opened, the read, every store),
-// is printed as a multiple of the gunzip program; target at most 8. Beside it the
-// process's minor page faults and its CPU time in the kernel and in the program up to
-// the end of the read: a first read pays the kernel for every page it touches first.
+// Beside it, in the same run, the floor of the folder, the fastest of three: a bare
+// walk of the folder with a stat of every entry, and for a read that read project
+// files, zlib's bare inflate of each gzip-compressed one (Live sets) into one small
+// buffer. The whole process, from its start to the library closed (a fresh library
+// opened, the read, every store), is printed as a multiple of the floor. Beside it
+// the process's minor page faults and its CPU time in the kernel and in the
+// program up to the end of the read: a first read pays the kernel for every page
+// it touches first.
 //
 // `sarnik-scan-bench --make-dense-tempo-set <folder>` only writes a real dense set's
 // shape into the folder, "Dense tempo.als" (100,001 tempo events, most of them ramps,
 // as the tempo-export bench reads it), to be read by a run of its own.
 //
-// Store time is taken from outside the scan: from the hand-over of a project's
-// store job to the moment the writer posts its completion (the queue wait
-// included; the read hands several stores over before the first answers, and
-// the writer answers its jobs in the order they were handed over). Import time
-// is the scan's own handling time of each read project.
+// The store's share is the writer thread's CPU over the read against the read's
+// time, as the writer bench sets its writer alone against its update: the writer
+// stores the projects in shared transactions and posts the outcomes of one
+// transaction together, so its CPU is taken at each such post, on its own thread.
+// Import time is the scan's own handling time of each read project.
 
 #include "BenchFigures.h"
 #include "BenchLiveSet.h"
 
+#include "App/Shell/SingleInstance.h"
 #include "Core/Platform/SarnikLog.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/FolderScan.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
-#include <deque>
 #include <iostream>
 #include <memory>
-#include <mutex>
+#include <thread>
 #include <vector>
 
 using sarnik::LibraryStore;
@@ -50,15 +53,13 @@ using sarnik::dataFolderPath;
 
 namespace
 {
-using sarnik::bench::median;
-
 double nowMs()
 {
     return juce::Time::getMillisecondCounterHiRes();
 }
 
-// Queues the calls like QueuedMessageDispatcher and notes, for every completion
-// that counts a project as stored, when the writer posted it.
+// Queues the calls like QueuedMessageDispatcher and notes, for every post of the
+// writer thread that counts projects as stored, the writer's CPU since its post before.
 class TimingDispatcher : public sarnik::platform::MessageDispatcher
 {
 public:
@@ -69,40 +70,44 @@ public:
 
     void post (std::function<void()> call) override
     {
-        const auto postedMs = nowMs();
-        double handedOverMs = postedMs;
-        {
-            const std::lock_guard<std::mutex> guard (handOverLock);
-            if (! handOvers.empty())
-            {
-                handedOverMs = handOvers.front();
-                handOvers.pop_front();
-            }
-        }
+        // Posts of other threads carry no writer time.
+        const bool fromWriter = writerThread.load() == std::this_thread::get_id();
+        const double cpuMs = fromWriter ? sarnik::bench::threadCpuMilliseconds() : 0.0;
         queue->post (
-            [this, call = std::move (call), postedMs, handedOverMs]
+            [this, call = std::move (call), fromWriter, cpuMs]
             {
                 auto tally = watched.lock();
                 const int before = tally != nullptr ? tally->read.load() : 0;
                 call();
-                if (tally != nullptr && tally->read.load() > before)
-                    storeMs.push_back (juce::jmax (0.0, postedMs - handedOverMs));
+                if (! fromWriter)
+                    return;
+                const int stored = tally != nullptr ? tally->read.load() - before : 0;
+                if (stored > 0)
+                    batches.push_back ({ stored, cpuMs - lastWriterCpuMs });
+                lastWriterCpuMs = cpuMs;
             });
     }
 
-    /** On the scan thread before each hand-over: the jobs answer in this order. */
-    void handedOver()
+    /** Run on the writer thread before the read: the thread whose posts are timed. */
+    void noteWriterThread()
     {
-        const std::lock_guard<std::mutex> guard (handOverLock);
-        handOvers.push_back (nowMs());
+        lastWriterCpuMs = sarnik::bench::threadCpuMilliseconds();
+        writerThread = std::this_thread::get_id();
     }
+
+    struct Batch
+    {
+        int projects = 0;
+        double cpuMs = 0.0;
+    };
 
     std::shared_ptr<sarnik::platform::QueuedMessageDispatcher> queue;
     std::weak_ptr<sarnik::FolderScan::Tally> watched;
-    std::mutex handOverLock;
-    std::deque<double> handOvers;
-    // Filled on the draining thread only.
-    std::vector<double> storeMs;
+    std::atomic<std::thread::id> writerThread {};
+    // Set on the writer thread before its first timed post, then read and written on the
+    // draining thread only, which runs the posts in order.
+    double lastWriterCpuMs = 0.0;
+    std::vector<Batch> batches;
 };
 
 long peakMemoryKiB()
@@ -128,56 +133,78 @@ void line (const juce::String& name, const juce::String& value)
     std::cout << name << ": " << value << "\n";
 }
 
-/** The files below the folder that start as gzip does. */
-juce::Array<juce::File> gzipFiles (const juce::File& folder)
+/** The bare walk below the folder: every entry listed and stat'ed, as `find` with a stat
+    does; the regular files and the entries seen. Nothing is opened but the folders. */
+struct Walked
 {
-    juce::Array<juce::File> found;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+    std::vector<std::string> regularFiles;
+    juce::int64 entries = 0;
+};
+
+void walkBare (const std::string& folder, Walked& walked)
+{
+    DIR* listing = ::opendir (folder.c_str());
+    if (listing == nullptr)
+        return;
+    while (const auto* entry = ::readdir (listing))
     {
-        juce::FileInputStream in (file);
-        if (in.openedOk() && in.readByte() == (char) 0x1f && in.readByte() == (char) 0x8b)
-            found.add (file);
+        const std::string name (entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        ++walked.entries;
+        struct stat info {};
+        const auto path = folder + "/" + name;
+        if (::fstatat (::dirfd (listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR (info.st_mode))
+            walkBare (path, walked);
+        else if (S_ISREG (info.st_mode))
+            walked.regularFiles.push_back (path);
     }
-    return found;
+    ::closedir (listing);
 }
 
-/** The gunzip program on each file, its output to /dev/null; false when one run failed. */
-bool gunzipProgram (const juce::Array<juce::File>& files)
+/** A regular file's bytes. Opened without blocking and checked as opened: a FIFO or a
+    device put in its place since the walk is left alone, not waited on. */
+bool loadRegularFile (const std::string& path, std::vector<unsigned char>& bytes)
 {
-    for (const auto& file : files)
+    const int descriptor = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode);
+    if (ok)
     {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        const auto path = file.getFullPathName().toStdString();
-        char* arguments[] = { const_cast<char*> ("gunzip"), const_cast<char*> ("-c"), const_cast<char*> (path.c_str()),
-                              nullptr };
-        pid_t child = 0;
-        const int started = posix_spawnp (&child, "gunzip", &actions, nullptr, arguments, environ);
-        posix_spawn_file_actions_destroy (&actions);
-        int status = 0;
-        if (started != 0 || waitpid (child, &status, 0) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-            return false;
+        bytes.resize ((std::size_t) info.st_size);
+        std::size_t done = 0;
+        while (ok && done < bytes.size())
+        {
+            const auto got = ::read (descriptor, bytes.data() + done, bytes.size() - done);
+            ok = got > 0;
+            done += ok ? (std::size_t) got : 0;
+        }
     }
-    return true;
+    ::close (descriptor);
+    return ok;
 }
 
-/** zlib's bare inflate of every file into one small buffer; the inflated bytes, or -1
-    when a member does not end. */
-juce::int64 inflateFiles (const juce::Array<juce::File>& files)
+/** zlib's bare inflate of each file that starts as gzip does into one small buffer; the
+    inflated bytes, and the files inflated. -1 when a member does not end. */
+juce::int64 inflateFiles (const std::vector<std::string>& files, int& inflatedFiles)
 {
     juce::int64 inflated = 0;
+    inflatedFiles = 0;
+    std::vector<unsigned char> bytes;
     std::vector<unsigned char> out (1 << 16);
     for (const auto& file : files)
     {
-        juce::MemoryBlock bytes;
-        if (! file.loadFileAsData (bytes))
-            return -1;
+        if (! loadRegularFile (file, bytes) || bytes.size() < 18 || bytes[0] != 0x1f || bytes[1] != 0x8b)
+            continue;
         z_stream stream {};
         if (inflateInit2 (&stream, 15 + 16) != Z_OK)
             return -1;
-        stream.next_in = static_cast<Bytef*> (bytes.getData());
-        stream.avail_in = (uInt) bytes.getSize();
+        stream.next_in = bytes.data();
+        stream.avail_in = (uInt) bytes.size();
         int status = Z_OK;
         while (status == Z_OK)
         {
@@ -189,6 +216,7 @@ juce::int64 inflateFiles (const juce::Array<juce::File>& files)
         inflateEnd (&stream);
         if (status != Z_STREAM_END)
             return -1;
+        ++inflatedFiles;
     }
     return inflated;
 }
@@ -205,6 +233,28 @@ template <typename Work> double fastestOfThree (Work&& work)
         fastest = run == 0 ? ms : std::min (fastest, ms);
     }
     return fastest;
+}
+
+/** The writer's CPU per stored project over the first and the last tenth of the
+    projects, by the transactions that stored them. */
+std::pair<double, double> tenthsCpuPerProject (const std::vector<TimingDispatcher::Batch>& batches, int projects)
+{
+    const auto tenth = std::max (1, projects / 10);
+    const auto perProject = [&] (int from, int to)
+    {
+        double cpu = 0.0;
+        int counted = 0, seen = 0;
+        for (const auto& batch : batches)
+        {
+            // A transaction counts with the share of its projects inside the range.
+            const int inside = std::max (0, std::min (seen + batch.projects, to) - std::max (seen, from));
+            cpu += batch.cpuMs * inside / batch.projects;
+            counted += inside;
+            seen += batch.projects;
+        }
+        return counted > 0 ? cpu / counted : 0.0;
+    };
+    return { perProject (0, tenth), perProject (projects - tenth, projects) };
 }
 
 } // namespace
@@ -238,8 +288,18 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    // The store keeps a reference to the data folder.
+    // One writer per data folder, as the program keeps it: the program's own lock. The
+    // program asks a holder to show its window with a signal; the bench has none.
     const auto dataFolder = dataFolderPath();
+    std::signal (SIGUSR1, SIG_IGN);
+    sarnik::SingleInstance instance (dataFolder);
+    if (! instance.acquire())
+    {
+        std::cerr << "the data folder is in use (by Sarnik or another bench, process " << instance.holderProcessId()
+                  << "): " << dataFolder.getFullPathName() << "\n";
+        return 1;
+    }
+    // The store keeps a reference to the data folder.
     dataFolder.createDirectory();
     SarnikLog log (dataFolder);
     juce::Logger::setCurrentLogger (&log);
@@ -249,6 +309,8 @@ int main (int argc, char* argv[])
     const auto previous = sarnik::platform::setMessageDispatcher (timing);
 
     int exitCode = 0;
+    // The project files the read opened, for the floor.
+    std::vector<std::string> readPaths;
     {
         LibraryStore store (dataFolder);
         const auto openStartMs = nowMs();
@@ -261,13 +323,22 @@ int main (int argc, char* argv[])
         }
         else
         {
+            bool noted = false;
+            store.writeQueue()->enqueue ([t = timing.get()] (sarnik::SarnikDatabase&)
+                                         {
+                                             t->noteWriterThread();
+                                             return juce::String();
+                                         },
+                                         [&noted] (bool, const juce::String&) { noted = true; },
+                                         sarnik::WriteJob::userData, false);
+            queued->drainUntil ([&] { return noted; }, 60000);
+
             const auto startMs = nowMs();
             auto scan = std::make_unique<sarnik::FolderScan> (folder, store.databaseFile(), store.writeQueue(), false,
                                                               false, juce::StringArray(), juce::StringArray(),
                                                               std::vector<sarnik::SampleChoice>());
             const auto tally = scan->sharedTally();
             timing->watched = tally;
-            scan->setHandOverHook ([t = timing.get()] { t->handedOver(); });
 
             if (! scan->start())
             {
@@ -294,35 +365,26 @@ int main (int argc, char* argv[])
             juce::int64 foundBytes = 0;
             juce::int64 readBytes = 0;
             double importMsTotal = 0.0;
-            std::vector<double> importMs;
             for (const auto& entry : p.rootEntries)
             {
                 const auto size = folder.getChildFile (entry.name).getSize();
                 foundBytes += size;
                 using State = sarnik::FolderScan::EntryState;
                 if (entry.state == State::read || entry.state == State::failed)
-                    readBytes += size;
-                if (entry.state == State::read && entry.elapsedKnown)
                 {
-                    importMs.push_back (entry.elapsedMs);
-                    importMsTotal += entry.elapsedMs;
+                    readBytes += size;
+                    readPaths.push_back (folder.getChildFile (entry.name).getFullPathName().toStdString());
                 }
+                if (entry.state == State::read && entry.elapsedKnown)
+                    importMsTotal += entry.elapsedMs;
             }
-            double storeMsTotal = 0.0;
-            for (auto ms : timing->storeMs)
-                storeMsTotal += ms;
-
-            // Per project, the i-th store belongs to the i-th read project.
-            std::vector<double> shares;
-            int overQuarter = 0;
-            for (size_t i = 0; i < std::min (importMs.size(), timing->storeMs.size()); ++i)
+            // The writer's CPU over the read, by the transactions that stored projects.
+            double storeCpuMs = 0.0;
+            int stored = 0;
+            for (const auto& batch : timing->batches)
             {
-                if (importMs[i] <= 0.0)
-                    continue;
-                const auto share = timing->storeMs[i] / importMs[i];
-                shares.push_back (share);
-                if (share >= 0.25)
-                    ++overQuarter;
+                storeCpuMs += batch.cpuMs;
+                stored += batch.projects;
             }
 
             const auto handled = p.handled();
@@ -333,7 +395,8 @@ int main (int argc, char* argv[])
             line ("read", juce::String (p.read) + " (new " + juce::String (p.newProjects) + ", changed "
                               + juce::String (p.changed) + ")");
             line ("unchanged", juce::String (p.unchanged));
-            line ("stored", juce::String ((int) timing->storeMs.size()));
+            line ("stored", juce::String (stored) + " projects in " + juce::String ((int) timing->batches.size())
+                                + " transactions");
             line ("failed", juce::String (p.failed) + " (not written " + juce::String (p.notWritten) + ")");
             line ("seconds", juce::String (seconds, 3));
             line ("projects per second (files handled)",
@@ -341,28 +404,17 @@ int main (int argc, char* argv[])
             line ("MB per second (project files read)", juce::String (seconds > 0.0 ? mb (readBytes) / seconds : 0.0, 2)
                                                             + " (" + juce::String (mb (readBytes), 2) + " MB read of "
                                                             + juce::String (mb (foundBytes), 2) + " MB found)");
-            line ("store ms (hand-over to writer's completion post, all stored projects)",
-                  juce::String (storeMsTotal, 1));
+            line ("store CPU ms (the writer thread, all stored projects)", juce::String (storeCpuMs, 1));
             line ("import ms (scan's own handling time, all read projects)", juce::String (importMsTotal, 1));
             // Whether storing slows down as the library fills.
-            const auto tenth = timing->storeMs.size() / 10;
-            if (tenth > 0)
+            if (stored >= 10)
             {
-                const auto mean = [&] (size_t from)
-                {
-                    double sum = 0.0;
-                    for (size_t i = from; i < from + tenth; ++i)
-                        sum += timing->storeMs[i];
-                    return sum / (double) tenth;
-                };
-                line ("store ms per project, first / last tenth",
-                      juce::String (mean (0), 2) + " / " + juce::String (mean (timing->storeMs.size() - tenth), 2));
+                const auto [first, last] = tenthsCpuPerProject (timing->batches, stored);
+                line ("store CPU ms per project, first / last tenth", juce::String (first, 3) + " / " + juce::String (last, 3));
             }
-            line ("store share of import time",
-                  importMsTotal > 0.0 ? juce::String (100.0 * storeMsTotal / importMsTotal, 1) + " %, median "
-                                            + juce::String (100.0 * median (shares), 1) + " %, projects at 25 % or more "
-                                            + juce::String (overQuarter) + " of " + juce::String ((int) shares.size())
-                                      : juce::String ("none read"));
+            line ("store share of the read (the writer thread's CPU over the read's time)",
+                  stored > 0 && seconds > 0.0 ? juce::String (100.0 * storeCpuMs / (seconds * 1000.0), 1) + " %"
+                                              : juce::String ("none stored"));
             line ("peak memory", juce::String ((juce::int64) peakMemoryKiB()) + " KiB");
             line ("minor page faults (start to here)", faultsAndKernelTime());
             line ("library open ms", juce::String (openMs, 1));
@@ -379,20 +431,30 @@ int main (int argc, char* argv[])
         {
             const auto wholeMs = nowMs() - processStartMs;
             line ("library close ms", juce::String (nowMs() - closeStartMs, 1));
-            const auto files = gzipFiles (folder);
-            bool ran = ! files.isEmpty();
-            juce::int64 inflated = 0;
-            const auto programMs = fastestOfThree ([&] { ran = ran && gunzipProgram (files); });
-            const auto inflateMs = fastestOfThree ([&] { inflated = inflateFiles (files); });
             line ("whole process ms (start to library closed)", juce::String (wholeMs, 1));
-            if (ran && inflated > 0 && programMs > 0.0)
-                line ("floor: gunzip of the gzip project files, ms",
-                      juce::String (programMs, 1) + " (" + juce::String (files.size()) + " files, "
-                          + juce::String ((double) inflated / (1024.0 * 1024.0), 2) + " MB inflated; zlib's bare inflate "
-                          + juce::String (inflateMs, 1) + " ms); whole process " + juce::String (wholeMs / programMs, 2)
-                          + " times the gunzip program (target: at most 8)");
+            // The least work for the folder: its walk, and the inflate of what the read read.
+            const auto root = folder.getFullPathName().toStdString();
+            Walked walked;
+            const auto walkMs = fastestOfThree (
+                [&]
+                {
+                    walked = {};
+                    walkBare (root, walked);
+                });
+            int inflatedFiles = 0;
+            juce::int64 inflated = 0;
+            const auto inflateMs = readPaths.empty() ? 0.0 : fastestOfThree ([&] { inflated = inflateFiles (readPaths, inflatedFiles); });
+            const auto floorMs = walkMs + inflateMs;
+            if (inflated < 0)
+                line ("floor", "a gzip project file does not inflate to its end");
             else
-                line ("floor: gunzip", "no gzip project files in the folder");
+                line ("floor: the bare walk and zlib's inflate of the gzip project files read, ms",
+                      juce::String (floorMs, 1) + " (walk " + juce::String (walkMs, 1) + ": "
+                          + juce::String (walked.entries) + " entries stat'ed, " + juce::String ((int) walked.regularFiles.size())
+                          + " regular files; inflate " + juce::String (inflateMs, 1) + ": " + juce::String (inflatedFiles)
+                          + " files, " + juce::String ((double) inflated / (1024.0 * 1024.0), 2)
+                          + " MB inflated); whole process " + juce::String (floorMs > 0.0 ? wholeMs / floorMs : 0.0, 2)
+                          + " times the floor");
         }
     }
 

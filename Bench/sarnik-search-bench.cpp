@@ -4,7 +4,7 @@
 // each timed side by side with a bare FTS5 MATCH of the same term on the same
 // file, so that a busy machine slows both alike. The bare match finds what the
 // search finds: without the projects' own documents and those of removed
-// projects. The project search tables of
+// projects (a rare word's few rows each looked up once). The project search tables of
 // the read-only connection are built from the same 100,000 projects and
 // searched the same three ways.
 //
@@ -195,6 +195,17 @@ int bareCount (const char* sql, const juce::String& match)
 const char* const removedDocumentsSql = "SELECT d.id FROM search_documents d JOIN projects p ON p.id = d.project_id "
                                         "JOIN user_project_data u ON u.project_uid = p.uid WHERE u.removed_at IS NOT NULL";
 
+/** The bare match of a rare word: its few rows, each but the projects' own documents (code 0
+    in the row id) looked up once for a removed project, in one bare statement. Listing every
+    removed project's documents first cost more than the match itself. */
+int bareRareDocumentCount (const juce::String& match)
+{
+    return bareCount ("SELECT f.rowid FROM search_fts_inner f WHERE f.search_fts_inner MATCH ?1 AND (f.rowid & 3) != 0 "
+                      "AND NOT EXISTS (SELECT 1 FROM search_documents d JOIN projects p ON p.id = d.project_id "
+                      "JOIN user_project_data u ON u.project_uid = p.uid WHERE d.id = f.rowid AND u.removed_at IS NOT NULL)",
+                      match);
+}
+
 /** The bare match of the clips, tracks and samples a search finds: the rows of the match,
     less the projects' own documents (code 0 in the row id) and those of removed projects,
     read by one bare select, so that it counts the same rows as the search. */
@@ -265,7 +276,7 @@ void rareWordBench (benchmark::State& state)
 {
     sideBySide (
         state, rare,
-        [] { return bareDocumentCount (true, sarnik::ftsPhraseQuery (rareWord)); },
+        [] { return bareRareDocumentCount (sarnik::ftsPhraseQuery (rareWord)); },
         [] { return documentSearch (rareWord); });
 }
 

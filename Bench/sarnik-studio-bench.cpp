@@ -14,8 +14,10 @@
 // - the filter pass, from applying the filters up to the tiles handed to a
 //   view that only keeps them, for patterns bare, with a tempo band and a key,
 //   and for files bare, each beside the least a pass does over the loaded
-//   snapshot: every pattern or sample row tested bare and the kept ones sorted
-//   by their count, and for patterns every facet's counts, the marked projects
+//   snapshot: every pattern tested bare and the kept ones taken in the order by
+//   their count (made once with the load, as the studio makes it), for files
+//   every row in the order by uses with its keys, applications, kind, projects
+//   and uses counted, and for patterns every facet's counts, the marked projects
 //   and the plugins' counts as plain counters, checked against the pass's.
 //
 // Each figure is printed beside its floor, measured in the same run so that a
@@ -410,6 +412,11 @@ void snapshotFloor (SarnikDatabase& db)
     hidden for want of a fact, the marked project places, and per plugin its marked projects. */
 struct PatternFloorCounts
 {
+    /** For files: the kept rows by place, and the counters of their result. */
+    std::vector<std::uint32_t> rows;
+    std::vector<std::int32_t> programCounts, kindCounts;
+    std::int64_t clipUses = 0, instrumentUses = 0;
+    std::int32_t knownKeys = 0, shared = 0;
     std::vector<std::uint64_t> kept;
     std::array<std::int32_t, 24> keys{};
     std::array<std::int32_t, 7> lengths{};
@@ -438,10 +445,40 @@ std::vector<std::vector<std::uint32_t>> pluginProjectPlaces (const StudioData& d
     return places;
 }
 
+/** The orders a pass takes its kept ones in, made once with the load as the studio makes
+    them: the groups by their count, the sample rows by their uses, a tie by place (groups
+    and rows come by representative and by sample key). */
+struct FloorOrders
+{
+    std::vector<std::uint32_t> groupsByCount, samplesByUses;
+};
+
+FloorOrders floorOrders (const StudioData& data)
+{
+    const auto byKey = [] (std::size_t count, auto weight)
+    {
+        std::vector<std::uint64_t> keys;
+        keys.reserve (count);
+        for (std::size_t i = 0; i < count; ++i)
+            keys.push_back (((0xffffffffu - (std::uint64_t) weight (i)) << 32) | i);
+        std::sort (keys.begin(), keys.end());
+        std::vector<std::uint32_t> places;
+        places.reserve (count);
+        for (const auto key : keys)
+            places.push_back ((std::uint32_t) (key & 0xffffffffu));
+        return places;
+    };
+    FloorOrders orders;
+    orders.groupsByCount = byKey (data.model.groupFacts.size(), [&] (std::size_t g) { return data.model.groupFacts[g].memberCount; });
+    orders.samplesByUses = byKey (data.samples.size(), [&] (std::size_t i)
+                                  { return data.samples[i].clipCount + data.samples[i].instrumentCount; });
+    return orders;
+}
+
 /** The least a filter pass must do over the loaded snapshot for the same result: every
-    pattern (or sample row) tested bare from the packed facts, the kept ones sorted by their
-    count as one number each (groups and rows come by representative and by sample key, so a
-    tie falls to the place). For patterns also what the result holds beside the kept ones:
+    pattern tested bare from the packed facts, the kept ones taken in the order by count
+    (made with the load, as the studio's own), and for files, where no filter is set, every
+    row in the order by uses, counted from the snapshot's packed columns. For patterns also what the result holds beside the kept ones:
     each facet counts the groups that pass every test but its own (so the tempo facet counts
     the four fifths that fail the tempo band alone, the keys those that fail only the key),
     the groups hidden for want of a fact, the projects of the passing groups marked by place,
@@ -452,22 +489,47 @@ std::vector<std::vector<std::uint32_t>> pluginProjectPlaces (const StudioData& d
     records made afresh (200,000 of them outgrow what the heap keeps, so each making maps and
     fills them anew) and as many refilled where a view keeps them are printed beside. */
 int passFloor (const StudioData& data, int mode, bool tempoAndKey, const std::vector<std::vector<std::uint32_t>>& plugins,
-               PatternFloorCounts& out)
+               const FloorOrders& orders, PatternFloorCounts& out)
 {
     if (mode == 1)
     {
-        // The rows come by sample key, so a tie of uses falls to the place: each row is one
-        // number, its uses inverted above its place.
-        std::vector<std::uint64_t> kept;
-        kept.reserve (data.samples.size());
-        for (std::size_t i = 0; i < data.samples.size(); ++i)
+        // No filter is set: every row is kept, in the order by uses made with the load, and
+        // counted from the packed columns the snapshot makes of the rows: its keys by bit, its
+        // applications, its kind, its projects marked, its uses.
+        const auto& c = *data.fileColumns;
+        out = {};
+        out.rows.reserve (orders.samplesByUses.size());
+        out.programCounts.assign (c.names.size(), 0);
+        out.kindCounts.assign (c.kinds.size(), 0);
+        out.marked.assign (c.placeIds.size(), 0);
+        std::vector<std::int64_t> elsewhere;
+        for (const auto p : orders.samplesByUses)
         {
-            const auto& sample = data.samples[i];
-            const auto uses = (std::uint64_t) (sample.clipCount + sample.instrumentCount);
-            kept.push_back (((0xffffffffu - uses) << 32) | i);
+            const auto keys = c.keys[p];
+            if ((keys & StudioFileColumns::keyKnownBit) != 0)
+            {
+                ++out.knownKeys;
+                for (auto bits = keys & ~StudioFileColumns::keyKnownBit; bits != 0; bits &= bits - 1)
+                    ++out.keys[(std::size_t) std::countr_zero (bits)];
+            }
+            for (auto j = c.projectStart[p]; j < c.projectStart[p + 1]; ++j)
+                if (c.projectPlaces[j] >= 0)
+                    out.marked[(std::size_t) c.projectPlaces[j]] = 1;
+                else
+                    elsewhere.push_back (c.projectIds[j]);
+            for (auto j = c.programStart[p]; j < c.programStart[p + 1]; ++j)
+                ++out.programCounts[(std::size_t) c.programs[j]];
+            ++out.kindCounts[c.kindOf[p]];
+            out.rows.push_back (p);
+            out.shared += c.shared[p] != 0;
+            out.clipUses += c.clipCounts[p];
+            out.instrumentUses += c.instrumentCounts[p];
         }
-        std::sort (kept.begin(), kept.end());
-        return (int) kept.size();
+        for (const auto m : out.marked)
+            out.projects += m;
+        std::sort (elsewhere.begin(), elsewhere.end());
+        out.projects += (std::size_t) (std::unique (elsewhere.begin(), elsewhere.end()) - elsewhere.begin());
+        return (int) out.rows.size();
     }
     // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM. Test bits: 1 tempo, 2 key,
     // 4 kind (the pass shows notes only).
@@ -482,7 +544,7 @@ int passFloor (const StudioData& data, int mode, bool tempoAndKey, const std::ve
     out.kinds.assign (model.kindNames.size(), 0);
     out.marked.assign (model.projectIds.size(), 0);
     std::array<std::array<std::int32_t, 256>, 3> keyBytes{};
-    out.kept.reserve (model.groupFacts.size());
+    std::vector<std::uint8_t> keptMark (model.groupFacts.size(), 0);
     for (std::size_t g = 0; g < model.groupFacts.size(); ++g)
     {
         const auto& f = model.groupFacts[g];
@@ -515,7 +577,7 @@ int passFloor (const StudioData& data, int mode, bool tempoAndKey, const std::ve
             }
             continue;
         }
-        out.kept.push_back (((0xffffffffu - (std::uint64_t) f.memberCount) << 32) | g);
+        keptMark[g] = 1;
         if (f.kindSlot >= 0)
             ++out.kinds[(std::size_t) f.kindSlot];
         if (f.lengthKnown && f.length >= 0 && f.length < 7)
@@ -535,7 +597,11 @@ int passFloor (const StudioData& data, int mode, bool tempoAndKey, const std::ve
         for (auto j = model.groupSlotStarts[g]; j < model.groupSlotStarts[g + 1]; ++j)
             out.marked[model.groupProjectSlots[j]] = 1;
     }
-    std::sort (out.kept.begin(), out.kept.end());
+    // The kept ones in the order by count made with the load.
+    out.kept.reserve (model.groupFacts.size());
+    for (const auto g : orders.groupsByCount)
+        if (keptMark[g] != 0)
+            out.kept.push_back (((0xffffffffu - (std::uint64_t) model.groupFacts[g].memberCount) << 32) | g);
     for (std::size_t part = 0; part < 3; ++part)
         for (std::size_t value = 1; value < 256; ++value)
             for (std::size_t bit = 0; bit < 8; ++bit)
@@ -548,6 +614,24 @@ int passFloor (const StudioData& data, int mode, bool tempoAndKey, const std::ve
         for (const auto place : plugins[p])
             out.plugins[p] += out.marked[place];
     return (int) out.kept.size();
+}
+
+/** Fails unless the files floor gave what the pass gave: its rows in their order, the uses,
+    the known keys and the keys' and applications' counts. */
+void checkFileFloorCounts (const StudioData& data, const PatternFloorCounts& floor, const StudioFilePassResult& result)
+{
+    const auto& c = *data.fileColumns;
+    const std::vector<std::size_t> rows (floor.rows.begin(), floor.rows.end());
+    std::map<std::string, std::int32_t> keys, programs;
+    for (std::size_t b = 0; b < 24; ++b)
+        if (floor.keys[b] > 0)
+            keys[keyName (Key{(int) b % 12, b >= 12})] += floor.keys[b];
+    for (std::size_t i = 0; i < floor.programCounts.size(); ++i)
+        if (floor.programCounts[i] > 0)
+            programs[c.names[i]] += floor.programCounts[i];
+    if (rows != result.positions || floor.clipUses != result.clipUses || floor.instrumentUses != result.instrumentUses
+        || floor.knownKeys != result.filesWithKnownKey || keys != result.facets.keys || programs != result.facets.programs)
+        fail ("the files floor differs from the pass");
 }
 
 /** Fails unless the pattern floor gave what the pass gave: its kept groups in their order,
@@ -745,11 +829,12 @@ void passBench (benchmark::State& state, Run* run)
     // The bare records go to a view of their own: the studio's view stays as its last pass left it.
     KeepingViews bareViews;
     const auto plugins = pluginProjectPlaces (*data);
+    const auto orders = floorOrders (*data);
     PatternFloorCounts floorCounts;
     for (auto _ : state)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
-        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (*data, run->mode, run->tempoAndKey, plugins, floorCounts); });
+        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (*data, run->mode, run->tempoAndKey, plugins, orders, floorCounts); });
         {
             StudioFilters filters;
             if (run->mode == 0)
@@ -764,7 +849,10 @@ void passBench (benchmark::State& state, Run* run)
             {
                 StudioFilePassInput input;
                 input.filters = &filters;
-                run->alone.push_back (millisecondsOf ([&] { kept = runStudioFilePass (*data, input).positions.size(); }));
+                StudioFilePassResult result;
+                run->alone.push_back (millisecondsOf ([&] { result = runStudioFilePass (*data, input); }));
+                kept = result.positions.size();
+                checkFileFloorCounts (*data, floorCounts, result);
             }
             else
             {

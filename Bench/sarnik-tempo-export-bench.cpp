@@ -4,10 +4,17 @@
 // (SARNIK_TEMPO_POINTS sets another count), a ramp every one to four beats
 // from a slow tempo to a fast one or back, as a real dense set has them, stored
 // in a library of its own. The floor: the project's tempo, clip and content
-// rows stepped by a bare SELECT each, and as many bytes as the export's file
-// holds written to a new file (a gzip file's text, or a zip file's entries,
-// deflated by zlib first at the level the writer uses; a package folder's
-// files written as one).
+// rows stepped by a bare SELECT each, the packed tempo row decoded by bare code
+// (its frame and CRC checked by zlib, each change's fields split, its time and
+// tempo parsed to numbers), as many tempo points formatted as the export's file
+// holds (counted once in it: REAPER's "PT" lines, Live's float events,
+// DAWproject's real points, the tempo events of Logic's event sequences; for FL's
+// binary file the decoded points), each as the target holds it (its two numbers as
+// text, REAPER's in seconds summed point by point; in Logic's file a 32-byte event
+// of the tick and the tempo, in FL's a record of the two), and as many bytes as the
+// export's file holds written to a new file (a gzip file's text, or a zip file's
+// entries, deflated by zlib first at the level the writer uses; a package
+// folder's files written as one).
 // Target: every export within 3 times the floor. The import of the set is
 // timed beside, for the export's cost against reading the same points.
 // The REAPER and Logic exports sync their files to the disk before they take
@@ -29,11 +36,16 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -45,7 +57,9 @@ juce::File benchFolder()
 {
     static const auto folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sarnik-tempo-export-bench");
+        // A folder of this run's own: another run beside it would remove its files.
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("sarnik-tempo-export-bench-" + juce::String (juce::int64 (::getpid())));
         f.deleteRecursively();
         f.createDirectory();
         return f;
@@ -160,29 +174,217 @@ ExportedBytes exportedBytes (const juce::File& file)
     return exported;
 }
 
-/** The floor: the project's rows read bare and the export's bytes written (and synced
-    when asked), its texts deflated bare first. */
-void bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, const juce::File& file, bool sync)
+/** One tempo point of the packed row: its time in beats, its tempo, whether it ramps. */
+struct BarePoint
+{
+    double beat = 0.0;
+    double bpm = 0.0;
+    bool ramp = false;
+};
+
+/** The packed tempo row decoded bare: the frame ("SRTC", version, count, CRC-32 of all
+    before its last four bytes), then per change the length-prefixed time and tempo, the
+    kind, form and origin (a length of 255 repeats the change before's), and two 32-bit
+    numbers. The tempo changes' time and tempo parsed. */
+std::vector<BarePoint> decodeTempoPackBare (const unsigned char* bytes, std::size_t size, std::int64_t count)
+{
+    const auto le32 = [] (const unsigned char* at)
+    { return (std::uint32_t) at[0] | ((std::uint32_t) at[1] << 8) | ((std::uint32_t) at[2] << 16) | ((std::uint32_t) at[3] << 24); };
+    if (size < 14 || std::memcmp (bytes, "SRTC", 4) != 0 || (bytes[4] | (bytes[5] << 8)) != 1
+        || le32 (bytes + 6) != (std::uint32_t) count
+        || crc32 (0L, bytes, (uInt) (size - 4)) != le32 (bytes + size - 4))
+        fail ("the tempo pack does not decode");
+    std::vector<BarePoint> points;
+    points.reserve ((std::size_t) count);
+    const auto* at = bytes + 10;
+    const auto* end = bytes + size - 4;
+    std::string_view kind, form;
+    const auto text = [&] (std::string_view& field, bool repeatable)
+    {
+        if (at >= end)
+            fail ("the tempo pack ends inside a change");
+        const auto length = *at++;
+        if (repeatable && length == 255)
+            return;
+        if (end - at < length)
+            fail ("the tempo pack ends inside a change");
+        field = std::string_view ((const char*) at, length);
+        at += length;
+    };
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        std::string_view time, tempo, origin;
+        text (time, false);
+        text (tempo, false);
+        text (kind, true);
+        text (form, true);
+        text (origin, true);
+        if (end - at < 8)
+            fail ("the tempo pack ends inside a change");
+        at += 8;
+        if (kind != "tempo")
+            continue;
+        BarePoint point;
+        std::from_chars (time.data(), time.data() + time.size(), point.beat);
+        std::from_chars (tempo.data(), tempo.data() + tempo.size(), point.bpm);
+        point.ramp = form == "ramp";
+        points.push_back (point);
+    }
+    return points;
+}
+
+/** The tempo events in a Logic package's ProjectData, walked bare: a 24-byte file
+    header, then blocks of a 36-byte header (its payload's length at 28) and a payload;
+    an event sequence ("EvSq", stored reversed) of tempo events holds 32-byte events
+    that begin with 0x60. */
+std::size_t logicTempoEvents (const juce::File& package)
+{
+    std::size_t events = 0;
+    for (const auto& file : package.findChildFiles (juce::File::findFiles, true, "ProjectData"))
+    {
+        juce::MemoryBlock block;
+        if (! file.loadFileAsData (block))
+            continue;
+        const auto* bytes = static_cast<const unsigned char*> (block.getData());
+        const auto size = block.getSize();
+        for (std::size_t at = 24; at + 36 <= size;)
+        {
+            std::uint64_t length = 0;
+            for (int i = 7; i >= 0; --i)
+                length = (length << 8) | bytes[at + 28 + (std::size_t) i];
+            if (length > size - at - 36)
+                break;
+            if (std::memcmp (bytes + at, "qSvE", 4) == 0)
+                for (std::size_t event = at + 36; event + 32 <= at + 36 + length && bytes[event] == 0x60; event += 32)
+                    ++events;
+            at += 36 + (std::size_t) length;
+        }
+    }
+    return events;
+}
+
+/** The tempo points the export's file holds, by the text each begins with or, in Logic's
+    ProjectData, its tempo events; 0 for FL's binary file, whose points are not counted. */
+std::size_t exportedPointCount (const ExportedBytes& exported, const juce::File& file, ExportFormat format)
+{
+    const auto count = [] (const std::string& text, std::string_view mark)
+    {
+        std::size_t found = 0;
+        for (auto at = text.find (mark); at != std::string::npos; at = text.find (mark, at + mark.size()))
+            ++found;
+        return found;
+    };
+    switch (format)
+    {
+        case ExportFormat::reaperProject: return count (exported.bytes, "\n    PT ");
+        case ExportFormat::abletonLiveSet: return exported.texts.empty() ? 0 : count (exported.texts[0], "<FloatEvent ");
+        case ExportFormat::dawProject: return exported.texts.empty() ? 0 : count (exported.texts[0], "<RealPoint ");
+        case ExportFormat::logicProProject: return logicTempoEvents (file);
+        case ExportFormat::flStudioProject: return 0;
+    }
+    return 0;
+}
+
+/** `count` points as the target holds them, the decoded points spread over them in
+    order: their numbers as text (REAPER's time in seconds, summed point by point, its
+    ramps linear in time), or for the binary files a record of the tick and the tempo each. */
+std::string formatPointsBare (const std::vector<BarePoint>& points, std::size_t count, ExportFormat format)
+{
+    std::string out;
+    if (points.empty())
+        return out;
+    const bool binary = format == ExportFormat::logicProProject || format == ExportFormat::flStudioProject;
+    const std::size_t record = format == ExportFormat::logicProProject ? 32 : 16;
+    out.resize (count * (binary ? record : 56));
+    auto* at = out.data();
+    double seconds = 0.0;
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const auto i = k * points.size() / count;
+        const auto& point = points[i];
+        if (binary)
+        {
+            // Logic's event: kind, tick and tempo in ten-thousandths; FL's: tick and tempo.
+            const auto tick = (std::uint32_t) (point.beat * 960.0 + 0.5);
+            std::memset (at, 0, record);
+            if (record == 32)
+            {
+                const auto tempo = (std::uint32_t) (point.bpm * 10000.0 + 0.5);
+                at[0] = 0x60;
+                std::memcpy (at + 4, &tick, 4);
+                std::memcpy (at + 16, &tempo, 4);
+            }
+            else
+            {
+                std::memcpy (at, &tick, 4);
+                std::memcpy (at + 8, &point.bpm, 8);
+            }
+            at += record;
+            continue;
+        }
+        double time = point.beat;
+        if (format == ExportFormat::reaperProject)
+        {
+            if (i > 0 && (k == 0 || (k - 1) * points.size() / count != i))
+            {
+                const auto& before = points[i - 1];
+                const auto beats = point.beat - before.beat;
+                seconds += before.ramp ? 120.0 * beats / (before.bpm + point.bpm) : 60.0 * beats / before.bpm;
+            }
+            time = seconds;
+        }
+        at = std::to_chars (at, out.data() + out.size(), time).ptr;
+        *at++ = ' ';
+        at = std::to_chars (at, out.data() + out.size(), point.bpm).ptr;
+        *at++ = '\n';
+    }
+    out.resize ((std::size_t) (at - out.data()));
+    return out;
+}
+
+/** The floor: the project's rows read bare, its tempo pack decoded and its points
+    formatted, and the export's bytes written (and synced when asked), its texts deflated
+    bare first. The points formatted. */
+std::size_t bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, std::size_t exportedPoints,
+                              ExportFormat format, const juce::File& file, bool sync)
 {
     std::int64_t sum = 0;
     for (const auto* sql : {"SELECT * FROM project_tempo_changes WHERE project_id = ?",
-                            "SELECT * FROM project_tempo_packs WHERE project_id = ?",
                             "SELECT * FROM clips WHERE project_id = ?",
                             "SELECT * FROM contents WHERE project_id = ?"})
         sum += stepRows (stored.db, sql, stored.id);
     benchmark::DoNotOptimize (sum);
+    std::size_t formatted = 0;
+    {
+        SarnikDatabase::Statement pack (stored.db, "SELECT change_count, changes_pack FROM project_tempo_packs "
+                                                   "WHERE project_id = ?");
+        if (pack.stmt == nullptr)
+            fail ("the tempo pack cannot be asked for");
+        sqlite3_bind_int64 (pack.stmt, 1, stored.id);
+        while (sqlite3_step (pack.stmt) == SQLITE_ROW)
+        {
+            const auto points = decodeTempoPackBare (static_cast<const unsigned char*> (sqlite3_column_blob (pack.stmt, 1)),
+                                                     (std::size_t) sqlite3_column_bytes (pack.stmt, 1),
+                                                     sqlite3_column_int64 (pack.stmt, 0));
+            const auto count = exportedPoints > 0 ? exportedPoints : points.size();
+            const auto text = formatPointsBare (points, count, format);
+            benchmark::DoNotOptimize (text.data());
+            formatted += count;
+        }
+    }
     std::string packed;
     for (const auto& text : exported.texts)
         packed += deflateBytes (text.data(), text.size(), exported.level, exported.windowBits);
     const auto& written = exported.texts.empty() ? exported.bytes : packed;
     if (sync)
-    {
         writeSyncedAndMove (written, file);
-        return;
+    else
+    {
+        file.deleteFile();
+        if (! file.replaceWithData (written.data(), written.size()))
+            fail ("the floor's file could not be written");
     }
-    file.deleteFile();
-    if (! file.replaceWithData (written.data(), written.size()))
-        fail ("the floor's file could not be written");
+    return formatted;
 }
 
 void exportBesideImport (benchmark::State& state, ExportFormat format, bool syncedFloor = false)
@@ -209,21 +411,25 @@ void exportBesideImport (benchmark::State& state, ExportFormat format, bool sync
     const auto file = written.getChildFile (written.getFileName() + exportFormatExtension (format));
     const auto exported = exportedBytes (file);
     const auto floorFile = benchFolder().getChildFile ("floor.bytes");
+    std::size_t formatted = 0;
+    const auto points = exportedPointCount (exported, file, format);
     const auto figures = measureSideBySide (
         state, syncedFloor ? "bare_synced" : "bare", "export",
-        [&] { bareReadAndWrite (stored, exported, floorFile, syncedFloor); }, exportOnce);
+        [&] { formatted = bareReadAndWrite (stored, exported, points, format, floorFile, syncedFloor); }, exportOnce);
     std::vector<double> imports;
     for (int i = 0; i < 3; ++i)
         imports.push_back (millisecondsOf ([] { benchmark::DoNotOptimize (importOnce()); }));
     // A package's bytes are those of every file in it.
-    std::printf ("\n%s: %lld bytes, %.0f a tempo point", exportFormatName (format).toRawUTF8(),
-                 (long long) exported.bytes.size(), (double) exported.bytes.size() / tempoPoints());
+    std::printf ("\n%s: %lld bytes, %.0f a tempo point; the floor formats %zu tempo points",
+                 exportFormatName (format).toRawUTF8(), (long long) exported.bytes.size(),
+                 (double) exported.bytes.size() / tempoPoints(), formatted);
     target.deleteRecursively();
     printRatioFigures (figures,
                        exportFormatName (format).toStdString() + " export beside the bare work"
                            + (syncedFloor ? ", its bytes synced, " : ", ") + std::to_string (tempoPoints())
                            + " tempo points",
-                       syncedFloor ? "rows read, written, synced" : "rows read, bytes written (bare)",
+                       syncedFloor ? "rows read, points formatted, written, synced"
+                                   : "rows read, points formatted, bytes written (bare)",
                        "exportProjectToDaw",
                        syncedFloor ? "export as a multiple of the synced bare work"
                                    : "export as a multiple of the bare work",

@@ -2,8 +2,10 @@
 
 #include "Core/Database/Queries/DnaLibraryReads.h"
 
+#include <algorithm>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 namespace sarnik
 {
@@ -15,35 +17,91 @@ struct ClipSum
     bool incomplete = false;
 };
 
-using ClipProjects = std::unordered_map<std::int64_t, std::int64_t>;
 using ProjectSums = std::unordered_map<std::int64_t, ClipSum>;
+
+/** Each clip's project, and whether its notes count: millions of clips are looked up twice
+    each. The ids of a library's clips lie close together, so they are kept by their place
+    from the lowest id; ids far apart are kept in a map. */
+class ClipProjects
+{
+public:
+    struct Entry
+    {
+        std::int64_t project = 0;
+        bool known = false;
+        bool withNotes = false;
+    };
+
+    void add (std::int64_t clipId, std::int64_t projectId) { added.push_back ({ clipId, projectId }); }
+
+    /** Arranges the added clips for their look-ups; call once, after the last add. */
+    void arrange()
+    {
+        if (added.empty())
+            return;
+        const auto [low, high] = std::minmax_element (added.begin(), added.end(),
+                                                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+        first = low->first;
+        const auto span = (std::uint64_t) high->first - (std::uint64_t) low->first;
+        if (span < 2 * (std::uint64_t) added.size() + 1024)
+        {
+            dense.resize ((std::size_t) span + 1);
+            for (const auto& [clip, project] : added)
+                dense[(std::size_t) ((std::uint64_t) clip - (std::uint64_t) first)] = { project, true, false };
+        }
+        else
+            for (const auto& [clip, project] : added)
+                sparse[clip] = { project, true, false };
+        std::vector<std::pair<std::int64_t, std::int64_t>>().swap (added);
+    }
+
+    /** The clip's entry; null for a clip of no project. */
+    Entry* find (std::int64_t clipId)
+    {
+        if (! dense.empty())
+        {
+            const auto place = (std::uint64_t) clipId - (std::uint64_t) first;
+            if (clipId < first || place >= dense.size())
+                return nullptr;
+            auto& entry = dense[(std::size_t) place];
+            return entry.known ? &entry : nullptr;
+        }
+        const auto found = sparse.find (clipId);
+        return found != sparse.end() ? &found->second : nullptr;
+    }
+
+private:
+    std::vector<std::pair<std::int64_t, std::int64_t>> added;
+    std::int64_t first = 0;
+    std::vector<Entry> dense;
+    std::unordered_map<std::int64_t, Entry> sparse;
+};
 
 using ClipValueRead = juce::String (*) (SarnikDatabase&,
                                         const std::function<void (std::int64_t, std::optional<std::int64_t>)>&);
 
-// One figure of clip_analysis summed per project; onlyClips, when given, limits
-// the rows to those clips, and collectNoteClips gathers the clips above 0.
-juce::String sumClipValues (SarnikDatabase& db, ClipValueRead read, const ClipProjects& clipProject, ProjectSums& sums,
-                            const std::unordered_set<std::int64_t>* onlyClips,
-                            std::unordered_set<std::int64_t>* collectNoteClips)
+// One figure of clip_analysis summed per project; onlyNoteClips limits the rows to the
+// clips marked before, and markNoteClips marks the clips above 0.
+juce::String sumClipValues (SarnikDatabase& db, ClipValueRead read, ClipProjects& clipProject, ProjectSums& sums,
+                            bool onlyNoteClips, bool markNoteClips)
 {
     return read (db,
                  [&] (std::int64_t clipId, std::optional<std::int64_t> value)
                  {
-                     const auto found = clipProject.find (clipId);
-                     if (found == clipProject.end())
+                     auto* const clip = clipProject.find (clipId);
+                     if (clip == nullptr)
                          return;
-                     if (onlyClips != nullptr && onlyClips->count (clipId) == 0)
+                     if (onlyNoteClips && ! clip->withNotes)
                          return;
-                     auto& entry = sums[found->second];
+                     auto& entry = sums[clip->project];
                      if (! value)
                      {
                          entry.incomplete = true;
                          return;
                      }
                      entry.sum += *value;
-                     if (collectNoteClips != nullptr && *value > 0)
-                         collectNoteClips->insert (clipId);
+                     if (markNoteClips && *value > 0)
+                         clip->withNotes = true;
                  });
 }
 
@@ -91,21 +149,21 @@ juce::String queryDnaProjects (SarnikDatabase& db, std::vector<DnaProject>& proj
 
     ClipProjects clipProject;
     if (auto error = queryDnaClipProjects (db, [&] (std::int64_t clipId, std::int64_t projectId)
-                                           { clipProject[clipId] = projectId; });
+                                           { clipProject.add (clipId, projectId); });
         error.isNotEmpty())
         return error;
+    clipProject.arrange();
     if (cancelled && cancelled())
         return {};
 
     ProjectSums notes, ticks;
-    std::unordered_set<std::int64_t> noteClips;
-    if (auto error = sumClipValues (db, queryDnaClipNoteCounts, clipProject, notes, nullptr, &noteClips);
+    if (auto error = sumClipValues (db, queryDnaClipNoteCounts, clipProject, notes, false, true);
         error.isNotEmpty())
         return error;
     if (cancelled && cancelled())
         return {};
 
-    if (auto error = sumClipValues (db, queryDnaClipUsedTicks, clipProject, ticks, &noteClips, nullptr);
+    if (auto error = sumClipValues (db, queryDnaClipUsedTicks, clipProject, ticks, true, false);
         error.isNotEmpty())
         return error;
     if (cancelled && cancelled())

@@ -28,72 +28,83 @@ StoredProject project (std::int64_t id, const juce::String& path, const juce::St
 
 TEST (DnaLibraryQueries, projectRowsSumTheirClipsAndReadTheirSignatures)
 {
-    DnaLibraryRows rows;
-    struct Case
+    for (const bool farApart : {false, true})
     {
-        std::int64_t id;
-        std::optional<juce::String> numerator, denominator;
-        std::string signature;
-    };
-    const std::vector<Case> signatures {
-        {1, "3", "04", "3/4"}, {2, "0", "4", ""}, {3, "4", std::nullopt, ""}, {4, "-3", "4", ""},
-        {5, "3.0", "4", ""},   {6, "007", "8", "7/8"}, {7, "", "4", ""},
-    };
-    for (const auto& c : signatures)
-    {
-        auto p = project (c.id, "/music/p" + juce::String (c.id) + ".als");
-        p.timeSigNum = c.numerator;
-        p.timeSigDen = c.denominator;
-        p.tempo = c.id == 1 ? std::optional<juce::String> ("128.5") : std::optional<juce::String> ("fast");
-        rows.add (p);
+        SCOPED_TRACE (farApart ? "clip ids far apart" : "clip ids in a row");
+        DnaLibraryRows rows;
+        struct Case
+        {
+            std::int64_t id;
+            std::optional<juce::String> numerator, denominator;
+            std::string signature;
+        };
+        const std::vector<Case> signatures {
+            {1, "3", "04", "3/4"}, {2, "0", "4", ""}, {3, "4", std::nullopt, ""}, {4, "-3", "4", ""},
+            {5, "3.0", "4", ""},   {6, "007", "8", "7/8"}, {7, "", "4", ""},
+        };
+        for (const auto& c : signatures)
+        {
+            auto p = project (c.id, "/music/p" + juce::String (c.id) + ".als");
+            p.timeSigNum = c.numerator;
+            p.timeSigDen = c.denominator;
+            p.tempo = c.id == 1 ? std::optional<juce::String> ("128.5") : std::optional<juce::String> ("fast");
+            rows.add (p);
+        }
+        // 1: no clips. 2: a clip with an unknown note count beside one with 10 notes over 960 ticks.
+        // 3: a clip without notes and unknown ticks beside one with 4 notes over 1920 ticks.
+        // Clip ids in a row, and ids far apart, as a library that lost most of its clips has them.
+        const auto addClip = [&] (std::int64_t projectId, std::optional<std::int64_t> notes, std::optional<std::int64_t> ticks)
+        {
+            if (farApart)
+                rows.lastClip += 1000000000000;
+            rows.addClip (projectId, notes, ticks);
+        };
+        addClip (2, std::nullopt, 500);
+        addClip (2, 10, 960);
+        addClip (3, 0, std::nullopt);
+        addClip (3, 4, 1920);
+        rows.addTrack (3, "audio");
+        rows.addTrack (3, "Automation");
+        // 4: a note clip whose ticks are unknown.
+        addClip (4, 5, std::nullopt);
+        rows.add (project (8, "/music/removed.als"));
+        rows.setUser (8, std::nullopt, false, 1000);
+        rows.add (project (9, "/music/excluded.als"));
+        rows.setUser (9, 2019, true);
+        rows.setDateInFile (9, 1600000000);
+
+        std::vector<DnaProject> projects;
+        ASSERT_EQ (queryDnaProjects (rows.db, projects, {}), "");
+        ASSERT_EQ (projects.size(), 8u);
+        EXPECT_EQ (projectWithId (projects, 8), nullptr);
+
+        for (const auto& c : signatures)
+            EXPECT_EQ (projectWithId (projects, c.id)->timeSignature, c.signature) << c.id;
+
+        const auto* first = projectWithId (projects, 1);
+        EXPECT_EQ (first->noteCount, std::optional<std::int64_t> (0));
+        EXPECT_EQ (first->usedTicks, std::optional<std::int64_t> (0));
+        EXPECT_EQ (first->tempo, std::optional<double> (128.5));
+        EXPECT_EQ (first->trackCount, 0);
+        EXPECT_EQ (first->uid, "uid-1");
+
+        const auto* second = projectWithId (projects, 2);
+        EXPECT_FALSE (second->noteCount.has_value());
+        EXPECT_EQ (second->usedTicks, std::optional<std::int64_t> (960)); // the unknown clip is no note clip
+        EXPECT_FALSE (second->tempo.has_value());
+
+        const auto* third = projectWithId (projects, 3);
+        EXPECT_EQ (third->noteCount, std::optional<std::int64_t> (4));
+        EXPECT_EQ (third->usedTicks, std::optional<std::int64_t> (1920));
+        EXPECT_EQ (third->trackCount, 3); // two note tracks of the clips and the audio track
+
+        EXPECT_FALSE (projectWithId (projects, 4)->usedTicks.has_value());
+
+        const auto* excluded = projectWithId (projects, 9);
+        EXPECT_TRUE (excluded->dnaExcluded);
+        EXPECT_EQ (excluded->userYear, std::optional<std::int32_t> (2019));
+        EXPECT_EQ (excluded->dateInFile, std::optional<std::int64_t> (1600000000));
     }
-    // 1: no clips. 2: a clip with an unknown note count beside one with 10 notes over 960 ticks.
-    // 3: a clip without notes and unknown ticks beside one with 4 notes over 1920 ticks.
-    rows.addClip (2, std::nullopt, 500);
-    rows.addClip (2, 10, 960);
-    rows.addClip (3, 0, std::nullopt);
-    rows.addClip (3, 4, 1920);
-    rows.addTrack (3, "audio");
-    rows.addTrack (3, "Automation");
-    // 4: a note clip whose ticks are unknown.
-    rows.addClip (4, 5, std::nullopt);
-    rows.add (project (8, "/music/removed.als"));
-    rows.setUser (8, std::nullopt, false, 1000);
-    rows.add (project (9, "/music/excluded.als"));
-    rows.setUser (9, 2019, true);
-    rows.setDateInFile (9, 1600000000);
-
-    std::vector<DnaProject> projects;
-    ASSERT_EQ (queryDnaProjects (rows.db, projects, {}), "");
-    ASSERT_EQ (projects.size(), 8u);
-    EXPECT_EQ (projectWithId (projects, 8), nullptr);
-
-    for (const auto& c : signatures)
-        EXPECT_EQ (projectWithId (projects, c.id)->timeSignature, c.signature) << c.id;
-
-    const auto* first = projectWithId (projects, 1);
-    EXPECT_EQ (first->noteCount, std::optional<std::int64_t> (0));
-    EXPECT_EQ (first->usedTicks, std::optional<std::int64_t> (0));
-    EXPECT_EQ (first->tempo, std::optional<double> (128.5));
-    EXPECT_EQ (first->trackCount, 0);
-    EXPECT_EQ (first->uid, "uid-1");
-
-    const auto* second = projectWithId (projects, 2);
-    EXPECT_FALSE (second->noteCount.has_value());
-    EXPECT_EQ (second->usedTicks, std::optional<std::int64_t> (960)); // the unknown clip is no note clip
-    EXPECT_FALSE (second->tempo.has_value());
-
-    const auto* third = projectWithId (projects, 3);
-    EXPECT_EQ (third->noteCount, std::optional<std::int64_t> (4));
-    EXPECT_EQ (third->usedTicks, std::optional<std::int64_t> (1920));
-    EXPECT_EQ (third->trackCount, 3); // two note tracks of the clips and the audio track
-
-    EXPECT_FALSE (projectWithId (projects, 4)->usedTicks.has_value());
-
-    const auto* excluded = projectWithId (projects, 9);
-    EXPECT_TRUE (excluded->dnaExcluded);
-    EXPECT_EQ (excluded->userYear, std::optional<std::int32_t> (2019));
-    EXPECT_EQ (excluded->dateInFile, std::optional<std::int64_t> (1600000000));
 }
 
 TEST (DnaLibraryQueries, samplePathsAreAbsoluteOnlyWithARootDriveOrShare)

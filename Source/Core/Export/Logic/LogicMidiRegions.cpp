@@ -122,20 +122,21 @@ LogicBytes encodeLogicNoteEvents (const std::vector<LogicNote>& notes)
             kept.push_back (note);
     std::stable_sort (kept.begin(), kept.end(), [] (const LogicNote& a, const LogicNote& b)
                       { return (std::uint32_t) a.offsetTicks < (std::uint32_t) b.offsetTicks; });
+    // Each event written in its place: a region of thousands of notes made a buffer per note.
     LogicBytes out;
-    out.reserve (kept.size() * 32 + 16);
+    out.reserve (kept.size() * 32 + sizeof (endRecord));
+    out.resize (kept.size() * 32, 0);
     for (std::size_t i = 0; i < kept.size(); ++i)
     {
-        LogicBytes event (32, 0);
-        event[0] = 0x90;
-        put32 (event, 4, (std::uint32_t) kept[i].offsetTicks + 38400u);
-        event[11] = std::uint8_t (kept[i].velocity);
-        event[12] = std::uint8_t (kept[i].pitch);
-        event[15] = i + 1 == kept.size() ? 0x81 : 0x01;
-        event[16] = 0x40;
-        event[23] = 0x89;
-        put32 (event, 28, (std::uint32_t) kept[i].lengthTicks);
-        out.insert (out.end(), event.begin(), event.end());
+        const auto at = i * 32;
+        out[at] = 0x90;
+        put32 (out, at + 4, (std::uint32_t) kept[i].offsetTicks + 38400u);
+        out[at + 11] = std::uint8_t (kept[i].velocity);
+        out[at + 12] = std::uint8_t (kept[i].pitch);
+        out[at + 15] = i + 1 == kept.size() ? 0x81 : 0x01;
+        out[at + 16] = 0x40;
+        out[at + 23] = 0x89;
+        put32 (out, at + 28, (std::uint32_t) kept[i].lengthTicks);
     }
     out.insert (out.end(), std::begin (endRecord), std::end (endRecord));
     return out;

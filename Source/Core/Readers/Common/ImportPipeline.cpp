@@ -19,6 +19,13 @@
 #include <system_error>
 #include <utility>
 
+#if ! JUCE_WINDOWS
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace sarnik
 {
 namespace
@@ -56,20 +63,92 @@ std::filesystem::path toFsPath (const juce::File& file)
 #endif
 }
 
+#if JUCE_WINDOWS
 std::string slashText (const std::filesystem::path& path)
 {
-#if JUCE_WINDOWS
     return platform::nativeSlashPath (juce::String (path.wstring().c_str())).toStdString();
-#else
-    return path.string();
-#endif
 }
+#endif
 
 /** The path lies inside the folder or is the folder; both canonical. */
 bool liesWithin (const std::filesystem::path& path, const std::filesystem::path& folder)
 {
     return std::mismatch (folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
 }
+
+#if ! JUCE_WINDOWS
+/** The walk of listFolderFiles by the open folders: each entry's kind comes from its
+    folder's listing, and a file's size (a link's kind) is asked from its folder, not
+    by its whole path again. A folder of many other files beside its projects cost
+    every read of them a look up its whole path per file. */
+struct ListingWalk
+{
+    ProjectFolderFiles& listing;
+    std::set<std::filesystem::path>& visited;
+    const std::filesystem::path& root;
+    const std::size_t maxEntries;
+    std::size_t entries = 0;
+
+    /** Lists the open folder (and closes it) in the order its listing gives, each folder
+        entered right after its entry; false once the entry limit is passed. */
+    bool enter (int folder, const std::string& path)
+    {
+        DIR* const opened = ::fdopendir (folder);
+        if (opened == nullptr)
+        {
+            ::close (folder);
+            return true;
+        }
+        const auto prefix = path.ends_with ('/') ? path : path + "/";
+        bool goOn = true;
+        while (const auto* entry = ::readdir (opened))
+        {
+            const std::string_view name (entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            if (++entries > maxEntries)
+            {
+                listing.cutShort = true;
+                goOn = false;
+                break;
+            }
+            auto type = entry->d_type;
+            struct stat info {};
+            bool known = false;
+            if (type == DT_LNK || type == DT_UNKNOWN)
+            {
+                // A link is taken as what it leads to; a broken one is nothing.
+                if (::fstatat (::dirfd (opened), entry->d_name, &info, 0) != 0)
+                    continue;
+                known = true;
+                type = S_ISDIR (info.st_mode) ? DT_DIR : S_ISREG (info.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            auto childPath = prefix + entry->d_name;
+            if (type == DT_DIR)
+            {
+                std::error_code error;
+                const auto canonical = std::filesystem::canonical (childPath, error);
+                if (error || ! liesWithin (canonical, root) || ! visited.insert (canonical).second)
+                    continue;
+                const int child = ::openat (::dirfd (opened), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (child >= 0 && ! enter (child, childPath))
+                {
+                    goOn = false;
+                    break;
+                }
+                continue;
+            }
+            if (type != DT_REG)
+                continue;
+            if (! known)
+                known = ::fstatat (::dirfd (opened), entry->d_name, &info, 0) == 0;
+            listing.files.push_back ({ std::move (childPath), known ? (std::int64_t) info.st_size : 0 });
+        }
+        ::closedir (opened);
+        return goOn;
+    }
+};
+#endif
 
 /** How many project folder listings a read keeps: the projects of a folder are
     read one after the other, with those of a few folders inside it between them. */
@@ -402,7 +481,7 @@ ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEnt
     // again, and one that leads out of the folder is not entered at all.
     const auto root = fs::weakly_canonical (rootPath, error);
     std::set<fs::path> visited { root };
-
+#if JUCE_WINDOWS
     fs::recursive_directory_iterator walk (
         rootPath, fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied,
         error);
@@ -429,6 +508,14 @@ ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEnt
         const auto size = entry.file_size (entryError);
         listing.files.push_back ({ slashText (entry.path()), entryError ? 0 : (std::int64_t) size });
     }
+#else
+    const int rootFolder = ::open (rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFolder >= 0)
+    {
+        ListingWalk walk { listing, visited, root, maxEntries };
+        walk.enter (rootFolder, rootPath.string());
+    }
+#endif
     return listing;
 }
 

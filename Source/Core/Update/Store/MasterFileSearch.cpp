@@ -6,9 +6,17 @@
 #include "Core/Readers/Common/PackageProbes.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#if ! JUCE_WINDOWS
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace sarnik
 {
@@ -32,6 +40,46 @@ juce::String extensionOf (const juce::String& name)
 {
     const auto dot = name.lastIndexOfChar ('.');
     return dot > 0 ? name.substring (dot) : juce::String();
+}
+
+/** The name's extension in ASCII lower case, for a name whose extension is ASCII:
+    false when it is not (those take the letter-case rules of the whole character
+    set). Empty when the name has no "." past its first character, or the extension
+    is longer than any this search knows. */
+bool asciiExtensionOf (const juce::String& name, std::string& lowered)
+{
+    lowered.clear();
+    const std::string_view bytes (name.toRawUTF8(), name.getNumBytesAsUTF8());
+    const auto dot = bytes.rfind ('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return true;
+    const auto extension = bytes.substr (dot);
+    for (const auto c : extension)
+        if ((unsigned char) c >= 0x80)
+            return false;
+    if (extension.size() > 16)
+        return true;
+    for (const auto c : extension)
+        lowered.push_back (c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c);
+    return true;
+}
+
+template <typename Names> int positionIn (const Names& names, const std::string& lowered)
+{
+    if (lowered.empty())
+        return -1;
+    for (int i = 0; i < (int) std::size (names); ++i)
+        if (lowered == names[i])
+            return i;
+    return -1;
+}
+
+/** In the order of String's own comparison, by code point: their UTF-8 bytes compared
+    as bytes give the same order without decoding every character. */
+void sortByCodePoint (juce::StringArray& names)
+{
+    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
+               { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0; });
 }
 
 /** The name up to its last "."; the whole name when there is none. */
@@ -142,22 +190,31 @@ FolderListing listFolderEntries (const juce::File& folder)
 #else
     // Names and types as the folder's listing gives them: a folder of many recordings
     // costs no look at each of its files.
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry (folder.getFullPathName().toStdString(), error), end;
-         ! error && entry != end; entry.increment (error))
+    DIR* const opened = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (opened == nullptr)
+        return listing;
+    while (const auto* entry = ::readdir (opened))
     {
-        std::error_code kind;
-        if (entry->is_symlink (kind) || kind)
+        const std::string_view name (entry->d_name);
+        if (name == "." || name == "..")
             continue;
-        const auto name = juce::String::fromUTF8 (entry->path().filename().c_str());
-        if (entry->is_directory (kind))
-            listing.folders.add (name);
-        else if (entry->is_regular_file (kind))
-            listing.files.add (name);
+        auto type = entry->d_type;
+        if (type == DT_UNKNOWN)
+        {
+            struct stat info {};
+            if (::fstatat (::dirfd (opened), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR (info.st_mode) ? DT_DIR : S_ISREG (info.st_mode) ? DT_REG : DT_LNK;
+        }
+        if (type == DT_DIR)
+            listing.folders.add (juce::String::fromUTF8 (name.data(), (int) name.size()));
+        else if (type == DT_REG)
+            listing.files.add (juce::String::fromUTF8 (name.data(), (int) name.size()));
     }
+    ::closedir (opened);
 #endif
-    listing.files.sort (false);
-    listing.folders.sort (false);
+    sortByCodePoint (listing.files);
+    sortByCodePoint (listing.folders);
     return listing;
 }
 
@@ -177,12 +234,16 @@ juce::StringArray masterSubfolders (const FolderListing& listing)
 SharedListing indexListing (FolderListing listing, const juce::File& folder)
 {
     auto indexed = std::make_shared<IndexedListing>();
+    std::string extension;
     for (int i = 0; i < listing.files.size(); ++i)
     {
         const auto& file = listing.files[i];
-        if (isOtherProjectFile (file))
+        // A folder holds thousands of other files: their extensions are told apart
+        // without the letter-case rules of the whole character set where ASCII suffices.
+        const bool ascii = asciiExtensionOf (file, extension);
+        if (ascii ? positionIn (projectExtensions, extension) >= 0 : isOtherProjectFile (file))
             indexed->projectBases.push_back (baseOf (file));
-        const auto rank = audioExtensionRank (file);
+        const auto rank = ascii ? positionIn (audioExtensions, extension) : audioExtensionRank (file);
         if (rank < 0)
             continue;
         auto base = baseOf (file);

@@ -74,6 +74,10 @@ TEST (MasterFileSearch, theNameRulesChooseInTheirOrder)
         { { "Song.als", "Song Remix.als", "Song Remix 2.als", "Bounces/Song Remix 2 final.wav" }, "Song.als", "", 1 },
         { { "Song Remix.als", "Song.als", "Song Remix master.wav" }, "Song Remix.als", "Song Remix master.wav", 2 },
         { { "Track.als", "Track.flp", "Final mix.wav" }, "Track.als", "", 1 },
+        // Extensions in any letter case, among many other files; one that is not ASCII is no audio.
+        { { "Song.als", "Song.AIFF", "Song.Wav", "Song.txt", "Notes.md" }, "Song.als", "Song.Wav", 1 },
+        { { "Track.als", "Other.FLP", "Final mix.wav" }, "Track.als", "", 1 },
+        { { "Song.als", "Song.w\xc3\xa4v" }, "Song.als", "", 1 },
     };
     for (const auto& c : cases)
     {
