@@ -26,6 +26,12 @@ struct ProjectWriteResult
     std::int32_t pluginsOmitted = 0;
     /** Plugins written switched on because the source does not say whether they were. */
     std::int32_t pluginsAssumedEnabled = 0;
+    /** The timeline's tracks the file holds, as tracks or as the target's master. */
+    std::int32_t tracksWritten = 0;
+    /** The records of the timeline's pluginStates that the written file holds, and those left out
+        with one omission each; both point into the timeline the writer was given. */
+    std::vector<const PluginStateRecord*> pluginsHeld;
+    std::vector<const PluginStateRecord*> pluginsRefused;
     ExportOmissions omissions;
     std::vector<std::string> notices;
 };

@@ -59,7 +59,7 @@ juce::String readProjectRow (SarnikDatabase& db, std::int64_t projectId, Project
 
 juce::String readDevices (SarnikDatabase& db, std::int64_t projectId, Project& project)
 {
-    QueryRows rows (db, "SELECT t.daw_id, d.format, d.name, d.plugin_id FROM project_devices d "
+    QueryRows rows (db, "SELECT t.daw_id, d.format, d.name, d.plugin_id, d.channel, d.slot FROM project_devices d "
                         "LEFT JOIN tracks t ON t.id = d.track_id WHERE d.project_id = ?1 ORDER BY d.position");
     rows.bind (projectId);
     while (rows.next())
@@ -69,6 +69,9 @@ juce::String readDevices (SarnikDatabase& db, std::int64_t projectId, Project& p
         device.format = rows.text (1);
         device.name = rows.text (2);
         device.pluginId = rows.text (3);
+        // Its place, so that an export can tell it from another device of its name.
+        device.channel = rows.text (4);
+        device.slot = rows.optionalInt32 (5);
         project.devices.push_back (std::move (device));
     }
     return rows.error();

@@ -274,6 +274,7 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
                 const auto place = flPluginLocation (timeline, record);
                 result.notices.push_back (defaultSettingsNotice (record, place.empty() ? place : place.substr (6)));
             }
+            result.pluginsHeld.push_back (&record);
             auNoticeDue = auNoticeDue || record.format == "au";
             continue;
         }
@@ -282,6 +283,7 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
         if (record.isExportInstrument && record.omission.empty() && storedReason[r].empty())
             continue;
         ++result.pluginsOmitted;
+        result.pluginsRefused.push_back (&record);
         auto reason = ! storedReason[r].empty() ? storedReason[r] : flPluginOmissionReason (record);
         if (record.role == "instrument" && isWrappedFormat (record.format) && record.omission.empty()
             && storedReason[r].empty())

@@ -232,6 +232,7 @@ void reportFlPluginRefusal (FlWriteResult& result, const ExportTimeline& timelin
                             const std::string& reason)
 {
     ++result.pluginsOmitted;
+    result.pluginsRefused.push_back (&record);
     result.omissions.push_back ({record.name, reason, flPluginLocation (timeline, record)});
 }
 
@@ -259,6 +260,7 @@ void writeFlEffectSlots (FlMixerRouting& routing, const std::vector<FlEffectSlot
                 {
                     runs.emplace_back (i, makeFlEffectSlotEvents ((std::int32_t)n, slot.slot, slot.wrapperData));
                     ++result.pluginsIncluded;
+                    result.pluginsHeld.push_back (slot.record);
                     audioUnit = audioUnit || slot.audioUnit;
                     placed = true;
                     break;
@@ -268,8 +270,9 @@ void writeFlEffectSlots (FlMixerRouting& routing, const std::vector<FlEffectSlot
         if (! placed)
         {
             ++result.pluginsOmitted;
-            omit (result.omissions, routing.timeline.tracks[(std::size_t)slot.trackIndex].name,
-                  "FL Studio export: no free mixer track for the effect");
+            result.pluginsRefused.push_back (slot.record);
+            result.omissions.push_back ({slot.record->name, "FL Studio export: no free mixer track for the effect",
+                                         flPluginLocation (routing.timeline, *slot.record)});
         }
     }
     std::stable_sort (runs.begin(), runs.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
@@ -365,7 +368,7 @@ std::vector<FlEffectSlot> collectFlEffects (const ExportTimeline& timeline, cons
             reportFlPluginRefusal (result, timeline, *record, "FL Studio export: a mixer track holds ten effects");
             continue;
         }
-        slots.push_back ({track, count, std::move (data), record->format == "au"});
+        slots.push_back ({track, count, std::move (data), record->format == "au", record});
         ++count;
         if (playsWithDefaults (*record))
             result.notices.push_back (defaultSettingsNotice (*record, timeline.tracks[(std::size_t) track].name));

@@ -115,6 +115,27 @@ FlPlaylistTracks mapFlPlaylistTracks (const ExportTimeline& timeline, const std:
     return result;
 }
 
+void omitUnwrittenFlTracks (const ExportTimeline& timeline, const FlPlaylistTracks& playlist,
+                            const std::set<std::int32_t>& heldTracks, ExportOmissions& omissions)
+{
+    const auto tree = buildExportTrackTree (timeline.tracks);
+    for (std::size_t i = 0; i < timeline.tracks.size(); ++i)
+    {
+        const auto& track = timeline.tracks[i];
+        const bool onPlaylist = i < playlist.playlistTrack.size() && playlist.playlistTrack[i] >= 0;
+        // A channel or a mixer track holds its name and levels; Live's main track gives FL Studio's
+        // master its levels; a nested group is named as flattened; notes beyond the playlist are named
+        // as such.
+        if (onPlaylist || heldTracks.count ((std::int32_t) i) != 0 || track.id == "als_main_track"
+            || (tree.contiguousGroup[i] && tree.parent[i] >= 0)
+            || (i >= (std::size_t) flPlaylistTrackCount && ! track.notes.empty()))
+            continue;
+        omit (omissions, track.name,
+              track.role == "effect" ? "FL Studio export: return tracks are not written"
+                                     : "FL Studio export: tracks without notes or audio were left out");
+    }
+}
+
 std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int32_t ppq,
                                        const std::vector<FlInstrumentChannel>& channels, FlWriteResult& result)
 {

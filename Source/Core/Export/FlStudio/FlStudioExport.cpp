@@ -52,28 +52,10 @@ FlExportResult writeFlExport (const ExportTimeline& timeline, const juce::File& 
     result.audioClipsWritten = core.audioClipsWritten;
     result.pluginsIncluded = core.pluginsIncluded;
     result.pluginsOmitted = core.pluginsOmitted;
+    result.tracksWritten = core.tracksWritten;
+    result.pluginsHeld = std::move (core.pluginsHeld);
+    result.pluginsRefused = std::move (core.pluginsRefused);
 
-    // A plugin left out is placed on the track its record names.
-    std::vector<bool> used (timeline.pluginStates.size(), false);
-    for (auto& omission : core.omissions)
-        for (std::size_t r = 0; r < timeline.pluginStates.size(); ++r)
-        {
-            const auto& record = timeline.pluginStates[r];
-            if (used[r] || record.name != omission.item || record.trackKey.empty())
-                continue;
-            const ExportTrack* track = nullptr;
-            for (const auto& candidate : timeline.tracks)
-                if (candidate.id == record.trackKey && ! candidate.name.empty())
-                {
-                    track = &candidate;
-                    break;
-                }
-            if (track == nullptr)
-                continue;
-            omission.location = "track " + track->name;
-            used[r] = true;
-            break;
-        }
     result.omissions.insert (result.omissions.end(), std::make_move_iterator (core.omissions.begin()),
                              std::make_move_iterator (core.omissions.end()));
     result.notices = std::move (core.notices);

@@ -25,6 +25,11 @@ struct FlExportResult
     std::uint32_t audioClipsWritten = 0;
     std::uint32_t pluginsIncluded = 0;
     std::uint32_t pluginsOmitted = 0;
+    /** The timeline's tracks the file holds, on the playlist, as a channel or as a mixer track. */
+    std::uint32_t tracksWritten = 0;
+    /** The timeline's plugin records written and refused, as ProjectWriteResult keeps them. */
+    std::vector<const PluginStateRecord*> pluginsHeld;
+    std::vector<const PluginStateRecord*> pluginsRefused;
     /** The missing instrument samples first, then the writer's omissions. */
     ExportOmissions omissions;
     std::vector<std::string> notices;

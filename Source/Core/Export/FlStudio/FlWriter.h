@@ -29,6 +29,11 @@ struct FlWriteResult
     std::uint32_t audioClipsWritten = 0;
     std::uint32_t pluginsIncluded = 0;
     std::uint32_t pluginsOmitted = 0;
+    /** The timeline's tracks the file holds, on the playlist, as a channel or as a mixer track. */
+    std::uint32_t tracksWritten = 0;
+    /** The timeline's plugin records written and refused, as ProjectWriteResult keeps them. */
+    std::vector<const PluginStateRecord*> pluginsHeld;
+    std::vector<const PluginStateRecord*> pluginsRefused;
     ExportOmissions omissions;
     std::vector<std::string> notices;
 };
@@ -146,6 +151,10 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
                                     const FlSampleFiles* samples = nullptr);
 
 // Playlist tracks and grouping.
+/** One omission per track the file holds nothing of: neither a playlist track nor a
+    channel or mixer track (heldTracks, by index) nor the levels of the master. */
+void omitUnwrittenFlTracks (const ExportTimeline& timeline, const FlPlaylistTracks& playlist,
+                            const std::set<std::int32_t>& heldTracks, ExportOmissions& omissions);
 FlPlaylistTracks mapFlPlaylistTracks (const ExportTimeline& timeline, const std::set<std::int32_t>& usedTracks,
                                       ExportOmissions& omissions);
 void groupFlTracks (const ExportTimeline& timeline, const ExportTrackTree& tree, ExportOmissions& omissions);
@@ -208,6 +217,7 @@ struct FlEffectSlot
     std::int32_t slot = 0;
     FlBytes wrapperData;
     bool audioUnit = false;
+    const PluginStateRecord* record = nullptr;
 };
 std::vector<FlEffectSlot> collectFlEffects (const ExportTimeline& timeline, const std::set<std::int32_t>& channelTracks,
                                             FlWriteResult& result);

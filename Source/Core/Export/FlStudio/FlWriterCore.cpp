@@ -214,6 +214,16 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
     for (const auto& item : audio.items)
         audioTracks.push_back (item.trackIndex);
     auto patterns = writeFlPatternsAndPlaylist (timeline, std::move (state.noteClips), audioTracks, barTicks, result);
+    auto heldTracks = routed;
+    for (const auto& channel : state.instrumentChannels)
+        heldTracks.insert (channel.trackIndex);
+    for (const auto& channel : audio.channels)
+        heldTracks.insert (channel.trackIndex);
+    omitUnwrittenFlTracks (timeline, patterns.playlistTracks, heldTracks, result.omissions);
+    for (std::size_t t = 0; t < timeline.tracks.size(); ++t)
+        if (heldTracks.count ((std::int32_t) t) != 0
+            || (t < patterns.playlistTracks.playlistTrack.size() && patterns.playlistTracks.playlistTrack[t] >= 0))
+            ++result.tracksWritten;
 
     // Mixer edits may have moved the template's events: find the anchors again.
     state.firstD8 = state.first40 = state.lastE9 = state.boundary = -1;

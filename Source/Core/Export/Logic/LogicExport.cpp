@@ -97,16 +97,34 @@ bool writeBytes (const juce::File& file, const LogicBytes& bytes)
 }
 } // namespace
 
-void reportLogicPluginOmissions (const ExportTimeline& timeline, const std::vector<bool>& handled,
-                                 LogicExportResult& result)
+void reportLogicPluginOmissions (const ExportTimeline& timeline, const LogicExportPlan& plan,
+                                 const std::vector<bool>& handled, LogicExportResult& result)
 {
+    const auto planned = [] (const std::vector<const ExportTrack*>& tracks, const std::string& key)
+    { return std::any_of (tracks.begin(), tracks.end(), [&key] (const ExportTrack* t) { return t->id == key; }); };
     const auto& devices = timeline.pluginStates;
     for (std::size_t i = 0; i < devices.size(); ++i)
-        if (i >= handled.size() || ! handled[i])
-            result.omissions.push_back ({ devices[i].name,
-                                          devices[i].omission.empty() ? "Logic export: this kind of plug-in is not written yet"
-                                                                      : devices[i].omission,
-                                          {} });
+    {
+        if (i < handled.size() && handled[i])
+            continue;
+        const auto& device = devices[i];
+        const auto track = std::find_if (timeline.tracks.begin(), timeline.tracks.end(),
+                                         [&device] (const ExportTrack& t) { return t.id == device.trackKey; });
+        const bool onTrack = ! device.trackKey.empty() && track != timeline.tracks.end();
+        // The plug-in step takes the instruments of every instrument track and the effects of every
+        // written track: one of them left here sat on a track that was left out or holds audio only.
+        const bool written = planned (plan.instrumentTracks, device.trackKey) || planned (plan.audioTracks, device.trackKey);
+        const bool stack = planned (plan.stackTracks, device.trackKey);
+        const bool placeable = device.role == "instrument" || device.role == "audioFX";
+        result.pluginsRefused.push_back (&device);
+        result.omissions.push_back ({ device.name.empty() ? std::string ("Plug-in") : device.name,
+                                      ! device.omission.empty()  ? device.omission
+                                      : placeable && stack       ? std::string ("Logic export: plug-ins of track stacks are not written")
+                                      : placeable && ! written   ? std::string ("Track was not exported")
+                                      : device.role == "instrument" ? std::string ("Instrument plugins cannot be placed on an audio track")
+                                                                 : std::string ("Logic export: this kind of plug-in is not written yet"),
+                                      onTrack && ! track->name.empty() ? "track " + track->name : std::string() });
+    }
     // The lost plug-ins have no device entry to name: one line, as the other writers give it.
     if (timeline.pluginsLost > 0)
         result.omissions.push_back ({ "Plugins", "Source project changed or is unavailable; plugins were omitted", {} });
@@ -148,7 +166,7 @@ LogicExportResult writeLogicExport (const ExportTimeline& timeline, const juce::
         || ! writeBytes (alternative.getChildFile ("MetaData.plist"),
                          logicMetaDataPlist (logicMetaDataOf (t.base, timeline, plan))))
         result.error = "The Logic project data could not be written";
-    reportLogicPluginOmissions (timeline, handled, result);
+    reportLogicPluginOmissions (timeline, plan, handled, result);
     return result;
 }
 

@@ -13,9 +13,9 @@ namespace sarnik
 
 LogicExportResult writeLogicExport (const ExportTimeline& timeline, const juce::File& package);
 
-/** The devices not handled by the plugin step, and one notice for the plug-ins
-    whose source was lost. */
-void reportLogicPluginOmissions (const ExportTimeline& timeline, const std::vector<bool>& handled,
-                                 LogicExportResult& result);
+/** The devices not handled by the plugin step, each with the one reason it was
+    left out, and one line for the plug-ins whose source was lost. */
+void reportLogicPluginOmissions (const ExportTimeline& timeline, const LogicExportPlan& plan,
+                                 const std::vector<bool>& handled, LogicExportResult& result);
 
 } // namespace sarnik

@@ -1,6 +1,7 @@
 #include "Core/Export/Logic/LogicExportPlan.h"
 
 #include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/Logic/LogicPackage.h"
 
 #include <algorithm>
@@ -82,7 +83,8 @@ void addLogicTrackRow (LogicExportPlan& plan, LogicRowKind kind, std::int32_t in
     plan.trackRows.push_back ({ kind, index, depth, std::move (name) });
 }
 
-bool addLogicInstrumentTrack (LogicExportPlan& plan, const ExportTrack& track, LogicExportResult& result)
+bool addLogicInstrumentTrack (LogicExportPlan& plan, const ExportTrack& track, std::size_t trackIndex,
+                              LogicExportResult& result)
 {
     if ((std::int32_t) plan.instrumentTracks.size() >= plan.instrumentTrackLimit)
     {
@@ -96,35 +98,32 @@ bool addLogicInstrumentTrack (LogicExportPlan& plan, const ExportTrack& track, L
 
     std::vector<LogicMidiRegion> regions;
     std::vector<std::int64_t> lookup (track.midiSections.size() + 1, -1);
-    bool mutedTrackNoticed = false, rangeNoticed = false;
-    std::set<std::int32_t> mutedSections;
-    for (const auto& note : track.notes)
+    // Every note left out is one item, named by its clip and placed at its beat (by its number on
+    // the track where it has no usable beat), so that the report counts the notes it says.
+    const auto omitNote = [&] (const ExportNote& note, std::size_t n, const char* reason)
     {
+        ++result.notesNotWritten;
+        const bool named = note.section >= 0 && (std::size_t) note.section < track.midiSections.size()
+                           && ! track.midiSections[(std::size_t) note.section].name.empty();
+        auto place = exportLocationLabel (track, trackIndex, note.start);
+        if (place.empty())
+        {
+            place = exportLocationLabel (track, trackIndex, 0.0);
+            place = place.substr (0, place.rfind (", beat ")) + ", note " + std::to_string (n + 1);
+        }
+        result.omissions.push_back ({ named ? track.midiSections[(std::size_t) note.section].name : track.name, reason,
+                                      std::move (place) });
+    };
+    for (std::size_t n = 0; n < track.notes.size(); ++n)
+    {
+        const auto& note = track.notes[n];
         if (track.muted || note.disabled)
         {
-            ++result.notesNotWritten;
-            if (track.muted)
-            {
-                if (! mutedTrackNoticed)
-                    notice (result, track.name, "Logic export: notes of a muted track were not written");
-                mutedTrackNoticed = true;
-            }
-            else if (mutedSections.insert (note.section).second)
-            {
-                const bool named = note.section >= 0 && (std::size_t) note.section < track.midiSections.size()
-                                   && ! track.midiSections[(std::size_t) note.section].name.empty();
-                notice (result, named ? track.midiSections[(std::size_t) note.section].name : track.name,
-                        "Logic export: notes of a muted clip were not written");
-            }
+            omitNote (note, n, track.muted ? "Logic export: notes of a muted track were not written"
+                                           : "Logic export: notes of a muted clip were not written");
             continue;
         }
-        auto outOfRange = [&]
-        {
-            ++result.notesNotWritten;
-            if (! rangeNoticed)
-                notice (result, track.name, "Logic export: notes outside the range of Logic were not written");
-            rangeNoticed = true;
-        };
+        const auto outOfRange = [&] { omitNote (note, n, "Logic export: notes outside the range of Logic were not written"); };
         const bool valid = std::isfinite (note.start) && std::isfinite (note.length) && note.length > 0
                            && note.key >= 0 && note.key <= 127 && note.start >= 0
                            && note.start * 960.0 <= noteTickLimit && note.length <= lengthLimit
@@ -234,6 +233,7 @@ LogicExportPlan planLogicExport (const ExportTimeline& timeline, std::int32_t au
     for (std::size_t i = 0; i < timeline.tracks.size(); ++i)
     {
         const auto& track = timeline.tracks[i];
+        const auto rowsBefore = plan.trackRows.size();
         std::int32_t depth = 0;
         for (auto parent = tree.parent[i]; parent >= 0 && depth <= (std::int32_t) timeline.tracks.size();
              parent = tree.parent[(std::size_t) parent])
@@ -247,19 +247,26 @@ LogicExportPlan planLogicExport (const ExportTimeline& timeline, std::int32_t au
             if ((track.volume && std::abs (*track.volume - 1.0) > 1e-6) || (track.pan && std::abs (*track.pan - 0.5) > 1e-6))
                 notice (result, track.name, "Logic export: the volume and pan of a group are not written");
             addLogicTrackRow (plan, LogicRowKind::stack, 0, depth, logicTrackName (track.name));
+            plan.stackTracks.push_back (&track);
             rowDepth = depth + 1;
         }
         if (! track.notes.empty())
         {
-            if (addLogicInstrumentTrack (plan, track, result))
+            if (addLogicInstrumentTrack (plan, track, i, result))
                 addLogicTrackRow (plan, LogicRowKind::instrument, (std::int32_t) plan.instrumentTracks.size(), rowDepth);
         }
         else if (track.audioSections.empty() && ! group && ! brokenGroup)
         {
-            notice (result, track.name, "Logic export: tracks without notes were left out");
+            // The package plays into Logic's own output, and holds no return tracks.
+            notice (result, track.name,
+                    track.role == "master"   ? "Logic export: the master track is not written; the tracks play into Logic's output"
+                    : track.role == "effect" ? "Logic export: return tracks are not written"
+                                             : "Logic export: tracks without notes or audio were left out");
         }
         if (addLogicAudioTrack (plan, track, formats, result))
             addLogicTrackRow (plan, LogicRowKind::audio, (std::int32_t) plan.audioTracks.size(), rowDepth);
+        if (plan.trackRows.size() > rowsBefore)
+            ++result.tracksWritten;
     }
     reportLogicOutputOmissions (timeline, tree.parent, result);
     return plan;

@@ -17,7 +17,8 @@ LogicExportPlan planLogicExport (const ExportTimeline& timeline, std::int32_t au
                                  LogicExportResult& result);
 
 /** True when the track became an instrument track. */
-bool addLogicInstrumentTrack (LogicExportPlan& plan, const ExportTrack& track, LogicExportResult& result);
+bool addLogicInstrumentTrack (LogicExportPlan& plan, const ExportTrack& track, std::size_t trackIndex,
+                              LogicExportResult& result);
 /** True when the track became an audio track. */
 bool addLogicAudioTrack (LogicExportPlan& plan, const ExportTrack& track, juce::AudioFormatManager& formats,
                          LogicExportResult& result);

@@ -22,6 +22,11 @@ struct LogicExportResult
     std::int32_t notesNotWritten = 0;
     std::int32_t audioRegionsWritten = 0;
     std::int32_t pluginsWritten = 0;
+    /** The timeline's tracks the package holds, as instrument, audio or stack tracks. */
+    std::int32_t tracksWritten = 0;
+    /** The timeline's plugin records written and refused, as ProjectWriteResult keeps them. */
+    std::vector<const PluginStateRecord*> pluginsHeld;
+    std::vector<const PluginStateRecord*> pluginsRefused;
     /** The timeline's refused items, then every notice of the writer. */
     ExportOmissions omissions;
     /** What the written file holds otherwise than the source, though it plays the same. */
@@ -109,6 +114,8 @@ struct LogicExportPlan
     /** Parallel to audioRegions. */
     std::vector<LogicAudioFile> audioFiles;
     std::vector<LogicTrackRow> trackRows;
+    /** The group tracks that became track stacks, in row order. */
+    std::vector<const ExportTrack*> stackTracks;
 };
 
 /** At most 48 bytes of the name, control characters dropped, broken UTF-8

@@ -16,6 +16,7 @@ namespace
 {
 struct InstrumentEntry
 {
+    const PluginStateRecord* record = nullptr;
     std::int32_t trackNumber = 0;
     std::string name;
     std::string state;
@@ -25,12 +26,28 @@ struct InstrumentEntry
 
 struct EffectEntry
 {
+    const PluginStateRecord* record = nullptr;
     bool onInstrumentTrack = false;
     std::int32_t trackNumber = 0;
     std::string name;
     std::string state;
     bool enabled = true;
 };
+
+/** A plug-in that could not be placed, and why (for the log). */
+struct Failure
+{
+    const PluginStateRecord* record = nullptr;
+    std::string error;
+};
+
+/** Filled in place: a moved temporary of a string member makes GCC warn of bounds it keeps. */
+void addFailure (std::vector<Failure>& failures, const PluginStateRecord* record, std::string error)
+{
+    auto& failure = failures.emplace_back();
+    failure.record = record;
+    failure.error = std::move (error);
+}
 
 struct Replacement
 {
@@ -51,6 +68,14 @@ std::string placeOf (const std::string& trackName)
 std::string stateText (const PluginStateRecord& device)
 {
     return std::string (device.state.begin(), device.state.end());
+}
+
+std::string trackNameOf (const ExportTimeline& timeline, const PluginStateRecord& device)
+{
+    for (const auto& track : timeline.tracks)
+        if (track.id == device.trackKey)
+            return track.name;
+    return {};
 }
 
 bool enabledOf (const PluginStateRecord& device)
@@ -88,7 +113,7 @@ void insertAfter (LogicTemplateBlocks& blocks, std::size_t index, std::vector<Lo
 }
 
 void placeInstruments (LogicTemplateBlocks& blocks, const LogicTemplateBlocks& donors,
-                       const std::vector<InstrumentEntry>& entries, std::vector<std::string>& failures)
+                       const std::vector<InstrumentEntry>& entries, std::vector<Failure>& failures)
 {
     const auto* donor = donorOf (donors, true);
     const auto strips = listLogicChannelStrips (blocks, true);
@@ -98,12 +123,12 @@ void placeInstruments (LogicTemplateBlocks& blocks, const LogicTemplateBlocks& d
     {
         if (donor == nullptr)
         {
-            failures.push_back ("instrument slot donor is missing");
+            addFailure (failures, entry.record, "instrument slot donor is missing");
             continue;
         }
         if (entry.trackNumber < 1 || (std::size_t) entry.trackNumber > strips.size())
         {
-            failures.push_back ("instrument track is missing");
+            addFailure (failures, entry.record, "instrument track is missing");
             continue;
         }
         LogicBytes payload;
@@ -114,7 +139,7 @@ void placeInstruments (LogicTemplateBlocks& blocks, const LogicTemplateBlocks& d
         }
         else if (std::string error; ! buildLogicAuDonorPayload (donor->payload, entry.name, entry.state, payload, error))
         {
-            failures.push_back (error);
+            addFailure (failures, entry.record, error);
             continue;
         }
         payload[112] = entry.enabled ? 0 : 1;
@@ -122,12 +147,12 @@ void placeInstruments (LogicTemplateBlocks& blocks, const LogicTemplateBlocks& d
         const auto& stripPayload = blocks.blocks[strip].payload;
         if (stripPayload.size() != 169 || stripPayload[152] != 0xFF)
         {
-            failures.push_back ("instrument channel strip has an unknown layout");
+            addFailure (failures, entry.record, "instrument channel strip has an unknown layout");
             continue;
         }
         if (std::any_of (replacements.begin(), replacements.end(), [&] (const Replacement& r) { return r.strip == strip; }))
         {
-            failures.push_back ("instrument track already has an instrument");
+            addFailure (failures, entry.record, "instrument track already has an instrument");
             continue;
         }
         ++running;
@@ -143,7 +168,7 @@ void placeInstruments (LogicTemplateBlocks& blocks, const LogicTemplateBlocks& d
 }
 
 void placeEffects (LogicTemplateBlocks& blocks, const LogicTemplateBlocks& donors,
-                   const std::vector<EffectEntry>& entries, std::vector<std::string>& failures)
+                   const std::vector<EffectEntry>& entries, std::vector<Failure>& failures)
 {
     const auto* donor = donorOf (donors, false);
     const auto instrumentStrips = listLogicChannelStrips (blocks, true);
@@ -155,20 +180,20 @@ void placeEffects (LogicTemplateBlocks& blocks, const LogicTemplateBlocks& donor
     {
         if (donor == nullptr)
         {
-            failures.push_back ("effect slot donor is missing");
+            addFailure (failures, entry.record, "effect slot donor is missing");
             continue;
         }
         const auto& strips = entry.onInstrumentTrack ? instrumentStrips : audioStrips;
         if (entry.trackNumber < 1 || (std::size_t) entry.trackNumber > strips.size())
         {
-            failures.push_back ("effect track is missing");
+            addFailure (failures, entry.record, "effect track is missing");
             continue;
         }
         const auto strip = strips[(std::size_t) entry.trackNumber - 1];
         const auto size = blocks.blocks[strip].payload.size();
         if (size != 169 && size != 205)
         {
-            failures.push_back ("effect channel strip has an unknown layout");
+            addFailure (failures, entry.record, "effect channel strip has an unknown layout");
             continue;
         }
         if (! nextSlot.contains (strip))
@@ -179,13 +204,13 @@ void placeEffects (LogicTemplateBlocks& blocks, const LogicTemplateBlocks& donor
         }
         if (nextSlot[strip] >= 8)
         {
-            failures.push_back ("channel strip has no free effect slot");
+            addFailure (failures, entry.record, "channel strip has no free effect slot");
             continue;
         }
         LogicBytes payload;
         if (std::string error; ! buildLogicAuDonorPayload (donor->payload, entry.name, entry.state, payload, error))
         {
-            failures.push_back (error);
+            addFailure (failures, entry.record, error);
             continue;
         }
         payload[112] = entry.enabled ? 0 : 1;
@@ -269,6 +294,7 @@ std::vector<bool> writeLogicPlugins (LogicTemplateBlocks& blocks, const ExportTi
             auto omit = [&] (const std::string& reason)
             {
                 handled[d] = true;
+                result.pluginsRefused.push_back (&device);
                 instrumentOmissions.push_back ({ itemOf (device), reason, placeOf (track.name) });
             };
             std::string stockKey;
@@ -284,7 +310,7 @@ std::vector<bool> writeLogicPlugins (LogicTemplateBlocks& blocks, const ExportTi
             {
                 handled[d] = true;
                 taken = true;
-                instruments.push_back ({ (std::int32_t) n + 1, device.name, stateText (device), stockKey, enabledOf (device) });
+                instruments.push_back ({ &device, (std::int32_t) n + 1, device.name, stateText (device), stockKey, enabledOf (device) });
             }
         }
     }
@@ -304,34 +330,44 @@ std::vector<bool> writeLogicPlugins (LogicTemplateBlocks& blocks, const ExportTi
         if (i == 0 && a == 0)
             continue;
         handled[d] = true;
-        std::string trackName;
-        for (const auto& track : timeline.tracks)
-            if (track.id == device.trackKey)
-            {
-                trackName = track.name;
-                break;
-            }
+        const auto trackName = trackNameOf (timeline, device);
         if (! device.omission.empty())
+        {
+            result.pluginsRefused.push_back (&device);
             effectOmissions.push_back ({ itemOf (device), device.omission, placeOf (trackName) });
+        }
         else if (device.format == "au")
-            effects.push_back ({ i != 0, i != 0 ? i : a, device.name, stateText (device), enabledOf (device) });
+            effects.push_back ({ &device, i != 0, i != 0 ? i : a, device.name, stateText (device), enabledOf (device) });
         else
+        {
+            result.pluginsRefused.push_back (&device);
             effectOmissions.push_back ({ itemOf (device), "Logic export: Logic loads Audio Units only", placeOf (trackName) });
+        }
     }
 
     const auto donors = readLogicTemplateBlocks (logicTemplateSlotDonors());
-    std::vector<std::string> failures;
+    std::vector<Failure> failures;
     placeInstruments (blocks, donors, instruments, failures);
     placeEffects (blocks, donors, effects, failures);
     for (auto& omission : effectOmissions)
         result.omissions.push_back (std::move (omission));
     for (const auto& failure : failures)
     {
-        juce::Logger::writeToLog ("Logic export: plug-in left out: " + juce::String (failure));
-        result.omissions.push_back ({ "Plug-in", "Logic export: this plug-in could not be written", {} });
+        juce::Logger::writeToLog ("Logic export: plug-in left out: " + juce::String (failure.error));
+        result.pluginsRefused.push_back (failure.record);
+        result.omissions.push_back ({ itemOf (*failure.record), "Logic export: this plug-in could not be written",
+                                      placeOf (trackNameOf (timeline, *failure.record)) });
     }
     for (auto& omission : instrumentOmissions)
         result.omissions.push_back (std::move (omission));
+    const auto failed = [&failures] (const PluginStateRecord* record)
+    { return std::any_of (failures.begin(), failures.end(), [record] (const Failure& f) { return f.record == record; }); };
+    for (const auto& entry : instruments)
+        if (! failed (entry.record))
+            result.pluginsHeld.push_back (entry.record);
+    for (const auto& entry : effects)
+        if (! failed (entry.record))
+            result.pluginsHeld.push_back (entry.record);
     result.pluginsWritten = (std::int32_t) (effects.size() + instruments.size() - failures.size());
     return handled;
 }

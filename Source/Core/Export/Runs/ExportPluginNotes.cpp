@@ -125,37 +125,97 @@ std::string stripVst3Suffix (const std::string& text)
     return text;
 }
 
+std::vector<const ProjectDevice*> devicesWithoutRecord (const Project& project, const ExportTimeline& timeline)
+{
+    std::vector<const ProjectDevice*> left;
+    if (timeline.pluginsLost > 0)
+        return left;
+    const auto& records = timeline.pluginStates;
+    std::vector<bool> taken (records.size(), false);
+    std::vector<bool> matched (project.devices.size(), false);
+    const auto trackOf = [] (const ProjectDevice& device) { return device.track.value_or (std::string()); };
+    // A record stands for one device. The source read again may name a plugin otherwise than the
+    // library does, so a device is looked for on its own track by name, then there by its place in
+    // the chain, and only then by name anywhere.
+    const auto pass = [&] (auto&& fits)
+    {
+        for (std::size_t d = 0; d < project.devices.size(); ++d)
+        {
+            if (matched[d])
+                continue;
+            for (std::size_t r = 0; r < records.size(); ++r)
+                if (! taken[r] && ! records[r].isExportInstrument && fits (project.devices[d], records[r]))
+                {
+                    taken[r] = matched[d] = true;
+                    break;
+                }
+        }
+    };
+    pass ([&] (const ProjectDevice& device, const PluginStateRecord& record)
+          { return record.trackKey == trackOf (device) && record.name == device.name; });
+    pass ([&] (const ProjectDevice& device, const PluginStateRecord& record)
+          { return record.trackKey == trackOf (device) && device.slot && record.position == *device.slot; });
+    pass ([] (const ProjectDevice& device, const PluginStateRecord& record) { return record.name == device.name; });
+    for (std::size_t d = 0; d < project.devices.size(); ++d)
+        if (! matched[d])
+            left.push_back (&project.devices[d]);
+    return left;
+}
+
+std::string exportTrackNameOf (const ExportTimeline& timeline, const std::string& key)
+{
+    if (key.empty())
+        return {};
+    const auto track = std::find_if (timeline.tracks.begin(), timeline.tracks.end(),
+                                     [&key] (const ExportTrack& t) { return t.id == key; });
+    return track != timeline.tracks.end() ? track->name : std::string();
+}
+
+std::vector<std::string> devicePlaces (const Project& project, const std::vector<const ProjectDevice*>& devices)
+{
+    std::map<std::pair<std::string, std::string>, int> onTrack;
+    for (const auto* device : devices)
+        if (device->track)
+            ++onTrack[{*device->track, device->name}];
+    std::vector<std::string> places;
+    places.reserve (devices.size());
+    for (const auto* device : devices)
+    {
+        if (! device->track || onTrack[{*device->track, device->name}] < 2)
+        {
+            places.emplace_back();
+            continue;
+        }
+        int place = 0;
+        for (const auto& other : project.devices)
+        {
+            if (other.track == device->track)
+                ++place;
+            if (&other == device)
+                break;
+        }
+        places.push_back (", device " + std::to_string (place));
+    }
+    return places;
+}
+
 ExportOmissions exportPluginNotes (const Project& project, const ExportTimeline& timeline)
 {
     ExportOmissions lines;
-    if (timeline.pluginsLost > 0)
-        return lines;
-    std::map<std::string, int> carried;
-    for (const auto& record : timeline.pluginStates)
-        if (! record.isExportInstrument)
-            ++carried[record.name];
-
+    const auto left = devicesWithoutRecord (project, timeline);
+    const auto places = devicePlaces (project, left);
     const bool readable = canTransferPluginStates (juce::String::fromUTF8 (project.sourceFormat.c_str()));
-    for (const auto& device : project.devices)
+    for (std::size_t i = 0; i < left.size(); ++i)
     {
-        if (auto found = carried.find (device.name); found != carried.end() && found->second > 0)
-        {
-            --found->second;
-            continue;
-        }
+        const auto& device = *left[i];
         ExportOmission line;
         line.item = device.name.empty() ? std::string ("Plugin") : device.name;
         const char* reason = device.format == "builtin" ? "Built-in device of the source DAW cannot be written"
                              : readable                 ? "Plugin settings are missing"
                                                         : "Plugin settings cannot be read";
         line.reason = juce::translate (reason).toStdString();
-        if (device.track)
-        {
-            const auto track = std::find_if (timeline.tracks.begin(), timeline.tracks.end(),
-                                             [&] (const ExportTrack& t) { return t.id == *device.track; });
-            if (track != timeline.tracks.end() && ! track->name.empty())
-                line.location = "track " + track->name;
-        }
+        if (const auto track = exportTrackNameOf (timeline, device.track.value_or (std::string())); ! track.empty())
+            line.location = "track " + track + places[i];
         lines.push_back (std::move (line));
     }
     return lines;

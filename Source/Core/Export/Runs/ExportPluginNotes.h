@@ -33,9 +33,23 @@ std::string auIdentityPlist (const std::string& pluginId);
     fewer stays as it is. */
 std::string stripVst3Suffix (const std::string& text);
 
-/** One line per device of the project without a carried record of its name; none
-    after a failed transfer, which the report names once. The chosen instrument's
-    records stand for no device and are not counted. */
+/** The project's devices that no record of the timeline's pluginStates stands for. A
+    record stands for one device: the one of its name on its track, else the one at its
+    place on its track, else one of its name anywhere. The chosen instrument's records
+    stand for no device. None after a failed transfer, which the report names once. */
+std::vector<const ProjectDevice*> devicesWithoutRecord (const Project& project, const ExportTimeline& timeline);
+
+/** The name of the timeline's track of that key; empty when there is none. */
+std::string exportTrackNameOf (const ExportTimeline& timeline, const std::string& key);
+
+/** Per device, the words that tell it apart from the other devices of the list of its
+    name on its track: ", device " and its place among the track's devices, from 1;
+    empty for a device whose name the list holds once on its track. */
+std::vector<std::string> devicePlaces (const Project& project, const std::vector<const ProjectDevice*>& devices);
+
+/** One line per device of devicesWithoutRecord, in the project's order, placed on its
+    track; devices of one name on one track are told apart by their place among the
+    track's devices ("track NAME, device 3"). */
 ExportOmissions exportPluginNotes (const Project& project, const ExportTimeline& timeline);
 
 } // namespace sarnik

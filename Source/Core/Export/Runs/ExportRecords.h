@@ -64,6 +64,18 @@ struct DawExportRequest
 };
 
 /** Returned by value. The six counts keep this order: the report page reads them so. */
+/** A plugin as an export's report names it: its name and the name of the track it sits on
+    (empty when it sits on none). */
+struct ExportPluginName
+{
+    std::string name;
+    std::string track;
+    /** Words after the track's name that tell plugins of one name on one track apart. */
+    std::string place {};
+
+    bool operator== (const ExportPluginName&) const = default;
+};
+
 struct DawExportResult
 {
     /** Empty on success, else the one failure text. */
@@ -82,6 +94,12 @@ struct DawExportResult
     std::int32_t automationLanes = 0;
     /** Plugins the writer switched on because the source does not say; -1: not counted by it. */
     std::int32_t pluginsAssumedEnabled = -1;
+    /** The plugins the written file holds and those left out, in the order the report lists
+        them; as many as pluginsIncluded and pluginsOmitted count. */
+    std::vector<ExportPluginName> pluginsHeld;
+    std::vector<ExportPluginName> pluginsLeftOut;
+    /** The project's tracks the written file holds. */
+    std::int32_t tracksWritten = 0;
     bool done = false;
     bool cancelled = false;
     /** Something was left out, assumed or noted. */

@@ -325,37 +325,25 @@ std::vector<MergedOmissionLine> mergeOmissionLines (const ExportOmissions& omiss
     return lines;
 }
 
-juce::StringArray includedPluginLines (const ExportTimeline& timeline, const ExportOmissions& omissions,
-                                       int pluginsIncluded)
+juce::StringArray reportPluginLines (const std::vector<ExportPluginName>& plugins, int count)
 {
-    if (timeline.pluginsLost > 0)
+    if ((int) plugins.size() != count)
         return {};
     juce::StringArray lines;
-    for (const auto& plugin : timeline.pluginStates)
+    for (const auto& plugin : plugins)
     {
-        if (! plugin.omission.empty())
+        if (plugin.track.empty())
+        {
+            lines.add (reportValue (fromStd (plugin.name)));
             continue;
-        if (plugin.name.empty())
-            return {};
-        const auto track = std::find_if (timeline.tracks.begin(), timeline.tracks.end(),
-                                         [&] (const auto& t) { return t.id == plugin.trackKey; });
-        if (track == timeline.tracks.end() || track->name.empty())
-            return {};
-        const auto onTrack = "track " + track->name;
-        const bool leftOut = std::any_of (omissions.begin(), omissions.end(), [&] (const auto& omission) {
-            return omission.item == plugin.name && (omission.location.empty() || omission.location == onTrack);
-        });
-        if (leftOut)
-            continue;
+        }
         // Through placeholder characters, so that a name holding NAME or TRACK stays as it is.
         lines.add (TRANS ("NAME (track TRACK)")
                        .replace ("NAME", juce::String::charToString (1))
                        .replace ("TRACK", juce::String::charToString (2))
                        .replace (juce::String::charToString (1), reportValue (fromStd (plugin.name)))
-                       .replace (juce::String::charToString (2), reportValue (fromStd (track->name))));
+                       .replace (juce::String::charToString (2), reportValue (fromStd (plugin.track + plugin.place))));
     }
-    if (lines.size() != pluginsIncluded)
-        return {};
     return lines;
 }
 
@@ -434,10 +422,17 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
 
     text << countText ("Written items: COUNT", result.writtenItems) << "\n";
     text << countText ("Items omitted: COUNT", result.itemsOmitted) << "\n";
-    // The count is of notes, audio clips, automation lanes and plugins: a project without any was still written.
+    // The count is of notes, audio clips, automation lanes and plugins: a project without any was still
+    // written, with the tracks its file holds.
     if (info && result.writtenItems == 0 && result.error.isEmpty())
-        text << TRANS ("The project was written with its tracks, tempo and markers; it holds no notes, audio clips "
-                       "or plugins")
+        text << (result.tracksWritten > 0
+                     ? countText ("The project was written with its tempo and 1 track; it holds no notes, audio clips or "
+                                  "plugins",
+                                  "The project was written with its tempo and COUNT tracks; it holds no notes, audio "
+                                  "clips or plugins",
+                                  result.tracksWritten)
+                     : TRANS ("The project was written with its tempo only; it holds no tracks, notes, audio clips or "
+                              "plugins"))
              << "\n";
 
     const int plugins = format == ExportFormat::logicProProject ? 0 : pluginsIncluded;
@@ -454,18 +449,28 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
             text << countText ("Plugins: COUNT", plugins) << "\n";
     }
 
+    // Each count names its plugins under it, the ones written under "Plugins included" and the ones
+    // left out under "Plugins omitted" (their reasons follow among the lines left out).
+    const auto namedUnder = [&text] (const juce::StringArray& lines)
+    {
+        for (const auto& line : lines)
+            text << "  " << line << "\n";
+    };
     if (pluginStatesTransferable)
     {
         text << countText ("Plugins included: COUNT", pluginsIncluded) << "\n";
+        namedUnder (reportPluginLines (result.pluginsHeld, pluginsIncluded));
         text << countText ("Plugins omitted: COUNT", pluginsOmitted) << "\n";
-        for (const auto& line : includedPluginLines (timeline, omissions, pluginsIncluded))
-            text << "  " << line << "\n";
+        namedUnder (reportPluginLines (result.pluginsLeftOut, pluginsOmitted));
     }
     else
     {
         text << TRANS ("Tracks arrive without instruments or plugins") << "\n";
         if (pluginsOmitted > 0)
+        {
             text << countText ("Plugins omitted: COUNT", pluginsOmitted) << "\n";
+            namedUnder (reportPluginLines (result.pluginsLeftOut, pluginsOmitted));
+        }
     }
 
     addFormatNotices (text, format, timeline, result);

@@ -70,11 +70,10 @@ std::vector<MergedOmissionLine> mergeOmissionLines (const ExportOmissions& omiss
 /** Not empty, only digits and at most one dot, neither first nor last. */
 bool isReportBeatNumber (const juce::String& text);
 
-/** "NAME (track TRACK)" for each plugin carried into the export; empty unless
-    every such plugin can be named with its track and the lines number exactly
-    pluginsIncluded. */
-juce::StringArray includedPluginLines (const ExportTimeline& timeline, const ExportOmissions& omissions,
-                                       int pluginsIncluded);
+/** "NAME (track TRACK)" for each plugin of the list, "NAME" for one on no track;
+    empty unless the list numbers exactly count. The report names the plugins
+    written under "Plugins included" and those left out under "Plugins omitted". */
+juce::StringArray reportPluginLines (const std::vector<ExportPluginName>& plugins, int count);
 
 /** The twelve header lines, each ending in "\n". */
 juce::String exportReportHeader (const ExportReportInfo& info, const ReportStamp& stamp);

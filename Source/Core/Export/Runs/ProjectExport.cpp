@@ -143,6 +143,9 @@ ProjectWriteResult flProjectWriteResult (FlExportResult written)
     result.audioClipsWritten = (std::int32_t)written.audioClipsWritten;
     result.pluginsWritten = (std::int32_t)written.pluginsIncluded;
     result.pluginsOmitted = (std::int32_t)written.pluginsOmitted;
+    result.tracksWritten = (std::int32_t)written.tracksWritten;
+    result.pluginsHeld = std::move (written.pluginsHeld);
+    result.pluginsRefused = std::move (written.pluginsRefused);
     result.omissions = std::move (written.omissions);
     result.notices = std::move (written.notices);
     return result;
@@ -157,6 +160,9 @@ ProjectWriteResult logicProjectWriteResult (const ExportTimeline& timeline, cons
     result.audioClipsWritten = written.audioRegionsWritten;
     result.itemsOmitted = written.notesNotWritten;
     result.pluginsWritten = written.pluginsWritten;
+    result.tracksWritten = written.tracksWritten;
+    result.pluginsHeld = std::move (written.pluginsHeld);
+    result.pluginsRefused = std::move (written.pluginsRefused);
     result.omissions = std::move (written.omissions);
     result.notices = std::move (written.notices);
     return result;
@@ -370,15 +376,17 @@ bool playsFileInside (const ExportTimeline& timeline, const juce::File& folder)
     return false;
 }
 
-void takeCounts (DawExportResult& result, const ProjectWriteResult& written)
+/** The written counts; the plugins' are taken from their lists before. A Logic project's
+    plugins are no written items: its items are the notes and audio regions it holds. */
+void takeCounts (DawExportResult& result, const ProjectWriteResult& written, ExportFormat format)
 {
+    result.tracksWritten = written.tracksWritten;
     result.notes = written.notesWritten;
     result.audioClips = written.audioClipsWritten;
-    result.pluginsIncluded = written.pluginsWritten;
-    result.automationLanes = written.automationLanesWritten;
     result.pluginsAssumedEnabled = written.pluginsAssumedEnabled;
-    result.writtenItems =
-        written.notesWritten + written.audioClipsWritten + written.automationLanesWritten + written.pluginsWritten;
+    result.automationLanes = format == ExportFormat::logicProProject ? 0 : written.automationLanesWritten;
+    result.writtenItems = written.notesWritten + written.audioClipsWritten + result.automationLanes
+                          + (format == ExportFormat::logicProProject ? 0 : result.pluginsIncluded);
 }
 
 /** Unpacks the audio stored inside the project file into root, so that it
@@ -453,43 +461,61 @@ void dropUnpackedAudio (ExportTimeline& timeline, const juce::File& root, const 
     }
 }
 
+ExportPluginName pluginNameOf (const ExportTimeline& timeline, const std::string& name, const std::string& trackKey)
+{
+    return {name.empty() ? std::string ("Plugin") : name, exportTrackNameOf (timeline, trackKey)};
+}
+
+/** The plugins the written file holds and those left out, from the records the writer placed or refused
+    and the project's devices without a record; the counts are theirs, so that a report names what it counts. */
+void takePluginLists (DawExportResult& result, const ProjectWriteResult& written, const Project& project,
+                      const ExportTimeline& timeline)
+{
+    result.pluginsHeld.clear();
+    result.pluginsLeftOut.clear();
+    for (const auto* record : written.pluginsHeld)
+        result.pluginsHeld.push_back (pluginNameOf (timeline, record->name, record->trackKey));
+    for (const auto* record : written.pluginsRefused)
+        result.pluginsLeftOut.push_back (pluginNameOf (timeline, record->name, record->trackKey));
+    // After a failed transfer every device of the project is left out, under one line.
+    auto left = devicesWithoutRecord (project, timeline);
+    if (timeline.pluginsLost > 0)
+        for (const auto& device : project.devices)
+            left.push_back (&device);
+    const auto places = devicePlaces (project, left);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        auto name = pluginNameOf (timeline, left[i]->name, left[i]->track.value_or (std::string()));
+        if (! name.track.empty())
+            name.place = places[i];
+        result.pluginsLeftOut.push_back (std::move (name));
+    }
+    result.pluginsIncluded = (std::int32_t) result.pluginsHeld.size();
+    result.pluginsOmitted = (std::int32_t) result.pluginsLeftOut.size();
+}
+
 /** Calls the format's writer and takes over its counts, omissions and notices. */
 void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, ExportTimeline& timeline,
-                       const DawExportRequest& request, const juce::File& projectFile, const juce::File& temporary,
-                       const juce::File& finalFolder, const juce::File& unpacked)
+                       const Project& project, const DawExportRequest& request, const juce::File& projectFile,
+                       const juce::File& temporary, const juce::File& finalFolder, const juce::File& unpacked)
 {
     ProjectWriteResult written;
     switch ((ExportFormat) request.format)
     {
     case ExportFormat::abletonLiveSet:
         written = writeAbletonExport (timeline, projectFile, abletonExportTemplate());
-        takeCounts (result, written);
-        result.pluginsOmitted = written.pluginsOmitted;
-        result.itemsOmitted = written.itemsOmitted + written.pluginsOmitted;
         break;
     case ExportFormat::reaperProject:
         written = writeReaperExport (timeline, projectFile);
-        takeCounts (result, written);
-        result.pluginsOmitted = written.pluginsOmitted;
-        result.itemsOmitted = written.itemsOmitted + written.pluginsOmitted;
         break;
     case ExportFormat::logicProProject:
         written = logicProjectWriteResult (timeline, projectFile);
         omitUnwrittenMixing (timeline, written.omissions);
         exportSamplesFolder (temporary).deleteRecursively();
-        result.writtenItems = written.notesWritten + written.audioClipsWritten;
-        result.itemsOmitted = (int) written.omissions.size() + written.itemsOmitted;
-        result.audioClips = written.audioClipsWritten;
-        result.notes = written.notesWritten;
-        result.pluginsIncluded = written.pluginsWritten;
-        result.pluginsOmitted = (int) timeline.pluginStates.size() - written.pluginsWritten + timeline.pluginsLost;
         break;
     case ExportFormat::flStudioProject:
         written = flProjectWriteResult (writeFlExport (timeline, projectFile, finalFolder));
         omitUnwrittenMixing (timeline, written.omissions);
-        takeCounts (result, written);
-        result.pluginsOmitted = timeline.pluginsLost + written.pluginsOmitted;
-        result.itemsOmitted = (int) written.omissions.size();
         break;
     case ExportFormat::dawProject:
     default:
@@ -497,11 +523,11 @@ void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, Expo
         // a sample unpacked from the project may not keep: those travel inside.
         written = writeDawprojectExport (timeline, projectFile,
                                          ! request.copySamples && ! playsFileInside (timeline, unpacked));
-        takeCounts (result, written);
-        result.pluginsOmitted = written.pluginsOmitted;
-        result.itemsOmitted = written.itemsOmitted + written.pluginsOmitted;
         break;
     }
+    takePluginLists (result, written, project, timeline);
+    takeCounts (result, written, (ExportFormat) request.format);
+    result.itemsOmitted = (std::int32_t) written.omissions.size();
     // The Logic writer's notices are its own; the others carry the timeline's on.
     if (request.format != (int) ExportFormat::logicProProject)
         timeline.notices = std::move (written.notices);
@@ -805,7 +831,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
         report();
         if (format == ExportFormat::abletonLiveSet)
             applyLiveTimeSignature (timeline);
-        writeProjectFile (result, omissions, timeline, request, projectFile, temporary, finalFolder, unpacked);
+        writeProjectFile (result, omissions, timeline, project, request, projectFile, temporary, finalFolder, unpacked);
         if (const auto failure = takeFileWriteFailure())
             result.error = filesNotWrittenText (request.targetFolder, failure->systemError);
         keepWrittenSamples (timeline, timeline.omissions, omissions, temporary, finalFolder, origins);
@@ -814,10 +840,8 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     {
         const auto notes = exportPluginNotes (project, timeline);
         omissions.insert (omissions.end(), notes.begin(), notes.end());
-        if (result.pluginsOmitted < 0)
-            result.pluginsOmitted = 0;
-        result.pluginsOmitted += (int) notes.size();
-        result.itemsOmitted += (int) notes.size();
+        // Every item left out is one position of one line, under one reason.
+        result.itemsOmitted = (std::int32_t) omissions.size();
     }
     if (shouldCancel())
         result.cancelled = true;

@@ -126,19 +126,31 @@ int readHeader (const juce::StringArray& lines, ReportReading& reading)
     return 0;
 }
 
+/** Which plugins the indented lines under a count name. */
+enum class PluginList
+{
+    none,
+    included,
+    omitted,
+};
+
 /** Rule 8 of the reader: plugin lines, not-exported blocks, notices and omission lines. */
-void readOtherLine (const juce::String& line, Part part, bool notExported, bool& pluginList, ReportReading& reading)
+void readOtherLine (const juce::String& line, Part part, bool notExported, PluginList& pluginList, ReportReading& reading)
 {
     const bool indented = line.startsWith ("  ");
     const bool separated = line.contains (" | ");
-    const bool wasPluginList = pluginList;
-    pluginList = indented;
+    const auto wasPluginList = pluginList;
+    if (! indented)
+        pluginList = PluginList::none;
 
-    if (! notExported && wasPluginList && indented)
+    if (! notExported && wasPluginList == PluginList::included && indented)
     {
         reading.pluginLines.add (line.trim());
         return;
     }
+    // The plugins left out are named again, with their reasons, among the lines left out.
+    if (! notExported && wasPluginList == PluginList::omitted && indented)
+        return;
     if (indented && notExported && ! reading.notExported.empty() && separated)
     {
         const auto n = line.lastIndexOf (" | ");
@@ -181,10 +193,11 @@ ReportReading readReport (const juce::String& text)
     const auto flNotice = juce::translate ("Export format: FL Studio project");
     const auto channelCurves = juce::translate ("Channel curves are unknown and were not added to the MIDI file") + ": ";
     const auto pluginsIncluded = juce::String ("Plugins included: COUNT");
+    const auto pluginsOmitted = juce::String ("Plugins omitted: COUNT");
 
     Part part = Part::none;
     bool notExported = false;
-    bool pluginList = false;
+    auto pluginList = PluginList::none;
     for (int i = std::max (1, headerEnd + 1); i < lines.size(); ++i)
     {
         const auto& line = lines[i];
@@ -222,9 +235,11 @@ ReportReading readReport (const juce::String& text)
                 continue;
             counted = true;
             const auto label = countPatternLabel (pattern.pattern);
+            if (pluginsOmitted == pattern.pattern)
+                pluginList = PluginList::omitted;
             if (pluginsIncluded == pattern.pattern)
             {
-                pluginList = true;
+                pluginList = PluginList::included;
                 if (reading.projectForm)
                     reading.smallCounts.emplace_back (countPatternLabel ("Plugins: COUNT"), digits);
             }

@@ -239,11 +239,18 @@ TEST (LogicExportPlan, notesAreCheckedClampedAndGroupedIntoRegions)
     ASSERT_EQ (verse.notes.size(), 1u);
     EXPECT_EQ (verse.notes[0].offsetTicks, 0);
     EXPECT_EQ (result.itemsWritten, 3);
+    // Each note left out is one item at its beat, named by its clip, so that the report counts what it says.
     EXPECT_EQ (result.notesNotWritten, 8);
-    EXPECT_EQ (reasons (result),
-               (std::vector<std::string> { "Lead: Logic export: notes outside the range of Logic were not written",
-                                           "Lead: Logic export: notes of a muted clip were not written",
-                                           "Muted: Logic export: notes of a muted track were not written" }));
+    std::vector<std::string> placed;
+    for (const auto& omission : result.omissions)
+        placed.push_back (omission.item + ": " + omission.reason + " @ " + omission.location);
+    const std::string outside = "Logic export: notes outside the range of Logic were not written @ track Lead, beat ";
+    EXPECT_EQ (placed, (std::vector<std::string> {
+                           "Lead: " + outside + "2", "Lead: " + outside + "3", "Verse\tOne: " + outside + "3",
+                           "Lead: Logic export: notes of a muted clip were not written @ track Lead, beat 9",
+                           "Lead: " + outside + "10", "Lead: " + outside + "5",
+                           "Muted: Logic export: notes of a muted track were not written @ track Muted, beat 0",
+                           "Muted: Logic export: notes of a muted track were not written @ track Muted, beat 1" }));
     EXPECT_EQ (plan.trackRows.size(), 2u);
 }
 
@@ -266,7 +273,13 @@ TEST (LogicExportPlan, limitsGroupsRowsAndOutputs)
     empty.id = "e";
     auto third = noteTrack ("Third", { note (0, 1, 40, 100) });
     third.destination = "master";
-    timeline.tracks = { group, kick, snare, empty, third };
+    // A source's master and return tracks are left out for what they are, not for holding no notes.
+    ExportTrack mainOut, reverb;
+    mainOut.name = "Main";
+    mainOut.role = "master";
+    reverb.name = "Reverb";
+    reverb.role = "effect";
+    timeline.tracks = { group, kick, snare, empty, third, mainOut, reverb };
     ProjectChannel master;
     master.id = "master";
     master.role = "master";
@@ -284,8 +297,10 @@ TEST (LogicExportPlan, limitsGroupsRowsAndOutputs)
     EXPECT_EQ (reasons (result),
                (std::vector<std::string> {
                    "Drums: Logic export: the volume and pan of a group are not written",
-                   "Empty: Logic export: tracks without notes were left out",
+                   "Empty: Logic export: tracks without notes or audio were left out",
                    "Third: Logic export: instrument tracks beyond the limit of the template were left out",
+                   "Main: Logic export: the master track is not written; the tracks play into Logic's output",
+                   "Reverb: Logic export: return tracks are not written",
                    "Snare: Logic export: the output of a track is not written" }));
 }
 } // namespace

@@ -118,7 +118,7 @@ TEST (LogicPlugins, devicesArePlacedOrReportedAndReadBackOnTheirTracks)
     EXPECT_EQ (notices, (std::vector<std::string> {
                             "Reverb | Logic export: Logic loads Audio Units only | track Loops",
                             "Noted | Plugin is not on a single track | track Loops",
-                            "Plug-in | Logic export: this plug-in could not be written | ",
+                            "Fx 7 | Logic export: this plug-in could not be written | track Loops",
                             "Vst Synth | Logic export: Logic loads Audio Units only | track Keys",
                             "Operator | This instrument cannot be written to Logic | track Keys",
                             "Second | Only one instrument plugin can be placed on a track | track Keys",

@@ -12,9 +12,9 @@ namespace sarnik
 namespace
 {
 const auto& stamp = testReportStamp;
-// What the summary says of a written project that holds no notes, audio clips or plugins.
+// What the summary says of a written project that holds no tracks, notes, audio clips or plugins.
 const char* const nothingCounted
-    = "The project was written with its tracks, tempo and markers; it holds no notes, audio clips or plugins";
+    = "The project was written with its tempo only; it holds no tracks, notes, audio clips or plugins";
 
 ExportReportInfo sampleInfo()
 {
@@ -161,58 +161,40 @@ TEST (ExportReport, AProjectWithoutNotesClipsOrPluginsIsSaidToBeWrittenAllTheSam
     auto failed = counts (0, 0, 0, 0);
     failed.error = "The export report could not be written";
     EXPECT_FALSE (reportLines (report ({}, {}, true, ExportFormat::dawProject, false, failed)).contains (said));
+    // It says the tracks the file holds, none when every track was left out.
+    auto oneTrack = counts (0, 3, 0, 0);
+    oneTrack.tracksWritten = 1;
+    EXPECT_TRUE (reportLines (report ({}, {}, true, ExportFormat::logicProProject, false, oneTrack))
+                     .contains ("The project was written with its tempo and 1 track; it holds no notes, audio clips or plugins"));
+    oneTrack.tracksWritten = 3;
+    EXPECT_TRUE (reportLines (report ({}, {}, true, ExportFormat::flStudioProject, false, oneTrack))
+                     .contains ("The project was written with its tempo and 3 tracks; it holds no notes, audio clips or plugins"));
 }
 
-TEST (ExportReport, PluginBlockAndItsLines)
+TEST (ExportReport, PluginBlockNamesTheWrittenAndTheLeftOutUnderTheirCounts)
 {
-    ExportTimeline timeline;
-    timeline.tracks.push_back ({});
-    timeline.tracks[0].id = "t1";
-    timeline.tracks[0].name = "NAME bus";
-    timeline.tracks.push_back ({});
-    timeline.tracks[1].id = "t2";
-    timeline.tracks[1].name = "Keys";
-    for (auto& track : timeline.tracks)
-    {
-        track.volume = 1.0;
-        track.pan = 0.5;
-    }
-    const auto plugin = [] (const char* track, const char* name, const char* omission = "")
-    {
-        PluginStateRecord record;
-        record.trackKey = track;
-        record.name = name;
-        record.omission = omission;
-        return record;
-    };
-    timeline.pluginStates = {plugin ("t1", "TRACK Comp"), plugin ("t2", "Piano"), plugin ("t2", "Old", "Built-in")};
+    const std::vector<ExportPluginName> held {{"TRACK Comp", "NAME bus"}, {"Piano", "Keys"}};
+    EXPECT_EQ (reportPluginLines (held, 2), juce::StringArray ({"TRACK Comp (track NAME bus)", "Piano (track Keys)"}));
+    // A list that does not number what its count says is not printed.
+    EXPECT_TRUE (reportPluginLines (held, 1).isEmpty());
+    EXPECT_TRUE (reportPluginLines (held, 3).isEmpty());
+    EXPECT_EQ (reportPluginLines ({{"Limiter", ""}}, 1), juce::StringArray ({"Limiter"})) << "on no track";
 
-    EXPECT_EQ (includedPluginLines (timeline, {}, 2),
-               juce::StringArray ({"TRACK Comp (track NAME bus)", "Piano (track Keys)"}));
-    // A plugin left out on its own track is not named; the count must then fit.
-    const ExportOmissions pianoLeftOut{{"Piano", "Plugin settings are missing", "track Keys"}};
-    EXPECT_EQ (includedPluginLines (timeline, pianoLeftOut, 1), juce::StringArray ({"TRACK Comp (track NAME bus)"}));
-    EXPECT_TRUE (includedPluginLines (timeline, {}, 3).isEmpty());
-    auto lost = timeline;
-    lost.pluginsLost = 1;
-    EXPECT_TRUE (includedPluginLines (lost, {}, 2).isEmpty());
-    auto unknownTrack = timeline;
-    unknownTrack.pluginStates[1].trackKey = "t9";
-    EXPECT_TRUE (includedPluginLines (unknownTrack, {}, 2).isEmpty());
-    auto unnamed = timeline;
-    unnamed.pluginStates[0].name.clear();
-    EXPECT_TRUE (includedPluginLines (unnamed, {}, 2).isEmpty());
-
-    const auto transferable = reportLinesAfter (
-        report (timeline, {}, true, ExportFormat::dawProject, true, counts (2, 0, 0, 0), 2, 1), "Items omitted: 0");
-    EXPECT_EQ (transferable, juce::StringArray ({"Plugins included: 2", "Plugins omitted: 1",
-                                                 "  TRACK Comp (track NAME bus)", "  Piano (track Keys)"}));
+    auto result = counts (2, 1, 0, 0);
+    result.pluginsHeld = held;
+    result.pluginsLeftOut = {{"Old", "Keys"}};
+    const auto transferable = reportLinesAfter (report ({}, {}, true, ExportFormat::dawProject, true, result, 2, 1),
+                                                "Items omitted: 1");
+    EXPECT_EQ (transferable, juce::StringArray ({"Plugins included: 2", "  TRACK Comp (track NAME bus)",
+                                                 "  Piano (track Keys)", "Plugins omitted: 1", "  Old (track Keys)"}));
     // Not transferable and nothing omitted: one line, and the report ends there.
     EXPECT_EQ (reportLinesAfter (report ({}, {}), "Items omitted: 0"),
                juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins"}));
-    EXPECT_EQ (reportLinesAfter (report ({}, {}, true, ExportFormat::dawProject, false, counts (0, 0, 0, 0), 0, 2),
-                                 "Items omitted: 0"),
-               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins", "Plugins omitted: 2"}));
+    auto notRead = counts (0, 0, 0, 0);
+    notRead.pluginsLeftOut = {{"Comp", "Bass"}, {"Echo", "Bass"}};
+    EXPECT_EQ (reportLinesAfter (report ({}, {}, true, ExportFormat::dawProject, false, notRead, 0, 2), "Items omitted: 0"),
+               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins", "Plugins omitted: 2",
+                                   "  Comp (track Bass)", "  Echo (track Bass)"}));
 }
 
 TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)

@@ -143,6 +143,7 @@ void refuseAbletonDevice (const PluginStateRecord& record, const ExportTrack& tr
                           ProjectWriteResult& result)
 {
     ++result.pluginsOmitted;
+    result.pluginsRefused.push_back (&record);
     result.omissions.push_back ({record.name.empty() ? std::string ("Plugin") : record.name, reason,
                                  track.name.empty() ? std::string() : "track " + track.name});
 }
@@ -195,6 +196,7 @@ void writeAbletonDevice (const PluginStateRecord& record, const ExportTrack& tra
         ++result.pluginsAssumedEnabled;
     if (playsWithDefaults (record))
         result.notices.push_back (defaultSettingsNotice (record, track.name));
+    result.pluginsHeld.push_back (&record);
 }
 
 void writeAbletonDeviceChain (juce::XmlElement& liveTrack, const ExportTrack& track, const ExportTimeline& timeline,

@@ -152,6 +152,7 @@ void reportUnplacedPluginStates (const ExportTimeline& timeline, const std::vect
         if (std::find (chainKeys.begin(), chainKeys.end(), record.trackKey) != chainKeys.end())
             continue;
         ++result.pluginsOmitted;
+        result.pluginsRefused.push_back (&record);
         result.omissions.push_back ({record.name.empty() ? std::string ("Plugin") : record.name,
                                      record.omission.empty() ? translatedReason ("Track was not exported")
                                                              : record.omission,
@@ -234,6 +235,7 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
                 // The source's main track effects go onto Live's master, after the template's own devices.
                 if (auto* main = findMainTrack (liveSet))
                 {
+                    ++result.tracksWritten;
                     // Live's main track has no activator.
                     if (track.muted)
                         omit (track.name, "Mute was not exported", result);
@@ -294,6 +296,8 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
         place (std::move (midi));
     }
 
+    result.tracksWritten += (std::int32_t) std::count_if (written.begin(), written.end(),
+                                                          [] (const auto& elements) { return ! elements.empty(); });
     tracksElement->removeChildElement (tracksElement->getChildByName ("AudioTrack"), true);
     tracksElement->removeChildElement (tracksElement->getChildByName ("MidiTrack"), true);
     for (size_t k = 0; k < created.size(); ++k)

@@ -119,6 +119,7 @@ void writeDevice (juce::XmlElement& devices, const PluginStateRecord& record, co
                          9, path, juce::Time::getCurrentTime());
     }
     ++result.pluginsWritten;
+    result.pluginsHeld.push_back (&record);
 }
 } // namespace
 
@@ -156,6 +157,7 @@ void writeDawprojectPluginDevice (juce::XmlElement& channel, const ExportTrack& 
             continue;
         }
         ++result.pluginsOmitted;
+        result.pluginsRefused.push_back (record);
         result.omissions.push_back ({record->name.empty() ? track.name : record->name, refusal,
                                      track.name.empty() ? std::string() : "track " + track.name});
     }

@@ -32,6 +32,7 @@ void omitUnplacedPlugins (const ExportTimeline& timeline, ProjectWriteResult& re
             if (trackKeys.count (record.trackKey) != 0)
                 continue;
             ++result.pluginsOmitted;
+            result.pluginsRefused.push_back (&record);
             result.omissions.push_back ({ record.name.empty() ? std::string ("Plugin") : record.name,
                                           record.omission.empty() ? translated ("Track was not exported") : record.omission,
                                           {} });
@@ -39,6 +40,7 @@ void omitUnplacedPlugins (const ExportTimeline& timeline, ProjectWriteResult& re
         else if (! record.omission.empty())
         {
             ++result.pluginsOmitted;
+            result.pluginsRefused.push_back (&record);
             auto item = record.name;
             if (item.empty())
                 item = record.omission == "REAPER master effects are not supported" ? translated ("REAPER master effect")
@@ -85,6 +87,8 @@ ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const 
 
     DawprojectArchive archive (zipThreshold);
     auto document = writeDawprojectDocument (timeline, externalSamples, archive, result);
+    if (document != nullptr)
+        result.tracksWritten = (std::int32_t) timeline.tracks.size();
     omitUnplacedPlugins (timeline, result);
     omitUnwrittenCurves (timeline, result.omissions);
 

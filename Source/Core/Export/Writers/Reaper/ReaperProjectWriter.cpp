@@ -311,6 +311,7 @@ void refuseUnplacedPlugins (const ExportTimeline& timeline, const std::vector<Ex
             std::any_of (channelTracks.begin(), channelTracks.end(), onKey))
             continue;
         result.pluginsOmitted += 1;
+        result.pluginsRefused.push_back (&record);
         result.omissions.push_back ({record.name.empty() ? "Plugin" : record.name,
                                      record.omission.empty() ? translated ("Track was not exported") : record.omission,
                                      {}});
@@ -518,6 +519,8 @@ ProjectWriteResult writeReaperExport (const ExportTimeline& timeline, const juce
         writeReaperTrack (out, channelTracks[i], context, {}, routingLines (routing, k, sends[k]));
     }
 
+    // Every track of the timeline is a track of the project, but the one that became its master.
+    result.tracksWritten = (std::int32_t) tracks.size();
     refuseUnplacedPlugins (timeline, channelTracks, result);
     omitUnwrittenCurves (timeline, result.omissions);
 

@@ -104,6 +104,7 @@ void refuseReaperDevice (const PluginStateRecord& record, const std::string& tra
                          ProjectWriteResult& result)
 {
     result.pluginsOmitted += 1;
+    result.pluginsRefused.push_back (&record);
     result.omissions.push_back ({record.name.empty() ? trackName : record.name, reason,
                                  trackName.empty() ? std::string() : "track " + trackName});
 }
@@ -150,6 +151,7 @@ std::string writeReaperFxChain (const std::vector<const PluginStateRecord*>& rec
             appendParameterEnvelopes (out, *track, record->position, *tempo, placed, result);
         appendLine (out, "      ", "WAK 0 0");
         ++result.pluginsWritten;
+        result.pluginsHeld.push_back (record);
         ++written;
         if (! record->enabled.has_value())
             ++result.pluginsAssumedEnabled;
