@@ -592,15 +592,24 @@ std::vector<std::string> rampNotices (const std::vector<std::string>& splitForms
                                       const std::vector<std::string>& unconvertedForms, bool beatLinearTarget,
                                       double unconvertedSeconds, double splitSeconds)
 {
+    // The pieces are ramps of the target's own kind: the file holds straight lines, not steps.
     std::vector<std::string> notices;
+    const auto count = juce::String ((juce::int64) splitForms.size());
     if (! splitForms.empty() && splitSeconds >= 0.001)
-        notices.push_back (juce::translate ("Tempo ramps split into steps: COUNT; what follows them plays up to SECONDS s "
-                                            "earlier or later than in the source.")
-                               .replace ("COUNT", juce::String ((juce::int64) splitForms.size()))
+        notices.push_back (juce::translate ("Tempo ramps cut into straight-line pieces: COUNT; what follows them plays up "
+                                            "to SECONDS s earlier or later than in the source.")
+                               .replace ("COUNT", count)
                                .replace ("SECONDS", juce::String (splitSeconds, 3))
                                .toStdString());
+    else if (splitForms.size() == 1)
+        notices.push_back (juce::translate ("A tempo ramp was cut into straight-line pieces so it plays the same in the "
+                                            "target DAW.")
+                               .toStdString());
     else if (! splitForms.empty())
-        notices.push_back (rampsSplitNotice (splitForms.size()));
+        notices.push_back (juce::translate ("COUNT tempo ramps were cut into straight-line pieces so they play the same "
+                                            "in the target DAW.")
+                               .replace ("COUNT", count)
+                               .toStdString());
     if (! unconvertedForms.empty())
     {
         juce::StringArray origins;

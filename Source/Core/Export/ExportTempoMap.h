@@ -113,16 +113,16 @@ std::vector<TempoChangeRow> changingTempoRows (const std::vector<TempoChangeRow>
     change; with no flag left the rows go too. For known rows only. */
 void dropUnchangingTempoRows (Project& project);
 
-/** The writers' notices about the map's ramps, translated: one that counts the
-    ramps cut into steps (that they play the same, or how far they still stray
-    where the most pieces do not keep them within a tick), and one that names
-    the origins of ramps kept although their form is unknown; each only when it
-    has something to say. */
+/** The notices of a writer whose target holds the map's ramps, translated: one that
+    counts the ramps cut into straight-line pieces of the target's own kind (that they
+    play the same, or how far they still stray where the most pieces do not keep them
+    within a tick), and one that names the origins of ramps kept although their form
+    is unknown; each only when it has something to say. */
 std::vector<std::string> tempoRampNotices (const ExportTempoMap& map);
 std::vector<std::string> tempoRampNotices (const ExportTempoCourse& course);
 
-/** The notice that so many ramps were cut into steps that play as the ramps
-    did, translated; empty for none. */
+/** The notice of a target that holds no ramps, that so many ramps were cut into
+    steps that play as the ramps did, translated; empty for none. */
 std::string rampsSplitNotice (std::size_t count);
 
 /** Plain decimal text without exponent; empty when the value is not finite. */

@@ -399,9 +399,9 @@ TEST (ExportTempoMap, TheNoticesCountTheCutRampsOnce)
     };
     const std::vector<Case> cases {
         { {}, {}, {} },
-        { { "reaper" }, {}, { "A tempo ramp was split into steps so it plays the same in the target DAW." } },
+        { { "reaper" }, {}, { "A tempo ramp was cut into straight-line pieces so it plays the same in the target DAW." } },
         { { "reaper", "reaper", "ableton" }, { "ableton", "bitwig" },
-          { "3 tempo ramps were split into steps so they play the same in the target DAW.",
+          { "3 tempo ramps were cut into straight-line pieces so they play the same in the target DAW.",
             "A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ableton, bitwig)." } },
     };
     for (const auto& c : cases)
@@ -425,7 +425,7 @@ TEST (ExportTempoMap, ARampTheMostStepsCannotKeepIsNotSaidToPlayTheSame)
     EXPECT_GT (map.splitSeconds, 0.001);
     const auto notices = tempoRampNotices (map);
     ASSERT_EQ (notices.size(), 1u);
-    EXPECT_EQ (notices[0].rfind ("Tempo ramps split into steps: 1; what follows them plays up to ", 0), 0u) << notices[0];
+    EXPECT_EQ (notices[0].rfind ("Tempo ramps cut into straight-line pieces: 1; what follows them plays up to ", 0), 0u) << notices[0];
     EXPECT_EQ (notices[0].find ("plays the same"), std::string::npos) << notices[0];
 
     // A ramp the steps keep within a tick still plays the same.
@@ -433,7 +433,7 @@ TEST (ExportTempoMap, ARampTheMostStepsCannotKeepIsNotSaidToPlayTheSame)
                                            135.0, false);
     EXPECT_EQ (kept.splitSeconds, 0.0);
     EXPECT_EQ (tempoRampNotices (kept),
-               std::vector<std::string> { "A tempo ramp was split into steps so it plays the same in the target DAW." });
+               std::vector<std::string> { "A tempo ramp was cut into straight-line pieces so it plays the same in the target DAW." });
 }
 
 TEST (ExportTempoMap, ARampOfUnknownFormIsSaidInTheTargetsFormWithHowFarTheOtherWouldLand)

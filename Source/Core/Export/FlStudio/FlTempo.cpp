@@ -144,7 +144,7 @@ FlEventList findFlAutomationChannel (const FlBytes& templateBytes)
 }
 
 bool fillFlTempoAutomation (const ExportTimeline& timeline, std::int32_t ppq, FlEventEntry& automation,
-                            std::uint32_t& largestTick, ExportOmissions& omissions)
+                            std::uint32_t& largestTick, ExportOmissions& omissions, std::vector<std::string>* notices)
 {
     const auto map = buildExportTempoCourse (timeline.tempoChanges, timeline.tempo, true);
     if (! map.problems.empty() || automation.payload.size() <= 20)
@@ -152,6 +152,9 @@ bool fillFlTempoAutomation (const ExportTimeline& timeline, std::int32_t ppq, Fl
         omit (omissions, tempoItem, cannotWrite);
         return false;
     }
+    // The clip's points ramp in straight lines, as the course's pieces do.
+    if (notices != nullptr)
+        *notices = tempoRampNotices (map);
     std::vector<FlTempoPoint> points{{0.0, timeline.tempo, false}};
     for (const auto& course : map.points)
     {
@@ -274,8 +277,10 @@ FlTempoChannel writeFlTempoChanges (const ExportTimeline& timeline, const FlByte
     }
     auto filled = *automation;
     std::uint32_t largest = 0;
-    if (! fillFlTempoAutomation (timeline, ppq, filled, largest, omissions))
+    std::vector<std::string> notices;
+    if (! fillFlTempoAutomation (timeline, ppq, filled, largest, omissions, &notices))
         return out;
+    out.notices = std::move (notices);
 
     out.channelEvents = copyFlChannelBlock (block, channelNumber, "Tempo");
     for (auto& event : out.channelEvents)

@@ -106,6 +106,8 @@ struct FlTempoChannel
     FlEventEntry linkEvent;
     std::int32_t channelNumber = 0;
     FlBytes item;
+    /** What the clip holds otherwise than the source, though it plays the same: ramps cut into pieces. */
+    std::vector<std::string> notices;
 };
 
 /** A track's sample files as the export refers to them (paths rebased, missing
@@ -239,8 +241,10 @@ FlEventList writeFlMarkers (FlWriteState& state);
 FlTempoChannel writeFlTempoChanges (const ExportTimeline& timeline, const FlBytes& tempoTemplate, std::int32_t ppq,
                                     std::int32_t channelNumber, std::int32_t playlistTrack, std::uint64_t ticksPerBar,
                                     std::int32_t itemId, ExportOmissions& omissions);
+/** Fills the tempo clip's points; the notices of the ramps it holds cut into pieces go to notices when given. */
 bool fillFlTempoAutomation (const ExportTimeline& timeline, std::int32_t ppq, FlEventEntry& automation,
-                            std::uint32_t& largestTick, ExportOmissions& omissions);
+                            std::uint32_t& largestTick, ExportOmissions& omissions,
+                            std::vector<std::string>* notices = nullptr);
 FlBytes makeFlTempoClipItem (std::int32_t channelNumber, std::int32_t playlistTrack, std::uint32_t length,
                              std::int32_t itemId);
 FlEventList findFlAutomationChannel (const FlBytes& templateBytes);

@@ -270,7 +270,10 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
     if (timeline.tempoAutomated && ! tempo.written)
         result.notices.push_back ("Tempo changes were omitted; the base tempo was written");
     if (tempo.written)
+    {
         items.insert (items.end(), tempo.item.begin(), tempo.item.end());
+        result.notices.insert (result.notices.end(), tempo.notices.begin(), tempo.notices.end());
+    }
 
     setFlCreationTime (state.templateEvents, state.creationTime);
     assembleFlProject (state, patterns, audio.channels, std::move (items), tempo, markers);

@@ -185,10 +185,15 @@ std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std
             }
             kept.push_back (change);
         }
-    const auto map = buildExportTempoCourse (refused > 0 ? kept : changes, startTempo, true);
+    const auto& rows = refused > 0 ? kept : changes;
+    const auto map = buildExportTempoCourse (rows, startTempo, true);
     refused += (std::int32_t) map.problems.size();
+    // A ramp of the other kind (REAPER's, linear in time) comes cut into pieces linear in beats:
+    // each piece becomes steps, as a ramp of Logic's own kind does, and the ramp counts once.
+    const auto fromInput = [&rows] (const TempoChangeRow* row)
+    { return ! rows.empty() && row >= rows.data() && row < rows.data() + rows.size(); };
     std::vector<LogicTempoPoint> points { { 0, startTempo } };
-    bool ramp = false;
+    bool ramp = false, counted = false;
     for (const auto& point : map.points)
     {
         const auto& change = *point.row;
@@ -205,14 +210,19 @@ std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std
         {
             const auto before = points.size();
             interpolateLogicTempoRamp (points, tick, value);
-            if (rampsSplit != nullptr && points.size() > before)
+            if (rampsSplit != nullptr && points.size() > before && ! counted)
                 ++*rampsSplit;
+            counted = counted || points.size() > before;
         }
         if ((std::uint32_t) tick == (std::uint32_t) points.back().tick)
             points.back() = { tick, value };
         else
             points.push_back ({ tick, value });
-        ramp = change.form == std::optional<std::string> ("ramp") && change.origin != "reaper";
+        const bool starts = change.form == std::optional<std::string> ("ramp");
+        // A piece cut from a ramp goes on with that ramp; an input row starts a new one.
+        if (! starts || fromInput (&change))
+            counted = false;
+        ramp = starts;
     }
     return points;
 }

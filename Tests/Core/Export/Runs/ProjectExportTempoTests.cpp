@@ -536,7 +536,7 @@ TEST (ProjectExportTempo, ALiveSetsTempoRampPlaysInReaperWhereLivePlaysIt)
 
     // The report says it plays the same only because it does, and doubts no ramp of a known form.
     const auto report = reportOf (result);
-    EXPECT_TRUE (report.contains ("A tempo ramp was split into steps so it plays the same in the target DAW.")) << report;
+    EXPECT_TRUE (report.contains ("A tempo ramp was cut into straight-line pieces so it plays the same in the target DAW.")) << report;
     EXPECT_FALSE (report.contains ("If the source meant its ramps the other way")) << report;
 }
 
@@ -901,4 +901,86 @@ TEST (ProjectExportTempo, ACourseThatChangesOnlyAfterBeatZeroStartsWithItsOwnTem
     }
 }
 
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+/** What a written file holds of a tempo course: ramps of its own kind and steps, counted. */
+struct HeldTempo
+{
+    int ramps = 0;
+    int steps = 0;
+};
+
+HeldTempo heldTempoOf (const DawExportResult& result, ExportFormat format)
+{
+    HeldTempo held;
+    const auto file = writtenFile (result, format);
+    if (format == ExportFormat::reaperProject)
+    {
+        // Shape 0 ramps linearly in time to the next point; the last point ends the course.
+        const auto envelope = reaperTempoEnvelopeOf (fileBytes (file));
+        for (std::size_t i = 0; i + 1 < envelope.size(); ++i)
+            ++(std::get<2> (envelope[i]) == 0 ? held.ramps : held.steps);
+        return held;
+    }
+    const auto scan = scanProjectFile (file, nullptr, nullptr, {});
+    for (std::size_t i = 0; i + 1 < scan.project.tempoChanges.size(); ++i)
+        if (scan.project.tempoChanges[i].kind == "tempo")
+            ++(scan.project.tempoChanges[i].form == "ramp" ? held.ramps : held.steps);
+    return held;
+}
+} // namespace
+
+TEST (ProjectExportTempo, EachReportSaysWhatItsWrittenFileHoldsOfATempoRamp)
+{
+    ExportLibrary library;
+    Project live;
+    const auto fromLive = storeLiveTempoSet (library, "Live ramp", 100.0, {{0.0, 100.0}, {8.0, 140.0}, {16.0, 140.0}}, live);
+    ASSERT_NE (fromLive, 0);
+    // REAPER ramps linearly in time: from 100 to 140 BPM over 6 s.
+    const auto fromReaper = library.storeReaper (
+        "REAPER ramp", test::reaperText ("TEMPO 100 4 4\n<TEMPOENVEX\nACT 1\nPT 0 100 0\nPT 6 140 1\n>",
+                                         "<TRACK\nNAME Keys\n<ITEM\nPOSITION 0\nLENGTH 12\n<SOURCE MIDI\nHASDATA 1 960 QN\n"
+                                         "E 0 90 3c 60\nE 15360 80 3c 00\n>\n>\n>\n"));
+    ASSERT_NE (fromReaper, 0);
+    const auto pieces = "A tempo ramp was cut into straight-line pieces so it plays the same in the target DAW.";
+    const auto steps = "A tempo ramp was split into steps so it plays the same in the target DAW.";
+    for (const auto& [source, id] : {std::pair {"Live", fromLive}, std::pair {"REAPER", fromReaper}})
+        for (const auto format : allFormats)
+        {
+            const auto label = juce::String (source) + " to " + exportFormatName (format);
+            SCOPED_TRACE (label);
+            const auto result = library.run (library.request (id, label, format));
+            ASSERT_TRUE (result.error.isEmpty()) << result.error;
+            const auto held = heldTempoOf (result, format);
+            const auto report = reportOf (result);
+            // Logic holds steps; a target whose ramps are of the other kind holds the ramp in pieces of its own.
+            const bool otherKind = (format == ExportFormat::reaperProject) != (juce::String (source) == "REAPER");
+            if (format == ExportFormat::logicProProject)
+            {
+                EXPECT_EQ (held.ramps, 0);
+                EXPECT_GT (held.steps, 8);
+            }
+            else
+                EXPECT_EQ (held.ramps > 1, otherKind) << held.ramps;
+            EXPECT_EQ (report.contains (pieces), held.ramps > 1) << report;
+            EXPECT_EQ (report.contains (steps), held.ramps == 0) << report;
+            EXPECT_FALSE (report.contains ("tempo ramps were")) << report;
+            library.target().deleteRecursively();
+        }
+
+    // Logic's steps play REAPER's ramp where REAPER plays it, within a millisecond.
+    const auto result = library.run (library.request (fromReaper, "REAPER to Logic", ExportFormat::logicProProject));
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const auto scan = scanProjectFile (writtenFile (result, ExportFormat::logicProProject), nullptr, nullptr, {});
+    const std::vector<std::tuple<double, double, int>> source {{0.0, 100.0, 0}, {6.0, 140.0, 1}};
+    double worst = 0.0;
+    for (double beat = 0.0; beat <= 16.0; beat += 0.125)
+        worst = std::max (worst, std::abs (liveSecondsAt (scan.project.tempoChanges, 100.0, beat)
+                                           - reaperSecondsAt (source, 100.0, beat)));
+    EXPECT_LT (worst, 0.001);
+}
 } // namespace sarnik

@@ -133,7 +133,7 @@ TEST (AbletonSetExport, RampsLiveWouldPlayDifferentlyAreSplitAndSaidSo)
     EXPECT_EQ (events[steps + 1]->getStringAttribute ("Time"), "8");
     EXPECT_EQ (events[steps + 1]->getStringAttribute ("Value"), "140");
     EXPECT_EQ (set.result.notices,
-               (std::vector<std::string> { "A tempo ramp was split into steps so it plays the same in the target DAW.",
+               (std::vector<std::string> { "A tempo ramp was cut into straight-line pieces so it plays the same in the target DAW.",
                                            "A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ableton).",
                                            "If the source meant its ramps the other way, what follows them plays up to 0.068 s earlier or later." }));
     EXPECT_TRUE (set.result.omissions.empty());

@@ -383,7 +383,7 @@ TEST (DawprojectDocument, writesTempoAndSignaturePointsAndSplitsRampsOfTheOtherK
     EXPECT_EQ (points.back()->getStringAttribute ("value"), "140");
     EXPECT_EQ (points.back()->getStringAttribute ("interpolation"), "hold");
     EXPECT_EQ (built->result.notices,
-               (std::vector<std::string> { "A tempo ramp was split into steps so it plays the same in the target DAW." }));
+               (std::vector<std::string> { "A tempo ramp was cut into straight-line pieces so it plays the same in the target DAW." }));
 
     const auto& metre = *arrangement.getChildByName ("TimeSignatureAutomation");
     EXPECT_EQ (metre.getChildByName ("Target")->getStringAttribute ("parameter"), "id2");

@@ -148,7 +148,7 @@ TEST (ReaperProjectWriter, ABeatLinearRampIsSplitIntoStepsThatReaperPlaysOnTheir
     ASSERT_LT (points, 33u);
     const auto pieces = (double) (points - 1);
     EXPECT_EQ (written.result.notices,
-               std::vector<std::string>{"A tempo ramp was split into steps so it plays the same in the target DAW."});
+               std::vector<std::string>{"A tempo ramp was cut into straight-line pieces so it plays the same in the target DAW."});
 
     // Read as REAPER reads it (ramps linear in time), every step and the
     // marker after the ramp sit on their beats, and near the source's seconds.
