@@ -56,7 +56,8 @@ juce::String most (int n) { return TRANS ("ALL of them").replace ("ALL", juce::S
 '''
 
 tables = ("# one table\nSource/App/Other.cpp labels 1\nSource/App/Other.cpp trend returns\n"
-          "sink notices * after-colon\nassign Source/App error\nshown ALL Source/App/Other.cpp\n")
+          "sink notices * after-colon\nassign Source/App error\nshown ALL Source/App/Other.cpp\n"
+          "sink omissions 1\nassign Source/App omission\n")
 other = r'''
 const std::pair<int, const char*> labels[] = {{1, "First label"}, {2, "Second label"}};
 const char* trend (int t) { return t > 0 ? "Rising" : "Falling"; }
@@ -78,13 +79,33 @@ juce::String translateInContext (const juce::String& text, const juce::String& c
     return juce::translate (text + " (" + context + ")", juce::translate (text));
 }
 juce::String stepLabel() { return translateInContext ("Read", "export step"); }
+// What a function adds from its parameter, or gives a member, is followed to its callers; constants
+// are followed into the header that defines them; a text kept in English is marked where it is made.
+void omit (Result& result, const std::string& item, const char* reason) { result.omissions.push_back ({item, reason, {}}); }
+void refuse (Record& record, const char* why) { record.omission = why; }
+void leaveOut (Result& result, Record& record, std::string& reason)
+{
+    omit (result, "Clip", "Clip is too short");
+    result.omissions.push_back ({"Clip", sharedReason, {}});
+    refuse (record, "Plugin is refused");
+    record.omission = reasons::gone;
+    reason = NEEDS_TRANS ("Position is kept in English");
+}
+'''
+header = r'''
+inline constexpr const char* sharedReason = "Reason from a header";
+namespace reasons
+{
+inline constexpr const char* gone = "Plugin is gone";
+}
 '''
 
 keys = sorted(["Falling", "Markers were moved", "Rising", "The plan is empty", "complete", "was left out",
                "A clip was left out", "COUNT project", "COUNT projects", "Caf\u00e9 \u00fcber", "Feb", "First label",
                "Jan", "Many", "One", "Quote \"here\"\tand tab", "Second label", "The file is cut off at NAME",
                "joined literal", "raw \"x\" text", "tracks", "ALL of them", "Erase ALL data", "NAME LIST",
-               "Words MUST match", "Read", "Read (export step)"], key=lambda k: k.encode("utf-8"))
+               "Words MUST match", "Read", "Read (export step)", "Clip is too short", "Reason from a header",
+               "Plugin is refused", "Plugin is gone", "Position is kept in English"], key=lambda k: k.encode("utf-8"))
 # The English shown for a key of one sense of a word: the word.
 english = {"Read (export step)": "Read"}
 
@@ -164,7 +185,7 @@ cases = [
 def planted(german_file):
     folder = tempfile.TemporaryDirectory()
     files = {"Source/App/Texts.cpp": source.encode("utf-8"), "Source/App/Other.cpp": other.encode("utf-8"),
-             "scripts/translation-tables.txt": tables.encode("utf-8"),
+             "Source/App/Reasons.h": header.encode("utf-8"), "scripts/translation-tables.txt": tables.encode("utf-8"),
              "Localization/translation-de.txt": german_file}
     for path, data in files.items():
         full = os.path.join(folder.name, path)

@@ -11,8 +11,10 @@
 #include "Support/WindowPump.h"
 
 #include "App/Content/Library/ProjectMenus.h"
+#include "App/Shell/UiLanguage.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
+#include "Core/Export/Runs/ExportReport.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Common/ScanResult.h"
 #include "UI/Controls/SarnikDialog.h"
@@ -486,5 +488,72 @@ TEST (MainContentExport, TheExportButtonStaysInOnePlaceAcrossScopesAndTargets)
         panel.cancelButton().triggerClick();
         library.until ([&] { return !panel.isVisible(); }, 2000);
     }
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+/** While it lives, the window speaks the language of that code. */
+struct WindowLanguage
+{
+    explicit WindowLanguage (const juce::String& code) { EXPECT_EQ (applyUiLanguage (code, "en"), code); }
+    ~WindowLanguage() { applyUiLanguage ("en", "en"); }
+};
+} // namespace
+
+TEST (MainContentExport, AGermanReportShowsEveryReasonAndCountInGerman)
+{
+    // The language is chosen before the window is made, as the program does at its start.
+    const WindowLanguage german ("de");
+    ExportLibrary library ({ "reaper/test1.rpp" });
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
+    library.until ([] { return true; }, 50);
+    library.content->prepareExportScope (library.keyOf ("test1.rpp"), {}, {});
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    // FL Studio leaves the most out of this project: its track, its master effect and the effect on the track.
+    panel.tiles().selectTile (4);
+    library.click (panel.exportButton());
+    ASSERT_TRUE (library.until ([&] { return panel.isFinished(); }));
+    EXPECT_EQ (panel.reportView().titleText(), juce::translate ("Export finished"));
+    // The picture shows the end of the report, where its reasons stand.
+    panel.reportView().reportBox().moveCaretToEnd();
+    juce::Image shot;
+    saveShot (panel, "german-report", shot);
+    const std::pair<juce::TextButton*, const char*> buttons[] { { &panel.reportView().copyButton(), "Copy" },
+                                                                  { &panel.reportView().openPageButton(), "Open as web page" },
+                                                                  { &panel.reportView().doneButton(), "Done" } };
+    for (const auto& [button, english] : buttons)
+    {
+        EXPECT_EQ (button->getButtonText(), juce::translate (english));
+        EXPECT_NE (button->getButtonText(), english);
+    }
+
+    const auto* mappings = juce::LocalisedStrings::getCurrentMappings();
+    ASSERT_NE (mappings, nullptr);
+    const auto germanTexts = mappings->getMappings().getAllValues();
+    const auto lines = juce::StringArray::fromLines (panel.reportView().reportBox().getText());
+    const auto count = [] (const char* pattern, int n) { return juce::translate (pattern).replace ("COUNT", juce::String (n)); };
+    EXPECT_TRUE (lines.contains (count ("Written items: COUNT", 0))) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains (count ("Items omitted: COUNT", 3))) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains ("Ausgelassene Elemente: 3")) << "the count says what the other counts say";
+    const int reasons = lines.indexOf (juce::translate ("Left out by reason"));
+    ASSERT_GE (reasons, 0) << lines.joinIntoString ("\n");
+    juce::StringArray shown;
+    for (int i = reasons + 1; i < lines.size() && lines[i].isNotEmpty(); ++i)
+        shown.add (lines[i].trim().fromFirstOccurrenceOf ("  ", false, false));
+    EXPECT_EQ (shown.size(), 3) << lines.joinIntoString ("\n");
+    for (const auto& reason : shown)
+        EXPECT_TRUE (germanTexts.contains (reason)) << reason;
+    EXPECT_TRUE (shown.contains (juce::translate ("FL Studio export: the effect's track has no channel")));
+    EXPECT_FALSE (shown.contains ("FL Studio export: the effect's track has no channel"));
+    // Every line left out gives its reason in German too.
+    for (int i = lines.indexOf (juce::translate ("Left out, one line each")) + 1; i > 0 && i < lines.size(); ++i)
+        if (const auto line = splitReportOmissionLine (lines[i]))
+            EXPECT_TRUE (shown.contains (line->reason)) << lines[i];
 }
 } // namespace sarnik

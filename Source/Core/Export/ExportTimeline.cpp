@@ -120,28 +120,28 @@ std::optional<double> clipPosition (const Clip& clip, const ExportTimeline& time
     const auto time = parseOptionalNumber (clip.time);
     if (! time || *time < 0.0 || ! clip.timeUnit)
     {
-        reason = "Clip position is unknown or invalid";
+        reason = NEEDS_TRANS ("Clip position is unknown or invalid");
         return std::nullopt;
     }
     double position = *time;
     if (*clip.timeUnit == "seconds")
     {
         if (timeline.tempoAutomated)
-            reason = "Clip position in seconds cannot be converted safely with tempo changes";
+            reason = NEEDS_TRANS ("Clip position in seconds cannot be converted safely with tempo changes");
         else if (! tempoReadable)
-            reason = "Clip position in seconds cannot be converted without a readable tempo";
+            reason = NEEDS_TRANS ("Clip position in seconds cannot be converted without a readable tempo");
         else
             position = *time * timeline.tempo / 60.0;
     }
     else if (*clip.timeUnit != "beats")
-        reason = "Clip position unit is unknown";
+        reason = NEEDS_TRANS ("Clip position unit is unknown");
     if (! reason.empty())
         return std::nullopt;
 
     if (! std::isfinite (position))
-        reason = "Clip position overflows when converted";
+        reason = NEEDS_TRANS ("Clip position overflows when converted");
     else if (! isTickRepresentable (position))
-        reason = "Clip position is shorter than one representable tick";
+        reason = NEEDS_TRANS ("Clip position is shorter than one representable tick");
     return reason.empty() ? std::optional<double> (position) : std::nullopt;
 }
 

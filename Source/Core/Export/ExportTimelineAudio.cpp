@@ -9,6 +9,8 @@
 #include "Core/Export/ExportTimelineSteps.h"
 #include "Core/Formats/NumberText.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -97,7 +99,7 @@ struct AudioClipRun
             auto inner = clip.contents.empty() ? clipInBeats (clip, tempo) : std::nullopt;
             if (! inner)
             {
-                result.reason = "Audio in an inner clip cannot be resolved safely";
+                result.reason = NEEDS_TRANS ("Audio in an inner clip cannot be resolved safely");
                 return result;
             }
             work = std::move (*inner);
@@ -112,7 +114,7 @@ struct AudioClipRun
                     result.position += *placed - ownBeats;
                     if (! std::isfinite (result.position) || ! isTickRepresentable (result.position))
                     {
-                        result.reason = "Audio position cannot be represented safely";
+                        result.reason = NEEDS_TRANS ("Audio position cannot be represented safely");
                         return result;
                     }
                     result.location = exportLocationLabel (timeline.tracks[step.trackIndex], step.trackIndex,

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace sarnik
 {
@@ -401,5 +402,86 @@ TEST (ProjectExportReportTruth, ATrackTheFileHoldsNothingOfIsNamedForWhatItIsAnd
     EXPECT_TRUE (lines.contains ("A-Reverb | Logic export: return tracks are not written"));
     EXPECT_TRUE (lines.contains ("Master | Logic export: the master track is not written; the tracks play into Logic's output"));
     EXPECT_FALSE (lines.contains ("Master | Logic export: tracks without notes or audio were left out"));
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+/** The texts of a translation file, as the interface holds them while its language is chosen. */
+juce::StringArray translatedTexts (const juce::String& code)
+{
+    const auto file = juce::File (SARNIK_TESTS_DIR).getSiblingFile ("Localization").getChildFile ("translation-" + code + ".txt");
+    juce::StringArray texts;
+    for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+        if (line.startsWithChar ('"') && line.contains ("\" = \""))
+            texts.add (line.fromFirstOccurrenceOf ("\" = \"", false, false).dropLastCharacters (1)
+                           .replace ("\\\"", "\""));
+    return texts;
+}
+
+/** While it lives, the interface speaks the language of that code. */
+struct InterfaceLanguage
+{
+    explicit InterfaceLanguage (const juce::String& code)
+    {
+        const auto file = juce::File (SARNIK_TESTS_DIR).getSiblingFile ("Localization").getChildFile ("translation-" + code + ".txt");
+        juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (file.loadFileAsString(), false));
+    }
+    ~InterfaceLanguage() { juce::LocalisedStrings::setCurrentMappings (nullptr); }
+};
+} // namespace
+
+TEST (ProjectExportReportTruth, EveryReasonAGermanReportGivesIsInGerman)
+{
+    const auto german = translatedTexts ("de");
+    ASSERT_GT (german.size(), 1000);
+    const InterfaceLanguage language ("de");
+    const std::pair<const char*, const char*> fixtures[] {
+        {"ableton", "live9-patch-2-0point.als"}, {"ableton", "example-120.als"}, {"reaper", "test1.rpp"},
+        {"fl", "fl test.flp"}, {"fl", "auto-basic.flp"}, {"dawproject", "test-complex.dawproject"},
+        {"dawproject", "audio-regions.dawproject"}, {"cubase", "Example Project (Cubase 14).cpr"}, {"modules", "test.xm"},
+    };
+    std::set<juce::String> english;
+    int reasons = 0;
+    for (const auto& [folder, name] : fixtures)
+    {
+        const auto fixture = test::fixtureFile (folder, name);
+        if (test::fixtureMissing (fixture))
+            continue;
+        ExportLibrary library;
+        const auto copy = library.sources().getChildFile (name);
+        ASSERT_TRUE (fixture.copyFileTo (copy));
+        const auto id = library.store (copy);
+        if (id == 0)
+            continue;
+        for (const auto target : everyTarget)
+        {
+            auto request = library.request (id, "song", target);
+            request.tempoMode = 2;
+            const auto result = library.run (request);
+            ASSERT_EQ (result.error, "") << name;
+            const auto report = fileBytes (juce::File (result.reportFile));
+            const auto lines = reportLines (report);
+            ASSERT_TRUE (lines.contains (juce::translate ("Left out by reason")) || ! report.contains (" | ")) << report;
+            for (const auto& line : reportLinesAfter (report, juce::translate ("Left out by reason")))
+            {
+                if (line.isEmpty())
+                    break;
+                const auto reason = line.trim().fromFirstOccurrenceOf ("  ", false, false);
+                ++reasons;
+                if (! german.contains (reason))
+                    english.insert (reason + " (" + name + " to " + exportFormatName (target) + ")");
+            }
+            library.target().deleteRecursively();
+        }
+    }
+    if (reasons == 0)
+        GTEST_SKIP() << "no fixture here";
+    juce::StringArray shown;
+    for (const auto& reason : english)
+        shown.add (reason);
+    EXPECT_TRUE (english.empty()) << shown.joinIntoString ("\n");
 }
 } // namespace sarnik
