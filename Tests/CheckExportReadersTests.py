@@ -74,9 +74,18 @@ def logic(bpm=97.5, metre=(3, 4), listed=("Audio Files/kick.wav",), present=("ki
     return {"files": files, "report": report(), "written": "Song.logicx"}
 
 
-def reaper(text):
+def reaper(text, report_text=None):
     return {"files": {"Song.rpp": encoded(text), "Samples/kick.wav": encoded(wav_bytes())},
-            "report": report(), "written": "Song.rpp"}
+            "report": report_text or report(), "written": "Song.rpp"}
+
+
+# A REAPER project holding one plugin, and a report that names it and counts what it left out.
+REAPER_WITH_PLUGIN = ('<REAPER_PROJECT 0.1 "7.0" 0\n<TRACK\nNAME Keys\n<FXCHAIN\nBYPASS 0 0 0\n'
+                      '<VST "VST3: Comp (Maker)" Comp.vst3 0 "" 1{0123}\nAAAA\n>\n>\n>\n>\n')
+PLUGIN_REPORT = (report().replace("Items omitted: 0", "Items omitted: 3") + "Plugins included: 1\n  Comp (track Keys)\n"
+                 "Plugins omitted: 1\n  Gate (track Keys)\n\nLeft out by reason\n2  Clip is gone\n"
+                 "1  Plugin settings are missing\n\nLeft out, one line each\nLoop | Clip is gone @ track Keys, beats 1, 2\n"
+                 "Gate | Plugin settings are missing @ track Keys\n")
 
 
 def ableton(data):
@@ -99,6 +108,15 @@ CASES = [
      "case REAPER: the project's blocks do not close (+1)"),
     ("REAPER file missing", {"reaper": reaper(RIGHT_REAPER.replace("kick.wav", "snare.wav"))},
      "case REAPER: names the file Samples/snare.wav, which is not there"),
+    ("REAPER plugins as the report names them", {"reaper": reaper(REAPER_WITH_PLUGIN, PLUGIN_REPORT)}, None),
+    ("REAPER plugin the report does not name",
+     {"reaper": reaper(REAPER_WITH_PLUGIN, PLUGIN_REPORT.replace("  Comp (track Keys)\n", "  Limiter (track Keys)\n"))},
+     "case REAPER: the project holds the plugins Comp, the report names Limiter"),
+    ("reasons that do not add up", {"reaper": reaper(REAPER_WITH_PLUGIN, PLUGIN_REPORT.replace("2  Clip is gone", "1  Clip is gone"))},
+     "case REAPER: the report says 3 items omitted, its reasons count 2, its lines name 3"),
+    ("a plugin count without its names",
+     {"reaper": reaper(REAPER_WITH_PLUGIN, PLUGIN_REPORT.replace("  Gate (track Keys)\n", ""))},
+     "case REAPER: the report counts 1 under Plugins omitted and names 0"),
     ("Ableton set not packed", {"ableton": ableton(b"<Ableton/>")},
      "case Ableton Live: the set does not unpack: Not a gzipped file (b'<A')"),
     ("Ableton XML broken", {"ableton": ableton(gzip.compress(b"<Ableton><LiveSet></Ableton>"))},

@@ -39,12 +39,23 @@ function masterCount(lanes) {
   return count;
 }
 
+/** The names of the devices on the channels of the tracks, nested tracks included. */
+function deviceNames(lanes, into) {
+  for (const lane of lanes || [])
+    if (lane instanceof dawproject.Track) {
+      for (const device of (lane.channel && lane.channel.devices) || []) into.push(String(device.deviceName));
+      deviceNames(lane.tracks, into);
+    }
+  return into;
+}
+
 async function readDawProject(bytes) {
   const facts = {};
   try {
     const project = await dawproject.DawProject.loadProject(bytes);
     facts.tracks = trackCount(project.structure);
     facts.masterTracks = masterCount(project.structure);
+    facts.plugins = deviceNames(project.structure, []);
     let notes = 0;
     let markers = 0;
     walk(project.arrangement, (object) => {
