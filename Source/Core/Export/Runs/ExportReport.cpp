@@ -334,7 +334,8 @@ juce::StringArray reportPluginLines (const std::vector<ExportPluginName>& plugin
     {
         if (plugin.track.empty())
         {
-            lines.add (reportValue (fromStd (plugin.name)));
+            lines.add (reportValue (fromStd (plugin.name))
+                       + (plugin.place.size() > 2 ? " (" + reportValue (fromStd (plugin.place.substr (2))) + ")" : ""));
             continue;
         }
         // Through placeholder characters, so that a name holding NAME or TRACK stays as it is.

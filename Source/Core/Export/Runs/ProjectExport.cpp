@@ -466,17 +466,70 @@ ExportPluginName pluginNameOf (const ExportTimeline& timeline, const std::string
     return {name.empty() ? std::string ("Plugin") : name, exportTrackNameOf (timeline, trackKey)};
 }
 
+/** Per refused record, the words that tell its line apart from another of the same plugin, reason and
+    place ("track Master, device 3", from its place on its track), written into that line too. A writer
+    names a refused record by its name (another word when it has none) on its track or nowhere. */
+std::vector<std::string> placeRepeatedRefusals (ProjectWriteResult& written, const ExportTimeline& timeline)
+{
+    std::vector<std::string> places (written.pluginsRefused.size());
+    std::vector<bool> taken (written.omissions.size(), false);
+    std::vector<std::ptrdiff_t> lineOf (written.pluginsRefused.size(), -1);
+    for (std::size_t r = 0; r < written.pluginsRefused.size(); ++r)
+    {
+        const auto& record = *written.pluginsRefused[r];
+        const auto track = exportTrackNameOf (timeline, record.trackKey);
+        for (std::size_t k = 0; k < written.omissions.size(); ++k)
+        {
+            const auto& omission = written.omissions[k];
+            const bool named = record.name.empty() ? omission.item == "Plugin" || omission.item == "Plug-in"
+                                                         || omission.item == track
+                                                   : omission.item == record.name;
+            if (taken[k] || ! named || ! (omission.location.empty() || omission.location == "track " + track))
+                continue;
+            taken[k] = true;
+            lineOf[r] = (std::ptrdiff_t) k;
+            break;
+        }
+    }
+    const auto sameLine = [&written] (std::ptrdiff_t a, std::ptrdiff_t b)
+    {
+        const auto &x = written.omissions[(std::size_t) a], &y = written.omissions[(std::size_t) b];
+        return x.item == y.item && x.reason == y.reason && x.location == y.location;
+    };
+    for (std::size_t r = 0; r < places.size(); ++r)
+    {
+        const bool repeated = lineOf[r] >= 0
+                              && std::any_of (lineOf.begin(), lineOf.end(), [&] (std::ptrdiff_t other)
+                                              { return other >= 0 && other != lineOf[r] && sameLine (other, lineOf[r]); });
+        if (repeated)
+            places[r] = ", device " + std::to_string ((std::int64_t) written.pluginsRefused[r]->position + 1);
+    }
+    for (std::size_t r = 0; r < places.size(); ++r)
+        if (! places[r].empty())
+        {
+            auto& location = written.omissions[(std::size_t) lineOf[r]].location;
+            location = location.empty() ? places[r].substr (2) : location + places[r];
+        }
+    return places;
+}
+
 /** The plugins the written file holds and those left out, from the records the writer placed or refused
     and the project's devices without a record; the counts are theirs, so that a report names what it counts. */
-void takePluginLists (DawExportResult& result, const ProjectWriteResult& written, const Project& project,
+void takePluginLists (DawExportResult& result, ProjectWriteResult& written, const Project& project,
                       const ExportTimeline& timeline)
 {
     result.pluginsHeld.clear();
     result.pluginsLeftOut.clear();
     for (const auto* record : written.pluginsHeld)
         result.pluginsHeld.push_back (pluginNameOf (timeline, record->name, record->trackKey));
-    for (const auto* record : written.pluginsRefused)
-        result.pluginsLeftOut.push_back (pluginNameOf (timeline, record->name, record->trackKey));
+    const auto refusedPlaces = placeRepeatedRefusals (written, timeline);
+    for (std::size_t r = 0; r < written.pluginsRefused.size(); ++r)
+    {
+        const auto* record = written.pluginsRefused[r];
+        auto name = pluginNameOf (timeline, record->name, record->trackKey);
+        name.place = refusedPlaces[r];
+        result.pluginsLeftOut.push_back (std::move (name));
+    }
     // After a failed transfer every device of the project is left out, under one line.
     auto left = devicesWithoutRecord (project, timeline);
     if (timeline.pluginsLost > 0)

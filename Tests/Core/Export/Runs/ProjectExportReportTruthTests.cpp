@@ -223,8 +223,11 @@ PluginList pluginsUnder (const juce::String& report, const juce::String& label)
     for (const auto& line : linesUnder (report, label))
     {
         const int at = line.lastIndexOf (" (track ");
+        const int place = line.lastIndexOf (" (device ");
         if (at >= 0 && line.endsWithChar (')'))
-            plugins.emplace_back (line.substring (0, at), line.substring (at + 8).dropLastCharacters (1));
+            plugins.emplace_back (line.substring (0, at), "track " + line.substring (at + 8).dropLastCharacters (1));
+        else if (place >= 0 && line.endsWithChar (')'))
+            plugins.emplace_back (line.substring (0, place), line.substring (place + 2).dropLastCharacters (1));
         else
             plugins.emplace_back (line, juce::String());
     }
@@ -249,11 +252,16 @@ void expectReportAddsUp (const DawExportResult& result, const juce::String& repo
             ++leftOutLines[{parts->item, parts->location}];
     if (report.contains ("Plugins | Source project changed"))
         return;
-    for (const auto& [name, track] : pluginsUnder (report, "Plugins omitted: "))
+    for (const auto& [name, place] : pluginsUnder (report, "Plugins omitted: "))
     {
-        const std::pair key {name, track.isEmpty() ? juce::String() : "track " + track};
-        EXPECT_GE (leftOutLines[key]--, 1) << name << " @ " << track << "\n" << report;
+        const std::pair key {name, place};
+        EXPECT_GE (leftOutLines[key]--, 1) << name << " @ " << place << "\n" << report;
     }
+    // Lines that name no beats are told apart by their item, reason or place.
+    std::set<juce::String> lines;
+    for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
+        if (line.isNotEmpty() && ! line.contains (", beat"))
+            EXPECT_TRUE (lines.insert (line).second) << "twice: " << line;
 }
 
 /** Exports the stored project to every target and holds each report against its written file. */
@@ -275,7 +283,10 @@ void expectEveryTargetTrue (ExportLibrary& library, std::int64_t id, const juce:
                             : target == ExportFormat::dawProject    ? dawprojectPlugins (file)
                             : target == ExportFormat::reaperProject ? reaperPlugins (file)
                                                                     : readerPlugins (file);
-        EXPECT_EQ (sorted (pluginsUnder (report, "Plugins included: ")), sorted (inFile)) << label << "\n" << report;
+        auto named = pluginsUnder (report, "Plugins included: ");
+        for (auto& plugin : named)
+            plugin.second = plugin.second.fromFirstOccurrenceOf ("track ", false, false);
+        EXPECT_EQ (sorted (named), sorted (inFile)) << label << "\n" << report;
         EXPECT_EQ (countAfter (report, "Plugins included: "), (int) inFile.size()) << label;
         library.target().deleteRecursively();
     }
@@ -337,19 +348,32 @@ TEST (ProjectExportReportTruth, AudioUnitsReachEveryTargetAndAPluginNamedTwoWays
     const auto keys = "<TRACK\nNAME Keys\n<FXCHAIN\nSHOW 0\nLASTSEL 0\nDOCKED 0\n"
                       + reaperFx (audioUnit ("Synth", "instrument", 1635085685)) + reaperFx (audioUnit ("Delay", "audioFX", 1635083896))
                       + volumeJs + ">\n<ITEM\nPOSITION 0\nLENGTH 1\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 480 80 3c 00\n>\n>\n>\n";
-    const auto master = "<MASTERFXLIST\nSHOW 0\nLASTSEL 0\nDOCKED 0\n" + juce::String (volumeJs) + ">\n";
-    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4\n" + master, keys + "<TRACK\nNAME Empty\n>\n"));
+    // Two of one plugin where the export leaves both out: on the master, and on a track some targets leave out.
+    const auto master = "<MASTERFXLIST\nSHOW 0\nLASTSEL 0\nDOCKED 0\n" + juce::String (volumeJs) + volumeJs + ">\n";
+    const auto delay = reaperFx (audioUnit ("Delay", "audioFX", 1635083896));
+    const auto empty = "<TRACK\nNAME Empty\n<FXCHAIN\nSHOW 0\nLASTSEL 0\nDOCKED 0\n" + delay + delay + ">\n>\n";
+    const auto id = library.storeReaper ("song", test::reaperText ("TEMPO 120 4 4\n" + master, keys + empty));
     ASSERT_NE (id, 0);
     expectEveryTargetTrue (library, id, "song.rpp");
 
     // The effect on the track and the one on the master: two plugins, each under one reason.
     const auto result = library.run (library.request (id, "song", ExportFormat::abletonLiveSet));
     const auto report = fileBytes (juce::File (result.reportFile));
-    EXPECT_EQ (result.pluginsIncluded, 2) << report;
-    EXPECT_EQ (result.pluginsOmitted, 2) << report;
+    EXPECT_EQ (result.pluginsIncluded, 4) << report;
+    EXPECT_EQ (result.pluginsOmitted, 3) << report;
     auto leftOut = reportLinesAfter (report, "Left out, one line each");
     leftOut.removeEmptyStrings();
-    EXPECT_EQ (leftOut.size(), 2) << report;
+    EXPECT_EQ (leftOut, juce::StringArray ({"utility/volume | REAPER plugin format is not supported @ track Keys",
+                                            "utility/volume | REAPER master effects are not supported @ device 1",
+                                            "utility/volume | REAPER master effects are not supported @ device 2"}))
+        << report;
+
+    // Logic leaves the empty track out, and both its delays with it, each in its place.
+    const auto logic = library.run (library.request (id, "song", ExportFormat::logicProProject));
+    const auto logicReport = reportLines (fileBytes (juce::File (logic.reportFile)));
+    EXPECT_TRUE (logicReport.contains ("Delay | Track was not exported @ track Empty, device 1")) << logicReport.joinIntoString ("\n");
+    EXPECT_TRUE (logicReport.contains ("Delay | Track was not exported @ track Empty, device 2"));
+    EXPECT_TRUE (logicReport.contains ("  Delay (track Empty, device 2)"));
 }
 } // namespace sarnik
 
