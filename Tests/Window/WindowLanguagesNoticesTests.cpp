@@ -10,6 +10,7 @@
 #include "Tests/Window/LanguageViews.h"
 
 #include "App/Content/Library/LibraryTabController.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/PlatformShell.h"
 #include "Core/Platform/FileBrowserLabel.h"
 #include "UI/Controls/SarnikDialog.h"
@@ -57,7 +58,8 @@ TEST (WindowLanguagesNotices, TheReadAgainDescribeAndNotOpenedNoticesShowTheirTe
             const auto where = code + "-" + juce::String (size.x) + "x" + juce::String (size.y);
             SCOPED_TRACE (where.toStdString());
 
-            // Reading all folders again with nothing new beside a file that could not be read.
+            // Reading all folders again, which read every file and found none changed, beside a file
+            // that could not be read.
             {
                 juce::Component window;
                 window.setSize (size.x, size.y);
@@ -69,7 +71,8 @@ TEST (WindowLanguagesNotices, TheReadAgainDescribeAndNotOpenedNoticesShowTheirTe
                 run.found = run.read = run.changed = run.sameOnDisk = 6;
                 run.failed = 1;
                 const auto content = foldersReadAgainResult ({run, run});
-                EXPECT_EQ (content.countsText, file.at ("Nothing new in COUNT folders").replace ("COUNT", "2"));
+                EXPECT_EQ (content.countsText,
+                           interfaceCountedText (file.at ("COUNT projects read again; none had changed."), 12));
                 view.libraryUpdateBox().setState (3, content);
                 view.showUpdateBox ({size.x - 560, 7, 190, 30});
                 auto* callOut = view.libraryUpdateBox().getParentComponent();

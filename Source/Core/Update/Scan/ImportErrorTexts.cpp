@@ -823,7 +823,7 @@ juce::StringArray importReportHeader (const std::vector<ImportRun>& runs, const 
     {
         newProjects += run.newProjects;
         changed += run.changed;
-        unchanged += run.unchanged;
+        unchanged += run.unchanged + run.readUnchanged;
     }
 
     juce::StringArray lines;

@@ -52,8 +52,13 @@ struct ImportRun
     int state = 0;
     int read = 0;
     int newProjects = 0;
+    /** Known projects read again because their file changed on disk. */
     int changed = 0;
+    /** Skipped because nothing changed. */
     int unchanged = 0;
+    /** Known projects read again though their file kept its time and size (a read of
+        everything again, or a calculation that is new since). */
+    int readUnchanged = 0;
     int removedSkipped = 0;
     int restored = 0;
     int failed = 0;
