@@ -722,6 +722,11 @@ juce::String readerErrorText (const juce::String& text)
     return text;
 }
 
+std::optional<juce::String> readerRefusalText (const juce::String& detail)
+{
+    return refusalText (detail);
+}
+
 juce::String archiveErrorText (const juce::String& detail)
 {
     const juce::String archiveByte ("Archive byte ");
