@@ -3,7 +3,8 @@
 // reading all folders again, the describe dialog with the reason a "Send" gave no text, and
 // the notice of a file the system could not open. Each is saved to build/screenshots as
 // view-notice-<what>-<code>-<size>.png and looked at in chosen pixels: its translated text is
-// drawn, inside its box.
+// drawn, inside its box. The describe dialog's cards show the page's trend words in each
+// language (view-describe-cards-<code>.png).
 
 #include "Support/Pixels.h"
 #include "Tests/UI/ViewShots.h"
@@ -15,6 +16,7 @@
 #include "Core/Platform/FileBrowserLabel.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/TextWrap.h"
+#include "App/MusicDna/DnaSummaryCache.h"
 #include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/Views/Library/LibraryView.h"
 
@@ -135,6 +137,39 @@ TEST (WindowLanguagesNotices, TheReadAgainDescribeAndNotOpenedNoticesShowTheirTe
                 EXPECT_GE (shown.dialog.confirmButton().getWidth(), shown.dialog.confirmButton().getIdealWidth());
             }
         }
+    }
+}
+
+TEST (WindowLanguagesNotices, TheDescribeCardsShowTheTrendWordOfThePageInEachLanguage)
+{
+    LanguageViews framework;
+    for (const auto& code : translatedLanguages)
+    {
+        SCOPED_TRACE (code.toStdString());
+        const auto file = translationsOf (code);
+        framework.use (code);
+        // The page's cards, one of them with a stable trend, as the request sends them.
+        auto overview = buildDnaOverview (DnaFigures{});
+        ASSERT_GT (overview.cards.size(), 2u);
+        overview.cards[0].trendKey = dnaTrendKey (1);
+        const auto rows = dnaSendTableRows (dnaSummaryRequestJson (overview, true, {}), 0);
+        int cards = 0;
+        for (const auto& row : rows)
+        {
+            if (row.label.isEmpty())
+                continue;
+            ++cards;
+            // The key "not tested" goes out; the card shows no word for it, as the page does.
+            EXPECT_NE (row.trend, "not tested") << row.label;
+            EXPECT_TRUE (row.trend.isEmpty() || row.trend == file.at ("Stable")) << row.label << ": " << row.trend;
+        }
+        EXPECT_GT (cards, 2);
+        EXPECT_EQ (rows[1].trend, file.at ("Stable")) << rows[1].label;
+        // The table of what is sent, as the dialog shows it when opened.
+        MusicDnaSendTable table;
+        table.setRows (rows);
+        table.setSize (600, table.preferredHeight (600));
+        snapshotSaved (table, "describe-cards-" + code);
     }
 }
 } // namespace sarnik::test
