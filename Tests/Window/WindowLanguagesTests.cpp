@@ -191,7 +191,12 @@ void expectMusicDna (const juce::String& code, const Expected& expected)
 
     // The title row's buttons and the cards' titles, each beside its trend word.
     expectButton (where + " describe", tab.describe(), expected ("Describe my music"));
-    expectButton (where + " export", tab.exportReport(), expected ("Export report"));
+    // The button says what it does: "Export report" as a command, not the name of the report.
+    expectButton (where + " export", tab.exportReport(),
+                  code == "en" ? expected ("Export report") : expected ("Export report (command)"));
+    if (code != "en")
+        EXPECT_NE (tab.exportReport().getButtonText(), expected ("Export report")) << code;
+    snapshotSaved (tab, "lang-" + code + "-music-dna");
     EXPECT_LE (tab.describe().getRight(), tab.exportReport().getX()) << code;
     auto& cards = tab.cardView();
     const auto& shownCards = tab.shown().cards;
