@@ -32,6 +32,7 @@
 #include "UI/Views/PluginLook/PluginLookTile.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/Settings/SamplesPage.h"
+#include "UI/Views/PluginLook/PluginLookWindow.h"
 #include "UI/Views/Settings/SettingsWindow.h"
 #include "UI/Views/Settings/ShortcutsWindow.h"
 #include "UI/Views/ProjectDetail/ClipsView.h"
@@ -397,8 +398,17 @@ void expectSettings (const juce::String& code, const Expected& expected)
             AppConfig settings (store);
             RecordingPlatformShell shell (data.folder);
             TestSound sound (settings);
+            // Cached pictures of 386.8 KB, whose size the General page's "Clear" names.
+            const auto pictures = data.file ("look_cache/picture.png");
+            ASSERT_TRUE (pictures.getParentDirectory().createDirectory());
+            const juce::MemoryBlock bytes (396083, true);
+            ASSERT_TRUE (pictures.replaceWithData (bytes.getData(), bytes.getSize()));
             SettingsWindow::Body body ({settings, shell, sound.audio, *sound.target, *sound.player, data.folder, false, {}});
             body.setSize (700, 480);
+            // In the language's number form: a decimal comma where it writes one.
+            const auto size = expected ("SIZE KB").replace ("SIZE", juce::String ("386") + interfaceDecimalSeparator() + "8");
+            EXPECT_EQ (body.general().clearButton().getButtonText(), expected ("Clear (SIZE)").replace ("SIZE", size)) << code;
+            EXPECT_EQ (interfaceDecimalSeparator(), juce::String ("de es fr it nl pl").contains (code) ? ',' : '.') << code;
 
             const char* names[] = {"General", "Look and Feel", "Audio", "MIDI", "Samples", "Shortcuts"};
             const char* descriptions[] = {"Bug reports, files, privacy, help and reset.", "Language, tooltips, search and motion.",
@@ -599,6 +609,17 @@ void expectPlugins (const juce::String& code, const Expected& expected)
         EXPECT_LE (track.waveformArea().getRight(), tile.getX()) << code;
         snapshotSaved (track, "lang-" + code + "-look-tile");
         ExportSoundTrackRow::lookTileMaker = previousMaker;
+    }
+    // The day a plugin's picture was made, as the language writes a date ("1. Jan. 2027"), not "2027-01-01".
+    {
+        PluginLookWindow::Content look;
+        juce::Image picture (juce::Image::ARGB, 200, 100, true);
+        const juce::Time made (2027, 0, 1, 12, 0);
+        look.show (picture, 1.0f, made);
+        look.relayout();
+        EXPECT_TRUE (look.caption.contains (InterfaceDates().date (made.toMilliseconds()))) << code << ": " << look.caption;
+        EXPECT_FALSE (look.caption.contains ("2027-01-01")) << code;
+        snapshotSaved (look, "lang-" + code + "-look-window");
     }
     expectButton (code + " plugins rescan", view.getRescanButton(), expected ("Rescan plugins"));
     expectButton (code + " plugins export", view.getExportButton(), expected ("Export list..."));
