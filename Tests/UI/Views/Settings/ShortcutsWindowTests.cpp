@@ -2,9 +2,11 @@
 // buttons: a new key on "Play / stop", the conflict of Space on "Stop all" with
 // Replace and Cancel, refused keys, the search, resets of a section and of
 // everything, the side list's counts, the window's own keys listed beside the
-// commands, and the header and footer lines.
+// commands, the header and footer lines, and a cut name whole in the window's own
+// tooltip.
 
 #include "App/Commands/ShortcutMap.h"
+#include "App/Shell/UiLanguage.h"
 #include "Core/Platform/FileBrowserLabel.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Tests/UI/ViewShots.h"
@@ -284,6 +286,40 @@ TEST_F (ShortcutsWindowTest, TheBodyPaintsItsHeaderAndFooterLinesAndLaysOutItsBu
     body.onDone = [&] { ++done; };
     click (body.doneButton());
     EXPECT_EQ (done, 1);
+}
+
+TEST (ShortcutsWindowTips, ANameCutAtTheSmallestSizeShowsWholeInTheWindowsOwnTooltipInGerman)
+{
+    struct German
+    {
+        German() { applyUiLanguage ("de", "en"); }
+        ~German() { applyUiLanguage ("en", "en"); }
+    } german;
+    ShortcutMap map;
+    ShortcutsWindow::Body body (map, [] {});
+    body.setSize (640, 420);
+    // A German name cut at the window's smallest width keeps its whole text for the tooltip.
+    ShortcutList::Row* cut = nullptr;
+    auto& list = body.list();
+    for (int i = 0; i < list.rowCount() && cut == nullptr; ++i)
+        if (auto* row = list.row (i); !row->record().isHeader() && row->getTooltip().isNotEmpty())
+            cut = row;
+    ASSERT_NE (cut, nullptr) << "a name cut at the smallest width";
+    EXPECT_EQ (cut->getTooltip(), cut->record().name);
+
+    // The main window's tooltip window shows the tips of its own window only: this one has its own.
+    EXPECT_EQ (body.tooltipWindow(), nullptr) << "none while tooltips are off";
+    body.setTooltipsShown (true);
+    auto* tips = body.tooltipWindow();
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (tips->getParentComponent(), &body) << "in the window's body, so in its peer";
+    body.setTooltipsShown (true);
+    EXPECT_EQ (body.tooltipWindow(), tips) << "one, however often it is switched on";
+    tips->displayTip (cut->localPointToGlobal (cut->nameArea().getCentre()), cut->getTooltip());
+    EXPECT_TRUE (tips->isVisible());
+    snapshotSaved (body, "shortcuts-cut-name-tooltip-de");
+    body.setTooltipsShown (false);
+    EXPECT_EQ (body.tooltipWindow(), nullptr);
 }
 } // namespace
 } // namespace sarnik
