@@ -326,7 +326,7 @@ void expectLibraryBar (const juce::String& code, const Expected& expected)
 }
 
 /** The add dialog in windows of 1100 x 700 and 1600 x 900: each workstation tile's support
-    level ("Not read yet") whole beside the name, which gives way first. */
+    level ("Not read yet") and its name whole side by side. */
 void expectImportTiles (const juce::String& code)
 {
     for (const auto& [width, height] : {std::pair{1100, 700}, std::pair{1600, 900}})
@@ -337,8 +337,16 @@ void expectImportTiles (const juce::String& code)
         ASSERT_GT (tiles.getWidth(), 300) << code;
         for (int i = 0; i < dawFormatCount; ++i)
             if (const auto tag = tiles.supportTag (i); tag.isNotEmpty())
-                expectFits (code + " add dialog support level at " + juce::String (width), tag, uiFont (9.0f, false),
-                            (float) tiles.supportTagBounds (i).getWidth() - 4.0f);
+            {
+                // Both whole: the level, squeezed as far as the framework squeezes, and the
+                // workstation's name beside it ("Studio O..." was cut in Polish).
+                const auto where = code + " add dialog at " + juce::String (width);
+                const auto area = tiles.supportTagBounds (i);
+                expectFits (where + " support level", tag, uiFont (9.0f, false), (float) area.getWidth() - 4.0f, true);
+                const auto name = dawTileName (dawFormatSupport()[(size_t) i]);
+                const auto tile = tiles.tileBounds (i);
+                expectFits (where + " name", name, uiFont (11.0f, false), (float) (area.getX() - tile.getX() - 26));
+            }
         snapshotSaved (dialog, "lang-" + code + "-add-dialog-" + juce::String (width));
     }
 }
@@ -610,7 +618,7 @@ void expectPlugins (const juce::String& code, const Expected& expected)
         snapshotSaved (track, "lang-" + code + "-look-tile");
         ExportSoundTrackRow::lookTileMaker = previousMaker;
     }
-    // The day a plugin's picture was made, as the language writes a date ("1. Jan. 2027"), not "2027-01-01".
+    // The day a plugin's picture was made, as the language writes a date ("1. Jan 2027"), not "2027-01-01".
     {
         PluginLookWindow::Content look;
         juce::Image picture (juce::Image::ARGB, 200, 100, true);
