@@ -11,6 +11,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Tests/UI/ViewShots.h"
 #include "UI/Look/Palette.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Settings/ShortcutsWindow.h"
 
 #include <gtest/gtest.h>
@@ -288,38 +289,47 @@ TEST_F (ShortcutsWindowTest, TheBodyPaintsItsHeaderAndFooterLinesAndLaysOutItsBu
     EXPECT_EQ (done, 1);
 }
 
-TEST (ShortcutsWindowTips, ANameCutAtTheSmallestSizeShowsWholeInTheWindowsOwnTooltipInGerman)
+TEST (ShortcutsWindowTips, ANameCutAtTheSmallestSizeShowsWholeInTheWindowsOwnTooltip)
 {
-    struct German
+    for (const auto* code : {"de", "ja", "pl"})
     {
-        German() { applyUiLanguage ("de", "en"); }
-        ~German() { applyUiLanguage ("en", "en"); }
-    } german;
-    ShortcutMap map;
-    ShortcutsWindow::Body body (map, [] {});
-    body.setSize (640, 420);
-    // A German name cut at the window's smallest width keeps its whole text for the tooltip.
-    ShortcutList::Row* cut = nullptr;
-    auto& list = body.list();
-    for (int i = 0; i < list.rowCount() && cut == nullptr; ++i)
-        if (auto* row = list.row (i); !row->record().isHeader() && row->getTooltip().isNotEmpty())
-            cut = row;
-    ASSERT_NE (cut, nullptr) << "a name cut at the smallest width";
-    EXPECT_EQ (cut->getTooltip(), cut->record().name);
+        SCOPED_TRACE (code);
+        struct Language
+        {
+            explicit Language (const char* code) { useInterfaceTypefaceFor (applyUiLanguage (code, "en")); }
+            ~Language() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
+        } language (code);
+        ShortcutMap map;
+        ShortcutsWindow::Body body (map, [] {});
+        body.setSize (640, 420);
+        // A name cut at the window's smallest width keeps its whole text for the tooltip
+        // ("Beim Bewegen abspielen an / aus").
+        ShortcutList::Row* cut = nullptr;
+        auto& list = body.list();
+        for (int i = 0; i < list.rowCount() && cut == nullptr; ++i)
+            if (auto* row = list.row (i); !row->record().isHeader() && row->getTooltip().isNotEmpty())
+                cut = row;
+        if (cut == nullptr)
+        {
+            EXPECT_STRNE (code, "de") << "German names are cut at the smallest width";
+            continue;
+        }
+        EXPECT_EQ (cut->getTooltip(), cut->record().name);
 
-    // The main window's tooltip window shows the tips of its own window only: this one has its own.
-    EXPECT_EQ (body.tooltipWindow(), nullptr) << "none while tooltips are off";
-    body.setTooltipsShown (true);
-    auto* tips = body.tooltipWindow();
-    ASSERT_NE (tips, nullptr);
-    EXPECT_EQ (tips->getParentComponent(), &body) << "in the window's body, so in its peer";
-    body.setTooltipsShown (true);
-    EXPECT_EQ (body.tooltipWindow(), tips) << "one, however often it is switched on";
-    tips->displayTip (cut->localPointToGlobal (cut->nameArea().getCentre()), cut->getTooltip());
-    EXPECT_TRUE (tips->isVisible());
-    snapshotSaved (body, "shortcuts-cut-name-tooltip-de");
-    body.setTooltipsShown (false);
-    EXPECT_EQ (body.tooltipWindow(), nullptr);
+        // The main window's tooltip window shows the tips of its own window only: this one has its own.
+        EXPECT_EQ (body.tooltipWindow(), nullptr) << "none while tooltips are off";
+        body.setTooltipsShown (true);
+        auto* tips = body.tooltipWindow();
+        ASSERT_NE (tips, nullptr);
+        EXPECT_EQ (tips->getParentComponent(), &body) << "in the window's body, so in its peer";
+        body.setTooltipsShown (true);
+        EXPECT_EQ (body.tooltipWindow(), tips) << "one, however often it is switched on";
+        tips->displayTip (cut->localPointToGlobal (cut->nameArea().getCentre()), cut->getTooltip());
+        EXPECT_TRUE (tips->isVisible());
+        snapshotSaved (body, juce::String ("shortcuts-cut-name-tooltip-") + code);
+        body.setTooltipsShown (false);
+        EXPECT_EQ (body.tooltipWindow(), nullptr);
+    }
 }
 } // namespace
 } // namespace sarnik
