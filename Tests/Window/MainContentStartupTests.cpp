@@ -306,6 +306,18 @@ TEST (MainContentStartup, ReadingAllFoldersOfRealProjectsAgainCountsNoneAsChange
     ASSERT_GT (stored, 8) << "the real projects are read";
     ASSERT_EQ (stored + unreadable, files);
     ASSERT_TRUE (r.until ([&] { return StoreLibraryPort (r.store).projectCount() == stored; }, 10000));
+
+    // Read again as usual, the stored files are skipped: their time, size and calculations are
+    // as stored, so the decision to read them is not where the count came from.
+    r.content->menus().runFolderAction (live.getFullPathName(), 0);
+    ASSERT_TRUE (r.readingEnded());
+    {
+        const auto& rows = r.content->libraryView().importDialog().folders();
+        ASSERT_FALSE (rows.empty());
+        EXPECT_EQ (rows.back().changed, 0);
+        EXPECT_EQ (rows.back().readUnchanged, 0);
+        EXPECT_EQ (rows.back().unchanged + rows.back().failedCount, (int) live.findChildFiles (juce::File::findFiles, false).size());
+    }
     ASSERT_TRUE (r.until ([&] { return r.content->menus().actions().canReadAllAgain(); }, 10000));
 
     test::LogCapture log;
