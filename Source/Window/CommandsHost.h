@@ -25,6 +25,8 @@ public:
     virtual FilterStudioView& filterStudio() = 0;
     virtual PluginOverviewView& pluginsView() = 0;
     virtual void takeBackFocus() = 0;
+    /** Tooltips are switched on: a new window switches its own on too. */
+    virtual bool hasTooltipWindow() const = 0;
     /** Fills and shows the export panel: a project key, a folder path or a list of keys, or none. */
     virtual void prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
                                      const juce::StringArray& projectKeys) = 0;

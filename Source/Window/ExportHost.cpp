@@ -7,6 +7,7 @@
 #include "App/Export/ExportRunTexts.h"
 #include "App/ExportSound/ExportSoundState.h"
 #include "App/Service/DownloadsFolder.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/UiLanguage.h"
 #include "Audio/AudioTrackRender.h"
 #include "Core/Database/Queries/ProjectLoader.h"
@@ -474,7 +475,7 @@ void ExportHost::confirmBatchExport()
                           "many gigabytes in total.")
                    + "\n\n"
                    + TRANS ("Free on the target drive: SIZE")
-                         .replace ("SIZE", juce::File::descriptionOfSizeInBytes (exportFolder.getBytesFreeOnVolume()))
+                         .replace ("SIZE", interfaceSizeText (exportFolder.getBytesFreeOnVolume()))
                    + "\n\n" + TRANS ("You can stop at any time. Finished projects stay.");
     dialog.confirmText = TRANS ("Export");
     dialog.cancelText = TRANS ("Cancel");

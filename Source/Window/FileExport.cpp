@@ -163,7 +163,7 @@ void FileExport::connectSampleList()
 void FileExport::connectPluginFiles()
 {
     parts.project.view().pluginsPage().onShowFiles = [this] (const juce::StringArray& files)
-    { revealFiles (files, *revealer); };
+    { revealFilesOrSayWhere (files, *revealer, &parts.owner); };
 }
 
 void FileExport::connectInstruments()

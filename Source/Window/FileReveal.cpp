@@ -7,7 +7,7 @@ namespace sarnik
 {
 namespace
 {
-void revealOne (const juce::String& path, FileRevealer& revealer)
+void revealOne (const juce::String& path, FileRevealer& revealer, const std::function<void (const juce::File&)>& notShown)
 {
     // A relative text names no place; the framework would take it from wherever the process runs.
     if (! juce::File::isAbsolutePath (path))
@@ -17,8 +17,11 @@ void revealOne (const juce::String& path, FileRevealer& revealer)
     }
     const juce::File file (path);
     const auto error = revealer.showInFileBrowser (file.exists() ? file : file.getParentDirectory());
-    if (error.isNotEmpty())
-        juce::Logger::writeToLog ("File | could not be shown | " + error);
+    if (error.isEmpty())
+        return;
+    juce::Logger::writeToLog ("File | could not be shown | " + error);
+    if (notShown)
+        notShown (file);
 }
 } // namespace
 
@@ -37,11 +40,11 @@ void SystemFileRevealer::showMenu (juce::PopupMenu menu, std::function<void (int
                         });
 }
 
-void revealFiles (const juce::StringArray& paths, FileRevealer& revealer)
+void revealFiles (const juce::StringArray& paths, FileRevealer& revealer, std::function<void (const juce::File&)> notShown)
 {
     if (paths.size() == 1)
     {
-        revealOne (paths[0], revealer);
+        revealOne (paths[0], revealer, notShown);
         return;
     }
     // No files, nothing to pick from.
@@ -50,11 +53,19 @@ void revealFiles (const juce::StringArray& paths, FileRevealer& revealer)
     juce::PopupMenu menu;
     for (int i = 0; i < paths.size(); ++i)
         menu.addItem (i + 1, paths[i], true);
-    revealer.showMenu (menu, [paths, &revealer] (int id)
+    revealer.showMenu (menu, [paths, &revealer, notShown = std::move (notShown)] (int id)
     {
         if (id >= 1 && id <= paths.size())
-            revealOne (paths[id - 1], revealer);
+            revealOne (paths[id - 1], revealer, notShown);
     });
+}
+
+void revealFilesOrSayWhere (const juce::StringArray& paths, FileRevealer& revealer, juce::Component* anchor)
+{
+    // The menu's pick comes later: the anchor may be gone by then.
+    revealFiles (paths, revealer,
+                 [safe = juce::Component::SafePointer<juce::Component> (anchor)] (const juce::File& file)
+                 { showNotOpened (safe.getComponent(), revealInFileBrowserLabel(), file.getFullPathName()); });
 }
 void showNotOpened (juce::Component* anchor, const juce::String& title, const juce::String& place)
 {

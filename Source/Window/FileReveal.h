@@ -82,8 +82,13 @@ public:
 
 /** One path is shown selected in the file browser (its folder when it no longer exists);
     several are offered in a menu numbered 1, 2, 3 in their order, and the picked one is
-    shown that way. Failures are logged. */
-void revealFiles (const juce::StringArray& paths, FileRevealer& revealer);
+    shown that way. The revealer must outlive the menu. Failures are logged, and notShown,
+    when set, gets the file the browser did not show. */
+void revealFiles (const juce::StringArray& paths, FileRevealer& revealer,
+                  std::function<void (const juce::File&)> notShown = {});
+/** revealFiles; a file the browser did not show gets the notice over the anchor that says
+    where it is, as revealOrSayWhere gives. */
+void revealFilesOrSayWhere (const juce::StringArray& paths, FileRevealer& revealer, juce::Component* anchor);
 /** Says that the system opened nothing for the click, with the place where the user finds it;
     an empty place says nothing. */
 void showNotOpened (juce::Component* anchor, const juce::String& title, const juce::String& place);

@@ -446,6 +446,12 @@ void MainContent::pluginsTabShown()
 
 void MainContent::setTooltipsEnabled (bool on)
 {
+    // The main window's tooltip window shows tips of its own window only: the others switch theirs.
+    if (auto* window = settingsHost != nullptr ? settingsHost->settingsWindow() : nullptr)
+        window->setTooltipsShown (on);
+    if (keyCommands != nullptr)
+        if (auto* window = keyCommands->shortcutsWindow())
+            window->setTooltipsShown (on);
     if (!on)
     {
         tooltipWindow.reset();

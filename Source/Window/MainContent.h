@@ -178,7 +178,7 @@ public:
     ReadingProgressChip& readingChip() override { return chip; }
     const HeaderLayout& headerLayout() const { return header; }
     juce::Rectangle<int> titleArea() const { return titleRect; }
-    bool hasTooltipWindow() const { return tooltipWindow != nullptr; }
+    bool hasTooltipWindow() const override { return tooltipWindow != nullptr; }
 
     static constexpr int headerHeight = 44;
 

@@ -328,6 +328,7 @@ void MainContentCommands::showShortcutsWindow()
         return;
     }
     window = std::make_unique<ShortcutsWindow> (map, [this] { saveShortcuts (map, settings); });
+    window->setTooltipsShown (content.hasTooltipWindow());
     // The request comes from inside the window's own handling: it goes on the next turn.
     juce::Component::SafePointer<juce::Component> safe (&content.contentComponent());
     window->onClose = [this, safe]

@@ -123,11 +123,10 @@ void MainContent::wirePluginsTab()
         tabBar.setCurrentTab (0);
         host->showProject (uid);
     };
-    plugins.onShowPluginFile = [this] (const juce::StringArray& files)
-    {
-        SystemFileRevealer revealer (controller.shell);
-        revealFiles (files, revealer);
-    };
+    // The revealer lives as long as the handler: a menu of several files picks after the click.
+    plugins.onShowPluginFile = [this, revealer = std::make_shared<SystemFileRevealer> (controller.shell)] (
+                                   const juce::StringArray& files)
+    { revealFilesOrSayWhere (files, *revealer, &plugins); };
     plugins.onSideWidthChanged = [this] (int width)
     { writePluginsTabSetting ("plugin_overview_sheet_width", juce::String (width)); };
     plugins.onColumnsChanged = [this] (const juce::String& state)

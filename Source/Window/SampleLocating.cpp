@@ -1,6 +1,7 @@
 #include "Window/SampleLocating.h"
 
 #include "App/Content/MainContentController.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
@@ -62,9 +63,8 @@ LocateCandidate candidateRow (const SampleFolderIndex::Candidate& found)
     LocateCandidate row;
     row.fileName = file.getFileName();
     row.folder = file.getParentDirectory().getFullPathName();
-    row.sizeText = found.size < 0 ? TRANS ("unknown") : juce::File::descriptionOfSizeInBytes (found.size);
-    row.dateText =
-        found.modified <= 0 ? TRANS ("unknown") : juce::Time (found.modified).toString (true, true, false, true);
+    row.sizeText = found.size < 0 ? TRANS ("unknown") : interfaceSizeText (found.size);
+    row.dateText = found.modified <= 0 ? TRANS ("unknown") : InterfaceDates().dateAndTime (found.modified);
     return row;
 }
 } // namespace

@@ -65,6 +65,7 @@ void SettingsHost::showSettingsWindow()
     // Never deleted inside its own close handler: the next message does it.
     settings->onClose = [this] { closeLater(); };
     refreshProjectsToReadAgain();
+    settings->setTooltipsShown (content.hasTooltipWindow());
     settings->setVisible (true);
     settings->toFront (true);
     log ("Settings | window opened");

@@ -24,6 +24,8 @@ public:
     virtual void startTour() = 0;
     virtual void showSynthVolume() = 0;
     virtual void setTooltipsEnabled (bool on) = 0;
+    /** Tooltips are switched on: a new window switches its own on too. */
+    virtual bool hasTooltipWindow() const = 0;
     virtual void setSearchWhileTyping (bool on) = 0;
     virtual void setMotion (bool waves, bool notes) = 0;
 };

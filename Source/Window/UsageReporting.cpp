@@ -68,7 +68,11 @@ void UsageReporting::showUsagePreview()
     if (const auto error = content.logic().shell.openWithDefaultApp (preview); error.isNotEmpty())
     {
         juce::Logger::writeToLog ("Usage | preview not opened | " + error);
-        showNotOpened (&content.contentComponent(), TRANS ("Usage data"), preview.getFullPathName());
+        // Said in the settings window its button is in: a notice in the main window behind it
+        // would be unseen and hold every click of the settings window.
+        auto* window = content.settingsWindow();
+        showNotOpened (window != nullptr ? (juce::Component*) window : &content.contentComponent(), TRANS ("Usage data"),
+                       preview.getFullPathName());
     }
 }
 

@@ -1,8 +1,8 @@
 // Revealing files through a recording layer: one path shown directly (its
 // folder once it is gone), several offered in a numbered menu, and texts that
-// name no place shown nowhere; and the library's, project view's and export
-// panel's commands that show or open a file saying where it is when the system
-// has no program for it.
+// name no place shown nowhere; and the library's, project view's, plugins' and
+// export panel's commands that show or open a file saying where it is when the
+// system has no program for it.
 
 #include "Window/FileReveal.h"
 
@@ -11,6 +11,7 @@
 #include "Support/TestSupport.h"
 #include "Tests/UI/OpenDialog.h"
 #include "UI/Views/Export/ExportWindow.h"
+#include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/ExportHost.h"
 #include "Window/LibraryMenus.h"
@@ -144,6 +145,10 @@ TEST (FileReveal, eachCommandThatShowsOrOpensAFileSaysWhereItIsWhenTheSystemCann
          folder},
         {"the export report as text", [&] { content->exportHost()->panel().reportView().onOpenTextFile (song); },
          "Open as text file", song},
+        {"the plugin sheet's plugin file", [&] { content->pluginsView().onShowPluginFile ({song.getFullPathName()}); },
+         shown, song},
+        {"a plugin file of the project's plugins",
+         [&] { content->projectDetailView().pluginsPage().onShowFiles ({song.getFullPathName()}); }, shown, song},
     };
     for (const auto& c : cases)
     {

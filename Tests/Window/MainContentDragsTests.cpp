@@ -1,6 +1,7 @@
 // Clips and samples of an opened project dragged out as files and saved as
 // files, through the views' events, a recording file drag and scripted choosers;
-// and a clip asked to be heard through its track's plugin.
+// a clip asked to be heard through its track's plugin; and the plugins tab's names
+// of a workstation's own devices.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -9,7 +10,11 @@
 #include "Core/Platform/SafeFileName.h"
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
+#include "Tests/UI/ViewShots.h"
+#include "App/ProjectView/DeviceRows.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "UI/Views/Plugins/PluginsTabView.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/FileDragOut.h"
 #include "Window/FileExport.h"
 #include "Window/LibraryMenus.h"
@@ -229,6 +234,31 @@ TEST (MainContentDrags, ThePluginsTabRevealsItsFilesInTheFileBrowser)
     revealer->pick (2);
     ASSERT_EQ (revealer->shown.size(), 1u);
     EXPECT_EQ (revealer->shown[0], set.data.folder);
+}
+
+TEST (MainContentDrags, ThePluginsTabNamesTheDevicesOfFlStudioAfterIt)
+{
+    OpenedProject set ("fl/fl test.flp");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    auto& plugins = set.content->projectDetailView().pluginsPage();
+    ASSERT_TRUE (set.content->projectDetailView().showTab (4));
+    // The rows come once the installed plugins are known.
+    ASSERT_TRUE (set.until ([&] { return !set.content->projectDetailView().details()->plugins.deviceRows.rows.empty(); }))
+        << set.log.all().joinIntoString ("\n");
+    int builtIn = 0;
+    for (const auto& row : set.content->projectDetailView().details()->plugins.deviceRows.rows)
+        if (row.isDawDevice)
+        {
+            ++builtIn;
+            // The workstation as it writes its name, not its reader's key with a capital ("Fl").
+            EXPECT_EQ (row.format, "FL Studio") << row.name;
+            EXPECT_EQ (deviceFormatText (row), "FL Studio device") << row.name;
+        }
+    EXPECT_GT (builtIn, 0) << "the project's own FL Studio devices";
+    plugins.setSize (1000, 600);
+    snapshotSaved (plugins, "plugins-fl-devices");
 }
 
 TEST (MainContentDrags, ClipsSaveAsFilesWithoutReplacingAnyAndSayWhatFailed)

@@ -260,6 +260,32 @@ bool threadNamed (const juce::String& name)
     return false;
 }
 
+TEST (MainContentExport, AProjectWhoseTempoChangesNamesItsTempoWithItsUnitBeforeTheWord)
+{
+    // Read and exported in German: the project line was "135 schwankt BPM".
+    struct German
+    {
+        German() { applyUiLanguage ("de", "en"); }
+        ~German() { applyUiLanguage ("en", "en"); }
+    } german;
+    ExportLibrary library ({ "ableton/automation.als" });
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    const auto key = library.keyOf ("automation.als");
+    const auto row = library.content->libraryTab().projectRows().findByKey (key);
+    ASSERT_TRUE (row);
+    ASSERT_TRUE (row->tempoValue.isNotEmpty()) << "the set's tempo changes: " << row->tempoText;
+    library.content->prepareExportScope (key, {}, {});
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    const auto tempo = TRANS ("VALUE varies").replace ("VALUE", TRANS ("VALUE BPM").replace ("VALUE", row->tempoValue));
+    EXPECT_EQ (tempo, row->tempoValue + " BPM schwankt");
+    EXPECT_TRUE (panel.projectLine.startsWith (row->name + ", " + tempo)) << panel.projectLine;
+    EXPECT_FALSE (panel.projectLine.contains ("schwankt BPM")) << panel.projectLine;
+    juce::Image shot;
+    saveShot (panel, "varying-tempo-de", shot);
+}
+
 TEST (MainContentExport, ARunThatEndsBetweenATicksTwoLooksStillReachesItsReport)
 {
     ExportLibrary library ({ "reaper/test1.rpp" });

@@ -219,8 +219,9 @@ TEST (MainContentStartup, ReadingAllFoldersAgainSaysWhatItFoundAndItsDetailsShow
         bool unreadable, changedOnDisk;
         const char* said;
     } cases[] = {
-        {"every file readable", false, false, "Nothing new in 1 folder"},
-        {"beside a file that cannot be read", true, false, "Nothing new in 1 folder 1 project could not be read."},
+        {"every file readable", false, false, "1 project read again; it had not changed."},
+        {"beside a file that cannot be read", true, false,
+         "1 project read again; it had not changed. 1 project could not be read."},
         {"a project changed on disk", false, true, "1 project checked, 0 new, 1 changed."},
     };
     for (const auto& c : cases)
@@ -250,7 +251,7 @@ TEST (MainContentStartup, ReadingAllFoldersAgainSaysWhatItFoundAndItsDetailsShow
         confirm->finish (1);
         EXPECT_TRUE (r.content->logic().readingActive());
         ASSERT_TRUE (r.readingEnded());
-        // Every project is read again; one read again unchanged on disk is no news.
+        // Every project is read again; one read again unchanged on disk is no change, and said so.
         EXPECT_TRUE (log.all().contains ("Library | folders read again | " + juce::String (c.said)))
             << log.all().joinIntoString ("\n");
 
@@ -266,7 +267,105 @@ TEST (MainContentStartup, ReadingAllFoldersAgainSaysWhatItFoundAndItsDetailsShow
             if (row.status == ImportLogRow::failed)
                 failed.add (row.file.getFileName());
         EXPECT_EQ (failed.joinIntoString ("|"), c.unreadable ? "broken.flp" : "");
+        EXPECT_EQ (dialog.folders()[0].changed, c.changedOnDisk ? 1 : 0);
+        EXPECT_EQ (dialog.folders()[0].readUnchanged, c.changedOnDisk ? 0 : 1);
     }
+}
+
+TEST (MainContentStartup, ReadingAllFoldersOfRealProjectsAgainCountsNoneAsChanged)
+{
+    // Two folders of real projects as a user keeps them, saved days ago, broken files beside them.
+    const juce::File fixtures (SARNIK_FIXTURES_DIR);
+    if (!fixtures.getChildFile ("ableton").isDirectory() || !fixtures.getChildFile ("fl").isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    ReadLibrary r ([] (const juce::File&) { return true; });
+    const auto live = r.music.file ("Live sets"), other = r.music.file ("FL and DAWproject");
+    const auto savedAt = juce::Time::getCurrentTime() - juce::RelativeTime::days (3) + juce::RelativeTime::milliseconds (123);
+    int files = 0;
+    for (const auto& [from, to] : {std::pair {"ableton", live}, {"fl", other}, {"dawproject", other}})
+    {
+        to.createDirectory();
+        for (const auto& file : fixtures.getChildFile (from).findChildFiles (juce::File::findFiles, false))
+        {
+            const auto copy = to.getChildFile (file.getFileName());
+            ASSERT_TRUE (file.copyFileTo (copy));
+            copy.setLastModificationTime (savedAt);
+            ++files;
+        }
+    }
+    r.content->addImportFolders ({live, other});
+    ASSERT_TRUE (r.readingEnded());
+    ASSERT_TRUE (r.foldersListed (2));
+    const auto& firstRows = r.content->libraryView().importDialog().folders();
+    int stored = 0, unreadable = 0;
+    for (const auto& folder : firstRows)
+    {
+        stored += folder.added;
+        unreadable += folder.failedCount;
+    }
+    ASSERT_GT (stored, 8) << "the real projects are read";
+    ASSERT_EQ (stored + unreadable, files);
+    ASSERT_TRUE (r.until ([&] { return StoreLibraryPort (r.store).projectCount() == stored; }, 10000));
+
+    // Read again as usual, the stored files are skipped: their time, size and calculations are
+    // as stored, so the decision to read them is not where the count came from.
+    r.content->menus().runFolderAction (live.getFullPathName(), 0);
+    ASSERT_TRUE (r.readingEnded());
+    {
+        const auto& rows = r.content->libraryView().importDialog().folders();
+        ASSERT_FALSE (rows.empty());
+        EXPECT_EQ (rows.back().changed, 0);
+        EXPECT_EQ (rows.back().readUnchanged, 0);
+        EXPECT_EQ (rows.back().unchanged + rows.back().failedCount, (int) live.findChildFiles (juce::File::findFiles, false).size());
+    }
+    ASSERT_TRUE (r.until ([&] { return r.content->menus().actions().canReadAllAgain(); }, 10000));
+
+    test::LogCapture log;
+    r.content->menus().onLibraryMenuResult (2);
+    auto* confirm = test::openDialogIn (*r.content);
+    ASSERT_NE (confirm, nullptr);
+    confirm->finish (1);
+    ASSERT_TRUE (r.readingEnded());
+    // Every file was read again and none of them changed: so the summary says.
+    const auto said = "Library | folders read again | " + juce::String (stored)
+                      + " projects read again; none had changed. " + juce::String (unreadable)
+                      + " projects could not be read.";
+    EXPECT_TRUE (log.contains (said)) << log.all().joinIntoString ("\n");
+    EXPECT_EQ (StoreLibraryPort (r.store).projectCount(), stored) << "the library holds the same projects";
+
+    // Details: per folder nothing changed, the unchanged files were read again, the broken ones failed.
+    r.content->libraryView().libraryUpdateBox().detailsButton().onClick();
+    auto& dialog = r.content->libraryView().importDialog();
+    ASSERT_TRUE (dialog.isVisible());
+    ASSERT_EQ (dialog.folders().size(), 2u);
+    int readAgain = 0;
+    for (const auto& folder : dialog.folders())
+    {
+        SCOPED_TRACE (folder.path.toStdString());
+        EXPECT_EQ (folder.added, 0);
+        EXPECT_EQ (folder.changed, 0);
+        EXPECT_EQ (folder.unchanged, 0) << "nothing was skipped";
+        int failed = 0, read = 0;
+        for (const auto& row : folder.rows)
+        {
+            failed += row.status == ImportLogRow::failed ? 1 : 0;
+            read += row.status == ImportLogRow::read ? 1 : 0;
+        }
+        EXPECT_EQ (folder.failedCount, failed);
+        EXPECT_EQ (folder.readUnchanged, read);
+        readAgain += folder.readUnchanged;
+        const auto checked = folder.readUnchanged + folder.failedCount;
+        EXPECT_EQ (folderResultText (folder),
+                   juce::String::fromUTF8 ("CHECKED checked \xc2\xb7 0 new \xc2\xb7 0 changed \xc2\xb7 READ unchanged "
+                                           "\xc2\xb7 0 no longer there; READ unchanged read again")
+                       .replace ("CHECKED", juce::String (checked))
+                       .replace ("READ", juce::String (folder.readUnchanged)));
+    }
+    EXPECT_EQ (readAgain, stored);
+    EXPECT_EQ (unchangedTileText (0, readAgain), "unchanged, read again");
+    EXPECT_EQ (dialog.statusText(), "The project library is up to date.");
+    dialog.setSize (900, 640);
+    snapshotSaved (dialog, "read-all-again-details");
 }
 
 TEST (MainContentStartup, TheMarkersOfAnFlProjectAreOnTheRulerWithOrWithoutClips)

@@ -5,12 +5,16 @@
 // its tiles drag out and save as files through the window's file export; a chosen
 // sample lists the samples that sound like it, and the pattern chosen on opening
 // lists its similar clips once the rest of the load is there; another pass refills
-// the tile records the view holds.
+// the tile records the view holds; a sample its archive lacks says so in the dock in
+// the user's language.
 
+#include "App/Shell/UiLanguage.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
+#include "Tests/UI/ViewShots.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "App/FilterStudio/FilterStudioController.h"
 #include "App/Commands/CommandTable.h"
 #include "Window/FileExport.h"
@@ -250,6 +254,46 @@ TEST (MainContentStudio, AChosenSampleListsTheSamplesThatSoundLikeIt)
         listed.add (item.title);
     EXPECT_TRUE (listed.contains ("tone466.wav")) << listed.joinIntoString (", ") << " | " << studio.dock().similarMessage();
     EXPECT_FALSE (listed.contains ("tone440.wav")) << "not itself";
+}
+
+TEST (MainContentStudio, ASampleItsArchiveLacksIsExplainedInTheDockInTheUsersLanguage)
+{
+    // A DAWproject whose audio clip plays a file it says it holds and does not.
+    struct Polish
+    {
+        Polish() { useInterfaceTypefaceFor (applyUiLanguage ("pl", "en")); }
+        ~Polish() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
+    } polish;
+    StudioOnFolder set;
+    const juce::String xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"2.1\"/>"
+                             "<Structure><Track id=\"t1\" name=\"Audio\" contentType=\"audio\"><Channel id=\"c1\"/></Track>"
+                             "</Structure><Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips>"
+                             "<Clip time=\"0\" duration=\"4\"><Audio duration=\"1.5\" channels=\"1\" sampleRate=\"44100\">"
+                             "<File path=\"audio/kick.wav\" external=\"false\"/></Audio></Clip>"
+                             "</Clips></Lanes></Lanes></Arrangement></Project>";
+    ASSERT_TRUE (writeDawproject (set.music.file ("Lacking.dawproject"), xml));
+    ASSERT_TRUE (set.readAndShowStudio()) << set.log.all().joinIntoString ("\n");
+    ASSERT_TRUE (set.until ([&] { return set.content->studioController() != nullptr && set.content->studioController()->isReady(); }));
+    auto& studio = set.content->filterStudio();
+    studio.onFilterChoice (3, 1);
+    const auto fileTile = [&]
+    {
+        for (const auto& tile : studio.tiles().items())
+            if (tile.isFile && tile.fileName == "kick.wav")
+                return tile.id;
+        return std::int64_t (0);
+    };
+    ASSERT_TRUE (set.until ([&] { return fileTile() != 0; })) << set.log.all().joinIntoString ("\n");
+    studio.onTileSelected (fileTile(), false);
+    ASSERT_TRUE (set.until ([&] { return studio.dock().content().title == "kick.wav"; }));
+
+    // The archive's German reason stays in the log; the dock says it in Polish, naming the entry.
+    const auto length = studio.dock().content().length;
+    EXPECT_FALSE (length.contains ("Eintrag")) << length;
+    const auto reason = TRANS ("the entry NAME is not in the archive");
+    EXPECT_NE (reason, "the entry NAME is not in the archive") << "a Polish text";
+    EXPECT_TRUE (length.contains (reason.replace ("NAME", "audio/kick.wav"))) << length;
+    snapshotSaved (studio, "studio-archive-entry-missing-pl");
 }
 
 TEST (MainContentStudio, AnotherPassRefillsTheFileTilesTheViewHoldsAndShowsTheSameTiles)

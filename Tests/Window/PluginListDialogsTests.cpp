@@ -2,15 +2,19 @@
 // projects read in the background (the newest dialog wins, a closed one drops
 // its result, an unreadable library says so), its text saved through the save
 // chooser and its page opened; the plugin list shown or whole, saved as CSV and
-// opened as a page under a free name.
+// opened as a page under a free name, and in Japanese drawn in a typeface that has
+// its letters.
 
 #include "Window/PluginListDialogs.h"
 
 #include "App/PluginOverview/PluginListFormats.h"
+#include "App/Shell/UiLanguage.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/StoredProjects.h"
 #include "Support/WindowPump.h"
+#include "Tests/UI/ViewShots.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +214,29 @@ TEST_F (PluginListDialogsTest, anUnreadableLibraryIsToldInTheDialogWithTheButton
     EXPECT_FALSE (box->copyButton().isEnabled());
     EXPECT_FALSE (box->saveButton().isEnabled());
     EXPECT_TRUE (dialogs->pluginListText().isEmpty());
+}
+
+TEST_F (PluginListDialogsTest, thePluginListInJapaneseIsDrawnInATypefaceThatHasItsLetters)
+{
+    struct Japanese
+    {
+        Japanese() { useInterfaceTypefaceFor (applyUiLanguage ("ja", "en")); }
+        ~Japanese() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
+    } japanese;
+    model.rows.push_back (row ("synth|", "\xe3\x82\xb7\xe3\x83\xb3\xe3\x82\xbb", 1, 1, 1));
+    dialogs->openPluginListDialog();
+    auto box = dialogs->pluginListBox();
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (hasJapaneseLetters (box->listText())) << box->listText();
+    // The monospaced typeface has no Japanese letters: drawn in it, they were empty boxes.
+    const auto font = box->listEditor().getFont();
+    const auto face = font.getTypefacePtr()->getName();
+    EXPECT_TRUE (face == "VL Gothic" || face == japaneseTypefaceName()) << face;
+    const juce::juce_wchar letter = 0x30b7; // the first letter of the plugin's name
+    EXPECT_EQ (markInFont (font, {letter, '?'}), juce::String::charToString (letter)) << "the typeface draws the letter";
+    box->setSize (900, 500);
+    snapshotSaved (*box, "plugin-list-ja");
+    openDialog()->finish (1);
 }
 
 TEST_F (PluginListDialogsTest, thePluginListOffersShownOrAllOnlyWhileFiltered)

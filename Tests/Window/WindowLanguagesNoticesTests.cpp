@@ -3,17 +3,20 @@
 // reading all folders again, the describe dialog with the reason a "Send" gave no text, and
 // the notice of a file the system could not open. Each is saved to build/screenshots as
 // view-notice-<what>-<code>-<size>.png and looked at in chosen pixels: its translated text is
-// drawn, inside its box.
+// drawn, inside its box. The describe dialog's cards show the page's trend words in each
+// language (view-describe-cards-<code>.png).
 
 #include "Support/Pixels.h"
 #include "Tests/UI/ViewShots.h"
 #include "Tests/Window/LanguageViews.h"
 
 #include "App/Content/Library/LibraryTabController.h"
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/PlatformShell.h"
 #include "Core/Platform/FileBrowserLabel.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/TextWrap.h"
+#include "App/MusicDna/DnaSummaryCache.h"
 #include "UI/MusicDna/MusicDnaDescribe.h"
 #include "UI/Views/Library/LibraryView.h"
 
@@ -57,7 +60,8 @@ TEST (WindowLanguagesNotices, TheReadAgainDescribeAndNotOpenedNoticesShowTheirTe
             const auto where = code + "-" + juce::String (size.x) + "x" + juce::String (size.y);
             SCOPED_TRACE (where.toStdString());
 
-            // Reading all folders again with nothing new beside a file that could not be read.
+            // Reading all folders again, which read every file and found none changed, beside a file
+            // that could not be read.
             {
                 juce::Component window;
                 window.setSize (size.x, size.y);
@@ -69,7 +73,8 @@ TEST (WindowLanguagesNotices, TheReadAgainDescribeAndNotOpenedNoticesShowTheirTe
                 run.found = run.read = run.changed = run.sameOnDisk = 6;
                 run.failed = 1;
                 const auto content = foldersReadAgainResult ({run, run});
-                EXPECT_EQ (content.countsText, file.at ("Nothing new in COUNT folders").replace ("COUNT", "2"));
+                EXPECT_EQ (content.countsText,
+                           interfaceCountedText (file.at ("COUNT projects read again; none had changed."), 12));
                 view.libraryUpdateBox().setState (3, content);
                 view.showUpdateBox ({size.x - 560, 7, 190, 30});
                 auto* callOut = view.libraryUpdateBox().getParentComponent();
@@ -132,6 +137,39 @@ TEST (WindowLanguagesNotices, TheReadAgainDescribeAndNotOpenedNoticesShowTheirTe
                 EXPECT_GE (shown.dialog.confirmButton().getWidth(), shown.dialog.confirmButton().getIdealWidth());
             }
         }
+    }
+}
+
+TEST (WindowLanguagesNotices, TheDescribeCardsShowTheTrendWordOfThePageInEachLanguage)
+{
+    LanguageViews framework;
+    for (const auto& code : translatedLanguages)
+    {
+        SCOPED_TRACE (code.toStdString());
+        const auto file = translationsOf (code);
+        framework.use (code);
+        // The page's cards, one of them with a stable trend, as the request sends them.
+        auto overview = buildDnaOverview (DnaFigures{});
+        ASSERT_GT (overview.cards.size(), 2u);
+        overview.cards[0].trendKey = dnaTrendKey (1);
+        const auto rows = dnaSendTableRows (dnaSummaryRequestJson (overview, true, {}), 0);
+        int cards = 0;
+        for (const auto& row : rows)
+        {
+            if (row.label.isEmpty())
+                continue;
+            ++cards;
+            // The key "not tested" goes out; the card shows no word for it, as the page does.
+            EXPECT_NE (row.trend, "not tested") << row.label;
+            EXPECT_TRUE (row.trend.isEmpty() || row.trend == file.at ("Stable")) << row.label << ": " << row.trend;
+        }
+        EXPECT_GT (cards, 2);
+        EXPECT_EQ (rows[1].trend, file.at ("Stable")) << rows[1].label;
+        // The table of what is sent, as the dialog shows it when opened.
+        MusicDnaSendTable table;
+        table.setRows (rows);
+        table.setSize (600, table.preferredHeight (600));
+        snapshotSaved (table, "describe-cards-" + code);
     }
 }
 } // namespace sarnik::test

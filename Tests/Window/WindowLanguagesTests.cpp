@@ -32,6 +32,7 @@
 #include "UI/Views/PluginLook/PluginLookTile.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
 #include "UI/Views/Settings/SamplesPage.h"
+#include "UI/Views/PluginLook/PluginLookWindow.h"
 #include "UI/Views/Settings/SettingsWindow.h"
 #include "UI/Views/Settings/ShortcutsWindow.h"
 #include "UI/Views/ProjectDetail/ClipsView.h"
@@ -191,7 +192,12 @@ void expectMusicDna (const juce::String& code, const Expected& expected)
 
     // The title row's buttons and the cards' titles, each beside its trend word.
     expectButton (where + " describe", tab.describe(), expected ("Describe my music"));
-    expectButton (where + " export", tab.exportReport(), expected ("Export report"));
+    // The button says what it does: "Export report" as a command, not the name of the report.
+    expectButton (where + " export", tab.exportReport(),
+                  code == "en" ? expected ("Export report") : expected ("Export report (command)"));
+    if (code != "en")
+        EXPECT_NE (tab.exportReport().getButtonText(), expected ("Export report")) << code;
+    snapshotSaved (tab, "lang-" + code + "-music-dna");
     EXPECT_LE (tab.describe().getRight(), tab.exportReport().getX()) << code;
     auto& cards = tab.cardView();
     const auto& shownCards = tab.shown().cards;
@@ -320,7 +326,7 @@ void expectLibraryBar (const juce::String& code, const Expected& expected)
 }
 
 /** The add dialog in windows of 1100 x 700 and 1600 x 900: each workstation tile's support
-    level ("Not read yet") whole beside the name, which gives way first. */
+    level ("Not read yet") and its name whole side by side. */
 void expectImportTiles (const juce::String& code)
 {
     for (const auto& [width, height] : {std::pair{1100, 700}, std::pair{1600, 900}})
@@ -331,8 +337,16 @@ void expectImportTiles (const juce::String& code)
         ASSERT_GT (tiles.getWidth(), 300) << code;
         for (int i = 0; i < dawFormatCount; ++i)
             if (const auto tag = tiles.supportTag (i); tag.isNotEmpty())
-                expectFits (code + " add dialog support level at " + juce::String (width), tag, uiFont (9.0f, false),
-                            (float) tiles.supportTagBounds (i).getWidth() - 4.0f);
+            {
+                // Both whole: the level, squeezed as far as the framework squeezes, and the
+                // workstation's name beside it ("Studio O..." was cut in Polish).
+                const auto where = code + " add dialog at " + juce::String (width);
+                const auto area = tiles.supportTagBounds (i);
+                expectFits (where + " support level", tag, uiFont (9.0f, false), (float) area.getWidth() - 4.0f, true);
+                const auto name = dawTileName (dawFormatSupport()[(size_t) i]);
+                const auto tile = tiles.tileBounds (i);
+                expectFits (where + " name", name, uiFont (11.0f, false), (float) (area.getX() - tile.getX() - 26));
+            }
         snapshotSaved (dialog, "lang-" + code + "-add-dialog-" + juce::String (width));
     }
 }
@@ -392,8 +406,17 @@ void expectSettings (const juce::String& code, const Expected& expected)
             AppConfig settings (store);
             RecordingPlatformShell shell (data.folder);
             TestSound sound (settings);
+            // Cached pictures of 386.8 KB, whose size the General page's "Clear" names.
+            const auto pictures = data.file ("look_cache/picture.png");
+            ASSERT_TRUE (pictures.getParentDirectory().createDirectory());
+            const juce::MemoryBlock bytes (396083, true);
+            ASSERT_TRUE (pictures.replaceWithData (bytes.getData(), bytes.getSize()));
             SettingsWindow::Body body ({settings, shell, sound.audio, *sound.target, *sound.player, data.folder, false, {}});
             body.setSize (700, 480);
+            // In the language's number form: a decimal comma where it writes one.
+            const auto size = expected ("SIZE KB").replace ("SIZE", juce::String ("386") + interfaceDecimalSeparator() + "8");
+            EXPECT_EQ (body.general().clearButton().getButtonText(), expected ("Clear (SIZE)").replace ("SIZE", size)) << code;
+            EXPECT_EQ (interfaceDecimalSeparator(), juce::String ("de es fr it nl pl").contains (code) ? ',' : '.') << code;
 
             const char* names[] = {"General", "Look and Feel", "Audio", "MIDI", "Samples", "Shortcuts"};
             const char* descriptions[] = {"Bug reports, files, privacy, help and reset.", "Language, tooltips, search and motion.",
@@ -594,6 +617,17 @@ void expectPlugins (const juce::String& code, const Expected& expected)
         EXPECT_LE (track.waveformArea().getRight(), tile.getX()) << code;
         snapshotSaved (track, "lang-" + code + "-look-tile");
         ExportSoundTrackRow::lookTileMaker = previousMaker;
+    }
+    // The day a plugin's picture was made, as the language writes a date ("1. Jan 2027"), not "2027-01-01".
+    {
+        PluginLookWindow::Content look;
+        juce::Image picture (juce::Image::ARGB, 200, 100, true);
+        const juce::Time made (2027, 0, 1, 12, 0);
+        look.show (picture, 1.0f, made);
+        look.relayout();
+        EXPECT_TRUE (look.caption.contains (InterfaceDates().date (made.toMilliseconds()))) << code << ": " << look.caption;
+        EXPECT_FALSE (look.caption.contains ("2027-01-01")) << code;
+        snapshotSaved (look, "lang-" + code + "-look-window");
     }
     expectButton (code + " plugins rescan", view.getRescanButton(), expected ("Rescan plugins"));
     expectButton (code + " plugins export", view.getExportButton(), expected ("Export list..."));

@@ -329,6 +329,68 @@ bool showSettingsPage (const X11Session& x11, const juce::File& data, const X11S
 }
 } // namespace
 
+TEST_F (WindowTest, WithoutAProgramToOpenItsFilesTheSettingsWindowSaysWhereTheyAreAndKeepsTakingClicks)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    // No opener on the program's path, as on a computer without one: every open fails the same way.
+    const auto noPrograms = folder.file ("no programs");
+    ASSERT_TRUE (noPrograms.createDirectory());
+    ProgramRun run (x11, data, {},
+                    {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1", "PATH=" + noPrograms.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win, true)) << logLines (data).joinIntoString ("\n");
+
+    std::optional<X11Session::Window> settings;
+    for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+    {
+        x11.sendKey (win(), XK_comma, true);
+        settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_TRUE (settings.has_value()) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (showSettingsPage (x11, data, *settings, 1));
+    ASSERT_TRUE (showSettingsPage (x11, data, *settings, 0));
+    const auto page = captureWhen (x11, *settings, [] (const juce::Image& i) { return i.getWidth() >= 760; });
+
+    // The General page's buttons at the right of their rows: "Show" of the data folder, and
+    // "Show data being sent" of the usage data.
+    const struct
+    {
+        const char* what;
+        juce::Point<int> button;
+        juce::String logged;
+        juce::File place;
+    } cases[] = {
+        {"usage-data", {150 + 610 - 24 - 120, 18 + 38 + 90 + 12 + 28 + 6 + 3 * 48 + 12 + 28 + 6 + 48 + 24},
+         "Usage | preview not opened | ", data.getChildFile ("usage_preview.json")},
+        {"data-folder", {150 + 610 - 24 - 120, 18 + 38 + 90 + 12 + 28 + 6 + 24}, "Data folder | not shown | ", data},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // The notice darkens the settings window around its box, the side list too.
+        const auto noticed = [&] (const juce::Image& i) { return i.getWidth() >= 760 && !near (rgb (i, 20, 40), rgb (page, 20, 40)); };
+        const auto shot = clickUntil (x11, [&] { return *settings; }, c.button, noticed, 5000);
+        ASSERT_TRUE (logHas (data, c.logged)) << logLines (data).joinIntoString ("\n");
+        saveScreenshot (shot, juce::String ("settings-not-opened-") + c.what);
+        ASSERT_TRUE (noticed (shot)) << "the notice is over the settings window";
+        EXPECT_GT (countDrawn (shot, {130, shot.getHeight() / 2 - 80, 500, 160}), 300) << "its text is there";
+        // The notice's Close ends it; the window then takes clicks again: a side-list row shows its page.
+        const auto close = boxOf (shot, 0xffff8c00u, shot.getBounds());
+        ASSERT_FALSE (close.isEmpty()) << "the notice's Close button";
+        const auto closed = [&] (const juce::Image& i) { return i.getWidth() >= 760 && near (rgb (i, 20, 40), rgb (page, 20, 40)); };
+        const auto after = clickUntil (x11, [&] { return *settings; }, close.getCentre(), closed, 5000);
+        ASSERT_TRUE (closed (after)) << "the notice closed";
+        EXPECT_TRUE (showSettingsPage (x11, data, *settings, 1)) << "the side list takes the click";
+        EXPECT_TRUE (showSettingsPage (x11, data, *settings, 0));
+    }
+    // The file the notice names is there.
+    EXPECT_TRUE (data.getChildFile ("usage_preview.json").existsAsFile());
+    EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+
 TEST_F (WindowTest, TheSettingsPagesTurnTooltipsOffPlayTheChordWriteTheReportAndTheAboutCardFindsAnUpdate)
 {
     const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));

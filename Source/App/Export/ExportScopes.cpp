@@ -1,6 +1,7 @@
 #include "App/Export/ExportScopes.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "App/ProjectView/HeadItems.h"
 #include "App/Shell/InterfaceNumbers.h"
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/FlStudio/FlWriter.h"
@@ -198,9 +199,12 @@ juce::String exportCountText (const ExportScopeSet& set, int scopeIndex, int cou
 juce::String projectTempoText (const ProjectRow& row)
 {
     juce::String text;
-    if (row.tempoText.isNotEmpty())
-        text = row.tempoText + " BPM";
-    if (row.timeSigText.isNotEmpty())
+    // "135 BPM varies": the unit goes with the number, as in the project's head. What is not
+    // known is left out: a bare "unknown" after the name tells nothing.
+    const auto unknown = TRANS ("unknown");
+    if (row.tempoText.isNotEmpty() && row.tempoText != unknown)
+        text = headTempoText (row.tempoText);
+    if (row.timeSigText.isNotEmpty() && row.timeSigText != unknown)
         text += (text.isNotEmpty() ? ", " : "") + row.timeSigText;
     return text;
 }

@@ -160,7 +160,7 @@ juce::var dnaSummaryRequestJson (const DnaOverview& overview, bool sampleNamesAl
         put (item, "title", card.title);
         put (item, "value", card.value);
         put (item, "detail_line", card.detailLine);
-        put (item, "trend", card.trendKey.isNotEmpty() ? card.trendKey : juce::String ("not tested"));
+        put (item, "trend", card.trendKey.isNotEmpty() ? card.trendKey : juce::String (untestedTrendKey));
         if (card.trendSection >= 0 && (std::size_t) card.trendSection < overview.trendSections.size())
             put (item, "detail", trendSectionJson (overview.trendSections[(std::size_t) card.trendSection]));
         else if (card.listSection >= 0 && (std::size_t) card.listSection < overview.listSections.size())
@@ -180,7 +180,7 @@ juce::var dnaSummaryRequestJson (const DnaOverview& overview, bool sampleNamesAl
             put (item, "title", card.title);
             put (item, "value", card.value);
             put (item, "note", card.detailLine);
-            put (item, "trend", "not tested");
+            put (item, "trend", untestedTrendKey);
             juce::Array<juce::var> rows;
             for (const auto& row : card.rows)
                 rows.add (labelCount (row.label, row.count));

@@ -70,6 +70,14 @@ juce::String dnaTrendWord (std::int32_t trend)
     return key.isEmpty() ? juce::String() : juce::translate (key);
 }
 
+juce::String dnaTrendWordOfKey (const juce::String& key)
+{
+    for (std::int32_t trend = 1; trend <= 4; ++trend)
+        if (key == dnaTrendKey (trend))
+            return dnaTrendWord (trend);
+    return {};
+}
+
 DnaTrendState dnaTrendState (std::int32_t trend)
 {
     switch (trend)

@@ -177,6 +177,11 @@ juce::String dnaPercentText (double value);
 juce::String dnaTrendWord (std::int32_t trend);
 DnaTrendState dnaTrendState (std::int32_t trend);
 juce::String dnaTrendKey (std::int32_t trend);
+/** The trend the description request sends for a card whose figure was not tested. */
+inline constexpr const char* untestedTrendKey = "not tested";
+/** The trend word of a sent trend key, as the page shows it: translated, and none for a
+    figure that was not tested (the page shows no word for it either). */
+juce::String dnaTrendWordOfKey (const juce::String& key);
 juce::String dnaChangeText (std::int32_t verdict);
 juce::String dnaTrendSentence (std::int32_t trend);
 juce::String dnaPeriodLabel (const DnaPeriod& period);

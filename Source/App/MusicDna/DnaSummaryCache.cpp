@@ -105,7 +105,8 @@ std::vector<DnaSendRow> dnaSendTableRows (const juce::var& page, std::int64_t al
             auto value = card["value"].toString();
             if (card["detail_line"].toString().isNotEmpty())
                 value << ", " << card["detail_line"].toString();
-            rows.push_back ({card["title"].toString(), value, card["trend"].toString()});
+            // The key goes out as it is; the table shows the page's word for it.
+            rows.push_back ({card["title"].toString(), value, dnaTrendWordOfKey (card["trend"].toString())});
         }
 
     if (const auto* extras = page["more_about_your_songs"].getArray())
@@ -121,7 +122,7 @@ std::vector<DnaSendRow> dnaSendTableRows (const juce::var& page, std::int64_t al
                     parts.add (row["label"].toString() + ": " + row["count"].toString());
                 value << " (" << parts.joinIntoString ("; ") << ")";
             }
-            rows.push_back ({item["title"].toString(), value, item["trend"].toString()});
+            rows.push_back ({item["title"].toString(), value, dnaTrendWordOfKey (item["trend"].toString())});
         }
     }
 

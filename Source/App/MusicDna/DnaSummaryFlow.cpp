@@ -420,8 +420,7 @@ MusicDnaSummaryView DnaSummaryFlow::summaryForView (const DnaFilter& filter) con
     view.headline = saved->description.headline;
     view.paragraphs = saved->description.paragraphs;
     view.reasons = saved->description.reasons;
-    const juce::Time written (saved->written);
-    const auto date = juce::String (written.getDayOfMonth()) + " " + written.getMonthName (true) + " " + juce::String (written.getYear());
+    const auto date = InterfaceDates().date (saved->written);
     view.footnote = TRANS ("MODE. Written by Gemini from the data you chose to send. DATE")
                         .replace ("DATE", date)
                         .replace ("MODE", dnaSummaryModeLabel (saved->mode));

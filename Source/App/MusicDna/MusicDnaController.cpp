@@ -1,6 +1,7 @@
 #include "App/MusicDna/MusicDnaController.h"
 
 #include "Core/Database/UserProjectData.h"
+#include "Core/Platform/TranslateInContext.h"
 #include "Core/Database/WriteQueue.h"
 
 namespace sarnik
@@ -239,7 +240,7 @@ void MusicDnaController::saveDnaReport()
     const auto page = writeMusicDnaPage (folder, buildDnaOverview (*shownFigures), juce::Time::getCurrentTime(), error,
                                          flow.summaryFor (currentFilter));
     MusicDnaHost::Message message;
-    message.title = TRANS ("Export report");
+    message.title = translateInContext ("Export report", "command");
     if (page == juce::File())
     {
         juce::Logger::writeToLog ("Music DNA | report not written | " + error);

@@ -146,7 +146,7 @@ juce::String pluginProjectListText (const PluginOverviewRow& row, const std::vec
     }
     text << TRANS ("Projects") << ": " << juce::String (row.projects) << "    " << TRANS ("Tracks") << ": "
          << juce::String (row.tracks) << "\n";
-    line (text, "Created", today.toString (true, false));
+    line (text, "Created", InterfaceDates().date (today.toMilliseconds()));
     text << juce::String::repeatedString ("-", 40) << "\n\n";
 
     juce::StringArray blocks;

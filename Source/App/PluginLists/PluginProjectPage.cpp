@@ -78,7 +78,7 @@ juce::String projectsWithPluginPage (const PluginOverviewRow& row, const std::ve
     }
     htmlLabelLine (html, TRANS ("Projects"), juce::String (row.projects));
     htmlLabelLine (html, TRANS ("Tracks"), juce::String (row.tracks));
-    htmlLabelLine (html, TRANS ("Created"), today.toString (true, false));
+    htmlLabelLine (html, TRANS ("Created"), InterfaceDates().date (today.toMilliseconds()));
     html << "</section><section class=\"tiles\">";
     for (const auto& [daw, number] : tiles)
         html << "<article class=\"tile ok\"><div class=\"n\">" << juce::String (number) << "</div><div class=\"label\">"

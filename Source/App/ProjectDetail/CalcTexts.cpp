@@ -121,6 +121,10 @@ juce::String calcReasonText (std::string_view reason)
         return juce::translate ("not supported in this form");
     }
 
+    // A refusal of the archive or of a limit (an entry not found, one too large) is one of the
+    // readers' German texts: said in the user's words.
+    if (const auto refusal = readerRefusalText (text))
+        return *refusal;
     return text;
 }
 

@@ -18,8 +18,9 @@ namespace sarnik
     "Rechenweg NAME nicht vermerkt" reason, the table's text, "the calculation
     failed" for "fehler: ...", "file not readable: PATH" for "Datei nicht
     lesbar: PATH", importErrorText for a reader's error, a text of its own
-    for every "nicht_unterstuetzt: ..." code, otherwise the reason unchanged
-    and untranslated. */
+    for every "nicht_unterstuetzt: ..." code, the user text of a reader's
+    refusal (readerRefusalText), otherwise the reason unchanged and
+    untranslated. */
 juce::String calcReasonText (std::string_view reason);
 
 /** As calcReasonText, with the texts for a key calculation ("tonart...")

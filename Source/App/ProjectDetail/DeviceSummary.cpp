@@ -4,6 +4,8 @@
 #include "Core/Plugins/PluginIdentity.h"
 
 #include <set>
+#include <string_view>
+#include <utility>
 
 namespace sarnik
 {
@@ -40,6 +42,16 @@ juce::String workstationOfBuiltin (const std::string& pluginId, bool isNuendo)
         return {};
     if (isNuendo && pluginId.rfind ("builtin:cubase:", 0) == 0)
         return "Nuendo";
+    // The readers' short keys, written as the workstations write their names: a capital first
+    // letter alone gives "Fl" and "Studioone".
+    static const std::pair<std::string_view, const char*> names[] = {
+        {"apple", "Logic"},          {"cooledit", "Cool Edit"}, {"digitalperformer", "Digital Performer"},
+        {"fl", "FL Studio"},         {"luna", "LUNA"},          {"morningdaw", "MorningDAW"},
+        {"mpc", "MPC"},              {"reaper", "REAPER"},      {"studioone", "Studio One"}};
+    const auto key = std::string_view (pluginId).substr (8, colon - 8);
+    for (const auto& [known, name] : names)
+        if (key == known)
+            return name;
     auto name = utf8 (pluginId.substr (8, colon - 8));
     return name.substring (0, 1).toUpperCase() + name.substring (1);
 }

@@ -1,5 +1,7 @@
 #include "App/Settings/CachedPictures.h"
 
+#include "App/Shell/InterfaceNumbers.h"
+
 #include <filesystem>
 
 namespace sarnik
@@ -47,7 +49,7 @@ juce::int64 cachedPicturesSize (const juce::File& dataFolder)
 juce::String clearButtonText (juce::int64 size)
 {
     if (size > 0)
-        return TRANS ("Clear (SIZE)").replace ("SIZE", juce::File::descriptionOfSizeInBytes (size));
+        return TRANS ("Clear (SIZE)").replace ("SIZE", interfaceSizeText (size));
     return TRANS ("Clear (empty)");
 }
 

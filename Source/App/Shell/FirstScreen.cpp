@@ -1,5 +1,6 @@
 #include "App/Shell/FirstScreen.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/Placeholders.h"
 
 namespace sarnik
@@ -12,7 +13,7 @@ std::optional<StartTexts> failureStartTexts (const LibraryOutcome& outcome)
     if (outcome.upgradeSpaceNeeded > 0)
         return StartTexts{TRANS ("Sarnik needs about SIZE of free disk space to update your library safely. Please "
                                  "free up space and start Sarnik again.")
-                              .replace ("SIZE", juce::File::descriptionOfSizeInBytes (outcome.upgradeSpaceNeeded)),
+                              .replace ("SIZE", interfaceSizeText (outcome.upgradeSpaceNeeded)),
                           {}};
 
     if (outcome.folderProblem.isNotEmpty())

@@ -88,6 +88,8 @@ juce::String interfaceCountedText (const juce::String& translated, std::int64_t 
 
 juce::String interfaceSizeText (std::int64_t bytes)
 {
+    if (bytes == 1)
+        return TRANS ("1 byte");
     if (bytes < 1024)
         return TRANS ("SIZE bytes").replace ("SIZE", interfaceCountText (bytes));
     double value = (double)bytes / 1024.0;

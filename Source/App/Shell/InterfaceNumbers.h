@@ -37,7 +37,7 @@ juce::String interfaceCountText (double) = delete;
     for one, for 2-4 (but not 12-14, in every hundred) and for the rest. */
 juce::String interfaceCountedText (const juce::String& translated, std::int64_t count);
 
-/** A size in bytes with the language's units and number form: "512 bytes", "365.8 KB",
+/** A size in bytes with the language's units and number form: "1 byte", "512 bytes", "365.8 KB",
     "3,0 GB", "365,8 Ko". */
 juce::String interfaceSizeText (std::int64_t bytes);
 

@@ -274,4 +274,12 @@ juce::Rectangle<int> pageContentArea (juce::Rectangle<int> bounds)
     return {bounds.getX() + 24, bounds.getY() + 18, juce::jmax (0, bounds.getWidth() - 48),
             juce::jmax (0, bounds.getHeight() - 36)};
 }
+
+void showWindowTooltips (std::unique_ptr<juce::TooltipWindow>& tips, juce::Component& body, bool on)
+{
+    if (!on)
+        tips.reset();
+    else if (tips == nullptr)
+        tips = std::make_unique<juce::TooltipWindow> (&body, 700);
+}
 } // namespace sarnik

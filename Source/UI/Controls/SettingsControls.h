@@ -1,12 +1,13 @@
 #pragma once
 
 // The building blocks of the settings pages: the side list of pages, one row of
-// a page (title, description, a control at the right) and the two painters of a
-// page's header and of its section titles.
+// a page (title, description, a control at the right), the two painters of a
+// page's header and of its section titles, and the tooltips of a window of its own.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace sarnik
 {
@@ -90,4 +91,8 @@ void drawSectionTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce:
 
 /** The area of a page inside its frame margins (24 left and right, 18 top and bottom). */
 juce::Rectangle<int> pageContentArea (juce::Rectangle<int> bounds);
+
+/** The tooltips of a window beside the main one, which never shows the main window's: while
+    they are switched on, a tooltip window in the window's body (700 ms, as the main one). */
+void showWindowTooltips (std::unique_ptr<juce::TooltipWindow>& tips, juce::Component& body, bool on);
 } // namespace sarnik

@@ -18,6 +18,7 @@ juce::Font uiFont (float height, bool bold)
 namespace
 {
 constexpr const char* notoJapanese = "Noto Sans CJK JP";
+constexpr const char* monospacedJapanese = "VL Gothic";
 
 /** A regular and a bold face loaded from font collection files (.ttc), which the framework's
     font list leaves out: Noto Sans CJK JP is the first face of Debian's Noto CJK files. */
@@ -115,6 +116,17 @@ juce::Font fontForText (const juce::Font& font, const juce::String& text)
         return font;
     return juce::Font (japanese, font.getHeight(), font.getStyleFlags())
         .withTypefaceStyle (font.isBold() ? "Bold" : "Regular");
+}
+
+juce::Font monospacedFontFor (const juce::String& text, float height)
+{
+    const juce::Font monospaced (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain);
+    if (!hasJapaneseLetters (text))
+        return monospaced;
+    // VL Gothic keeps the columns of Latin text; without it the Japanese interface typeface.
+    if (listsTypeface (monospacedJapanese))
+        return juce::Font (monospacedJapanese, height, juce::Font::plain);
+    return fontForText (monospaced, text);
 }
 
 juce::String markInFont (const juce::Font& font, std::initializer_list<juce::juce_wchar> marks)

@@ -46,6 +46,12 @@ bool hasJapaneseLetters (const juce::String& text);
     gets the Japanese typeface at the same height and weight; any other text keeps the font. */
 juce::Font fontForText (const juce::Font& font, const juce::String& text);
 
+/** The monospaced font of the read-only text views (lists, reports) at the height, for their
+    whole text: the monospaced typeface has no Japanese letters, so a text with them gets a
+    monospaced Japanese one (VL Gothic) where it is installed, else the Japanese typeface as
+    fontForText gives it. A text view draws all its text in one font. */
+juce::Font monospacedFontFor (const juce::String& text, float height);
+
 /** The first of the marks the font draws, else the last, a plain sign every typeface has: a
     typeface without a mark draws an empty box for it ("▸" has no glyph in Noto Sans CJK JP,
     "▶" has). */

@@ -1,5 +1,6 @@
 #include "UI/MusicDna/MusicDnaTab.h"
 
+#include "Core/Platform/TranslateInContext.h"
 #include "UI/Controls/LoadingCard.h"
 #include "UI/Controls/PreviewPlayhead.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -42,7 +43,7 @@ void MusicDnaTab::Body::paint (juce::Graphics& g)
 }
 
 MusicDnaTab::MusicDnaTab()
-    : exportButton (TRANS ("Export report"), 1), describeButton (TRANS ("Describe my music"), 1)
+    : exportButton (translateInContext ("Export report", "command"), 1), describeButton (TRANS ("Describe my music"), 1)
 {
     exportButton.setIcon (5);
     describeButton.setIcon (8);

@@ -168,6 +168,14 @@ TEST (ExportScopes, SummariesAndProjectLines)
     EXPECT_EQ (exportPanelSummary (rows, { { "gone", {}, 0 } }), "Project");
     EXPECT_EQ (exportProjectLine (rows, { { "k1", {}, 1 } }, "x"), row->name + ", 128 BPM, 3/4");
     EXPECT_EQ (exportProjectLine (rows, {}, "3 selected projects"), "3 selected projects");
+    // A changing tempo keeps its unit beside the number; one not known gets none.
+    auto changing = record (7, "/x/Seven.als");
+    changing.tempo = "135";
+    changing.tempoAutomated = true;
+    ProjectRowSet more;
+    more.load ({ changing, record (8, "/x/Eight.als") });
+    EXPECT_EQ (exportProjectLine (more, { { "k7", {}, 1 } }, "x"), more.findByKey ("k7")->name + ", 135 BPM varies");
+    EXPECT_EQ (exportProjectLine (more, { { "k8", {}, 1 } }, "x"), more.findByKey ("k8")->name);
 
     std::vector<ExportScopeEntry> all;
     for (int i = 1; i <= 6; ++i)

@@ -241,7 +241,11 @@ TEST (DnaSummaryCache, theSendTableAndThePlainText)
     EXPECT_EQ (rows[1].value, "Your sound");
     EXPECT_EQ (rows[2].value, "128 BPM, Median of 40 songs");
     EXPECT_EQ (rows[2].trend, "Stable");
+    // The key "not tested" goes out, but the table shows no word for it, as the page does.
+    EXPECT_EQ (rows[0].trend, "");
     EXPECT_EQ (rows[3].label, "Keys");
+    EXPECT_EQ (rows[3].trend, "");
+    EXPECT_EQ (rows[5].trend, "");
     EXPECT_EQ (rows[4].value, "More about your songs");
     EXPECT_EQ (rows[5].value, "Of 2 songs (only note tracks: 1 song; only audio tracks: 1 song)");
     EXPECT_EQ (rows[6].value, "About you");

@@ -184,6 +184,15 @@ TEST (DeviceSummary, eachRowsTextsFollowItsDeviceAndTheList)
         {onTrack ("StudioEQ", "builtin", "Keys", "builtin:cubase:StudioEQ"), "DAW device", "Keys", "Cubase", "unknown",
          "Steinberg", 0, "cubase"},
         {onTrack ("Thing", "builtin", "Keys", "builtin"), "DAW device", "Keys", "DAW device", "unknown", "unknown", 0, "ableton"},
+        // The workstation as it writes its name, not its reader's key with a capital.
+        {onTrack ("Fruity Limiter", "builtin", "Keys", "builtin:fl:Fruity Limiter"), "DAW device", "Keys", "FL Studio",
+         "unknown", "Image-Line", 0, "flstudio"},
+        {onTrack ("Pro EQ", "builtin", "Keys", "builtin:studioone:Pro EQ"), "DAW device", "Keys", "Studio One", "unknown",
+         "PreSonus", 0, "studioone"},
+        {onTrack ("ReaEQ", "builtin", "Keys", "builtin:reaper:ReaEQ"), "DAW device", "Keys", "REAPER", "unknown",
+         "unknown", 0, "reaper"},
+        {onTrack ("Reverb", "builtin", "Keys", "builtin:ableton:Reverb"), "DAW device", "Keys", "Ableton", "unknown",
+         "Ableton", 0, "ableton"},
     };
     for (const auto& c : cases)
     {

@@ -38,7 +38,7 @@ TEST (CachedPictures, TheButtonTextNamesTheSizeOrSaysEmpty)
         const char* text;
     } cases[] = {{0, "Clear (empty)"},
                  {1, "Clear (1 byte)"},
-                 {1023, "Clear (1023 bytes)"},
+                 {1023, "Clear (1,023 bytes)"},
                  {1536, "Clear (1.5 KB)"},
                  {3 * 1024 * 1024, "Clear (3.0 MB)"},
                  {(juce::int64)5 << 30, "Clear (5.0 GB)"}};

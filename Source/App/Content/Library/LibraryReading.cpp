@@ -58,6 +58,25 @@ ImportRunFile problemOf (const FolderScan::RootEntry& entry, const juce::File& f
     return file;
 }
 
+/** Known projects read again whose file changed on disk: a read of everything again reads
+    unchanged files too, and those are no change. */
+int changedOnDisk (const FolderScan::Progress& progress)
+{
+    return juce::jmax (0, progress.changed - progress.sameOnDisk);
+}
+
+juce::String checkedCountText (int found)
+{
+    return found == 1 ? TRANS ("1 project checked") : interfaceCountedText (TRANS ("COUNT projects checked"), found);
+}
+
+/** What a read of unchanged files did, when it found nothing else: it read them. */
+juce::String readUnchangedText (int count)
+{
+    return count == 1 ? TRANS ("1 project read again; it had not changed.")
+                      : interfaceCountedText (TRANS ("COUNT projects read again; none had changed."), count);
+}
+
 ImportLogRow logRowOf (const ImportRunFile& file)
 {
     ImportLogRow row;
@@ -92,14 +111,15 @@ LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progr
                                                  : TRANS ("Stopped before the end of the folder.");
         return content;
     }
-    const auto checked = progress.found == 1 ? TRANS ("1 project checked")
-                                             : interfaceCountedText (TRANS ("COUNT projects checked"), progress.found);
+    const int changed = changedOnDisk (progress);
     const auto counts = TRANS ("CHECKED, NEW new, CHANGED changed.")
-                            .replace ("CHECKED", checked)
+                            .replace ("CHECKED", checkedCountText (progress.found))
                             .replace ("NEW", interfaceCountText (progress.newProjects))
-                            .replace ("CHANGED", interfaceCountText (progress.changed));
-    const bool nothing = progress.newProjects == 0 && progress.changed == 0 && progress.failed == 0 && progress.missing == 0;
-    content.countsText = nothing ? TRANS ("Nothing changed: COUNTS").replace ("COUNTS", counts) : counts;
+                            .replace ("CHANGED", interfaceCountText (changed));
+    const bool nothing = progress.newProjects == 0 && changed == 0 && progress.failed == 0 && progress.missing == 0;
+    content.countsText = nothing && progress.sameOnDisk > 0 ? readUnchangedText (progress.sameOnDisk)
+                         : nothing                          ? TRANS ("Nothing changed: COUNTS").replace ("COUNTS", counts)
+                                                            : counts;
     if (progress.failed > 0)
         content.resultText = progress.failed == 1
                                  ? TRANS ("1 project could not be read.")
@@ -115,7 +135,7 @@ LibraryUpdateBoxContent foldersReadAgainResult (const std::vector<FolderScan::Pr
 {
     LibraryUpdateBoxContent content;
     content.title = TRANS ("Folders read again");
-    int found = 0, added = 0, changed = 0, failed = 0, missing = 0, notRead = 0;
+    int found = 0, added = 0, changed = 0, readUnchanged = 0, failed = 0, missing = 0, notRead = 0;
     bool stopped = false;
     for (const auto& run : runs)
     {
@@ -128,20 +148,22 @@ LibraryUpdateBoxContent foldersReadAgainResult (const std::vector<FolderScan::Pr
         found += run.found;
         added += run.newProjects;
         // Reading all again reads every project; only what changed on disk is news.
-        changed += juce::jmax (0, run.changed - run.sameOnDisk);
+        changed += changedOnDisk (run);
+        readUnchanged += run.sameOnDisk;
         failed += run.failed;
         missing += run.missing;
     }
     const int folders = (int) runs.size();
     if (stopped)
         content.countsText = TRANS ("Stopped before all folders were read.");
+    else if (added == 0 && changed == 0 && missing == 0 && readUnchanged > 0)
+        content.countsText = readUnchangedText (readUnchanged);
     else if (added == 0 && changed == 0 && missing == 0)
         content.countsText = folders == 1 ? TRANS ("Nothing new in 1 folder")
                                           : interfaceCountedText (TRANS ("Nothing new in COUNT folders"), folders);
     else
         content.countsText = TRANS ("CHECKED, NEW new, CHANGED changed.")
-                                 .replace ("CHECKED", found == 1 ? TRANS ("1 project checked")
-                                                                 : interfaceCountedText (TRANS ("COUNT projects checked"), found))
+                                 .replace ("CHECKED", checkedCountText (found))
                                  .replace ("NEW", interfaceCountText (added))
                                  .replace ("CHANGED", interfaceCountText (changed));
     if (failed > 0)
@@ -288,7 +310,8 @@ void LibraryTabController::recordScanResult (const FolderScan::Progress& progres
     auto& row = rows[(size_t) currentRow];
     row.run.read = progress.read;
     row.run.newProjects = progress.newProjects;
-    row.run.changed = progress.changed;
+    row.run.changed = changedOnDisk (progress);
+    row.run.readUnchanged = progress.sameOnDisk;
     row.run.unchanged = progress.unchanged;
     row.run.removedSkipped = progress.removedSkipped;
     row.run.failed = progress.failed;
@@ -478,7 +501,9 @@ std::vector<ImportFolderResult> LibraryTabController::importFolders() const
         f.added = row.run.newProjects;
         f.changed = row.run.changed;
         f.unchanged = row.run.unchanged;
-        f.otherChecked = juce::jmax (0, row.run.read - row.run.newProjects - row.run.changed) + row.run.removedSkipped;
+        f.readUnchanged = row.run.readUnchanged;
+        f.otherChecked = juce::jmax (0, row.run.read - row.run.newProjects - row.run.changed - row.run.readUnchanged)
+                         + row.run.removedSkipped;
         f.failedCount = row.run.failed;
         f.removed = row.run.missing;
         f.putBack = row.run.restored;

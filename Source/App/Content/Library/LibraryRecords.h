@@ -102,6 +102,8 @@ struct ImportFolderResult
     int added = 0;
     int changed = 0;
     int unchanged = 0;
+    /** Unchanged on disk and read again all the same; not counted in unchanged. */
+    int readUnchanged = 0;
     int otherChecked = 0;
     int failedCount = 0;
     int removed = 0;

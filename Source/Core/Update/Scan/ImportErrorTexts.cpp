@@ -722,6 +722,11 @@ juce::String readerErrorText (const juce::String& text)
     return text;
 }
 
+std::optional<juce::String> readerRefusalText (const juce::String& detail)
+{
+    return refusalText (detail);
+}
+
 juce::String archiveErrorText (const juce::String& detail)
 {
     const juce::String archiveByte ("Archive byte ");
@@ -823,7 +828,7 @@ juce::StringArray importReportHeader (const std::vector<ImportRun>& runs, const 
     {
         newProjects += run.newProjects;
         changed += run.changed;
-        unchanged += run.unchanged;
+        unchanged += run.unchanged + run.readUnchanged;
     }
 
     juce::StringArray lines;

@@ -17,6 +17,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,8 +53,13 @@ struct ImportRun
     int state = 0;
     int read = 0;
     int newProjects = 0;
+    /** Known projects read again because their file changed on disk. */
     int changed = 0;
+    /** Skipped because nothing changed. */
     int unchanged = 0;
+    /** Known projects read again though their file kept its time and size (a read of
+        everything again, or a calculation that is new since). */
+    int readUnchanged = 0;
     int removedSkipped = 0;
     int restored = 0;
     int failed = 0;
@@ -70,6 +76,10 @@ juce::String importErrorText (const juce::String& error);
     byte 40" and its like); a text no rule knows comes back unchanged, or as a
     plain English text where it looksUntranslated. */
 juce::String archiveErrorText (const juce::String& detail);
+
+/** The user text of a reader's refusal known by its pattern (a limit of the file, an archive
+    entry that is not there or too large), wherever it was stored; none for any other text. */
+std::optional<juce::String> readerRefusalText (const juce::String& detail);
 
 /** Every start of a stored error text that importErrorText knows where a
     reader's detail follows (not a path or a name), exact texts included. */

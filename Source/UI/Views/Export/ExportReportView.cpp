@@ -31,7 +31,6 @@ ExportReportView::ExportReportView()
     text.setScrollbarsShown (true);
     text.setWantsKeyboardFocus (false);
     text.setMouseClickGrabsKeyboardFocus (false);
-    text.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.5f, juce::Font::plain));
     text.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff121417));
     text.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff333840));
     text.setColour (juce::TextEditor::textColourId, juce::Colour (0xffb4b9c0));
@@ -129,7 +128,10 @@ void ExportReportView::setReport (ExportReportSummary given)
     if (summary.reportText.isEmpty() && isFile (summary.reportFile))
         summary.reportText = juce::File (summary.reportFile).loadFileAsString();
     const bool withText = hasText();
-    text.setText (withText ? summary.reportText : juce::String(), false);
+    const auto shown = withText ? summary.reportText : juce::String();
+    // Set before the text, so that the text takes it: Japanese in a typeface that has it.
+    text.setFont (monospacedFontFor (shown, 11.5f));
+    text.setText (shown, false);
 
     juce::String line;
     if (!summary.failed)

@@ -190,6 +190,11 @@ juce::Font supportTagFont()
 {
     return uiFont (9.0f, false);
 }
+
+juce::Font tileNameFont (bool compact)
+{
+    return uiFont (compact ? 9.0f : 11.0f, false);
+}
 } // namespace
 
 juce::Rectangle<int> ImportDawTiles::supportTagBounds (int index) const
@@ -199,8 +204,13 @@ juce::Rectangle<int> ImportDawTiles::supportTagBounds (int index) const
         return {};
     // Kept off the tile's right edge: in the last column that edge is the grid's.
     auto text = tileTextArea (tileBounds (index)).withTrimmedRight (4);
-    // Whole where the tile leaves the name a quarter of its text: the name gives way first.
-    const int width = juce::jmin ((int) std::ceil (supportTagFont().getStringWidthFloat (tag)) + 4, text.getWidth() * 3 / 4);
+    // The workstation's name stays whole: the level takes the room beside it and is squeezed
+    // into it (a quarter of the text at the least), and the name gives way only after that.
+    const int wanted = (int) std::ceil (supportTagFont().getStringWidthFloat (tag)) + 4;
+    const auto& entry = dawFormatSupport()[(size_t) index];
+    const int name = (int) std::ceil (tileNameFont (compact).getStringWidthFloat (dawTileName (entry)));
+    const int beside = text.getWidth() - name - 6;
+    const int width = juce::jmin (wanted, juce::jmax (beside, text.getWidth() / 4), text.getWidth() * 3 / 4);
     return text.removeFromRight (juce::jmax (0, width));
 }
 
@@ -250,10 +260,10 @@ void ImportDawTiles::paint (juce::Graphics& g)
             const auto area = supportTagBounds (i);
             g.setFont (supportTagFont());
             g.setColour (juce::Colour (0xff6a7078));
-            g.drawText (tag, area, juce::Justification::centredRight, true);
+            g.drawFittedText (tag, area, juce::Justification::centredRight, 1);
             text.setRight (area.getX());
         }
-        g.setFont (uiFont (compact ? 9.0f : 11.0f, false));
+        g.setFont (tileNameFont (compact));
         g.setColour (juce::Colour (hovered == i ? 0xffe6e8ea : dimmed ? 0xff6a7078 : compact ? 0xff8b9099 : 0xffb4b9c0));
         g.drawText (dawTileName (entry), text, juce::Justification::centredLeft, true);
     }

@@ -41,7 +41,7 @@ public:
     /** The support level shown on a tile that has no count: empty for a format read fully. */
     juce::String supportTag (int index) const;
     /** Where the support level is drawn: at the right of the tile's text, inside the tile with a
-        margin; empty without one. */
+        margin, in the room the workstation's name leaves it (squeezed to fit); empty without one. */
     juce::Rectangle<int> supportTagBounds (int index) const;
 
     void mouseMove (const juce::MouseEvent& e) override;

@@ -148,6 +148,8 @@ private:
 juce::String folderStatusText (const ImportFolderResult& folder);
 juce::uint32 folderStatusColour (int status);
 juce::String folderResultText (const ImportFolderResult& folder);
+/** The label of the tile of unchanged projects: skipped, read again, or both. */
+juce::String unchangedTileText (int skipped, int readAgain);
 void drawFolderIcon (juce::Graphics& g, juce::Rectangle<float> area, float size, juce::Colour colour);
 void drawFolderRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& name, int projects,
                     const juce::String& status, juce::Colour statusColour);

@@ -87,18 +87,28 @@ juce::uint32 folderStatusColour (int status)
     }
 }
 
+juce::String unchangedTileText (int skipped, int readAgain)
+{
+    // A read of everything again reads the unchanged files too: the tile says which it did.
+    if (readAgain == 0)
+        return TRANS ("unchanged, skipped");
+    return skipped == 0 ? TRANS ("unchanged, read again") : TRANS ("unchanged");
+}
+
 juce::String folderResultText (const ImportFolderResult& f)
 {
     if (f.status == ImportFolderResult::failed)
         return TRANS ("Failed");
-    const int checked = f.added + f.changed + f.unchanged + f.otherChecked + f.failedCount;
+    const int checked = f.added + f.changed + f.unchanged + f.readUnchanged + f.otherChecked + f.failedCount;
     auto result = juce::translate (juce::String::fromUTF8 ("CHECKED checked \xc2\xb7 NEW new \xc2\xb7 CHANGED changed "
                                                            "\xc2\xb7 UNCHANGED unchanged \xc2\xb7 REMOVED no longer there"))
                       .replace ("CHECKED", juce::String (checked))
-                      .replace ("UNCHANGED", juce::String (f.unchanged))
+                      .replace ("UNCHANGED", juce::String (f.unchanged + f.readUnchanged))
                       .replace ("NEW", juce::String (f.added))
                       .replace ("CHANGED", juce::String (f.changed))
                       .replace ("REMOVED", juce::String (f.removed));
+    if (f.readUnchanged > 0)
+        result << interfaceCountedText (TRANS ("; COUNT unchanged read again"), f.readUnchanged);
     if (f.putBack > 0)
         result << interfaceCountedText (TRANS ("; COUNT put back"), f.putBack);
     return result;
@@ -290,19 +300,20 @@ void drawDoneContent (juce::Graphics& g, const ImportDialog& dialog, juce::Recta
     const int header = dialog.headerHeight();
     juce::Rectangle<int> rest (x, card.getY() + 20 + header, w, juce::jmax (0, card.getHeight() - 40 - header));
 
-    int added = 0, changed = 0, unchanged = 0, failed = 0, removed = 0;
+    int added = 0, changed = 0, unchanged = 0, readUnchanged = 0, failed = 0, removed = 0;
     for (const auto& f : folders)
     {
         added += f.added;
         changed += f.changed;
         unchanged += f.unchanged;
+        readUnchanged += f.readUnchanged;
         failed += f.failedCount;
         removed += f.removed;
     }
     const auto tilesRow = cut (rest, 48);
     const std::pair<int, juce::String> tiles[] = {{added, TRANS ("new in the library")},
                                                   {changed, TRANS ("changed, read again")},
-                                                  {unchanged, TRANS ("unchanged, skipped")},
+                                                  {unchanged + readUnchanged, unchangedTileText (unchanged, readUnchanged)},
                                                   {failed, TRANS ("could not be read")}};
     for (int i = 0; i < 4; ++i)
     {

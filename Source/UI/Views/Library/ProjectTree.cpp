@@ -500,7 +500,10 @@ int ProjectTree::itemAt (juce::Point<int> point, bool hintsCount) const
 juce::Rectangle<int> ProjectTree::countBounds (const ProjectTreeItem& item) const
 {
     const auto font = uiFont (10.0f, false);
-    int count = juce::jmax (42, (int) std::ceil (font.getStringWidthFloat (item.countText)) + 2);
+    // A heading without a count ("Imported folders") leaves the count's room to its text.
+    int count = item.isGroup && item.countText.isEmpty() && item.failedCount <= 0
+                    ? 0
+                    : juce::jmax (42, (int) std::ceil (font.getStringWidthFloat (item.countText)) + 2);
     if (item.failedCount > 0)
         count += (int) std::ceil (font.getStringWidthFloat (juce::String (item.failedCount))) + 18;
     const int inset = item.isGroup && isMovable (item.groupKey)                                 ? 22
@@ -594,7 +597,20 @@ juce::MouseCursor ProjectTree::getMouseCursor()
 
 juce::String ProjectTree::getTooltip()
 {
-    const int index = itemAt (getMouseXYRelative());
+    return tooltipAt (getMouseXYRelative());
+}
+
+juce::String ProjectTree::tooltipAt (juce::Point<int> point) const
+{
+    const int index = itemAt (point);
+    if (index >= 0 && rows[(size_t) index].isGroup)
+    {
+        // A heading cut short is whole in its tooltip.
+        const auto& item = rows[(size_t) index];
+        const auto heading = shownName (item).toUpperCase();
+        const int room = textBounds (item).getWidth();
+        return headingFont (heading, room).getStringWidthFloat (heading) * 0.9f > (float) room ? heading : juce::String();
+    }
     if (index < 0 || !rows[(size_t) index].isFolder)
         return {};
     const auto& item = rows[(size_t) index];

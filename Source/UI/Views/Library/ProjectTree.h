@@ -134,6 +134,8 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     juce::String getTooltip() override;
+    /** The tooltip at the point: a folder's place and notes, or a heading cut short whole. */
+    juce::String tooltipAt (juce::Point<int> point) const;
 
 private:
     void scrollBarMoved (juce::ScrollBar*, double) override;

@@ -1,5 +1,6 @@
 #include "UI/Views/PluginLook/PluginLookWindow.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/WindowPlacement.h"
 
@@ -110,7 +111,7 @@ void PluginLookWindow::Content::show (const juce::Image& newPicture, float newSc
     picture = newPicture;
     scale = newScale >= 1.0f ? newScale : 1.0f; // also a NaN scale becomes 1
     caption = TRANS ("Shows the plugin as saved in the project. The picture was made on DATE.")
-                  .replace ("DATE", made.formatted ("%Y-%m-%d"))
+                  .replace ("DATE", InterfaceDates().date (made.toMilliseconds()))
               + "\n" + TRANS ("License names that the plugin prints in its window are part of the picture.");
     statusText.clear();
 }

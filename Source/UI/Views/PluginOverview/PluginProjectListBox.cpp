@@ -23,7 +23,6 @@ PluginProjectListBox::PluginProjectListBox()
     list.setReadOnly (true);
     list.setScrollbarsShown (true);
     list.setCaretVisible (false);
-    list.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.5f, juce::Font::plain));
     list.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff121417));
     list.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff333840));
     list.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff333840));
@@ -55,7 +54,7 @@ PluginProjectListBox::PluginProjectListBox()
     shownChoice.onClick = [this] { chooseAll (false); };
     allChoice.onClick = [this] { chooseAll (true); };
 
-    list.setText (TRANS ("Loading..."), false);
+    showListText (TRANS ("Loading..."));
     setSize (400, 400);
     applyEnabled();
 }
@@ -84,12 +83,19 @@ void PluginProjectListBox::setTexts (const juce::String& web, const juce::String
     repaint();
 }
 
+void PluginProjectListBox::showListText (const juce::String& text)
+{
+    // Set before the text, so that the text takes it: Japanese in a typeface that has it.
+    list.setFont (monospacedFontFor (text, 11.5f));
+    list.setText (text, false);
+}
+
 void PluginProjectListBox::setContent (const juce::String& text)
 {
     contentText = text;
     hasContent = true;
     busy = false;
-    list.setText (text, false);
+    showListText (text);
     list.moveCaretToTop (false);
     applyEnabled();
 }
@@ -99,7 +105,7 @@ void PluginProjectListBox::setBusyContent (const juce::String& text)
     contentText = text;
     hasContent = true;
     busy = true;
-    list.setText (text, false);
+    showListText (text);
     list.moveCaretToTop (false);
     applyEnabled();
 }

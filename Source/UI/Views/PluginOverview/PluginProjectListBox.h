@@ -60,6 +60,8 @@ public:
     void timerCallback() override;
 
 private:
+    /** The list's text in a font that has its letters. */
+    void showListText (const juce::String& text);
     void copyContent();
     void chooseAll (bool all);
     void applyEnabled();

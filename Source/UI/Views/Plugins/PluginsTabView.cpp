@@ -220,7 +220,13 @@ void paintPluginTable (juce::Graphics& g, juce::Rectangle<int> tableArea, juce::
         g.setColour (juce::Colour (palette::line));
         g.fillRect (band.getX(), band.getY() + tableRowHeight, band.getWidth(), 1);
         paintChip (g, {band.getX() + 2, band.getY() + 3, 246, 34}, row, hoverPoint, false, hits);
-        hits.makers.emplace_back (juce::Rectangle<int> (band.getX() + 250, band.getY(), 130, tableRowHeight), row.makerSource);
+        // A cell cut short is whole in its tooltip.
+        const auto isCut = [] (const juce::Font& font, const juce::String& text, int room)
+        { return textWidth (font, text) > std::max (0, room); };
+        const auto makerCell = tableColumnArea (band, 1);
+        const bool makerCut = isCut (uiFont (11.0f, false), row.maker, makerCell.getWidth() - 16);
+        hits.makers.emplace_back (juce::Rectangle<int> (band.getX() + 250, band.getY(), 130, tableRowHeight),
+                                  makerCut ? row.maker + "\n" + row.makerSource : row.makerSource);
         const auto textCell = [&] (int column, const juce::String& text, juce::Colour colour, bool bold)
         {
             const auto cell = tableColumnArea (band, column);
@@ -228,9 +234,15 @@ void paintPluginTable (juce::Graphics& g, juce::Rectangle<int> tableArea, juce::
             g.setColour (colour);
             g.drawText (text, cell.getX() + 8, cell.getY(), std::max (0, cell.getWidth() - 16), cell.getHeight(),
                         juce::Justification::centredLeft, true);
+            if (column != 1 && isCut (uiFont (11.0f, bold), text, cell.getWidth() - 16))
+                hits.cutCells.emplace_back (cell, text);
         };
         textCell (1, row.maker, juce::Colour (palette::textSoft), false);
         paintDeviceFormatBadge (g, tableColumnArea (band, 2), row);
+        // The badge squeezes its text before it cuts it.
+        if (const auto format = tableColumnArea (band, 2);
+            isCut (uiFont (10.0f, !row.isDawDevice), deviceFormatText (row), format.reduced (11, 0).getWidth()))
+            hits.cutCells.emplace_back (format, deviceFormatText (row));
         textCell (3, deviceStatusText (row), juce::Colour (statusColour (row)), deviceStatus (row) == DeviceStatus::notInstalled);
         textCell (4, row.role, juce::Colour (palette::textSoft), false);
         textCell (5, row.track, juce::Colour (palette::textSoft), false);
@@ -643,6 +655,9 @@ juce::String PluginsTabView::tooltipAt (juce::Point<int> p) const
             if (area.contains (p))
                 return text;
     for (const auto& [area, text] : hits.badges)
+        if (area.contains (p))
+            return text;
+    for (const auto& [area, text] : hits.cutCells)
         if (area.contains (p))
             return text;
     // The chip may cut a long name: its tooltip starts with the whole name.

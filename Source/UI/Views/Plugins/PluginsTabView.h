@@ -26,11 +26,14 @@ struct DeviceHitLists
     std::vector<std::pair<juce::Rectangle<int>, ProjectDeviceRow>> chips;
     std::vector<std::pair<juce::Rectangle<int>, juce::String>> badges;
     std::vector<std::pair<juce::Rectangle<int>, juce::String>> makers;
+    /** The By plugin table's cells whose text is cut, with that text whole. */
+    std::vector<std::pair<juce::Rectangle<int>, juce::String>> cutCells;
     void clear()
     {
         chips.clear();
         badges.clear();
         makers.clear();
+        cutCells.clear();
     }
 };
 

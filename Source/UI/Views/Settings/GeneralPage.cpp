@@ -68,7 +68,11 @@ GeneralPage::GeneralPage (const juce::File& dataFolder, AppConfig* appConfig, Pl
     show.onClick = [this]
     {
         if (const auto error = shell.revealInFileBrowser (folder); error.isNotEmpty())
+        {
             log ("Data folder | not shown | " + error);
+            // Without a file browser the click would change nothing: say where the folder is.
+            showNotice (this, TRANS ("Data folder"), notOpenedText (folder.getFullPathName()));
+        }
     };
     clear.onClick = [this] { clearPictures(); };
     askExport.onToggle = [this] (bool on)

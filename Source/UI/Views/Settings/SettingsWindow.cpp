@@ -106,6 +106,11 @@ void SettingsWindow::Body::refreshPages()
             page.refresh();
 }
 
+void SettingsWindow::Body::setTooltipsShown (bool on)
+{
+    showWindowTooltips (tooltips, *this, on);
+}
+
 void SettingsWindow::Body::resized()
 {
     auto area = getLocalBounds();

@@ -85,6 +85,12 @@ public:
         static constexpr int buttonBarHeight = 52;
         static constexpr int sideListWidth = 150;
 
+        /** The window's own tooltips, switched as the main window's: the main window's tooltip
+            window shows the tips of its own window only. */
+        void setTooltipsShown (bool on);
+        /** The tooltip window over the body; none while tooltips are off. */
+        juce::TooltipWindow* tooltipWindow() const { return tooltips.get(); }
+
         void paint (juce::Graphics& g) override;
         void resized() override;
 
@@ -112,6 +118,8 @@ public:
         SarnikButton close;
         std::vector<Page> pages;
         int shown = -1;
+        // Last, so that it goes before the rest of the body.
+        std::unique_ptr<juce::TooltipWindow> tooltips;
     };
 
     /** Nothing shows until the owner makes the window visible. */
@@ -165,6 +173,9 @@ public:
     /** Height for a primary display's usable height (none known: 790). */
     static int windowHeightFor (std::optional<int> usableHeight);
     static constexpr int windowWidth = 760;
+
+    /** The body's tooltips, switched as the main window's. */
+    void setTooltipsShown (bool on) { bodyComponent->setTooltipsShown (on); }
 
     void closeButtonPressed() override;
     bool keyPressed (const juce::KeyPress& key) override;

@@ -231,6 +231,11 @@ void ShortcutsWindow::Body::resetAll()
     rebuildRows();
 }
 
+void ShortcutsWindow::Body::setTooltipsShown (bool on)
+{
+    showWindowTooltips (tooltips, *this, on);
+}
+
 void ShortcutsWindow::Body::resized()
 {
     auto area = getLocalBounds();

@@ -53,6 +53,12 @@ public:
         SarnikButton& resetAllButton() { return resetAllItself; }
         SarnikButton& doneButton() { return done; }
 
+        /** The window's own tooltips, switched as the main window's: the main window's tooltip
+            window shows the tips of its own window only. */
+        void setTooltipsShown (bool on);
+        /** The tooltip window over the body; none while tooltips are off. */
+        juce::TooltipWindow* tooltipWindow() const { return tooltips.get(); }
+
         void paint (juce::Graphics& g) override;
         void resized() override;
 
@@ -79,6 +85,8 @@ public:
         SarnikButton resetSectionItself;
         SarnikButton resetAllItself;
         SarnikButton done;
+        // Last, so that it goes before the rest of the body.
+        std::unique_ptr<juce::TooltipWindow> tooltips;
     };
 
     ShortcutsWindow (ShortcutMap& map, std::function<void()> changed);
@@ -88,6 +96,9 @@ public:
     std::function<void()> onClose;
 
     Body& body() { return *bodyComponent; }
+
+    /** The body's tooltips, switched as the main window's. */
+    void setTooltipsShown (bool on) { bodyComponent->setTooltipsShown (on); }
 
     void closeButtonPressed() override;
     bool keyPressed (const juce::KeyPress& key) override;

@@ -610,11 +610,18 @@ TEST (LibraryTabController, AFolderReadAgainSaysWhatItFoundEvenWhenNothingChange
         EXPECT_EQ (box.countsText, c.counts);
         EXPECT_EQ (box.resultText, c.result) << c.counts;
     }
+    // Read again only because a calculation is new since: no change on disk, and it was read.
+    auto recomputed = progress (12, 0, 2, 0);
+    recomputed.sameOnDisk = 2;
+    EXPECT_EQ (folderReadAgainResult (recomputed).countsText, "2 projects read again; none had changed.");
+    recomputed.sameOnDisk = 1;
+    EXPECT_EQ (folderReadAgainResult (recomputed).countsText, "12 projects checked, 0 new, 1 changed.");
 }
 
 TEST (LibraryTabController, ReadingAllFoldersAgainSaysWhatTheirReadsFound)
 {
-    // Reading all again reads every project: one read again with its time and size unchanged is no news.
+    // Reading all again reads every project: one read again with its time and size unchanged is no
+    // change, and the box says that it was read.
     const auto run = [] (int found, int added, int changed, int sameOnDisk, int failed, int missing = 0)
     {
         FolderScan::Progress p;
@@ -639,16 +646,19 @@ TEST (LibraryTabController, ReadingAllFoldersAgainSaysWhatTheirReadsFound)
         const char* result;
         const char* line;
     } cases[] = {
-        {"three folders, nothing new", {run (4, 0, 4, 4, 0), run (1, 0, 1, 1, 0), run (0, 0, 0, 0, 0)},
-         "Nothing new in 3 folders", "", ""},
-        {"one folder", {run (2, 0, 2, 2, 0)}, "Nothing new in 1 folder", "", ""},
-        {"nothing new beside unreadable files", {run (5, 0, 3, 3, 2), run (1, 0, 0, 0, 1)}, "Nothing new in 2 folders",
-         "3 projects could not be read.", ""},
+        {"three folders, nothing changed", {run (4, 0, 4, 4, 0), run (1, 0, 1, 1, 0), run (0, 0, 0, 0, 0)},
+         "5 projects read again; none had changed.", "", ""},
+        {"one folder", {run (2, 0, 2, 2, 0)}, "2 projects read again; none had changed.", "", ""},
+        {"one project", {run (1, 0, 1, 1, 0)}, "1 project read again; it had not changed.", "", ""},
+        {"nothing changed beside unreadable files", {run (5, 0, 3, 3, 2), run (1, 0, 0, 0, 1)},
+         "3 projects read again; none had changed.", "3 projects could not be read.", ""},
+        {"nothing read", {run (2, 0, 0, 0, 2), run (0, 0, 0, 0, 0)}, "Nothing new in 2 folders",
+         "2 projects could not be read.", ""},
         {"one changed on disk", {run (4, 0, 4, 3, 0), run (2, 0, 2, 2, 0)}, "6 projects checked, 0 new, 1 changed.", "", ""},
         {"a new one and an unreadable one", {run (3, 1, 1, 1, 1)}, "3 projects checked, 1 new, 0 changed.",
          "1 project could not be read.", ""},
         {"one gone", {run (2, 0, 1, 1, 0, 1)}, "2 projects checked, 0 new, 0 changed.", "", "1 project is no longer there."},
-        {"a folder that could not be read", {run (2, 0, 2, 2, 0), broken}, "Nothing new in 2 folders", "",
+        {"a folder that could not be read", {run (2, 0, 2, 2, 0), broken}, "2 projects read again; none had changed.", "",
          "1 folder could not be read. Details are in the log."},
         {"stopped", {run (2, 0, 2, 2, 0), stopped}, "Stopped before all folders were read.", "", ""},
     };

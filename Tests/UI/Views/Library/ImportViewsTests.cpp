@@ -486,6 +486,14 @@ TEST (ImportDrawing, FolderResultsNameEveryCount)
                juce::String::fromUTF8 ("9 checked \xc2\xb7 2 new \xc2\xb7 1 changed \xc2\xb7 4 unchanged \xc2\xb7 3 no longer there"));
     f.putBack = 2;
     EXPECT_TRUE (folderResultText (f).endsWith ("; 2 put back"));
+    // Unchanged files read again are unchanged, and said to be read.
+    f.readUnchanged = 5;
+    EXPECT_EQ (folderResultText (f),
+               juce::String::fromUTF8 ("14 checked \xc2\xb7 2 new \xc2\xb7 1 changed \xc2\xb7 9 unchanged \xc2\xb7 3 no longer "
+                                       "there; 5 unchanged read again; 2 put back"));
+    EXPECT_EQ (unchangedTileText (4, 0), "unchanged, skipped");
+    EXPECT_EQ (unchangedTileText (0, 5), "unchanged, read again");
+    EXPECT_EQ (unchangedTileText (4, 5), "unchanged");
     f.status = ImportFolderResult::failed;
     EXPECT_EQ (folderResultText (f), "Failed");
     EXPECT_EQ (folderStatusColour (ImportFolderResult::done), 0xff4caf50u);

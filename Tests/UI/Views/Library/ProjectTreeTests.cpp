@@ -1,11 +1,17 @@
 // The project tree: its items and layout, the item keys and the keyboard's
-// current item, clicks with and without modifiers, the dragging of groups, and
-// names that differ only at their end or in their middle in a narrow tree.
+// current item, clicks with and without modifiers, the dragging of groups, names
+// that differ only at their end or in their middle in a narrow tree, and a Polish
+// heading that fits or is whole in its tooltip.
 
 #include "UI/Views/Library/ProjectTree.h"
+
+#include "App/Shell/UiLanguage.h"
+#include "Tests/UI/ViewShots.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace sarnik
 {
@@ -128,6 +134,39 @@ TEST (ProjectTree, ItemsFollowTheGroupOrderAndTheFoldersTheirRules)
     EXPECT_EQ (ProjectTree::itemKey (tree.items()[6]), "root:all");
     EXPECT_EQ (ProjectTree::itemKey (tree.items()[15]), "removed:removed");
     EXPECT_EQ (ProjectTree::itemKey (tree.items()[16]), "project:8");
+}
+
+TEST (ProjectTree, ThePolishHeadingOfTheImportedFoldersFitsBesideNoCountAndIsWholeInItsTooltipWhenCut)
+{
+    struct Polish
+    {
+        Polish() { applyUiLanguage ("pl", "en"); }
+        ~Polish() { applyUiLanguage ("en", "en"); }
+    } polish;
+    ProjectTreeFolder folder;
+    folder.path = "/music/Live sets";
+    folder.rows = {row ("1")};
+    const auto heading = TRANS ("Imported folders").toUpperCase();
+    ASSERT_EQ (heading, juce::String ("ZAIMPORTOWANE FOLDERY"));
+    for (const int width : {230, 160})
+    {
+        SCOPED_TRACE (width);
+        ProjectTree tree;
+        tree.setSize (width, 400);
+        tree.setItems ({row ("1")}, {}, {}, {folder}, {}, {}, "all", 1, {}, 1);
+        const auto found = std::find_if (tree.items().begin(), tree.items().end(),
+                                         [] (const ProjectTreeItem& i) { return i.isGroup && i.groupKey == "folders"; });
+        ASSERT_NE (found, tree.items().end());
+        const auto& item = *found;
+        // A heading without a count keeps the count's room for its text.
+        const auto room = tree.textBounds (item).getWidth();
+        EXPECT_EQ (room, width - 34 - 22);
+        const bool fits = ProjectTree::headingFont (heading, room).getStringWidthFloat (heading) * 0.9f <= (float) room;
+        EXPECT_EQ (fits, width == 230) << "whole in a tree of 230 px, cut in the narrowest";
+        const auto point = tree.textBounds (item).getCentre();
+        EXPECT_EQ (tree.tooltipAt (point), fits ? juce::String() : heading);
+        snapshotSaved (tree, "tree-imported-folders-pl-" + juce::String (width));
+    }
 }
 
 TEST (ProjectTree, TheKeyboardSkipsTheHintAndStaysNearTheLastOccurrence)

@@ -70,7 +70,7 @@ TEST (PluginLookWindowContent, TheCaptionNamesTheDayAndAStatusAddsAYellowLine)
 {
     Content v;
     v.show (solid (200, 100), 1.0f);
-    EXPECT_EQ (v.content.caption, "Shows the plugin as saved in the project. The picture was made on 2026-03-05.\n"
+    EXPECT_EQ (v.content.caption, "Shows the plugin as saved in the project. The picture was made on 5 Mar 2026.\n"
                                   "License names that the plugin prints in its window are part of the picture.");
     const int plain = v.content.textHeight;
     auto image = snapshotSaved (v.content, "look-window-content");
@@ -163,7 +163,7 @@ int windowChecks()
         check (window.getPosition() == juce::Point<int> (300, 200), "a shown window stays where it is");
         check (window.getName() == "Other - Maker", "the new title");
         check (window.content().statusText.isEmpty(), "the status cleared");
-        check (window.content().caption.contains ("2026-02-01"), "the new date");
+        check (window.content().caption.contains ("1 Feb 2026"), "the new date");
         check (window.content().getWidth() == 632, "the new content width");
 
         // The position is reported half a second after a move.

@@ -1,8 +1,11 @@
 // The plugins tab drawn and clicked: filters, status words and colours that
-// hold in German, the header's sort cycle, the empty and "nothing missing"
-// states, scrolling limits and the saved list's record.
+// hold in German, the By plugin table's cut cells whole in their tooltips, the
+// header's sort cycle, the empty and "nothing missing" states, scrolling limits
+// and the saved list's record.
 
+#include "App/Shell/UiLanguage.h"
 #include "Tests/UI/ViewShots.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Plugins/PluginsTabView.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +133,45 @@ TEST_F (GermanPluginsTab, filtersStatusWordsAndColoursHoldInGerman)
     EXPECT_EQ (record.rows[0].statusCode, 1);
     EXPECT_EQ (record.installedCount, 2);
     EXPECT_EQ (record.sortNote, "sorted by Zustand ascending");
+}
+
+TEST (PluginsTabView, aCutCellOfTheByPluginTableIsWholeInItsTooltip)
+{
+    for (const auto* code : {"de", "ja", "pl"})
+    {
+        SCOPED_TRACE (code);
+        struct Language
+        {
+            explicit Language (const char* code) { useInterfaceTypefaceFor (applyUiLanguage (code, "en")); }
+            ~Language() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
+        } language (code);
+        auto many = device ("Verb", DeviceInstall::installed, "Installiert", "Drums, Bass, Keys, Lead, Pads, Vocals", "1");
+        many.maker = "Native Instruments GmbH Berlin";
+        many.makerSource = TRANS ("The project file names the maker.");
+        auto fl = device ("Fruity Limiter", DeviceInstall::dawDevice, "DAW-Ger\xc3\xa4t", "Master", "2");
+        fl.format = "FL Studio";
+        ProjectDeviceRows rows;
+        rows.rows = {many, fl};
+        rows.deviceCount = 2;
+        rows.distinctPluginCount = 2;
+        PluginsTabView view;
+        view.setBounds (0, 0, 900, 400);
+        view.setPlugins (rows);
+        if (!view.showDawSwitch().isOn())
+            flip (view.showDawSwitch());
+        view.byPluginButton().onClick();
+        ASSERT_EQ (view.visibleRows().size(), 2u);
+        snapshotSaved (view, juce::String ("plugins-by-plugin-cut-cells-") + code);
+        const auto rowsArea = view.rowsBounds();
+        const auto cellOf = [&] (int row, int column)
+        { return tableColumnArea ({rowsArea.getX(), rowsArea.getY() + 40 * row, rowsArea.getWidth(), 40}, column).getCentre(); };
+        const int verb = view.visibleRows()[0].name == "Verb" ? 0 : 1;
+        // The cut track list and maker whole; the maker's tooltip still says where it comes from.
+        EXPECT_EQ (view.tooltipAt (cellOf (verb, 5)), many.track);
+        EXPECT_EQ (view.tooltipAt (cellOf (verb, 1)), many.maker + "\n" + many.makerSource);
+        // A cell that is whole has no tooltip of its own.
+        EXPECT_EQ (view.tooltipAt (cellOf (1 - verb, 5)), "");
+    }
 }
 
 TEST_F (GermanPluginsTab, nothingMissingIsSaidOnlyWhenEveryStateIsKnownAndNoScanRuns)

@@ -2,13 +2,16 @@
 // buttons: a new key on "Play / stop", the conflict of Space on "Stop all" with
 // Replace and Cancel, refused keys, the search, resets of a section and of
 // everything, the side list's counts, the window's own keys listed beside the
-// commands, and the header and footer lines.
+// commands, the header and footer lines, and a cut name whole in the window's own
+// tooltip.
 
 #include "App/Commands/ShortcutMap.h"
+#include "App/Shell/UiLanguage.h"
 #include "Core/Platform/FileBrowserLabel.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Tests/UI/ViewShots.h"
 #include "UI/Look/Palette.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Settings/ShortcutsWindow.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +287,49 @@ TEST_F (ShortcutsWindowTest, TheBodyPaintsItsHeaderAndFooterLinesAndLaysOutItsBu
     body.onDone = [&] { ++done; };
     click (body.doneButton());
     EXPECT_EQ (done, 1);
+}
+
+TEST (ShortcutsWindowTips, ANameCutAtTheSmallestSizeShowsWholeInTheWindowsOwnTooltip)
+{
+    for (const auto* code : {"de", "ja", "pl"})
+    {
+        SCOPED_TRACE (code);
+        struct Language
+        {
+            explicit Language (const char* code) { useInterfaceTypefaceFor (applyUiLanguage (code, "en")); }
+            ~Language() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
+        } language (code);
+        ShortcutMap map;
+        ShortcutsWindow::Body body (map, [] {});
+        body.setSize (640, 420);
+        // A name cut at the window's smallest width keeps its whole text for the tooltip
+        // ("Beim Bewegen abspielen an / aus").
+        ShortcutList::Row* cut = nullptr;
+        auto& list = body.list();
+        for (int i = 0; i < list.rowCount() && cut == nullptr; ++i)
+            if (auto* row = list.row (i); !row->record().isHeader() && row->getTooltip().isNotEmpty())
+                cut = row;
+        if (cut == nullptr)
+        {
+            EXPECT_STRNE (code, "de") << "German names are cut at the smallest width";
+            continue;
+        }
+        EXPECT_EQ (cut->getTooltip(), cut->record().name);
+
+        // The main window's tooltip window shows the tips of its own window only: this one has its own.
+        EXPECT_EQ (body.tooltipWindow(), nullptr) << "none while tooltips are off";
+        body.setTooltipsShown (true);
+        auto* tips = body.tooltipWindow();
+        ASSERT_NE (tips, nullptr);
+        EXPECT_EQ (tips->getParentComponent(), &body) << "in the window's body, so in its peer";
+        body.setTooltipsShown (true);
+        EXPECT_EQ (body.tooltipWindow(), tips) << "one, however often it is switched on";
+        tips->displayTip (cut->localPointToGlobal (cut->nameArea().getCentre()), cut->getTooltip());
+        EXPECT_TRUE (tips->isVisible());
+        snapshotSaved (body, juce::String ("shortcuts-cut-name-tooltip-") + code);
+        body.setTooltipsShown (false);
+        EXPECT_EQ (body.tooltipWindow(), nullptr);
+    }
 }
 } // namespace
 } // namespace sarnik
