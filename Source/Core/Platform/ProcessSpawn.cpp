@@ -362,6 +362,26 @@ struct LinuxDirent
     char name[1];
 };
 
+/** Calls visit with the name of each entry of the open folder, read in blocks on the stack: it
+    takes no memory, so that a crash handler may use it. */
+template <typename Visit>
+void forEachFolderEntry (int folder, Visit&& visit)
+{
+    alignas (8) char entries[4096];
+    for (;;)
+    {
+        const long got = ::syscall (SYS_getdents64, folder, entries, sizeof (entries));
+        if (got <= 0)
+            return;
+        for (long at = 0; at < got;)
+        {
+            const auto* entry = reinterpret_cast<const LinuxDirent*> (entries + at);
+            at += entry->length;
+            visit (entry->name);
+        }
+    }
+}
+
 /** Finds the processes below the root by the parents of all processes, at most `most` into
     `found`, calling `onFound` with each as it is found; their count. Needs no memory of its
     own, so that a crash handler may call it. */
@@ -383,30 +403,20 @@ int findDescendants (int root, int* found, int most, void (*onFound) (int pid))
         const int folder = ::open ("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0)
             break;
-        alignas (8) char entries[4096];
-        for (;;)
-        {
-            const long got = ::syscall (SYS_getdents64, folder, entries, sizeof (entries));
-            if (got <= 0)
-                break;
-            for (long at = 0; at < got;)
-            {
-                const auto* entry = reinterpret_cast<const LinuxDirent*> (entries + at);
-                at += entry->length;
-                int pid = 0;
-                const char* c = entry->name;
-                for (; *c >= '0' && *c <= '9'; ++c)
-                    pid = pid * 10 + (*c - '0');
-                if (*c != '\0' || pid <= 0 || pid == root || isBelow (pid) || count >= most)
-                    continue;
-                if (! isBelow (parentOf (pid)))
-                    continue;
-                if (onFound != nullptr)
-                    onFound (pid);
-                found[count++] = pid;
-                added = true;
-            }
-        }
+        forEachFolderEntry (folder, [&] (const char* name) {
+            int pid = 0;
+            const char* c = name;
+            for (; *c >= '0' && *c <= '9'; ++c)
+                pid = pid * 10 + (*c - '0');
+            if (*c != '\0' || pid <= 0 || pid == root || isBelow (pid) || count >= most)
+                return;
+            if (! isBelow (parentOf (pid)))
+                return;
+            if (onFound != nullptr)
+                onFound (pid);
+            found[count++] = pid;
+            added = true;
+        });
         ::close (folder);
     }
     return count;
@@ -462,24 +472,14 @@ bool childrenOf (int pid, std::vector<int>& children)
     if (folder < 0)
         return processExists (pid) ? false : true;
     bool listed = true;
-    alignas (8) char entries[4096];
-    for (;;)
-    {
-        const long got = ::syscall (SYS_getdents64, folder, entries, sizeof (entries));
-        if (got <= 0)
-            break;
-        for (long at = 0; at < got;)
-        {
-            const auto* entry = reinterpret_cast<const LinuxDirent*> (entries + at);
-            at += entry->length;
-            if (entry->name[0] < '0' || entry->name[0] > '9')
-                continue;
-            // A thread that ended meanwhile has no list; one that exists but has none means no lists here.
-            const auto list = tasks + "/" + entry->name + "/children";
-            if (! readNumbers (list, children) && ::access ((tasks + "/" + entry->name).c_str(), F_OK) == 0)
-                listed = false;
-        }
-    }
+    forEachFolderEntry (folder, [&] (const char* name) {
+        if (name[0] < '0' || name[0] > '9')
+            return;
+        // A thread that ended meanwhile has no list; one that exists but has none means no lists here.
+        const auto list = tasks + "/" + name + "/children";
+        if (! readNumbers (list, children) && ::access ((tasks + "/" + name).c_str(), F_OK) == 0)
+            listed = false;
+    });
     ::close (folder);
     return listed;
 }

@@ -402,32 +402,30 @@ void Vst3VendorReader::storeVendor (const juce::File& plugin, std::string_view v
     entry = {stamp, cleanTableField (vendor), kind, cleanTableField (classId), cleanTableField (categories), {}};
 }
 
-void Vst3VendorReader::storeKind (const juce::File& plugin, std::string_view kind)
+void Vst3VendorReader::changeFreshEntry (const juce::File& plugin, const std::function<void (Vst3VendorEntry&)>& change)
 {
     const auto stamp = bundleStamp (plugin);
     if (stamp.empty())
         return;
     const std::lock_guard<std::mutex> hold (lock);
     const auto found = entries.find (plugin.getFullPathName().toStdString());
-    if (found == entries.end() || found->second.stamp != stamp)
-        return;
-    found->second.kind = kind.empty() ? std::string ("?") : cleanTableField (kind);
+    if (found != entries.end() && found->second.stamp == stamp)
+        change (found->second);
+}
+
+void Vst3VendorReader::storeKind (const juce::File& plugin, std::string_view kind)
+{
+    changeFreshEntry (plugin, [kind] (Vst3VendorEntry& entry)
+                      { entry.kind = kind.empty() ? std::string ("?") : cleanTableField (kind); });
 }
 
 void Vst3VendorReader::storeFailure (const juce::File& plugin, std::string_view reason)
 {
     storeVendor (plugin, "", "?", "?");
     storeKind (plugin, "");
-    const auto stamp = bundleStamp (plugin);
-    if (stamp.empty())
-        return;
-    const std::lock_guard<std::mutex> hold (lock);
-    const auto found = entries.find (plugin.getFullPathName().toStdString());
-    if (found == entries.end() || found->second.stamp != stamp)
-        return;
     // A reason that cleaning leaves empty is still a failure.
     const auto clean = cleanTableField (reason);
-    found->second.failure = clean.empty() ? std::string ("failed") : clean;
+    changeFreshEntry (plugin, [&clean] (Vst3VendorEntry& entry) { entry.failure = clean.empty() ? "failed" : clean; });
 }
 
 void Vst3VendorReader::save() const

@@ -131,6 +131,8 @@ private:
 
     /** The entry when it is fresh for the plugin's current stamp. */
     bool freshEntry (const juce::File& plugin, Vst3VendorEntry& entry) const;
+    /** Changes the entry, under the lock, when it is fresh for the plugin's current stamp. */
+    void changeFreshEntry (const juce::File& plugin, const std::function<void (Vst3VendorEntry&)>& change);
 
     juce::File table;
     juce::File jobProgram;
