@@ -175,6 +175,28 @@ void chatter (std::size_t bytes, const char* where)
 }
 #endif
 
+#if TEST_CLAP_KIND == KIND_FORKS || TEST_CLAP_KIND == KIND_HUNGRY
+/** Writes the process's id as a line to the file, opened with the flags; only calls that are
+    safe in a copy of a process with threads. */
+void writePidLine (const char* file, int flags)
+{
+    char digits[24];
+    int length = 0;
+    for (auto value = static_cast<unsigned long> (getpid()); value > 0 && length < 20; value /= 10)
+        digits[length++] = static_cast<char> ('0' + value % 10);
+    char text[24];
+    for (int i = 0; i < length; ++i)
+        text[i] = digits[length - 1 - i];
+    text[length++] = '\n';
+    const int fd = ::open (file, flags, 0600);
+    if (fd >= 0)
+    {
+        [[maybe_unused]] const auto written = ::write (fd, text, static_cast<std::size_t> (length));
+        ::close (fd);
+    }
+}
+#endif
+
 #if TEST_CLAP_KIND == KIND_FORKS
 /** A process in a session of its own that would wait for five minutes; its id goes to the
     file SARNIK_TEST_CLAP_PIDFILE names. After the fork only calls that are safe in a
@@ -187,22 +209,7 @@ void leaveProcessBehind()
         return;
     setsid();
     if (file != nullptr)
-    {
-        char digits[24];
-        int length = 0;
-        for (auto value = static_cast<unsigned long> (getpid()); value > 0 && length < 20; value /= 10)
-            digits[length++] = static_cast<char> ('0' + value % 10);
-        char text[24];
-        for (int i = 0; i < length; ++i)
-            text[i] = digits[length - 1 - i];
-        text[length++] = '\n';
-        const int fd = ::open (file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0)
-        {
-            [[maybe_unused]] const auto written = ::write (fd, text, static_cast<std::size_t> (length));
-            ::close (fd);
-        }
-    }
+        writePidLine (file, O_WRONLY | O_CREAT | O_TRUNC);
     alarm (300);
     for (;;)
         pause();
@@ -214,23 +221,8 @@ void leaveProcessBehind()
     that are safe in a copy of a process with threads. */
 void notePid()
 {
-    const char* file = std::getenv ("SARNIK_TEST_CLAP_PIDFILE");
-    if (file == nullptr)
-        return;
-    char digits[24];
-    int length = 0;
-    for (auto value = static_cast<unsigned long> (getpid()); value > 0 && length < 20; value /= 10)
-        digits[length++] = static_cast<char> ('0' + value % 10);
-    char text[24];
-    for (int i = 0; i < length; ++i)
-        text[i] = digits[length - 1 - i];
-    text[length++] = '\n';
-    const int fd = ::open (file, O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (fd >= 0)
-    {
-        [[maybe_unused]] const auto written = ::write (fd, text, static_cast<std::size_t> (length));
-        ::close (fd);
-    }
+    if (const char* file = std::getenv ("SARNIK_TEST_CLAP_PIDFILE"); file != nullptr)
+        writePidLine (file, O_WRONLY | O_CREAT | O_APPEND);
 }
 
 /** One forked process that maps a gigabyte of shared memory, or four that each take a third
