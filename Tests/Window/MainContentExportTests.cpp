@@ -129,6 +129,20 @@ public:
 
     ExportWindow& panel() { return content->exportHost()->panel(); }
 
+    /** Exports the project of the file to the tile's target, into the target folder, as the
+        panel does; false when the panel does not show or the run does not end. */
+    bool exportToTile (const juce::String& fileName, int tile)
+    {
+        AppConfig (store).write ("bulk_export_target", target.folder.getFullPathName());
+        until ([] { return true; }, 50);
+        content->prepareExportScope (keyOf (fileName), {}, {});
+        if (! panel().isVisible())
+            return false;
+        panel().tiles().selectTile (tile);
+        click (panel().exportButton());
+        return until ([&] { return panel().isFinished(); });
+    }
+
     void click (juce::Button& button)
     {
         button.triggerClick();
@@ -291,14 +305,8 @@ TEST (MainContentExport, ARunThatEndsBetweenATicksTwoLooksStillReachesItsReport)
     ExportLibrary library ({ "reaper/test1.rpp" });
     if (!library.ready)
         GTEST_SKIP() << "fixtures not found or not read";
-    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
-    library.until ([] { return true; }, 50);
-    library.content->prepareExportScope (library.keyOf ("test1.rpp"), {}, {});
+    ASSERT_TRUE (library.exportToTile ("test1.rpp", 2));
     auto& panel = library.panel();
-    ASSERT_TRUE (panel.isVisible());
-    panel.tiles().selectTile (2);
-    library.click (panel.exportButton());
-    ASSERT_TRUE (library.until ([&] { return panel.isFinished(); }));
 
     // "Another export", and this run is held while it writes its file until a tick has shown that.
     library.click (panel.reportView().anotherButton());
@@ -536,15 +544,9 @@ TEST (MainContentExport, AGermanReportShowsEveryReasonAndCountInGerman)
     ExportLibrary library ({ "reaper/test1.rpp" });
     if (!library.ready)
         GTEST_SKIP() << "fixtures not found or not read";
-    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
-    library.until ([] { return true; }, 50);
-    library.content->prepareExportScope (library.keyOf ("test1.rpp"), {}, {});
-    auto& panel = library.panel();
-    ASSERT_TRUE (panel.isVisible());
     // FL Studio leaves the most out of this project: its track, its master effect and the effect on the track.
-    panel.tiles().selectTile (4);
-    library.click (panel.exportButton());
-    ASSERT_TRUE (library.until ([&] { return panel.isFinished(); }));
+    ASSERT_TRUE (library.exportToTile ("test1.rpp", 4));
+    auto& panel = library.panel();
     EXPECT_EQ (panel.reportView().titleText(), juce::translate ("Export finished"));
     // The picture shows the end of the report, where its reasons stand.
     panel.reportView().reportBox().moveCaretToEnd();

@@ -4,6 +4,7 @@
 // all its controls apart, and in each view no two controls side by side overlap and no
 // button is narrower than its text.
 
+#include "Tests/UI/InterfaceLanguage.h"
 #include "Tests/UI/ViewShots.h"
 
 #include "App/Shell/UiLanguage.h"
@@ -43,13 +44,6 @@ struct ApplicationLook
 
     juce::LookAndFeel& previous;
     SarnikLookAndFeel look;
-};
-
-/** The language and its typeface as the window applies them; English again when it goes. */
-struct InterfaceLanguage
-{
-    explicit InterfaceLanguage (const juce::String& code) { useInterfaceTypefaceFor (applyUiLanguage (code, "en")); }
-    ~InterfaceLanguage() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
 };
 
 /** The text as the views draw it (the tab bar's font, white on nothing). */

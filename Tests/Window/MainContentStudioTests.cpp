@@ -8,6 +8,7 @@
 // the tile records the view holds; a sample its archive lacks says so in the dock in
 // the user's language.
 
+#include "Tests/UI/InterfaceLanguage.h"
 #include "App/Shell/UiLanguage.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -259,11 +260,7 @@ TEST (MainContentStudio, AChosenSampleListsTheSamplesThatSoundLikeIt)
 TEST (MainContentStudio, ASampleItsArchiveLacksIsExplainedInTheDockInTheUsersLanguage)
 {
     // A DAWproject whose audio clip plays a file it says it holds and does not.
-    struct Polish
-    {
-        Polish() { useInterfaceTypefaceFor (applyUiLanguage ("pl", "en")); }
-        ~Polish() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
-    } polish;
+    const InterfaceLanguage polish ("pl");
     StudioOnFolder set;
     const juce::String xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"2.1\"/>"
                              "<Structure><Track id=\"t1\" name=\"Audio\" contentType=\"audio\"><Channel id=\"c1\"/></Track>"

@@ -5,6 +5,7 @@
 // opened as a page under a free name, and in Japanese drawn in a typeface that has
 // its letters.
 
+#include "Tests/UI/InterfaceLanguage.h"
 #include "Window/PluginListDialogs.h"
 
 #include "App/PluginOverview/PluginListFormats.h"
@@ -218,11 +219,7 @@ TEST_F (PluginListDialogsTest, anUnreadableLibraryIsToldInTheDialogWithTheButton
 
 TEST_F (PluginListDialogsTest, thePluginListInJapaneseIsDrawnInATypefaceThatHasItsLetters)
 {
-    struct Japanese
-    {
-        Japanese() { useInterfaceTypefaceFor (applyUiLanguage ("ja", "en")); }
-        ~Japanese() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
-    } japanese;
+    const InterfaceLanguage japanese ("ja");
     model.rows.push_back (row ("synth|", "\xe3\x82\xb7\xe3\x83\xb3\xe3\x82\xbb", 1, 1, 1));
     dialogs->openPluginListDialog();
     auto box = dialogs->pluginListBox();

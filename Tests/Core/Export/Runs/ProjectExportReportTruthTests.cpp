@@ -331,9 +331,7 @@ TEST (ProjectExportReportTruth, ThePluginsAReportNamesAreThoseTheWrittenFileHold
         if (test::fixtureMissing (fixture))
             continue;
         ExportLibrary library;
-        const auto copy = library.sources().getChildFile (name);
-        ASSERT_TRUE (fixture.copyFileTo (copy));
-        const auto id = library.store (copy);
+        const auto id = library.storeCopy (fixture);
         ASSERT_NE (id, 0) << name;
         expectEveryTargetTrue (library, id, name);
         ++exported;
@@ -475,9 +473,7 @@ TEST (ProjectExportReportTruth, EveryReasonAGermanReportGivesIsInGerman)
         if (test::fixtureMissing (fixture))
             continue;
         ExportLibrary library;
-        const auto copy = library.sources().getChildFile (name);
-        ASSERT_TRUE (fixture.copyFileTo (copy));
-        const auto id = library.store (copy);
+        const auto id = library.storeCopy (fixture);
         if (id == 0)
             continue;
         for (const auto target : everyTarget)

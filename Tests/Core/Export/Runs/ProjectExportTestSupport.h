@@ -38,6 +38,14 @@ public:
         return stored.projectId;
     }
 
+    /** Copies the file into the sources folder and stores the copy; 0 when it cannot be copied,
+        read or stored. */
+    std::int64_t storeCopy (const juce::File& file)
+    {
+        const auto copy = sources().getChildFile (file.getFileName());
+        return file.copyFileTo (copy) ? store (copy) : 0;
+    }
+
     /** Writes NAME.rpp with the text in the sources folder and stores it. */
     std::int64_t storeReaper (const juce::String& name, const juce::String& text)
     {

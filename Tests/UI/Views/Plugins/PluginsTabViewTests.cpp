@@ -3,6 +3,7 @@
 // header's sort cycle, the empty and "nothing missing" states, scrolling limits
 // and the saved list's record.
 
+#include "Tests/UI/InterfaceLanguage.h"
 #include "App/Shell/UiLanguage.h"
 #include "Tests/UI/ViewShots.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -140,11 +141,7 @@ TEST (PluginsTabView, aCutCellOfTheByPluginTableIsWholeInItsTooltip)
     for (const auto* code : {"de", "ja", "pl"})
     {
         SCOPED_TRACE (code);
-        struct Language
-        {
-            explicit Language (const char* code) { useInterfaceTypefaceFor (applyUiLanguage (code, "en")); }
-            ~Language() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
-        } language (code);
+        const InterfaceLanguage language (code);
         auto many = device ("Verb", DeviceInstall::installed, "Installiert", "Drums, Bass, Keys, Lead, Pads, Vocals", "1");
         many.maker = "Native Instruments GmbH Berlin";
         many.makerSource = TRANS ("The project file names the maker.");

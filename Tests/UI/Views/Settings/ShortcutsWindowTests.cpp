@@ -5,6 +5,7 @@
 // commands, the header and footer lines, and a cut name whole in the window's own
 // tooltip.
 
+#include "Tests/UI/InterfaceLanguage.h"
 #include "App/Commands/ShortcutMap.h"
 #include "App/Shell/UiLanguage.h"
 #include "Core/Platform/FileBrowserLabel.h"
@@ -294,11 +295,7 @@ TEST (ShortcutsWindowTips, ANameCutAtTheSmallestSizeShowsWholeInTheWindowsOwnToo
     for (const auto* code : {"de", "ja", "pl"})
     {
         SCOPED_TRACE (code);
-        struct Language
-        {
-            explicit Language (const char* code) { useInterfaceTypefaceFor (applyUiLanguage (code, "en")); }
-            ~Language() { useInterfaceTypefaceFor (applyUiLanguage ("en", "en")); }
-        } language (code);
+        const InterfaceLanguage language (code);
         ShortcutMap map;
         ShortcutsWindow::Body body (map, [] {});
         body.setSize (640, 420);
