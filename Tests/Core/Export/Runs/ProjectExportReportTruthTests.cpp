@@ -316,6 +316,23 @@ PluginStateRecord audioUnit (const char* name, const char* role, std::uint32_t t
 
 // A JS effect is named by its path in one reading and by its file in the other.
 const char* const volumeJs = "BYPASS 0 0 0\n<JS utility/volume \"\"\n0 0 - - - - - - - - - - - - - - - -\n>\nWAK 0 0\n";
+/** Each fixture found here stored alone, in a library of its own: `each` gets the library, the
+    stored id (0 when it could not be stored) and the name; how many were found. */
+template <std::size_t count, typename Each>
+int forEachStoredFixture (const std::pair<const char*, const char*> (&fixtures)[count], Each&& each)
+{
+    int found = 0;
+    for (const auto& [folder, name] : fixtures)
+    {
+        const auto fixture = test::fixtureFile (folder, name);
+        if (test::fixtureMissing (fixture))
+            continue;
+        ++found;
+        ExportLibrary library;
+        each (library, library.storeCopy (fixture), name);
+    }
+    return found;
+}
 } // namespace
 
 TEST (ProjectExportReportTruth, ThePluginsAReportNamesAreThoseTheWrittenFileHoldsAndItsCountsAddUp)
@@ -324,19 +341,11 @@ TEST (ProjectExportReportTruth, ThePluginsAReportNamesAreThoseTheWrittenFileHold
         {"ableton", "live9-patch-2-0point.als"}, {"reaper", "test1.rpp"}, {"fl", "fl test.flp"},
         {"dawproject", "test-complex.dawproject"},
     };
-    int exported = 0;
-    for (const auto& [folder, name] : fixtures)
-    {
-        const auto fixture = test::fixtureFile (folder, name);
-        if (test::fixtureMissing (fixture))
-            continue;
-        ExportLibrary library;
-        const auto id = library.storeCopy (fixture);
+    const auto found = forEachStoredFixture (fixtures, [] (ExportLibrary& library, std::int64_t id, const char* name) {
         ASSERT_NE (id, 0) << name;
         expectEveryTargetTrue (library, id, name);
-        ++exported;
-    }
-    if (exported == 0)
+    });
+    if (found == 0)
         GTEST_SKIP() << "no fixture here";
 }
 
@@ -467,15 +476,9 @@ TEST (ProjectExportReportTruth, EveryReasonAGermanReportGivesIsInGerman)
     };
     std::set<juce::String> english;
     int reasons = 0;
-    for (const auto& [folder, name] : fixtures)
-    {
-        const auto fixture = test::fixtureFile (folder, name);
-        if (test::fixtureMissing (fixture))
-            continue;
-        ExportLibrary library;
-        const auto id = library.storeCopy (fixture);
+    forEachStoredFixture (fixtures, [&] (ExportLibrary& library, std::int64_t id, const char* name) {
         if (id == 0)
-            continue;
+            return;
         for (const auto target : everyTarget)
         {
             auto request = library.request (id, "song", target);
@@ -496,7 +499,7 @@ TEST (ProjectExportReportTruth, EveryReasonAGermanReportGivesIsInGerman)
             }
             library.target().deleteRecursively();
         }
-    }
+    });
     if (reasons == 0)
         GTEST_SKIP() << "no fixture here";
     juce::StringArray shown;
