@@ -77,7 +77,7 @@ struct InflatePass
 };
 
 InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std::uint64_t outputLimit,
-                        std::vector<std::uint8_t>& output, std::vector<MemoryBudget::Grant>& grants)
+                        std::vector<std::uint8_t>& output, MemoryBudget::Meter& memory)
 {
     InflatePass pass;
     z_stream stream {};
@@ -114,12 +114,13 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
                 {
                     if (size > output.capacity())
                     {
-                        output.reserve (std::max<std::size_t> (
-                            (std::size_t) size, std::min<std::size_t> (2 * output.capacity(), maxGunzipSize)));
+                        // Past what the trailer claimed: held before the buffer grows.
+                        const auto capacity = std::max<std::size_t> (
+                            (std::size_t) size, std::min<std::size_t> (2 * output.capacity(), maxGunzipSize));
+                        memory.add (capacity - output.capacity());
+                        output.reserve (capacity);
                         adviseHugePages (output);
                     }
-                    // Held before the bytes are touched: a read that holds nothing yet waits here for room.
-                    grants.push_back (MemoryBudget::current().take (size - output.size()));
                     output.resize ((std::size_t) size);
                 }
                 catch (const std::bad_alloc&)
@@ -183,7 +184,7 @@ std::uint32_t crcOf (const std::uint8_t* data, std::size_t size)
 /** Unpacks the member at position into collected (appended) with at most
     limit more bytes; position moves past the member's trailer. */
 std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t& position, std::uint64_t limit,
-                        std::vector<std::uint8_t>& collected, std::vector<MemoryBudget::Grant>& grants)
+                        std::vector<std::uint8_t>& collected, MemoryBudget::Meter& memory)
 {
     const std::size_t r = size - position;
     const std::uint8_t* member = data + position;
@@ -245,7 +246,7 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
     // All the rest of the input is available; the stream itself says where it ends.
     const auto* deflateData = member + e;
     const auto start = collected.size();
-    const auto unpacked = inflateRaw (deflateData, r - e, limit, collected, grants);
+    const auto unpacked = inflateRaw (deflateData, r - e, limit, collected, memory);
     if (! unpacked.error.empty())
         return unpacked.error;
 
@@ -268,6 +269,16 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
 }
 } // namespace
 
+std::uint64_t gunzipSizeClaim (const void* data, std::size_t size)
+{
+    if (data == nullptr || size < headerSize + trailerSize)
+        return 0;
+    constexpr std::uint64_t deflateMaxRatio = 1032;
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    const std::uint64_t claimed = ByteCursor (bytes + size - 4, 4).u32le();
+    return std::min ({ claimed, maxGunzipSize, (std::uint64_t) size * deflateMaxRatio });
+}
+
 GunzipResult gunzipLimited (const void* data, std::size_t size)
 {
     GunzipResult result;
@@ -281,18 +292,16 @@ GunzipResult gunzipLimited (const void* data, std::size_t size)
     std::vector<std::uint8_t> collected;
     std::size_t position = 0;
 
-    // The last four bytes are the last member's ISIZE: for the usual single member
-    // the whole result, so the buffer never has to move. Only reserved (the pages
-    // are not touched), and no more than deflate can expand the input to and the
-    // limit allows; a false claim changes nothing but the first allocation.
-    if (size >= headerSize + trailerSize)
+    // For the usual single member the claim is the whole result, so the buffer never
+    // has to move. Held first (a read that holds nothing yet waits here for room), then
+    // only reserved: the pages are touched as the bytes arrive. A false claim changes
+    // nothing but the first allocation; growth past it is held as it comes.
+    if (const auto claimed = gunzipSizeClaim (bytes, size); claimed > 0)
     {
-        constexpr std::uint64_t deflateMaxRatio = 1032;
-        const std::uint64_t claimed = ByteCursor (bytes + size - 4, 4).u32le();
-        const auto bound = std::min<std::uint64_t> (maxGunzipSize, (std::uint64_t) size * deflateMaxRatio);
+        result.memory.add (claimed);
         try
         {
-            collected.reserve ((std::size_t) std::min (claimed, bound));
+            collected.reserve ((std::size_t) claimed);
             adviseHugePages (collected);
         }
         catch (const std::bad_alloc&)
@@ -302,7 +311,7 @@ GunzipResult gunzipLimited (const void* data, std::size_t size)
     }
     do
     {
-        result.error = readMember (bytes, size, position, maxGunzipSize - collected.size(), collected, result.grants);
+        result.error = readMember (bytes, size, position, maxGunzipSize - collected.size(), collected, result.memory);
         if (! result.error.empty())
             return result;
     } while (position < size);
