@@ -449,6 +449,7 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length, co
         return fail (reaperLineText (lineNumber) + ": Block nicht geschlossen");
 
     result.root = *root;
+    store->keepMemoryForRead();
     result.store = std::move (store);
     return result;
 }

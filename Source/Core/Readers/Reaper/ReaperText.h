@@ -136,6 +136,10 @@ public:
     /** The finished run of the level as a child list; the level's next run starts after it. */
     ReaperNodeList closeRun (std::size_t level);
 
+    /** Hands what the pieces are held at to the calling thread's read, for a finished
+        tree: it is held until the read ends, also when the tree is freed later. */
+    void keepMemoryForRead() { memory.keepForRead(); }
+
 private:
     struct Run
     {
@@ -151,7 +155,7 @@ private:
     // Raw pieces: views and nodes are trivially copyable, so copying them in
     // is all it takes, and a new piece is not cleared first.
     std::vector<std::unique_ptr<std::byte[]>> tokenPieces;
-    /** Every piece, held before it is had; given back with the store. */
+    /** Every piece, held before it is had; given back with the store, or with the read. */
     MemoryBudget::Meter memory;
     std::size_t tokensUsed = 0;
     std::size_t tokenCapacity = 0;
