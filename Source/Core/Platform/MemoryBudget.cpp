@@ -3,12 +3,26 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 namespace sarnik
 {
 namespace
 {
 thread_local MemoryBudget::Read* threadRead = nullptr;
+
+/** A read that took at least this much hands back what it freed when it ends. */
+constexpr std::uint64_t handBackAfterBytes = std::uint64_t (256) << 20;
+
+void handBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
 }
+} // namespace
 
 MemoryBudget& MemoryBudget::reads()
 {
@@ -59,7 +73,8 @@ void MemoryBudget::Grant::release() noexcept
     held = 0;
 }
 
-MemoryBudget::Read::Read (MemoryBudget& owner) : budget (owner), outer (threadRead)
+MemoryBudget::Read::Read (MemoryBudget& owner, std::uint64_t readPlace)
+    : budget (owner), outer (threadRead), place (readPlace != 0 ? readPlace : owner.nextPlace())
 {
     threadRead = this;
 }
@@ -75,6 +90,8 @@ MemoryBudget::Read::~Read()
         --budget.readsHolding;
     }
     budget.room.notify_all();
+    if (taken >= handBackAfterBytes)
+        handBackFreedMemory();
 }
 
 MemoryBudget::Claim::Claim (MemoryBudget& owner, std::uint64_t bytes) : budget (owner)
@@ -87,6 +104,7 @@ MemoryBudget::Claim::Claim (MemoryBudget& owner, std::uint64_t bytes) : budget (
     owner.admit (running, extra, guard);
     owner.used += extra;
     owner.highest = std::max (owner.highest, owner.used);
+    running->taken += extra;
     read = running;
     left = bytes;
     outer = running->claim;
@@ -137,8 +155,17 @@ void MemoryBudget::admit (Read* read, std::uint64_t bytes, std::unique_lock<std:
     {
         // Only reads that hold something are waited for: each of them goes on to its end.
         ++readsWaiting;
-        room.wait (guard, [&] { return used + bytes <= maximum || readsHolding == 0; });
+        firstsWaiting.push_back (read->place);
+        room.wait (guard,
+                   [&]
+                   {
+                       return (used + bytes <= maximum || readsHolding == 0)
+                              && read->place == *std::min_element (firstsWaiting.begin(), firstsWaiting.end());
+                   });
+        firstsWaiting.erase (std::find (firstsWaiting.begin(), firstsWaiting.end(), read->place));
         --readsWaiting;
+        // The next of those waiting may fit beside this one too.
+        room.notify_all();
         read->holds = true;
         read->order = ++nextOrder;
         ++readsHolding;
@@ -163,6 +190,12 @@ void MemoryBudget::admit (Read* read, std::uint64_t bytes, std::unique_lock<std:
     --readsWaiting;
 }
 
+std::uint64_t MemoryBudget::nextPlace()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return ++places;
+}
+
 MemoryBudget::Grant MemoryBudget::take (std::uint64_t bytes)
 {
     if (bytes < smallBytes)
@@ -173,6 +206,8 @@ MemoryBudget::Grant MemoryBudget::take (std::uint64_t bytes)
     admit (read, extra, guard);
     used += extra;
     highest = std::max (highest, used);
+    if (read != nullptr)
+        read->taken += extra;
     return Grant (this, bytes);
 }
 

@@ -8,7 +8,10 @@
 //
 // Invariants:
 // - A read that holds nothing yet waits for room before its first large block,
-//   until it fits beside what is held or no other read holds anything.
+//   until it fits beside what is held or no other read holds anything; such
+//   reads go on in the order of their places, which the library update takes
+//   as it starts them, so that they end about in the order it takes their
+//   results (a result that waits to be taken holds its project).
 // - A read claims what it expects to take before it allocates it (the size its
 //   file says it unpacks to, the tree that follows): its later blocks are drawn
 //   from the claim, so that reads that do not fit together wait at their claim,
@@ -20,6 +23,9 @@
 // - Work outside a read (a helper's share of a read's work, an export, the
 //   message thread) counts its blocks but never waits. A block too large for
 //   the limit is still had when no other read holds anything.
+// - After a read that took much, what was freed is handed back to the system:
+//   glibc keeps what each thread freed for that thread alone, so that reads on
+//   several helpers one after the other would otherwise each keep their own.
 
 #include <condition_variable>
 #include <cstdint>
@@ -66,12 +72,17 @@ public:
 
     class Claim;
 
+    /** A place in the order in which reads that hold nothing and wait go on: taken
+        where the reads are started, in the order their results are wanted. */
+    std::uint64_t nextPlace();
+
     /** While it lives, the calling thread runs one read of the budget. Not nested.
-        The grants kept for it (keepForRead) are given back when it ends. */
+        The grants kept for it (keepForRead) are given back when it ends. Without a
+        place (0) it takes the next one now. */
     class Read
     {
     public:
-        explicit Read (MemoryBudget& budget);
+        explicit Read (MemoryBudget& budget, std::uint64_t place = 0);
         ~Read();
 
         Read (const Read&) = delete;
@@ -81,9 +92,13 @@ public:
         friend class MemoryBudget;
         MemoryBudget& budget;
         Read* outer;
+        /** Of the reads that hold nothing and wait, the one of the first place goes on first. */
+        std::uint64_t place = 0;
         bool holds = false;
         /** When the read first held something: the oldest goes on when all wait. */
         std::uint64_t order = 0;
+        /** Every byte the read was granted or claimed beyond its claims. */
+        std::uint64_t taken = 0;
         /** The innermost claim the read's blocks are drawn from. */
         Claim* claim = nullptr;
         /** Given back when the read ends. */
@@ -179,8 +194,11 @@ private:
     int readsHolding = 0;
     int readsWaiting = 0;
     std::uint64_t nextOrder = 0;
+    std::uint64_t places = 0;
     /** The orders of the reads that hold something and wait for more. */
     std::vector<std::uint64_t> holdersWaiting;
+    /** The places of the reads that hold nothing and wait for their first block. */
+    std::vector<std::uint64_t> firstsWaiting;
 };
 
 } // namespace sarnik

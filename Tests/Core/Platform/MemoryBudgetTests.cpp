@@ -10,8 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using sarnik::MemoryBudget;
 
@@ -282,4 +284,56 @@ TEST (MemoryBudget, AMeterHoldsItsSmallPiecesOnceTheyMakeACountedBlock)
         });
     reader.join();
     EXPECT_EQ (budget.held(), 0u);
+}
+
+TEST (MemoryBudget, ReadsThatHoldNothingGoOnInTheOrderOfTheirPlaces)
+{
+    // One read holds the budget while two wait, each for more than fits beside the other:
+    // the one whose place comes first goes on first, though it began second.
+    MemoryBudget budget (100 * mb);
+    const auto firstPlace = budget.nextPlace();
+    const auto secondPlace = budget.nextPlace();
+    std::atomic<int> begun{0};
+    std::atomic<bool> go{false}, releaseBlocker{false}, releaseFirst{false}, firstHas{false}, secondHas{false};
+    std::thread blocker (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            const auto grant = budget.take (90 * mb);
+            ++begun;
+            sarnik::test::eventually ([&] { return releaseBlocker.load(); });
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return begun == 1; }));
+    std::thread second (
+        [&]
+        {
+            const MemoryBudget::Read read (budget, secondPlace);
+            ++begun;
+            sarnik::test::eventually ([&] { return go.load(); });
+            const auto grant = budget.take (60 * mb);
+            secondHas = true;
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return begun == 2; }));
+    std::thread first (
+        [&]
+        {
+            const MemoryBudget::Read read (budget, firstPlace);
+            ++begun;
+            sarnik::test::eventually ([&] { return go.load(); });
+            const auto grant = budget.take (60 * mb);
+            firstHas = true;
+            sarnik::test::eventually ([&] { return releaseFirst.load(); });
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return begun == 3; }));
+    go = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return budget.waiting() == 2; }));
+    releaseBlocker = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return firstHas.load(); }));
+    EXPECT_FALSE (secondHas);
+    releaseFirst = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return secondHas.load(); }));
+    blocker.join();
+    first.join();
+    second.join();
+    EXPECT_EQ (budget.peak(), 90 * mb);
 }
