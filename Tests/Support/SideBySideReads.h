@@ -37,8 +37,9 @@ inline std::uint64_t readSideBySide (MemoryBudget& budget, const std::string& wh
 
     const auto peak = budget.peak();
     const auto mib = [] (std::uint64_t bytes) { return (double) bytes / (1024.0 * 1024.0); };
-    std::printf ("[ memory   ] %s: %zu reads side by side, peak %.1f MiB of a budget of %.1f MiB\n", what.c_str(),
-                 reads.size(), mib (peak), mib (budget.limit()));
+    const auto count = reads.size() == 1 ? std::string ("one read") : std::to_string (reads.size()) + " reads side by side";
+    std::printf ("[ memory   ] %s: %s, peak %.1f MiB of a budget of %.1f MiB\n", what.c_str(), count.c_str(), mib (peak),
+                 mib (budget.limit()));
     return peak;
 }
 
