@@ -3,6 +3,8 @@
 
 #include "Core/Formats/XmlTreeCharge.h"
 
+#include "Support/Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #if defined(__GLIBC__)
@@ -44,7 +46,8 @@ bool buildTree (XmlTreeCharge& charge, XmlNode& root, int entries)
 }
 } // namespace
 
-#if defined(__GLIBC__)
+// The allocator's own count: glibc's, not a sanitizer's, whose blocks are not the code's.
+#if defined(__GLIBC__) && ! SARNIK_ADDRESS_SANITIZER && ! SARNIK_THREAD_SANITIZER
 TEST (XmlTreeCharge, countsWhatTheAllocatorTakesForTheTree)
 {
     const auto inUse = []
