@@ -88,9 +88,37 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
     }
 
     const auto start = output.size();
-    std::uint8_t spare = 0; // one byte past the limit, only to notice that there is one
+    // One byte aside: past the limit, only to notice that there is one; with the room held
+    // for the buffer full, to learn whether more is to come before the buffer grows past it.
+    std::uint8_t spare = 0;
+    bool spareHeld = false;
     std::uint64_t inputLeft = inputSize;
     std::uint64_t fed = 0;
+    const auto grow = [&] (std::uint64_t atLeast)
+    {
+        // By doubling (at least the 32 KiB window), never past the limit, and first only up to
+        // the room already held.
+        const std::uint64_t grown = std::max<std::uint64_t> (windowSize, output.size());
+        auto size = std::max<std::uint64_t> (atLeast, start + std::min<std::uint64_t> (pass.produced + grown, outputLimit));
+        if (output.size() < output.capacity())
+            size = std::min<std::uint64_t> (size, std::max<std::uint64_t> (atLeast, output.capacity()));
+        if (size > output.capacity())
+        {
+            // Past what the trailer claimed: held before the buffer grows.
+            const auto capacity = std::max<std::size_t> ((std::size_t) size,
+                                                         std::min<std::size_t> (2 * output.capacity(), maxGunzipSize));
+            memory.add (capacity - output.capacity());
+            output.reserve (capacity);
+            adviseHugePages (output);
+        }
+        output.resize ((std::size_t) size);
+        if (spareHeld)
+        {
+            output[start + pass.produced] = spare;
+            ++pass.produced;
+            spareHeld = false;
+        }
+    };
     for (;;)
     {
         if (stream.avail_in == 0 && inputLeft > 0)
@@ -103,25 +131,18 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
         }
 
         std::uint64_t room = 1;
-        if (pass.produced < outputLimit)
+        bool aside = pass.produced >= outputLimit;
+        if (! aside && start + pass.produced == output.size())
         {
-            // Grow by doubling (at least the 32 KiB window), never past the limit.
-            if (start + pass.produced == output.size())
+            if (output.size() == output.capacity() && output.capacity() > 0 && ! spareHeld)
             {
-                const std::uint64_t grown = std::max<std::uint64_t> (windowSize, output.size());
-                const auto size = start + std::min<std::uint64_t> (pass.produced + grown, outputLimit);
+                aside = true;
+            }
+            else
+            {
                 try
                 {
-                    if (size > output.capacity())
-                    {
-                        // Past what the trailer claimed: held before the buffer grows.
-                        const auto capacity = std::max<std::size_t> (
-                            (std::size_t) size, std::min<std::size_t> (2 * output.capacity(), maxGunzipSize));
-                        memory.add (capacity - output.capacity());
-                        output.reserve (capacity);
-                        adviseHugePages (output);
-                    }
-                    output.resize ((std::size_t) size);
+                    grow (start + pass.produced + (spareHeld ? 1 : 0) + 1);
                 }
                 catch (const std::bad_alloc&)
                 {
@@ -129,17 +150,24 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
                     break;
                 }
             }
-            room = std::min<std::uint64_t> (output.size() - start - pass.produced, maxChunk);
-            stream.next_out = output.data() + start + pass.produced;
+        }
+        if (aside)
+        {
+            stream.next_out = &spare;
         }
         else
         {
-            stream.next_out = &spare;
+            room = std::min<std::uint64_t> (output.size() - start - pass.produced, maxChunk);
+            stream.next_out = output.data() + start + pass.produced;
         }
         stream.avail_out = (uInt) room;
 
         const int rc = inflate (&stream, Z_NO_FLUSH);
-        pass.produced += room - stream.avail_out;
+        const auto got = room - stream.avail_out;
+        if (aside && pass.produced < outputLimit)
+            spareHeld = got > 0;
+        else
+            pass.produced += got;
 
         if (pass.produced > outputLimit)
         {
@@ -153,6 +181,18 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
             // Z_BUF_ERROR: there was room, so the input ended before the final block.
             pass.error = rc == Z_BUF_ERROR ? dataCutMessage : inflateMessage;
             break;
+        }
+    }
+    if (spareHeld && pass.error.empty())
+    {
+        // The stream's last byte came aside.
+        try
+        {
+            grow (start + pass.produced + 1);
+        }
+        catch (const std::bad_alloc&)
+        {
+            pass.error = inflateMessage;
         }
     }
     pass.consumed = fed - stream.avail_in;
