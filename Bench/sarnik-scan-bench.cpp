@@ -17,6 +17,9 @@
 // shape into the folder, "Dense tempo.als" (100,001 tempo events, most of them ramps,
 // as the tempo-export bench reads it), to be read by a run of its own.
 //
+// `sarnik-scan-bench --memory-cases [scale]` reads the memory cases of BenchMemoryCases.h
+// side by side instead, and prints each one's peak beside the read budget.
+//
 // The store's share is the writer thread's CPU over the read against the read's
 // time, as the writer bench sets its writer alone against its update: the writer
 // stores the projects in shared transactions and posts the outcomes of one
@@ -25,6 +28,7 @@
 
 #include "BenchFigures.h"
 #include "BenchLiveSet.h"
+#include "BenchMemoryCases.h"
 
 #include "App/Shell/SingleInstance.h"
 #include "Core/Platform/SarnikLog.h"
@@ -43,6 +47,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -275,9 +280,14 @@ int main (int argc, char* argv[])
         std::cout << "written: " << file.getFullPathName() << " (" << bytes.size() << " bytes)\n";
         return 0;
     }
+    if (argc >= 2 && argc <= 3 && juce::String (argv[1]) == "--memory-cases")
+        return sarnik::bench::runMemoryCases (argv[0], argc == 3 ? std::atof (argv[2]) : 1.0 / 16);
+    if (argc == 4 && juce::String (argv[1]) == "--memory-case")
+        return sarnik::bench::runMemoryCase (argv[2], std::atof (argv[3]));
     if (argc != 2)
     {
-        std::cerr << "usage: sarnik-scan-bench <folder>\n       sarnik-scan-bench --make-dense-tempo-set <folder>\n";
+        std::cerr << "usage: sarnik-scan-bench <folder>\n       sarnik-scan-bench --make-dense-tempo-set <folder>\n"
+                     "       sarnik-scan-bench --memory-cases [scale]\n";
         return 2;
     }
 

@@ -77,7 +77,7 @@ struct InflatePass
 };
 
 InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std::uint64_t outputLimit,
-                        std::vector<std::uint8_t>& output, std::vector<MemoryBudget::Grant>& grants)
+                        std::vector<std::uint8_t>& output, MemoryBudget::Meter& memory)
 {
     InflatePass pass;
     z_stream stream {};
@@ -88,9 +88,37 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
     }
 
     const auto start = output.size();
-    std::uint8_t spare = 0; // one byte past the limit, only to notice that there is one
+    // One byte aside: past the limit, only to notice that there is one; with the room held
+    // for the buffer full, to learn whether more is to come before the buffer grows past it.
+    std::uint8_t spare = 0;
+    bool spareHeld = false;
     std::uint64_t inputLeft = inputSize;
     std::uint64_t fed = 0;
+    const auto grow = [&] (std::uint64_t atLeast)
+    {
+        // By doubling (at least the 32 KiB window), never past the limit, and first only up to
+        // the room already held.
+        const std::uint64_t grown = std::max<std::uint64_t> (windowSize, output.size());
+        auto size = std::max<std::uint64_t> (atLeast, start + std::min<std::uint64_t> (pass.produced + grown, outputLimit));
+        if (output.size() < output.capacity())
+            size = std::min<std::uint64_t> (size, std::max<std::uint64_t> (atLeast, output.capacity()));
+        if (size > output.capacity())
+        {
+            // Past what the trailer claimed: held before the buffer grows.
+            const auto capacity = std::max<std::size_t> ((std::size_t) size,
+                                                         std::min<std::size_t> (2 * output.capacity(), maxGunzipSize));
+            memory.add (capacity - output.capacity());
+            output.reserve (capacity);
+            adviseHugePages (output);
+        }
+        output.resize ((std::size_t) size);
+        if (spareHeld)
+        {
+            output[start + pass.produced] = spare;
+            ++pass.produced;
+            spareHeld = false;
+        }
+    };
     for (;;)
     {
         if (stream.avail_in == 0 && inputLeft > 0)
@@ -103,24 +131,18 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
         }
 
         std::uint64_t room = 1;
-        if (pass.produced < outputLimit)
+        bool aside = pass.produced >= outputLimit;
+        if (! aside && start + pass.produced == output.size())
         {
-            // Grow by doubling (at least the 32 KiB window), never past the limit.
-            if (start + pass.produced == output.size())
+            if (output.size() == output.capacity() && output.capacity() > 0 && ! spareHeld)
             {
-                const std::uint64_t grown = std::max<std::uint64_t> (windowSize, output.size());
-                const auto size = start + std::min<std::uint64_t> (pass.produced + grown, outputLimit);
+                aside = true;
+            }
+            else
+            {
                 try
                 {
-                    if (size > output.capacity())
-                    {
-                        output.reserve (std::max<std::size_t> (
-                            (std::size_t) size, std::min<std::size_t> (2 * output.capacity(), maxGunzipSize)));
-                        adviseHugePages (output);
-                    }
-                    // Held before the bytes are touched: a read that holds nothing yet waits here for room.
-                    grants.push_back (MemoryBudget::current().take (size - output.size()));
-                    output.resize ((std::size_t) size);
+                    grow (start + pass.produced + (spareHeld ? 1 : 0) + 1);
                 }
                 catch (const std::bad_alloc&)
                 {
@@ -128,17 +150,24 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
                     break;
                 }
             }
-            room = std::min<std::uint64_t> (output.size() - start - pass.produced, maxChunk);
-            stream.next_out = output.data() + start + pass.produced;
+        }
+        if (aside)
+        {
+            stream.next_out = &spare;
         }
         else
         {
-            stream.next_out = &spare;
+            room = std::min<std::uint64_t> (output.size() - start - pass.produced, maxChunk);
+            stream.next_out = output.data() + start + pass.produced;
         }
         stream.avail_out = (uInt) room;
 
         const int rc = inflate (&stream, Z_NO_FLUSH);
-        pass.produced += room - stream.avail_out;
+        const auto got = room - stream.avail_out;
+        if (aside && pass.produced < outputLimit)
+            spareHeld = got > 0;
+        else
+            pass.produced += got;
 
         if (pass.produced > outputLimit)
         {
@@ -152,6 +181,18 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
             // Z_BUF_ERROR: there was room, so the input ended before the final block.
             pass.error = rc == Z_BUF_ERROR ? dataCutMessage : inflateMessage;
             break;
+        }
+    }
+    if (spareHeld && pass.error.empty())
+    {
+        // The stream's last byte came aside.
+        try
+        {
+            grow (start + pass.produced + 1);
+        }
+        catch (const std::bad_alloc&)
+        {
+            pass.error = inflateMessage;
         }
     }
     pass.consumed = fed - stream.avail_in;
@@ -183,7 +224,7 @@ std::uint32_t crcOf (const std::uint8_t* data, std::size_t size)
 /** Unpacks the member at position into collected (appended) with at most
     limit more bytes; position moves past the member's trailer. */
 std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t& position, std::uint64_t limit,
-                        std::vector<std::uint8_t>& collected, std::vector<MemoryBudget::Grant>& grants)
+                        std::vector<std::uint8_t>& collected, MemoryBudget::Meter& memory)
 {
     const std::size_t r = size - position;
     const std::uint8_t* member = data + position;
@@ -245,7 +286,7 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
     // All the rest of the input is available; the stream itself says where it ends.
     const auto* deflateData = member + e;
     const auto start = collected.size();
-    const auto unpacked = inflateRaw (deflateData, r - e, limit, collected, grants);
+    const auto unpacked = inflateRaw (deflateData, r - e, limit, collected, memory);
     if (! unpacked.error.empty())
         return unpacked.error;
 
@@ -268,6 +309,16 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
 }
 } // namespace
 
+std::uint64_t gunzipSizeClaim (const void* data, std::size_t size)
+{
+    if (data == nullptr || size < headerSize + trailerSize)
+        return 0;
+    constexpr std::uint64_t deflateMaxRatio = 1032;
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    const std::uint64_t claimed = ByteCursor (bytes + size - 4, 4).u32le();
+    return std::min ({ claimed, maxGunzipSize, (std::uint64_t) size * deflateMaxRatio });
+}
+
 GunzipResult gunzipLimited (const void* data, std::size_t size)
 {
     GunzipResult result;
@@ -281,18 +332,16 @@ GunzipResult gunzipLimited (const void* data, std::size_t size)
     std::vector<std::uint8_t> collected;
     std::size_t position = 0;
 
-    // The last four bytes are the last member's ISIZE: for the usual single member
-    // the whole result, so the buffer never has to move. Only reserved (the pages
-    // are not touched), and no more than deflate can expand the input to and the
-    // limit allows; a false claim changes nothing but the first allocation.
-    if (size >= headerSize + trailerSize)
+    // For the usual single member the claim is the whole result, so the buffer never
+    // has to move. Held first (a read that holds nothing yet waits here for room), then
+    // only reserved: the pages are touched as the bytes arrive. A false claim changes
+    // nothing but the first allocation; growth past it is held as it comes.
+    if (const auto claimed = gunzipSizeClaim (bytes, size); claimed > 0)
     {
-        constexpr std::uint64_t deflateMaxRatio = 1032;
-        const std::uint64_t claimed = ByteCursor (bytes + size - 4, 4).u32le();
-        const auto bound = std::min<std::uint64_t> (maxGunzipSize, (std::uint64_t) size * deflateMaxRatio);
+        result.memory.add (claimed);
         try
         {
-            collected.reserve ((std::size_t) std::min (claimed, bound));
+            collected.reserve ((std::size_t) claimed);
             adviseHugePages (collected);
         }
         catch (const std::bad_alloc&)
@@ -302,7 +351,7 @@ GunzipResult gunzipLimited (const void* data, std::size_t size)
     }
     do
     {
-        result.error = readMember (bytes, size, position, maxGunzipSize - collected.size(), collected, result.grants);
+        result.error = readMember (bytes, size, position, maxGunzipSize - collected.size(), collected, result.memory);
         if (! result.error.empty())
             return result;
     } while (position < size);

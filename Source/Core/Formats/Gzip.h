@@ -6,8 +6,11 @@
 // inflated once into a buffer that grows with the bytes really produced and
 // stops at the limit, so no size a file claims is ever allocated; its ISIZE
 // and CRC-32 are tested afterwards. Nothing throws for bad input: a failure
-// is one German message. What the buffer grows by is held against the memory
-// budget of the read the unpacking runs in.
+// is one German message. The buffer is held against the memory budget of the
+// read the unpacking runs in before it grows: at once for the size the last
+// member's trailer claims (so that reads that do not fit together wait before
+// any of them unpacks), and for every growth past that claim, which a hostile
+// trailer may understate.
 
 #include "Core/Platform/MemoryBudget.h"
 
@@ -31,8 +34,14 @@ struct GunzipResult
     /** Empty on success. */
     std::string error;
     /** The unpacked bytes held against the memory budget of the thread's read while they live. */
-    std::vector<MemoryBudget::Grant> grants;
+    MemoryBudget::Meter memory;
 };
+
+/** What the unpacked bytes are claimed to take: the last member's ISIZE (for the usual
+    single member the whole result), within the limit and what deflate can expand the
+    input to; 0 for an input too short for gzip. Only a claim: the size is 32 bits of
+    the true one and a file may lie, so gunzipLimited holds to it as it unpacks. */
+std::uint64_t gunzipSizeClaim (const void* data, std::size_t size);
 
 /** Unpacks all members and joins them in order. Anything after the last
     member that is not a whole member (zero padding, other data) fails. */

@@ -1,6 +1,7 @@
 #include "Core/Formats/XmlLoader.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Formats/XmlTreeCharge.h"
 
 #include "Core/Platform/MemoryBudget.h"
 #include "Core/Platform/WorkerPool.h"
@@ -41,12 +42,20 @@ const char* const mixedContentMessage = "Gemischter Inhalt";
 const char* const tooManyElementsPrefix = "Zu viele XML-Elemente: mehr als ";
 const char* const tooManyAttributesPrefix = "Zu viele XML-Attribute: mehr als ";
 
-// What a tree takes, about, with the allocator's share: ours for every element and
-// attribute, and pugixml's beside it while the one is converted into the other.
+// What a tree takes, with the allocator's share: ours for every element and attribute,
+// and pugixml's beside it while the one is converted into the other. Measured by the
+// allocator on Live sets, our tree takes some 145 bytes an element and 66 an attribute,
+// its names and short values included, pugixml's 64 and 40: these charges lie above
+// that, for the elements that hold a text of their own.
 constexpr std::uint64_t xmlTreeElementBytes = 200;
 constexpr std::uint64_t xmlTreeAttributeBytes = 100;
 constexpr std::uint64_t pugiElementBytes = 100;
 constexpr std::uint64_t pugiAttributeBytes = 50;
+// Texts and values longer than this (plugin states, mostly) are counted at what they take.
+constexpr std::size_t longTextLength = 256;
+// What the two trees are charged per byte of a real project file's text: 7.6 for large
+// Live sets, up to 11 for small ones and DAWproject files.
+constexpr std::uint64_t xmlParseBytesPerTextByte = 12;
 
 XmlLoadResult failure (std::string message)
 {
@@ -375,7 +384,17 @@ struct ConvertScratch
 {
     std::vector<pugi::xml_node> children;
     std::vector<std::pair<const char*, const char*>> attributes;
+    /** What the long texts and values converted so far take, beyond the charge per
+        element and attribute. */
+    std::uint64_t longTextBytes = 0;
 };
+
+/** Counts a text or value too long for the charge per element and attribute. */
+void countLongText (ConvertScratch& scratch, const std::string& text)
+{
+    if (text.capacity() > longTextLength)
+        scratch.longTextBytes += heapBlockBytes ((std::uint64_t) text.capacity() + 1);
+}
 
 /** The element children of a converted head, which start at `first` in the scratch list;
     `fault` is the message of a node after them that ends the conversion, or null. */
@@ -435,6 +454,7 @@ const char* convertHead (const pugi::xml_node& element, XmlNode& out, ConvertScr
         }
     }
     children.count = scratch.children.size() - children.first;
+    countLongText (scratch, out.text);
     if (children.fault == nullptr && nonWhitespace)
         children.fault = mixedContentMessage;
 
@@ -484,6 +504,7 @@ const char* convertHead (const pugi::xml_node& element, XmlNode& out, ConvertScr
         out.attributes.emplace_back (std::piecewise_construct, std::forward_as_tuple (attributeName),
                                      std::forward_as_tuple (value.data(),
                                                             utf8CutPoint (value.data(), value.size(), maxXmlValueBytes)));
+        countLongText (scratch, out.attributes.back().second);
     }
 
     return nullptr;
@@ -598,7 +619,7 @@ const char* convertUpperElement (const pugi::xml_node& element, int depth, XmlNo
 
 /** The tree of a large document through the helper threads; false at any fault,
     with 'out' then left partly converted. */
-bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, XmlNode& out)
+bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, XmlNode& out, std::uint64_t& longTextBytes)
 {
     const auto size = (std::ptrdiff_t) textSize;
     // Runs of neighbouring subtrees of about equal size, four per thread, the caller's
@@ -629,6 +650,7 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
 
     const std::size_t runs = firsts.size() - 1;
     std::vector<char> failed (runs, 0);
+    std::vector<std::uint64_t> longTexts (runs, 0);
     WorkerPool::parallelFor (runs,
                                   [&] (std::size_t run)
                                   {
@@ -653,6 +675,7 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
                                                   }
                                               }
                                           }
+                                          longTexts[run] = scratch.longTextBytes;
                                       }
                                       catch (...)
                                       {
@@ -661,6 +684,9 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
                                       }
                                   });
 
+    longTextBytes = upperScratch.longTextBytes;
+    for (const auto bytes : longTexts)
+        longTextBytes += bytes;
     return std::find (failed.begin(), failed.end(), 1) == failed.end();
 }
 
@@ -676,12 +702,15 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
         return failure (std::move (message));
 
     // Our tree is held against the read's memory for as long as the read runs, pugixml's
-    // (and its copy of the text) while the parse runs: side by side, reads wait for room.
-    auto treeGrant = MemoryBudget::current().take (counts.opened * xmlTreeElementBytes
-                                                   + counts.equals * xmlTreeAttributeBytes);
-    const auto parseGrant = MemoryBudget::current().take (counts.opened * pugiElementBytes
-                                                          + counts.equals * pugiAttributeBytes
-                                                          + (writable != nullptr ? 0 : text.size()));
+    // (and its copy of the text) while the parse runs: side by side, reads wait for room,
+    // for both at once.
+    const auto treeBytes = counts.opened * xmlTreeElementBytes + counts.equals * xmlTreeAttributeBytes;
+    const auto parseBytes = counts.opened * pugiElementBytes + counts.equals * pugiAttributeBytes
+                            + (writable != nullptr ? 0 : text.size());
+    auto& memory = MemoryBudget::current();
+    const MemoryBudget::Claim claim (memory, treeBytes + parseBytes);
+    auto treeGrant = memory.take (treeBytes);
+    const auto parseGrant = memory.take (parseBytes);
 
     const bool large = WorkerPool::shares (text.size(), ShareSize::xmlTextBytes) >= 2;
     if (! scan.charactersPass)
@@ -741,12 +770,20 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
     if (! rootElement)
         return failure (noRootMessage);
 
+    // The long texts are held once they are counted; the claim made for the text covers
+    // them as a rule, as they are copies of it.
+    const auto keepTree = [&] (std::uint64_t longTextBytes)
+    {
+        treeGrant.join (memory.take (longTextBytes));
+        MemoryBudget::keepForRead (std::move (treeGrant));
+    };
     if (large)
     {
         XmlLoadResult spread;
-        if (convertSpread (rootElement, text.size(), spread.root.emplace()))
+        std::uint64_t longTextBytes = 0;
+        if (convertSpread (rootElement, text.size(), spread.root.emplace(), longTextBytes))
         {
-            MemoryBudget::keepForRead (std::move (treeGrant));
+            keepTree (longTextBytes);
             return spread;
         }
     }
@@ -756,10 +793,17 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
     if (const char* message = convertElement (rootElement, 1, result.root.emplace(), scratch))
         return failure (message);
 
-    MemoryBudget::keepForRead (std::move (treeGrant));
+    keepTree (scratch.longTextBytes);
     return result;
 }
 } // namespace
+
+std::uint64_t xmlParseClaim (std::uint64_t textBytes, const XmlBudget& budget)
+{
+    const auto most = budget.elements * (xmlTreeElementBytes + pugiElementBytes)
+                      + budget.attributes * (xmlTreeAttributeBytes + pugiAttributeBytes);
+    return std::min<std::uint64_t> (most, textBytes * xmlParseBytesPerTextByte);
+}
 
 XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length, const XmlBudget& budget)
 {

@@ -59,6 +59,13 @@ XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes, const XmlBud
 /** For text already in memory. */
 XmlLoadResult parseXmlText (std::string_view text, const XmlBudget& budget = {});
 
+/** What the parse of an XML text of that many bytes is expected to take beside the text
+    (the trees, pugixml's parsing in place), for a claim made before the text is unpacked:
+    what the elements and attributes of real project files take per byte of their text,
+    and no more than the budget's elements and attributes take. The parse holds its exact
+    share, drawn from the claim, once it has counted the text. */
+std::uint64_t xmlParseClaim (std::uint64_t textBytes, const XmlBudget& budget = {});
+
 /** Deepest element level accepted, the root being level 1. */
 constexpr int maxXmlDepth = 200;
 

@@ -448,6 +448,7 @@ void ZipEntryReader::fail (std::string detail)
     inflater.reset();
     out.clear();
     out.shrink_to_fit();
+    memory = MemoryBudget::Meter();
     ready = 0;
 }
 
@@ -495,9 +496,14 @@ bool ZipEntryReader::inflateTo (std::uint64_t goal)
             // and never past what was asked for.
             if (ready == out.size())
             {
-                const auto next = std::max<std::uint64_t> (
-                    { 65536, record.compressedSize * 4, 2 * (std::uint64_t) out.size() });
-                out.resize ((std::size_t) std::min (goal, next));
+                const auto next = std::min (goal, std::max<std::uint64_t> (
+                                                      { 65536, record.compressedSize * 4, 2 * (std::uint64_t) out.size() }));
+                if (next > out.capacity())
+                {
+                    memory.add (next - out.capacity());
+                    out.reserve ((std::size_t) next);
+                }
+                out.resize ((std::size_t) next);
             }
 
             auto room = std::min<std::uint64_t> (out.size() - ready, maxChunk);
@@ -561,7 +567,10 @@ bool ZipEntryReader::finish()
 std::vector<std::uint8_t> ZipEntryReader::takeBytes()
 {
     if (record.method == methodStored)
+    {
+        memory.add (ready);
         return input == nullptr ? std::vector<std::uint8_t>() : std::vector<std::uint8_t> (input, input + ready);
+    }
     out.resize ((std::size_t) ready);
     return std::move (out);
 }
@@ -692,6 +701,7 @@ ZipExtractResult ZipReader::extract (std::string_view name, UnpackBudget* budget
     try
     {
         result.bytes = entry.takeBytes();
+        result.memory = entry.takeMemory();
     }
     catch (const std::bad_alloc&)
     {

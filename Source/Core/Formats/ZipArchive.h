@@ -12,7 +12,10 @@
 // An import lists its archive once (ZipReader) and unpacks entries only as far
 // as it needs them (ZipEntryReader); everything one import unpacks counts
 // against one budget, so an archive whose many entries name one large member
-// costs no more than the budget however it is built.
+// costs no more than the budget however it is built. What an entry unpacks
+// into is also held against the memory budget of the read, before it is had.
+
+#include "Core/Platform/MemoryBudget.h"
 
 #include <compare>
 #include <cstddef>
@@ -60,6 +63,8 @@ struct ZipExtractResult
     std::optional<std::vector<std::uint8_t>> bytes;
     /** Empty on success. */
     std::string error;
+    /** The bytes held against the memory budget of the thread's read while they live. */
+    MemoryBudget::Meter memory;
 };
 
 /** The bytes unpacked during one import, counted against its limit. */
@@ -142,6 +147,10 @@ public:
         spent afterwards. */
     std::vector<std::uint8_t> takeBytes();
 
+    /** What the bytes are held against the memory budget by, for a caller that keeps
+        them past the reader. */
+    MemoryBudget::Meter takeMemory() noexcept { return std::move (memory); }
+
 private:
     friend class ZipReader;
     struct Inflater;
@@ -159,6 +168,8 @@ private:
     std::string failure;
     std::unique_ptr<Inflater> inflater;
     std::vector<std::uint8_t> out;
+    /** The room of `out`, held before it grows. */
+    MemoryBudget::Meter memory;
     std::uint64_t ready = 0;
     bool whole = false;
 };

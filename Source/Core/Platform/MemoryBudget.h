@@ -4,12 +4,28 @@
 // against one limit. The project reads of a library update run on every helper
 // thread at once, and a small file may unpack into a tree of hundreds of
 // megabytes: without a bound the memory of a read follows the number of
-// helpers. A read that has taken nothing yet waits for room before its first
-// large block; once it holds some, it never waits again, so that it can always
-// go on to its end and give back what it holds (no read waits for another that
-// waits). Work outside a read (a helper's share of a read's work, an export,
-// the message thread) counts its blocks but never waits. A block too large for
-// the limit is still had when no other read holds anything.
+// helpers.
+//
+// Invariants:
+// - A read that holds nothing yet waits for room before its first large block,
+//   until it fits beside what is held or no other read holds anything; such
+//   reads go on in the order of their places, which the library update takes
+//   as it starts them, so that they end about in the order it takes their
+//   results (a result that waits to be taken holds its project).
+// - A read claims what it expects to take before it allocates it (the size its
+//   file says it unpacks to, the tree that follows): its later blocks are drawn
+//   from the claim, so that reads that do not fit together wait at their claim,
+//   before any of them has grown.
+// - A read that holds something and needs more than fits waits too, but only
+//   for the reads that go on: when every other read that holds waits as well,
+//   the oldest of them goes on. So no read waits for itself, and reads waiting
+//   for each other never all wait for ever.
+// - Work outside a read (a helper's share of a read's work, an export, the
+//   message thread) counts its blocks but never waits. A block too large for
+//   the limit is still had when no other read holds anything.
+// - After a read that took much, what was freed is handed back to the system:
+//   glibc keeps what each thread freed for that thread alone, so that reads on
+//   several helpers one after the other would otherwise each keep their own.
 
 #include <condition_variable>
 #include <cstdint>
@@ -42,6 +58,9 @@ public:
 
         std::uint64_t bytes() const noexcept { return held; }
 
+        /** Takes the other grant's bytes over; both must be of the same budget or one empty. */
+        void join (Grant&& other) noexcept;
+
     private:
         friend class MemoryBudget;
         Grant (MemoryBudget* owner, std::uint64_t bytes) noexcept : budget (owner), held (bytes) {}
@@ -51,12 +70,19 @@ public:
         std::uint64_t held = 0;
     };
 
+    class Claim;
+
+    /** A place in the order in which reads that hold nothing and wait go on: taken
+        where the reads are started, in the order their results are wanted. */
+    std::uint64_t nextPlace();
+
     /** While it lives, the calling thread runs one read of the budget. Not nested.
-        The grants kept for it (keepForRead) are given back when it ends. */
+        The grants kept for it (keepForRead) are given back when it ends. Without a
+        place (0) it takes the next one now. */
     class Read
     {
     public:
-        explicit Read (MemoryBudget& budget);
+        explicit Read (MemoryBudget& budget, std::uint64_t place = 0);
         ~Read();
 
         Read (const Read&) = delete;
@@ -66,13 +92,46 @@ public:
         friend class MemoryBudget;
         MemoryBudget& budget;
         Read* outer;
+        /** Of the reads that hold nothing and wait, the one of the first place goes on first. */
+        std::uint64_t place = 0;
         bool holds = false;
+        /** When the read first held something: the oldest goes on when all wait. */
+        std::uint64_t order = 0;
+        /** Every byte the read was granted or claimed beyond its claims. */
+        std::uint64_t taken = 0;
+        /** The innermost claim the read's blocks are drawn from. */
+        Claim* claim = nullptr;
         /** Given back when the read ends. */
         std::vector<Grant> kept;
     };
 
-    /** Holds the bytes, waiting first when the calling thread runs a read of this
-        budget that holds nothing yet and they do not fit beside what is held. */
+    /** What the calling thread's read expects to take from here on, held at once (waiting
+        as take does); the read's blocks are drawn from it, innermost claim first, until
+        it is spent, and what none drew is given back when the claim ends. Claims nothing
+        outside a read of the budget and for less than smallBytes. Lives on the read's
+        thread, within the read, and claims end in the reverse order of their making. */
+    class Claim
+    {
+    public:
+        Claim (MemoryBudget& budget, std::uint64_t bytes);
+        ~Claim();
+
+        Claim (const Claim&) = delete;
+        Claim& operator= (const Claim&) = delete;
+
+        /** What the read's blocks have not drawn yet. */
+        std::uint64_t unspent() const;
+
+    private:
+        friend class MemoryBudget;
+        MemoryBudget& budget;
+        Read* read = nullptr;
+        Claim* outer = nullptr;
+        std::uint64_t left = 0;
+    };
+
+    /** Holds the bytes, drawn first from the claims of the calling thread's read; what
+        they do not cover may wait, as the invariants above say. */
     Grant take (std::uint64_t bytes);
 
     /** Keeps the grant until the calling thread's read ends: for a block that lives on in
@@ -86,14 +145,44 @@ public:
     std::uint64_t limit() const;
     /** For tests: a smaller limit for the budget. */
     void setLimit (std::uint64_t bytes);
-    /** Bytes held now, and the most held at once since the last resetPeak. */
+    /** Bytes held now (grants and what claims have not handed out), and the most held
+        at once since the last resetPeak. */
     std::uint64_t held() const;
     std::uint64_t peak() const;
     void resetPeak();
     /** Reads waiting for room now. */
     int waiting() const;
 
+    /** Bytes that a structure takes as it grows in pieces too small to count one by one,
+        held in blocks the budget counts: add a piece's bytes before it is allocated. The
+        bytes are given back when the meter is destroyed, or when the read ends after
+        keepForRead. */
+    class Meter
+    {
+    public:
+        Meter() = default;
+        Meter (Meter&&) noexcept = default;
+        Meter& operator= (Meter&&) noexcept = default;
+
+        /** Counts the bytes; holds what is not held yet once it reaches smallBytes. */
+        void add (std::uint64_t bytes);
+        /** Every byte counted. */
+        std::uint64_t bytes() const noexcept { return counted; }
+        /** Hands what is held to the calling thread's read (keepForRead). */
+        void keepForRead();
+
+    private:
+        Grant grant;
+        std::uint64_t counted = 0;
+    };
+
 private:
+    /** Under the lock: waits until the read may add the bytes to what is held. */
+    void admit (Read* read, std::uint64_t bytes, std::unique_lock<std::mutex>& guard);
+    /** Under the lock: the part of the bytes the read's claims cover, taken from them. */
+    static std::uint64_t drawFromClaims (Read* read, std::uint64_t bytes) noexcept;
+    /** The calling thread's read when it is a read of this budget, else null. */
+    Read* runningRead();
     void give (std::uint64_t bytes) noexcept;
 
     mutable std::mutex lock;
@@ -104,6 +193,12 @@ private:
     /** Reads that hold something and are still running. */
     int readsHolding = 0;
     int readsWaiting = 0;
+    std::uint64_t nextOrder = 0;
+    std::uint64_t places = 0;
+    /** The orders of the reads that hold something and wait for more. */
+    std::vector<std::uint64_t> holdersWaiting;
+    /** The places of the reads that hold nothing and wait for their first block. */
+    std::vector<std::uint64_t> firstsWaiting;
 };
 
 } // namespace sarnik

@@ -95,6 +95,8 @@ public:
         const auto helpers = std::min (cpus - 1, 15u);
         for (unsigned i = 0; i < helpers; ++i)
             threads.emplace_back ([this] { run(); });
+        if (helpers > 0)
+            freer = std::thread ([this] { runFreer(); });
     }
 
     ~Pool()
@@ -107,6 +109,13 @@ public:
         wake.notify_all();
         for (auto& t : threads)
             t.join();
+        {
+            std::lock_guard<std::mutex> guard (freeLock);
+            freeStopping = true;
+        }
+        freeWake.notify_all();
+        if (freer.joinable())
+            freer.join();
     }
 
     void offer (const std::shared_ptr<Job>& job, std::size_t helpersWanted)
@@ -119,6 +128,29 @@ public:
         wake.notify_all();
     }
 
+    /** A discarded value's job: to a helper that waits for work nothing queued before
+        will take, else to the freeing thread of its own. Helpers may all be busy for long
+        (reads waiting for memory among them), and the value would wait in the queue,
+        held, while the next read is let in. */
+    void offerDiscard (const std::shared_ptr<Job>& job)
+    {
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            if (idle > queue.size())
+            {
+                queue.push_back (job);
+                guard.unlock();
+                wake.notify_one();
+                return;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> guard (freeLock);
+            toFree.push_back (job);
+        }
+        freeWake.notify_one();
+    }
+
     int size() const { return (int) threads.size(); }
 
 private:
@@ -129,7 +161,9 @@ private:
             std::shared_ptr<Job> job;
             {
                 std::unique_lock<std::mutex> guard (lock);
+                ++idle;
                 wake.wait (guard, [this] { return stopping || ! queue.empty(); });
+                --idle;
                 if (stopping)
                     return;
                 job = std::move (queue.front());
@@ -140,11 +174,37 @@ private:
         }
     }
 
+    /** Frees what is handed to it until the pool stops, and then the rest. */
+    void runFreer()
+    {
+        for (;;)
+        {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> guard (freeLock);
+                freeWake.wait (guard, [this] { return freeStopping || ! toFree.empty(); });
+                if (toFree.empty())
+                    return;
+                job = std::move (toFree.front());
+                toFree.pop_front();
+            }
+            job->work();
+        }
+    }
+
     std::vector<std::thread> threads;
     std::mutex lock;
     std::condition_variable wake;
     std::deque<std::shared_ptr<Job>> queue;
+    /** Helpers waiting for work. */
+    std::size_t idle = 0;
     bool stopping = false;
+
+    std::thread freer;
+    std::mutex freeLock;
+    std::condition_variable freeWake;
+    std::deque<std::shared_ptr<Job>> toFree;
+    bool freeStopping = false;
 };
 
 Pool& pool()
@@ -347,7 +407,7 @@ void WorkerPool::freeLater (std::function<void()> release) noexcept
             ++discardsPending;
             try
             {
-                pool().offer (job, 1);
+                pool().offerDiscard (job);
             }
             catch (...)
             {

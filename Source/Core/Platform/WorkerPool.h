@@ -131,8 +131,10 @@ public:
     static int usableCpus();
 
     /** Takes the value over and frees it on a helper thread, so that the caller
-        does not wait while a large tree or model is walked to free it. Without
-        helpers (or when the hand-over itself fails) the value is freed here. */
+        does not wait while a large tree or model is walked to free it; when every
+        helper is busy, on the pool's own freeing thread, so that it never waits
+        held behind long work. Without helpers (or when the hand-over itself fails)
+        the value is freed here. */
     template <typename T>
     static void discard (T&& value)
     {
@@ -146,7 +148,7 @@ public:
     static void waitForDiscarded();
 
 private:
-    /** Runs release on a helper, nobody waiting for it; here when no helper can take it. */
+    /** Runs release off this thread, nobody waiting for it; here when no helper can take it. */
     static void freeLater (std::function<void()> release) noexcept;
 };
 

@@ -463,25 +463,46 @@ TEST (Gzip, unpacksFilesOfTheSystemGzipTool)
     EXPECT_TRUE (sameText (unpacked (withCrc), text));
 }
 
-TEST (Gzip, whatTheBufferGrowsByIsHeldAgainstTheBudgetOfTheRead)
+TEST (Gzip, theBufferIsHeldAgainstTheBudgetOfTheReadBeforeItGrowsWhateverTheTrailerClaims)
 {
-    // 48 MiB of zeros in a few kilobytes: the unpacked bytes are held while they live.
+    // 48 MiB of zeros in a few kilobytes. The size the trailer claims is held before anything
+    // is unpacked; a trailer that says less has the growth past it held as it comes, one
+    // that says more is held at no more than deflate can expand the input to.
     const std::string zeros (std::size_t (48) << 20, '\0');
-    juce::MemoryOutputStream packed;
+    const auto packed = deflateRaw (zeros);
+    const auto input = makeMember ({ .content = zeros, .data = packed }).size();
+    const auto deflateBound = (std::uint64_t) input * 1032;
+    struct Case
     {
-        juce::GZIPCompressorOutputStream gzip (packed, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        gzip.write (zeros.data(), zeros.size());
-    }
-    sarnik::MemoryBudget budget (std::uint64_t (1) << 30);
+        const char* what;
+        std::optional<std::uint32_t> isize;
+        const char* error;
+        std::uint64_t peakAtLeast, peakAtMost;
+    };
+    const Case cases[] = {
+        { "the true size", std::nullopt, "", zeros.size(), zeros.size() },
+        { "a size of 1 MiB", 1u << 20, "50331648 Bytes entpackt, erwartet 1048576",
+          zeros.size() - sarnik::MemoryBudget::smallBytes, 2 * zeros.size() },
+        { "the largest size", (std::uint32_t) sarnik::maxGunzipSize, "50331648 Bytes entpackt, erwartet 268435456",
+          std::min<std::uint64_t> (deflateBound, sarnik::maxGunzipSize), std::min<std::uint64_t> (deflateBound, sarnik::maxGunzipSize) },
+    };
+    for (const auto& c : cases)
     {
-        const sarnik::MemoryBudget::Read read (budget);
-        auto result = sarnik::gunzipLimited (packed.getData(), packed.getDataSize());
-        ASSERT_TRUE (result.bytes.has_value()) << result.error;
-        EXPECT_EQ (result.bytes->size(), zeros.size());
-        // The first few mebibytes are grown in blocks too small to count; the buffer grows by
-        // doubling, so it may hold up to twice what was unpacked.
-        EXPECT_GE (budget.held(), zeros.size() - sarnik::MemoryBudget::smallBytes * 2);
-        EXPECT_LE (budget.held(), 2 * zeros.size());
+        const auto gz = makeMember ({ .content = zeros, .isize = c.isize, .data = packed });
+        sarnik::MemoryBudget budget (std::uint64_t (1) << 30);
+        {
+            const sarnik::MemoryBudget::Read read (budget);
+            auto result = sarnik::gunzipLimited (gz.data(), gz.size());
+            EXPECT_EQ (result.error, c.error) << c.what;
+            if (result.bytes.has_value())
+            {
+                EXPECT_EQ (result.bytes->size(), zeros.size()) << c.what;
+                // The unpacked bytes stay held while they live.
+                EXPECT_EQ (budget.held(), zeros.size()) << c.what;
+            }
+        }
+        EXPECT_GE (budget.peak(), c.peakAtLeast) << c.what;
+        EXPECT_LE (budget.peak(), c.peakAtMost) << c.what;
+        EXPECT_EQ (budget.held(), 0u) << c.what;
     }
-    EXPECT_EQ (budget.held(), 0u);
 }

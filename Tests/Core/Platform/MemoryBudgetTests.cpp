@@ -1,5 +1,5 @@
 // The memory budget of reads side by side: who waits for room, who never does,
-// and that nothing waits for ever.
+// what a claim holds, and that nothing waits for ever.
 
 #include "Core/Platform/MemoryBudget.h"
 
@@ -10,8 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using sarnik::MemoryBudget;
 
@@ -53,7 +55,7 @@ TEST (MemoryBudget, AReadThatHoldsNothingWaitsUntilItsBlockFitsBesideTheOthers)
     EXPECT_EQ (budget.peak(), 60 * mb);
 }
 
-TEST (MemoryBudget, OnlyAReadThatHoldsNothingEverWaits)
+TEST (MemoryBudget, SmallBlocksWorkOutsideReadsAndAReadAloneNeverWait)
 {
     MemoryBudget budget (100 * mb);
     std::optional<MemoryBudget::Grant> other;
@@ -92,7 +94,7 @@ TEST (MemoryBudget, OnlyAReadThatHoldsNothingEverWaits)
     reads.join();
     outside.join();
 
-    // The holder itself takes more without waiting: it must go on to give back what it holds.
+    // A read alone takes more without waiting: it waits for no read but those that go on.
     std::atomic<bool> more{false};
     std::thread again (
         [&]
@@ -123,4 +125,215 @@ TEST (MemoryBudget, ABlockLargerThanTheLimitIsHadWhenNoOtherReadHoldsAnything)
     EXPECT_TRUE (sarnik::test::eventually ([&] { return had.load(); }));
     lone.join();
     EXPECT_EQ (budget.held(), 8 * mb);
+}
+
+TEST (MemoryBudget, AReadThatHoldsAndNeedsMoreWaitsForTheReadsThatGoOn)
+{
+    MemoryBudget budget (100 * mb);
+    std::atomic<bool> firstHolds{false}, release{false}, secondHolds{false}, secondGrew{false};
+    std::thread one (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            const auto grant = budget.take (60 * mb);
+            firstHolds = true;
+            sarnik::test::eventually ([&] { return release.load(); });
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return firstHolds.load(); }));
+    std::thread two (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            const auto first = budget.take (30 * mb);
+            secondHolds = true;
+            const auto more = budget.take (30 * mb);
+            secondGrew = true;
+        });
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return budget.waiting() == 1; }));
+    EXPECT_TRUE (secondHolds);
+    EXPECT_FALSE (secondGrew);
+    EXPECT_EQ (budget.held(), 90 * mb);
+    release = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return secondGrew.load(); }));
+    one.join();
+    two.join();
+    EXPECT_EQ (budget.peak(), 90 * mb);
+    EXPECT_EQ (budget.held(), 0u);
+}
+
+TEST (MemoryBudget, WhenEveryReadThatHoldsWaitsForMoreTheOldestGoesOn)
+{
+    MemoryBudget budget (100 * mb);
+    std::atomic<bool> oneHolds{false}, twoHolds{false}, oneAsks{false}, twoAsks{false}, oneGrew{false},
+        twoGrew{false}, oneEnds{false};
+    std::thread one (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            const auto first = budget.take (50 * mb);
+            oneHolds = true;
+            sarnik::test::eventually ([&] { return oneAsks.load(); });
+            const auto more = budget.take (30 * mb);
+            oneGrew = true;
+            sarnik::test::eventually ([&] { return oneEnds.load(); });
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return oneHolds.load(); }));
+    std::thread two (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            const auto first = budget.take (40 * mb);
+            twoHolds = true;
+            sarnik::test::eventually ([&] { return twoAsks.load(); });
+            const auto more = budget.take (30 * mb);
+            twoGrew = true;
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return twoHolds.load(); }));
+
+    // The older read waits for the younger, which goes on.
+    oneAsks = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return budget.waiting() == 1; }));
+    EXPECT_FALSE (oneGrew);
+    // Now both wait for each other: the older goes on, past the limit, and the younger waits for it.
+    twoAsks = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return oneGrew.load(); }));
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return budget.waiting() == 1; }));
+    EXPECT_FALSE (twoGrew);
+    oneEnds = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return twoGrew.load(); }));
+    one.join();
+    two.join();
+    EXPECT_EQ (budget.peak(), 120 * mb);
+    EXPECT_EQ (budget.held(), 0u);
+}
+
+TEST (MemoryBudget, AClaimIsHeldAtOnceAndTheReadsBlocksAreDrawnFromIt)
+{
+    MemoryBudget budget (100 * mb);
+    std::atomic<bool> claimed{false}, drawn{false}, release{false}, secondClaimed{false};
+    std::uint64_t heldWhileDrawn = 0, unspentAfterDraw = 0, heldPastTheClaim = 0, heldAfterTheClaim = 0;
+    std::thread one (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            std::optional<MemoryBudget::Grant> within, past;
+            {
+                const MemoryBudget::Claim claim (budget, 50 * mb);
+                claimed = true;
+                within = budget.take (20 * mb);
+                heldWhileDrawn = budget.held();
+                unspentAfterDraw = claim.unspent();
+                past = budget.take (40 * mb);
+                heldPastTheClaim = budget.held();
+            }
+            heldAfterTheClaim = budget.held();
+            drawn = true;
+            sarnik::test::eventually ([&] { return release.load(); });
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return drawn.load(); }));
+    EXPECT_EQ (heldWhileDrawn, 50 * mb);
+    EXPECT_EQ (unspentAfterDraw, 30 * mb);
+    EXPECT_EQ (heldPastTheClaim, 60 * mb);
+    EXPECT_EQ (heldAfterTheClaim, 60 * mb);
+
+    // A second read's claim waits, before anything is drawn from it, until it fits.
+    std::thread two (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            const MemoryBudget::Claim claim (budget, 60 * mb);
+            secondClaimed = true;
+        });
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return budget.waiting() == 1; }));
+    EXPECT_FALSE (secondClaimed);
+    release = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return secondClaimed.load(); }));
+    one.join();
+    two.join();
+    EXPECT_EQ (budget.peak(), 60 * mb);
+    EXPECT_EQ (budget.held(), 0u);
+
+    // Outside a read a claim holds nothing.
+    const MemoryBudget::Claim outside (budget, 60 * mb);
+    EXPECT_EQ (budget.held(), 0u);
+}
+
+TEST (MemoryBudget, AMeterHoldsItsSmallPiecesOnceTheyMakeACountedBlock)
+{
+    MemoryBudget budget (100 * mb);
+    std::thread reader (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            {
+                MemoryBudget::Meter meter;
+                for (int piece = 0; piece < 3; ++piece)
+                    meter.add (mb);
+                EXPECT_EQ (budget.held(), 0u);
+                meter.add (mb);
+                EXPECT_EQ (budget.held(), 4 * mb);
+                meter.add (3 * mb);
+                EXPECT_EQ (budget.held(), 4 * mb);
+                EXPECT_EQ (meter.bytes(), 7 * mb);
+            }
+            EXPECT_EQ (budget.held(), 0u);
+            MemoryBudget::Meter kept;
+            kept.add (5 * mb);
+            kept.keepForRead();
+            EXPECT_EQ (budget.held(), 5 * mb);
+        });
+    reader.join();
+    EXPECT_EQ (budget.held(), 0u);
+}
+
+TEST (MemoryBudget, ReadsThatHoldNothingGoOnInTheOrderOfTheirPlaces)
+{
+    // One read holds the budget while two wait, each for more than fits beside the other:
+    // the one whose place comes first goes on first, though it began second.
+    MemoryBudget budget (100 * mb);
+    const auto firstPlace = budget.nextPlace();
+    const auto secondPlace = budget.nextPlace();
+    std::atomic<int> begun{0};
+    std::atomic<bool> go{false}, releaseBlocker{false}, releaseFirst{false}, firstHas{false}, secondHas{false};
+    std::thread blocker (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            const auto grant = budget.take (90 * mb);
+            ++begun;
+            sarnik::test::eventually ([&] { return releaseBlocker.load(); });
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return begun == 1; }));
+    std::thread second (
+        [&]
+        {
+            const MemoryBudget::Read read (budget, secondPlace);
+            ++begun;
+            sarnik::test::eventually ([&] { return go.load(); });
+            const auto grant = budget.take (60 * mb);
+            secondHas = true;
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return begun == 2; }));
+    std::thread first (
+        [&]
+        {
+            const MemoryBudget::Read read (budget, firstPlace);
+            ++begun;
+            sarnik::test::eventually ([&] { return go.load(); });
+            const auto grant = budget.take (60 * mb);
+            firstHas = true;
+            sarnik::test::eventually ([&] { return releaseFirst.load(); });
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return begun == 3; }));
+    go = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return budget.waiting() == 2; }));
+    releaseBlocker = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return firstHas.load(); }));
+    EXPECT_FALSE (secondHas);
+    releaseFirst = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return secondHas.load(); }));
+    blocker.join();
+    first.join();
+    second.join();
+    EXPECT_EQ (budget.peak(), 90 * mb);
 }

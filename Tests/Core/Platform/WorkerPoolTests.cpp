@@ -1,5 +1,7 @@
 #include "Core/Platform/WorkerPool.h"
 
+#include "Support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,6 +186,45 @@ TEST (WorkerPool, DiscardedValuesAreFreedOnceAndOffTheCallersThread)
         EXPECT_EQ (freed[i].count.load(), 1) << i;
         EXPECT_TRUE (WorkerPool::helperCount() == 0 || ! freed[i].onCaller.load()) << i;
     }
+}
+
+TEST (WorkerPool, AValueDiscardedWhileEveryHelperIsBusyIsFreedWithoutWaitingForThem)
+{
+    // Reads that wait for memory hold helpers for long: what the others discard must not
+    // wait, held, behind them.
+    const auto helpers = (std::size_t) WorkerPool::helperCount();
+    if (helpers == 0)
+        GTEST_SKIP() << "no helper threads here";
+    std::atomic<bool> release{false};
+    std::atomic<std::size_t> holding{0};
+    auto blocker = WorkerPool::start (helpers,
+                                      [&] (std::size_t)
+                                      {
+                                          ++holding;
+                                          while (! release.load())
+                                              std::this_thread::yield();
+                                      });
+    while (holding.load() < helpers)
+        std::this_thread::yield();
+
+    struct Tree
+    {
+        explicit Tree (std::atomic<int>& count) : freed (&count) {}
+        Tree (Tree&& other) noexcept : freed (std::exchange (other.freed, nullptr)) {}
+        ~Tree()
+        {
+            if (freed != nullptr)
+                ++*freed;
+        }
+        std::atomic<int>* freed;
+    };
+    std::atomic<int> freed{0};
+    WorkerPool::discard (Tree (freed));
+    EXPECT_TRUE (test::eventually ([&] { return freed.load() == 1; }));
+    EXPECT_EQ (holding.load(), helpers);
+
+    release = true;
+    WorkerPool::collect (blocker.get());
 }
 
 TEST (WorkerPool, WorkIsCutIntoSharesOnlyWhenItFillsTwo)

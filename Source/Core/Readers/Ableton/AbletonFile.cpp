@@ -2,6 +2,7 @@
 
 #include "Core/Formats/Gzip.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Platform/MemoryBudget.h"
 #include "Core/Readers/Ableton/AbletonBinaryConversion.h"
 #include "Core/Readers/Ableton/BinarySetReader.h"
 
@@ -27,6 +28,10 @@ std::optional<XmlNode> loadAbletonSetDocument (const void* bytes, std::size_t si
         return std::move (converted.document);
     }
 
+    // The text the trailer claims and the trees it parses into, held before either is had:
+    // sets read side by side that do not fit together wait here, not once they have grown.
+    const auto textClaim = gunzipSizeClaim (bytes, size);
+    const MemoryBudget::Claim claim (MemoryBudget::current(), textClaim + xmlParseClaim (textClaim));
     auto unpacked = gunzipLimited (size > 0 ? bytes : &noBytes, size);
     if (!unpacked.bytes.has_value())
     {

@@ -13,9 +13,6 @@ namespace sarnik
 
 namespace
 {
-// What one element or attribute costs against the tree budget beyond its name.
-constexpr std::uint64_t elementCost = 16;
-
 [[noreturn]] void fail (const std::string& message)
 {
     throw BinarySetReader::Broken (message);
@@ -63,9 +60,8 @@ std::optional<std::string> numberText (double value)
 }
 } // namespace
 
-BinarySetReader::BinarySetReader (const void* fileBytes, std::size_t fileSize) noexcept
-    : bytes (static_cast<const std::uint8_t*> (fileBytes)), size (fileSize),
-      treeBudget (64 * (std::uint64_t)fileSize + (1u << 20))
+BinarySetReader::BinarySetReader (const void* fileBytes, std::size_t fileSize)
+    : bytes (static_cast<const std::uint8_t*> (fileBytes)), size (fileSize), tree (binaryTreeLimit (fileSize))
 {
 }
 
@@ -262,14 +258,16 @@ std::optional<std::string> BinarySetReader::readTypedValue (std::uint8_t marker)
     }
 }
 
-void BinarySetReader::chargeTree (std::size_t nameLength)
+void BinarySetReader::appendChild (XmlNode& parent, XmlNode&& child)
 {
-    const auto cost = elementCost + nameLength;
-
-    if (cost > treeBudget)
+    if (!tree.appendChild (parent, std::move (child)))
         fail ("element tree too large for a file of " + decimal (size) + " bytes");
+}
 
-    treeBudget -= cost;
+void BinarySetReader::appendAttribute (XmlNode& element, std::string name, std::string value)
+{
+    if (!tree.appendAttribute (element, std::move (name), std::move (value)))
+        fail ("element tree too large for a file of " + decimal (size) + " bytes");
 }
 
 void BinarySetReader::readObjectValues (XmlNode& element, const BuildPlan& plan, bool attributeMode, int level)
@@ -282,7 +280,7 @@ void BinarySetReader::readObjectValues (XmlNode& element, const BuildPlan& plan,
         if (member.marker == 0x00)
         {
             attributeMode = false;
-            element.children.push_back (readObjectMember (member, level + 1));
+            appendChild (element, readObjectMember (member, level + 1));
             continue;
         }
 
@@ -293,14 +291,14 @@ void BinarySetReader::readObjectValues (XmlNode& element, const BuildPlan& plan,
 
         if (attributeMode)
         {
-            chargeTree (member.name.size());
-            element.attributes.emplace_back (member.name, std::move (*value));
+            appendAttribute (element, member.name, std::move (*value));
         }
         else
         {
-            auto name = elementNameOfMember (member.name);
-            chargeTree (name.size() + 5);
-            element.children.push_back (makeXmlNode (std::move (name), {{"Value", std::move (*value)}}, {}));
+            XmlNode child;
+            child.name = elementNameOfMember (member.name);
+            appendAttribute (child, "Value", std::move (*value));
+            appendChild (element, std::move (child));
         }
     }
 }
@@ -308,9 +306,8 @@ void BinarySetReader::readObjectValues (XmlNode& element, const BuildPlan& plan,
 XmlNode BinarySetReader::readObjectMember (const PlanMember& member, int level)
 {
     const auto& plan = findBuildPlan (member.className);
-    auto name = elementNameOfMember (member.name);
-    chargeTree (name.size());
-    auto element = makeXmlNode (std::move (name), {}, {});
+    XmlNode element;
+    element.name = elementNameOfMember (member.name);
 
     if (plan.kind != 0)
     {
@@ -319,7 +316,7 @@ XmlNode BinarySetReader::readObjectMember (const PlanMember& member, int level)
     else if (plan.members.size() == 1 && plan.members.front().name == "Value" && plan.members.front().marker != 0x00)
     {
         if (auto value = readTypedValue (plan.members.front().marker))
-            element.attributes.emplace_back ("Value", std::move (*value));
+            appendAttribute (element, "Value", std::move (*value));
     }
     else
     {
@@ -357,10 +354,10 @@ void BinarySetReader::readCollection (XmlNode& element, std::int32_t kind, int l
 
         for (std::uint32_t i = 0; i < count; ++i)
         {
-            chargeTree (className.size());
-            auto entry = makeXmlNode (className, {}, {});
+            XmlNode entry;
+            entry.name = className;
             readObjectValues (entry, plan, true, level + 1);
-            element.children.push_back (std::move (entry));
+            appendChild (element, std::move (entry));
         }
 
         return;
@@ -379,11 +376,11 @@ void BinarySetReader::readCollection (XmlNode& element, std::int32_t kind, int l
         if (plan.kind != 0)
             fail ("collection class used as an entry: " + className);
 
-        chargeTree (className.size() + 2);
-        auto entry = makeXmlNode (className, {}, {});
-        entry.attributes.emplace_back ("Id", decimal (readU32()));
+        XmlNode entry;
+        entry.name = className;
+        appendAttribute (entry, "Id", decimal (readU32()));
         readObjectValues (entry, plan, true, level + 1);
-        element.children.push_back (std::move (entry));
+        appendChild (element, std::move (entry));
     }
 }
 
@@ -453,8 +450,11 @@ XmlNode parseAbletonBinarySet (BinarySetReader& reader)
 
     std::vector<XmlNode> children;
     children.push_back (std::move (liveSet));
-    return makeXmlNode ("Ableton", {{"MajorVersion", "4"}, {"MinorVersion", std::move (version)}},
-                        std::move (children));
+    auto root = makeXmlNode ("Ableton", {{"MajorVersion", "4"}, {"MinorVersion", std::move (version)}},
+                             std::move (children));
+    // The tree lives on in the converted set: its memory stays held until the read ends.
+    reader.tree.keepForRead();
+    return root;
 }
 
 } // namespace sarnik

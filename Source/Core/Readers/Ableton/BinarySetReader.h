@@ -10,12 +10,14 @@
 // Every read goes through one bounded cursor with the file's byte order; no
 // read passes the end, no count is trusted before the bytes it claims are
 // there, and nothing is allocated by a claimed count. Recursion is bounded by
-// the nesting limit, and the size of the tree by a budget proportional to the
-// file size (plans can describe objects that take no bytes, so without it a
-// small file could describe an enormous tree).
+// the nesting limit, and the memory of the tree by a limit proportional to the
+// file size, counted at what every list and text of the tree really takes and
+// held against the read's memory budget (plans can describe objects that take
+// no bytes, so without it a small file could describe an enormous tree).
 
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/XmlNode.h"
+#include "Core/Formats/XmlTreeCharge.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,13 +63,17 @@ public:
 
     static constexpr int maximumLevel = 256;
 
-    BinarySetReader (const void* fileBytes, std::size_t fileSize) noexcept;
+    /** Claims the largest tree the file may describe from the memory budget of the
+        calling thread's read. */
+    BinarySetReader (const void* fileBytes, std::size_t fileSize);
 
     const std::uint8_t* bytes;
     std::uint64_t size;
     std::uint64_t position = 0;
     bool bigEndian = false;
     std::map<std::string, BuildPlan, std::less<>> plans;
+    /** What the tree being read takes; the finished tree hands its share to the read. */
+    XmlTreeCharge tree;
 
     // The reading steps; each advances the position past what it reads.
     void requireBytes (std::uint64_t count) const;
@@ -91,10 +97,9 @@ private:
     /** A cursor over the next count bytes, which the position moves past. */
     ByteCursor take (std::uint64_t count);
 
-    /** Charges one element or attribute name against the tree budget. */
-    void chargeTree (std::size_t nameLength);
-
-    std::uint64_t treeBudget;
+    /** Appends to the tree, failing once it would pass its limit. */
+    void appendChild (XmlNode& parent, XmlNode&& child);
+    void appendAttribute (XmlNode& element, std::string name, std::string value);
 };
 
 /** True when the bytes start with ab 1e 56 78 or ab 1e 12 34; reads nothing else. */

@@ -226,9 +226,13 @@ public:
         const auto& archive = zip->listing();
         if (! archive.error.empty())
             return failed (archive.error);
-        if (archive.findEntry ("project.xml") == nullptr)
+        const auto* projectEntry = archive.findEntry ("project.xml");
+        if (projectEntry == nullptr)
             return failed ("Archiv enthaelt project.xml nicht");
 
+        // The text the entry claims and the trees it parses into, held before either is had.
+        const auto textClaim = std::min (projectEntry->size, maxZipEntrySize);
+        const MemoryBudget::Claim claim (MemoryBudget::current(), textClaim + xmlParseClaim (textClaim));
         auto projectBytes = zip->extract ("project.xml", &budget);
         if (! projectBytes.bytes.has_value())
             return failed ("project.xml nicht lesbar: " + projectBytes.error);

@@ -2,6 +2,7 @@
 
 #include "Core/Readers/Common/ImportPipeline.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -57,6 +58,7 @@ bool readNumberToken (std::string_view token, double& value)
 void ReaperTokenStore::newTokenPiece (std::size_t count)
 {
     const auto size = std::max (count, tokenPieceSize);
+    memory.add (size * sizeof (std::string_view));
     tokenPieces.push_back (std::make_unique_for_overwrite<std::byte[]> (size * sizeof (std::string_view)));
     tokensUsed = 0;
     tokenCapacity = size;
@@ -65,6 +67,8 @@ void ReaperTokenStore::newTokenPiece (std::size_t count)
 void ReaperTokenStore::growRun (Run& run)
 {
     const auto size = std::max (nodePieceSize, run.count * 2);
+    // The pieces a run outgrew stay: the lists closed before point into them.
+    memory.add (size * sizeof (ReaperNode));
     run.pieces.push_back (std::make_unique_for_overwrite<std::byte[]> (size * sizeof (ReaperNode)));
     auto* first = reinterpret_cast<ReaperNode*> (run.pieces.back().get());
     if (run.count > 0)
@@ -272,6 +276,22 @@ std::size_t mostLines (const ImportBudget& budget)
 {
     return budget.elements + 2 * budget.notes;
 }
+
+/** Most tokens of one tree: eight to each line it may hold, where a note's event line
+    has four. A token's view takes 16 bytes, a line's node 56 and its room in the runs as
+    much again: the largest tree within these takes some 850 MB beside its file. */
+std::size_t mostTokensOfTree (const ImportBudget& budget)
+{
+    return 8 * mostLines (budget);
+}
+
+/** What the tree of a text of that length is claimed to take before it is read: ten
+    times the text, as a text of short tokens takes, and no more than the limits allow. */
+std::uint64_t treeClaim (std::size_t length, const ImportBudget& budget)
+{
+    const auto most = mostTokensOfTree (budget) * sizeof (std::string_view) + 2 * mostLines (budget) * sizeof (ReaperNode);
+    return std::min<std::uint64_t> (most, 10 * (std::uint64_t) length);
+}
 } // namespace
 
 std::vector<std::string_view> tokenizeReaperLine (std::string_view text, std::int32_t line, std::string& error)
@@ -289,7 +309,14 @@ std::vector<std::string_view> tokenizeReaperLine (std::string_view text, std::in
 
 ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
 {
+    return tokenizeReaperProject (bytes, length, ImportBudget());
+}
+
+ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length, const ImportBudget& budget)
+{
     ReaperTokenized result;
+    // Held before the tree grows, so that reads side by side that do not fit together wait here.
+    const MemoryBudget::Claim claim (MemoryBudget::current(), treeClaim (bytes == nullptr ? 0 : length, budget));
     auto store = std::make_shared<ReaperTokenStore>();
     const auto* text = bytes == nullptr ? "" : static_cast<const char*> (bytes);
     if (bytes == nullptr)
@@ -317,10 +344,11 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
     // Counted while the tree grows: millions of lines would take gigabytes as
     // a tree and as a document before the document's budget is counted. The
     // blocks count against its elements, as a track or an item becomes several.
-    const ImportBudget budget;
     const auto lineLimit = mostLines (budget);
+    const auto tokenLimit = mostTokensOfTree (budget);
     std::size_t lines = 0;
     std::size_t blocks = 0;
+    std::size_t tokens = 0;
 
     while (position < length)
     {
@@ -384,6 +412,8 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
                 return fail (unclosedQuoteText (lineNumber));
             if (count == 0)
                 continue;
+            if ((tokens += count - 1) > tokenLimit)
+                return fail ("Zu viele Werte: mehr als " + std::to_string (tokenLimit));
             lineTokens = store->commitTokens (count - 1);
         }
 
@@ -419,6 +449,7 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
         return fail (reaperLineText (lineNumber) + ": Block nicht geschlossen");
 
     result.root = *root;
+    store->keepMemoryForRead();
     result.store = std::move (store);
     return result;
 }

@@ -8,8 +8,13 @@
 // Names and tokens are views into the file's bytes, which must outlive the
 // tree; the token lists and child lists live in a store that the tree shares,
 // so a node is a small value that stays valid while any holder of the store
-// lives, and freeing a tree frees a few large pieces. Nesting is limited, so
-// that building a tree never runs deep.
+// lives, and freeing a tree frees a few large pieces. The pieces are held
+// against the memory budget of the read before they are had, and the lines and
+// tokens a tree may hold are limited, so that the largest file read takes a
+// bounded multiple of its size. Nesting is limited, so that building a tree
+// never runs deep.
+
+#include "Core/Platform/MemoryBudget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -131,6 +136,10 @@ public:
     /** The finished run of the level as a child list; the level's next run starts after it. */
     ReaperNodeList closeRun (std::size_t level);
 
+    /** Hands what the pieces are held at to the calling thread's read, for a finished
+        tree: it is held until the read ends, also when the tree is freed later. */
+    void keepMemoryForRead() { memory.keepForRead(); }
+
 private:
     struct Run
     {
@@ -141,11 +150,13 @@ private:
     };
 
     void newTokenPiece (std::size_t count);
-    static void growRun (Run& run);
+    void growRun (Run& run);
 
     // Raw pieces: views and nodes are trivially copyable, so copying them in
     // is all it takes, and a new piece is not cleared first.
     std::vector<std::unique_ptr<std::byte[]>> tokenPieces;
+    /** Every piece, held before it is had; given back with the store, or with the read. */
+    MemoryBudget::Meter memory;
     std::size_t tokensUsed = 0;
     std::size_t tokenCapacity = 0;
     // One line of runs per nesting level: only one block per level is open
@@ -169,13 +180,17 @@ struct ReaperTokenized
     std::shared_ptr<const ReaperTokenStore> store;
 };
 
+struct ImportBudget;
+
 /** The tree of a project's bytes, or the message of the first fault. The
     bytes must outlive the tree. Counted against the import's budget while it
     is read: more blocks than the document may hold elements fail with "Zu
     viele Elemente: mehr als " and that number, more lines than those elements
     and the two event lines of each note it may hold with "Zu viele Zeilen:
-    mehr als " and that number. */
+    mehr als " and that number, more tokens than eight to each of those lines
+    with "Zu viele Werte: mehr als " and that number. */
 ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length);
+ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length, const ImportBudget& budget);
 
 /** The tokens of one line: runs between blanks, tabs and carriage returns,
     and quoted runs ("", '' or ``, no escapes) which end at the next same quote.

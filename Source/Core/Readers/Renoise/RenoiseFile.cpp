@@ -4,6 +4,7 @@
 #include "Core/Formats/XmlLookup.h"
 #include "Core/Formats/ZipArchive.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 
@@ -171,13 +172,18 @@ RenoiseSongResult parseRenoiseSong (const void* bytes, std::size_t size)
     };
 
     const auto archive = openZip (bytes, size);
-    if (! archive.error.empty() || archive.findEntry ("Song.xml") == nullptr)
+    const auto* songEntry = archive.error.empty() ? archive.findEntry ("Song.xml") : nullptr;
+    if (songEntry == nullptr)
         return failed();
+    // The text the entry claims and the trees it parses into, held before either is had.
+    const auto textClaim = std::min (songEntry->size, maxZipEntrySize);
+    const MemoryBudget::Claim claim (MemoryBudget::current(), textClaim + xmlParseClaim (textClaim));
     auto entry = extractZipEntry (bytes, size, "Song.xml");
     if (! entry.bytes)
         return failed();
     auto loaded = parseOwnedXmlBytes (*entry.bytes);
     entry.bytes.reset();
+    entry.memory = {};
     if (! loaded.root || loaded.root->name != "RenoiseSong")
         return failed();
     const auto* versionText = findAttribute (*loaded.root, "doc_version");

@@ -2,6 +2,7 @@
 
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Formats/XmlTreeCharge.h"
 #include "Core/Readers/Common/MarkupTags.h"
 
 #include <bit>
@@ -102,7 +103,7 @@ bool readValue (ByteCursor& cursor, std::optional<std::string>& text)
     }
 }
 
-bool readBody (ByteCursor& cursor, XmlNode& node, int depth)
+bool readBody (ByteCursor& cursor, XmlNode& node, int depth, XmlTreeCharge& tree)
 {
     const auto properties = compressedInteger (cursor);
     if (!properties || *properties < 0 || (std::uint64_t)*properties > cursor.remaining() / 3)
@@ -115,8 +116,8 @@ bool readBody (ByteCursor& cursor, XmlNode& node, int depth)
         std::optional<std::string> text;
         if (!readValue (cursor, text))
             return false;
-        if (text)
-            node.attributes.emplace_back (std::move (*name), std::move (*text));
+        if (text && !tree.appendAttribute (node, std::move (*name), std::move (*text)))
+            return false;
     }
 
     const auto children = compressedInteger (cursor);
@@ -131,9 +132,8 @@ bool readBody (ByteCursor& cursor, XmlNode& node, int depth)
             return false;
         XmlNode child;
         child.name = std::move (*name);
-        if (!readBody (cursor, child, depth + 1))
+        if (!readBody (cursor, child, depth + 1, tree) || !tree.appendChild (node, std::move (child)))
             return false;
-        node.children.push_back (std::move (child));
     }
     return cursor.ok();
 }
@@ -178,11 +178,14 @@ XmlLoadResult readTracktionBinaryEdit (const void* bytes, std::size_t length)
     cursor.skip (5);
     XmlNode root;
     root.name = "EDIT";
-    if (!readBody (cursor, root, 1) || !cursor.atEnd())
+    // Children of a few bytes each take a hundred times that as a tree: its memory is counted.
+    XmlTreeCharge tree (binaryTreeLimit (length));
+    if (!readBody (cursor, root, 1, tree) || !cursor.atEnd())
     {
         result.errors.push_back (invalidBinary);
         return result;
     }
+    tree.keepForRead();
     result.root = std::move (root);
     return result;
 }

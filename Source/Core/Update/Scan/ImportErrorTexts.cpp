@@ -328,6 +328,7 @@ const std::vector<RefusalDetail>& refusalDetails()
         { "Zu viele XML-Attribute: mehr als COUNT", "the file holds more than COUNT XML attributes" },
         { "Zu viele Elemente: mehr als COUNT", "the file holds more than COUNT elements" },
         { "Zu viele Zeilen: mehr als COUNT", "the file holds more than COUNT lines" },
+        { "Zu viele Werte: mehr als COUNT", "the file holds more than COUNT values" },
         { "Zu viele Clips: mehr als COUNT", "the project holds more than COUNT clips" },
         { "Zu viele Noten: mehr als COUNT", "the project holds more than COUNT notes" },
         { "mehr als COUNT Ereignisse", "the file holds more than COUNT events" },

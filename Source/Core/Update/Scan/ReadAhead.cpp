@@ -16,6 +16,7 @@ struct ReadAhead::Slot
     Read read;
     std::atomic<bool> began { false };
     juce::int64 bytes = 0;
+    std::uint64_t place = 0;
     ScanResult result;
     std::shared_ptr<WorkerBatch> batch;
 };
@@ -48,6 +49,8 @@ void ReadAhead::start (Read read, juce::int64 fileBytes)
 {
     auto slot = std::make_shared<Slot>();
     slot->read = std::move (read);
+    // Reads that wait for memory go on in the order they are taken in.
+    slot->place = MemoryBudget::reads().nextPlace();
     slot->bytes = std::max<juce::int64> (0, fileBytes);
     bytesInFlight += slot->bytes;
     slot->batch = WorkerPool::start (1,
@@ -60,7 +63,7 @@ void ReadAhead::start (Read read, juce::int64 fileBytes)
                                          try
                                          {
                                              // Its large blocks wait for room beside the other reads'.
-                                             const MemoryBudget::Read memory (MemoryBudget::reads());
+                                             const MemoryBudget::Read memory (MemoryBudget::reads(), slot->place);
                                              slot->result = slot->read (*context);
                                          }
                                          catch (const std::exception& failure)

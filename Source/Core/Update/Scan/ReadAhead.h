@@ -16,7 +16,8 @@
 // - Nothing started is left running: taking every read, or destroying the
 //   read-ahead, waits for each one that a helper has begun.
 // - Each read runs as a read of MemoryBudget::reads(): whatever the folder
-//   holds, the large blocks of the reads in flight keep within its limit.
+//   holds, the large blocks of the reads in flight keep within its limit, and
+//   reads that wait for room go on in the order they were started.
 
 #include "Core/Readers/Common/ScanResult.h"
 

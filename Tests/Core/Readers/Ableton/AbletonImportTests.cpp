@@ -1,9 +1,12 @@
+#include "Core/Formats/XmlTreeCharge.h"
 #include "Core/Platform/MemoryBudget.h"
 #include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Ableton/AbletonSampleRef.h"
 
 #include "Core/Readers/Ableton/AbletonTestSets.h"
+#include "Support/BinarySetBytes.h"
+#include "Support/SideBySideReads.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace sarnik
@@ -171,6 +175,100 @@ TEST (AbletonImport, aSetReadBesideALargeTreeWaitsUntilTheTreeIsFreed)
     first.join();
     reader.join();
     EXPECT_EQ (second.error, "");
+    EXPECT_EQ (budget.held(), 0u);
+}
+
+/** A set of one MIDI clip whose notes Live 11 wrote, a quarter beat each. */
+std::string setOfNotes (int notes)
+{
+    std::string events;
+    for (int n = 0; n < notes; ++n)
+        events += "<MidiNoteEvent Time=\"" + std::to_string (n / 4) + "." + std::to_string (25 * (n % 4))
+                  + "\" Duration=\"0.25\" Velocity=\"100\" VelocityDeviation=\"0\" OffVelocity=\"64\" Probability=\"1\""
+                    " IsEnabled=\"true\" NoteId=\"" + std::to_string (n + 1) + "\" />";
+    const auto end = std::to_string (notes / 4 + 1);
+    return gzipBytes (liveSetText (
+        R"(<Tracks><MidiTrack Id="5"><TrackGroupId Value="-1"/><Name><EffectiveName Value="Keys"/></Name>)"
+        R"(<DeviceChain><MainSequencer><ClipTimeable><ArrangerAutomation><Events><MidiClip Time="0">)"
+        R"(<CurrentStart Value="0"/><CurrentEnd Value=")" + end + R"("/><Disabled Value="false"/><Name Value="Riff"/>)"
+        R"(<Notes><KeyTracks><KeyTrack><Notes>)" + events + R"(</Notes><MidiKey Value="60"/></KeyTrack></KeyTracks>)"
+        R"(</Notes></MidiClip></Events></ArrangerAutomation></ClipTimeable></MainSequencer></DeviceChain></MidiTrack>)"
+        R"(</Tracks>)" + master));
+}
+
+TEST (AbletonImport, SetsReadSideBySideWaitForTheirTextAndTreesBeforeAnyIsUnpacked)
+{
+    // A set of 6 MB of notes in 250 KB of gzip, its text and trees some 65 MB: three read at
+    // once into a budget that holds one, each claims its share before it unpacks, so that the
+    // others wait for it instead of all growing together.
+    test::TempFolder temp;
+    const auto set = temp.file ("Notes Project/Notes.als");
+    writeBytes (set, setOfNotes (40000));
+    MemoryBudget budget (std::uint64_t (100) << 20);
+    std::vector<ScanResult> results (3);
+    std::vector<std::function<void()>> reads;
+    for (auto& result : results)
+        reads.push_back ([&] { result = importFile (set); });
+    const auto peak = test::readSideBySide (budget, "Live sets of 40,000 notes", reads);
+    for (const auto& result : results)
+    {
+        EXPECT_EQ (result.error, "");
+        // The MIDI track and the main track.
+        EXPECT_EQ (result.project.tracks.size(), 2u);
+    }
+    EXPECT_LE (peak, budget.limit());
+    EXPECT_GT (peak, budget.limit() / 2);
+    EXPECT_EQ (budget.held(), 0u);
+}
+
+/** An old binary set made as the probe made its sets: a collection of entries of a class
+    whose members are objects of a class with no members, so that every element is read
+    from no bytes, and a text that takes up the bytes the collection's count claims. */
+std::vector<std::uint8_t> binarySetOfEmptyElements (std::uint32_t entries, std::size_t members, std::size_t textUnits)
+{
+    test::SetBytes set;
+    set.header().u32 (4);
+    set.plan ("LiveDocument", { { u"Entries", 0, "EntryList" }, { u"Padding", 0x14 } });
+    set.collection ("EntryList", -3);
+    set.plan ("Entry", std::vector<test::SetBytes::Member> (members, { u"A", 0, "Nothing" }));
+    set.plan ("Nothing", {});
+    set.u32 (entries).ref ("Entry");
+    set.text (std::u16string (textUnits, u'x'));
+    return set.bytes;
+}
+
+TEST (AbletonImport, OldBinarySetsReadSideBySideHoldWhatTheirTreesTake)
+{
+    // 100,000 empty elements from a file of 180 KB: some 12 MB of tree, held against the
+    // budget while it is built, and refused once it passes what a file of that size may
+    // describe. Three at once into a budget that holds two.
+    test::TempFolder temp;
+    const auto within = temp.file ("Old Project/Old.als");
+    const auto bytes = binarySetOfEmptyElements (100, 1000, 90000);
+    writeBytes (within, std::string (bytes.begin(), bytes.end()));
+    const auto beyond = temp.file ("Bomb Project/Bomb.als");
+    const auto bomb = binarySetOfEmptyElements (2000, 1000, 90000);
+    writeBytes (beyond, std::string (bomb.begin(), bomb.end()));
+
+    MemoryBudget budget (std::uint64_t (30) << 20);
+    std::vector<ScanResult> results (3);
+    std::vector<std::function<void()>> reads;
+    for (auto& result : results)
+        reads.push_back ([&] { result = importFile (within); });
+    const auto peak = test::readSideBySide (budget, "old binary sets of 100,000 empty elements", reads);
+    // Read whole, as the probe's sets were; the converter then finds no main track in them.
+    for (const auto& result : results)
+        EXPECT_EQ (result.error, "Ableton nicht umwandelbar: main track is missing");
+    const auto tree = std::uint64_t (100) * 1000 * sizeof (XmlNode);
+    EXPECT_GE (peak, tree);
+    EXPECT_LE (peak, budget.limit());
+
+    ScanResult refused;
+    const auto refusedPeak = test::readSideBySide (budget, "an old binary set of 2,000,000 empty elements",
+                                                   { [&] { refused = importFile (beyond); } });
+    EXPECT_EQ (refused.error, "Ableton nicht umwandelbar: altes Binaerformat: element tree too large for a file of "
+                                  + juce::String ((juce::int64) bomb.size()) + " bytes");
+    EXPECT_LE (refusedPeak, binaryTreeLimit (bomb.size()));
     EXPECT_EQ (budget.held(), 0u);
 }
 

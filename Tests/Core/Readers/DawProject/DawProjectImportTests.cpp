@@ -5,10 +5,13 @@
 #include "Core/Platform/FileTimes.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Support/IrregularFiles.h"
+#include "Support/SideBySideReads.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace sarnik;
 using sarnik::test::ZipWriter;
@@ -234,6 +237,35 @@ TEST (DawProjectImport, anArchiveBecomesAProjectWithEverythingItsDocumentHolds)
     EXPECT_TRUE (std::any_of (project.calcs.begin(), project.calcs.end(), [] (const CalcVersion& calc)
                               { return calc.name == "audio-header" && calc.version == 4; }));
     EXPECT_EQ (project.clipAnalyses.size(), project.clips.size());
+}
+
+TEST (DawProjectImport, projectsReadSideBySideWaitForTheirTextAndTreesBeforeAnyIsUnpacked)
+{
+    // A project.xml of 8 MB in a few kilobytes, most of it in the comments of its tracks,
+    // which the tree copies: three read at once, each claims its text and trees before it
+    // unpacks, and its long texts are held beside the elements it is charged for.
+    std::string tracks;
+    for (int track = 0; track < 8; ++track)
+        tracks += "<Track id=\"t" + std::to_string (track) + "\" contentType=\"notes\" comment=\""
+                  + std::string (std::size_t (1) << 20, 'c') + "\"/>";
+    ImportRun run;
+    const auto file = run.write ("song.dawproject",
+                                 ZipWriter().add ("project.xml", projectXml ("<Structure>" + tracks + "</Structure>")));
+    MemoryBudget budget (std::uint64_t (150) << 20);
+    std::vector<ScanResult> results (3);
+    std::vector<std::function<void()>> reads;
+    for (auto& result : results)
+        reads.push_back ([&] { result = run.import (file); });
+    const auto peak = test::readSideBySide (budget, "DAWproject files of 8 MB of comments", reads);
+    for (const auto& result : results)
+    {
+        EXPECT_EQ (result.error, "");
+        EXPECT_EQ (result.project.tracks.size(), 8u);
+    }
+    // At least one read's text and its copies in the tree, and never more than the budget.
+    EXPECT_GE (peak, std::uint64_t (16) << 20);
+    EXPECT_LE (peak, budget.limit());
+    EXPECT_EQ (budget.held(), 0u);
 }
 
 TEST (DawProjectImport, filesThatCannotBeImportedGiveTheirErrorAndADefaultProject)

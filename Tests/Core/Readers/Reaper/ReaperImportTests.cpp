@@ -11,12 +11,14 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Common/ScanHarness.h"
 #include "Support/FixtureFiles.h"
+#include "Support/SideBySideReads.h"
 #include "Core/Readers/Reaper/ReaperTestProjects.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace sarnik
 {
@@ -279,6 +281,36 @@ TEST (ReaperImport, aProjectBeyondTheBudgetIsRefusedWhileItsLinesAreRead)
         EXPECT_EQ (result.error.toStdString(), c.error) << c.what;
         EXPECT_EQ (result.project.tracks.size(), c.error.empty() ? 1u : 0u) << c.what;
     }
+}
+
+TEST (ReaperImport, projectsReadSideBySideHoldWhatTheirTokensAndLinesTake)
+{
+    // 100,000 lines of 33 tokens in one track: 10 MB of text, some 66 MB of tree, claimed
+    // before it is read. Three at once into a budget that holds two trees but not two claims.
+    std::string line = "ZZ";
+    for (int token = 0; token < 32; ++token)
+        line += " 12";
+    std::string body = "<TRACK\n";
+    for (int i = 0; i < 100000; ++i)
+        body += line + "\n";
+    TempFolder folder;
+    const auto file = folder.file ("Wide.rpp");
+    ASSERT_TRUE (writeText (file, projectText (body + ">\n")));
+
+    MemoryBudget budget (std::uint64_t (150) << 20);
+    std::vector<ScanResult> results (3);
+    std::vector<std::function<void()>> reads;
+    for (auto& result : results)
+        reads.push_back ([&] { importReaperProject (result, file, nullptr, nullptr, {}); });
+    const auto peak = test::readSideBySide (budget, "REAPER projects of 100,000 lines of 33 tokens", reads);
+    for (const auto& result : results)
+    {
+        EXPECT_EQ (result.error, "");
+        EXPECT_EQ (result.project.tracks.size(), 1u);
+    }
+    EXPECT_GE (peak, std::uint64_t (100000) * 32 * sizeof (std::string_view));
+    EXPECT_LE (peak, budget.limit());
+    EXPECT_EQ (budget.held(), 0u);
 }
 
 TEST (ReaperImport, aLibraryReadStoresWhatTheProjectHoldsAndASecondReadReadsNothing)

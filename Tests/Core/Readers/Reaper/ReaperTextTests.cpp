@@ -1,14 +1,18 @@
 // The REAPER block text: lines, blocks and their faults, the three quotes, text
-// lines, numbers, and the nesting limit that keeps a hostile file from running
-// the tokenizer deep or long.
+// lines, numbers, the nesting limit that keeps a hostile file from running the
+// tokenizer deep or long, and the memory a tree is held at and may take.
 
 #include "Core/Readers/Reaper/ReaperText.h"
+
+#include "Core/Platform/MemoryBudget.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 namespace sarnik
 {
@@ -164,6 +168,47 @@ TEST (ReaperText, nestingIsLimitedAndAFloodOfBlocksEndsQuickly)
     EXPECT_FALSE (refused.root);
     EXPECT_EQ (refused.error, "Zeile " + std::to_string (reaperMaxDepth + 1) + ": Bloecke zu tief verschachtelt");
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
+}
+
+TEST (ReaperText, aTreeIsHeldAtWhatItsTokensAndLinesTakeAndMoreTokensThanEightALineAreRefused)
+{
+    // Lines of 33 tokens in one track, as the probe wrote them: a token's view takes 16
+    // bytes, far more than its text. A budget of 100,000 lines allows 800,000 tokens, three
+    // of which the header takes.
+    ImportBudget small;
+    small.elements = 100000;
+    small.notes = 0;
+    const auto projectOf = [] (int lines)
+    {
+        std::string line = "ZZ";
+        for (int token = 0; token < 32; ++token)
+            line += " 1";
+        std::string text = "<REAPER_PROJECT 0.1 \"7.0/win64\" 1700000000\n<TRACK\n";
+        for (int i = 0; i < lines; ++i)
+            text += line + "\n";
+        return text + ">\n>\n";
+    };
+
+    MemoryBudget budget (std::uint64_t (1) << 30);
+    const auto within = projectOf (24999);
+    std::thread reader (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            const auto tree = tokenizeReaperProject (within.data(), within.size(), small);
+            ASSERT_TRUE (tree.root) << tree.error;
+            EXPECT_EQ (tree.root->children.at (0).children.size(), 24999u);
+            // Within one block too small to count of what the views and nodes take.
+            EXPECT_GE (budget.held() + MemoryBudget::smallBytes,
+                       24999u * 32 * sizeof (std::string_view) + 24999u * sizeof (ReaperNode));
+        });
+    reader.join();
+    EXPECT_EQ (budget.held(), 0u);
+
+    const auto beyond = projectOf (25000);
+    const auto refused = tokenizeReaperProject (beyond.data(), beyond.size(), small);
+    EXPECT_FALSE (refused.root);
+    EXPECT_EQ (refused.error, "Zu viele Werte: mehr als 800000");
 }
 
 TEST (ReaperText, aLineSplitsIntoItsTokensOrNoneOnAnOpenQuote)

@@ -9,10 +9,12 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Common/ScanHarness.h"
 #include "Core/Readers/Tracktion/TracktionTestEdits.h"
+#include "Support/SideBySideReads.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace sarnik
 {
@@ -160,6 +162,30 @@ TEST (TracktionImport, sourcesRelativeToTheEditAreFoundFromItsFolder)
         << project.importFindings;
     ASSERT_EQ (project.missingSamples.size(), 1u);
     EXPECT_EQ (project.missingSamples[0].fileName, "gone.wav");
+}
+
+TEST (TracktionImport, binaryEditsReadSideBySideHoldWhatTheirTreesTake)
+{
+    // 100,000 children of four bytes each: 400 KB of file, 11 MB and more of tree, held
+    // against the budget while the tree is built. Three at once into a budget that holds two.
+    std::string bytes = std::string ("EDIT\0", 5) + tracktiontest::compressed (0) + tracktiontest::compressed (100000);
+    for (int child = 0; child < 100000; ++child)
+        bytes += std::string ("a\0\0\0", 4);
+    TempFolder folder;
+    const auto file = folder.file ("Wide.tracktionedit");
+    ASSERT_TRUE (test::writeBytes (file, bytes));
+
+    MemoryBudget budget (std::uint64_t (60) << 20);
+    std::vector<ScanResult> results (3);
+    std::vector<std::function<void()>> reads;
+    for (auto& result : results)
+        reads.push_back ([&] { importTracktionEdit (result, file, nullptr, nullptr, {}); });
+    const auto peak = test::readSideBySide (budget, "binary Tracktion edits of 100,000 children", reads);
+    for (const auto& result : results)
+        EXPECT_FALSE (result.error.contains ("could not be read")) << result.error;
+    EXPECT_GE (peak, std::uint64_t (100000) * sizeof (XmlNode));
+    EXPECT_LE (peak, budget.limit());
+    EXPECT_EQ (budget.held(), 0u);
 }
 
 TEST (TracktionImport, failuresNameTheirStep)

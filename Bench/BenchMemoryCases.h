@@ -1,0 +1,231 @@
+#pragma once
+
+// The memory cases of `sarnik-scan-bench --memory-cases [scale]`: project files
+// that unpack or parse into trees many times their size, each read as the
+// library update reads it (side by side on the worker pool, each in a read of
+// the reads' memory budget). Every case runs in a process of its own, so that
+// the process's peak is its own; one line per case gives the peak the budget
+// counted beside its limit, the process's peak and what became of each read.
+// Scale 1 gives the sizes of the probe that found them (some of them gigabytes
+// without the budget); the default, 1/16, takes a few seconds.
+
+#include "BenchLiveSet.h"
+
+#include "Core/Platform/MemoryBudget.h"
+#include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/Common/ScanResult.h"
+#include "Core/Update/Scan/ReadAhead.h"
+
+#include "Support/BinarySetBytes.h"
+#include "Support/ZipWriter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace sarnik::bench
+{
+
+struct MemoryCase
+{
+    const char* name;
+    /** Copies read side by side. */
+    int copies;
+    const char* fileName;
+    /** The file's bytes at the scale. */
+    std::function<std::string (double)> make;
+};
+
+/** A Live 11 set of notes and, beside them, long texts as the states of large plugins
+    fill a set: 240 MB of XML at scale 1 in some 4 MB of gzip, within the XML budget. */
+inline std::string memoryLiveSet (double scale)
+{
+    auto xml = generateLiveSetXml (8, 16, (int) (3500 * scale), 16);
+    const auto end = xml.rfind ("\t</LiveSet>");
+    std::string states;
+    for (int state = 0; state < (int) (2600 * scale); ++state)
+        states += "\t\t<Annotation Value=\"" + std::string (65536, (char) ('a' + state % 26)) + "\" />\n";
+    xml.insert (end, states);
+    return gzipBytes (xml);
+}
+
+/** A DAWproject file of 900,000 notes and long track comments: 233 MB of project.xml at scale 1. */
+inline std::string memoryDawProject (double scale)
+{
+    std::string xml = "<Project version=\"1.0\"><Application name=\"Bench\" version=\"1\"/><Structure>";
+    const int tracks = 8;
+    for (int track = 0; track < tracks; ++track)
+        xml += "<Track id=\"t" + std::to_string (track) + "\" contentType=\"notes\" comment=\""
+               + std::string ((std::size_t) (23e6 * scale), 'c') + "\"/>";
+    xml += "</Structure><Arrangement><Lanes timeUnit=\"beats\">";
+    const int notes = (int) (900000 * scale);
+    for (int track = 0; track < tracks; ++track)
+    {
+        xml += "<Lanes track=\"t" + std::to_string (track) + "\"><Clips><Clip time=\"0\" duration=\""
+               + std::to_string (notes / tracks) + "\"><Notes>";
+        for (int note = 0; note < notes / tracks; ++note)
+            xml += "<Note time=\"" + std::to_string (note) + ".25\" duration=\"0.25\" key=\"" + std::to_string (36 + note % 48)
+                   + "\" vel=\"0.8\"/>";
+        xml += "</Notes></Clip></Clips></Lanes>";
+    }
+    xml += "</Lanes></Arrangement></Project>";
+    return test::ZipWriter().add ("project.xml", xml).bytes();
+}
+
+/** An old binary Live set as the probe made it: 22,000 entries of a class of 1,000
+    members of a class with no members, every element read from no bytes, in 3 MB. */
+inline std::string memoryBinarySet (double scale)
+{
+    test::SetBytes set;
+    set.header().u32 (4);
+    set.plan ("LiveDocument", { { u"Entries", 0, "EntryList" }, { u"Padding", 0x14 } });
+    set.collection ("EntryList", -3);
+    set.plan ("Entry", std::vector<test::SetBytes::Member> (1000, { u"A", 0, "Nothing" }));
+    set.plan ("Nothing", {});
+    set.u32 ((std::uint32_t) (22000 * scale)).ref ("Entry");
+    set.text (std::u16string ((std::size_t) (1.5e6 * scale), u'x'));
+    return std::string (set.bytes.begin(), set.bytes.end());
+}
+
+/** One track of lines of tokens (their name and `tokens` more of `width` bytes). */
+inline std::string memoryReaperProject (int lines, int tokens, int width)
+{
+    std::string line = "ZZ";
+    for (int token = 0; token < tokens; ++token)
+        line += " " + std::string ((std::size_t) width, '1');
+    line += "\n";
+    std::string text = "<REAPER_PROJECT 0.1 \"7.0/linux-x86_64\" 1700000000\n<TRACK\n";
+    text.reserve (text.size() + (std::size_t) lines * line.size() + 8);
+    for (int i = 0; i < lines; ++i)
+        text += line;
+    return text + ">\n>\n";
+}
+
+/** A binary Tracktion edit of children of four bytes each: 60 MB at scale 1. */
+inline std::string memoryTracktionEdit (double scale)
+{
+    const auto children = (std::int64_t) (15e6 * scale);
+    std::string magnitude;
+    for (auto rest = (std::uint64_t) children; rest > 0; rest >>= 8)
+        magnitude.push_back ((char) (rest & 0xFF));
+    std::string bytes = std::string ("EDIT\0\0", 6) + (char) magnitude.size() + magnitude;
+    bytes.reserve (bytes.size() + (std::size_t) children * 4);
+    for (std::int64_t child = 0; child < children; ++child)
+        bytes.append ("a\0\0\0", 4);
+    return bytes;
+}
+
+inline const std::vector<MemoryCase>& memoryCases()
+{
+    static const std::vector<MemoryCase> cases {
+        { "live-xml", 2, "Set.als", memoryLiveSet },
+        { "live-xml-15", 15, "Set.als", memoryLiveSet },
+        { "dawproject", 3, "Song.dawproject", memoryDawProject },
+        { "live-binary", 3, "Old.als", memoryBinarySet },
+        // 3.4 million lines of 33 tokens in 252 MB, past the tokens a tree may hold, and the
+        // largest tree the limits admit: as many lines of eight tokens each.
+        { "reaper", 2, "Wide.rpp", [] (double scale) { return memoryReaperProject ((int) (3.4e6 * scale), 32, 1); } },
+        { "reaper-largest", 2, "Wide.rpp",
+          [] (double scale) { return memoryReaperProject ((int) (3.4e6 * scale), 7, 8); } },
+        { "tracktion-binary", 2, "Wide.tracktionedit", memoryTracktionEdit },
+    };
+    return cases;
+}
+
+/** Reads the case's copies side by side here and prints its line. */
+inline int runMemoryCase (const std::string& name, double scale)
+{
+    const MemoryCase* found = nullptr;
+    for (const auto& c : memoryCases())
+        if (name == c.name)
+            found = &c;
+    if (found == nullptr)
+    {
+        std::fprintf (stderr, "no memory case %s\n", name.c_str());
+        return 2;
+    }
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("sarnik-memory-case", "", false);
+    std::vector<juce::File> files;
+    {
+        const auto bytes = found->make (scale);
+        for (int copy = 0; copy < found->copies; ++copy)
+        {
+            files.push_back (folder.getChildFile ("Copy " + juce::String (copy + 1)).getChildFile (found->fileName));
+            if (! files.back().getParentDirectory().createDirectory()
+                || ! files.back().replaceWithData (bytes.data(), bytes.size()))
+            {
+                std::fprintf (stderr, "not written: %s\n", files.back().getFullPathName().toRawUTF8());
+                folder.deleteRecursively();
+                return 1;
+            }
+        }
+    }
+
+    auto& budget = MemoryBudget::reads();
+    budget.resetPeak();
+    rusage before {};
+    getrusage (RUSAGE_SELF, &before);
+    std::vector<juce::String> outcomes;
+    {
+        ReadAhead ahead ((std::size_t) found->copies, std::numeric_limits<juce::int64>::max());
+        for (const auto& file : files)
+            ahead.start ([file] (ScanContext& context) { return scanProjectFile (file, nullptr, nullptr, {}, &context); },
+                         file.getSize());
+        while (! ahead.empty())
+        {
+            const auto result = ahead.take();
+            outcomes.push_back (result.error.isEmpty() ? juce::String ("read") : result.error.substring (0, 90));
+        }
+    }
+    rusage after {};
+    getrusage (RUSAGE_SELF, &after);
+
+    const auto mib = [] (double bytes) { return bytes / (1024.0 * 1024.0); };
+    juce::StringArray distinct;
+    for (const auto& outcome : outcomes)
+        distinct.addIfNotAlreadyThere (outcome);
+    std::printf ("%-17s %2d x %8.1f MB side by side: budget peak %7.1f MiB of %6.1f MiB; process peak %7.1f MiB; %s\n",
+                 found->name, found->copies, (double) files.front().getSize() / 1e6, mib ((double) budget.peak()),
+                 mib ((double) budget.limit()), mib ((double) after.ru_maxrss * 1024.0),
+                 distinct.joinIntoString (" | ").toRawUTF8());
+    std::fflush (stdout);
+    folder.deleteRecursively();
+    return 0;
+}
+
+/** Every case in a process of its own (this program with --memory-case). */
+inline int runMemoryCases (const char* self, double scale)
+{
+    std::printf ("memory cases at scale %g (each file read as a library update reads it)\n", scale);
+    std::fflush (stdout);
+    int failed = 0;
+    const auto scaleText = std::to_string (scale);
+    for (const auto& c : memoryCases())
+    {
+        char* arguments[] = { const_cast<char*> (self), const_cast<char*> ("--memory-case"), const_cast<char*> (c.name),
+                              const_cast<char*> (scaleText.c_str()), nullptr };
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawn (&child, "/proc/self/exe", nullptr, nullptr, arguments, environ) != 0
+            || waitpid (child, &status, 0) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        {
+            std::printf ("%-17s did not run to its end\n", c.name);
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace sarnik::bench

@@ -1,0 +1,46 @@
+#pragma once
+
+// Reads run side by side, each in a read of one memory budget on a thread of
+// its own, all let go at once; the most the budget held is printed beside its
+// limit, as the budget itself counted it.
+
+#include "Core/Platform/MemoryBudget.h"
+
+#include <cstdio>
+#include <functional>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sarnik::test
+{
+
+/** Runs every read at once, each in a read of the budget, and returns the most the
+    budget held at once while they ran. */
+inline std::uint64_t readSideBySide (MemoryBudget& budget, const std::string& what,
+                                     const std::vector<std::function<void()>>& reads)
+{
+    budget.resetPeak();
+    std::latch start ((std::ptrdiff_t) reads.size());
+    std::vector<std::thread> threads;
+    for (const auto& read : reads)
+        threads.emplace_back (
+            [&budget, &start, &read]
+            {
+                start.arrive_and_wait();
+                const MemoryBudget::Read memory (budget);
+                read();
+            });
+    for (auto& thread : threads)
+        thread.join();
+
+    const auto peak = budget.peak();
+    const auto mib = [] (std::uint64_t bytes) { return (double) bytes / (1024.0 * 1024.0); };
+    const auto count = reads.size() == 1 ? std::string ("one read") : std::to_string (reads.size()) + " reads side by side";
+    std::printf ("[ memory   ] %s: %s, peak %.1f MiB of a budget of %.1f MiB\n", what.c_str(), count.c_str(), mib (peak),
+                 mib (budget.limit()));
+    return peak;
+}
+
+} // namespace sarnik::test
