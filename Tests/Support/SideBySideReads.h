@@ -43,4 +43,18 @@ inline std::uint64_t readSideBySide (MemoryBudget& budget, const std::string& wh
     return peak;
 }
 
+/** Fills `count` results at once, each in a read of the budget, and sets `peak` to the most
+    the budget held while they ran. */
+template <typename Result, typename Fill>
+std::vector<Result> readEachSideBySide (MemoryBudget& budget, const std::string& what, std::size_t count, Fill&& fill,
+                                        std::uint64_t& peak)
+{
+    std::vector<Result> results (count);
+    std::vector<std::function<void()>> reads;
+    for (auto& result : results)
+        reads.push_back ([&fill, &result] { fill (result); });
+    peak = readSideBySide (budget, what, reads);
+    return results;
+}
+
 } // namespace sarnik::test

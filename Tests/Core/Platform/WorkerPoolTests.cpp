@@ -109,6 +109,36 @@ TEST (WorkerPool, BatchesCollectedInAnyOrder)
         EXPECT_TRUE (runs[b]->eachOnce()) << b;
 }
 
+namespace
+{
+/** Every helper of the pool held by an item of one batch until it is let go. */
+struct EveryHelperHeld
+{
+    explicit EveryHelperHeld (std::size_t helpers)
+        : batch (WorkerPool::start (helpers,
+                                    [this] (std::size_t)
+                                    {
+                                        ++holding;
+                                        while (! release.load())
+                                            std::this_thread::yield();
+                                    }))
+    {
+        while (holding.load() < helpers)
+            std::this_thread::yield();
+    }
+
+    void letGo()
+    {
+        release = true;
+        WorkerPool::collect (batch.get());
+    }
+
+    std::atomic<bool> release { false };
+    std::atomic<std::size_t> holding { 0 };
+    std::shared_ptr<WorkerBatch> batch;
+};
+} // namespace
+
 TEST (WorkerPool, CollectingFinishesWhileEveryHelperIsBusy)
 {
     const auto helpers = (std::size_t) WorkerPool::helperCount();
@@ -117,17 +147,7 @@ TEST (WorkerPool, CollectingFinishesWhileEveryHelperIsBusy)
 
     // One item per helper, each held until the second batch is done: that
     // batch can only finish on the collecting thread itself.
-    std::atomic<bool> release{false};
-    std::atomic<std::size_t> holding{0};
-    auto blocker = WorkerPool::start (helpers,
-                                           [&] (std::size_t)
-                                           {
-                                               ++holding;
-                                               while (! release.load())
-                                                   std::this_thread::yield();
-                                           });
-    while (holding.load() < helpers)
-        std::this_thread::yield();
+    EveryHelperHeld blocker (helpers);
 
     Runs second (50);
     const auto caller = std::this_thread::get_id();
@@ -143,8 +163,7 @@ TEST (WorkerPool, CollectingFinishesWhileEveryHelperIsBusy)
     EXPECT_TRUE (second.eachOnce());
     EXPECT_TRUE (allOnCaller.load());
 
-    release = true;
-    WorkerPool::collect (blocker.get());
+    blocker.letGo();
 }
 
 TEST (WorkerPool, DiscardedValuesAreFreedOnceAndOffTheCallersThread)
@@ -195,17 +214,7 @@ TEST (WorkerPool, AValueDiscardedWhileEveryHelperIsBusyIsFreedWithoutWaitingForT
     const auto helpers = (std::size_t) WorkerPool::helperCount();
     if (helpers == 0)
         GTEST_SKIP() << "no helper threads here";
-    std::atomic<bool> release{false};
-    std::atomic<std::size_t> holding{0};
-    auto blocker = WorkerPool::start (helpers,
-                                      [&] (std::size_t)
-                                      {
-                                          ++holding;
-                                          while (! release.load())
-                                              std::this_thread::yield();
-                                      });
-    while (holding.load() < helpers)
-        std::this_thread::yield();
+    EveryHelperHeld blocker (helpers);
 
     struct Tree
     {
@@ -221,10 +230,9 @@ TEST (WorkerPool, AValueDiscardedWhileEveryHelperIsBusyIsFreedWithoutWaitingForT
     std::atomic<int> freed{0};
     WorkerPool::discard (Tree (freed));
     EXPECT_TRUE (test::eventually ([&] { return freed.load() == 1; }));
-    EXPECT_EQ (holding.load(), helpers);
+    EXPECT_EQ (blocker.holding.load(), helpers);
 
-    release = true;
-    WorkerPool::collect (blocker.get());
+    blocker.letGo();
 }
 
 TEST (WorkerPool, WorkIsCutIntoSharesOnlyWhenItFillsTwo)

@@ -205,11 +205,9 @@ TEST (AbletonImport, SetsReadSideBySideWaitForTheirTextAndTreesBeforeAnyIsUnpack
     const auto set = temp.file ("Notes Project/Notes.als");
     writeBytes (set, setOfNotes (40000));
     MemoryBudget budget (std::uint64_t (100) << 20);
-    std::vector<ScanResult> results (3);
-    std::vector<std::function<void()>> reads;
-    for (auto& result : results)
-        reads.push_back ([&] { result = importFile (set); });
-    const auto peak = test::readSideBySide (budget, "Live sets of 40,000 notes", reads);
+    std::uint64_t peak = 0;
+    const auto results = test::readEachSideBySide<ScanResult> (
+        budget, "Live sets of 40,000 notes", 3, [&] (ScanResult& result) { result = importFile (set); }, peak);
     for (const auto& result : results)
     {
         EXPECT_EQ (result.error, "");
@@ -251,11 +249,9 @@ TEST (AbletonImport, OldBinarySetsReadSideBySideHoldWhatTheirTreesTake)
     writeBytes (beyond, std::string (bomb.begin(), bomb.end()));
 
     MemoryBudget budget (std::uint64_t (30) << 20);
-    std::vector<ScanResult> results (3);
-    std::vector<std::function<void()>> reads;
-    for (auto& result : results)
-        reads.push_back ([&] { result = importFile (within); });
-    const auto peak = test::readSideBySide (budget, "old binary sets of 100,000 empty elements", reads);
+    std::uint64_t peak = 0;
+    const auto results = test::readEachSideBySide<ScanResult> (
+        budget, "old binary sets of 100,000 empty elements", 3, [&] (ScanResult& result) { result = importFile (within); }, peak);
     // Read whole, as the probe's sets were; the converter then finds no main track in them.
     for (const auto& result : results)
         EXPECT_EQ (result.error, "Ableton nicht umwandelbar: main track is missing");

@@ -252,11 +252,9 @@ TEST (DawProjectImport, projectsReadSideBySideWaitForTheirTextAndTreesBeforeAnyI
     const auto file = run.write ("song.dawproject",
                                  ZipWriter().add ("project.xml", projectXml ("<Structure>" + tracks + "</Structure>")));
     MemoryBudget budget (std::uint64_t (150) << 20);
-    std::vector<ScanResult> results (3);
-    std::vector<std::function<void()>> reads;
-    for (auto& result : results)
-        reads.push_back ([&] { result = run.import (file); });
-    const auto peak = test::readSideBySide (budget, "DAWproject files of 8 MB of comments", reads);
+    std::uint64_t peak = 0;
+    const auto results = test::readEachSideBySide<ScanResult> (
+        budget, "DAWproject files of 8 MB of comments", 3, [&] (ScanResult& result) { result = run.import (file); }, peak);
     for (const auto& result : results)
     {
         EXPECT_EQ (result.error, "");

@@ -298,11 +298,9 @@ TEST (ReaperImport, projectsReadSideBySideHoldWhatTheirTokensAndLinesTake)
     ASSERT_TRUE (writeText (file, projectText (body + ">\n")));
 
     MemoryBudget budget (std::uint64_t (150) << 20);
-    std::vector<ScanResult> results (3);
-    std::vector<std::function<void()>> reads;
-    for (auto& result : results)
-        reads.push_back ([&] { importReaperProject (result, file, nullptr, nullptr, {}); });
-    const auto peak = test::readSideBySide (budget, "REAPER projects of 100,000 lines of 33 tokens", reads);
+    std::uint64_t peak = 0;
+    const auto results = test::readEachSideBySide<ScanResult> (
+        budget, "REAPER projects of 100,000 lines of 33 tokens", 3, [&] (ScanResult& result) { importReaperProject (result, file, nullptr, nullptr, {}); }, peak);
     for (const auto& result : results)
     {
         EXPECT_EQ (result.error, "");
