@@ -60,4 +60,9 @@ void ClipPluginPreviewHost::setClipStatus (std::int64_t clipId, const juce::Stri
 {
     clips.setClipStatus (clipId, text, busy);
 }
+
+void ClipPluginPreviewHost::setClipNote (std::int64_t clipId, const juce::String& text)
+{
+    clips.setClipNote (clipId, text);
+}
 } // namespace sarnik

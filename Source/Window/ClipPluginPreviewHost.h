@@ -30,6 +30,7 @@ public:
 private:
     void setPlayback (std::int64_t clipId, std::optional<double> position, std::optional<double> passLength) override;
     void setClipStatus (std::int64_t clipId, const juce::String& text, bool busy) override;
+    void setClipNote (std::int64_t clipId, const juce::String& text) override;
 
     ProjectPlayback& playback;
     ClipsView& clips;

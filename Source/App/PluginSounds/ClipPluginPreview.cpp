@@ -124,6 +124,11 @@ void ClipPluginPreview::Display::previewLength (std::int64_t, double seconds)
     lengthSeconds = seconds;
 }
 
+void ClipPluginPreview::Display::previewNote (std::int64_t, const juce::String& text)
+{
+    rows.setClipNote (key, text);
+}
+
 void ClipPluginPreview::Display::previewProgress (std::int64_t, double progress)
 {
     if (! (fractionPerBeat > 0.0) || ! (lengthSeconds > 0.0) || firstNoteFraction > 1.0)

@@ -28,6 +28,9 @@ public:
     /** The row's play position 0..1 and the seconds one pass across the picture takes; none clears it. */
     virtual void setPlayback (std::int64_t clipId, std::optional<double> position, std::optional<double> passLength) = 0;
     virtual void setClipStatus (std::int64_t clipId, const juce::String& text, bool busy) = 0;
+    /** What the clip's sound is other than the project's (the plugin's defaults), to stand beside
+        the row while it plays and after; empty: nothing. */
+    virtual void setClipNote (std::int64_t clipId, const juce::String& text) = 0;
 };
 
 class ClipPluginPreview
@@ -75,6 +78,7 @@ private:
         void previewStatus (std::int64_t itemKey, const juce::String& text, bool busy) override;
         void previewProgress (std::int64_t itemKey, double fraction) override;
         void previewLength (std::int64_t itemKey, double seconds) override;
+        void previewNote (std::int64_t itemKey, const juce::String& text) override;
         void clearRow (const juce::String& text);
 
         bool busy = false;

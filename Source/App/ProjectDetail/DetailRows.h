@@ -71,6 +71,8 @@ struct ClipRow
     juce::String listenLabel;
     juce::String listenTooltip;
     juce::String statusText;
+    /** What the plugin preview's sound is other than the project's; empty: nothing. */
+    juce::String noteText;
     bool canPlay = false;
     juce::String playText;
     bool canDrag = false;

@@ -25,6 +25,10 @@ struct RecordingRows : ClipPreviewRows
     {
         statuses.push_back (std::to_string (clipId) + (busy ? " busy " : " ") + text.toStdString());
     }
+    void setClipNote (std::int64_t clipId, const juce::String& text) override
+    {
+        notes.push_back (std::to_string (clipId) + " " + text.toStdString());
+    }
 
     struct Playback
     {
@@ -33,6 +37,7 @@ struct RecordingRows : ClipPreviewRows
     };
     std::vector<Playback> playback;
     std::vector<std::string> statuses;
+    std::vector<std::string> notes;
 };
 
 ProjectDevice keys (const std::string& track)
@@ -157,6 +162,21 @@ TEST (ClipPluginPreview, theClipIsRenderedThroughItsTracksPluginAndPlayed)
     EXPECT_EQ (request.pluginFile, rig.pluginFile);
     EXPECT_EQ (rig.player.loadingKey().isNotEmpty() || rig.player.loadedKey().isNotEmpty(), true);
     EXPECT_TRUE (rig.preview->isBusy());
+}
+
+TEST (ClipPluginPreview, AClipPlayedWithThePluginsDefaultsSaysSoOnItsRowWhileItPlays)
+{
+    // The track stored no state: the clip sounds with the plugin's defaults, and its row says
+    // so beside the play position, not in place of it.
+    ClipRig rig;
+    rig.shownId = rig.projectId;
+    const std::string note = "No preset data was stored for this track. The plugin plays with its default settings.";
+    rig.render.setNote (note);
+    rig.preview->prepareClipPluginPreview (rig.clip1);
+    ASSERT_TRUE (rig.dispatcher->drainUntil ([&] { return rig.render.calls() == 1 && ! rig.preview->playback().isBusy(); }));
+    EXPECT_EQ (rig.rows.notes, std::vector<std::string> { std::to_string (rig.clip1) + " " + note });
+    EXPECT_TRUE (rig.preview->isBusy());
+    EXPECT_EQ (rig.lastStatus(), std::to_string (rig.clip1) + " busy ");
 }
 
 TEST (ClipPluginPreview, eachFailureEndsOnTheClipsRow)

@@ -132,7 +132,8 @@ public:
                         drawTurningRing (g, {15.0f, (float) height / 2.0f}, 11.0f, view.now());
                     else
                         drawRowPlayGlyph (g, juce::Rectangle<int> (0, 0, 30, height).reduced (10), true, clip.busy);
-                    const auto second = !clip.busy && withStatus ? clip.statusText : clip.listenLabel;
+                    const auto idle = clip.noteText.isNotEmpty() ? clip.noteText : clip.listenLabel;
+                    const auto second = !clip.busy && withStatus ? clip.statusText : idle;
                     text (second.isEmpty() ? clip.instrumentName : clip.instrumentName + "  " + second,
                           cell.withTrimmedLeft (30));
                 }
@@ -448,7 +449,7 @@ juce::String ClipsView::tooltipFor (int row, int column) const
         }
         case gripColumn: return clip.dragText;
         case pictureColumn: return clip.pictureFact.tooltip;
-        case instrumentColumn: return clip.listenTooltip;
+        case instrumentColumn: return clip.noteText.isNotEmpty() ? clip.noteText : clip.listenTooltip;
         default: return factOf (clip, column).tooltip;
     }
 }
@@ -548,6 +549,15 @@ void ClipsView::setClipStatus (std::int64_t clipId, const juce::String& status, 
         sortBy (column, tableHeader->isSortedForwards());
     else
         repaintRowsOf (clipId);
+}
+
+void ClipsView::setClipNote (std::int64_t clipId, const juce::String& note)
+{
+    const auto found = std::find_if (shown.begin(), shown.end(), [clipId] (const ClipRow& r) { return r.clipId == clipId; });
+    if (found == shown.end())
+        return;
+    found->noteText = note;
+    repaintRowsOf (clipId);
 }
 
 void ClipsView::timerCallback()

@@ -45,6 +45,8 @@ public:
     void setMotionNotes (bool on);
     void setClipNotice (std::int64_t clipId, const juce::String& notice);
     void setClipStatus (std::int64_t clipId, const juce::String& status, bool busy);
+    /** What the plugin preview's sound is other than the project's, beside the row's instrument. */
+    void setClipNote (std::int64_t clipId, const juce::String& note);
     /** The plugin preview's progress and the length of one pass; an invalid progress when it ends. */
     void setPlayback (std::int64_t clipId, Position progress, Position passLength);
     std::int64_t currentPlayableClip() const;

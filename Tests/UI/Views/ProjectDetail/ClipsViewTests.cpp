@@ -245,3 +245,38 @@ TEST (ClipsView, aStoppedPlayHeadFadesAt60HzAndABusyRowTicksAt30Hz)
 }
 
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (ClipsView, APluginPreviewsNoteStandsBesideItsRowWhilePlayingAndAfter)
+{
+    ClipsView view;
+    view.setBounds (0, 0, 1100, 400);
+    auto rows = fiveClips();
+    for (auto& row : rows)
+    {
+        row.pluginPlayable = true;
+        row.instrumentName = "Keys";
+        row.listenLabel = "Listen";
+        row.listenTooltip = "Hear the clip through Keys";
+    }
+    view.setClips (rows);
+    const auto rowOf = [&view] (std::int64_t id)
+    {
+        const auto& shown = view.shownRows();
+        return (int) (std::find_if (shown.begin(), shown.end(), [id] (const ClipRow& r) { return r.clipId == id; })
+                      - shown.begin());
+    };
+    constexpr int instrument = 6;
+    const juce::String note = "No preset data was stored for this track. The plugin plays with its default settings.";
+    view.setClipStatus (3, {}, true);
+    view.setClipNote (3, note);
+    EXPECT_EQ (view.tooltipFor (rowOf (3), instrument), note);
+    EXPECT_EQ (view.tooltipFor (rowOf (2), instrument), "Hear the clip through Keys");
+    snapshotSaved (view, "clips-plugin-preview-with-defaults-note");
+    // It stays once the clip ends.
+    view.setClipStatus (3, {}, false);
+    EXPECT_EQ (view.tooltipFor (rowOf (3), instrument), note);
+    EXPECT_EQ (view.shownRows()[(std::size_t) rowOf (3)].noteText, note);
+}
+} // namespace sarnik
