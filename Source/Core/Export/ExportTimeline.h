@@ -142,6 +142,9 @@ struct ExportSend
         writes its own default). */
     std::optional<ExportSendMidi> midi;
     bool midiStated = false;
+    /** REAPER's automation mode of the send's envelopes, -1 where it follows the track's;
+        carried between REAPER projects. */
+    std::int32_t reaperAutomationMode = -1;
     /** Its own name; empty when it has none. */
     std::string name;
 };

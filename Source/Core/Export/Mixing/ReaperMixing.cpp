@@ -310,6 +310,9 @@ void addReceives (const ReaperNode& track, std::size_t receiver, std::vector<Sou
             if ((*midi & 31) != 31)
                 send.midi = ExportSendMidi {*midi & 31, (*midi >> 5) & 31, *midi >> 10};
         }
+        // The automation mode of the send's envelopes: -1 follows the track's, 0 to 5 its own.
+        if (const auto mode = tokenWhole (line, 11); mode && *mode >= -1 && *mode <= 5)
+            send.reaperAutomationMode = (std::int32_t) *mode;
         if (line.tokens.size() > 12)
             send.name = std::string (line.tokens[12]);
         entries[(std::size_t) *source].sends.push_back (std::move (send));

@@ -861,18 +861,18 @@ TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItL
 {
     // Three MIDI-only receives into an instrument track, and into a bus a stereo receive before the fader with
     // its phase inverted, its own pan law and no MIDI, and a muted mono receive of channel 3 into channel 1
-    // before the effects, summed to mono. The master is muted.
+    // before the effects, summed to mono. Two follow automation modes of their own. The master is muted.
     const juce::String notes = "<ITEM\nPOSITION 0\nLENGTH 1\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 480 80 3c 00\n>\n>\n";
     const juce::String tracks = "<TRACK\nNAME Keys\n" + notes + ">\n<TRACK\nNAME Pad\n" + notes + ">\n<TRACK\nNAME Bass\n"
                                 + notes + ">\n"
                                 "<TRACK\nNAME Synth\n"
                                 "AUXRECV 0 0 1 0 0 0 0 -1 0 -1:U 1 -1 ''\n"
-                                "AUXRECV 1 0 0.5 0.5 0 0 0 -1 0 -1:U 34 -1 ''\n"
+                                "AUXRECV 1 0 0.5 0.5 0 0 0 -1 0 -1:U 34 2 ''\n"
                                 "AUXRECV 2 3 0.8 -0.25 1 0 0 -1 0 -1:U 35 -1 ''\n"
                                 + notes + ">\n"
                                 "<TRACK\nNAME Verb\n"
                                 "AUXRECV 0 3 0.35 -0.3 0 0 1 0 0 0.5:U 31 -1 ''\n"
-                                "AUXRECV 1 1 0.7 0.37 1 1 0 1026 1024 -1:U 0 -1 Hall\n"
+                                "AUXRECV 1 1 0.7 0.37 1 1 0 1026 1024 -1:U 0 1 Hall\n"
                                 + notes + ">\n";
     const auto source = test::reaperText ("TEMPO 120 4 4\nMASTERMUTESOLO 1", tracks);
     ExportLibrary library;

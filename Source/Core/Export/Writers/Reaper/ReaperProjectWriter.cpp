@@ -283,7 +283,7 @@ std::string receiveLine (std::size_t source, const ExportSend* send)
     return "    AUXRECV " + std::to_string (source) + " " + mode + " " + formatReaperNumber (volume) + " "
            + formatReaperNumber (pan) + " " + mute + " " + (s.mono ? "1" : "0") + " " + (s.phaseInverted ? "1" : "0")
            + " " + std::to_string (from) + " " + std::to_string (to) + " " + formatReaperNumber (panLaw) + ":U "
-           + std::to_string (midi) + " -1 " + name + std::string (reaperLineEnd);
+           + std::to_string (midi) + " " + std::to_string (s.reaperAutomationMode) + " " + name + std::string (reaperLineEnd);
 }
 
 std::string routingLines (const ReaperRouting& routing, std::size_t node, const std::vector<Receive>& sends)
