@@ -180,6 +180,9 @@ bool isUsableSignaturePart (const OptionalText& text)
 struct TempoDecision
 {
     bool startTempo = false;
+    /** The starting tempo stands in for a tempo that changes or is missing, so audio placed
+        in time no longer plays where it did; a metre left out moves nothing. */
+    bool tempoReplaced = false;
     bool assumed = false;
     juce::String error;
 };
@@ -209,7 +212,11 @@ TempoDecision settleTempo (Project& project, int tempoMode)
                                : TRANS ("Tempo changes are not known. Choose the starting tempo to export a partial "
                                         "arrangement.");
     decision.startTempo = tempoMode != 0 && (unknown || (changes && (tempoMode == 1 || missing)));
-    decision.assumed = decision.startTempo || (missing && ! changes);
+    if (decision.startTempo)
+        decision.tempoReplaced = missing || project.tempoAutomated
+                                 || std::any_of (project.tempoChanges.begin(), project.tempoChanges.end(),
+                                                 [] (const TempoChangeRow& row) { return row.kind != "signature"; });
+    decision.assumed = decision.tempoReplaced || (missing && ! changes);
     if (decision.startTempo)
     {
         project.tempoAutomated = false;
@@ -332,7 +339,9 @@ void appendExportNotices (ExportTimeline& timeline, const Project& project, cons
         appendNotice (timeline, TRANS ("The project has instrument samples; they were not exported"));
     if (fourFour)
         appendNotice (timeline, fourFourNotice());
-    if (tempo.assumed)
+    if (tempo.startTempo && ! tempo.tempoReplaced)
+        appendNotice (timeline, TRANS ("The starting time signature was used after time signature changes were left out"));
+    else if (tempo.assumed)
         appendNotice (timeline, tempo.startTempo ? TRANS ("The starting tempo was used after tempo changes were left out")
                                                  : TRANS ("120 BPM was used because the project has no tempo"));
 }
@@ -817,7 +826,7 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     for (auto& record : timeline.pluginStates)
         replaceControlChars (record.name);
     appendExportNotices (timeline, project, request, fourFour, tempo);
-    if (tempo.startTempo)
+    if (tempo.tempoReplaced)
         dropTempoDependentAudio (timeline);
     dropIrregularSamples (timeline);
     const bool copying = request.copySamples && format != ExportFormat::dawProject && format != ExportFormat::logicProProject;

@@ -195,4 +195,65 @@ TEST (ProjectExportEmptyCurve, ABitwigSongWhoseCurveHoldsNoPointKeepsItsTempoAnd
     }
 }
 
+TEST (ProjectExportEmptyCurve, ASongWhoseMetreAloneChangesKeepsItsAudioOnTheStartingTempo)
+{
+    // The tempo holds at 150 throughout, so leaving the metre's changes out moves no clip in
+    // time: its audio plays where it did, whatever the tempo choice.
+    struct Case
+    {
+        const char* what;
+        std::string curves;
+        int mode;
+    };
+    const std::string change = R"(        <TimeSignatureAutomation id="id21"><Target parameter="id1"/>
+            <TimeSignaturePoint time="0.0" numerator="4" denominator="4"/>
+            <TimeSignaturePoint time="4.0" numerator="3" denominator="4"/>
+        </TimeSignatureAutomation>)";
+    const std::string unreadable = R"(        <TimeSignatureAutomation id="id21"><Target parameter="id1"/>
+            <TimeSignaturePoint time="4.0" numerator="0" denominator="4"/>
+        </TimeSignatureAutomation>)";
+    const Case cases[] = {
+        { "a metre change, always on the starting tempo", change, 1 },
+        { "an unreadable metre change, on the starting tempo if unknown", unreadable, 2 },
+        { "an unreadable metre change, always on the starting tempo", unreadable, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ExportLibrary library;
+        const auto file = writeBitwigFile (library, "Metre", c.curves);
+        ASSERT_NE (file, juce::File());
+        const auto id = library.store (file);
+        ASSERT_NE (id, 0) << scanProjectFile (file, nullptr, nullptr, {}).error;
+        Project stored;
+        ASSERT_EQ (loadProjectFromDatabase (library.db, id, stored), "");
+        ASSERT_TRUE (stored.timeSigAutomated);
+        ASSERT_FALSE (stored.tempoAutomated);
+        for (const auto format : everyFormat)
+        {
+            SCOPED_TRACE (exportFormatName (format));
+            library.target().deleteRecursively();
+            auto request = library.request (id, "Metre", format);
+            request.tempoMode = c.mode;
+            request.copySamples = true;
+            const auto result = library.run (request);
+            ASSERT_TRUE (result.error.isEmpty()) << result.error;
+            EXPECT_EQ (result.audioClips, 1);
+            const auto report = fileBytes (juce::File (result.reportFile));
+            EXPECT_FALSE (report.contains ("Audio that depends on the assumed tempo was left out")) << report;
+            // What was left out is the metre's changes; the tempo is the song's own.
+            EXPECT_TRUE (report.contains ("The starting time signature was used after time signature changes were left out"))
+                << report;
+            EXPECT_FALSE (report.contains ("tempo changes were left out")) << report;
+            EXPECT_FALSE (report.contains ("tempo assumed: yes")) << report;
+            if (format == ExportFormat::logicProProject || format == ExportFormat::flStudioProject)
+                continue;
+            const auto back = scanProjectFile (writtenFile (result, format), nullptr, nullptr, {});
+            ASSERT_TRUE (back.error.isEmpty()) << back.error;
+            EXPECT_EQ (parseOptionalNumber (back.project.tempo), std::optional<double> (150.0));
+            EXPECT_EQ (audioClipsOf (back.project), 1);
+        }
+    }
+}
+
 } // namespace sarnik
