@@ -2,6 +2,8 @@
 
 #include "Core/Update/Scan/ImportErrorTexts.h"
 
+#include "Core/Platform/SafeFileName.h"
+
 #include <optional>
 #include <set>
 #include <string>
@@ -843,16 +845,30 @@ juce::StringArray importReportHeader (const std::vector<ImportRun>& runs, const 
     return lines;
 }
 
+namespace
+{
+/** A line feed, U+2028 or a bidirectional control in a file name would break the
+    report's line or show it in another order: each name control becomes a blank. */
+juce::String reportLineText (const juce::String& text)
+{
+    juce::String line;
+    line.preallocateBytes (text.getNumBytesAsUTF8());
+    for (const auto c : text)
+        line += isNameControl ((std::uint32_t) c) ? juce::juce_wchar (' ') : c;
+    return line;
+}
+} // namespace
+
 juce::StringArray importReportFailures (const std::vector<ImportRun>& runs, const juce::String& homeFolder)
 {
     juce::StringArray lines;
     for (const auto& run : runs)
     {
         if (run.state == ImportRun::readFailed)
-            lines.add (hideHomeFolder ("Folder failed: " + run.label, homeFolder));
+            lines.add (reportLineText (hideHomeFolder ("Folder failed: " + run.label, homeFolder)));
         for (const auto& file : run.files)
             if (file.state == FolderScan::EntryState::failed)
-                lines.add (hideHomeFolder (file.name + ": " + file.message, homeFolder));
+                lines.add (reportLineText (hideHomeFolder (file.name + ": " + file.message, homeFolder)));
     }
     return lines;
 }

@@ -289,6 +289,22 @@ TEST (ImportErrorTexts, theMailListsWhatFitsAndCountsTheRest)
     const auto folderMail = importProblemReport ({ failedRead }, "1.4.2", "Linux", "en", "/home/ann", address);
     EXPECT_EQ (folderMail.getParameterValues()[0], "Sarnik import: a folder could not be read");
     EXPECT_TRUE (folderMail.getParameterValues()[1].contains ("Folder failed: ~/Gone"));
+
+    // A file name may hold a line feed, a line or paragraph separator or a bidirectional
+    // control: each failure stays one line, read in its own order.
+    ImportRun named;
+    named.label = "/home/ann/Music";
+    ImportRunFile odd;
+    odd.name = juce::String ("/home/ann/Music/a\nb") + juce::String::charToString (0x2028) + "c"
+               + juce::String::charToString (0x202E) + "d.als";
+    odd.state = FolderScan::EntryState::failed;
+    odd.message = "broken";
+    named.files.push_back (odd);
+    const auto lines = importReportFailures ({ named }, "/home/ann");
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_EQ (lines[0], "~/Music/a b c d.als: broken");
+    const auto namedMail = importProblemReport ({ named }, "1.4.2", "Linux", "en", "/home/ann", address);
+    EXPECT_TRUE (juce::StringArray::fromLines (namedMail.getParameterValues()[1]).contains ("~/Music/a b c d.als: broken"));
 }
 
 
