@@ -110,7 +110,11 @@ GeneralPage::GeneralPage (const juce::File& dataFolder, AppConfig* appConfig, Pl
     privacy.onClick = [this]
     {
         if (const auto error = shell.openUrl (privacyAddress); error.isNotEmpty())
+        {
             log ("Privacy page | not opened | " + error);
+            // Without a browser the click would change nothing: say where the page is.
+            showNotice (this, TRANS ("Privacy policy"), notOpenedText (privacyAddress));
+        }
     };
     addAndMakeVisible (privacy);
 

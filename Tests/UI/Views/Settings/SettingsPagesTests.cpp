@@ -67,6 +67,15 @@ juce::uint32 rgb (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y).getARGB() | 0xff000000;
 }
+
+/** The notice the page shows, if any. */
+SarnikDialog* shownNotice (juce::Component& page)
+{
+    for (auto* child : page.getChildren())
+        if (auto* dialog = dynamic_cast<SarnikDialog*> (child); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
 } // namespace
 
 TEST_F (SettingsPagesTest, LookAndFeelReadsItsSwitchesStoresEachChangeAndShowsItAtOnce)
@@ -167,6 +176,16 @@ TEST_F (SettingsPagesTest, GeneralShowsTheCacheSizeAndTheExportQuestionAndRaises
     EXPECT_EQ (shell.calls[1].what, "url");
     EXPECT_EQ (shell.calls[1].argument, "https://www.example.invalid/privacy/");
 
+    // Without a browser the link says where the page is, as the other opens do.
+    const auto notice = [&page] { return shownNotice (page); };
+    EXPECT_EQ (notice(), nullptr);
+    shell.failWith ("xdg-open: No such file or directory");
+    page.privacyLink().onClick();
+    shell.failWith ({});
+    ASSERT_NE (notice(), nullptr);
+    EXPECT_EQ (notice()->setup().message, "The system could not open it. You find it here: https://www.example.invalid/privacy/");
+    notice()->finish (0);
+
     const auto image = snapshotSaved (page, "settings-general");
     const auto box = page.recommendedBox();
     EXPECT_EQ (rgb (image, box.getX() + 20, box.getY() + 17), 0xffff8c00u) << "the badge";
@@ -186,13 +205,7 @@ TEST_F (SettingsPagesTest, GeneralWritesTheDiagnosticZipAndTheResetRequest)
     ASSERT_FALSE (shell.calls.empty());
     EXPECT_EQ (shell.calls.back().what, "reveal");
     EXPECT_EQ (shell.calls.back().argument, zips[0].getFullPathName());
-    const auto notice = [&page]() -> SarnikDialog*
-    {
-        for (auto* child : page.getChildren())
-            if (auto* dialog = dynamic_cast<SarnikDialog*> (child); dialog != nullptr && dialog->isVisible())
-                return dialog;
-        return nullptr;
-    };
+    const auto notice = [&page] { return shownNotice (page); };
     ASSERT_NE (notice(), nullptr);
     EXPECT_EQ (notice()->setup().message, "Saved to: " + zips[0].getFullPathName());
     notice()->finish (0);
