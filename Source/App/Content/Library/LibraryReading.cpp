@@ -599,7 +599,13 @@ void LibraryTabController::openImportMail()
                                            juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName(),
                                            address);
     if (shell.openUrl (mail.toString (true)).isNotEmpty())
+    {
         log ("Import mail | could not open the mail program");
+        // The click would change nothing: say how the list still reaches the address.
+        if (auto* v = views())
+            v->showMessage (TRANS ("No mail program could be opened. Use \"Copy\" and send the list to ADDRESS.")
+                                .replace ("ADDRESS", address));
+    }
 }
 
 void LibraryTabController::openImportFolder (const juce::File& folder)

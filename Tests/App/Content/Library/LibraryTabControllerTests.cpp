@@ -791,5 +791,12 @@ TEST (LibraryTabController, TheImportMailGoesOnlyToASupportAddressThatIsSet)
     ASSERT_EQ (t.shell.calls.size(), 1u);
     EXPECT_EQ (t.shell.calls[0].what, "url");
     EXPECT_TRUE (t.shell.calls[0].argument.startsWith ("mailto:help@sarnik.test"));
+    EXPECT_TRUE (t.views.messages.isEmpty());
+
+    // Without a mail program the click says how the list still reaches the address.
+    t.shell.failWith ("xdg-open: No such file or directory");
+    t.controller.openImportMail();
+    ASSERT_EQ (t.views.messages.size(), 1);
+    EXPECT_EQ (t.views.messages[0], "No mail program could be opened. Use \"Copy\" and send the list to help@sarnik.test.");
 }
 } // namespace sarnik
