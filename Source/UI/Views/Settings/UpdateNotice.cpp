@@ -54,8 +54,21 @@ void UpdateNotice::showUpdateNotice (const juce::String& version, const juce::St
 
 void UpdateNotice::openAddress (const juce::String& address)
 {
+    openDownloadAddress (anchor, shell, address);
+}
+
+void openDownloadAddress (juce::Component& anchor, PlatformShell& shell, const juce::String& address)
+{
     const auto refusal = shell.openUrl (address);
     if (refusal.isNotEmpty())
+    {
         juce::Logger::writeToLog ("Update | download not opened, " + refusal);
+        // Without a browser "Download" would change nothing: say where the file is.
+        DialogSetup notice;
+        notice.title = TRANS ("Update available");
+        notice.message = notOpenedText (address);
+        notice.confirmText = TRANS ("Close");
+        SarnikDialog::show (&anchor, std::move (notice), [] (int) {});
+    }
 }
 } // namespace sarnik

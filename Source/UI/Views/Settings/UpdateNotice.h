@@ -40,4 +40,7 @@ private:
     std::function<bool()> tourShowing;
     UpdateChecker checker;
 };
+
+/** Opens the offered file in the browser; without one, a notice over the anchor says where it is. */
+void openDownloadAddress (juce::Component& anchor, PlatformShell& shell, const juce::String& address);
 } // namespace sarnik

@@ -11,6 +11,7 @@
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/Palette.h"
 #include "UI/Views/Settings/SettingsWindow.h"
+#include "UI/Views/Settings/UpdateNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,25 @@ TEST_F (SettingsPagesTest, GeneralShowsTheCacheSizeAndTheExportQuestionAndRaises
     const auto box = page.recommendedBox();
     EXPECT_EQ (rgb (image, box.getX() + 20, box.getY() + 17), 0xffff8c00u) << "the badge";
     EXPECT_EQ (rgb (image, box.getCentreX(), box.getY()), 0xffff8c00u) << "the box's outline";
+}
+
+TEST_F (SettingsPagesTest, AnUpdateDownloadWithoutABrowserSaysWhereTheFileIs)
+{
+    juce::Component anchor;
+    anchor.setSize (600, 400);
+    const juce::String address = "https://www.example.invalid/download/sarnik-9.9.9.tar.gz";
+    openDownloadAddress (anchor, shell, address);
+    ASSERT_EQ (shell.calls.size(), 1u);
+    EXPECT_EQ (shell.calls[0].what, "url");
+    EXPECT_EQ (shell.calls[0].argument, address);
+    EXPECT_EQ (shownNotice (anchor), nullptr) << "the browser took it";
+
+    shell.failWith ("xdg-open: No such file or directory");
+    openDownloadAddress (anchor, shell, address);
+    shell.failWith ({});
+    ASSERT_NE (shownNotice (anchor), nullptr);
+    EXPECT_EQ (shownNotice (anchor)->setup().message, "The system could not open it. You find it here: " + address);
+    shownNotice (anchor)->finish (0);
 }
 
 TEST_F (SettingsPagesTest, GeneralWritesTheDiagnosticZipAndTheResetRequest)
