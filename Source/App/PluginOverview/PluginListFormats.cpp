@@ -119,6 +119,27 @@ std::vector<juce::String> pluginListHeaders()
     return headers;
 }
 
+namespace
+{
+/** The columns a text takes in a fixed-width view: East Asian wide and full-width letters
+    take two, combining marks none, so names in Japanese line up with the others. */
+int textColumns (const juce::String& text)
+{
+    int columns = 0;
+    for (const auto c : text)
+    {
+        if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE00 && c <= 0xFE0F))
+            continue;
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0xA4CF)
+                          || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+                          || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F)
+                          || (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+        columns += wide ? 2 : 1;
+    }
+    return columns;
+}
+} // namespace
+
 juce::String pluginListPage (const std::vector<PluginOverviewRow>& rows, int shownCount, int totalCount)
 {
     auto text = TRANS ("Plugin list, Sarnik VERSION, DATE")
@@ -135,13 +156,17 @@ juce::String pluginListPage (const std::vector<PluginOverviewRow>& rows, int sho
     std::vector<int> widths (10, 0);
     for (const auto& line : lines)
         for (std::size_t i = 0; i < widths.size(); ++i)
-            widths[i] = std::max (widths[i], line[i].length());
+            widths[i] = std::max (widths[i], textColumns (line[i]));
     juce::StringArray out;
     for (const auto& line : lines)
     {
         juce::String padded;
         for (std::size_t i = 0; i < line.size(); ++i)
-            padded << (i + 1 < line.size() ? line[i].paddedRight (' ', widths[i] + 2) : line[i]);
+        {
+            padded << line[i];
+            if (i + 1 < line.size())
+                padded << juce::String::repeatedString (" ", widths[i] + 2 - textColumns (line[i]));
+        }
         out.add (padded.trimEnd());
     }
     return text + out.joinIntoString ("\n");

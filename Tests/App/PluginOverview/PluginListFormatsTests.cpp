@@ -10,7 +10,7 @@ namespace
 {
 using namespace sarnik;
 
-PluginOverviewRow rowOf (const char* name, int state)
+PluginOverviewRow rowOf (const juce::String& name, int state)
 {
     PluginOverviewRow row;
     row.name = name;
@@ -102,6 +102,14 @@ TEST (PluginListFormats, theTextListPadsEveryColumnButTheLast)
     EXPECT_TRUE (lines[3].startsWith ("Plugin                   Maker"));
     EXPECT_EQ (lines[4], "A very long plugin name  Maker        VST3, VST2  Missing                3         5");
     EXPECT_FALSE (page.endsWith ("\n"));
+
+    // Japanese letters take two columns of a fixed-width view: the makers still line up.
+    const auto mixed = juce::StringArray::fromLines (
+        pluginListPage ({rowOf ("Plain", 1), rowOf (juce::CharPointer_UTF8 ("\xe3\x83\x94\xe3\x82\xa2\xe3\x83\x8e"), 1)}, 2, 2));
+    ASSERT_EQ (mixed.size(), 6);
+    EXPECT_TRUE (mixed[4].startsWith ("Plain   Maker")) << mixed[4];
+    EXPECT_TRUE (mixed[5].startsWith (juce::String (juce::CharPointer_UTF8 ("\xe3\x83\x94\xe3\x82\xa2\xe3\x83\x8e  Maker"))))
+        << mixed[5];
 }
 
 TEST (PluginListFormats, csvQuotesEveryCellAndDisarmsFormulas)
