@@ -79,6 +79,26 @@ std::set<std::uint32_t> keysIn (const LogicFlatBlocks& flat)
     return keys;
 }
 
+std::uint32_t u32At (const std::uint8_t* at)
+{
+    return std::uint32_t (at[0]) | std::uint32_t (at[1]) << 8 | std::uint32_t (at[2]) << 16
+           | std::uint32_t (at[3]) << 24;
+}
+
+/** A header of other than 36 bytes as flattening and restoring the blocks leaves it:
+    filled up with zeros, or its bytes beyond 36 put in front of the payload. */
+void fitHeader (LogicTemplateBlock& block)
+{
+    if (block.header.size() < logicBlockHeaderSize)
+        block.header.resize (logicBlockHeaderSize, 0);
+    else if (block.header.size() > logicBlockHeaderSize)
+    {
+        block.payload.insert (block.payload.begin(), block.header.begin() + (std::ptrdiff_t) logicBlockHeaderSize,
+                              block.header.end());
+        block.header.resize (logicBlockHeaderSize);
+    }
+}
+
 LogicBytes regionEventOf (LogicBytes event, std::uint32_t row, std::uint32_t trackKey, std::uint32_t regionKey,
                           std::uint32_t startTick)
 {
@@ -165,7 +185,9 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
                             const std::vector<LogicMidiRegion>& regions, std::string& detail, std::int32_t& leftOut)
 {
     leftOut = 0;
-    auto flat = flattenLogicBlocks (base);
+    // The flat copy is only looked in: the new blocks go into base as they are made,
+    // so that a region's notes are not copied again on their way there.
+    const auto flat = flattenLogicBlocks (base);
     const auto templateFlat = flattenLogicBlocks (regionTemplate);
     auto taken = keysIn (flat);
     std::uint32_t number = 72 * 4;
@@ -173,15 +195,15 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
     // so the prototype and the track list stay what they were for the first region.
     const auto prototype = findLogicMidiRegionPrototype (templateFlat);
     const auto refs = listLogicInstrumentTrackRefs (flat);
-    LogicFlatBlock* sequence = nullptr;
-    for (auto block = flat.rbegin(); block != flat.rend(); ++block)
-        if (block->tag == "qSvE" && objectKey (*block) == arrangementKey)
+    std::optional<std::size_t> sequence;
+    for (std::size_t i = flat.size(); i-- > 0;)
+        if (flat[i].tag == "qSvE" && objectKey (flat[i]) == arrangementKey)
         {
-            sequence = &*block;
+            sequence = i;
             break;
         }
-    std::vector<LogicFlatBlock> pending;
-    std::vector<LogicBytes> events;
+    std::vector<LogicTemplateBlock> pending;
+    LogicBytes events;
     for (std::size_t i = 0; i < regions.size(); ++i)
     {
         const auto& region = regions[i];
@@ -215,22 +237,31 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
             detail = "MIDI region position is out of range";
             return false;
         }
-        std::vector<LogicFlatBlock> copies = prototype->blocks;
-        for (auto& copy : copies)
+        // Each region's objects go in before the song objects, behind those of
+        // the regions before it; they are gathered and put in at once.
+        for (const auto& block : prototype->blocks)
         {
-            for (std::size_t o = 0; o + 4 <= copy.bytes.size(); o += 4)
-                if (leU32At (copy.bytes, o) == prototype->trackReference)
-                    put32 (copy.bytes, o, trackKey);
-            put32 (copy.bytes, 8, regionKey);
-            if (copy.tag == "qSvE")
+            // The note sequence's payload is written anew: only its header is cloned.
+            const bool notes = block.tag == "qSvE";
+            LogicBytes copy (block.bytes.begin(),
+                             notes ? block.bytes.begin() + (std::ptrdiff_t) logicBlockHeaderSize : block.bytes.end());
+            for (std::size_t o = 0; o + 4 <= copy.size(); o += 4)
+                if (u32At (copy.data() + o) == prototype->trackReference)
+                    put32 (copy, o, trackKey);
+            put32 (copy, 8, regionKey);
+            LogicTemplateBlock written;
+            written.tag = block.tag;
+            if (notes)
             {
-                const auto events = encodeLogicNoteEvents (region.notes);
-                copy.bytes.resize (36, 0);
-                put32 (copy.bytes, 28, (std::uint32_t) events.size());
-                copy.bytes.insert (copy.bytes.end(), events.begin(), events.end());
+                written.payload = encodeLogicNoteEvents (region.notes);
+                put32 (copy, 28, (std::uint32_t) written.payload.size());
+                written.header = std::move (copy);
+                pending.push_back (std::move (written));
+                continue;
             }
-            else if (copy.tag == "qeSM")
+            if (block.tag == "qeSM")
             {
+                LogicFlatBlock named { block.tag, std::move (copy) };
                 auto length = (std::uint32_t) region.lengthTicks;
                 if (length == 0)
                 {
@@ -239,36 +270,41 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
                         end = std::max (end, (std::uint32_t) note.offsetTicks + (std::uint32_t) note.lengthTicks);
                     length = std::max<std::uint32_t> (3840, (end + 3839) / 3840 * 3840);
                 }
-                put32 (copy.bytes, 120, length);
-                put32 (copy.bytes, 284, (std::uint32_t) region.startTick);
+                put32 (named.bytes, 120, length);
+                put32 (named.bytes, 284, (std::uint32_t) region.startTick);
                 if (! region.name.empty())
-                    setLogicSequenceName (copy, region.name);
+                    setLogicSequenceName (named, region.name);
+                copy = std::move (named.bytes);
             }
+            written.header.assign (copy.begin(), copy.begin() + (std::ptrdiff_t) logicBlockHeaderSize);
+            written.payload.assign (copy.begin() + (std::ptrdiff_t) logicBlockHeaderSize, copy.end());
+            pending.push_back (std::move (written));
         }
-        // Each region's objects go in before the song objects, behind those of
-        // the regions before it; they are gathered and put in at once.
-        for (auto& copy : copies)
-            pending.push_back (std::move (copy));
-        if (sequence == nullptr)
+        if (! sequence)
         {
             detail = "arrangement sequence is missing";
             return false;
         }
-        events.push_back (regionEventOf (prototype->event, row, trackKey, regionKey, (std::uint32_t) region.startTick));
+        const auto event = regionEventOf (prototype->event, row, trackKey, regionKey, (std::uint32_t) region.startTick);
+        events.insert (events.end(), event.begin(), event.end());
     }
+    // Every header 36 bytes, as the flat form gives it back.
+    for (auto& block : base.blocks)
+        fitHeader (block);
     if (! events.empty())
     {
         // Each event goes in front of those written before it.
         LogicBytes joined;
-        joined.reserve (events.size() * 80);
-        for (auto event = events.rbegin(); event != events.rend(); ++event)
-            joined.insert (joined.end(), event->begin(), event->end());
-        sequence->bytes.insert (sequence->bytes.begin() + 36, joined.begin(), joined.end());
-        put32 (sequence->bytes, 28, leU32At (sequence->bytes, 28) + (std::uint32_t) joined.size());
+        joined.reserve (events.size());
+        for (auto at = events.size(); at >= 80; at -= 80)
+            joined.insert (joined.end(), events.begin() + (std::ptrdiff_t) at - 80, events.begin() + (std::ptrdiff_t) at);
+        auto& target = base.blocks[*sequence];
+        target.payload.insert (target.payload.begin(), joined.begin(), joined.end());
+        put32 (target.header, 28, leU32At (target.header, 28) + (std::uint32_t) joined.size());
     }
-    auto at = std::find_if (flat.begin(), flat.end(), [] (const LogicFlatBlock& b) { return b.tag == "OgnS"; });
-    flat.insert (at, std::make_move_iterator (pending.begin()), std::make_move_iterator (pending.end()));
-    restoreLogicBlocks (base, flat);
+    auto at = std::find_if (base.blocks.begin(), base.blocks.end(),
+                            [] (const LogicTemplateBlock& b) { return b.tag == "OgnS"; });
+    base.blocks.insert (at, std::make_move_iterator (pending.begin()), std::make_move_iterator (pending.end()));
     return true;
 }
 
