@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 namespace sarnik
@@ -135,13 +136,23 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> listLogicInstrumentTrackRef
 
 LogicBytes encodeLogicNoteEvents (const std::vector<LogicNote>& notes)
 {
-    std::vector<LogicNote> kept;
-    for (const auto& note : notes)
-        if ((std::uint32_t) note.pitch <= 127 && note.velocity >= 1 && note.velocity <= 127 && note.lengthTicks != 0
-            && (std::uint32_t) note.offsetTicks <= 0xFFFF69FFu)
-            kept.push_back (note);
-    std::stable_sort (kept.begin(), kept.end(), [] (const LogicNote& a, const LogicNote& b)
-                      { return (std::uint32_t) a.offsetTicks < (std::uint32_t) b.offsetTicks; });
+    const auto usable = [] (const LogicNote& note)
+    {
+        return (std::uint32_t) note.pitch <= 127 && note.velocity >= 1 && note.velocity <= 127 && note.lengthTicks != 0
+               && (std::uint32_t) note.offsetTicks <= 0xFFFF69FFu;
+    };
+    const auto earlier = [] (const LogicNote& a, const LogicNote& b)
+    { return (std::uint32_t) a.offsetTicks < (std::uint32_t) b.offsetTicks; };
+    // Notes that come usable and in order, as a recorded region's do, are encoded as they are, not copied.
+    std::vector<LogicNote> copy;
+    const auto* list = &notes;
+    if (! std::all_of (notes.begin(), notes.end(), usable) || ! std::is_sorted (notes.begin(), notes.end(), earlier))
+    {
+        std::copy_if (notes.begin(), notes.end(), std::back_inserter (copy), usable);
+        std::stable_sort (copy.begin(), copy.end(), earlier);
+        list = &copy;
+    }
+    const auto& kept = *list;
     // Each event written in its place: a region of thousands of notes made a buffer per note.
     LogicBytes out;
     out.reserve (kept.size() * 32 + sizeof (endRecord));
