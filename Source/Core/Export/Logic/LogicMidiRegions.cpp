@@ -157,17 +157,25 @@ LogicBytes encodeLogicNoteEvents (const std::vector<LogicNote>& notes)
     LogicBytes out;
     out.reserve (kept.size() * 32 + sizeof (endRecord));
     out.resize (kept.size() * 32, 0);
-    for (std::size_t i = 0; i < kept.size(); ++i)
+    // Through a pointer and a copy of the note: stores into the bytes could otherwise
+    // stand for the list or the notes, and each field would be loaded anew.
+    auto* to = out.data();
+    for (std::size_t i = 0; i < kept.size(); ++i, to += 32)
     {
-        const auto at = i * 32;
-        out[at] = 0x90;
-        put32 (out, at + 4, (std::uint32_t) kept[i].offsetTicks + 38400u);
-        out[at + 11] = std::uint8_t (kept[i].velocity);
-        out[at + 12] = std::uint8_t (kept[i].pitch);
-        out[at + 15] = i + 1 == kept.size() ? 0x81 : 0x01;
-        out[at + 16] = 0x40;
-        out[at + 23] = 0x89;
-        put32 (out, at + 28, (std::uint32_t) kept[i].lengthTicks);
+        const auto note = kept[i];
+        const auto store32 = [to] (std::size_t at, std::uint32_t value)
+        {
+            for (int b = 0; b < 4; ++b)
+                to[at + (std::size_t) b] = std::uint8_t (value >> (8 * b));
+        };
+        to[0] = 0x90;
+        store32 (4, (std::uint32_t) note.offsetTicks + 38400u);
+        to[11] = std::uint8_t (note.velocity);
+        to[12] = std::uint8_t (note.pitch);
+        to[15] = i + 1 == kept.size() ? 0x81 : 0x01;
+        to[16] = 0x40;
+        to[23] = 0x89;
+        store32 (28, (std::uint32_t) note.lengthTicks);
     }
     out.insert (out.end(), std::begin (endRecord), std::end (endRecord));
     return out;
