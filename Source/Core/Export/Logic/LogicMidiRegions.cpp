@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 namespace sarnik
@@ -79,6 +80,26 @@ std::set<std::uint32_t> keysIn (const LogicFlatBlocks& flat)
     return keys;
 }
 
+std::uint32_t u32At (const std::uint8_t* at)
+{
+    return std::uint32_t (at[0]) | std::uint32_t (at[1]) << 8 | std::uint32_t (at[2]) << 16
+           | std::uint32_t (at[3]) << 24;
+}
+
+/** A header of other than 36 bytes as flattening and restoring the blocks leaves it:
+    filled up with zeros, or its bytes beyond 36 put in front of the payload. */
+void fitHeader (LogicTemplateBlock& block)
+{
+    if (block.header.size() < logicBlockHeaderSize)
+        block.header.resize (logicBlockHeaderSize, 0);
+    else if (block.header.size() > logicBlockHeaderSize)
+    {
+        block.payload.insert (block.payload.begin(), block.header.begin() + (std::ptrdiff_t) logicBlockHeaderSize,
+                              block.header.end());
+        block.header.resize (logicBlockHeaderSize);
+    }
+}
+
 LogicBytes regionEventOf (LogicBytes event, std::uint32_t row, std::uint32_t trackKey, std::uint32_t regionKey,
                           std::uint32_t startTick)
 {
@@ -115,28 +136,46 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> listLogicInstrumentTrackRef
 
 LogicBytes encodeLogicNoteEvents (const std::vector<LogicNote>& notes)
 {
-    std::vector<LogicNote> kept;
-    for (const auto& note : notes)
-        if ((std::uint32_t) note.pitch <= 127 && note.velocity >= 1 && note.velocity <= 127 && note.lengthTicks != 0
-            && (std::uint32_t) note.offsetTicks <= 0xFFFF69FFu)
-            kept.push_back (note);
-    std::stable_sort (kept.begin(), kept.end(), [] (const LogicNote& a, const LogicNote& b)
-                      { return (std::uint32_t) a.offsetTicks < (std::uint32_t) b.offsetTicks; });
+    const auto usable = [] (const LogicNote& note)
+    {
+        return (std::uint32_t) note.pitch <= 127 && note.velocity >= 1 && note.velocity <= 127 && note.lengthTicks != 0
+               && (std::uint32_t) note.offsetTicks <= 0xFFFF69FFu;
+    };
+    const auto earlier = [] (const LogicNote& a, const LogicNote& b)
+    { return (std::uint32_t) a.offsetTicks < (std::uint32_t) b.offsetTicks; };
+    // Notes that come usable and in order, as a recorded region's do, are encoded as they are, not copied.
+    std::vector<LogicNote> copy;
+    const auto* list = &notes;
+    if (! std::all_of (notes.begin(), notes.end(), usable) || ! std::is_sorted (notes.begin(), notes.end(), earlier))
+    {
+        std::copy_if (notes.begin(), notes.end(), std::back_inserter (copy), usable);
+        std::stable_sort (copy.begin(), copy.end(), earlier);
+        list = &copy;
+    }
+    const auto& kept = *list;
     // Each event written in its place: a region of thousands of notes made a buffer per note.
     LogicBytes out;
     out.reserve (kept.size() * 32 + sizeof (endRecord));
     out.resize (kept.size() * 32, 0);
-    for (std::size_t i = 0; i < kept.size(); ++i)
+    // Through a pointer and a copy of the note: stores into the bytes could otherwise
+    // stand for the list or the notes, and each field would be loaded anew.
+    auto* to = out.data();
+    for (std::size_t i = 0; i < kept.size(); ++i, to += 32)
     {
-        const auto at = i * 32;
-        out[at] = 0x90;
-        put32 (out, at + 4, (std::uint32_t) kept[i].offsetTicks + 38400u);
-        out[at + 11] = std::uint8_t (kept[i].velocity);
-        out[at + 12] = std::uint8_t (kept[i].pitch);
-        out[at + 15] = i + 1 == kept.size() ? 0x81 : 0x01;
-        out[at + 16] = 0x40;
-        out[at + 23] = 0x89;
-        put32 (out, at + 28, (std::uint32_t) kept[i].lengthTicks);
+        const auto note = kept[i];
+        const auto store32 = [to] (std::size_t at, std::uint32_t value)
+        {
+            for (int b = 0; b < 4; ++b)
+                to[at + (std::size_t) b] = std::uint8_t (value >> (8 * b));
+        };
+        to[0] = 0x90;
+        store32 (4, (std::uint32_t) note.offsetTicks + 38400u);
+        to[11] = std::uint8_t (note.velocity);
+        to[12] = std::uint8_t (note.pitch);
+        to[15] = i + 1 == kept.size() ? 0x81 : 0x01;
+        to[16] = 0x40;
+        to[23] = 0x89;
+        store32 (28, (std::uint32_t) note.lengthTicks);
     }
     out.insert (out.end(), std::begin (endRecord), std::end (endRecord));
     return out;
@@ -165,7 +204,9 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
                             const std::vector<LogicMidiRegion>& regions, std::string& detail, std::int32_t& leftOut)
 {
     leftOut = 0;
-    auto flat = flattenLogicBlocks (base);
+    // The flat copy is only looked in: the new blocks go into base as they are made,
+    // so that a region's notes are not copied again on their way there.
+    const auto flat = flattenLogicBlocks (base);
     const auto templateFlat = flattenLogicBlocks (regionTemplate);
     auto taken = keysIn (flat);
     std::uint32_t number = 72 * 4;
@@ -173,15 +214,15 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
     // so the prototype and the track list stay what they were for the first region.
     const auto prototype = findLogicMidiRegionPrototype (templateFlat);
     const auto refs = listLogicInstrumentTrackRefs (flat);
-    LogicFlatBlock* sequence = nullptr;
-    for (auto block = flat.rbegin(); block != flat.rend(); ++block)
-        if (block->tag == "qSvE" && objectKey (*block) == arrangementKey)
+    std::optional<std::size_t> sequence;
+    for (std::size_t i = flat.size(); i-- > 0;)
+        if (flat[i].tag == "qSvE" && objectKey (flat[i]) == arrangementKey)
         {
-            sequence = &*block;
+            sequence = i;
             break;
         }
-    std::vector<LogicFlatBlock> pending;
-    std::vector<LogicBytes> events;
+    std::vector<LogicTemplateBlock> pending;
+    LogicBytes events;
     for (std::size_t i = 0; i < regions.size(); ++i)
     {
         const auto& region = regions[i];
@@ -215,22 +256,31 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
             detail = "MIDI region position is out of range";
             return false;
         }
-        std::vector<LogicFlatBlock> copies = prototype->blocks;
-        for (auto& copy : copies)
+        // Each region's objects go in before the song objects, behind those of
+        // the regions before it; they are gathered and put in at once.
+        for (const auto& block : prototype->blocks)
         {
-            for (std::size_t o = 0; o + 4 <= copy.bytes.size(); o += 4)
-                if (leU32At (copy.bytes, o) == prototype->trackReference)
-                    put32 (copy.bytes, o, trackKey);
-            put32 (copy.bytes, 8, regionKey);
-            if (copy.tag == "qSvE")
+            // The note sequence's payload is written anew: only its header is cloned.
+            const bool notes = block.tag == "qSvE";
+            LogicBytes copy (block.bytes.begin(),
+                             notes ? block.bytes.begin() + (std::ptrdiff_t) logicBlockHeaderSize : block.bytes.end());
+            for (std::size_t o = 0; o + 4 <= copy.size(); o += 4)
+                if (u32At (copy.data() + o) == prototype->trackReference)
+                    put32 (copy, o, trackKey);
+            put32 (copy, 8, regionKey);
+            LogicTemplateBlock written;
+            written.tag = block.tag;
+            if (notes)
             {
-                const auto events = encodeLogicNoteEvents (region.notes);
-                copy.bytes.resize (36, 0);
-                put32 (copy.bytes, 28, (std::uint32_t) events.size());
-                copy.bytes.insert (copy.bytes.end(), events.begin(), events.end());
+                written.payload = encodeLogicNoteEvents (region.notes);
+                put32 (copy, 28, (std::uint32_t) written.payload.size());
+                written.header = std::move (copy);
+                pending.push_back (std::move (written));
+                continue;
             }
-            else if (copy.tag == "qeSM")
+            if (block.tag == "qeSM")
             {
+                LogicFlatBlock named { block.tag, std::move (copy) };
                 auto length = (std::uint32_t) region.lengthTicks;
                 if (length == 0)
                 {
@@ -239,36 +289,41 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
                         end = std::max (end, (std::uint32_t) note.offsetTicks + (std::uint32_t) note.lengthTicks);
                     length = std::max<std::uint32_t> (3840, (end + 3839) / 3840 * 3840);
                 }
-                put32 (copy.bytes, 120, length);
-                put32 (copy.bytes, 284, (std::uint32_t) region.startTick);
+                put32 (named.bytes, 120, length);
+                put32 (named.bytes, 284, (std::uint32_t) region.startTick);
                 if (! region.name.empty())
-                    setLogicSequenceName (copy, region.name);
+                    setLogicSequenceName (named, region.name);
+                copy = std::move (named.bytes);
             }
+            written.header.assign (copy.begin(), copy.begin() + (std::ptrdiff_t) logicBlockHeaderSize);
+            written.payload.assign (copy.begin() + (std::ptrdiff_t) logicBlockHeaderSize, copy.end());
+            pending.push_back (std::move (written));
         }
-        // Each region's objects go in before the song objects, behind those of
-        // the regions before it; they are gathered and put in at once.
-        for (auto& copy : copies)
-            pending.push_back (std::move (copy));
-        if (sequence == nullptr)
+        if (! sequence)
         {
             detail = "arrangement sequence is missing";
             return false;
         }
-        events.push_back (regionEventOf (prototype->event, row, trackKey, regionKey, (std::uint32_t) region.startTick));
+        const auto event = regionEventOf (prototype->event, row, trackKey, regionKey, (std::uint32_t) region.startTick);
+        events.insert (events.end(), event.begin(), event.end());
     }
+    // Every header 36 bytes, as the flat form gives it back.
+    for (auto& block : base.blocks)
+        fitHeader (block);
     if (! events.empty())
     {
         // Each event goes in front of those written before it.
         LogicBytes joined;
-        joined.reserve (events.size() * 80);
-        for (auto event = events.rbegin(); event != events.rend(); ++event)
-            joined.insert (joined.end(), event->begin(), event->end());
-        sequence->bytes.insert (sequence->bytes.begin() + 36, joined.begin(), joined.end());
-        put32 (sequence->bytes, 28, leU32At (sequence->bytes, 28) + (std::uint32_t) joined.size());
+        joined.reserve (events.size());
+        for (auto at = events.size(); at >= 80; at -= 80)
+            joined.insert (joined.end(), events.begin() + (std::ptrdiff_t) at - 80, events.begin() + (std::ptrdiff_t) at);
+        auto& target = base.blocks[*sequence];
+        target.payload.insert (target.payload.begin(), joined.begin(), joined.end());
+        put32 (target.header, 28, leU32At (target.header, 28) + (std::uint32_t) joined.size());
     }
-    auto at = std::find_if (flat.begin(), flat.end(), [] (const LogicFlatBlock& b) { return b.tag == "OgnS"; });
-    flat.insert (at, std::make_move_iterator (pending.begin()), std::make_move_iterator (pending.end()));
-    restoreLogicBlocks (base, flat);
+    auto at = std::find_if (base.blocks.begin(), base.blocks.end(),
+                            [] (const LogicTemplateBlock& b) { return b.tag == "OgnS"; });
+    base.blocks.insert (at, std::make_move_iterator (pending.begin()), std::make_move_iterator (pending.end()));
     return true;
 }
 

@@ -178,6 +178,9 @@ TEST (LogicRegions, noteEventsAreSortedAndClosed)
     EXPECT_EQ (events[64 + 15], 0x81);
     EXPECT_EQ (events[96], 0xF1);
     EXPECT_EQ (encodeLogicNoteEvents ({}).size(), 16u);
+    // Notes already clean and in order give the same events as when they must be sorted and sifted.
+    const std::vector<LogicNote> clean { { 0, 61, 100, 10 }, { 960, 60, 100, 10 }, { 960, 62, 100, 10 } };
+    EXPECT_EQ (encodeLogicNoteEvents (clean), events);
 }
 
 TEST (LogicRegions, midiRegionsSkipObjectNumbersInUseAndRefuseWhatCannotBeWritten)
