@@ -26,11 +26,13 @@ ClipProgrammePtr programmeOf (std::vector<ProgrammeEvent> events, double length,
 template <typename Condition>
 void pumpTimer (juce::Timer& timer, Condition done)
 {
-    for (int i = 0; i < 2000 && ! done(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! done() && std::chrono::steady_clock::now() < end)
     {
         timer.timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+    EXPECT_TRUE (done()) << "the player did not reach the awaited state within 20 s";
 }
 
 struct TempFolder
