@@ -154,6 +154,7 @@ juce::AudioBuffer<float> renderClips (std::vector<MixClip> clips, double seconds
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
         while ((! filling.isPrimed() || filling.framesAhead() < 512) && juce::Time::getMillisecondCounterHiRes() < deadline)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        EXPECT_TRUE (filling.isPrimed() && filling.framesAhead() >= 512) << "the filler did not get a block ahead, block " << b;
         rig.audio.pump (1);
     }
     if (stretchLimit != nullptr)

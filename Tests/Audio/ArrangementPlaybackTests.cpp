@@ -48,7 +48,8 @@ struct PlaybackRig
     /** Waits for the worker and runs what it posted. */
     void drain()
     {
-        for (int i = 0; i < 5000 && (playback->isWorking() || pending() > 0); ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while ((playback->isWorking() || pending() > 0) && std::chrono::steady_clock::now() < end)
         {
             std::vector<std::function<void()>> calls;
             {
@@ -59,6 +60,7 @@ struct PlaybackRig
                 c();
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
+        EXPECT_FALSE (playback->isWorking() || pending() > 0) << "the preparation did not end within 20 s";
     }
 
     std::size_t pending()

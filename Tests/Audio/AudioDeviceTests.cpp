@@ -26,11 +26,13 @@ ClipProgrammePtr programmeOf (std::vector<ProgrammeEvent> events, double length,
 template <typename Condition>
 void pumpTimer (juce::Timer& timer, Condition done)
 {
-    for (int i = 0; i < 2000 && ! done(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! done() && std::chrono::steady_clock::now() < end)
     {
         timer.timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+    EXPECT_TRUE (done()) << "the player did not reach the awaited state within 20 s";
 }
 
 struct TempFolder
@@ -313,9 +315,10 @@ TEST (SamplePlayer, stoppingAStuckLoadReturnsAtOnce)
                  },
                  0.0, false);
     // A loader stopped before it opens its file ends at once; this one is stuck inside the opener.
-    for (int i = 0; i < 5000 && ! entered.load(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! entered.load() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    ASSERT_TRUE (entered.load());
+    ASSERT_TRUE (entered.load()) << "the loader did not reach the opener";
     const auto started = juce::Time::getMillisecondCounterHiRes();
     player.stop();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0);

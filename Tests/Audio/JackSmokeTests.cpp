@@ -41,9 +41,10 @@ TEST (JackSmoke, theGeneratorPlaysThroughJackOnItsDummyDriver)
     out.play (sarnik::makeSoundCheckProgramme(), 0.0, false);
     // The sound check lasts a second and its tail a second and a half: the output ends by itself
     // only when the device's callbacks carried it that far.
-    for (int i = 0; i < 600 && out.isPlaying(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (out.isPlaying() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    EXPECT_FALSE (out.isPlaying());
+    EXPECT_FALSE (out.isPlaying()) << "the sound check did not end within 20 s";
     out.stop();
     setup.deviceManager().removeAudioCallback (&counter);
     EXPECT_GE (counter.blocks.load(), (int) (2.5 * 48000 / 512));

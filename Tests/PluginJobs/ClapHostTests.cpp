@@ -332,6 +332,31 @@ void pumpFor (int milliseconds, const std::function<bool()>& done = {})
     }
 }
 
+/** Runs the loop until a timer of the test's own, started now at the plugins' 10 ms, has fired
+    twice and a readable pipe of its own has been served. By then every timer of 10 ms started
+    earlier would have fired, every readable descriptor registered would have been served in the
+    same pass as the pipe, and every call posted earlier would have run. */
+void turnLoop()
+{
+    struct Probe : juce::Timer
+    {
+        int fired = 0;
+        void timerCallback() override { ++fired; }
+    } probe;
+    int ends[2] = {-1, -1};
+    ASSERT_EQ (pipe2 (ends, O_NONBLOCK), 0);
+    ASSERT_EQ (write (ends[1], "x", 1), 1);
+    bool served = false;
+    juce::LinuxEventLoop::registerFdCallback (ends[0], [&served] (int) { served = true; });
+    probe.startTimer (10);
+    pumpFor (10000, [&] { return probe.fired >= 2 && served; });
+    EXPECT_TRUE (probe.fired >= 2 && served) << "the loop did not turn: " << probe.fired << " ticks, served " << served;
+    probe.stopTimer();
+    juce::LinuxEventLoop::unregisterFdCallback (ends[0]);
+    close (ends[0]);
+    close (ends[1]);
+}
+
 TEST (ClapHost, servesTimersAndFdsFromTheMessageLoopOnlyWhereTheProcessRunsOne)
 {
     juce::MessageManager::getInstance();
@@ -377,7 +402,7 @@ TEST (ClapHost, servesTimersAndFdsFromTheMessageLoopOnlyWhereTheProcessRunsOne)
     EXPECT_TRUE (timers->unregister_timer (host, id));
     EXPECT_FALSE (timers->unregister_timer (host, id));
     const auto ticks = loopCounts.timerIds.size();
-    pumpFor (60);
+    turnLoop();
     EXPECT_EQ (loopCounts.timerIds.size(), ticks);
 
     int ends[2] = {-1, -1};
@@ -387,7 +412,7 @@ TEST (ClapHost, servesTimersAndFdsFromTheMessageLoopOnlyWhereTheProcessRunsOne)
     EXPECT_FALSE (fds->modify_fd (host, ends[0], clap::CLAP_POSIX_FD_READ));
     ASSERT_TRUE (fds->register_fd (host, ends[0], clap::CLAP_POSIX_FD_READ));
     EXPECT_FALSE (fds->register_fd (host, ends[0], clap::CLAP_POSIX_FD_READ));
-    pumpFor (30);
+    turnLoop();
     EXPECT_TRUE (loopCounts.fdEvents.empty());
     ASSERT_EQ (write (ends[1], "x", 1), 1);
     pumpFor (10000, [] { return !loopCounts.fdEvents.empty(); });
@@ -400,19 +425,19 @@ TEST (ClapHost, servesTimersAndFdsFromTheMessageLoopOnlyWhereTheProcessRunsOne)
     EXPECT_TRUE (fds->unregister_fd (host, ends[0]));
     EXPECT_FALSE (fds->unregister_fd (host, ends[0]));
     ASSERT_EQ (write (ends[1], "z", 1), 1);
-    pumpFor (30);
+    turnLoop();
     EXPECT_EQ (loopCounts.fdEvents.size(), 2u);
 
     // A plugin that went gets nothing, and the sources' end ends every registration.
     ASSERT_TRUE (timers->register_timer (host, 10, &id));
     ASSERT_TRUE (fds->register_fd (host, ends[0], clap::CLAP_POSIX_FD_READ));
     state.pluginCell->plugin.store (nullptr);
-    pumpFor (60);
+    turnLoop();
     EXPECT_EQ (loopCounts.timerIds.size(), ticks);
     EXPECT_EQ (loopCounts.fdEvents.size(), 2u);
     state.loopSources.reset();
     state.pluginCell->plugin.store (&plugin);
-    pumpFor (60);
+    turnLoop();
     EXPECT_EQ (loopCounts.timerIds.size(), ticks);
     EXPECT_EQ (loopCounts.fdEvents.size(), 2u);
     close (ends[0]);
@@ -458,7 +483,7 @@ TEST (ClapHost, offersItsGuiTableWhereAWindowCanShowAndHandsAskedSizesToTheWindo
     std::thread late ([&] { gui->request_resize (host, 10, 10); });
     late.join();
     state.pluginCell->resizeWindow = nullptr;
-    pumpFor (60);
+    turnLoop();
     EXPECT_EQ (sizes.size(), 2u);
     EXPECT_TRUE (gui->request_show (host));
     gui->resize_hints_changed (host);

@@ -338,7 +338,8 @@ TEST (HostilePlugins, aProcessThePluginLeftInASessionOfItsOwnEndsWithTheJob)
                                    notes.getFullPathName(), wav.getFullPathName()},
                                   wav);
     EXPECT_EQ (end.outcome, ChildRunOutcome::done);
-    holdsWithin ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); });
+    ASSERT_TRUE (holdsWithin ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); }))
+        << "the plugin's process wrote no id";
     const int left = pidFile.loadFileAsString().trim().getIntValue();
     ASSERT_GT (left, 0);
     // The left process would end on its own only after five minutes (its alarm).

@@ -1,6 +1,7 @@
 // Plugin jobs as the parent sees them: a child process, its files and how it ended.
 
 #include "PluginJobs/JobTestFiles.h"
+#include "Support/ShellScripts.h"
 
 #include "Core/Plugins/PresetFiles.h"
 
@@ -128,11 +129,12 @@ TEST (PluginJobProcess, aRenderWhoseParentEndsStopsWithThree)
     const auto parent = spawnChild ({"/bin/sh", "-c", script, SARNIK_JOB_CHILD, pathOf (testClapPlugin ("Hang")), notes,
                                      pathOf (temp.file ("out.wav")), pathOf (pidFile)});
     ASSERT_GT (parent, 0);
-    for (int i = 0; i < 500 && pidFile.loadFileAsString().trim().isEmpty(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_TRUE (eventually ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); })) << "the job's process id";
     const pid_t job = pidFile.loadFileAsString().trim().getIntValue();
     ASSERT_GT (job, 0);
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    // The parent goes once the job hangs in the plugin's entry, its watchdog started.
+    const auto hang = testClapPlugin ("Hang");
+    ASSERT_TRUE (eventually ([&] { return processHasMapped (job, hang); })) << "the job did not load the plugin";
     kill (parent, SIGKILL);
     waitForChild (parent, 5);
     const auto end = waitForChild (job, 10);

@@ -2,6 +2,7 @@
 // child, and the parent's runner seeing how a real job ended.
 
 #include "PluginJobs/JobTestFiles.h"
+#include "Support/ShellScripts.h"
 
 #include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/ClapDescriptorReader.h"
@@ -39,9 +40,10 @@ const juce::File jobChild (SARNIK_JOB_CHILD);
 template <typename Reader>
 void waitForJob (const Reader& reader)
 {
-    for (int i = 0; i < 12000 && reader.isJobRunning(); ++i)
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 120000;
+    while (reader.isJobRunning() && juce::Time::getMillisecondCounterHiRes() < end)
         juce::Thread::sleep (10);
-    ASSERT_FALSE (reader.isJobRunning());
+    ASSERT_FALSE (reader.isJobRunning()) << "the reader's job did not end within 120 s";
 }
 
 std::vector<juce::File> zamFiles (const juce::File& folder, int what)
@@ -387,13 +389,11 @@ TEST (PluginTableJobs, aRenderStartedByTheRunnerEndsWithThreeWhenTheRunnerIsKill
         _exit (0);
     }
     std::vector<pid_t> jobs;
-    for (int i = 0; i < 500 && jobs.empty(); ++i)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        jobs = ourProcessIdsHolding (plugin);
-    }
+    EXPECT_TRUE (eventually ([&] { return ! (jobs = ourProcessIdsHolding (plugin)).empty(); })) << "the job did not start";
     ASSERT_EQ (jobs.size(), 1u);
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    // The runner goes once the job hangs in the plugin's entry, its watchdog started.
+    ASSERT_TRUE (eventually ([&] { return processHasMapped (jobs[0], testClapPlugin ("Hang")); }))
+        << "the job did not load the plugin";
     kill (runner, SIGKILL);
     waitForChild (runner, 5);
     const auto end = waitForChild (jobs[0], 10);

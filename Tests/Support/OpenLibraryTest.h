@@ -33,6 +33,7 @@ protected:
         const auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
         while (store.writeQueue() != nullptr && store.writeQueue()->isBusy() && juce::Time::getMillisecondCounterHiRes() < end)
             juce::Thread::sleep (2);
+        EXPECT_FALSE (store.writeQueue() != nullptr && store.writeQueue()->isBusy()) << "the writer did not run its queued jobs";
         dispatcher->drain();
     }
 

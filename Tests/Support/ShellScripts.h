@@ -4,6 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unistd.h>
+
+#include <vector>
+
 namespace sarnik::test
 {
 /** Replaces the file's content with the text's bytes as they stand (the framework's
@@ -28,6 +32,37 @@ inline bool processRuns (int pid)
     const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
     const auto state = stat.fromLastOccurrenceOf (") ", false, false).trimStart();
     return pid > 0 && stat.isNotEmpty() && ! state.startsWith ("Z") && ! state.startsWith ("X");
+}
+
+/** True when the process has the file mapped, as a plugin it loaded. */
+inline bool processHasMapped (int pid, const juce::File& file)
+{
+    return pid > 0
+           && juce::File ("/proc/" + juce::String (pid) + "/maps").loadFileAsString().contains (file.getFullPathName());
+}
+
+/** The running processes started below this one that have the file mapped: other tests running
+    at the same time load the same plugins. */
+inline std::vector<int> ourProcessesWithMapped (const juce::File& file)
+{
+    std::vector<int> found;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const int pid = entry.getFile().getFileName().getIntValue();
+        if (! processRuns (pid) || ! processHasMapped (pid, file))
+            continue;
+        for (int up = pid; up > 1;)
+        {
+            const auto stat = juce::File ("/proc/" + juce::String (up) + "/stat").loadFileAsString();
+            up = stat.fromLastOccurrenceOf (") ", false, false).trimStart().fromFirstOccurrenceOf (" ", false, false).getIntValue();
+            if (up == (int) getpid())
+            {
+                found.push_back (pid);
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 /** The number of lines of a file (0 when missing). */

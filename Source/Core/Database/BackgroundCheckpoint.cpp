@@ -45,7 +45,10 @@ struct BackgroundCheckpoint::State
         if (walFrames >= state.writerFrames)
             sqlite3_wal_checkpoint_v2 (writer, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         else if (walFrames >= state.backgroundFrames && ! state.requested.exchange (true))
+        {
+            ++state.asked;
             state.wake.signal();
+        }
         return SQLITE_OK;
     }
 
@@ -55,6 +58,7 @@ struct BackgroundCheckpoint::State
     std::atomic<bool> requested { false };
     std::atomic<bool> stopping { false };
     std::atomic<int> checkpoints { 0 };
+    std::atomic<int> asked { 0 };
     bool failureLogged = false;
     juce::WaitableEvent wake;
     juce::WaitableEvent ended { true };
@@ -119,6 +123,11 @@ BackgroundCheckpoint::~BackgroundCheckpoint()
 int BackgroundCheckpoint::checkpointsRun() const
 {
     return state->checkpoints.load();
+}
+
+int BackgroundCheckpoint::checkpointsAsked() const
+{
+    return state->asked.load();
 }
 
 } // namespace sarnik

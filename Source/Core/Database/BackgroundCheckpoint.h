@@ -33,6 +33,9 @@ public:
     /** Checkpoints the thread has run. */
     int checkpointsRun() const;
 
+    /** Times a commit woke the thread for a checkpoint; counted before the commit returns. */
+    int checkpointsAsked() const;
+
     struct State;
 
 private:

@@ -90,6 +90,7 @@ struct WriteQueue::Shared
 
     std::atomic<bool> exitRequested { false };
     std::atomic<bool> running { false };
+    std::atomic<int> settledRounds { 0 };
     juce::WaitableEvent wake;
     juce::WaitableEvent ended { true };
 
@@ -191,6 +192,11 @@ bool WriteQueue::isBusy() const
 {
     const juce::ScopedLock sl (shared->lock);
     return ! shared->jobs.empty() || shared->activeJobs > 0;
+}
+
+int WriteQueue::settledRounds() const
+{
+    return shared->settledRounds.load();
 }
 
 bool WriteQueue::isThreadRunning() const
@@ -309,7 +315,8 @@ void WriteQueue::Shared::run()
         if (idleSince == 0.0)
             idleSince = now;
 
-        if (statisticsDue && now - idleSince >= idleBeforeStatisticsMs)
+        const bool settled = now - idleSince >= idleBeforeStatisticsMs;
+        if (statisticsDue && settled)
         {
             statisticsDue = false;
             const double started = juce::Time::getMillisecondCounterHiRes();
@@ -324,6 +331,8 @@ void WriteQueue::Shared::run()
                 log ("Writer | statistics | ms "
                      + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started)));
         }
+        if (settled)
+            ++settledRounds;
 
         wake.wait (idlePollMs);
     }

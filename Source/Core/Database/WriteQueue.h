@@ -102,6 +102,10 @@ public:
     /** True while a job is queued or running. */
     bool isBusy() const;
 
+    /** Idle rounds of the thread that came idleBeforeStatisticsMs or more after its last
+        job, counted once any statistics due were gathered; for tests. */
+    int settledRounds() const;
+
     /** Refuses further jobs, stops the thread and settles every queued job; may be called
         more than once. */
     void stop();

@@ -450,11 +450,8 @@ TEST_F (ExportInstrumentChildren, aCancelledReadKillsItsChild)
     const auto hang = testPlugins.getChildFile ("Hang.clap");
     reads->start (panel, hang, "clap:org.sarnik.test.sine");
     std::vector<int> children;
-    for (int i = 0; i < 2000 && children.empty(); ++i)
-    {
-        juce::Thread::sleep (5);
-        children = ourProcessesHolding (pathOf (hang));
-    }
+    EXPECT_TRUE (eventually ([&] { return ! (children = ourProcessesHolding (pathOf (hang))).empty(); }))
+        << "the read's child did not start";
     ASSERT_EQ (children.size(), 1u);
     EXPECT_EQ (started ("--clap-default-state"), 1);
 
@@ -462,7 +459,8 @@ TEST_F (ExportInstrumentChildren, aCancelledReadKillsItsChild)
     EXPECT_FALSE (processRuns (children[0])) << "killed before the cancel returns";
     EXPECT_FALSE (juce::File ("/proc/" + juce::String (children[0])).exists()) << "and collected";
     EXPECT_FALSE (reads->isReading());
-    dispatcher->drainUntil ([] { return false; }, 200);
+    // The cancel ended the read's thread: whatever it posted is queued by now.
+    dispatcher->drain();
     EXPECT_EQ (panel->flags, (std::vector<std::pair<bool, bool>> { { true, false } })) << "the ended read tells nothing";
 }
 

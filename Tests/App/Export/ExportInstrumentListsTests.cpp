@@ -164,7 +164,7 @@ TEST (ExportInstrumentLists, onlyTheNewestCountReachesThePanel)
     startInstrumentCountJob (panel, database);
     std::weak_ptr<RecordingInstrumentPanel> gone = panel;
     panel.reset();
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (test::eventually ([&] { return messages.queue->pending() > 0; })) << "the count job's answer";
     messages.queue->drain();
     EXPECT_EQ (heard.size(), 1u);
 }

@@ -155,8 +155,7 @@ TEST (InstrumentDefaultState, aCancelledReadEndsItsChildAndChangesNothing)
     rig.answerWith ("sleep");
     rig.panel->target = 2;
     rig.controller->start (rig.panel, rig.plugin, "clap:");
-    for (int i = 0; i < 1000 && !rig.temp.file ("args.log").existsAsFile(); ++i)
-        juce::Thread::sleep (10);
+    ASSERT_TRUE (eventually ([&] { return rig.temp.file ("args.log").existsAsFile(); })) << "the read's child did not start";
     const auto before = rig.controller->generation();
     rig.controller->cancel(); // returns once the child is killed and the thread has ended
     EXPECT_FALSE (rig.controller->isReading());

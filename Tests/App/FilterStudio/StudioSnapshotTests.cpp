@@ -256,6 +256,7 @@ struct LoaderSetup
         const auto until = juce::Time::getMillisecondCounter() + 10000;
         while (loader.isBusy() && juce::Time::getMillisecondCounter() < until)
             juce::Thread::sleep (2);
+        EXPECT_FALSE (loader.isBusy()) << "the loader did not finish";
         dispatcher->drain();
     }
 
@@ -390,6 +391,7 @@ TEST (StudioLoader, aResultPostedJustBeforeTheLoaderGoesIsNeverDelivered)
         const auto until = juce::Time::getMillisecondCounter() + 10000;
         while (loader.isBusy() && juce::Time::getMillisecondCounter() < until)
             juce::Thread::sleep (2);
+        ASSERT_FALSE (loader.isBusy()) << "the loader did not finish";
         EXPECT_EQ (setup.dispatcher->pending(), 1) << "the result is on its way";
     }
     EXPECT_EQ (setup.dispatcher->drain(), 1);

@@ -170,7 +170,7 @@ TEST (DnaExtras, theJobDeliversOnceOrNotAtAll)
     {
         // Destroyed before its result is delivered: the callback never runs.
         DnaExtrasJob job (rows.file(), {{1, "a", "", false, false, 0}}, [&] (std::vector<DnaSongExtras>, juce::String) { ++calls; });
-        juce::Thread::sleep (50);
+        ASSERT_TRUE (test::eventually ([&] { return dispatcher->pending() > 0; })) << "the job's result posted";
     }
     dispatcher->drain();
     EXPECT_EQ (calls, 2);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 using namespace sarnik;
@@ -102,7 +103,7 @@ public:
         DnaSummarySettings access {[this] (const juce::String& k) { return stored[k]; },
                                    [this] (const juce::String& k, const juce::String& v) { stored[k] = v; }};
         DnaSummaryService service {juce::String (address), [] { return juce::String::repeatedString ("ab", 32); },
-                                   [] { return makeServiceTransport(); }};
+                                   [this] { ++transportsMade; return makeServiceTransport(); }};
         DnaSummaryFlow::Callbacks callbacks;
         callbacks.onSummary = [this] (const MusicDnaSummaryView& v) { views.push_back (v); };
         callbacks.countUsage = [this] { ++usage; };
@@ -127,6 +128,8 @@ public:
     RecordingHost host;
     std::map<juce::String, juce::String> stored;
     std::unique_ptr<DnaSummaryFlow> flow;
+    /** Every request goes out through a transport made for it. */
+    std::atomic<int> transportsMade { 0 };
     std::vector<MusicDnaSummaryView> views;
     std::vector<int> timers;
     int usage = 0;
@@ -248,8 +251,8 @@ TEST_F (DnaSummaryFlowTest, requestsCarryTheHeadersAndOnlyWhatWasAllowed)
     DnaFilter other;
     other.daws = {"reaper"};
     flow->refresh (other);
-    juce::Thread::sleep (100);
     dispatcher->drain();
+    EXPECT_EQ (transportsMade.load(), 0) << "a request was started";
     EXPECT_TRUE (server.requests().empty());
 
     openDialog();

@@ -21,11 +21,13 @@ using namespace sarnik::test;
 
 void loadSample (SamplePlayer& player)
 {
-    for (int i = 0; i < 2500 && player.loadingKey().isNotEmpty(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (player.loadingKey().isNotEmpty() && std::chrono::steady_clock::now() < end)
     {
         player.timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+    EXPECT_TRUE (player.loadingKey().isEmpty()) << "the sample player did not load " << player.loadingKey();
 }
 
 struct CommandRig

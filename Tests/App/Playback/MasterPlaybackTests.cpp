@@ -20,12 +20,14 @@ using namespace sarnik::test;
 template <typename Condition>
 void waitFor (Condition done, juce::Timer* timer = nullptr)
 {
-    for (int i = 0; i < 2500 && ! done(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! done() && std::chrono::steady_clock::now() < end)
     {
         if (timer != nullptr)
             timer->timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+    EXPECT_TRUE (done()) << "the awaited state did not come within 20 s";
 }
 
 struct MasterRig

@@ -274,8 +274,7 @@ TEST (LookPicture, ACancelDuringTheRunIsLoggedAndCleansUp)
     std::atomic<bool> cancel { false };
     const auto marker = road.temp.file ("running");
     std::thread stopper ([&] {
-        for (int i = 0; i < 2000 && ! marker.exists(); ++i)
-            juce::Thread::sleep (5);
+        EXPECT_TRUE (sarnik::test::eventually ([&] { return marker.exists(); })) << "the picture child did not start";
         cancel = true;
     });
     LogCapture log;

@@ -58,9 +58,7 @@ TEST (LibraryPluginCounts, onlyTheNewestStartAnswers)
         counts.start (store, std::nullopt);
         counts.start (store, installed);
         EXPECT_EQ (counts.generation(), 2);
-        for (int i = 0; i < 500 && counts.pendingJobs() > 0; ++i)
-            juce::Thread::sleep (10);
-        ASSERT_EQ (counts.pendingJobs(), 0);
+        ASSERT_TRUE (sarnik::test::eventually ([&] { return counts.pendingJobs() == 0; })) << "the count jobs did not end";
         queue.runAll();
     }
     ASSERT_EQ (answers.size(), 1u);

@@ -8,6 +8,7 @@
 #include "Core/Formats/ContentHash.h"
 #include "Core/Plugins/ClapDescriptorReader.h"
 #include "Core/Plugins/Vst3VendorReader.h"
+#include "Support/ShellScripts.h"
 #include "Support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -444,9 +445,11 @@ TEST (PreviewChildRender, CancelWhileTheChildRunsKillsItQuietly)
     std::thread canceller;
     const auto result = renderPreviewInChild (request, cancel, [&]
     {
+        // The cancel comes once the child hangs in the plugin's entry.
         canceller = std::thread ([&]
         {
-            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            EXPECT_TRUE (test::eventually ([&] { return ! test::ourProcessesWithMapped (request.pluginFile).empty(); }))
+                << "the child did not load the plugin";
             cancel = true;
         });
     });

@@ -176,11 +176,13 @@ struct FakeRender
 /** Loads what the sample player was handed, running its timer by hand. */
 inline void letPlayerLoad (SamplePlayer& player)
 {
-    for (int i = 0; i < 2500 && player.loadingKey().isNotEmpty(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (player.loadingKey().isNotEmpty() && std::chrono::steady_clock::now() < end)
     {
         player.timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+    EXPECT_TRUE (player.loadingKey().isEmpty()) << "the sample player did not load " << player.loadingKey();
 }
 
 struct PreviewRig

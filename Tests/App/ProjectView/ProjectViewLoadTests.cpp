@@ -29,16 +29,6 @@ struct LoadBench
 
     juce::File file() const { return library.temp.file ("library.db"); }
 
-    /** Drains a while longer so that a late delivery would show. */
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i)
-        {
-            queue->drain();
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-        queue->drain();
-    }
 
     std::shared_ptr<platform::QueuedMessageDispatcher> queue = std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
@@ -89,8 +79,9 @@ TEST (ProjectViewLoad, onlyTheNewestRequestIsDeliveredAndACancelledOneNever)
     for (int i = 0; i < 5; ++i)
         load.load ("older-" + juce::String (i), bench.stored.projectId);
     load.load ("newest", bench.stored.projectId);
-    ASSERT_TRUE (bench.queue->drainUntil ([&] { return !bench.delivered.empty(); }));
-    bench.settle();
+    // The worker answers in order: by the newest answer every older one has been posted and drained.
+    ASSERT_TRUE (bench.queue->drainUntil ([&] { return !bench.delivered.empty(); })) << "the newest answer";
+    bench.queue->drain();
     ASSERT_EQ (bench.delivered.size(), 1u);
     EXPECT_EQ (bench.delivered.front().uid, "newest");
 
@@ -100,12 +91,14 @@ TEST (ProjectViewLoad, onlyTheNewestRequestIsDeliveredAndACancelledOneNever)
     load.cancel();
     EXPECT_FALSE (load.isLoading());
     EXPECT_EQ (load.loadingUid(), juce::String());
-    bench.settle();
+    bench.queue->drain();
     EXPECT_TRUE (bench.delivered.empty());
 
-    // Still serves the next request afterwards.
+    // Still serves the next request afterwards; the closed view's answer, had it come, came before.
     load.load ("again", bench.stored.projectId);
-    ASSERT_TRUE (bench.queue->drainUntil ([&] { return !bench.delivered.empty(); }));
+    ASSERT_TRUE (bench.queue->drainUntil ([&] { return !bench.delivered.empty(); })) << "the next request's answer";
+    bench.queue->drain();
+    ASSERT_EQ (bench.delivered.size(), 1u) << "the closed view's load delivered";
     EXPECT_EQ (bench.delivered.front().uid, "again");
 }
 
@@ -116,10 +109,10 @@ TEST (ProjectViewLoad, aLoadThatOutlivesItsOwnerDeliversNothing)
     {
         ProjectViewLoad load (bench.file(), [&] (ProjectViewResult&&) { ++calls; });
         load.load ("gone", bench.stored.projectId);
-        // Let the worker finish and post before the owner goes.
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        // The worker finishes and posts before the owner goes.
+        ASSERT_TRUE (test::eventually ([&] { return bench.queue->pending() > 0; })) << "the worker's answer";
     }
-    bench.settle();
+    bench.queue->drain();
     EXPECT_EQ (calls, 0);
 }
 

@@ -174,9 +174,11 @@ TEST (ServiceCall, TheAnswerReachesTheMessageThreadUnlessTheCallWentFirst)
     call = std::make_unique<sarnik::ServiceCall> (requestTo (server.address ("/b")), sarnik::makeServiceTransport(),
                                                   [&] (const sarnik::ServiceAnswer& a) { got = a; }, "Sarnik-Test");
     ASSERT_TRUE (server.waitForRequests (2));
+    sarnik::test::LogCapture log;
     call.reset();
+    // The deletion waited for the call's thread: what it would post is queued by now.
+    EXPECT_FALSE (log.contains ("Service | request did not stop in time"));
     server.release();
-    juce::Thread::sleep (100);
     dispatcher->drain();
     EXPECT_FALSE (got.has_value());
 

@@ -31,9 +31,9 @@ TEST (PlatformShell, AFileNameReachesTheOpenerAsOneArgumentAndRunsNothing)
     EXPECT_EQ (shell.revealInFileBrowser (project), "");
     EXPECT_EQ (shell.openUrl ("mailto:support@example.invalid?subject=a;b"), "");
 
-    for (int i = 0; i < 200 && record.loadFileAsString().trim().isEmpty(); ++i)
-        juce::Thread::sleep (20);
-    juce::Thread::sleep (200);
+    // Each of the three openers writes its one argument.
+    EXPECT_TRUE (test::eventually ([&] { return juce::StringArray::fromLines (record.loadFileAsString().trimEnd()).size() >= 3; }))
+        << "the three openers did not all run";
     juce::StringArray lines;
     lines.addLines (record.loadFileAsString().trimEnd());
     lines.sort (false);

@@ -265,8 +265,9 @@ TEST_F (UpdateCheckOverLoopback, NoNoticeDuringTheTourOrForAManualCheckUnlessItR
     ASSERT_TRUE (server.waitForRequests (before + 1));
     EXPECT_TRUE (checker.isChecking());
     EXPECT_EQ (check (checker, false), AboutUpdateState::newer);
+    // The replaced check's thread was waited for: its answer, if any, is queued by now.
+    EXPECT_FALSE (log.contains ("Service | request did not stop in time"));
     server.release();
-    juce::Thread::sleep (50);
     dispatcher->drain();
     EXPECT_FALSE (replacedCalled);
     EXPECT_EQ (window.notices.size(), 1);

@@ -286,8 +286,7 @@ TEST_F (UsageRecorderTest, ShutdownStopsARunningSendWithoutWaitingForIt)
     start();
     recorder->sendIfDue();
     ASSERT_TRUE (recorder->isSending());
-    while (requestCount() == 0)
-        juce::Thread::sleep (1);
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return requestCount() > 0; })) << "the send reached the server";
     const auto started = juce::Time::getMillisecondCounterHiRes();
     recorder.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
@@ -305,8 +304,7 @@ TEST_F (UsageRecorderTest, DenyingWhileSendingStopsTheSendAndEmptiesTheCounters)
     server.hold = true;
     start();
     recorder->sendIfDue();
-    while (requestCount() == 0)
-        juce::Thread::sleep (1);
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return requestCount() > 0; })) << "the send reached the server";
     recorder->countError ("scan.not_written");
     LogCapture log;
     recorder->setConsent (sarnik::consentDenied);
@@ -332,10 +330,10 @@ TEST_F (UsageRecorderTest, OverTheLoopbackServerOnlyAGrantedConsentSendsAndAWith
         recorder->tick();
         recorder->sendIfDue();
         dispatcher->drain();
+        // No sender, so no thread that could still send: the request below is the server's first.
         EXPECT_FALSE (recorder->isSending()) << consent;
         recorder.reset();
     }
-    juce::Thread::sleep (100);
     EXPECT_TRUE (loopback.requests().empty()) << "the server saw no request";
 
     library.values["usage_consent"] = "granted";
@@ -346,9 +344,11 @@ TEST_F (UsageRecorderTest, OverTheLoopbackServerOnlyAGrantedConsentSendsAndAWith
     ASSERT_TRUE (loopback.waitForRequests (1));
     EXPECT_EQ (loopback.requests()[0].header ("x-sarnik-ingest"), juce::String::repeatedString ("ab", 32).toStdString());
     recorder->countError ("scan.not_written");
+    LogCapture log;
     recorder->setConsent (sarnik::consentDenied);
+    // The withdrawal waited for the send's thread: its late answer, if any, is queued by now.
+    EXPECT_FALSE (log.contains ("Service | request did not stop in time"));
     loopback.release();
-    juce::Thread::sleep (100);
     dispatcher->drain();
     EXPECT_FALSE (recorder->isSending());
     EXPECT_FALSE (recorder->counters().hasPending());

@@ -42,10 +42,8 @@ protected:
     /** Waits until the writer has run every queued job and runs the completions. */
     void settle()
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
-        while (store.writeQueue() != nullptr && store.writeQueue()->isBusy()
-               && juce::Time::getMillisecondCounterHiRes() < end)
-            juce::Thread::sleep (2);
+        EXPECT_TRUE (sarnik::test::eventually ([&] { return store.writeQueue() == nullptr || ! store.writeQueue()->isBusy(); }))
+            << "the writer did not run its queued jobs";
         dispatcher->drain();
     }
 
@@ -276,10 +274,9 @@ TEST_F (AppConfigTest, readsAnswerFromQueuedWritesUntilTheirJobsHaveEnded)
     store.writeQueue()->enqueue ([&release] (SarnikDatabase&) { release.wait (10000); return juce::String(); }, {}, 1,
                                  false);
     config.write ("tooltips", "1");
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
-    while (store.writeQueue()->pendingCount() > 1 && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::Thread::sleep (2);
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (sarnik::test::eventually ([&]
+                                           { return dispatcher->pending() >= 1 && store.writeQueue()->pendingCount() <= 1; }))
+        << "the first write's outcome posted and the held job taken";
     dispatcher->drain();
     EXPECT_EQ (countOnReader ("SELECT count(*) FROM app_config WHERE key='tooltips' AND value='0'"), 1);
     EXPECT_EQ (config.read ("tooltips"), "1") << "the later write still answers";

@@ -61,7 +61,8 @@ struct CheckpointedFile
 
 bool waitFor (const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 2500 && ! condition(); ++i)
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 20000;
+    while (! condition() && juce::Time::getMillisecondCounterHiRes() < end)
         juce::Thread::sleep (2);
     return condition();
 }
@@ -74,12 +75,14 @@ TEST (BackgroundCheckpoint, theThreadCopiesFromAQuarterOfTheLimitAndTheWritersOw
     EXPECT_EQ (file.autoCheckpointSetting(), 0) << "SQLite's own checkpoint is replaced";
 
     // Below a quarter of the limit nothing is copied; past it the thread copies while the writer rests.
+    // The commit itself decides whether to wake the thread.
     file.commitPages (10);
-    juce::Thread::sleep (50);
+    EXPECT_EQ (background->checkpointsAsked(), 0);
     EXPECT_EQ (background->checkpointsRun(), 0);
     const auto sizeBefore = file.writer.databaseFile.getSize();
     file.commitPages (20);
-    EXPECT_TRUE (waitFor ([&] { return background->checkpointsRun() >= 1; }));
+    EXPECT_EQ (background->checkpointsAsked(), 1);
+    EXPECT_TRUE (waitFor ([&] { return background->checkpointsRun() >= 1; })) << "the thread's first checkpoint";
     EXPECT_GE (file.writer.databaseFile.getSize(), sizeBefore + 30 * pageBytes);
 
     // A writer that goes on committing: the thread alone could never start the WAL afresh.

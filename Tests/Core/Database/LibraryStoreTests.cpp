@@ -370,7 +370,7 @@ TEST_F (LibraryStoreTest, destroyingTheHolderCommitsAQueuedUserDataJob)
     std::thread releaser (
         [&]
         {
-            waitFor ([&] { return queue->pendingCount() == 0; });
+            EXPECT_TRUE (waitFor ([&] { return queue->pendingCount() == 0; })) << "the user-data job was not taken";
             blocker.release.signal();
         });
     store.reset();

@@ -385,7 +385,7 @@ TEST_F (WriteQueueTest, stopCarriesOutQueuedUserDataOnTheStoppingThreadAndCancel
     std::thread releaser (
         [&]
         {
-            waitFor ([&] { return queue.pendingCount() == 0; });
+            EXPECT_TRUE (waitFor ([&] { return queue.pendingCount() == 0; })) << "the queued job was not taken";
             blocker.release.signal();
         });
     queue.stop();
@@ -588,8 +588,18 @@ TEST_F (WriteQueueTest, onlyALandedLibraryChangeOrRelevantUserChangeMakesStatist
                 if (cases[i].analyzes && ! hasStatistics (files[i]->writer.databaseFile))
                     return false;
             return true;
-        }));
-    juce::Thread::sleep (600); // three idle polls more for the cases that must not analyse
+        }))
+        << "the statistics of the cases that analyse";
+    // Every queue has passed the idle time once, where due statistics are gathered.
+    ASSERT_TRUE (waitFor (
+        [&]
+        {
+            for (const auto& queue : queues)
+                if (queue->settledRounds() < 1)
+                    return false;
+            return true;
+        }))
+        << "an idle round of every queue after the idle time";
 
     for (size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ (hasStatistics (files[i]->writer.databaseFile), cases[i].analyzes) << cases[i].name;

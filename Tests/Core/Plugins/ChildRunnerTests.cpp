@@ -124,9 +124,8 @@ TEST (ChildRunner, aHangingChildIsKilledWithWhatItStarted)
     const int sleeper = pidFile.loadFileAsString().trim().getIntValue();
     ASSERT_GT (sleeper, 0);
     // What the child started is killed with it.
-    for (int i = 0; i < 200 && sarnik::test::processRuns (sleeper); ++i)
-        juce::Thread::sleep (10);
-    EXPECT_FALSE (sarnik::test::processRuns (sleeper));
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return ! sarnik::test::processRuns (sleeper); }))
+        << "what the child started still runs";
 }
 
 TEST (ChildRunner, whatTheChildStartedInASessionOfItsOwnEndsWithIt)
@@ -139,8 +138,11 @@ TEST (ChildRunner, whatTheChildStartedInASessionOfItsOwnEndsWithIt)
         const auto script = shellScript (temp.file ("child.sh"), "setsid sleep 30 & echo $! > \"" + pidFile.getFullPathName()
                                                                      + "\"; wait");
         std::atomic<bool> cancel {false};
-        std::thread stopper ([&cancel, cancelled] {
-            juce::Thread::sleep (300);
+        // The cancel comes once the child has started its sleeper.
+        std::thread stopper ([&cancel, &pidFile, cancelled] {
+            if (cancelled)
+                EXPECT_TRUE (sarnik::test::eventually ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); }))
+                    << "the child did not start its sleeper";
             cancel.store (cancelled);
         });
         const auto result = run (script, output, cancelled ? 20000 : 300, &cancel);
@@ -149,9 +151,8 @@ TEST (ChildRunner, whatTheChildStartedInASessionOfItsOwnEndsWithIt)
         const int sleeper = pidFile.loadFileAsString().trim().getIntValue();
         ASSERT_GT (sleeper, 0) << cancelled;
         // Neither its process group nor its session is the child's any more.
-        for (int i = 0; i < 200 && sarnik::test::processRuns (sleeper); ++i)
-            juce::Thread::sleep (10);
-        EXPECT_FALSE (sarnik::test::processRuns (sleeper)) << cancelled;
+        EXPECT_TRUE (sarnik::test::eventually ([&] { return ! sarnik::test::processRuns (sleeper); }))
+            << "the sleeper still runs, cancelled " << cancelled;
         if (sarnik::test::processRuns (sleeper))
             ::kill (sleeper, SIGKILL);
     }
@@ -195,10 +196,12 @@ TEST (ChildRunner, theCancelFlagEndsTheChild)
 {
     TempFolder temp;
     const auto output = temp.file ("out.wav");
-    const auto script = shellScript (temp.file ("child.sh"), "exec sleep 30");
+    const auto started = temp.file ("started");
+    const auto script = shellScript (temp.file ("child.sh"), ": > \"" + started.getFullPathName() + "\"; exec sleep 30");
     std::atomic<bool> cancel {false};
-    std::thread stopper ([&cancel] {
-        juce::Thread::sleep (150);
+    // The cancel comes while the child runs.
+    std::thread stopper ([&cancel, &started] {
+        EXPECT_TRUE (sarnik::test::eventually ([&] { return started.exists(); })) << "the child did not start";
         cancel.store (true);
     });
     const auto result = run (script, output, 20000, &cancel);
@@ -215,10 +218,21 @@ TEST (ChildRunner, progressIsReportedFromTheStartToTheEnd)
     TempFolder temp;
     const auto output = temp.file ("out.wav");
     const auto progress = temp.file ("progress.txt");
-    const auto script = shellScript (temp.file ("child.sh"), "sleep 0.3; printf '0.5\\r\\n' > \"" + progress.getFullPathName()
-                                                                 + "\"; sleep 0.6; echo x > \"$1\"");
+    // The child goes on only once the runner has told what it saw: nothing at the start, then the half.
+    const auto sawNothing = temp.file ("saw-nothing");
+    const auto sawHalf = temp.file ("saw-half");
+    const auto waitFor = [] (const juce::File& file)
+    { return "while [ ! -e \"" + file.getFullPathName() + "\" ]; do sleep 0.01; done; "; };
+    const auto script = shellScript (temp.file ("child.sh"), waitFor (sawNothing) + "printf '0.5\\r\\n' > \""
+                                                                 + progress.getFullPathName() + "\"; " + waitFor (sawHalf)
+                                                                 + "echo x > \"$1\"");
     std::vector<std::optional<double>> seen;
-    const auto result = run (script, output, 10000, nullptr, progress, [&seen] (std::optional<double> value) { seen.push_back (value); });
+    const auto result = run (script, output, 30000, nullptr, progress,
+                             [&] (std::optional<double> value)
+                             {
+                                 seen.push_back (value);
+                                 (value.has_value() ? sawHalf : sawNothing).create();
+                             });
     EXPECT_EQ (result.outcome, ChildRunOutcome::done);
     ASSERT_GE (seen.size(), 3u);
     EXPECT_EQ (seen.front(), std::nullopt) << "the file is not written yet at the start";

@@ -29,9 +29,7 @@ std::vector<std::string> idsOf (const std::vector<sarnik::ClapDescriptor>& descr
 
 void waitForJob (const ClapDescriptorReader& reader)
 {
-    for (int i = 0; i < 3000 && reader.isJobRunning(); ++i)
-        juce::Thread::sleep (10);
-    ASSERT_FALSE (reader.isJobRunning());
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return ! reader.isJobRunning(); })) << "the reader's job did not end";
 }
 
 struct QueueScope
@@ -275,8 +273,8 @@ TEST (ClapDescriptorReader, aStopEndsTheChildTheJobWaitsFor)
     ClapDescriptorReader reader (temp.file ("clap_descriptors.tsv"));
     reader.setJobProgram (program);
     reader.refresh ({plugin}, [] {});
-    for (int i = 0; i < 1000 && started.loadFileAsString().trim().isEmpty(); ++i)
-        juce::Thread::sleep (10);
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return started.loadFileAsString().trim().isNotEmpty(); }))
+        << "the child did not start";
     const int child = started.loadFileAsString().trim().getIntValue();
     ASSERT_TRUE (sarnik::test::processRuns (child));
     // A stop that left the child running would leave the job waiting for it for 15 s.

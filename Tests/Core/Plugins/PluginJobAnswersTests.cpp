@@ -92,8 +92,10 @@ TEST (PluginJobAnswers, aCancelEndsTheChildAndRemovesTheAnswerFile)
     TempFolder temp;
     const auto script = jobScript (temp, "printf 'KIND:effect' > \"$answer\"; exec sleep 30");
     std::atomic<bool> cancel {false};
-    std::thread stopper ([&cancel] {
-        juce::Thread::sleep (200);
+    // The cancel comes once the child has written its answer.
+    std::thread stopper ([&cancel, &temp] {
+        EXPECT_TRUE (sarnik::test::eventually ([&] { return lastAnswerFile (temp).getSize() > 0; }))
+            << "the child wrote no answer";
         cancel.store (true);
     });
     EXPECT_EQ (sarnik::runPluginJobForAnswer ({script.getFullPathName()}, 20000, &cancel), "");

@@ -92,9 +92,7 @@ struct DispatcherScope
 
 void waitForJob (const Vst3VendorReader& reader)
 {
-    for (int i = 0; i < 3000 && reader.isJobRunning(); ++i)
-        juce::Thread::sleep (10);
-    ASSERT_FALSE (reader.isJobRunning());
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return ! reader.isJobRunning(); })) << "the reader's job did not end";
 }
 } // namespace
 
@@ -307,8 +305,9 @@ TEST (Vst3VendorTable, aStopKillsTheRunningChildAndItsCallbackDoesNothing)
                                                       + "\"; exec sleep 30 ;; esac"));
     int rebuilt = 0;
     reader.refresh ({first, hanging}, [&rebuilt] { ++rebuilt; });
-    for (int i = 0; i < 1000 && (pidFile.loadFileAsString().trim().isEmpty() || ! reader.isComplete (first)); ++i)
-        juce::Thread::sleep (10);
+    ASSERT_TRUE (sarnik::test::eventually ([&]
+                                           { return pidFile.loadFileAsString().trim().isNotEmpty() && reader.isComplete (first); }))
+        << "the first bundle's answer and the hanging bundle's child";
     ASSERT_EQ (lineCount (temp.file ("runs.log")), 2) << "the job waits in the hanging plugin's child";
     const int child = pidFile.loadFileAsString().trim().getIntValue();
     reader.stopJob();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -200,16 +201,38 @@ void writePidLine (const char* file, int flags)
 #if TEST_CLAP_KIND == KIND_FORKS
 /** A process in a session of its own that would wait for five minutes; its id goes to the
     file SARNIK_TEST_CLAP_PIDFILE names. After the fork only calls that are safe in a
-    copy of a process with threads are made. */
+    copy of a process with threads are made. Returns once the id is written: a job that
+    ended before would take the process along before the test could see it. */
 void leaveProcessBehind()
 {
     const char* file = std::getenv ("SARNIK_TEST_CLAP_PIDFILE");
+    int written[2] = {-1, -1};
+    const bool piped = ::pipe (written) == 0;
     const pid_t pid = fork();
     if (pid != 0)
+    {
+        if (piped)
+        {
+            // The end of the pipe, or the process's byte, whichever comes first.
+            ::close (written[1]);
+            char byte = 0;
+            while (::read (written[0], &byte, 1) < 0 && errno == EINTR)
+            {
+            }
+            ::close (written[0]);
+        }
         return;
+    }
     setsid();
+    if (piped)
+        ::close (written[0]);
     if (file != nullptr)
         writePidLine (file, O_WRONLY | O_CREAT | O_TRUNC);
+    if (piped)
+    {
+        [[maybe_unused]] const auto told = ::write (written[1], "x", 1);
+        ::close (written[1]);
+    }
     alarm (300);
     for (;;)
         pause();

@@ -427,7 +427,10 @@ TEST (MusicDnaTabLayout, statesWidthsAndDetailViews)
 
     tab.setLoading (true);
     const double start = tab.loadingStart();
-    juce::Thread::sleep (5);
+    // The clock has moved on, so that a restart would show.
+    const auto movedOn = juce::Time::getMillisecondCounterHiRes() + 1.0;
+    while (juce::Time::getMillisecondCounterHiRes() < movedOn)
+        juce::Thread::yield();
     tab.setLoading (true);
     EXPECT_EQ (tab.loadingStart(), start) << "the fade-in does not restart";
     EXPECT_FALSE (tab.exportReport().isVisible());

@@ -237,7 +237,8 @@ TEST (ProjectActions, anOpeningIsRecordedOnTheRowAndAFailureIsOnlyLogged)
     t.stored.sql ("CREATE TRIGGER refuse BEFORE UPDATE ON user_project_data BEGIN SELECT RAISE (ABORT, 'locked'); END");
     const auto stored = t.controller.projectRows().findByKey ("uid-1")->lastOpenedAt;
     test::LogCapture log;
-    juce::Thread::sleep (2);
+    // The clock has moved on, so that a recorded opening would show.
+    ASSERT_TRUE (test::eventually ([&] { return juce::Time::currentTimeMillis() > stored; })) << "the clock moving on";
     ASSERT_TRUE (t.actions.recordOpening ("uid-1"));
     EXPECT_TRUE (log.contains ("Project | last opened could not be recorded | "));
     EXPECT_EQ (t.controller.projectRows().findByKey ("uid-1")->lastOpenedAt, stored);

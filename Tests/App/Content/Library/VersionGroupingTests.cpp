@@ -170,6 +170,7 @@ TEST (VersionGrouping, OnlyTheNewestStartIsDeliveredAndAForgetDropsARunningResul
         const auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
         while (grouping.isRunning() && juce::Time::getMillisecondCounterHiRes() < end)
             juce::Thread::sleep (2);
+        EXPECT_FALSE (grouping.isRunning()) << "the grouping did not end";
         dispatcher->drain();
         EXPECT_EQ (results, 1) << "a result after a list load started is dropped";
         EXPECT_TRUE (grouping.groups().empty());

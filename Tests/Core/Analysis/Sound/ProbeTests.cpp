@@ -280,6 +280,8 @@ TEST_F (ProbeFixture, WaveformProbeResetOrShutdownDuringASummary)
     // Long enough that its summary is still running when the probe goes away,
     // even on an idle machine where 30 seconds of sound take a few milliseconds.
     writeWav (slow, tones ({440.0}, 600.0, 8000.0), 8000.0);
+    const auto quick = temp.file ("quick.wav");
+    writeWav (quick, tones ({440.0}, 0.1, 8000.0), 8000.0);
 
     {
         WaveformProbe probe (temp.file ("wavecache"));
@@ -287,7 +289,11 @@ TEST_F (ProbeFixture, WaveformProbeResetOrShutdownDuringASummary)
         ASSERT_TRUE (probe.request (1, plainSource (slow, "slow")));
         probe.reset (2);
         EXPECT_FALSE (probe.hasPending (2));
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        // The worker takes one request after the other: once a later one is filed, the
+        // summary of the old generation has ended.
+        ASSERT_TRUE (probe.request (2, plainSource (quick, "quick")));
+        ASSERT_TRUE (waitFor ([&] { return probe.lookup (2, "quick").has_value(); }, 30000))
+            << "the summary of the request after the reset";
         EXPECT_FALSE (probe.lookup (1, "slow").has_value());
         EXPECT_FALSE (probe.lookup (2, "slow").has_value());
     }

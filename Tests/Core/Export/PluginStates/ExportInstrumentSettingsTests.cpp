@@ -30,6 +30,7 @@ protected:
         while (store.writeQueue() != nullptr && store.writeQueue()->isBusy()
                && juce::Time::getMillisecondCounterHiRes() < end)
             juce::Thread::sleep (2);
+        EXPECT_FALSE (store.writeQueue() != nullptr && store.writeQueue()->isBusy()) << "the writer did not run its queued jobs";
         dispatcher->drain();
         store.close();
         platform::setMessageDispatcher (previous);

@@ -404,8 +404,10 @@ TEST (QueuePluginLookPictures, CachedPicturesShowTheirThumbnailsAndNothingIsMade
     queuePluginLookPictures (road.list, *road.state, {}, road.data, road.lookup);
     EXPECT_TRUE (firstFlag->load());
     road.list.pictures.clear();
-    for (int i = 0; i < 20; ++i, juce::Thread::sleep (5))
-        road.dispatcher->drain();
+    // The old loader and each call it posted hold its flag: once only this test holds it, the
+    // loader has ended and everything it posted has run.
+    EXPECT_TRUE (road.dispatcher->drainUntil ([&] { return firstFlag.use_count() == 1; }, 30000))
+        << "the old loader did not end";
     EXPECT_TRUE (road.list.pictures.empty());
 }
 
