@@ -615,6 +615,18 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
             juce::Thread::sleep (100);
         return done();
     };
+    // Return takes the dialog's button; one lost on a busy machine is sent again while the dialog
+    // is still there (a second one on the table would open its project).
+    const auto confirmDialog = [&]
+    {
+        const auto gone = [&] { return !dialogShown (x11.capture (win())); };
+        for (int attempt = 0; attempt < 3 && !gone(); ++attempt)
+        {
+            x11.sendKey (win(), XK_Return, false);
+            waitUntil (gone, attempt < 2 ? 5000 : boxLimitMs);
+        }
+        return gone();
+    };
     x11.sendKey (win(), XK_Return, false);
     ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, moved) == stored; }, workLimitMs))
         << storedProjectPaths (data).joinIntoString ("\n") << logLines (data).joinIntoString ("\n");
@@ -623,7 +635,7 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     saveScreenshot (shot, "change-location-4-changed");
     ASSERT_TRUE (dialogShown (shot)) << "no report of the change";
     EXPECT_LT (confirmWidth (shot), 80) << "OK";
-    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (confirmDialog()) << "the report of the change stays";
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; },
                         boxLimitMs);
     saveScreenshot (shot, "change-location-5-table-again");
@@ -652,7 +664,7 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     saveScreenshot (shot, "change-location-7-project-changed");
     ASSERT_TRUE (dialogShown (shot));
     EXPECT_LT (confirmWidth (shot), 80) << "OK";
-    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (confirmDialog()) << "the report of the project's change stays";
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; },
                         boxLimitMs);
     EXPECT_EQ (tableRowsShown (shot, 700), 7);
