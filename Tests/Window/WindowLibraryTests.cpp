@@ -12,7 +12,10 @@ namespace
 bool chooseMenuItem (const X11Session& x11, const X11Session::Window& menu, juce::Point<int> item)
 {
     if (!captureSettled (x11, menu, [] (const juce::Image& i) { return countDrawn (i, i.getBounds()) > 100; }).isValid())
+    {
+        ADD_FAILURE() << "the menu never drew its items";
         return false;
+    }
     const auto closed = [&]
     {
         for (const auto& w : x11.windowsTitled ("menu"))
@@ -32,7 +35,10 @@ bool chooseMenuItem (const X11Session& x11, const X11Session::Window& menu, juce
     still changing; false when it never does. */
 bool windowSettled (const X11Session& x11, const X11Session::Window& window)
 {
-    return captureSettled (x11, window, [] (const juce::Image&) { return true; }).isValid();
+    if (captureSettled (x11, window, [] (const juce::Image&) { return true; }).isValid())
+        return true;
+    ADD_FAILURE() << "the window's picture never held still";
+    return false;
 }
 } // namespace
 
