@@ -187,6 +187,7 @@ TEST (MainContent, TheMidiAndImportNotesTablesKeepTheirColumnsAcrossRuns)
         // The settings are written by the writer thread: the next run reads them once written.
         for (int waited = 0; waited < 10000 && store.writeQueue() != nullptr && store.writeQueue()->isBusy(); waited += 5)
             juce::Thread::sleep (5);
+        EXPECT_FALSE (store.writeQueue() != nullptr && store.writeQueue()->isBusy()) << "the writer did not store the column settings";
         dispatcher->drain();
         {
             MainContent content (store, shell, false);

@@ -5,6 +5,43 @@
 
 namespace sarnik::test
 {
+namespace
+{
+/** Clicks a popup menu's item once the menu has drawn its items. The menu closes once it has
+    taken the click; one still open lets no click through in its first moments and gets another. */
+bool chooseMenuItem (const X11Session& x11, const X11Session::Window& menu, juce::Point<int> item)
+{
+    if (!captureSettled (x11, menu, [] (const juce::Image& i) { return countDrawn (i, i.getBounds()) > 100; }).isValid())
+    {
+        ADD_FAILURE() << "the menu never drew its items";
+        return false;
+    }
+    const auto closed = [&]
+    {
+        for (const auto& w : x11.windowsTitled ("menu"))
+            if (w.id == menu.id)
+                return false;
+        return true;
+    };
+    for (int attempt = 0; attempt < 3 && !closed(); ++attempt)
+    {
+        x11.click (menu, item);
+        waitUntil (closed, attempt == 0 ? 3000 : 10000);
+    }
+    return closed();
+}
+
+/** Waits until the window's picture holds still, so that a click is not taken by a view
+    still changing; false when it never does. */
+bool windowSettled (const X11Session& x11, const X11Session::Window& window)
+{
+    if (captureSettled (x11, window, [] (const juce::Image&) { return true; }).isValid())
+        return true;
+    ADD_FAILURE() << "the window's picture never held still";
+    return false;
+}
+} // namespace
+
 TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
 {
     const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
@@ -39,7 +76,6 @@ TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
         const auto found = x11.waitForWindow ("Sarnik", isMainWindow, 5000);
         return found.value_or (X11Session::Window{});
     };
-    juce::Thread::sleep (300);
 
     // 1. A first start on an empty data folder: the import dialog waits for folders.
     auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
@@ -104,7 +140,10 @@ TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
                                     EXPECT_GT (countNear (hover, 0xff8b9099u, {540, 6, 20, 6}), 10) << "the grey hint outline";
                                 }));
     ASSERT_TRUE (waitForLog (data, "Drop | refused", 5000));
-    juce::Thread::sleep (500);
+    // The window has taken the drop once its hint is gone and the picture holds still; a file
+    // read through it would also be among the projects counted at the end.
+    shot = captureSettled (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xff8b9099u, {540, 6, 20, 6}) <= 10; });
+    ASSERT_TRUE (shot.isValid()) << "the refused drop's hint stays";
     EXPECT_EQ (countLines (data, "Scan | found"), readsBefore) << "not even the folder is read";
 
     // 6. A dropped folder is read, with the import panel's progress.
@@ -187,7 +226,8 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     const auto openActions = [&]
     {
         std::optional<X11Session::Window> opened;
-        juce::Thread::sleep (300);
+        if (!windowSettled (x11, win()))
+            return opened;
         for (int attempt = 0; attempt < 3 && !opened.has_value(); ++attempt)
         {
             x11.click (win(), {1055, 104});
@@ -201,13 +241,13 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     {
         const auto menu = openActions();
         ASSERT_TRUE (menu.has_value()) << "no project menu";
-        juce::Thread::sleep (300);
-        x11.click (*menu, {40, 14 + 2 * 22});
+        ASSERT_TRUE (chooseMenuItem (x11, *menu, {40, 14 + 2 * 22})) << "the menu did not take the click on \"Rename...\"";
         box = x11.waitForWindow ("Rename project", [] (const X11Session::Window&) { return true; }, 5000);
     }
     ASSERT_TRUE (box.has_value()) << "no rename box";
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (*box), "project-actions-2-rename");
+    const auto renameBox = captureSettled (x11, *box, [] (const juce::Image& i) { return countDrawn (i, i.getBounds()) > 100; });
+    ASSERT_TRUE (renameBox.isValid()) << "the rename box is not drawn";
+    saveScreenshot (renameBox, "project-actions-2-rename");
     x11.click (*box, {180, 101});
     x11.sendKey (*box, XK_a, true);
     x11.typeText (*box, "  renamed set ");
@@ -257,11 +297,11 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     // Actions, then its last item, "Remove from library".
     const auto menu = openActions();
     ASSERT_TRUE (menu.has_value()) << "no project menu";
-    juce::Thread::sleep (300);
-    const auto items = x11.capture (*menu);
+    const auto items = captureWhen (x11, *menu, [] (const juce::Image& i) { return countDrawn (i, i.getBounds()) > 500; });
     saveScreenshot (items, "project-actions-5-menu");
     EXPECT_GT (countDrawn (items, {0, 0, items.getWidth(), items.getHeight()}), 500) << "the menu's items";
-    x11.click (*menu, {menu->bounds.getWidth() / 2, menu->bounds.getHeight() - 14});
+    ASSERT_TRUE (chooseMenuItem (x11, *menu, {menu->bounds.getWidth() / 2, menu->bounds.getHeight() - 14}))
+        << "the menu did not take the click on \"Remove from library\"";
     const auto removedProjects = [&]
     {
         Library library (data);
@@ -551,7 +591,8 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     const auto openMenu = [&] (juce::Point<int> at)
     {
         std::optional<X11Session::Window> opened;
-        juce::Thread::sleep (300);
+        if (!windowSettled (x11, win()))
+            return opened;
         for (int attempt = 0; attempt < 3 && !opened.has_value(); ++attempt)
         {
             x11.click (win(), at, true);
@@ -562,9 +603,9 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     };
     auto menu = openMenu ({75, 255});
     ASSERT_TRUE (menu.has_value()) << "no folder menu";
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (*menu), "change-location-2-folder-menu");
-    x11.click (*menu, {40, 14 + 2 * 22});
+    saveScreenshot (captureWhen (x11, *menu, [] (const juce::Image& i) { return countDrawn (i, i.getBounds()) > 100; }),
+                    "change-location-2-folder-menu");
+    ASSERT_TRUE (chooseMenuItem (x11, *menu, {40, 14 + 2 * 22})) << "the menu did not take the click on \"Change location...\"";
     shot = captureWhen (x11, win(), dialogShown, boxLimitMs);
     saveScreenshot (shot, "change-location-3-not-found");
     ASSERT_TRUE (dialogShown (shot)) << "no dialog for the wrong folder";
@@ -580,6 +621,18 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
             juce::Thread::sleep (100);
         return done();
     };
+    // Return takes the dialog's button; one lost on a busy machine is sent again while the dialog
+    // is still there (a second one on the table would open its project).
+    const auto confirmDialog = [&]
+    {
+        const auto gone = [&] { return !dialogShown (x11.capture (win())); };
+        for (int attempt = 0; attempt < 3 && !gone(); ++attempt)
+        {
+            x11.sendKey (win(), XK_Return, false);
+            waitUntil (gone, attempt < 2 ? 5000 : boxLimitMs);
+        }
+        return gone();
+    };
     x11.sendKey (win(), XK_Return, false);
     ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, moved) == stored; }, workLimitMs))
         << storedProjectPaths (data).joinIntoString ("\n") << logLines (data).joinIntoString ("\n");
@@ -588,7 +641,7 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     saveScreenshot (shot, "change-location-4-changed");
     ASSERT_TRUE (dialogShown (shot)) << "no report of the change";
     EXPECT_LT (confirmWidth (shot), 80) << "OK";
-    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (confirmDialog()) << "the report of the change stays";
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; },
                         boxLimitMs);
     saveScreenshot (shot, "change-location-5-table-again");
@@ -605,9 +658,9 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     ASSERT_TRUE (first.moveFileTo (elsewhere.getChildFile (first.getFileName())));
     menu = openMenu ({500, firstRowTop + 16});
     ASSERT_TRUE (menu.has_value()) << "no project menu";
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (*menu), "change-location-6-project-menu");
-    x11.click (*menu, {40, 14 + 5 * 22});
+    saveScreenshot (captureWhen (x11, *menu, [] (const juce::Image& i) { return countDrawn (i, i.getBounds()) > 100; }),
+                    "change-location-6-project-menu");
+    ASSERT_TRUE (chooseMenuItem (x11, *menu, {40, 14 + 5 * 22})) << "the menu did not take the click on \"Change location...\"";
     ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, elsewhere) == 1; }, workLimitMs))
         << storedProjectPaths (data).joinIntoString ("\n");
     EXPECT_TRUE (storedProjectPaths (data).contains (elsewhere.getChildFile (first.getFileName()).getFullPathName()));
@@ -617,7 +670,7 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     saveScreenshot (shot, "change-location-7-project-changed");
     ASSERT_TRUE (dialogShown (shot));
     EXPECT_LT (confirmWidth (shot), 80) << "OK";
-    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (confirmDialog()) << "the report of the project's change stays";
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; },
                         boxLimitMs);
     EXPECT_EQ (tableRowsShown (shot, 700), 7);

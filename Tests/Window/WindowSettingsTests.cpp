@@ -91,11 +91,14 @@ TEST_F (WindowTest, KeysRunCommandsAndTheShortcutEditorGivesCtrlSToPlayStop)
     // after the capture ended, it would close the editor.
     const auto capturing = [&] { return countNear (x11.capture (*editor), 0xffff8c00u, playRow) > 20; };
     const auto taken = [&] { return storedShortcuts (data).contains ("ctrl + S") || customShown (x11.capture (*editor)); };
+    // The active window gives its search box the focus, drawn with an orange frame.
+    const auto searchFocused = [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {538, 6, 208, 40}) > 150; };
     for (int attempt = 0; attempt < 3 && !taken(); ++attempt)
     {
         ++attempts;
         x11.click (*editor, {300, 26});
-        juce::Thread::sleep (300);
+        if (!captureSettled (x11, *editor, searchFocused, attempt == 0 ? 5000 : 10000).isValid())
+            continue;
         x11.click (*editor, plus.getCentre());
         for (int wait = 0; wait < 30 && !capturing(); ++wait)
             juce::Thread::sleep (100);
@@ -504,11 +507,18 @@ TEST_F (WindowTest, TheSettingsPagesTurnTooltipsOffPlayTheChordWriteTheReportAnd
         EXPECT_GT (zip.getNumEntries(), 1);
         EXPECT_NE (zip.getEntry ("sarnik.log"), nullptr);
     }
-    juce::Thread::sleep (500);
-    saveScreenshot (x11.capture (*settings), "settings-walk-5-report-saved");
-    // Escape ends the notice, a second one the window.
-    x11.sendKey (*settings, XK_Escape, false);
-    juce::Thread::sleep (500);
+    // The notice that says where the report went, in the question's place.
+    const auto saved = captureSettled (x11, *settings, [&] (const juce::Image& i) { return asked (i) && !samePicture (question, i); });
+    ASSERT_TRUE (saved.isValid()) << "no notice of the saved report";
+    saveScreenshot (saved, "settings-walk-5-report-saved");
+    // Escape ends the notice, a second one the window. An Escape lost on a busy machine is sent again.
+    const auto noticeGone = [&] { return x11.windowsTitled ("Settings").empty() || !asked (x11.capture (*settings)); };
+    for (int attempt = 0; attempt < 2 && !noticeGone(); ++attempt)
+    {
+        x11.sendKey (*settings, XK_Escape, false);
+        waitUntil (noticeGone, attempt == 0 ? 5000 : 10000);
+    }
+    EXPECT_TRUE (noticeGone()) << "Escape did not end the notice";
     EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
 
     // 4. The title opens the about card; its check finds 1.5.0 and the button becomes "Download".
@@ -520,8 +530,8 @@ TEST_F (WindowTest, TheSettingsPagesTurnTooltipsOffPlayTheChordWriteTheReportAnd
         waitForLog (data, "Window | about shown", attempt == 0 ? 3000 : 8000);
     }
     ASSERT_TRUE (logHas (data, "Window | about shown")) << logLines (data).joinIntoString ("\n");
-    juce::Thread::sleep (500);
-    shot = x11.capture (win());
+    shot = captureChanged (x11, win(), shot);
+    ASSERT_TRUE (shot.isValid()) << "the about card is not drawn";
     saveScreenshot (shot, "settings-walk-6-about");
     const int centreX = shot.getWidth() / 2, cardTop = shot.getHeight() / 2 - 220;
     const auto face = rgb (shot, centreX, cardTop + 4);
@@ -579,8 +589,10 @@ TEST_F (WindowTest, AChosenLanguageLeavesNoMenuDrawn)
         x11.click (*settings, {75, 16 + 32 + 15});
         waitForSetting (data, "settings_page", "1", attempt == 0 ? 3000 : 8000);
     }
-    juce::Thread::sleep (500);
-    const auto before = x11.capture (*settings);
+    // The Look and Feel page with its side-list row selected, drawn in full.
+    const auto before = captureSettled (x11, *settings, [] (const juce::Image& i)
+                                        { return i.getWidth() >= 760 && near (rgb (i, 134, 16 + 32 + 15), 0xffff8c00u); });
+    ASSERT_TRUE (before.isValid()) << "the Look and Feel page is not shown";
     saveScreenshot (before, "language-1-page");
     // Where the menu opens under the language choice: the page's empty right half.
     const juce::Rectangle<int> menuArea (500, 135, 120, 190);

@@ -8,6 +8,25 @@
 
 namespace sarnik::test
 {
+namespace
+{
+/** Steps the scale down once while a quit waits for the writer, until the window has shown the
+    step; a key the busy machine lost is sent again. */
+bool stepDownWhileQuitting (const X11Session& x11, const juce::File& data)
+{
+    const int before = countLines (data, "UI scale | ");
+    for (int attempt = 0; attempt < 3 && countLines (data, "UI scale | ") == before; ++attempt)
+    {
+        const auto now = x11.windowsTitled ("Sarnik");
+        if (now.empty())
+            return false;
+        x11.sendKey (now.front(), XK_minus, true);
+        waitForLines (data, "UI scale | ", before + 1, attempt == 0 ? 4000 : 10000);
+    }
+    return countLines (data, "UI scale | ") > before;
+}
+} // namespace
+
 TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
 {
     ProgramRun run (x11, data);
@@ -115,9 +134,12 @@ TEST_F (WindowTest, AnUpgradeLongerThanHalfASecondShowsTheWaitWindow)
     const auto wait = x11.waitForWindow ("Sarnik", isWaitWindow, 15000);
     ASSERT_TRUE (wait.has_value()) << logLines (data).joinIntoString ("\n");
     EXPECT_TRUE (x11.windowsTitled ("Sarnik").size() == 1) << "the main window shows beside the wait window";
-    // The card fades in from 0.4 s and is fully there from 0.65 s of the wait.
-    juce::Thread::sleep (800);
-    const auto shot = captureWhen (x11, *wait, [] (const juce::Image& i) { return near (rgb (i, 5, 5), 0xff17191cu); });
+    // The card fades in from 0.4 s of the wait: it is fully there once its grid lines have their
+    // own grey (the play-head may cover one of them).
+    const auto cardShown = [] (const juce::Image& i)
+    { return near (rgb (i, 5, 5), 0xff17191cu) && (near (rgb (i, 80 + 75, 29), 0xff3a3a3au) || near (rgb (i, 80 + 150, 29), 0xff3a3a3au)); };
+    const auto shot = captureWhen (x11, *wait, cardShown);
+    ASSERT_TRUE (cardShown (shot)) << "the card did not fade in";
     saveScreenshot (shot, "wait-view");
     // The card's play-head and notes are orange, on the dark view.
     EXPECT_EQ (rgb (shot, 5, 5), 0xff17191cu);
@@ -146,7 +168,7 @@ TEST_F (WindowTest, AQuitWhileTheWriterHoldsJobsWaitsAndLosesNone)
     const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
     ASSERT_TRUE (window.has_value());
     ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (captureSettled (x11, *window, headerPainted).isValid()) << "the window is not drawn";
 
     // Another connection holds the write lock: the scale changes queue behind it.
     Library other (data);
@@ -171,17 +193,22 @@ TEST_F (WindowTest, AQuitWhileTheWriterHoldsJobsWaitsAndLosesNone)
             juce::Thread::sleep (50);
     }
     ASSERT_GE (scaleLines().size(), 3);
+    // The window saves its size half a second after its last resize, a write that shows
+    // nowhere outside the program: the quit is asked once it is queued.
     juce::Thread::sleep (1000);
-    const auto lastScale = scaleLines().strings.getLast();
     const auto current = x11.windowsTitled ("Sarnik");
     ASSERT_FALSE (current.empty());
     x11.requestClose (current.front());
     ASSERT_TRUE (waitForLog (data, "Quit | waiting for the writer", 5000));
-    juce::Thread::sleep (1000);
+    // A step down while the quit waits, one more queued write: once it is shown, the program
+    // has gone on behind the quit request, and it must still be running.
+    ASSERT_TRUE (stepDownWhileQuitting (x11, data)) << "the step taken while the quit waits";
     EXPECT_TRUE (run.isRunning()) << "quit without waiting for the writer";
 
     other.exec ("COMMIT");
     EXPECT_EQ (run.waitForExit (30000), 0);
+    // The last scale the session showed, a late key's too.
+    const auto lastScale = scaleLines().strings.getLast();
 
     // After a restart every queued write is there: the last scale is the one restored.
     EXPECT_EQ (Library (data).setting ("ui_scale"), lastScale);
@@ -216,7 +243,7 @@ TEST_F (WindowTest, EveryWayOfQuittingRunsTheQuitProtocol)
         const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
         ASSERT_TRUE (window.has_value());
         ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
-        juce::Thread::sleep (300);
+        ASSERT_TRUE (captureSettled (x11, *window, headerPainted).isValid()) << "the window is not drawn";
 
         Library other (data);
         ASSERT_TRUE (other.exec ("BEGIN IMMEDIATE"));
@@ -239,14 +266,16 @@ TEST_F (WindowTest, EveryWayOfQuittingRunsTheQuitProtocol)
                 waitForLog (data, "Quit | waiting for the writer", 3000);
             }
         ASSERT_TRUE (waitForLog (data, "Quit | waiting for the writer", 10000));
-        juce::Thread::sleep (500);
+        ASSERT_TRUE (stepDownWhileQuitting (x11, data)) << "the step taken while the quit waits";
         EXPECT_TRUE (run.isRunning());
 
         other.exec ("COMMIT");
         EXPECT_EQ (run.waitForExit (30000), 0);
         EXPECT_TRUE (logLines (data).strings.getLast().endsWith ("---- end of session"));
         EXPECT_FALSE (data.getChildFile ("running").exists());
-        EXPECT_EQ (Library (data).setting ("ui_scale"), "1.25");
+        // Every queued step has landed, the one taken while the quit waited last.
+        const auto lastShown = lastLineWith (data, "UI scale | ").fromFirstOccurrenceOf ("UI scale | ", false, false);
+        EXPECT_EQ (Library (data).setting ("ui_scale"), lastShown);
     }
 }
 
@@ -257,7 +286,12 @@ TEST_F (WindowTest, ARelaunchedProgramWaitsForTheOldOnesEndBeforeItStarts)
     ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
 
     ProgramRun relaunched (x11, data, {"--after-exit-of", juce::String (old.processId())});
-    juce::Thread::sleep (1500);
+    // A plain second start hands over and ends: by then one started before it that did the
+    // same would have ended too.
+    {
+        ProgramRun handedOver (x11, data);
+        ASSERT_EQ (handedOver.waitForExit (20000), 0) << "a second start did not hand over";
+    }
     EXPECT_TRUE (relaunched.isRunning()) << "it must wait rather than hand over and end";
     int opened = 0;
     for (const auto& line : logLines (data))

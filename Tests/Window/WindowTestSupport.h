@@ -552,4 +552,47 @@ inline bool closeSettingsWindow (const X11Session& x11, const std::function<void
     }
     return x11.windowsTitled ("Settings").empty();
 }
+
+/** Whether the two pictures have the same pixels in the area (all of them when it is empty). */
+inline bool samePicture (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {})
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    area = area.isEmpty() ? a.getBounds() : area.getIntersection (a.getBounds());
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    if (first.pixelFormat != second.pixelFormat)
+        return false;
+    const auto bytes = (size_t) (area.getWidth() * first.pixelStride);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        if (std::memcmp (first.getPixelPointer (area.getX(), y), second.getPixelPointer (area.getX(), y), bytes) != 0)
+            return false;
+    return true;
+}
+
+/** The window's picture once it meets the test and holds still across two captures: the
+    program has drawn all of what it shows. An invalid image when the time runs out. */
+inline juce::Image captureSettled (const X11Session& x11, const X11Session::Window& window,
+                                   const std::function<bool (const juce::Image&)>& shows, int timeoutMs = 15000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    juce::Image last;
+    do
+    {
+        const auto shot = x11.capture (window);
+        if (shot.isValid() && shows (shot) && samePicture (last, shot))
+            return shot;
+        last = shot;
+        juce::Thread::sleep (100);
+    } while (juce::Time::getMillisecondCounter() < deadline);
+    return {};
+}
+
+/** The window's picture once it differs from the one taken before the input and then holds
+    still: the program has taken the input and drawn. An invalid image when the time runs out. */
+inline juce::Image captureChanged (const X11Session& x11, const X11Session::Window& window, const juce::Image& before,
+                                   int timeoutMs = 15000)
+{
+    return captureSettled (x11, window, [&] (const juce::Image& i) { return !samePicture (before, i); }, timeoutMs);
+}
 } // namespace sarnik::test
