@@ -512,13 +512,13 @@ TEST_F (WindowTest, TheSettingsPagesTurnTooltipsOffPlayTheChordWriteTheReportAnd
     ASSERT_TRUE (saved.isValid()) << "no notice of the saved report";
     saveScreenshot (saved, "settings-walk-5-report-saved");
     // Escape ends the notice, a second one the window. An Escape lost on a busy machine is sent again.
-    const auto noticeGone = [&] { return x11.windowsTitled ("Settings").empty() || !asked (x11.capture (*settings)); };
+    const auto noticeGone = [&] { return ! x11.windowsTitled ("Settings").empty() && !asked (x11.capture (*settings)); };
     for (int attempt = 0; attempt < 2 && !noticeGone(); ++attempt)
     {
         x11.sendKey (*settings, XK_Escape, false);
         waitUntil (noticeGone, attempt == 0 ? 5000 : 10000);
     }
-    EXPECT_TRUE (noticeGone()) << "Escape did not end the notice";
+    EXPECT_TRUE (noticeGone()) << "Escape did not end the notice alone";
     EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
 
     // 4. The title opens the about card; its check finds 1.5.0 and the button becomes "Download".

@@ -49,6 +49,7 @@ void showNotice (juce::Component* anchor, const juce::String& title, const juce:
     notice.title = title;
     notice.message = message;
     notice.confirmText = TRANS ("Close");
+    notice.escapeCancels = true;
     SarnikDialog::show (anchor, std::move (notice), [] (int) {});
 }
 } // namespace

@@ -68,6 +68,7 @@ void openDownloadAddress (juce::Component& anchor, PlatformShell& shell, const j
         notice.title = TRANS ("Update available");
         notice.message = notOpenedText (address);
         notice.confirmText = TRANS ("Close");
+        notice.escapeCancels = true;
         SarnikDialog::show (&anchor, std::move (notice), [] (int) {});
     }
 }

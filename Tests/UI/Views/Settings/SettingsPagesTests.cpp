@@ -185,7 +185,8 @@ TEST_F (SettingsPagesTest, GeneralShowsTheCacheSizeAndTheExportQuestionAndRaises
     shell.failWith ({});
     ASSERT_NE (notice(), nullptr);
     EXPECT_EQ (notice()->setup().message, "The system could not open it. You find it here: https://www.example.invalid/privacy/");
-    notice()->finish (0);
+    EXPECT_TRUE (notice()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (notice(), nullptr);
 
     const auto image = snapshotSaved (page, "settings-general");
     const auto box = page.recommendedBox();
@@ -209,7 +210,9 @@ TEST_F (SettingsPagesTest, AnUpdateDownloadWithoutABrowserSaysWhereTheFileIs)
     shell.failWith ({});
     ASSERT_NE (shownNotice (anchor), nullptr);
     EXPECT_EQ (shownNotice (anchor)->setup().message, "The system could not open it. You find it here: " + address);
-    shownNotice (anchor)->finish (0);
+    // Escape ends the notice, as it does every notice, and goes no further.
+    EXPECT_TRUE (shownNotice (anchor)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (shownNotice (anchor), nullptr);
 }
 
 TEST_F (SettingsPagesTest, GeneralWritesTheDiagnosticZipAndTheResetRequest)
