@@ -72,6 +72,9 @@ MainWindow::MainWindow (const juce::String& title, LibraryStore& store, Platform
 
 MainWindow::~MainWindow()
 {
+    // A quit within half a second of the last move or resize still keeps it.
+    if (isTimerRunning())
+        saveWindowState();
     stopTimer();
     chooserOpen = false;
     clearContentComponent();

@@ -65,6 +65,26 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
     EXPECT_EQ (Library (data).setting ("main_tab"), "0");
 }
 
+TEST_F (WindowTest, AQuitRightAfterAResizeKeepsTheWindowsSize)
+{
+    ProgramRun run (x11, data);
+    const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
+    ASSERT_TRUE (window.has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
+    ASSERT_TRUE (captureSettled (x11, *window, headerPainted).isValid()) << "the window is not drawn";
+    // A scale step resizes the window; the close follows it at once, before the window
+    // would save its size by itself half a second after the last resize.
+    for (int attempt = 0; attempt < 6 && !logHas (data, "UI scale | "); ++attempt)
+    {
+        x11.sendKey (x11.windowsTitled ("Sarnik").front(), XK_equal, true);
+        waitForLog (data, "UI scale | ", 3000);
+    }
+    ASSERT_TRUE (logHas (data, "UI scale | 1.25"));
+    x11.requestClose (x11.windowsTitled ("Sarnik").front());
+    EXPECT_EQ (run.waitForExit (20000), 0);
+    EXPECT_NE (Library (data).setting ("window_state"), "") << "the resize before the quit is forgotten";
+}
+
 TEST (Program, APluginJobOrAMissingDisplayEndsAtOnceWithoutALog)
 {
     TempFolder folder;
@@ -193,9 +213,7 @@ TEST_F (WindowTest, AQuitWhileTheWriterHoldsJobsWaitsAndLosesNone)
             juce::Thread::sleep (50);
     }
     ASSERT_GE (scaleLines().size(), 3);
-    // The window saves its size half a second after its last resize, a write that shows
-    // nowhere outside the program: the quit is asked once it is queued.
-    juce::Thread::sleep (1000);
+    // The size of the last resize is saved at the latest by the quit.
     const auto current = x11.windowsTitled ("Sarnik");
     ASSERT_FALSE (current.empty());
     x11.requestClose (current.front());
