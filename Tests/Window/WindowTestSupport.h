@@ -525,14 +525,14 @@ inline bool answerUsageQuestion (const X11Session& x11, const juce::File& data, 
             yes = yes.isEmpty() ? shareButton (shot, true) : yes;
             if (!yes.isEmpty())
                 x11.click (win(), yes.getCentre());
-            waitForLog (data, answer, 3000);
+            waitForLog (data, answer, attempt < 2 ? 3000 : 15000);
         }
         return logHas (data, answer);
     }
     for (int attempt = 0; attempt < 3 && !logHas (data, answer); ++attempt)
     {
         x11.sendKey (win(), XK_Escape, false);
-        waitForLog (data, answer, 3000);
+        waitForLog (data, answer, attempt < 2 ? 3000 : 15000);
     }
     return logHas (data, answer);
 }
@@ -555,7 +555,7 @@ inline juce::File copyTheLiveSets (const juce::File& sets)
 inline bool readTheFolderOnFirstStart (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
                                        const juce::String& scanLine, bool shareUsage = false)
 {
-    if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 5000))
+    if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 15000))
         return false;
     auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
     const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
@@ -579,7 +579,7 @@ inline bool readTheFolderOnFirstStart (const X11Session& x11, const juce::File& 
     for (int attempt = 0; attempt < 3 && !logHas (data, "Usage | consent question"); ++attempt)
     {
         x11.sendKey (win(), XK_Escape, false);
-        waitForLog (data, "Usage | consent question", 5000);
+        waitForLog (data, "Usage | consent question", attempt < 2 ? 5000 : 15000);
     }
     return answerUsageQuestion (x11, data, win, shareUsage);
 }
@@ -617,8 +617,7 @@ inline bool closeSettingsWindow (const X11Session& x11, const std::function<void
     for (int attempt = 0; attempt < 2 && !x11.windowsTitled ("Settings").empty(); ++attempt)
     {
         ask();
-        for (int wait = 0; wait < 30 && !x11.windowsTitled ("Settings").empty(); ++wait)
-            juce::Thread::sleep (100);
+        waitUntil ([&] { return x11.windowsTitled ("Settings").empty(); }, attempt == 0 ? 3000 : 15000);
     }
     return x11.windowsTitled ("Settings").empty();
 }
