@@ -469,13 +469,6 @@ inline int tableRowsShown (const juce::Image& shot, int x)
     return rows;
 }
 
-/** A dialog of the window darkens everything around its box, the header too. */
-inline bool dialogShown (const juce::Image& shot)
-{
-    return shot.getWidth() > 1000 && !near (rgb (shot, shot.getWidth() - 100, 2), 0xff1a1d21u) &&
-           countDrawn (shot, {shot.getWidth() / 2 - 150, shot.getHeight() / 2 - 60, 300, 120}) > 100;
-}
-
 /** Answers the usage question that comes once the library holds projects and the import
     dialog has closed: Return shares, Escape declines. The question is saved as a screenshot. */
 inline bool answerUsageQuestion (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
@@ -486,10 +479,12 @@ inline bool answerUsageQuestion (const X11Session& x11, const juce::File& data, 
     // "Share anonymously", the box's accent button, in its own colour or lit under the pointer.
     const auto shareButton = [] (const juce::Image& shot, bool lit)
     { return boxOf (shot, lit ? 0xffffa12eu : 0xffff8c00u, {shot.getWidth() / 2 - 220, 0, 440, shot.getHeight()}); };
-    // The line is written as the question opens; its box is drawn a moment later. The pointer
-    // waits in a corner, off the button.
+    // The line is written as the question opens; its box is drawn a moment later, over the
+    // darkened window. The pointer waits in a corner, off the button.
+    const auto boxDrawn = [&] (const juce::Image& i)
+    { return i.isValid() && !near (rgb (i, i.getWidth() - 100, 2), 0xff1a1d21u) && !shareButton (i, false).isEmpty(); };
     x11.movePointer (win(), {4, 4});
-    const auto asked = captureWhen (x11, win(), [&] (const juce::Image& i) { return dialogShown (i) && !shareButton (i, false).isEmpty(); });
+    const auto asked = captureWhen (x11, win(), boxDrawn);
     saveScreenshot (asked, "usage-consent-question");
     const juce::String answer = share ? "Usage | consent granted" : "Usage | consent denied";
     const auto answered = [&] { return logHas (data, "Usage | consent granted") || logHas (data, "Usage | consent denied"); };
@@ -497,7 +492,7 @@ inline bool answerUsageQuestion (const X11Session& x11, const juce::File& data, 
     {
         // Return says nothing; only a click on the button does.
         const auto button = shareButton (asked, false);
-        if (!dialogShown (asked) || button.isEmpty())
+        if (!boxDrawn (asked))
         {
             ADD_FAILURE() << "waited for the usage question's box with its \"Share anonymously\" button";
             return false;
@@ -604,6 +599,13 @@ inline int closeAndWait (const X11Session& x11, const std::function<X11Session::
         return code;
     x11.requestClose (win());
     return run.waitForExit (10000);
+}
+
+/** A dialog of the window darkens everything around its box, the header too. */
+inline bool dialogShown (const juce::Image& shot)
+{
+    return shot.getWidth() > 1000 && !near (rgb (shot, shot.getWidth() - 100, 2), 0xff1a1d21u) &&
+           countDrawn (shot, {shot.getWidth() / 2 - 150, shot.getHeight() / 2 - 60, 300, 120}) > 100;
 }
 
 inline bool isSettingsWindow (const X11Session::Window& w)
