@@ -646,6 +646,11 @@ TEST_F (WindowTest, TheProgramsPluginListsLeaveAsClipboardTextPagesAndTables)
     x11.sendKey (win(), XK_Escape, false);
     list.reset();
     mirror.closeDialog();
+    // The window is asked to close once the dialog has.
+    snap = mirror.snapshot();
+    const auto listButton = mirror.areaOf (mirror.view.getExportButton());
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, listButton); });
+    EXPECT_TRUE (same (shot, snap, listButton)) << "waited for Escape to close the plugin list";
     EXPECT_EQ (closeAndWait (x11, win, program), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test
