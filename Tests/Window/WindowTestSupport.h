@@ -470,7 +470,8 @@ inline int tableRowsShown (const juce::Image& shot, int x)
 }
 
 /** Answers the usage question that comes once the library holds projects and the import
-    dialog has closed: Return shares, Escape declines. The question is saved as a screenshot. */
+    dialog has closed: a click on its Share button shares (Return must not), Escape declines.
+    The question is saved as a screenshot. */
 inline bool answerUsageQuestion (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
                           bool share)
 {
