@@ -262,7 +262,8 @@ TEST (MainContentPlugins, oneCheckRunsAtATime)
     project.content->pluginOverview().refreshPluginOverview (false);
     project.content->pluginOverview().refreshPluginOverview (true);
     project.tab().onScanWanted (true);
-    juce::Thread::sleep (50);
+    // A second check, queued behind the held one or started beside it, is counted by the time
+    // the first has ended, below.
     EXPECT_EQ (project.folders->checks.load(), 1);
     EXPECT_TRUE (project.content->pluginOverview().isPluginScanRunning());
     project.folders->release.signal();
@@ -281,12 +282,16 @@ TEST (MainContentPlugins, aResultAfterTheMainContentHasGoneIsDropped)
     project.content->pluginOverview().refreshPluginOverview (true);
     ASSERT_TRUE (project.until ([&] { return project.folders->checks.load() == 1; }));
     // The check finishes while the main content is taken down; its message is left behind.
+    std::atomic<bool> takingDown {false};
     std::thread late ([&] {
-        juce::Thread::sleep (100);
+        while (!takingDown.load())
+            std::this_thread::yield();
         project.folders->release.signal();
     });
     const int before = project.dispatcher->pending();
-    project.content.reset();
+    auto going = std::move (project.content);
+    takingDown = true;
+    going.reset();
     late.join();
     EXPECT_GT (project.dispatcher->pending(), before);
     project.dispatcher->drain();

@@ -878,21 +878,22 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
         EXPECT_TRUE (doubleClickUntilLogged (x11, win, {500, firstRowTop + 16 + 32 * 4}, tableShown, own,
                                              "Project view | loaded | ms", 1))
             << code;
-        juce::Thread::sleep (800);
-        shot = x11.capture (win());
-        saveScreenshot (shot, "lang-" + code + "-project");
-
         // Its import notes: the last of the project's tabs, an icon right of the others.
-        int notesTab = -1;
-        for (int x = shot.getWidth() - 12; x > shot.getWidth() / 2 && notesTab < 0; --x)
-            if (countDrawn (shot, {x, 210, 1, 16}) > 0)
-                notesTab = x - 8;
+        const auto notesTabIn = [] (const juce::Image& i)
+        {
+            for (int x = i.getWidth() - 12; x > i.getWidth() / 2; --x)
+                if (countDrawn (i, {x, 210, 1, 16}) > 0)
+                    return x - 8;
+            return -1;
+        };
+        shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return !tableShown (i) && notesTabIn (i) > 0; });
+        saveScreenshot (shot, "lang-" + code + "-project");
+        const int notesTab = tableShown (shot) ? -1 : notesTabIn (shot);
         EXPECT_GT (notesTab, 0) << code << ": the import notes tab";
         if (notesTab > 0)
         {
             x11.click (win(), {notesTab, 218});
-            juce::Thread::sleep (800);
-            saveScreenshot (x11.capture (win()), "lang-" + code + "-import-notes");
+            saveScreenshot (captureChanged (x11, win(), shot, code + ": the import notes to show"), "lang-" + code + "-import-notes");
         }
 
         // The export panel from the header's Export button, the right one of the two orange ones.
@@ -900,13 +901,14 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
         EXPECT_FALSE (buttons.isEmpty()) << code << ": the Export button";
         if (!buttons.isEmpty())
         {
+            const auto beforeExport = x11.capture (win());
             x11.click (win(), {buttons.getRight() - 30, buttons.getCentreY()});
-            juce::Thread::sleep (1000);
-            saveScreenshot (x11.capture (win()), "lang-" + code + "-export");
+            const auto panel = captureChanged (x11, win(), beforeExport, code + ": the export panel to open");
+            saveScreenshot (panel, "lang-" + code + "-export");
             // The sound picker waits for the card's "Change...": opening the panel maps no window of its own.
             EXPECT_TRUE (x11.windowsTitled (text ("Instrument for MIDI tracks")).empty()) << code;
             x11.sendKey (win(), XK_Escape, false);
-            juce::Thread::sleep (300);
+            captureChanged (x11, win(), panel, code + ": Escape to close the export panel");
         }
 
         // The filter studio, Music DNA and the Plugins tab by their shortcuts.
@@ -918,9 +920,10 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
         } views[] = {{XK_3, "1", "studio"}, {XK_4, "2", "music-dna"}, {XK_2, "3", "plugins"}};
         for (const auto& view : views)
         {
+            const auto before = x11.capture (win());
             EXPECT_TRUE (switchMainTab (x11, win, own, view.key, view.tab)) << code << " " << view.view;
-            juce::Thread::sleep (800);
-            saveScreenshot (x11.capture (win()), "lang-" + code + "-" + view.view);
+            saveScreenshot (captureChanged (x11, win(), before, code + ": the " + view.view + " view to show"),
+                            "lang-" + code + "-" + view.view);
         }
 
         // The settings window carries the language's title.
@@ -934,7 +937,8 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
         saveScreenshot (captureWhen (x11, *settings, [] (const juce::Image& i) { return i.getWidth() >= 700; }),
                         "lang-" + code + "-settings");
         x11.sendKey (*settings, XK_Escape, false);
-        juce::Thread::sleep (300);
+        EXPECT_TRUE (waitUntil ([&] { return x11.windowsTitled (text ("Settings")).empty(); }, 10000))
+            << code << ": waited for Escape to close the window titled " << text ("Settings");
 
         EXPECT_EQ (closeAndWait (x11, win, run), 0) << code;
         if (!library.existsAsFile())
@@ -981,9 +985,10 @@ TEST_F (WindowLanguagesTest, TheMainViewsAtTheLargeSizeKeepTheHeaderWholeInFiveL
         } views[] = {{XK_3, "1", "studio"}, {XK_4, "2", "music-dna"}, {XK_2, "3", "plugins"}, {XK_1, "0", "library-again"}};
         for (const auto& view : views)
         {
+            const auto before = x11.capture (win());
             EXPECT_TRUE (switchMainTab (x11, win, data, view.key, view.tab)) << code << " " << view.view;
-            juce::Thread::sleep (800);
-            saveScreenshot (x11.capture (win()), juce::String ("lang-") + code + "-1600-" + view.view);
+            saveScreenshot (captureChanged (x11, win(), before, juce::String (code) + ": the " + view.view + " view to show"),
+                            juce::String ("lang-") + code + "-1600-" + view.view);
         }
         EXPECT_EQ (closeAndWait (x11, win, run), 0) << code;
     }

@@ -68,12 +68,6 @@ bool pump (const std::function<bool()>& done, int timeoutMs = 15000)
     }
 }
 
-void pumpFor (int ms)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    pump ([&] { return juce::Time::getMillisecondCounter() >= until; }, ms + 1000);
-}
-
 /** A program's output (stdout and stderr) and exit code, the framework's queue running meanwhile:
     xclip asks this process for the clipboard. */
 std::pair<int, juce::String> runPumping (const juce::StringArray& command)
@@ -236,7 +230,15 @@ struct Mirror
         for (int i = window.getNumChildComponents(); --i >= 0;)
             if (auto* dialog = dynamic_cast<SarnikDialog*> (window.getChildComponent (i)); dialog != nullptr && dialog->isVisible())
                 dialog->finish (0);
-        pumpFor (200);
+        // A dismissed dialog is deleted from the queue.
+        const auto gone = [this]
+        {
+            for (auto* child : window.getChildren())
+                if (dynamic_cast<SarnikDialog*> (child) != nullptr)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE (pump (gone)) << "waited for the mirror's closed dialog to be deleted";
     }
 
     juce::String error;
@@ -382,10 +384,24 @@ TEST_F (WindowTest, ThePluginListsLeaveAsClipboardTextPagesAndTables)
     std::optional<X11Session::Window> window;
     ASSERT_TRUE (pump ([&] { return (window = x11.waitForWindow ("Sarnik plugin lists", [] (const auto&) { return true; }, 10)).has_value(); }));
     const auto win = [&] { return x11.waitForWindow ("Sarnik plugin lists", [] (const auto&) { return true; }, 2000).value_or (*window); };
+    // Each picture once the window has drawn the step before it: changed from the last picture,
+    // then the same in two captures a tenth of a second apart, the queue running between them.
+    juce::Image lastPicture = x11.capture (win());
     const auto shot = [&] (const juce::String& name)
     {
-        pumpFor (500);
-        const auto picture = x11.capture (win());
+        juce::Image picture, earlier;
+        juce::uint32 lookedAt = 0;
+        const bool drawn = pump ([&]
+        {
+            if (juce::Time::getMillisecondCounter() - lookedAt < 100)
+                return false;
+            lookedAt = juce::Time::getMillisecondCounter();
+            earlier = picture;
+            picture = x11.capture (win());
+            return !samePicture (picture, lastPicture) && samePicture (picture, earlier);
+        });
+        EXPECT_TRUE (drawn) << "waited for the window to draw " << name << " and hold still";
+        lastPicture = picture;
         saveScreenshot (picture, name);
         return picture;
     };
@@ -520,8 +536,11 @@ TEST_F (WindowTest, TheProgramsPluginListsLeaveAsClipboardTextPagesAndTables)
     // 5. The equaliser's sheet through the search, then its project list.
     auto& search = mirror.view.getSearchField();
     const auto searchBox = mirror.areaOf (search);
-    x11.click (win(), searchBox.getCentre().withX (searchBox.getX() + 40));
-    juce::Thread::sleep (200);
+    // Typed only once the field has the focus: its accent frame is drawn.
+    const auto framed = [&, unfocused = countNear (x11.capture (win()), 0xffff8c00u, searchBox)] (const juce::Image& i)
+    { return countNear (i, 0xffff8c00u, searchBox) > unfocused + 40; };
+    ASSERT_TRUE (framed (clickUntil (x11, win, searchBox.getCentre().withX (searchBox.getX() + 40), framed)))
+        << "waited for the search field to take the focus";
     x11.typeText (win(), "reaeq");
     mirror.search ("reaeq");
     auto& sheet = mirror.view.getSheet();
@@ -556,9 +575,14 @@ TEST_F (WindowTest, TheProgramsPluginListsLeaveAsClipboardTextPagesAndTables)
 
     // Copy: the program's text on the display's clipboard.
     x11.click (win(), mirror.areaOf (box->copyButton()).getCentre());
-    juce::Thread::sleep (300);
-    const auto [clipCode, clipboard] = run ({"env", "DISPLAY=" + x11.displayName(), "xclip", "-selection", "clipboard", "-o"});
-    EXPECT_EQ (clipCode, 0);
+    std::pair<int, juce::String> clipped;
+    waitUntil ([&]
+               {
+                   clipped = run ({"env", "DISPLAY=" + x11.displayName(), "xclip", "-selection", "clipboard", "-o"});
+                   return clipped.first == 0 && clipped.second == text;
+               });
+    const auto& [clipCode, clipboard] = clipped;
+    EXPECT_EQ (clipCode, 0) << "waited for the clipboard to hold the list";
     EXPECT_EQ (clipboard, text);
 
     // "Open as web page": the opener is handed a page that xmllint reads, with the names escaped.
@@ -622,6 +646,11 @@ TEST_F (WindowTest, TheProgramsPluginListsLeaveAsClipboardTextPagesAndTables)
     x11.sendKey (win(), XK_Escape, false);
     list.reset();
     mirror.closeDialog();
+    // The window is asked to close once the dialog has.
+    snap = mirror.snapshot();
+    const auto listButton = mirror.areaOf (mirror.view.getExportButton());
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, listButton); });
+    EXPECT_TRUE (same (shot, snap, listButton)) << "waited for Escape to close the plugin list";
     EXPECT_EQ (closeAndWait (x11, win, program), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test

@@ -115,6 +115,27 @@ std::optional<juce::Point<int>> findPicture (const juce::Image& shot, const juce
     return std::nullopt;
 }
 
+/** The first picture the test holds for, or the last one when the time runs out; never waiting for
+    the picture to hold still, which a playing row's moving head does not. */
+juce::Image firstShotWhere (const X11Session& x11, const std::function<X11Session::Window()>& win,
+                            const std::function<bool (const juce::Image&)>& test, int timeoutMs = 15000)
+{
+    juce::Image shot;
+    waitUntil ([&] { shot = x11.capture (win()); return test (shot); }, timeoutMs);
+    return shot;
+}
+
+/** How many pixels of the area differ between two pictures of the window. */
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += near (rgb (a, x, y), rgb (b, x, y)) ? 0 : 1;
+    return n;
+}
+
 juce::Point<int> inWindow (juce::Point<int> viewPoint)
 {
     return viewPoint.translated (0, headerBand);
@@ -356,7 +377,7 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     EXPECT_TRUE (same (shot, snap, makerChip)) << "the chip \"Maker: " << makerKey << "\" " << differing (shot, snap, makerChip) << " " << makerChip.toString();
     // A click outside closes the popup; then "Clear all".
     x11.click (win(), inWindow (mirror->view.footerArea().getCentre().withX (mirror->view.footerArea().getX() + 300)));
-    juce::Thread::sleep (500);
+    captureChanged (x11, win(), shot, "the Maker popup to close on a click outside");
     const auto clearAll = mirror->areaOf (active, active.clearAllBounds());
     mirror->view.clearFilter ("__all__");
     snap = mirror->snapshot();
@@ -393,8 +414,11 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
 
     // 7. Before quitting: a committed search, a narrower sheet and a column moved.
     const auto searchBox = mirror->areaOf (mirror->view.getSearchField(), mirror->view.getSearchField().getLocalBounds());
-    x11.click (win(), inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)));
-    juce::Thread::sleep (300);
+    // Typed only once the field has the focus: its accent frame is drawn.
+    const auto framed = [&, unfocused = countNear (x11.capture (win()), 0xffff8c00u, searchBox.translated (0, headerBand))]
+                        (const juce::Image& i) { return countNear (i, 0xffff8c00u, searchBox.translated (0, headerBand)) > unfocused + 40; };
+    ASSERT_TRUE (framed (clickUntil (x11, win, inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)), framed)))
+        << "waited for the search field to take the focus";
     x11.typeText (win(), "rea");
     auto& mirrorSearch = mirror->view.getSearchField();
     mirrorSearch.setText ("rea");
@@ -409,9 +433,12 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     x11.click (win(), inWindow (searchBox.getCentre().withX (searchBox.getX() + 40)));
     for (int i = 0; i < 3; ++i)
         x11.sendKey (win(), XK_BackSpace, false);
-    juce::Thread::sleep (300);
     mirrorSearch.setText ({});
     mirrorSearch.onTextChanged ({});
+    snap = mirror->snapshot();
+    const auto tableArea = mirror->areaOf (table, table.getLocalBounds());
+    const auto emptied = [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()) && same (i, snap, tableArea); };
+    ASSERT_TRUE (emptied (captureWhen (x11, win(), emptied))) << "waited for the emptied search to list every effect again";
     auto& resizer = mirror->view.getResizer();
     const auto handle = mirror->areaOf (resizer, resizer.getLocalBounds()).getCentre();
     x11.dragMouse (win(), inWindow (handle), inWindow (handle.translated (80, 0)), [] { juce::Thread::sleep (200); });
@@ -504,7 +531,6 @@ TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
     // Read once for the count after the list's load, once more for the count with the installed
     // plugins that the tab's first showing reads.
     ASSERT_TRUE (waitForLines (data, "Plugin sound list | read | projects 1", 2, 15000)) << logLines (data).joinIntoString ("\n");
-    juce::Thread::sleep (300);
     auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, headArea); });
     saveScreenshot (shot, "plugins-instrument-sheet");
 
@@ -513,9 +539,12 @@ TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
 
     // Playing: the preview is prepared, then its play head moves over the row.
     const auto playAt = mirror.areaOf (row->playButton(), row->playButton().getLocalBounds()).getCentre();
+    const auto rowArea = mirror.areaOf (*row, row->getLocalBounds());
+    const auto beforePlay = x11.capture (win());
     x11.click (win(), inWindow (playAt));
-    juce::Thread::sleep (1000);
-    saveScreenshot (x11.capture (win()), "plugins-instrument-preparing");
+    // The row tells of the click at once, while the preview is prepared.
+    saveScreenshot (firstShotWhere (x11, win, [&] (const juce::Image& i) { return changedPixels (i, beforePlay, rowArea.translated (0, headerBand)) > 20; }),
+                    "plugins-instrument-preparing");
     ASSERT_TRUE (waitForLog (data, "Preview | play | cache hit or render done", 60000)) << logLines (data).joinIntoString ("\n");
     // The note strip of the row changes from one picture to the next: its play head moves.
     const auto strip = mirror.areaOf (*row, row->waveformArea()).translated (0, headerBand);
@@ -527,15 +556,16 @@ TEST_F (WindowTest, TheTestInstrumentsTrackIsListedPlayedRenderedAndOpened)
                 n += near (rgb (a, x, y), rgb (b, x, y)) ? 0 : 1;
         return n;
     };
+    const auto moved = [&] (const juce::Image& from)
+    { return firstShotWhere (x11, win, [&] (const juce::Image& i) { return changed (from, i) > 3; }); };
     shot = x11.capture (win());
     saveScreenshot (shot, "plugins-instrument-playing");
-    juce::Thread::sleep (400);
-    const auto later = x11.capture (win());
+    const auto later = moved (shot);
     EXPECT_GT (changed (shot, later), 3) << "the play head does not move";
-    juce::Thread::sleep (400);
-    EXPECT_GT (changed (later, x11.capture (win())), 3) << "the play head does not move";
+    EXPECT_GT (changed (later, moved (later)), 3) << "the play head does not move";
     x11.click (win(), inWindow (playAt));
-    juce::Thread::sleep (300);
+    // Stopped, the row holds still.
+    captureChanged (x11, win(), later, "the stopped row to hold still");
 
     // A render of the whole track through the instrument ends in "Ready to drag".
     ASSERT_NE (row->audioDragCell(), nullptr);
@@ -595,7 +625,13 @@ TEST_F (WindowTest, TheTestInstrumentsTrackWithoutAStateIsPicturedAndPlayedWithI
     ASSERT_NE (row, nullptr);
     ASSERT_NE (row->lookTileView(), nullptr) << "the tile offers a picture";
     ASSERT_TRUE (waitForLines (data, "Plugin sound list | read | projects 1", 2, 15000)) << logLines (data).joinIntoString ("\n");
-    juce::Thread::sleep (300);
+    // The tile is clicked once the sheet shows the track's row.
+    {
+        const auto listed = mirror.snapshot();
+        const auto rowArea = mirror.areaOf (*row, row->getLocalBounds());
+        const auto shown = [&] (const juce::Image& i) { return same (i, listed, rowArea); };
+        ASSERT_TRUE (shown (captureWhen (x11, win(), shown))) << "waited for the sheet to show the track's row";
+    }
     // The tile: the picture program runs, with the plugin's defaults (this one has no editor to show).
     auto* tile = row->lookTileView();
     x11.click (win(), inWindow (mirror.areaOf (*tile, tile->getLocalBounds()).getCentre()));

@@ -18,6 +18,7 @@
 
 #include <X11/keysym.h>
 #include <climits>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -208,24 +209,71 @@ inline bool near (juce::uint32 a, juce::uint32 b)
     return true;
 }
 
-/** The window's picture once the test holds for it (the program has painted), or the last
-    picture taken when the time runs out. */
+/** Whether two pictures are the same, pixel for pixel. */
+inline bool samePicture (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) (first.width * first.pixelStride);
+    for (int y = 0; y < first.height; ++y)
+        if (std::memcmp (first.getLinePointer (y), second.getLinePointer (y), rowBytes) != 0)
+            return false;
+    return true;
+}
+
+/** The window's picture once the test holds for it (the program has painted) and the picture
+    holds still across two captures, so that children painted after the header are there too;
+    the last picture taken when the time runs out. A picture that keeps moving (a play head)
+    is taken as it is a few seconds after the test first held. */
 inline juce::Image captureWhen (const X11Session& x11, const X11Session::Window& window,
                          const std::function<bool (const juce::Image&)>& painted, int timeoutMs = 15000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-    juce::Image shot;
+    const auto now = [] { return juce::Time::getMillisecondCounter(); };
+    const auto deadline = now() + (juce::uint32)timeoutMs;
+    juce::Image shot, earlier;
+    juce::uint32 heldSince = 0;
     do
     {
         shot = x11.capture (window);
         if (shot.isValid() && painted (shot))
         {
-            // One more frame, so that children painted after the header are there too.
-            juce::Thread::sleep (300);
-            return x11.capture (window);
+            if (samePicture (shot, earlier))
+                return shot;
+            heldSince = heldSince == 0 ? now() : heldSince;
+            if (now() - heldSince >= 3000)
+                return shot;
+            earlier = shot;
+        }
+        else
+        {
+            earlier = {};
+            heldSince = 0;
         }
         juce::Thread::sleep (100);
+    } while (now() < deadline);
+    return shot;
+}
+
+/** The window's picture once it differs from before (the program has taken the input) and then
+    holds still across two captures (it has drawn what the input changed). When the time runs
+    out the test fails, saying what it waited for, and the last picture is returned. */
+inline juce::Image captureChanged (const X11Session& x11, const X11Session::Window& window, const juce::Image& before,
+                                   const juce::String& what, int timeoutMs = 15000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    juce::Image shot, earlier;
+    do
+    {
+        earlier = shot;
+        shot = x11.capture (window);
+        if (!samePicture (shot, before) && samePicture (shot, earlier))
+            return shot;
+        juce::Thread::sleep (100);
     } while (juce::Time::getMillisecondCounter() < deadline);
+    ADD_FAILURE() << "waited " << timeoutMs << " ms for " << what
+                  << ": the window's picture did not change and then hold still";
     return shot;
 }
 
@@ -422,39 +470,65 @@ inline int tableRowsShown (const juce::Image& shot, int x)
 }
 
 /** Answers the usage question that comes once the library holds projects and the import
-    dialog has closed: Return shares, Escape declines. The question is saved as a screenshot. */
+    dialog has closed: a click on its Share button shares (Return must not), Escape declines.
+    The question is saved as a screenshot. */
 inline bool answerUsageQuestion (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
                           bool share)
 {
     if (!waitForLog (data, "Usage | consent question", 10000))
         return false;
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (win()), "usage-consent-question");
+    // "Share anonymously", the box's accent button, in its own colour or lit under the pointer.
+    const auto shareButton = [] (const juce::Image& shot, bool lit)
+    { return boxOf (shot, lit ? 0xffffa12eu : 0xffff8c00u, {shot.getWidth() / 2 - 220, 0, 440, shot.getHeight()}); };
+    // The line is written as the question opens; its box is drawn a moment later, over the
+    // darkened window. The pointer waits in a corner, off the button.
+    const auto boxDrawn = [&] (const juce::Image& i)
+    { return i.isValid() && !near (rgb (i, i.getWidth() - 100, 2), 0xff1a1d21u) && !shareButton (i, false).isEmpty(); };
+    x11.movePointer (win(), {4, 4});
+    const auto asked = captureWhen (x11, win(), boxDrawn);
+    saveScreenshot (asked, "usage-consent-question");
     const juce::String answer = share ? "Usage | consent granted" : "Usage | consent denied";
+    const auto answered = [&] { return logHas (data, "Usage | consent granted") || logHas (data, "Usage | consent denied"); };
     if (share)
     {
-        // Return says nothing; only a click on "Share anonymously", the box's accent button, does.
+        // Return says nothing; only a click on the button does.
+        const auto button = shareButton (asked, false);
+        if (!boxDrawn (asked))
+        {
+            ADD_FAILURE() << "waited for the usage question's box with its \"Share anonymously\" button";
+            return false;
+        }
         x11.sendKey (win(), XK_Return, false);
-        juce::Thread::sleep (1000);
-        if (logHas (data, "Usage | consent granted") || logHas (data, "Usage | consent denied"))
+        // The pointer then rests on the button: the program handles its input in order, so once the
+        // button is lit under the pointer, the Return before has been handled too.
+        x11.movePointer (win(), button.getCentre());
+        const auto lit = [&] (const juce::Image& i) { return countNear (i, 0xffffa12eu, button) > 20; };
+        const auto hovered = captureWhen (x11, win(), [&] (const juce::Image& i) { return lit (i) || answered(); });
+        if (answered())
         {
             ADD_FAILURE() << "Return answered the usage question";
+            return false;
+        }
+        if (!lit (hovered))
+        {
+            ADD_FAILURE() << "waited for \"Share anonymously\" to light under the pointer after the Return";
             return false;
         }
         for (int attempt = 0; attempt < 3 && !logHas (data, answer); ++attempt)
         {
             const auto shot = x11.capture (win());
-            const auto yes = boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2 - 220, 0, 440, shot.getHeight()});
+            auto yes = shareButton (shot, false);
+            yes = yes.isEmpty() ? shareButton (shot, true) : yes;
             if (!yes.isEmpty())
                 x11.click (win(), yes.getCentre());
-            waitForLog (data, answer, 3000);
+            waitForLog (data, answer, attempt < 2 ? 3000 : 15000);
         }
         return logHas (data, answer);
     }
     for (int attempt = 0; attempt < 3 && !logHas (data, answer); ++attempt)
     {
         x11.sendKey (win(), XK_Escape, false);
-        waitForLog (data, answer, 3000);
+        waitForLog (data, answer, attempt < 2 ? 3000 : 15000);
     }
     return logHas (data, answer);
 }
@@ -477,9 +551,8 @@ inline juce::File copyTheLiveSets (const juce::File& sets)
 inline bool readTheFolderOnFirstStart (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
                                        const juce::String& scanLine, bool shareUsage = false)
 {
-    if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 5000))
+    if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 15000))
         return false;
-    juce::Thread::sleep (300);
     auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
     const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
     if (choose.isEmpty())
@@ -502,7 +575,7 @@ inline bool readTheFolderOnFirstStart (const X11Session& x11, const juce::File& 
     for (int attempt = 0; attempt < 3 && !logHas (data, "Usage | consent question"); ++attempt)
     {
         x11.sendKey (win(), XK_Escape, false);
-        waitForLog (data, "Usage | consent question", 5000);
+        waitForLog (data, "Usage | consent question", attempt < 2 ? 5000 : 15000);
     }
     return answerUsageQuestion (x11, data, win, shareUsage);
 }
@@ -547,8 +620,7 @@ inline bool closeSettingsWindow (const X11Session& x11, const std::function<void
     for (int attempt = 0; attempt < 2 && !x11.windowsTitled ("Settings").empty(); ++attempt)
     {
         ask();
-        for (int wait = 0; wait < 30 && !x11.windowsTitled ("Settings").empty(); ++wait)
-            juce::Thread::sleep (100);
+        waitUntil ([&] { return x11.windowsTitled ("Settings").empty(); }, attempt == 0 ? 3000 : 15000);
     }
     return x11.windowsTitled ("Settings").empty();
 }

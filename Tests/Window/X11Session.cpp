@@ -267,6 +267,15 @@ int X11Session::windowsMappedAtLeast (int width, int height) const
                                 });
 }
 
+void X11Session::movePointer (const Window& window, juce::Point<int> point) const
+{
+    if (display == nullptr)
+        return;
+    auto* d = dpy (display);
+    XTestFakeMotionEvent (d, -1, window.bounds.getX() + point.x, window.bounds.getY() + point.y, 0);
+    XSync (d, False);
+}
+
 void X11Session::click (const Window& window, juce::Point<int> point, bool right) const
 {
     if (display == nullptr)

@@ -52,6 +52,9 @@ public:
     /** The windows put on the screen since watchWindows that took at least the size at some time. */
     int windowsMappedAtLeast (int width, int height) const;
 
+    /** Moves the pointer to a point of the window without pressing a button. */
+    void movePointer (const Window& window, juce::Point<int> point) const;
+
     /** Moves the pointer to a point of the window and clicks there. */
     void click (const Window& window, juce::Point<int> point, bool right = false) const;
 
