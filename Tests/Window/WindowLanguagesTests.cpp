@@ -196,7 +196,9 @@ void expectMusicDna (const juce::String& code, const Expected& expected)
     expectButton (where + " export", tab.exportReport(),
                   code == "en" ? expected ("Export report") : expected ("Export report (command)"));
     if (code != "en")
+    {
         EXPECT_NE (tab.exportReport().getButtonText(), expected ("Export report")) << code;
+    }
     snapshotSaved (tab, "lang-" + code + "-music-dna");
     EXPECT_LE (tab.describe().getRight(), tab.exportReport().getX()) << code;
     auto& cards = tab.cardView();

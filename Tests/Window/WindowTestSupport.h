@@ -209,16 +209,19 @@ inline bool near (juce::uint32 a, juce::uint32 b)
     return true;
 }
 
-/** Whether two pictures are the same, pixel for pixel. */
-inline bool samePicture (const juce::Image& a, const juce::Image& b)
+/** Whether the two pictures have the same pixels in the area (all of them when it is empty). */
+inline bool samePicture (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {})
 {
-    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
         return false;
+    area = area.isEmpty() ? a.getBounds() : area.getIntersection (a.getBounds());
     const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
-    const auto rowBytes = (size_t) (first.width * first.pixelStride);
-    for (int y = 0; y < first.height; ++y)
-        if (std::memcmp (first.getLinePointer (y), second.getLinePointer (y), rowBytes) != 0)
+    if (first.pixelFormat != second.pixelFormat)
+        return false;
+    const auto bytes = (size_t) (area.getWidth() * first.pixelStride);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        if (std::memcmp (first.getPixelPointer (area.getX(), y), second.getPixelPointer (area.getX(), y), bytes) != 0)
             return false;
     return true;
 }
@@ -253,27 +256,6 @@ inline juce::Image captureWhen (const X11Session& x11, const X11Session::Window&
         }
         juce::Thread::sleep (100);
     } while (now() < deadline);
-    return shot;
-}
-
-/** The window's picture once it differs from before (the program has taken the input) and then
-    holds still across two captures (it has drawn what the input changed). When the time runs
-    out the test fails, saying what it waited for, and the last picture is returned. */
-inline juce::Image captureChanged (const X11Session& x11, const X11Session::Window& window, const juce::Image& before,
-                                   const juce::String& what, int timeoutMs = 15000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-    juce::Image shot, earlier;
-    do
-    {
-        earlier = shot;
-        shot = x11.capture (window);
-        if (!samePicture (shot, before) && samePicture (shot, earlier))
-            return shot;
-        juce::Thread::sleep (100);
-    } while (juce::Time::getMillisecondCounter() < deadline);
-    ADD_FAILURE() << "waited " << timeoutMs << " ms for " << what
-                  << ": the window's picture did not change and then hold still";
     return shot;
 }
 
@@ -625,23 +607,6 @@ inline bool closeSettingsWindow (const X11Session& x11, const std::function<void
     return x11.windowsTitled ("Settings").empty();
 }
 
-/** Whether the two pictures have the same pixels in the area (all of them when it is empty). */
-inline bool samePicture (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {})
-{
-    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-    area = area.isEmpty() ? a.getBounds() : area.getIntersection (a.getBounds());
-    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
-    if (first.pixelFormat != second.pixelFormat)
-        return false;
-    const auto bytes = (size_t) (area.getWidth() * first.pixelStride);
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        if (std::memcmp (first.getPixelPointer (area.getX(), y), second.getPixelPointer (area.getX(), y), bytes) != 0)
-            return false;
-    return true;
-}
-
 /** The window's picture once it meets the test and holds still across two captures: the
     program has drawn all of what it shows. An invalid image when the time runs out. */
 inline juce::Image captureSettled (const X11Session& x11, const X11Session::Window& window,
@@ -661,10 +626,15 @@ inline juce::Image captureSettled (const X11Session& x11, const X11Session::Wind
 }
 
 /** The window's picture once it differs from the one taken before the input and then holds
-    still: the program has taken the input and drawn. An invalid image when the time runs out. */
+    still: the program has taken the input and drawn. An invalid image when the time runs out;
+    the test then fails saying what it waited for, when that is given. */
 inline juce::Image captureChanged (const X11Session& x11, const X11Session::Window& window, const juce::Image& before,
-                                   int timeoutMs = 15000)
+                                   const juce::String& what = {}, int timeoutMs = 15000)
 {
-    return captureSettled (x11, window, [&] (const juce::Image& i) { return !samePicture (before, i); }, timeoutMs);
+    auto shot = captureSettled (x11, window, [&] (const juce::Image& i) { return !samePicture (before, i); }, timeoutMs);
+    if (! shot.isValid() && what.isNotEmpty())
+        ADD_FAILURE() << "waited " << timeoutMs << " ms for " << what
+                      << ": the window's picture did not change and then hold still";
+    return shot;
 }
 } // namespace sarnik::test
