@@ -215,8 +215,10 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xffe8eaedu, {289, 150, 780, 520}) > 300; });
     saveScreenshot (shot, "dna-3-daws");
     EXPECT_GT (countNear (shot, 0xffe8eaedu, {289, 150, 780, 520}), 300) << "an Ableton bar";
+    // Scrolled back up, the list card's outline is where it was clicked.
     x11.wheel (win(), {700, 500}, 20, false);
-    juce::Thread::sleep (300);
+    const auto listCardAtTop = [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {289, 636, 252, 2}) > 150; };
+    ASSERT_TRUE (listCardAtTop (captureWhen (x11, win(), listCardAtTop, 10000))) << "the page did not scroll back up";
 
     // 4. The trend card of the tempo: the chart with its dots and an orange bar per period at
     // its median, each period's bar right of and above the one before, as the tempo rose.
@@ -233,7 +235,8 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
         EXPECT_LT (bars[i].getY(), bars[i - 1].getY()) << "period " << i;
     }
     x11.wheel (win(), {700, 500}, 20, false);
-    juce::Thread::sleep (300);
+    const auto trendCardAtTop = [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {289, 232, 252, 2}) > 150; };
+    ASSERT_TRUE (trendCardAtTop (captureWhen (x11, win(), trendCardAtTop, 10000))) << "the page did not scroll back up";
 
     // 5. A DAW of the filter column: the figures load again for it.
     const int before = logLines (data).size();
@@ -253,7 +256,9 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     EXPECT_TRUE (badges (shot, 6) > 50 && badges (shot, 7) == 0) << "seven songs without a reliable year";
     const int loadsBefore = loadsLogged();
     x11.click (win(), {770, 261});
-    juce::Thread::sleep (300);
+    // The box takes the keys once its orange outline shows.
+    const auto yearBoxFocused = [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {736, 246, 68, 30}) > 80; };
+    ASSERT_TRUE (yearBoxFocused (captureWhen (x11, win(), yearBoxFocused, 10000))) << "the year box took no focus";
     x11.typeText (win(), "2021");
     x11.sendKey (win(), XK_Return, false);
     EXPECT_TRUE (waitUntil ([&] { return loadsLogged() > loadsBefore; }, 10000)) << logText (data);
@@ -262,8 +267,9 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return badges (i, 5) > 50 && badges (i, 6) == 0; });
     saveScreenshot (shot, "dna-7-year-set");
     EXPECT_TRUE (badges (shot, 5) > 50 && badges (shot, 6) == 0) << "the dated song left the list";
+    // "Close": the header is no longer darkened by the box.
     x11.click (win(), {885, 613});
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (headerPainted (captureWhen (x11, win(), headerPainted, 10000))) << "the years box did not close";
 
     // 7. "Describe my music": the panel asks for the quota while it is open, "Send" sends.
     LoopbackHttpServer::Reply described;
@@ -275,9 +281,10 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     saveScreenshot (shot, "dna-8-describe");
     ASSERT_TRUE (server.waitForRequests (1, 10000)) << "the quota while the panel is open";
     EXPECT_TRUE (server.requests()[0].target.find ("/left") != std::string::npos) << server.requests()[0].target;
-    juce::Thread::sleep (500);
-    shot = x11.capture (win());
-    const auto send = boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2, shot.getHeight() - 160, shot.getWidth() / 2, 160});
+    // "Send" turns orange once the panel has read what it sends.
+    const auto sendArea = [] (const juce::Image& i) { return juce::Rectangle<int> (i.getWidth() / 2, i.getHeight() - 160, i.getWidth() / 2, 160); };
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return !boxOf (i, 0xffff8c00u, sendArea (i)).isEmpty(); }, 10000);
+    const auto send = boxOf (shot, 0xffff8c00u, sendArea (shot));
     ASSERT_FALSE (send.isEmpty()) << "the Send button";
     x11.click (win(), send.getCentre());
     ASSERT_TRUE (waitForLog (data, "Music DNA | summary shown", 15000)) << logText (data);
@@ -315,7 +322,7 @@ TEST_F (MusicDnaWindowTest, ALargeLibraryShowsTheLoadingCardWhileItsMusicDnaIsRe
     ASSERT_TRUE (waitForLog (data, "Start | window | ms", 30000)) << logText (data);
     // A library with projects asks the usage question at the start.
     ASSERT_TRUE (answerUsageQuestion (x11, data, win, false)) << logText (data);
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (headerPainted (captureWhen (x11, win(), headerPainted, 10000))) << "the usage question did not close";
 
     // The card: 300 x 96 in its own dark fill (its left edge is a grid line), the play line
     // 2 px wide across its height.

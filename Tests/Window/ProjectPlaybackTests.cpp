@@ -7,6 +7,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Database/UserProjectData.h"
+#include "Core/Database/WriteQueue.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
@@ -225,8 +226,14 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             EXPECT_TRUE (until ([&] { const auto row = storedRow (store, uid, lane0); return row && !row->solo.has_value(); }, 5000))
                 << "an unsoloed lane stores no solo";
             playback.setLaneVolumeChanging (1, 0.5f);
-            juce::Thread::sleep (200);
+            // What the drag posted runs and queues its writes; a job queued behind them is done
+            // only once they are.
             set.dispatcher->drain();
+            ASSERT_NE (store.writeQueue(), nullptr);
+            const auto flushed = std::make_shared<bool> (false);
+            store.writeQueue()->enqueue ([] (SarnikDatabase&) { return juce::String(); },
+                                         [flushed] (bool, const juce::String&) { *flushed = true; }, WriteJob::userData, false);
+            ASSERT_TRUE (until ([&] { return *flushed; }, 10000)) << "the writer did not get through its queue";
             EXPECT_FALSE (storedRow (store, uid, lane1).has_value()) << "nothing is stored while the volume is dragged";
             playback.commitLaneVolume (1);
             EXPECT_TRUE (until ([&] { const auto row = storedRow (store, uid, lane1); return row && row->volume == 0.5; }, 5000));

@@ -71,8 +71,7 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headX (i) > timeline.getX(); }, 10000);
     const int firstX = headX (shot);
     ASSERT_GT (firstX, timeline.getX()) << "the play head has left the start";
-    juce::Thread::sleep (1500);
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headX (i) > firstX; }, 5000);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headX (i) > firstX; }, 15000);
     saveScreenshot (shot, "play-3-playing");
     EXPECT_GT (headX (shot), firstX) << "the play head moves on";
     EXPECT_GT (countNear (shot, 0xffff8c00u, {headX (shot) - 5, rulerBottom - 8, 11, 8}), 8 + 10) << "its pointer in the ruler";
@@ -145,8 +144,8 @@ TEST_F (WindowTest, AUserWhoSharesUsageHasThePluginsTabCountedInUsageJson)
     saveScreenshot (shot, "usage-plugins-tab");
     ASSERT_TRUE (tabChosen (shot, 855)) << "the plugins tab";
     // A click on the tab already shown counts nothing; coming back from another tab counts again.
+    // It changes nothing to wait for: the program takes the clicks in the order they come.
     x11.click (win(), {855, tabsY});
-    juce::Thread::sleep (300);
     shot = clickUntil (x11, win, {721, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 721); });
     ASSERT_TRUE (tabChosen (shot, 721)) << "the sessions tab";
     shot = clickUntil (x11, win, {855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855); });
@@ -156,8 +155,8 @@ TEST_F (WindowTest, AUserWhoSharesUsageHasThePluginsTabCountedInUsageJson)
     shot = clickUntil (x11, win, {540, 28}, dnaChosen);
     saveScreenshot (shot, "usage-music-dna");
     ASSERT_TRUE (dnaChosen (shot)) << "the Music DNA tab";
+    // Handled before the close request that follows it: nothing to wait for.
     x11.click (win(), {540, 28});
-    juce::Thread::sleep (300);
 
     x11.requestClose (win());
     ASSERT_EQ (run.waitForExit (20000), 0);
@@ -333,6 +332,7 @@ TEST_F (WindowTest, AClipOfAnOpenedSetIsSavedAsAMidiFileFromItsRow)
     x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
     auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; });
+    const auto opened = shot;
     const int tabsTop = countNear (shot, 0xffecd23cu, {263, 180, 12, 18}) > 5 ? 90 + 30 + 84 : 90 + 30 + 62;
     const int tabsY = tabsTop + 15, pageTop = tabsTop + 30;
     constexpr int left = 255;
@@ -346,10 +346,11 @@ TEST_F (WindowTest, AClipOfAnOpenedSetIsSavedAsAMidiFileFromItsRow)
     saveScreenshot (shot, "save-clip-1-midi");
     ASSERT_TRUE (notesShown (shot));
 
-    // The first row's menu: "Save as...", answered by the chooser.
+    // The first row's menu: "Save as...", answered by the chooser. The page has drawn its rows
+    // and holds still before the row is pressed.
     const juce::Point<int> name (left + 234 + 60, pageTop + 30 + 24);
     std::optional<X11Session::Window> menu;
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (captureChanged (x11, win(), opened).isValid()) << "waited for the MIDI tab drawn and still";
     for (int attempt = 0; attempt < 3 && !menu.has_value(); ++attempt)
     {
         x11.click (win(), name, true);
@@ -357,8 +358,9 @@ TEST_F (WindowTest, AClipOfAnOpenedSetIsSavedAsAMidiFileFromItsRow)
                                   attempt == 0 ? 3000 : 10000);
     }
     ASSERT_TRUE (menu.has_value()) << "no menu of the clip row";
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (*menu), "save-clip-2-menu");
+    const auto menuShot = captureChanged (x11, *menu, {});
+    ASSERT_TRUE (menuShot.isValid()) << "waited for the row's menu drawn and still";
+    saveScreenshot (menuShot, "save-clip-2-menu");
     x11.click (*menu, {menu->bounds.getWidth() / 2, menu->bounds.getHeight() / 2});
     ASSERT_TRUE (waitForLog (data, "Save | File saved", 10000)) << logLines (data).joinIntoString ("\n");
 

@@ -107,10 +107,15 @@ TEST_F (WindowTest, AGripDragWritesThePatternsMidiFileIntoClips)
                 juce::Thread::sleep (100);
             saveScreenshot (x11.capture (win()), "filter-studio-grip-drag");
         });
-        juce::Thread::sleep (500);
+        waitUntil ([&] { return !written().isEmpty(); }, attempt == 0 ? 5000 : 15000);
     }
     const auto files = written();
-    ASSERT_EQ (files.size(), 1) << logLines (data).joinIntoString ("\n");
+    ASSERT_EQ (files.size(), 1) << "the drag wrote no MIDI file: " << logLines (data).joinIntoString ("\n");
+    // A drag that does not start says so right after its file is written, in the same call: the
+    // library shown by Ctrl+1, handled after it, makes sure the log holds that line if it came.
+    const auto libraryShown = [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {135, 13, 80, 3}) > 60; };
+    x11.sendKey (win(), XK_1, true);
+    ASSERT_TRUE (libraryShown (captureWhen (x11, win(), libraryShown, 10000))) << "Ctrl+1 did not show the library";
     EXPECT_FALSE (logHas (data, "Drag | ")) << "the drag started: " << logLines (data).joinIntoString ("\n");
 
     // The file is named after the clip and its id: the pattern the dock shows.

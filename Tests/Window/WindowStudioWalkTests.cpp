@@ -16,6 +16,8 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/FilterStudio/TileDrawing.h"
 
+#include <X11/Xlib.h>
+
 namespace sarnik::test
 {
 namespace
@@ -110,6 +112,31 @@ bool openTheStudio (const X11Session& x11, const juce::File& data, const std::fu
         waitForLog (data, "Filter studio | loaded", attempt == 0 ? 10000 : 20000);
     }
     return logHas (data, "Filter studio | loaded");
+}
+
+/** The search field of the tab shown has the focus: its orange outline under the tabs. */
+bool searchFocused (const juce::Image& i)
+{
+    return countNear (i, palette::accent, {0, 46, 400, 38}) > 500;
+}
+
+/** The main tab at the x is the one shown: its orange line over the tab. */
+bool tabShown (const juce::Image& i, int x)
+{
+    return countNear (i, palette::accent, {x - 40, 13, 80, 3}) > 60;
+}
+
+/** Whether the window holds the display's input focus, asked on a connection of its own. */
+bool holdsInputFocus (const X11Session& x11, const X11Session::Window& window)
+{
+    auto* display = XOpenDisplay (x11.displayName().toRawUTF8());
+    if (display == nullptr)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+    XCloseDisplay (display);
+    return focus == window.id;
 }
 
 /** The tiles lie between the filter panel and the dock, below the heading band. */
@@ -255,7 +282,8 @@ TEST_F (WindowTest, ANewUserWalksTheStudioFromItsHeadingToTheSearchChips)
     EXPECT_TRUE (near (rgb (shot, tile.getX() - 1, y), palette::background)) << "wider than 2 px";
     EXPECT_LT ((int) ((rgb (shot, tile.getX() + 2, y) >> 16) & 0xff), 0x40) << "wider than 2 px";
     x11.click (win(), {tile.getRight() - 19, tile.getY() + 45});
-    juce::Thread::sleep (300);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return spill (i) < 0x40; }, 10000);
+    ASSERT_LT (spill (shot), 0x40) << "the tile plays on after a second click on its button";
 
     // A length row narrows the tiles to its count and stands out: its fill and an orange bar.
     const juce::Rectangle<int> panel (0, 90, 250, shot.getHeight() - 90);
@@ -271,14 +299,18 @@ TEST_F (WindowTest, ANewUserWalksTheStudioFromItsHeadingToTheSearchChips)
     EXPECT_TRUE (near (rgb (shot, chosenAt->x - 10, chosenAt->y + 6), 0xff2a1f10u)) << "the active row's fill";
     EXPECT_TRUE (findPicture (shot, drawnText ("2 patterns from", 11.0f, false, palette::textDim, palette::panelLight, 28),
                               {250, 80, 250, 100}).has_value()) << "the heading after the length row";
+    // Let go, the row gives the heading of the whole library back.
+    const auto allHeading = drawnText (heading, 11.0f, false, palette::textDim, palette::panelLight, 28);
+    const auto allShown = [&] (const juce::Image& i) { return findPicture (i, allHeading, {250, 80, 250, 100}).has_value(); };
     x11.click (win(), chosenAt->translated (10, 6));
-    juce::Thread::sleep (500);
+    shot = captureWhen (x11, win(), allShown, 10000);
+    ASSERT_TRUE (allShown (shot)) << "the heading \"" << heading << "\" once the length row is let go";
 
     // A key row narrows the tiles to what the oracle finds for that key: the first of the
     // oracle's keys that the scrolled panel shows.
     x11.wheel (win(), {120, 500}, -15, false);
-    juce::Thread::sleep (1000);
-    shot = x11.capture (win());
+    shot = captureChanged (x11, win(), shot);
+    ASSERT_TRUE (shot.isValid()) << "waited for the filter panel to scroll down and hold still";
     saveScreenshot (shot, "studio-key-rows");
     juce::String keyName;
     std::optional<juce::Point<int>> keyAt;
@@ -300,8 +332,8 @@ TEST_F (WindowTest, ANewUserWalksTheStudioFromItsHeadingToTheSearchChips)
         if (const auto section = findPicture (shot, drawnText ("Fits key", 13.0f, true, palette::text, palette::panelLight, 12), panel))
         {
             x11.click (win(), section->translated (10, 6));
-            juce::Thread::sleep (700);
-            shot = x11.capture (win());
+            shot = captureChanged (x11, win(), shot);
+            ASSERT_TRUE (shot.isValid()) << "waited for the key section to open and hold still";
             saveScreenshot (shot, "studio-key-rows");
             findKeyRow();
         }
@@ -313,29 +345,32 @@ TEST_F (WindowTest, ANewUserWalksTheStudioFromItsHeadingToTheSearchChips)
     saveScreenshot (shot, "studio-key-row");
     EXPECT_TRUE (findPicture (shot, keyHeading, {250, 80, 250, 100}).has_value()) << "the heading for " << keyName;
     x11.click (win(), keyAt->translated (10, 6));
-    juce::Thread::sleep (500);
+    shot = captureWhen (x11, win(), allShown, 10000);
+    ASSERT_TRUE (allShown (shot)) << "the heading \"" << heading << "\" once the key row is let go";
     x11.wheel (win(), {120, 500}, 30, false);
-    juce::Thread::sleep (500);
+    shot = captureChanged (x11, win(), shot);
+    ASSERT_TRUE (shot.isValid()) << "waited for the filter panel to scroll back up and hold still";
 
     // "Audio" turns the tiles to sample files.
-    x11.click (win(), {120, 155});
-    juce::Thread::sleep (1500);
-    shot = x11.capture (win());
-    saveScreenshot (shot, "studio-audio");
     // The heading counts the files the library holds for the mode (none in these sets).
     const auto files = (int) oracle (data, {"--mode=1"})["tiles"].size();
-    EXPECT_TRUE (findPicture (shot, drawnText (juce::String (files) + (files == 1 ? " file used by" : " files used by"), 11.0f,
-                                               false, palette::textDim, palette::panelLight, 28),
-                              {250, 80, 250, 100}).has_value()) << "the files heading";
+    const auto filesHeading = drawnText (juce::String (files) + (files == 1 ? " file used by" : " files used by"), 11.0f,
+                                         false, palette::textDim, palette::panelLight, 28);
+    const auto filesShown = [&] (const juce::Image& i) { return findPicture (i, filesHeading, {250, 80, 250, 100}).has_value(); };
+    x11.click (win(), {120, 155});
+    shot = captureWhen (x11, win(), filesShown, 10000);
+    saveScreenshot (shot, "studio-audio");
+    EXPECT_TRUE (filesShown (shot)) << "the files heading";
     x11.click (win(), {45, 155});
-    juce::Thread::sleep (1000);
+    shot = captureWhen (x11, win(), allShown, 10000);
+    ASSERT_TRUE (allShown (shot)) << "the heading \"" << heading << "\" back in the MIDI mode";
 
     // Typing a search shows its terms as chips under the heading.
     const auto searchLabel = drawnText ("Search:", 11.0f, false, palette::textDim, palette::panelLight, 20);
     const juce::Rectangle<int> band (256, 90, 300, 70);
-    EXPECT_FALSE (findPicture (x11.capture (win()), searchLabel, band).has_value()) << "chips before typing";
+    EXPECT_FALSE (findPicture (shot, searchLabel, band).has_value()) << "chips before typing";
     x11.click (win(), {190, 66});
-    juce::Thread::sleep (200);
+    ASSERT_TRUE (searchFocused (captureWhen (x11, win(), searchFocused, 10000))) << "the search took no focus";
     x11.typeText (win(), "piano");
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return findPicture (i, searchLabel, band).has_value(); }, 8000);
     saveScreenshot (shot, "studio-search-chips");
@@ -376,7 +411,7 @@ TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
 
     const int y = shot.getHeight() - 200;
     x11.dragMouse (win(), {before.first + 1, y}, {before.first + 101, y}, [] { juce::Thread::sleep (200); });
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (captureChanged (x11, win(), shot).isValid()) << "waited for the filter panel drawn at its new width";
     const int dockHandle = before.second - 1;
     x11.dragMouse (win(), {dockHandle, y}, {dockHandle - 60, y}, [] { juce::Thread::sleep (200); });
     // The pointer leaves the handle for the heading, where a click does nothing.
@@ -585,12 +620,17 @@ TEST_F (WindowTest, TypedTextReachesTheSearchAfterADialogAndWithCtrlFOnEveryTab)
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
     ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
     ASSERT_TRUE (openTheStudio (x11, data, win)) << logLines (data).joinIntoString ("\n");
-    juce::Thread::sleep (500);
+    // The chosen tile's fill.
+    const auto chosenTile = [] (const juce::Image& i) { return boxOf (i, palette::accentSoft, tilesOf (i)); };
+    const auto first = chosenTile (captureWhen (x11, win(), [&] (const juce::Image& i) { return !chosenTile (i).isEmpty(); }));
+    ASSERT_FALSE (first.isEmpty()) << "no chosen tile";
 
     // 1. A tile has the focus; settings opened and closed; then one click into the search and
-    //    the typed word.
-    x11.click (win(), {262 + 60, 200});
-    juce::Thread::sleep (500);
+    //    the typed word. The tile clicked is the one right of the chosen, so that its fill
+    //    shows the click was taken.
+    const auto secondChosen = [&] (const juce::Image& i) { return chosenTile (i).getX() > first.getRight(); };
+    ASSERT_TRUE (secondChosen (clickUntil (x11, win, {first.getRight() + 60, first.getY() + 34}, secondChosen)))
+        << "the tile right of the chosen one is not chosen";
     std::optional<X11Session::Window> settings;
     for (int attempt = 0; attempt < 2 && !settings; ++attempt)
     {
@@ -598,11 +638,12 @@ TEST_F (WindowTest, TypedTextReachesTheSearchAfterADialogAndWithCtrlFOnEveryTab)
         settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
     }
     ASSERT_TRUE (settings.has_value()) << logLines (data).joinIntoString ("\n");
-    juce::Thread::sleep (500);
+    EXPECT_TRUE (captureChanged (x11, *settings, {}).isValid()) << "waited for the settings window drawn and still";
     ASSERT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
-    juce::Thread::sleep (500);
+    // The program takes the focus back for the main window as the settings close.
+    EXPECT_TRUE (waitUntil ([&] { return holdsInputFocus (x11, win()); }, 10000)) << "the main window got no focus back";
     x11.click (win(), {190, 66});
-    juce::Thread::sleep (300);
+    EXPECT_TRUE (searchFocused (captureWhen (x11, win(), searchFocused, 10000))) << "the first click after the dialog took no focus";
     x11.typeText (win(), "piano");
     saveScreenshot (x11.capture (win()), "studio-search-after-settings");
     x11.sendKey (win(), XK_Return, false);
@@ -613,19 +654,22 @@ TEST_F (WindowTest, TypedTextReachesTheSearchAfterADialogAndWithCtrlFOnEveryTab)
     const struct
     {
         unsigned long tabKey;
+        int tabX;
         const char* word;
         const char* setting;
         const char* stored;
     } tabs[] = {
-        {XK_3, "drums", "studio_recent_searches", "drums\npiano"},
-        {XK_2, "rea", "plugin_recent_searches", "rea"},
-        {XK_1, "panda", "recent_searches", "panda"},
+        {XK_3, 411, "drums", "studio_recent_searches", "drums\npiano"},
+        {XK_2, 296, "rea", "plugin_recent_searches", "rea"},
+        {XK_1, 175, "panda", "recent_searches", "panda"},
     };
     for (const auto& tab : tabs)
     {
         x11.sendKey (win(), tab.tabKey, true);
         x11.sendKey (win(), XK_f, true);
-        juce::Thread::sleep (300);
+        // The keys that follow reach the tab once it shows.
+        const auto shown = [&] (const juce::Image& i) { return tabShown (i, tab.tabX); };
+        EXPECT_TRUE (shown (captureWhen (x11, win(), shown, 10000))) << tab.word << ": the tab is not shown";
         x11.sendKey (win(), XK_a, true);
         x11.typeText (win(), tab.word);
         saveScreenshot (x11.capture (win()), juce::String ("studio-ctrl-f-") + tab.word);
