@@ -41,6 +41,19 @@ inline bool processHasMapped (int pid, const juce::File& file)
            && juce::File ("/proc/" + juce::String (pid) + "/maps").loadFileAsString().contains (file.getFullPathName());
 }
 
+/** Whether the process was started by this one or by one of its descendants. */
+inline bool startedBelowUs (int pid)
+{
+    for (int up = pid; up > 1;)
+    {
+        const auto stat = juce::File ("/proc/" + juce::String (up) + "/stat").loadFileAsString();
+        up = stat.fromLastOccurrenceOf (") ", false, false).trimStart().fromFirstOccurrenceOf (" ", false, false).getIntValue();
+        if (up == (int) getpid())
+            return true;
+    }
+    return false;
+}
+
 /** The running processes started below this one that have the file mapped: other tests running
     at the same time load the same plugins. */
 inline std::vector<int> ourProcessesWithMapped (const juce::File& file)
@@ -51,16 +64,8 @@ inline std::vector<int> ourProcessesWithMapped (const juce::File& file)
         const int pid = entry.getFile().getFileName().getIntValue();
         if (! processRuns (pid) || ! processHasMapped (pid, file))
             continue;
-        for (int up = pid; up > 1;)
-        {
-            const auto stat = juce::File ("/proc/" + juce::String (up) + "/stat").loadFileAsString();
-            up = stat.fromLastOccurrenceOf (") ", false, false).trimStart().fromFirstOccurrenceOf (" ", false, false).getIntValue();
-            if (up == (int) getpid())
-            {
-                found.push_back (pid);
-                break;
-            }
-        }
+        if (startedBelowUs (pid))
+            found.push_back (pid);
     }
     return found;
 }

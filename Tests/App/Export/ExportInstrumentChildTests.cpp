@@ -71,16 +71,8 @@ std::vector<int> ourProcessesHolding (const std::string& text)
         const std::string line ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
         if (line.find (text) == std::string::npos)
             continue;
-        for (int up = pid; up > 1;)
-        {
-            const auto stat = juce::File ("/proc/" + juce::String (up) + "/stat").loadFileAsString();
-            up = stat.fromLastOccurrenceOf (") ", false, false).trimStart().fromFirstOccurrenceOf (" ", false, false).getIntValue();
-            if (up == (int) getpid())
-            {
-                found.push_back (pid);
-                break;
-            }
-        }
+        if (startedBelowUs (pid))
+            found.push_back (pid);
     }
     return found;
 }

@@ -120,6 +120,24 @@ int audioClipsOf (const Project& project)
     return count;
 }
 
+/** The song exported with the tempo choice, expected to succeed with its audio clip on the song's
+    own tempo; the result and the report's text. */
+std::pair<DawExportResult, juce::String> exportKeepingTheAudio (ExportLibrary& library, std::int64_t id, const char* name,
+                                                                ExportFormat format, int tempoMode)
+{
+    library.target().deleteRecursively();
+    auto request = library.request (id, name, format);
+    request.tempoMode = tempoMode;
+    request.copySamples = true;
+    auto result = library.run (request);
+    EXPECT_TRUE (result.error.isEmpty()) << result.error;
+    EXPECT_EQ (result.audioClips, 1);
+    auto report = fileBytes (juce::File (result.reportFile));
+    EXPECT_FALSE (report.contains ("Audio that depends on the assumed tempo was left out")) << report;
+    EXPECT_FALSE (report.contains ("tempo assumed: yes")) << report;
+    return {std::move (result), std::move (report)};
+}
+
 const ExportFormat everyFormat[] = { ExportFormat::abletonLiveSet, ExportFormat::reaperProject,
                                      ExportFormat::dawProject, ExportFormat::logicProProject,
                                      ExportFormat::flStudioProject };
@@ -168,16 +186,9 @@ TEST (ProjectExportEmptyCurve, ABitwigSongWhoseCurveHoldsNoPointKeepsItsTempoAnd
             for (const int mode : { 0, 2 })
             {
                 SCOPED_TRACE (juce::String (exportFormatName (format)) + ", tempo mode " + juce::String (mode));
-                library.target().deleteRecursively();
-                auto request = library.request (id, "Loop", format);
-                request.tempoMode = mode;
-                request.copySamples = true;
-                const auto result = library.run (request);
-                ASSERT_TRUE (result.error.isEmpty()) << result.error;
-                EXPECT_EQ (result.audioClips, 1);
-                const auto report = fileBytes (juce::File (result.reportFile));
-                EXPECT_FALSE (report.contains ("Audio that depends on the assumed tempo was left out")) << report;
-                EXPECT_FALSE (report.contains ("tempo assumed: yes")) << report;
+                const auto [result, report] = exportKeepingTheAudio (library, id, "Loop", format, mode);
+                if (result.error.isNotEmpty())
+                    continue;
 
                 if (format == ExportFormat::logicProProject || format == ExportFormat::flStudioProject)
                     continue;
@@ -232,20 +243,13 @@ TEST (ProjectExportEmptyCurve, ASongWhoseMetreAloneChangesKeepsItsAudioOnTheStar
         for (const auto format : everyFormat)
         {
             SCOPED_TRACE (exportFormatName (format));
-            library.target().deleteRecursively();
-            auto request = library.request (id, "Metre", format);
-            request.tempoMode = c.mode;
-            request.copySamples = true;
-            const auto result = library.run (request);
-            ASSERT_TRUE (result.error.isEmpty()) << result.error;
-            EXPECT_EQ (result.audioClips, 1);
-            const auto report = fileBytes (juce::File (result.reportFile));
-            EXPECT_FALSE (report.contains ("Audio that depends on the assumed tempo was left out")) << report;
+            const auto [result, report] = exportKeepingTheAudio (library, id, "Metre", format, c.mode);
+            if (result.error.isNotEmpty())
+                continue;
             // What was left out is the metre's changes; the tempo is the song's own.
             EXPECT_TRUE (report.contains ("The starting time signature was used after time signature changes were left out"))
                 << report;
             EXPECT_FALSE (report.contains ("tempo changes were left out")) << report;
-            EXPECT_FALSE (report.contains ("tempo assumed: yes")) << report;
             if (format == ExportFormat::logicProProject || format == ExportFormat::flStudioProject)
                 continue;
             const auto back = scanProjectFile (writtenFile (result, format), nullptr, nullptr, {});
