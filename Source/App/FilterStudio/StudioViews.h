@@ -119,6 +119,8 @@ public:
             tiles.resize (ids.size());
             for (std::size_t i = 0; i < ids.size(); ++i)
             {
+                if (i + 24 < ids.size())
+                    __builtin_prefetch (&tiles[i + 24].id, 1);
                 tiles[i].id = ids[i];
                 tiles[i].isFile = ids[i] < 0;
             }
