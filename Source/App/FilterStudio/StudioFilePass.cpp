@@ -108,6 +108,7 @@ StudioFileColumns::StudioFileColumns (const Rows& rows, const std::map<std::int6
             const auto place = placeOf (project);
             projectIds.push_back (project);
             projectPlaces.push_back (place);
+            everyProjectPlaced = everyProjectPlaced && place >= 0;
             if (place >= 0 && application[(std::size_t) place] >= 0)
                 programs.push_back (application[(std::size_t) place]);
         }
@@ -191,6 +192,158 @@ const std::vector<std::uint32_t>& StudioFileColumns::order (int sortOrder, const
     return orders[which];
 }
 
+namespace
+{
+/** What a walk over the file rows reads besides the columns, and where it counts. */
+struct FileWalk
+{
+    const StudioFileColumns* columns = nullptr;
+    const std::vector<SarnikStudioQueries::StudioSampleRow>* rows = nullptr;
+    const StudioFilters* filters = nullptr;
+    /** The display order; null walks the rows as they lie. */
+    const std::uint32_t* order = nullptr;
+    const std::unordered_set<std::string>* matchingKeys = nullptr;
+    const std::map<std::int64_t, std::int32_t>* similarity = nullptr;
+    std::optional<Key> chosenKey;
+    std::uint32_t chosenKeyBit = 0;
+    std::int32_t chosenProgram = -1;
+    /** Per kind whether the type and the one-shot tests pass; per project place whether it is in scope. */
+    const std::uint8_t* typeOk = nullptr;
+    const std::uint8_t* shotOk = nullptr;
+    const std::uint8_t* placeInScope = nullptr;
+
+    std::int32_t* typeCounts = nullptr;
+    std::int32_t* shotCounts = nullptr;
+    std::int32_t* programCounts = nullptr;
+    std::int32_t* keyCounts = nullptr;
+    std::uint8_t* matchedPlaces = nullptr;
+    std::vector<std::int64_t>* matchedElsewhere = nullptr;
+    /** Room for every row's position. */
+    std::size_t* kept = nullptr;
+};
+
+struct FileWalkCounts
+{
+    std::size_t kept = 0;
+    std::int32_t several = 0, knownKeys = 0, keyHidden = 0;
+    std::int64_t clipUses = 0, instrumentUses = 0;
+};
+
+/** One walk over the rows. The bare walk, for no filter but the kinds' over rows whose
+    projects all have a place, leaves out the tests and with them every call: the loop then
+    keeps its columns and counters in registers, where a call would have them spilled. */
+template <bool bare>
+FileWalkCounts walkFileRows (const FileWalk& walk)
+{
+    const auto& c = *walk.columns;
+    const auto& rows = *walk.rows;
+    const auto& filters = *walk.filters;
+    const auto* const order = walk.order;
+    const auto* const keysOf = c.keys.data();
+    const auto* const projectStart = c.projectStart.data();
+    const auto* const projectPlaces = c.projectPlaces.data();
+    const auto* const projectIds = c.projectIds.data();
+    const auto* const programStart = c.programStart.data();
+    const auto* const programs = c.programs.data();
+    const auto* const kindOf = c.kindOf.data();
+    const auto* const shared = c.shared.data();
+    const auto* const clipCounts = c.clipCounts.data();
+    const auto* const instrumentCounts = c.instrumentCounts.data();
+    const auto* const typeOkOf = walk.typeOk;
+    const auto* const shotOkOf = walk.shotOk;
+    const auto* const scopeOf = walk.placeInScope;
+    auto* const typeCounts = walk.typeCounts;
+    auto* const shotCounts = walk.shotCounts;
+    auto* const programCounts = walk.programCounts;
+    auto* const keyCounts = walk.keyCounts;
+    auto* const marked = walk.matchedPlaces;
+    auto* const kept = walk.kept;
+    const bool keyChosen = walk.chosenKey.has_value();
+    const auto chosenKeyBit = walk.chosenKeyBit;
+    const auto chosenProgram = walk.chosenProgram;
+    const auto rowCount = rows.size();
+
+    std::size_t keptCount = 0;
+    // What "Only in 2+ projects" would keep: every test but its own, which such a row passes.
+    std::int32_t several = 0, knownKeys = 0, keyHidden = 0;
+    std::int64_t clipUses = 0, instrumentUses = 0;
+    for (std::size_t i = 0; i < rowCount; ++i)
+    {
+        const std::size_t p = order != nullptr ? order[i] : i;
+        const auto keys = keysOf[p];
+        const bool keyKnown = (keys & StudioFileColumns::keyKnownBit) != 0;
+        const auto projectsBegin = projectStart[p], projectsEnd = projectStart[p + 1];
+        const auto* const programsBegin = programs + programStart[p];
+        const auto* const programsEnd = programs + programStart[p + 1];
+        bool inScope = true, programOk = true, keyOk = true;
+        if constexpr (!bare)
+        {
+            if (filters.projectScopeActive)
+            {
+                inScope = false;
+                for (auto j = projectsBegin; j < projectsEnd && !inScope; ++j)
+                    inScope = projectPlaces[j] >= 0 ? scopeOf[(std::size_t) projectPlaces[j]] != 0
+                                                    : filters.projectScope.count (projectIds[j]) > 0;
+            }
+        }
+        if (keyKnown && inScope)
+            ++knownKeys;
+        if constexpr (!bare)
+        {
+            const bool excluded = (filters.clipRestrictionActive && walk.matchingKeys->count (rows[p].sampleKey) == 0)
+                                  || (walk.similarity != nullptr
+                                      && walk.similarity->count (~static_cast<std::int64_t> (p)) == 0);
+            if (excluded || (filters.several && shared[p] == 0))
+                continue;
+            programOk = !filters.program.has_value()
+                        || (chosenProgram >= 0 && std::find (programsBegin, programsEnd, chosenProgram) != programsEnd);
+            keyOk = !filters.key.has_value() || (keyKnown && keyChosen && (keys & chosenKeyBit) != 0);
+        }
+        const auto kind = kindOf[p];
+        const bool typeOk = typeOkOf[kind] != 0, shotOk = shotOkOf[kind] != 0;
+
+        if (programOk && keyOk && typeOk && shotOk)
+            for (auto j = projectsBegin; j < projectsEnd; ++j)
+            {
+                if (bare || projectPlaces[j] >= 0)
+                    marked[(std::size_t) projectPlaces[j]] = 1;
+                else if constexpr (!bare)
+                    walk.matchedElsewhere->push_back (projectIds[j]);
+            }
+        if (!inScope)
+            continue;
+        if (keyOk && typeOk && shotOk)
+            for (const auto* program = programsBegin; program != programsEnd; ++program)
+                ++programCounts[(std::size_t) *program];
+        if (!programOk)
+            continue;
+        if (typeOk && shotOk && keyKnown)
+            for (auto bits = keys & ~StudioFileColumns::keyKnownBit; bits != 0; bits &= bits - 1)
+                ++keyCounts[(std::size_t) std::countr_zero (bits)];
+        if (keyOk)
+        {
+            if (shotOk)
+                ++typeCounts[kind];
+            if (typeOk)
+                ++shotCounts[kind];
+        }
+        if (!typeOk || !shotOk)
+            continue;
+        if (!keyOk)
+        {
+            if (!keyKnown)
+                ++keyHidden;
+            continue;
+        }
+        kept[keptCount++] = p;
+        several += shared[p] != 0 ? 1 : 0;
+        clipUses += clipCounts[p];
+        instrumentUses += instrumentCounts[p];
+    }
+    return {keptCount, several, knownKeys, keyHidden, clipUses, instrumentUses};
+}
+} // namespace
+
 StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFilePassInput& input)
 {
     StudioFilePassResult result;
@@ -235,7 +388,7 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
                 placeInScope[(std::size_t) place] = 1;
     }
     std::vector<std::int32_t> programCounts (c.names.size(), 0);
-    std::vector<char> matchedPlaces (c.placeIds.size(), 0);
+    std::vector<std::uint8_t> matchedPlaces (c.placeIds.size(), 0);
     std::vector<std::int64_t> matchedElsewhere;
     std::array<std::int32_t, 24> keyCounts {};
 
@@ -243,76 +396,36 @@ StudioFilePassResult runStudioFilePass (const StudioData& data, const StudioFile
     // depends on the grid and is sorted after.
     const bool bySimilarity = input.sortOrder == 4;
     const std::vector<std::uint32_t>* order = bySimilarity ? nullptr : &c.order (input.sortOrder, rows);
-    // What "Only in 2+ projects" would keep: every test but its own, which such a row passes.
-    std::int32_t several = 0;
-    result.positions.reserve (rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-    {
-        const std::size_t p = order != nullptr ? (*order)[i] : i;
-        const auto keys = c.keys[p];
-        const bool keyKnown = (keys & StudioFileColumns::keyKnownBit) != 0;
-        const auto projectsBegin = c.projectStart[p], projectsEnd = c.projectStart[p + 1];
-        bool inScope = true;
-        if (filters.projectScopeActive)
-        {
-            inScope = false;
-            for (auto j = projectsBegin; j < projectsEnd && !inScope; ++j)
-                inScope = c.projectPlaces[j] >= 0 ? placeInScope[(std::size_t) c.projectPlaces[j]] != 0
-                                                  : filters.projectScope.count (c.projectIds[j]) > 0;
-        }
-        if (keyKnown && inScope)
-            ++result.filesWithKnownKey;
-        const bool excluded = (filters.clipRestrictionActive && matchingKeys.count (rows[p].sampleKey) == 0)
-                              || (input.similarity != nullptr && input.similarity->count (~static_cast<std::int64_t> (p)) == 0);
-        if (excluded || (filters.several && c.shared[p] == 0))
-            continue;
-        const auto programsBegin = c.programs.begin() + c.programStart[p];
-        const auto programsEnd = c.programs.begin() + c.programStart[p + 1];
-        const bool programOk = !filters.program.has_value()
-                               || (chosenProgram >= 0 && std::find (programsBegin, programsEnd, chosenProgram) != programsEnd);
-        const bool keyOk = !filters.key.has_value() || (keyKnown && chosenKey.has_value() && (keys & chosenKeyBit) != 0);
-        const auto kind = c.kindOf[p];
-        const bool typeOk = kindTypeOk[kind] != 0, shotOk = kindShotOk[kind] != 0;
-
-        if (programOk && keyOk && typeOk && shotOk)
-            for (auto j = projectsBegin; j < projectsEnd; ++j)
-            {
-                if (c.projectPlaces[j] >= 0)
-                    matchedPlaces[(std::size_t) c.projectPlaces[j]] = 1;
-                else
-                    matchedElsewhere.push_back (c.projectIds[j]);
-            }
-        if (!inScope)
-            continue;
-        if (keyOk && typeOk && shotOk)
-            for (auto program = programsBegin; program != programsEnd; ++program)
-                ++programCounts[(std::size_t) *program];
-        if (!programOk)
-            continue;
-        if (typeOk && shotOk && keyKnown)
-            for (auto bits = keys & ~StudioFileColumns::keyKnownBit; bits != 0; bits &= bits - 1)
-                ++keyCounts[(std::size_t) std::countr_zero (bits)];
-        if (keyOk)
-        {
-            if (shotOk)
-                ++kindTypeCounts[kind];
-            if (typeOk)
-                ++kindShotCounts[kind];
-        }
-        if (!typeOk || !shotOk)
-            continue;
-        if (!keyOk)
-        {
-            if (!keyKnown)
-                ++result.keyHidden;
-            continue;
-        }
-        result.positions.push_back (p);
-        if (c.shared[p] != 0)
-            ++several;
-        result.clipUses += c.clipCounts[p];
-        result.instrumentUses += c.instrumentCounts[p];
-    }
+    FileWalk walk;
+    walk.columns = &c;
+    walk.rows = &rows;
+    walk.filters = &filters;
+    walk.order = order != nullptr ? order->data() : nullptr;
+    walk.matchingKeys = &matchingKeys;
+    walk.similarity = input.similarity;
+    walk.chosenKey = chosenKey;
+    walk.chosenKeyBit = chosenKeyBit;
+    walk.chosenProgram = chosenProgram;
+    walk.typeOk = kindTypeOk.data();
+    walk.shotOk = kindShotOk.data();
+    walk.placeInScope = placeInScope.data();
+    walk.typeCounts = kindTypeCounts.data();
+    walk.shotCounts = kindShotCounts.data();
+    walk.programCounts = programCounts.data();
+    walk.keyCounts = keyCounts.data();
+    walk.matchedPlaces = matchedPlaces.data();
+    walk.matchedElsewhere = &matchedElsewhere;
+    result.positions.resize (rows.size());
+    walk.kept = result.positions.data();
+    const bool bare = !filters.projectScopeActive && !filters.clipRestrictionActive && input.similarity == nullptr
+                      && !filters.several && !filters.program.has_value() && !filters.key.has_value() && c.everyProjectPlaced;
+    const auto counts = bare ? walkFileRows<true> (walk) : walkFileRows<false> (walk);
+    result.positions.resize (counts.kept);
+    result.filesWithKnownKey = counts.knownKeys;
+    result.keyHidden = counts.keyHidden;
+    result.clipUses = counts.clipUses;
+    result.instrumentUses = counts.instrumentUses;
+    const auto several = counts.several;
     for (int bit = 0; bit < 24; ++bit)
         if (keyCounts[(std::size_t) bit] > 0)
             result.facets.keys[keyName (Key{bit % 12, bit >= 12})] += keyCounts[(std::size_t) bit];

@@ -81,6 +81,8 @@ public:
     std::vector<std::int64_t> projectIds;
     /** The place of the project among placeIds, -1 for one without an entry. */
     std::vector<std::int32_t> projectPlaces;
+    /** No row's project lacks an entry. */
+    bool everyProjectPlaced = true;
     /** Row r's distinct applications, ascending places among names, in [programStart[r], programStart[r + 1]). */
     std::vector<std::uint32_t> programStart;
     std::vector<std::int32_t> programs;

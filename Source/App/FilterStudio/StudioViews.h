@@ -119,6 +119,9 @@ public:
             tiles.resize (ids.size());
             for (std::size_t i = 0; i < ids.size(); ++i)
             {
+                // Only the id's line is written; the stride prefetch stops at page edges.
+                if (i + 64 < ids.size())
+                    __builtin_prefetch (&tiles[i + 64].id, 1);
                 tiles[i].id = ids[i];
                 tiles[i].isFile = ids[i] < 0;
             }

@@ -234,3 +234,45 @@ TEST (StudioFilePass, rowsOfManyTypeSetsAndVerdictsPassTheTypeAndShotFiltersAndC
         EXPECT_EQ (result.facets.typeCounts, c.typeCounts) << c.what;
     }
 }
+
+TEST (StudioFilePass, withoutAFilterTheRowsPassAndCountAsUnderATestEveryRowPasses)
+{
+    // A similar grid holding every row tests each row and keeps them all: its result must be
+    // the bare one, in every count, also under the type and one-shot filters.
+    auto data = sampleData();
+    data.samples[0].labels = std::vector<StudioTypeTag>{{"bass", "file_name"}};
+    data.samples[0].shotKind = "oneshot";
+    data.samples[1].labels = std::vector<StudioTypeTag>{{"keys", "file_name"}};
+    data.samples[2].shotKind = "loop";
+    for (auto& r : data.samples)
+        r.sampleTypeCurrent = true;
+    std::map<std::int64_t, std::int32_t> everyRow;
+    for (std::size_t p = 0; p < data.samples.size(); ++p)
+        everyRow[~static_cast<std::int64_t> (p)] = 50;
+    StudioFilters none, oneShots, bass;
+    oneShots.shotTypes = studioTypeBit ("oneshot");
+    bass.instrumentTypes = studioTypeBit ("bass");
+    for (const auto* filters : {&none, &oneShots, &bass})
+        for (const int order : {0, 1, 2, 3})
+        {
+            StudioFilePassInput input;
+            input.filters = filters;
+            input.sortOrder = order;
+            const auto bare = runStudioFilePass (data, input);
+            input.similarity = &everyRow;
+            const auto tested = runStudioFilePass (data, input);
+            const auto what = "filter " + std::to_string (filters == &none ? 0 : filters == &oneShots ? 1 : 2) + " order "
+                              + std::to_string (order);
+            EXPECT_EQ (tested.positions, bare.positions) << what;
+            EXPECT_EQ (tested.facets.keys, bare.facets.keys) << what;
+            EXPECT_EQ (tested.facets.programs, bare.facets.programs) << what;
+            EXPECT_EQ (tested.facets.typeCounts, bare.facets.typeCounts) << what;
+            EXPECT_EQ (tested.facets.several, bare.facets.several) << what;
+            EXPECT_EQ (tested.facets.matchingProjects, bare.facets.matchingProjects) << what;
+            EXPECT_EQ (std::make_tuple (tested.keyHidden, tested.clipUses, tested.instrumentUses, tested.filesWithKnownKey),
+                       std::make_tuple (bare.keyHidden, bare.clipUses, bare.instrumentUses, bare.filesWithKnownKey))
+                << what;
+        }
+    const auto result = runStudioFilePass (data, StudioFilePassInput{&bass});
+    EXPECT_EQ (result.positions, (std::vector<std::size_t>{0})) << "the bass filter keeps the bass row alone";
+}
