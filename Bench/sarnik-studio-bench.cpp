@@ -802,9 +802,9 @@ struct Run
     int floorRows = 0;
 };
 
-Run runs[] = {{"patterns, bare", R"({"mode":0})", 0, false, {}, {}},
-              {"patterns, tempo band and key", R"({"mode":0,"tempoBand":2,"key":"C major"})", 0, true, {}, {}},
-              {"files, bare", R"({"mode":1})", 1, false, {}, {}}};
+Run runs[] = {{"patterns, bare", R"({"mode":0})", 0, false, {}, {}, {}, {}, {}, 0, 0},
+              {"patterns, tempo band and key", R"({"mode":0,"tempoBand":2,"key":"C major"})", 0, true, {}, {}, {}, {}, {}, 0, 0},
+              {"files, bare", R"({"mode":1})", 1, false, {}, {}, {}, {}, {}, 0, 0}};
 
 void passBench (benchmark::State& state, Run* run)
 {

@@ -488,7 +488,7 @@ TEST (MainContentExport, TheExportButtonStaysInOnePlaceAcrossScopesAndTargets)
     ExportLibrary library (walkFixtures);
     if (!library.ready)
         GTEST_SKIP() << "fixtures not found or not read";
-    for (const auto size : { std::pair { 1600, 1000 }, std::pair { 1100, 700 } })
+    for (const auto& size : { std::pair { 1600, 1000 }, std::pair { 1100, 700 } })
     {
         const auto name = juce::String (size.first) + "x" + juce::String (size.second);
         SCOPED_TRACE (name);
@@ -581,7 +581,11 @@ TEST (MainContentExport, AGermanReportShowsEveryReasonAndCountInGerman)
     EXPECT_FALSE (shown.contains ("FL Studio export: the effect's track has no channel"));
     // Every line left out gives its reason in German too.
     for (int i = lines.indexOf (juce::translate ("Left out, one line each")) + 1; i > 0 && i < lines.size(); ++i)
+    {
         if (const auto line = splitReportOmissionLine (lines[i]))
+        {
             EXPECT_TRUE (shown.contains (line->reason)) << lines[i];
+        }
+    }
 }
 } // namespace sarnik
