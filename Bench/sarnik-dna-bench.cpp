@@ -84,7 +84,12 @@ struct Library
         writer.close();
     }
 
-    ~Library() { folder.deleteRecursively(); }
+    ~Library()
+    {
+        folder.deleteRecursively();
+        // The shared parent goes once no other bench's folder is left in it.
+        folder.getParentDirectory().deleteFile();
+    }
 
     juce::File folder, file;
 };

@@ -1,7 +1,9 @@
 // The library database under load: small user-data jobs through the writer
 // thread, one library-data job of 10,000 rows, and opening a library that holds
 // 10,000 projects' worth of rows. The data folder is SARNIK_DATA_DIR when set,
-// else a temporary folder; each benchmark uses a fresh library inside it.
+// else a temporary folder; each benchmark uses a fresh library inside it, removed after it.
+
+#include "BenchLibrary.h"
 
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
@@ -18,19 +20,10 @@ using sarnik::SarnikDatabase;
 using sarnik::WriteQueue;
 using sarnik::RowWriter;
 using sarnik::upsertAppConfig;
+using sarnik::bench::ScratchFolder;
 
 namespace
 {
-juce::File benchFolder (const juce::String& name)
-{
-    auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
-    auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    auto folder = base.getChildFile ("sarnik-bench").getChildFile (name);
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
-
 struct QueuedMessages
 {
     QueuedMessages() : queue (std::make_shared<sarnik::platform::QueuedMessageDispatcher>())
@@ -60,7 +53,8 @@ void settle (QueuedMessages& messages, WriteQueue& queue)
 void userDataJobs (benchmark::State& state)
 {
     QueuedMessages messages;
-    const auto folder = benchFolder ("user-data-jobs"); // the holder keeps a reference to it
+    const ScratchFolder scratch ("user-data-jobs");
+    const auto& folder = scratch.folder; // the holder keeps a reference to it
     LibraryStore store (folder);
     requireOpen (state, store);
     auto& queue = *store.writeQueue();
@@ -124,7 +118,8 @@ juce::String writeTracks (SarnikDatabase& writer, int rows)
 void libraryDataJob (benchmark::State& state)
 {
     QueuedMessages messages;
-    const auto folder = benchFolder ("library-data-job");
+    const ScratchFolder scratch ("library-data-job");
+    const auto& folder = scratch.folder;
     LibraryStore store (folder);
     requireOpen (state, store);
     auto& queue = *store.writeQueue();
@@ -178,7 +173,8 @@ void fillLibrary (const juce::File& folder, int projects)
 
 void openLibrary (benchmark::State& state)
 {
-    const auto folder = benchFolder ("open-library");
+    const ScratchFolder scratch ("open-library");
+    const auto& folder = scratch.folder;
     const int projects = (int) state.range (0);
     fillLibrary (folder, projects);
 

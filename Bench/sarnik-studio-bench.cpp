@@ -237,6 +237,8 @@ public:
     {
         reader.close();
         folder.deleteRecursively();
+        // The shared parent goes once no other bench's folder is left in it.
+        folder.getParentDirectory().deleteFile();
     }
 
     SarnikDatabase reader;
