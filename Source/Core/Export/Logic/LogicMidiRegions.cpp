@@ -80,12 +80,6 @@ std::set<std::uint32_t> keysIn (const LogicFlatBlocks& flat)
     return keys;
 }
 
-std::uint32_t u32At (const std::uint8_t* at)
-{
-    return std::uint32_t (at[0]) | std::uint32_t (at[1]) << 8 | std::uint32_t (at[2]) << 16
-           | std::uint32_t (at[3]) << 24;
-}
-
 /** A header of other than 36 bytes as flattening and restoring the blocks leaves it:
     filled up with zeros, or its bytes beyond 36 put in front of the payload. */
 void fitHeader (LogicTemplateBlock& block)
@@ -265,7 +259,7 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
             LogicBytes copy (block.bytes.begin(),
                              notes ? block.bytes.begin() + (std::ptrdiff_t) logicBlockHeaderSize : block.bytes.end());
             for (std::size_t o = 0; o + 4 <= copy.size(); o += 4)
-                if (u32At (copy.data() + o) == prototype->trackReference)
+                if (leU32At (copy, o) == prototype->trackReference)
                     put32 (copy, o, trackKey);
             put32 (copy, 8, regionKey);
             LogicTemplateBlock written;
@@ -314,9 +308,11 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
     {
         // Each event goes in front of those written before it.
         LogicBytes joined;
+        // Every event has the prototype's 80 bytes.
+        constexpr std::size_t eventSize = 80;
         joined.reserve (events.size());
-        for (auto at = events.size(); at >= 80; at -= 80)
-            joined.insert (joined.end(), events.begin() + (std::ptrdiff_t) at - 80, events.begin() + (std::ptrdiff_t) at);
+        for (auto at = events.size(); at >= eventSize; at -= eventSize)
+            joined.insert (joined.end(), events.begin() + (std::ptrdiff_t) (at - eventSize), events.begin() + (std::ptrdiff_t) at);
         auto& target = base.blocks[*sequence];
         target.payload.insert (target.payload.begin(), joined.begin(), joined.end());
         put32 (target.header, 28, leU32At (target.header, 28) + (std::uint32_t) joined.size());
