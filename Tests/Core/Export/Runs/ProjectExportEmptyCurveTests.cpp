@@ -256,6 +256,10 @@ TEST (ProjectExportEmptyCurve, ASongWhoseMetreAloneChangesKeepsItsAudioOnTheStar
             ASSERT_TRUE (back.error.isEmpty()) << back.error;
             EXPECT_EQ (parseOptionalNumber (back.project.tempo), std::optional<double> (150.0));
             EXPECT_EQ (audioClipsOf (back.project), 1);
+            // The starting metre alone, as the report says.
+            EXPECT_FALSE (back.project.timeSigAutomated);
+            if (format == ExportFormat::dawProject && test::dawprojectCheckersPresent())
+                test::expectValidDawproject (writtenFile (result, format));
         }
     }
 }
