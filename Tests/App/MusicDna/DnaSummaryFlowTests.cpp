@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -298,7 +299,13 @@ TEST_F (DnaSummaryFlowTest, requestsCarryTheHeadersAndOnlyWhatWasAllowed)
     EXPECT_FALSE (host.dialog.onConfirm());
     EXPECT_EQ (stored["dna_summary.about_music"], "House since 2010");
     ASSERT_TRUE (server.waitForRequests (4));
-    const auto named = server.requests().back();
+    // The reopened dialog's quota question may still be on its way: the description is the
+    // summary request after the first two, whichever reached the server last.
+    const auto later = server.requests();
+    const auto summary = std::find_if (later.begin() + 2, later.end(),
+                                       [] (const auto& request) { return request.target == "/sarnik/dna-summary"; });
+    ASSERT_NE (summary, later.end());
+    const auto named = *summary;
     const auto namedBody = juce::JSON::parse (juce::String::fromUTF8 (named.body.c_str()));
     EXPECT_EQ (namedBody["mode"].toString(), "how_you_work");
     EXPECT_EQ (namedBody["page"]["about_you"]["my_music"].toString(), "House since 2010");
