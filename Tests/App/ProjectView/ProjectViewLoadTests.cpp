@@ -1,7 +1,7 @@
 // The project view's load on its worker: the finished model arrives on the
 // message thread, only the newest request is delivered, a cancelled or
 // outlived request delivers nothing, and a failed read says why; the model's
-// MIDI tab offers what the installed plugins can play.
+// plugins tab and MIDI tab say what the file and the installed plugins hold.
 
 #include "App/ProjectView/ProjectViewLoad.h"
 
@@ -171,6 +171,52 @@ std::map<std::int64_t, std::string> trackNames (const ProjectDetailData& data)
     return names;
 }
 } // namespace
+
+TEST (ProjectViewLoad, eachPluginsPresetBadgeSaysWhetherTheFileKeptAStateForItsTrack)
+{
+    // 1: the settings are in the file and can be read; 2: none that can be read.
+    const struct
+    {
+        const char* what;
+        bool changedSince;
+        std::map<juce::String, int> badges;
+    } cases[] = {
+        { "the file as the library holds it", false, { { "Lead", 1 }, { "Pad", 2 } } },
+        // Nothing can be checked against a changed file: what its format keeps stands.
+        { "the file changed since it was read", true, { { "Lead", 1 }, { "Pad", 1 } } },
+    };
+    for (const auto& c : cases)
+    {
+        StoreLibrary library;
+        const auto song = writeClapTracksSong (library.temp.file ("Two tracks.dawproject"),
+                                               { { "lead", "Lead", "org.sarnik.test.sine", "SineSynth", sinePreset() },
+                                                 { "pad", "Pad", "org.sarnik.test.sine", "SineSynth", {} } });
+        Project project;
+        ProjectWriter::Result stored;
+        ASSERT_EQ (readAndStore (library, song, project, stored), juce::String()) << c.what;
+        if (c.changedSince)
+            ASSERT_TRUE (song.appendText ("changed")) << c.what;
+
+        const auto result = ProjectViewLoad::readProject (library.db, "uid", stored.projectId);
+        ASSERT_EQ (result.error, juce::String()) << c.what;
+        ASSERT_NE (result.details, nullptr) << c.what;
+        const auto badges = [&]
+        {
+            std::map<juce::String, int> shown;
+            for (const auto& row : result.details->plugins.deviceRows.rows)
+                shown[row.track] = row.soundSettings;
+            return shown;
+        };
+        EXPECT_EQ (badges(), c.badges) << c.what;
+        // The list of installed plugins, when it comes, changes nothing of it.
+        InstalledPluginList installed;
+        installed.scanned = true;
+        installed.entries.push_back (installedEntry ("clap", "clap:org.sarnik.test.sine", "SineSynth", "",
+                                                     song.getFullPathName().toStdString(), 1));
+        result.details->refreshDeviceRows (installed);
+        EXPECT_EQ (badges(), c.badges) << c.what;
+    }
+}
 
 TEST (ProjectViewLoad, theMidiTabOffersToPlayOnlyThroughAnInstalledPluginThatIsAnInstrument)
 {
