@@ -71,6 +71,14 @@ TEST (PluginRowTexts, whatAnInstalledPluginSaysItIsIsWhatTheListsAndTheTypeFilte
         EXPECT_EQ (pluginListCells (row, false)[2], c.kind) << c.what;
         EXPECT_EQ (pluginListCells (row, true)[2], c.kind) << c.what;
         EXPECT_EQ (pluginProjectTypeText (row), c.kind) << c.what;
+        // The CSV list as it is saved, read back: the row's first three cells.
+        const auto csv = library.temp.file ("plugins.csv");
+        ASSERT_TRUE (csv.replaceWithText (pluginListCsv (counted.model.rows))) << c.what;
+        juce::StringArray lines;
+        lines.addLines (csv.loadFileAsString());
+        ASSERT_EQ (lines.size(), 2) << c.what;
+        EXPECT_TRUE (lines[1].startsWith ("\"Detector\",\"Sarnik Tests\",\"" + juce::String (c.kind) + "\","))
+            << c.what << ": " << lines[1];
         // The type menu's counts and the filter they stand for.
         const auto counts = countPluginTypes (counted.model.rows);
         EXPECT_EQ (counts.instruments, c.instrument ? 1 : 0) << c.what;
