@@ -1,6 +1,7 @@
-// The library's table after a real read, checked against what the library holds: the
-// Content cell and the Samples column count the same samples. Pictures go to
-// build/screenshots.
+// The library's table and the import window after a real read, checked against what the
+// library holds and the files on disk: the Content cell and the Samples column count the same
+// samples, and names with line breaks, separators and overrides stay on their line in the
+// Copy list and are drawn as blanks. Pictures go to build/screenshots.
 
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
@@ -8,6 +9,8 @@
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Platform/SafeFileName.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "Window/MainContent.h"
 
@@ -116,5 +119,67 @@ TEST (MainContentLibraryViews, TheContentCellAndTheSamplesColumnCountTheSamplesT
     }
     EXPECT_GT (missingSeen, 0) << "the sets name samples that are not there";
     snapshotSaved (view, "library-content-beside-samples");
+}
+
+TEST (MainContentLibraryViews, NamesWithLineBreaksAndOverridesStayOnTheirLineInTheImportWindow)
+{
+    // Files a user can have: a line feed, a line or paragraph separator, a C1 next-line and a
+    // right-to-left override in their names. None is a project the readers take.
+    const juce::StringArray names {juce::String ("line\nfeed.als"), juce::String::fromUTF8 ("line\xe2\x80\xa8separator.als"),
+                                   juce::String::fromUTF8 ("para\xe2\x80\xa9graph.als"),
+                                   juce::String::fromUTF8 ("next\xc2\x85line.als"),
+                                   juce::String::fromUTF8 ("over\xe2\x80\xaeride.als")};
+    ReadFolder r;
+    for (const auto& name : names)
+        ASSERT_TRUE (r.music.file (name).replaceWithText ("not a set"));
+    ASSERT_TRUE (r.read());
+
+    auto& dialog = r.content->libraryView().importDialog();
+    ASSERT_TRUE (dialog.isVisible());
+    auto& panel = dialog.panel();
+    const auto shown = panel.visibleRows();
+    int failed = 0;
+    for (const auto& item : shown)
+        failed += ! item.row.header && item.row.status == ImportLogRow::failed ? 1 : 0;
+    ASSERT_EQ (failed, names.size()) << "each file is a row of its own";
+
+    // What "Copy" puts on the clipboard: one line per row, the names as on disk with each control a blank.
+    const auto copied = juce::StringArray::fromLines (panel.copyText());
+    ASSERT_EQ (copied.size(), (int) shown.size());
+    for (const auto& line : copied)
+        for (const auto c : line)
+            EXPECT_FALSE (isNameControl ((std::uint32_t) c)) << "U+" << juce::String::toHexString ((int) c) << " in " << line;
+    for (const auto& name : names)
+    {
+        const auto blanked = importLineText (name);
+        int holding = 0;
+        for (const auto& line : copied)
+            holding += line.contains (blanked) ? 1 : 0;
+        EXPECT_EQ (holding, 1) << blanked << " not on a line of its own in\n" << copied.joinIntoString ("\n");
+    }
+
+    // The rows as drawn are the rows with blanks in their names: no box, no broken line.
+    auto& list = panel.logList();
+    ASSERT_GT (list.getWidth(), 0);
+    ImportLogList blankedList;
+    blankedList.setSize (list.getWidth(), list.getHeight());
+    auto blankedRows = list.shownRows();
+    for (auto& item : blankedRows)
+    {
+        item.row.name = importLineText (item.row.name);
+        item.row.detail = importLineText (item.row.detail);
+    }
+    blankedList.setRows (blankedRows, ImportLogList::toTop);
+    list.setRows (list.shownRows(), ImportLogList::toTop);
+    const auto drawn = snapshotSaved (list, "import-copy-list-with-controls");
+    const auto expected = blankedList.createComponentSnapshot (blankedList.getLocalBounds(), true, 1.0f);
+    ASSERT_EQ (drawn.getBounds(), expected.getBounds());
+    int differing = 0;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0) << "the names are drawn otherwise than with blanks";
+    dialog.setSize (900, 640);
+    snapshotSaved (dialog, "import-window-controls-in-names");
 }
 } // namespace sarnik

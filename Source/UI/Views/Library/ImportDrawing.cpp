@@ -4,6 +4,7 @@
 
 #include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/Workstations.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
@@ -155,7 +156,7 @@ void drawFolderRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::St
     }
     g.setFont (uiFont (compact ? 11.0f : 17.0f, true));
     g.setColour (juce::Colour (text));
-    g.drawText (name, rest, juce::Justification::centredLeft, true);
+    g.drawText (importLineText (name), rest, juce::Justification::centredLeft, true);
 }
 
 void drawReadingContent (juce::Graphics& g, const ImportDialog& dialog, juce::Rectangle<int> card)
