@@ -110,6 +110,9 @@ juce::String folderResultText (const ImportFolderResult& f)
                       .replace ("REMOVED", juce::String (f.removed));
     if (f.readUnchanged > 0)
         result << interfaceCountedText (TRANS ("; COUNT unchanged read again"), f.readUnchanged);
+    // Counted among the checked ones, so named beside them.
+    if (f.failedCount > 0)
+        result << interfaceCountedText (TRANS ("; COUNT could not be read"), f.failedCount);
     if (f.putBack > 0)
         result << interfaceCountedText (TRANS ("; COUNT put back"), f.putBack);
     return result;
