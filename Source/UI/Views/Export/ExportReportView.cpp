@@ -328,8 +328,9 @@ void ExportReportView::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xff8b9099));
         g.setFont (uiFont (10.0f, true));
         // A project's own report names its project.
-        const auto title = shownProject >= 0 ? TRANS ("EXPORT REPORT") + "  " + summary.projects[(size_t) shownProject].name
-                                             : TRANS ("EXPORT REPORT");
+        auto title = TRANS ("EXPORT REPORT");
+        if (shownProject >= 0)
+            title << "  " << summary.projects[(size_t) shownProject].name;
         g.drawText (title, caption, juce::Justification::centredLeft, true);
     }
     g.setColour (juce::Colour (0xff333840));
