@@ -405,8 +405,8 @@ TEST (MainContentExport, ABatchRowSaysHowLongItsExportTookAndOpensItsOwnReport)
         SCOPED_TRACE (row.name.toStdString());
         ASSERT_TRUE (row.state == 2 || row.state == 3) << row.result;
         // Each export takes some time; in minutes and seconds every row read "00:00".
-        EXPECT_TRUE (row.time.endsWith (" s") && row.time.upToFirstOccurrenceOf (" ", false, false).getDoubleValue() > 0.0)
-            << row.time;
+        const auto shownTime = row.time.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+        EXPECT_TRUE ((row.time.endsWith (" ms") || row.time.endsWith (" s")) && shownTime > 0.0) << row.time;
         // The row's report is the project's own, inside the batch's folder.
         ASSERT_TRUE (juce::File (row.reportFile).existsAsFile()) << row.reportFile;
         EXPECT_TRUE (juce::File (row.reportFile).isAChildOf (juce::File (view.report().outputFolder)));

@@ -31,11 +31,14 @@ juce::String batchExportStatusText (const BatchExportRow& row)
 
 juce::String exportRowDurationText (std::int64_t milliseconds)
 {
-    // Most projects take seconds or less: in minutes and seconds each would read "00:00".
+    // Most projects take seconds or less, many a few milliseconds: in minutes and seconds each
+    // would read "00:00".
     if (milliseconds >= 60000)
         return exportDurationText (milliseconds);
-    const auto seconds = (double) std::max<std::int64_t> (milliseconds, 0) / 1000.0;
-    return TRANS ("SECONDS s").replace ("SECONDS", interfaceFixedText (seconds, milliseconds < 1000 ? 2 : 1));
+    if (milliseconds < 1000)
+        return TRANS ("MILLISECONDS ms")
+            .replace ("MILLISECONDS", interfaceCountText (std::max<std::int64_t> (milliseconds, 0)));
+    return TRANS ("SECONDS s").replace ("SECONDS", interfaceFixedText ((double) milliseconds / 1000.0, 1));
 }
 
 std::vector<ExportProjectRow> batchListRows (const BatchExportState& state, bool sorted, bool copySamples,

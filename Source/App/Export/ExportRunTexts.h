@@ -24,8 +24,8 @@ juce::String shownExportError (const juce::String& message);
     the row's own message when it failed, or "Not reached". */
 juce::String batchExportStatusText (const BatchExportRow& row);
 
-/** How long a project of a batch took: "SECONDS s" with two decimals under a second and one
-    under a minute, else minutes and seconds as exportDurationText writes them. */
+/** How long a project of a batch took: "MILLISECONDS ms" under a second, "SECONDS s" with one
+    decimal under a minute, else minutes and seconds as exportDurationText writes them. */
 juce::String exportRowDurationText (std::int64_t milliseconds);
 
 /** The panel's rows of a batch; sorted puts failed first, then with gaps, then complete.

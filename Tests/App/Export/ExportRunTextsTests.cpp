@@ -54,8 +54,8 @@ TEST (ExportRunTexts, ABatchRowSaysHowLongItTookAndWhereItsOwnReportIs)
     {
         std::int64_t ms;
         const char* text;
-    } times[] = { { 0, "" }, { 40, "0.04 s" }, { 999, "1.00 s" }, { 2300, "2.3 s" }, { 59900, "59.9 s" },
-                  { 65000, "01:05" } };
+    } times[] = { { 0, "" }, { 3, "3 ms" }, { 999, "999 ms" }, { 1000, "1.0 s" }, { 2300, "2.3 s" },
+                  { 59900, "59.9 s" }, { 65000, "01:05" } };
     for (const auto& t : times)
     {
         BatchExportState state;
