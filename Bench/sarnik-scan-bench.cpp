@@ -305,8 +305,10 @@ int main (int argc, char* argv[])
     sarnik::SingleInstance instance (dataFolder);
     if (! instance.acquire())
     {
-        std::cerr << "the data folder is in use (by Sarnik or another bench, process " << instance.holderProcessId()
-                  << "): " << dataFolder.getFullPathName() << "\n";
+        const int holder = instance.holderProcessId();
+        std::cerr << "the data folder is in use by another program"
+                  << (holder > 0 ? " (process " + std::to_string (holder) + ")" : std::string())
+                  << ": " << dataFolder.getFullPathName() << "\n";
         return 1;
     }
     // The store keeps a reference to the data folder.

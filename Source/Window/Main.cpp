@@ -1,12 +1,14 @@
 // The process entry: the plugin job options first, then the wait for a process
-// that asked for this relaunch, then one running program per data folder, then
-// the application's message loop.
+// that asked for this relaunch, then one running program per data folder (a
+// second start hands over to a running window, or says who holds the folder),
+// then the application's message loop.
 
 #include "App/Shell/PlatformShell.h"
 #include "App/Shell/PluginJobOption.h"
 #include "Core/Platform/ProcessSpawn.h"
 #include "App/Shell/SingleInstance.h"
 #include "Core/Database/LibraryStore.h"
+#include "Window/FolderInUseNotice.h"
 #include "Window/SarnikApplication.h"
 
 #include <cstdio>
@@ -18,6 +20,18 @@ namespace
 juce::JUCEApplicationBase* createApplication()
 {
     return new sarnik::SarnikApplication();
+}
+
+/** How long a second start waits for the running program's window to say it came to the
+    front; a program busy opening its library answers once its window is there. */
+constexpr int showAnswerWaitMs = 5000;
+
+juce::File noticeFolder;
+int noticeHolder = 0;
+
+juce::JUCEApplicationBase* createNotice()
+{
+    return new sarnik::FolderInUseNotice (noticeFolder, noticeHolder);
 }
 
 /** A relaunched process waits for the end of the one that started it (up to two minutes,
@@ -48,12 +62,27 @@ int main (int argc, char** argv)
 
     waitForEarlierProcess (argc, argv);
 
-    sarnik::SingleInstance instance (sarnik::dataFolderPath());
+    const auto dataFolder = sarnik::dataFolderPath();
+    sarnik::SingleInstance instance (dataFolder);
     if (!instance.acquire())
     {
-        instance.askHolderToShowItself();
-        std::fprintf (stderr, "Sarnik: already running for this data folder; its window is brought to the front\n");
-        return 0;
+        // Only a window that answered came to the front; any other holder is said as it is.
+        if (instance.askHolderToShowItself (showAnswerWaitMs))
+        {
+            std::fprintf (stderr, "Sarnik: already running for this data folder; its window is brought to the front\n");
+            return 0;
+        }
+        const int holder = instance.holderProcessId();
+        if (holder > 0)
+            std::fprintf (stderr, "Sarnik: the data folder %s is in use by another program (process %d)\n",
+                          dataFolder.getFullPathName().toRawUTF8(), holder);
+        else
+            std::fprintf (stderr, "Sarnik: the data folder %s is in use by another program\n",
+                          dataFolder.getFullPathName().toRawUTF8());
+        noticeFolder = dataFolder;
+        noticeHolder = holder;
+        juce::JUCEApplicationBase::createInstance = &createNotice;
+        return juce::JUCEApplicationBase::main (argc, (const char**)argv);
     }
 
     juce::JUCEApplicationBase::createInstance = &createApplication;

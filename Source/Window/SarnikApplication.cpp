@@ -1,6 +1,7 @@
 #include "Window/SarnikApplication.h"
 
 #include "App/Shell/QuitSignals.h"
+#include "App/Shell/SingleInstance.h"
 #include "Window/JuceNativeChoosers.h"
 
 #include <unistd.h>
@@ -134,12 +135,9 @@ void SarnikApplication::initialise (const juce::String&)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     shell = std::make_unique<LinuxPlatformShell> (dataFolder, makeChoosers (dataFolder));
 
-    installQuitSignals ([this] { systemRequestedQuit(); },
-                        [this]
-                        {
-                            if (mainWindow != nullptr)
-                                mainWindow->toFront (true);
-                        });
+    installQuitSignals ([this] { systemRequestedQuit(); }, [this] (int requester) { showRequested (requester); });
+    // From here a second start is answered; one that came before had no window to see.
+    SingleInstance::declareWindowAnswers();
 
     startTime = nowMs();
     library = std::make_unique<LibraryStore> (dataFolder);
@@ -169,6 +167,25 @@ void SarnikApplication::onLibraryReady (const juce::String& error)
     mainWindow = std::make_unique<MainWindow> (
         getApplicationName(), *library, *shell, lastRunUnclean, [this] { systemRequestedQuit(); }, afterWindowAppeared);
     logLine ("Start | window | ms " + juce::String (juce::roundToInt (nowMs() - windowStart)));
+    answerShowRequests();
+}
+
+void SarnikApplication::showRequested (int requester)
+{
+    showRequesters.push_back (requester);
+    if (mainWindow != nullptr)
+        answerShowRequests();
+}
+
+void SarnikApplication::answerShowRequests()
+{
+    if (mainWindow == nullptr || showRequesters.empty())
+        return;
+    mainWindow->toFront (true);
+    for (const int requester : showRequesters)
+        SingleInstance::answerShowRequest (requester);
+    logLine ("Start | window brought to the front for a second start");
+    showRequesters.clear();
 }
 
 QuitProtocol::State SarnikApplication::quitState() const

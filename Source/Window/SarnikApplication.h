@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 namespace sarnik
 {
@@ -39,6 +40,10 @@ private:
     void timerCallback() override;
     void onLibraryReady (const juce::String& error);
     QuitProtocol::State quitState() const;
+    /** A second start asked for the window: to the front, and the asker is told so. Before the
+        window exists the askers wait for it. */
+    void showRequested (int requester);
+    void answerShowRequests();
     /** Stops the writer; when its thread outlives the stop, the process ends here. */
     void stopWriterOrExit();
     [[noreturn]] void endProcessNow (const juce::String& line);
@@ -54,5 +59,6 @@ private:
     QuitProtocol quitProtocol;
     bool lastRunUnclean = false;
     double startTime = 0.0;
+    std::vector<int> showRequesters;
 };
 } // namespace sarnik

@@ -380,6 +380,70 @@ TEST (MainContentExport, ABatchAsksOnceAndEndsWithTheCountsAndTheSortedList)
     EXPECT_TRUE (library.until ([&] { return panel.isFinished(); }));
 }
 
+TEST (MainContentExport, ABatchRowSaysHowLongItsExportTookAndOpensItsOwnReport)
+{
+    ExportLibrary library (walkFixtures);
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
+    AppConfig (library.store).write ("ask_before_batch_export", "0");
+    library.until ([] { return true; }, 50);
+    exportLibrary (*library.content);
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    panel.tiles().selectTile (2);
+    library.click (panel.exportButton());
+    ASSERT_TRUE (library.until ([&] { return panel.isFinished(); }));
+
+    auto& view = panel.reportView();
+    const auto rows = view.report().projects;
+    ASSERT_EQ (rows.size(), (size_t) walkFixtures.size());
+    int opened = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = rows[i];
+        SCOPED_TRACE (row.name.toStdString());
+        ASSERT_TRUE (row.state == 2 || row.state == 3) << row.result;
+        // Each export takes some time; in minutes and seconds every row read "00:00".
+        const auto shownTime = row.time.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+        EXPECT_TRUE ((row.time.endsWith (" ms") || row.time.endsWith (" s")) && shownTime > 0.0) << row.time;
+        // The row's report is the project's own, inside the batch's folder.
+        ASSERT_TRUE (juce::File (row.reportFile).existsAsFile()) << row.reportFile;
+        EXPECT_TRUE (juce::File (row.reportFile).isAChildOf (juce::File (view.report().outputFolder)));
+        if (row.state == 3 && opened < 0)
+            opened = (int) i;
+    }
+    if (opened < 0)
+        opened = 0;
+
+    // A click on the row shows its report in the report view, with "Back" to the list.
+    auto& list = view.projectList();
+    ASSERT_TRUE (list.isVisible());
+    auto& body = list.rowsBody();
+    const juce::Point<float> at (40.0f, (float) (list.rowTop (opened) + 10));
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                  juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, &body, &body, {}, at, {}, 1, false);
+    body.mouseUp (click);
+    EXPECT_EQ (view.shownProjectIndex(), opened);
+    EXPECT_TRUE (view.reportBox().isVisible());
+    EXPECT_FALSE (list.isVisible());
+    EXPECT_TRUE (view.backButton().isVisible());
+    // The box keeps the report's lines, whatever their line ends.
+    EXPECT_EQ (view.reportBox().getText().replace ("\r\n", "\n"),
+               juce::File (rows[(size_t) opened].reportFile).loadFileAsString().replace ("\r\n", "\n"));
+    EXPECT_EQ (view.shownReportFile(), rows[(size_t) opened].reportFile) << "Copy and the open buttons take it too";
+    juce::Image shot;
+    saveShot (panel, "5-batch-row-report", shot);
+
+    view.backButton().triggerClick();
+    library.until ([] { return true; }, 20);
+    EXPECT_EQ (view.shownProjectIndex(), -1);
+    EXPECT_TRUE (list.isVisible());
+    EXPECT_FALSE (view.reportBox().isVisible());
+    EXPECT_EQ (view.shownReportFile(), view.report().reportFile);
+}
+
 TEST (MainContentExport, MidiAndAudioOfAFolderAndAStoppedBatch)
 {
     ExportLibrary library (walkFixtures);

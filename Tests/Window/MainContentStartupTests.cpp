@@ -216,13 +216,16 @@ TEST (MainContentStartup, ReadingAllFoldersAgainSaysWhatItFoundAndItsDetailsShow
     const struct
     {
         const char* what;
-        bool unreadable, changedOnDisk;
+        bool unreadable, changedOnDisk, touched;
         const char* said;
     } cases[] = {
-        {"every file readable", false, false, "1 project read again; it had not changed."},
-        {"beside a file that cannot be read", true, false,
-         "1 project read again; it had not changed. 1 project could not be read."},
-        {"a project changed on disk", false, true, "1 project checked, 0 new, 1 changed."},
+        {"every file readable", false, false, false, "1 project checked: 1 read again without a change."},
+        // Both messages count the unreadable file among the checked ones and say so there.
+        {"beside a file that cannot be read", true, false, false,
+         "2 projects checked: 1 read again without a change; 1 could not be read."},
+        {"a project changed on disk", false, true, false, "1 project checked, 0 new, 1 changed."},
+        // A new date on the same bytes (a copy, a save without an edit) is no change.
+        {"only the project's date changed", false, false, true, "1 project checked: 1 read again without a change."},
     };
     for (const auto& c : cases)
     {
@@ -242,6 +245,9 @@ TEST (MainContentStartup, ReadingAllFoldersAgainSaysWhatItFoundAndItsDetailsShow
             ASSERT_TRUE (writeFlProject (song, {0, 4, 8}, true));
             song.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (30));
         }
+        if (c.touched)
+            ASSERT_TRUE (r.music.file ("songs/Song.flp")
+                             .setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (30)));
 
         test::LogCapture log;
         r.content->menus().onLibraryMenuResult (2);
@@ -327,9 +333,9 @@ TEST (MainContentStartup, ReadingAllFoldersOfRealProjectsAgainCountsNoneAsChange
     confirm->finish (1);
     ASSERT_TRUE (r.readingEnded());
     // Every file was read again and none of them changed: so the summary says.
-    const auto said = "Library | folders read again | " + juce::String (stored)
-                      + " projects read again; none had changed. " + juce::String (unreadable)
-                      + " projects could not be read.";
+    const auto said = "Library | folders read again | " + juce::String (stored + unreadable) + " projects checked: "
+                      + juce::String (stored) + " read again without a change; " + juce::String (unreadable)
+                      + " could not be read.";
     EXPECT_TRUE (log.contains (said)) << log.all().joinIntoString ("\n");
     EXPECT_EQ (StoreLibraryPort (r.store).projectCount(), stored) << "the library holds the same projects";
 
@@ -358,8 +364,10 @@ TEST (MainContentStartup, ReadingAllFoldersOfRealProjectsAgainCountsNoneAsChange
         EXPECT_EQ (folderResultText (folder),
                    juce::String::fromUTF8 ("CHECKED checked \xc2\xb7 0 new \xc2\xb7 0 changed \xc2\xb7 READ unchanged "
                                            "\xc2\xb7 0 no longer there; READ unchanged read again")
-                       .replace ("CHECKED", juce::String (checked))
-                       .replace ("READ", juce::String (folder.readUnchanged)));
+                           .replace ("CHECKED", juce::String (checked))
+                           .replace ("READ", juce::String (folder.readUnchanged))
+                       + (folder.failedCount > 0 ? "; " + juce::String (folder.failedCount) + " could not be read"
+                                                 : juce::String()));
     }
     EXPECT_EQ (readAgain, stored);
     EXPECT_EQ (unchangedTileText (0, readAgain), "unchanged, read again");

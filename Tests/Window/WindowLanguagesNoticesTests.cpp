@@ -70,11 +70,15 @@ TEST (WindowLanguagesNotices, TheReadAgainDescribeAndNotOpenedNoticesShowTheirTe
                 view.setBounds (0, 44, size.x, size.y - 44);
                 window.addAndMakeVisible (view);
                 FolderScan::Progress run;
-                run.found = run.read = run.changed = run.sameOnDisk = 6;
+                run.read = run.changed = run.sameOnDisk = 6;
                 run.failed = 1;
+                run.found = 7;
                 const auto content = foldersReadAgainResult ({run, run});
                 EXPECT_EQ (content.countsText,
-                           interfaceCountedText (file.at ("COUNT projects read again; none had changed."), 12));
+                           file.at ("CHECKED: READ read again without a change; FAILED could not be read.")
+                               .replace ("CHECKED", interfaceCountedText (file.at ("COUNT projects checked"), 14))
+                               .replace ("READ", interfaceCountText (12))
+                               .replace ("FAILED", interfaceCountText (2)));
                 view.libraryUpdateBox().setState (3, content);
                 view.showUpdateBox ({size.x - 560, 7, 190, 30});
                 auto* callOut = view.libraryUpdateBox().getParentComponent();

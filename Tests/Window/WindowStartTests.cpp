@@ -1,10 +1,14 @@
 // The real program under a display of its own: what a new library, a broken
 // library file and a slow upgrade show first, that the quit loses no queued
-// write, that every way of quitting runs the quit protocol, and that a second
-// start hands over to the first. Screenshots go to build/screenshots; the tests
-// check chosen pixels, not whole pictures.
+// write, that every way of quitting runs the quit protocol, that a second start
+// hands over to the first, and that one whose folder another program holds says
+// so. Screenshots go to build/screenshots; the tests check chosen pixels, not
+// whole pictures.
 
 #include "Tests/Window/WindowTestSupport.h"
+
+#include "App/Shell/SingleInstance.h"
+#include "Window/FolderInUseNotice.h"
 
 namespace sarnik::test
 {
@@ -354,6 +358,33 @@ TEST_F (WindowTest, ASecondStartHandsOverToTheRunningOneAndEnds)
 
     first.signal (SIGTERM);
     EXPECT_EQ (first.waitForExit (20000), 0);
+}
+
+TEST_F (WindowTest, AStartWhileAnotherProgramHoldsTheDataFolderSaysSoAndBringsNothingToTheFront)
+{
+    // A library whose user chose German, then a program without a window (a benchmark, say)
+    // holding its data folder.
+    runOnce (x11, data);
+    {
+        Library library (data);
+        ASSERT_TRUE (library.exec ("INSERT OR REPLACE INTO app_config (key, value) VALUES ('language', 'de')"));
+    }
+    const int opened = countLines (data, "Start | log open");
+    SingleInstance holder (data);
+    ASSERT_TRUE (holder.acquire());
+
+    ProgramRun second (x11, data);
+    const auto notice = x11.waitForWindow ("Sarnik", [] (const X11Session::Window&) { return true; }, 20000);
+    ASSERT_TRUE (notice.has_value()) << "no notice: the start claimed a window came to the front";
+    const auto shot = captureWhen (x11, *notice, [] (const juce::Image& i) { return countDrawn (i, i.getBounds()) > 300; });
+    saveScreenshot (shot, "start-folder-in-use");
+    EXPECT_FALSE (isMainWindow (*notice)) << "a notice, not the program's window";
+    EXPECT_GT (countDrawn (shot, shot.getBounds()), 300) << "the notice's text";
+    EXPECT_TRUE (second.isRunning()) << "the notice waits to be read";
+    EXPECT_EQ (countLines (data, "Start | log open"), opened) << "the second start opened nothing of the folder";
+
+    x11.sendKey (*notice, XK_Return, false);
+    EXPECT_EQ (second.waitForExit (20000), FolderInUseNotice::exitCode);
 }
 
 TEST_F (WindowTest, JapaneseAtScaleOneAndAHalf)

@@ -1,5 +1,6 @@
 #include "App/Export/ExportRunTexts.h"
 
+#include "App/Shell/InterfaceNumbers.h"
 #include "Core/Export/Runs/BulkReports.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 
@@ -28,6 +29,18 @@ juce::String batchExportStatusText (const BatchExportRow& row)
     }
 }
 
+juce::String exportRowDurationText (std::int64_t milliseconds)
+{
+    // Most projects take seconds or less, many a few milliseconds: in minutes and seconds each
+    // would read "00:00".
+    if (milliseconds >= 60000)
+        return exportDurationText (milliseconds);
+    if (milliseconds < 1000)
+        return TRANS ("MILLISECONDS ms")
+            .replace ("MILLISECONDS", interfaceCountText (std::max<std::int64_t> (milliseconds, 0)));
+    return TRANS ("SECONDS s").replace ("SECONDS", interfaceFixedText ((double) milliseconds / 1000.0, 1));
+}
+
 std::vector<ExportProjectRow> batchListRows (const BatchExportState& state, bool sorted, bool copySamples,
                                              std::uint32_t now)
 {
@@ -47,7 +60,9 @@ std::vector<ExportProjectRow> batchListRows (const BatchExportState& state, bool
         out.result = batchExportStatusText (*row);
         const auto duration = row->status == BatchRowStatus::exporting ? millisecondsBetween (row->startTime, now)
                                                                        : row->durationMs;
-        out.time = duration > 0 ? exportDurationText (duration) : juce::String();
+        out.time = duration > 0 ? exportRowDurationText (duration) : juce::String();
+        if (row->reportPath.isNotEmpty() && state.exportFolder != juce::File())
+            out.reportFile = state.exportFolder.getChildFile (row->reportPath).getFullPathName();
         const auto stations = stationsFromSteps (exportStepRows (row->progress, copySamples));
         out.stations = stations.stations;
         out.currentStation = stations.current;

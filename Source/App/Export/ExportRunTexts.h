@@ -24,6 +24,10 @@ juce::String shownExportError (const juce::String& message);
     the row's own message when it failed, or "Not reached". */
 juce::String batchExportStatusText (const BatchExportRow& row);
 
+/** How long a project of a batch took: "MILLISECONDS ms" under a second, "SECONDS s" with one
+    decimal under a minute, else minutes and seconds as exportDurationText writes them. */
+juce::String exportRowDurationText (std::int64_t milliseconds);
+
 /** The panel's rows of a batch; sorted puts failed first, then with gaps, then complete.
     now is the millisecond counter, for the time of the running row. */
 std::vector<ExportProjectRow> batchListRows (const BatchExportState& state, bool sorted, bool copySamples,

@@ -57,6 +57,8 @@ struct ExportProjectRow
     juce::String name;
     juce::String result;
     juce::String time;
+    /** The project's own export report (full path); empty when it has none. */
+    juce::String reportFile;
     ExportStationArray stations;
     std::int32_t currentStation = -1;
 };

@@ -58,6 +58,20 @@ juce::String AppConfig::read (const juce::String& key)
     return {};
 }
 
+juce::String readSettingOf (const juce::File& databaseFile, const juce::String& key)
+{
+    if (! databaseFile.existsAsFile())
+        return {};
+    SarnikDatabase reader;
+    if (! reader.open (databaseFile, SarnikDatabase::readerConnection))
+        return {};
+    SarnikDatabase::Statement statement (reader, "SELECT value FROM app_config WHERE key=?1");
+    if (statement.stmt == nullptr
+        || sqlite3_bind_text (statement.stmt, 1, key.toRawUTF8(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
+        return {};
+    return sqlite3_step (statement.stmt) == SQLITE_ROW ? columnText (statement.stmt, 0) : juce::String();
+}
+
 void AppConfig::write (const juce::String& key, const juce::String& value)
 {
     auto* queue = store->writeQueue();

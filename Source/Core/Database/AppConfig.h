@@ -50,6 +50,11 @@ private:
     bool sampleFoldersCached = false;
 };
 
+/** One setting read on a read-only connection of its own to the library file, for a process
+    that holds no library (a second start); the empty text when the file is missing, cannot be
+    opened or holds no such value. */
+juce::String readSettingOf (const juce::File& databaseFile, const juce::String& key);
+
 /** The settings writes of one holder whose jobs have not ended: per key the last value
     written and the number of its write. Message thread only. */
 struct PendingSettingWrites

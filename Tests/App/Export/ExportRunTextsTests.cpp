@@ -47,6 +47,34 @@ TEST (ExportRunTexts, BatchRowsSortFailedFirstAndKeepBatchOrderOtherwise)
     EXPECT_EQ (batchListRows (state, false, true, 0).front().name, "A");
 }
 
+TEST (ExportRunTexts, ABatchRowSaysHowLongItTookAndWhereItsOwnReportIs)
+{
+    // Exports take seconds or less: minutes and seconds would read "00:00" on every row.
+    const struct
+    {
+        std::int64_t ms;
+        const char* text;
+    } times[] = { { 0, "" }, { 3, "3 ms" }, { 999, "999 ms" }, { 1000, "1.0 s" }, { 2300, "2.3 s" },
+                  { 59900, "59.9 s" }, { 65000, "01:05" } };
+    for (const auto& t : times)
+    {
+        BatchExportState state;
+        state.rows = { row ("A", BatchRowStatus::withGaps) };
+        state.rows[0].durationMs = t.ms;
+        EXPECT_EQ (batchListRows (state, true, true, 0).front().time, t.text) << t.ms;
+    }
+
+    BatchExportState state;
+    state.exportFolder = juce::File ("/music/Sarnik Export 2027-01-02");
+    state.rows = { row ("A", BatchRowStatus::withGaps), row ("B", BatchRowStatus::failed, "No file") };
+    state.rows[0].reportPath = "A - REAPER project/Export report.txt";
+    const auto rows = batchListRows (state, false, true, 0);
+    EXPECT_EQ (rows[0].reportFile, "/music/Sarnik Export 2027-01-02/A - REAPER project/Export report.txt");
+    EXPECT_EQ (rows[1].reportFile, "") << "a project without a report has nothing to open";
+    state.exportFolder = juce::File();
+    EXPECT_EQ (batchListRows (state, false, true, 0)[0].reportFile, "") << "a batch whose folder went";
+}
+
 TEST (ExportRunTexts, StatusCountsNeverPassTheTotal)
 {
     BatchExportState state;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+
 namespace sarnik
 {
 using test::TempFolder;
@@ -126,6 +130,44 @@ TEST (SingleInstance, TheLockFollowsTheDataFolder)
     SingleInstance first (folder.file ("a"));
     ASSERT_TRUE (first.acquire());
     EXPECT_EQ (first.holderProcessId(), currentProcessId());
-    EXPECT_FALSE (first.askHolderToShowItself()) << "a process does not signal itself";
+    EXPECT_FALSE (first.askHolderToShowItself (0)) << "a process does not signal itself";
+}
+
+TEST (SingleInstance, ASecondStartKnowsTheHolderWhateverItsTemporaryFolderAndAsksOnlyAWindow)
+{
+    // A benchmark and the program, or two tests, run with temporary folders of their own: the
+    // holder's id is in the lock file, which both find.
+    TempFolder folder;
+    const auto data = folder.file ("data");
+    const auto* before = std::getenv ("TMPDIR");
+    const std::string kept = before != nullptr ? before : "";
+    folder.file ("tmp-a").createDirectory();
+    folder.file ("tmp-b").createDirectory();
+    setenv ("TMPDIR", folder.file ("tmp-a").getFullPathName().toRawUTF8(), 1);
+    auto holder = std::make_unique<SingleInstance> (data);
+    ASSERT_TRUE (holder->acquire());
+    setenv ("TMPDIR", folder.file ("tmp-b").getFullPathName().toRawUTF8(), 1);
+    {
+        SingleInstance second (data);
+        EXPECT_FALSE (second.acquire()) << "the lock holds against a second start, in this process too";
+        EXPECT_EQ (second.holderProcessId(), currentProcessId());
+        // A holder without a window (a benchmark) is not asked: nothing would come to the front.
+        EXPECT_FALSE (second.holderAnswers());
+        EXPECT_FALSE (second.askHolderToShowItself (0));
+        SingleInstance::declareWindowAnswers();
+        EXPECT_TRUE (second.holderAnswers());
+    }
+    if (before != nullptr)
+        setenv ("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv ("TMPDIR");
+
+    const auto lockFile = SingleInstance::lockFileFor (data);
+    EXPECT_TRUE (lockFile.existsAsFile());
+    holder.reset();
+    EXPECT_FALSE (lockFile.exists()) << "the lock file goes with its holder";
+    SingleInstance next (data);
+    EXPECT_TRUE (next.acquire()) << "a released folder is free again";
+    EXPECT_EQ (next.holderProcessId(), currentProcessId());
 }
 } // namespace sarnik

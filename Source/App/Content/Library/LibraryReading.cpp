@@ -58,8 +58,8 @@ ImportRunFile problemOf (const FolderScan::RootEntry& entry, const juce::File& f
     return file;
 }
 
-/** Known projects read again whose file changed on disk: a read of everything again reads
-    unchanged files too, and those are no change. */
+/** Known projects read again whose bytes differ from their last read: a read of everything
+    again reads unchanged files too, and those are no change. */
 int changedOnDisk (const FolderScan::Progress& progress)
 {
     return juce::jmax (0, progress.changed - progress.sameOnDisk);
@@ -70,11 +70,28 @@ juce::String checkedCountText (int found)
     return found == 1 ? TRANS ("1 project checked") : interfaceCountedText (TRANS ("COUNT projects checked"), found);
 }
 
-/** What a read of unchanged files did, when it found nothing else: it read them. */
-juce::String readUnchangedText (int count)
+/** What a read of folders again found. Every form starts with the projects checked, the files
+    that could not be read among them, and says those where it counts them. */
+juce::String readAgainCountsText (int checked, int added, int changed, int readUnchanged, int failed, bool nothingElse)
 {
-    return count == 1 ? TRANS ("1 project read again; it had not changed.")
-                      : interfaceCountedText (TRANS ("COUNT projects read again; none had changed."), count);
+    if (nothingElse && readUnchanged > 0)
+        return (failed > 0 ? TRANS ("CHECKED: READ read again without a change; FAILED could not be read.")
+                           : TRANS ("CHECKED: READ read again without a change."))
+            .replace ("CHECKED", checkedCountText (checked))
+            .replace ("READ", interfaceCountText (readUnchanged))
+            .replace ("FAILED", interfaceCountText (failed));
+    return (failed > 0 ? TRANS ("CHECKED, NEW new, CHANGED changed, FAILED could not be read.")
+                       : TRANS ("CHECKED, NEW new, CHANGED changed."))
+        .replace ("CHECKED", checkedCountText (checked))
+        .replace ("NEW", interfaceCountText (added))
+        .replace ("CHANGED", interfaceCountText (changed))
+        .replace ("FAILED", interfaceCountText (failed));
+}
+
+juce::String couldNotBeReadText (int failed)
+{
+    return failed == 1 ? TRANS ("1 project could not be read.")
+                       : interfaceCountedText (TRANS ("COUNT projects could not be read."), failed);
 }
 
 ImportLogRow logRowOf (const ImportRunFile& file)
@@ -112,18 +129,12 @@ LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progr
         return content;
     }
     const int changed = changedOnDisk (progress);
-    const auto counts = TRANS ("CHECKED, NEW new, CHANGED changed.")
-                            .replace ("CHECKED", checkedCountText (progress.found))
-                            .replace ("NEW", interfaceCountText (progress.newProjects))
-                            .replace ("CHANGED", interfaceCountText (changed));
-    const bool nothing = progress.newProjects == 0 && changed == 0 && progress.failed == 0 && progress.missing == 0;
-    content.countsText = nothing && progress.sameOnDisk > 0 ? readUnchangedText (progress.sameOnDisk)
-                         : nothing                          ? TRANS ("Nothing changed: COUNTS").replace ("COUNTS", counts)
-                                                            : counts;
-    if (progress.failed > 0)
-        content.resultText = progress.failed == 1
-                                 ? TRANS ("1 project could not be read.")
-                                 : interfaceCountedText (TRANS ("COUNT projects could not be read."), progress.failed);
+    const bool nothingElse = progress.newProjects == 0 && changed == 0 && progress.missing == 0;
+    const auto counts = readAgainCountsText (progress.found, progress.newProjects, changed, progress.sameOnDisk,
+                                             progress.failed, nothingElse);
+    content.countsText = nothingElse && progress.sameOnDisk == 0 && progress.failed == 0
+                             ? TRANS ("Nothing changed: COUNTS").replace ("COUNTS", counts)
+                             : counts;
     if (progress.missing == 1)
         content.lines.add (TRANS ("1 project is no longer there."));
     else if (progress.missing > 1)
@@ -147,28 +158,29 @@ LibraryUpdateBoxContent foldersReadAgainResult (const std::vector<FolderScan::Pr
         stopped = stopped || run.cancelled;
         found += run.found;
         added += run.newProjects;
-        // Reading all again reads every project; only what changed on disk is news.
+        // Reading all again reads every project; only what the read found changed is news.
         changed += changedOnDisk (run);
         readUnchanged += run.sameOnDisk;
         failed += run.failed;
         missing += run.missing;
     }
     const int folders = (int) runs.size();
+    const bool nothingElse = added == 0 && changed == 0 && missing == 0;
+    // The counts say the unreadable files when they count them; a line without counts
+    // leaves them to the result.
+    bool failuresCounted = false;
     if (stopped)
         content.countsText = TRANS ("Stopped before all folders were read.");
-    else if (added == 0 && changed == 0 && missing == 0 && readUnchanged > 0)
-        content.countsText = readUnchangedText (readUnchanged);
-    else if (added == 0 && changed == 0 && missing == 0)
+    else if (nothingElse && readUnchanged == 0)
         content.countsText = folders == 1 ? TRANS ("Nothing new in 1 folder")
                                           : interfaceCountedText (TRANS ("Nothing new in COUNT folders"), folders);
     else
-        content.countsText = TRANS ("CHECKED, NEW new, CHANGED changed.")
-                                 .replace ("CHECKED", checkedCountText (found))
-                                 .replace ("NEW", interfaceCountText (added))
-                                 .replace ("CHANGED", interfaceCountText (changed));
-    if (failed > 0)
-        content.resultText = failed == 1 ? TRANS ("1 project could not be read.")
-                                         : interfaceCountedText (TRANS ("COUNT projects could not be read."), failed);
+    {
+        content.countsText = readAgainCountsText (found, added, changed, readUnchanged, failed, nothingElse);
+        failuresCounted = true;
+    }
+    if (failed > 0 && ! failuresCounted)
+        content.resultText = couldNotBeReadText (failed);
     if (missing == 1)
         content.lines.add (TRANS ("1 project is no longer there."));
     else if (missing > 1)

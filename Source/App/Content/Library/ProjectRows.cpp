@@ -480,8 +480,10 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         }
         else
             row.keyText = unknown;
+        // The samples a project names: those found and those missing with nothing found in their
+        // place. The Samples column and the missing count are of the same total.
         const auto sampleTotal = r.sampleCount + r.unresolvedMissingCount;
-        row.contentText = tracks.of (r.trackCount) + ", " + samples.of (r.sampleCount);
+        row.contentText = tracks.of (r.trackCount) + ", " + samples.of (sampleTotal);
         if (r.missingSampleCount <= 0)
             row.contentDetail = scenes.of (r.sceneCount) + ", " + clips.of (r.clipCount);
         else if (sampleTotal == 1)

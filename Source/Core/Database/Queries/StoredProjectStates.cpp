@@ -24,10 +24,11 @@ std::vector<StoredProjectState> loadStoredProjectStates (
     // library holds tens of thousands of projects. One statement reads one
     // state of the library.
     SarnikDatabase::Statement query (reader, "SELECT 0, p.id, p.path, p.available, p.source_modified, p.source_size, "
-                                             "u.removed_at IS NOT NULL, p.uid, p.source_format, p.imported_at "
+                                             "u.removed_at IS NOT NULL, p.uid, p.source_format, p.imported_at, "
+                                             "p.source_checksum "
                                              "FROM projects p LEFT JOIN user_project_data u ON u.project_uid = p.uid "
                                              "UNION ALL SELECT 1, project_id, calc_name, calc_version, NULL, NULL, "
-                                             "NULL, NULL, NULL, NULL FROM project_calcs");
+                                             "NULL, NULL, NULL, NULL, NULL FROM project_calcs");
     if (query.stmt == nullptr)
     {
         error = reader.lastError();
@@ -72,6 +73,7 @@ std::vector<StoredProjectState> loadStoredProjectStates (
             state.sourceFormat = columnText (query.stmt, 8);
             state.removed = sqlite3_column_int (query.stmt, 6) != 0;
             state.importedAt = sqlite3_column_int64 (query.stmt, 9);
+            state.sourceChecksum = std::string (textOf (10));
             indexOf.emplace (id, states.size());
             states.push_back (std::move (state));
             lastId = 0;

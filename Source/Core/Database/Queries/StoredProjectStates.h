@@ -1,8 +1,8 @@
 #pragma once
 
 // The stored projects as a library update compares them with the files it
-// finds: each project with its last read's file time, size, import time,
-// calculations and the user's removal, in one query.
+// finds: each project with its last read's file time, size, checksum, import
+// time, calculations and the user's removal, in one query.
 
 #include "Core/Database/SarnikDatabase.h"
 
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct StoredProjectState
         no later than the moment the file was read; 0 when not known. */
     juce::int64 importedAt = 0;
     juce::String sourceFormat;
+    /** The checksum of the file's bytes at the last read; empty when NULL. */
+    std::string sourceChecksum;
 };
 
 /** One calculation a stored project records. */

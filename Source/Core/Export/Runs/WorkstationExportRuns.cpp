@@ -180,6 +180,8 @@ void BatchRun::run()
 
         const juce::ScopedLock held (lock);
         auto& row = state.rows[i];
+        // The whole export of the project: its last progress comes before its folder is cleaned up.
+        row.durationMs = millisecondsBetween (row.startTime, nowMs());
         state.currentIndex = -1;
         if (result.cancelled)
         {

@@ -360,8 +360,8 @@ struct FolderScan::Candidate
     /** The system clock when its read began, before its facts were taken. */
     juce::int64 readStartedMs = 0;
     bool known = false;
-    /** Known, with the stored time and size and no write unseen: read again, not changed. */
-    bool sameOnDisk = false;
+    /** The checksum of the file's bytes at its last read; empty for a new file. */
+    std::string storedChecksum;
     juce::String storedUid;
     bool restore = false;
     int index = -1;
@@ -655,8 +655,7 @@ FolderScan::Candidate FolderScan::decideCandidate (Run& run, const juce::String&
     candidate.back = decision.back;
     candidate.storedId = decision.state != nullptr ? decision.state->id : 0;
     candidate.known = decision.state != nullptr;
-    candidate.sameOnDisk = candidate.known && sameFileTime (*decision.state, probe.modifiedMs)
-                           && probe.sizeBytes == decision.state->sourceSize && ! mayHaveChangedUnseen (*decision.state);
+    candidate.storedChecksum = candidate.known ? decision.state->sourceChecksum : std::string();
     candidate.storedUid = candidate.known ? decision.state->uid : juce::String();
     candidate.restore = decision.restore;
     candidate.needsRead = decision.action == ReReadDecision::Action::read;
@@ -730,7 +729,10 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
     const auto index = candidate.index;
     const auto appText = candidate.appText;
     const auto known = candidate.known;
-    const auto sameOnDisk = candidate.sameOnDisk;
+    // Changed is what the read found: a file whose bytes are those of its last read is the same
+    // project, whatever its time says (a copy, a touch, a save without an edit).
+    const auto sameOnDisk = known && ! candidate.storedChecksum.empty()
+                            && candidate.project->sourceChecksum == candidate.storedChecksum;
     {
         // Listed before the writer can reach it: a stop from here on withdraws it with
         // every other store after the current one.

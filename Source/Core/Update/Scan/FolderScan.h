@@ -123,7 +123,8 @@ public:
         std::atomic<int> read { 0 };
         std::atomic<int> newProjects { 0 };
         std::atomic<int> changed { 0 };
-        /** The part of changed whose file kept its stored time and size: read again, not changed on disk. */
+        /** The part of changed whose read found the bytes of its last read (the stored
+            checksum): read again, not changed, whatever the file's time. */
         std::atomic<int> sameOnDisk { 0 };
         /** Skipped because nothing changed. */
         std::atomic<int> unchanged { 0 };
@@ -166,7 +167,7 @@ public:
         int read = 0;
         int newProjects = 0;
         int changed = 0;
-        /** The part of changed whose file kept its stored time and size. */
+        /** The part of changed whose read found the bytes of its last read. */
         int sameOnDisk = 0;
         int unchanged = 0;
         int removedSkipped = 0;

@@ -845,19 +845,19 @@ juce::StringArray importReportHeader (const std::vector<ImportRun>& runs, const 
     return lines;
 }
 
-namespace
+juce::String importLineText (const juce::String& text)
 {
-/** A line feed, U+2028 or a bidirectional control in a file name would break the
-    report's line or show it in another order: each name control becomes a blank. */
-juce::String reportLineText (const juce::String& text)
-{
+    bool clean = true;
+    for (auto p = text.getCharPointer(); clean && ! p.isEmpty(); ++p)
+        clean = ! isNameControl ((std::uint32_t) *p);
+    if (clean)
+        return text;
     juce::String line;
     line.preallocateBytes (text.getNumBytesAsUTF8());
     for (const auto c : text)
         line += isNameControl ((std::uint32_t) c) ? juce::juce_wchar (' ') : c;
     return line;
 }
-} // namespace
 
 juce::StringArray importReportFailures (const std::vector<ImportRun>& runs, const juce::String& homeFolder)
 {
@@ -865,10 +865,10 @@ juce::StringArray importReportFailures (const std::vector<ImportRun>& runs, cons
     for (const auto& run : runs)
     {
         if (run.state == ImportRun::readFailed)
-            lines.add (reportLineText (hideHomeFolder ("Folder failed: " + run.label, homeFolder)));
+            lines.add (importLineText (hideHomeFolder ("Folder failed: " + run.label, homeFolder)));
         for (const auto& file : run.files)
             if (file.state == FolderScan::EntryState::failed)
-                lines.add (reportLineText (hideHomeFolder (file.name + ": " + file.message, homeFolder)));
+                lines.add (importLineText (hideHomeFolder (file.name + ": " + file.message, homeFolder)));
     }
     return lines;
 }

@@ -110,6 +110,11 @@ juce::URL importProblemReport (const std::vector<ImportRun>& runs, const juce::S
 juce::StringArray importReportHeader (const std::vector<ImportRun>& runs, const juce::String& version,
                                       const juce::String& system, const juce::String& language);
 
+/** A text on one line of the import's lists, copies and mail: each name control (a line
+    feed, U+0085, U+2028, a bidirectional override and the like, isNameControl) becomes a
+    blank, so that a file name neither breaks its line nor shows in another order. */
+juce::String importLineText (const juce::String& text);
+
 /** One line per failed read and per failed file, in run order, the home folder hidden. */
 juce::StringArray importReportFailures (const std::vector<ImportRun>& runs, const juce::String& homeFolder);
 

@@ -33,6 +33,19 @@ int ExportProjectList::runningRow() const
     return -1;
 }
 
+int ExportProjectList::rowAt (int bodyY) const
+{
+    int top = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const int height = rowHeight (rows[i]);
+        if (bodyY >= top && bodyY < top + height)
+            return (int) i;
+        top += height;
+    }
+    return -1;
+}
+
 int ExportProjectList::rowHeight (int index) const
 {
     return index >= 0 && index < (int) rows.size() ? rowHeight (rows[(size_t) index]) : 0;
@@ -194,6 +207,22 @@ void ExportProjectList::Body::paint (juce::Graphics& g)
         g.fillRect (0, top + height - 1, w, 1);
         top += height;
     }
+}
+
+void ExportProjectList::Body::mouseMove (const juce::MouseEvent& e)
+{
+    const int index = list.rowAt (e.y);
+    const bool opens = index >= 0 && list.rows[(size_t) index].reportFile.isNotEmpty() && list.onRowClicked != nullptr;
+    setMouseCursor (opens ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void ExportProjectList::Body::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mouseWasDraggedSinceMouseDown())
+        return;
+    const int index = list.rowAt (e.y);
+    if (index >= 0 && list.rows[(size_t) index].reportFile.isNotEmpty() && list.onRowClicked)
+        list.onRowClicked (index);
 }
 
 void ExportProjectList::Body::resized()

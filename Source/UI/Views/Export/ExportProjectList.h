@@ -28,6 +28,8 @@ public:
     ~ExportProjectList() override;
 
     std::function<void()> onStationsStep;
+    /** A click on a row that has a report of its own, with the row's index. */
+    std::function<void (int)> onRowClicked;
 
     void setProjects (std::vector<ExportProjectRow> rows);
     const std::vector<ExportProjectRow>& projects() const { return rows; }
@@ -36,12 +38,16 @@ public:
     int rowHeight (int index) const;
     static int rowHeight (const ExportProjectRow& row) { return row.state == 1 ? 58 : 32; }
     int runningRow() const;
+    /** The row at a y of the rows' body (its scrolled position), or -1. */
+    int rowAt (int bodyY) const;
     static Columns columnWidths (int width);
     bool isRunningRowVisible() const;
     int stationsTop() const;
 
     ExportStations& stations() { return strip; }
     juce::Viewport& viewport() { return view; }
+    /** The rows' component inside the viewport, where clicks land. */
+    juce::Component& rowsBody() { return body; }
 
     static void drawStateIcon (juce::Graphics& g, int state, float centreY);
 
@@ -56,6 +62,8 @@ private:
         explicit Body (ExportProjectList& owner) : list (owner) {}
         void paint (juce::Graphics& g) override;
         void resized() override;
+        void mouseMove (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
 
     private:
         ExportProjectList& list;

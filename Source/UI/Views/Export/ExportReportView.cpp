@@ -47,6 +47,10 @@ ExportReportView::ExportReportView()
     done.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff1c1206));
     for (auto* button : { &copy, &openText, &openPage, &showFolder, &another, &done })
         addAndMakeVisible (button);
+    back.setButtonText (TRANS ("Back"));
+    addChildComponent (back);
+    back.onClick = [this] { showAllProjects(); };
+    list.onRowClicked = [this] (int index) { showProjectReport (index); };
 
     folder.setColour (juce::Label::textColourId, juce::Colour (0xff6a7078));
     addAndMakeVisible (folder);
@@ -55,7 +59,7 @@ ExportReportView::ExportReportView()
     copy.onClick = [this] { copyReport(); };
     openText.onClick = [this]
     {
-        const juce::File file (summary.reportFile);
+        const juce::File file (shownReportFile());
         if (onOpenTextFile)
             onOpenTextFile (file);
         else
@@ -64,7 +68,7 @@ ExportReportView::ExportReportView()
     openPage.onClick = [this]
     {
         if (onOpenWebPage)
-            onOpenWebPage (juce::File (summary.reportFile));
+            onOpenWebPage (juce::File (shownReportFile()));
     };
     showFolder.onClick = [this]
     {
@@ -122,9 +126,45 @@ juce::String ExportReportView::getTooltip()
     return tooltipAt (getMouseXYRelative());
 }
 
+juce::String ExportReportView::shownReportFile() const
+{
+    return shownProject >= 0 ? summary.projects[(size_t) shownProject].reportFile : summary.reportFile;
+}
+
+void ExportReportView::showProjectReport (int index)
+{
+    if (index < 0 || index >= (int) summary.projects.size() || ! isFile (summary.projects[(size_t) index].reportFile))
+        return;
+    shownProject = index;
+    const auto shown = juce::File (summary.projects[(size_t) index].reportFile).loadFileAsString();
+    text.setFont (monospacedFontFor (shown, 11.5f));
+    text.setText (shown, false);
+    text.setVisible (true);
+    list.setVisible (false);
+    back.setVisible (true);
+    copy.setVisible (true);
+    for (auto* button : { &openText, &openPage })
+    {
+        button->setVisible (true);
+        button->setEnabled (true);
+    }
+    resized();
+    repaint();
+}
+
+void ExportReportView::showAllProjects()
+{
+    if (shownProject < 0)
+        return;
+    auto kept = std::move (summary);
+    setReport (std::move (kept));
+}
+
 void ExportReportView::setReport (ExportReportSummary given)
 {
     summary = std::move (given);
+    shownProject = -1;
+    back.setVisible (false);
     if (summary.reportText.isEmpty() && isFile (summary.reportFile))
         summary.reportText = juce::File (summary.reportFile).loadFileAsString();
     const bool withText = hasText();
@@ -164,8 +204,8 @@ void ExportReportView::setReport (ExportReportSummary given)
 
 void ExportReportView::copyReport()
 {
-    const auto content = isFile (summary.reportFile) ? juce::File (summary.reportFile).loadFileAsString()
-                                                      : summary.reportText;
+    const auto file = shownReportFile();
+    const auto content = isFile (file) ? juce::File (file).loadFileAsString() : summary.reportText;
     juce::SystemClipboard::copyTextToClipboard (content);
     copiedText = content;
     copied = true;
@@ -196,7 +236,10 @@ void ExportReportView::resized()
     copy.setBounds (w - copyWidth, 54, copyWidth, 28);
     openText.setBounds (copy.getX() - 8 - textFileWidth, 54, textFileWidth, 28);
     openPage.setBounds (openText.getX() - 8 - pageWidth, 54, pageWidth, 28);
-    caption = { 0, 58, std::max (0, openPage.getX() - 12), 18 };
+    const int backWidth = juce::jlimit (76, 140, textWidth (back.getButtonText(), 12.0f) + 28);
+    back.setBounds (0, 54, backWidth, 28);
+    const int captionX = back.isVisible() ? backWidth + 12 : 0;
+    caption = { captionX, 58, std::max (0, openPage.getX() - 12 - captionX), 18 };
     text.setBounds (0, 88, w, h - 154);
     list.setBounds (0, 146, w, h - 212);
     const int y = h - 40;
@@ -284,7 +327,11 @@ void ExportReportView::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xff8b9099));
         g.setFont (uiFont (10.0f, true));
-        g.drawText (TRANS ("EXPORT REPORT"), caption, juce::Justification::centredLeft, true);
+        // A project's own report names its project.
+        auto title = TRANS ("EXPORT REPORT");
+        if (shownProject >= 0)
+            title << "  " << summary.projects[(size_t) shownProject].name;
+        g.drawText (title, caption, juce::Justification::centredLeft, true);
     }
     g.setColour (juce::Colour (0xff333840));
     g.fillRect (0, h - 50, w, 1);

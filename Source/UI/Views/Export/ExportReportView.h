@@ -29,6 +29,15 @@ public:
 
     void setReport (ExportReportSummary summary);
     const ExportReportSummary& report() const { return summary; }
+    /** Shows the own report of one project of the list in the report box, with "Back" to the
+        list; nothing when the row has no report file. */
+    void showProjectReport (int index);
+    /** Back from a project's report to the list of projects. */
+    void showAllProjects();
+    /** The row whose report is shown, or -1 for the export's own report and list. */
+    int shownProjectIndex() const { return shownProject; }
+    /** The report that Copy and the open buttons take: the shown project's, else the export's. */
+    juce::String shownReportFile() const;
     juce::String titleText() const;
     /** The box the title is drawn in, as wide as the line under it (nothing stands to its right);
         a title cut there shows whole on hover. */
@@ -50,6 +59,7 @@ public:
     juce::TextButton& folderButton() { return showFolder; }
     juce::TextButton& anotherButton() { return another; }
     juce::TextButton& doneButton() { return done; }
+    juce::TextButton& backButton() { return back; }
 
     /** The column width of the four count boxes for a view width; never below 0. */
     static int countBoxWidth (int width) { return std::max (0, (width - 24) / 4); }
@@ -66,11 +76,12 @@ private:
     ExportReportSummary summary;
     juce::TextEditor text;
     ExportProjectList list;
-    juce::TextButton copy, openText, openPage, showFolder, another, done;
+    juce::TextButton copy, openText, openPage, showFolder, another, done, back;
     juce::Label folder;
     juce::Label subtitle;
     bool copied = false;
     juce::String copiedText;
     juce::Rectangle<int> caption;
+    int shownProject = -1;
 };
 } // namespace sarnik

@@ -4,6 +4,7 @@
 
 #include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/Workstations.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
@@ -109,6 +110,9 @@ juce::String folderResultText (const ImportFolderResult& f)
                       .replace ("REMOVED", juce::String (f.removed));
     if (f.readUnchanged > 0)
         result << interfaceCountedText (TRANS ("; COUNT unchanged read again"), f.readUnchanged);
+    // Counted among the checked ones, so named beside them.
+    if (f.failedCount > 0)
+        result << interfaceCountedText (TRANS ("; COUNT could not be read"), f.failedCount);
     if (f.putBack > 0)
         result << interfaceCountedText (TRANS ("; COUNT put back"), f.putBack);
     return result;
@@ -155,7 +159,7 @@ void drawFolderRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::St
     }
     g.setFont (uiFont (compact ? 11.0f : 17.0f, true));
     g.setColour (juce::Colour (text));
-    g.drawText (name, rest, juce::Justification::centredLeft, true);
+    g.drawText (importLineText (name), rest, juce::Justification::centredLeft, true);
 }
 
 void drawReadingContent (juce::Graphics& g, const ImportDialog& dialog, juce::Rectangle<int> card)

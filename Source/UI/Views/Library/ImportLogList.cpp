@@ -2,6 +2,7 @@
 
 #include "App/Shell/InterfaceNumbers.h"
 #include "Core/Platform/FileBrowserLabel.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
 
@@ -29,9 +30,20 @@ bool isFailedWithDetail (const ImportLogRow& row)
     return row.status == ImportLogRow::failed && !row.header && row.detail.isNotEmpty();
 }
 
+/** A name as the list draws it: a control in a file name would show as a box or break the line. */
+juce::String shownName (const ImportLogRow& row)
+{
+    return importLineText (row.name);
+}
+
+juce::String shownStatus (const ImportLogRow& row)
+{
+    return importLineText (logRowStatusText (row));
+}
+
 int nameLines (const ImportLogRow& row, int width)
 {
-    return uiFont (12.0f, false).getStringWidthFloat (row.name) > (float) width ? 2 : 1;
+    return uiFont (12.0f, false).getStringWidthFloat (shownName (row)) > (float) width ? 2 : 1;
 }
 } // namespace
 
@@ -104,7 +116,7 @@ int ImportLogList::rowHeight (const ImportListRow& item)
     if (const auto found = heightCache.find (key); found != heightCache.end())
         return found->second;
     const int height =
-        (int) std::ceil (wrapped (logRowStatusText (row), a).getHeight()) + 16 * nameLines (row, a) + 12;
+        (int) std::ceil (wrapped (shownStatus (row), a).getHeight()) + 16 * nameLines (row, a) + 12;
     heightCache[key] = height;
     return height;
 }
@@ -242,7 +254,7 @@ void ImportLogList::paintRow (juce::Graphics& g, int index)
     {
         g.setFont (uiFont (11.0f, false));
         g.setColour (juce::Colour (0xff6a7078));
-        g.drawText (row.name, area, juce::Justification::centredLeft, true);
+        g.drawText (shownName (row), area, juce::Justification::centredLeft, true);
         return;
     }
     const int cell = juce::jmin (area.getWidth(), 18);
@@ -287,14 +299,15 @@ void ImportLogList::paintRow (juce::Graphics& g, int index)
         g.drawText (revealInFileBrowserLabel(), button, juce::Justification::centred, true);
         text.removeFromRight (juce::jmin (text.getWidth(), 118));
     }
-    const auto status = logRowStatusText (row);
+    const auto status = shownStatus (row);
+    const auto name = shownName (row);
     if (isFailedWithDetail (row) && heights[(size_t) index] > 24)
     {
         const int a = usableWidth() - (hasRevealableFile (row) ? 118 : 0) - 26;
         const int lines = nameLines (row, a);
         g.setFont (uiFont (12.0f, false));
         g.setColour (juce::Colour (0xff8b9099));
-        g.drawFittedText (row.name, {text.getX(), area.getY() + 4, text.getWidth(), 16 * lines},
+        g.drawFittedText (name, {text.getX(), area.getY() + 4, text.getWidth(), 16 * lines},
                           juce::Justification::topLeft, lines, 1.0f);
         const int y = area.getY() + 4 + 16 * lines + 2;
         wrapped (status, a).draw (g, juce::Rectangle<int> (text.getX(), y, a, area.getBottom() - y).toFloat());
@@ -307,6 +320,6 @@ void ImportLogList::paintRow (juce::Graphics& g, int index)
                 true);
     text.removeFromRight (juce::jmin (8, text.getWidth()));
     g.setColour (juce::Colour (row.status == ImportLogRow::read ? 0xffe6e8ea : 0xff8b9099));
-    g.drawText (row.name, text, juce::Justification::centredLeft, true);
+    g.drawText (name, text, juce::Justification::centredLeft, true);
 }
 } // namespace sarnik

@@ -1,6 +1,7 @@
 #include "UI/Views/Library/ImportPanel.h"
 
 #include "App/Shell/InterfaceNumbers.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <cmath>
@@ -236,7 +237,10 @@ juce::String ImportPanel::copyText() const
 {
     juce::StringArray lines;
     for (const auto& item : visibleRows())
-        lines.add (item.row.header ? item.row.name : item.row.name + " - " + logRowStatusText (item.row));
+        // One line per row, as the import mail cleans its lines: a line feed, U+2028 or an
+        // override in a name would split or turn the pasted line.
+        lines.add (importLineText (item.row.header ? item.row.name
+                                                   : item.row.name + " - " + logRowStatusText (item.row)));
     return lines.joinIntoString ("\n");
 }
 

@@ -599,7 +599,8 @@ TEST (LibraryTabController, AFolderReadAgainSaysWhatItFoundEvenWhenNothingChange
         {progress (1, 0, 0, 0), "Nothing changed: 1 project checked, 0 new, 0 changed.", ""},
         {progress (0, 0, 0, 0), "Nothing changed: 0 projects checked, 0 new, 0 changed.", ""},
         {progress (12, 2, 1, 0), "12 projects checked, 2 new, 1 changed.", ""},
-        {progress (12, 0, 0, 3), "12 projects checked, 0 new, 0 changed.", "3 projects could not be read."},
+        // The unreadable files are among the checked ones, and the same line says so.
+        {progress (12, 0, 0, 3), "12 projects checked, 0 new, 0 changed, 3 could not be read.", ""},
         {progress (12, 0, 0, 0, true), "Stopped before the end of the folder.", ""},
         {progress (12, 0, 0, 0, false, true), "The folder could not be read. Details are in the log.", ""},
     };
@@ -613,7 +614,7 @@ TEST (LibraryTabController, AFolderReadAgainSaysWhatItFoundEvenWhenNothingChange
     // Read again only because a calculation is new since: no change on disk, and it was read.
     auto recomputed = progress (12, 0, 2, 0);
     recomputed.sameOnDisk = 2;
-    EXPECT_EQ (folderReadAgainResult (recomputed).countsText, "2 projects read again; none had changed.");
+    EXPECT_EQ (folderReadAgainResult (recomputed).countsText, "12 projects checked: 2 read again without a change.");
     recomputed.sameOnDisk = 1;
     EXPECT_EQ (folderReadAgainResult (recomputed).countsText, "12 projects checked, 0 new, 1 changed.");
 }
@@ -647,18 +648,20 @@ TEST (LibraryTabController, ReadingAllFoldersAgainSaysWhatTheirReadsFound)
         const char* line;
     } cases[] = {
         {"three folders, nothing changed", {run (4, 0, 4, 4, 0), run (1, 0, 1, 1, 0), run (0, 0, 0, 0, 0)},
-         "5 projects read again; none had changed.", "", ""},
-        {"one folder", {run (2, 0, 2, 2, 0)}, "2 projects read again; none had changed.", "", ""},
-        {"one project", {run (1, 0, 1, 1, 0)}, "1 project read again; it had not changed.", "", ""},
+         "5 projects checked: 5 read again without a change.", "", ""},
+        {"one folder", {run (2, 0, 2, 2, 0)}, "2 projects checked: 2 read again without a change.", "", ""},
+        {"one project", {run (1, 0, 1, 1, 0)}, "1 project checked: 1 read again without a change.", "", ""},
+        // Both forms count the same projects: the unreadable ones among the checked, and named there.
         {"nothing changed beside unreadable files", {run (5, 0, 3, 3, 2), run (1, 0, 0, 0, 1)},
-         "3 projects read again; none had changed.", "3 projects could not be read.", ""},
+         "6 projects checked: 3 read again without a change; 3 could not be read.", "", ""},
         {"nothing read", {run (2, 0, 0, 0, 2), run (0, 0, 0, 0, 0)}, "Nothing new in 2 folders",
          "2 projects could not be read.", ""},
         {"one changed on disk", {run (4, 0, 4, 3, 0), run (2, 0, 2, 2, 0)}, "6 projects checked, 0 new, 1 changed.", "", ""},
-        {"a new one and an unreadable one", {run (3, 1, 1, 1, 1)}, "3 projects checked, 1 new, 0 changed.",
-         "1 project could not be read.", ""},
+        {"a new one and an unreadable one", {run (3, 1, 1, 1, 1)},
+         "3 projects checked, 1 new, 0 changed, 1 could not be read.", "", ""},
         {"one gone", {run (2, 0, 1, 1, 0, 1)}, "2 projects checked, 0 new, 0 changed.", "", "1 project is no longer there."},
-        {"a folder that could not be read", {run (2, 0, 2, 2, 0), broken}, "2 projects read again; none had changed.", "",
+        {"a folder that could not be read", {run (2, 0, 2, 2, 0), broken},
+         "2 projects checked: 2 read again without a change.", "",
          "1 folder could not be read. Details are in the log."},
         {"stopped", {run (2, 0, 2, 2, 0), stopped}, "Stopped before all folders were read.", "", ""},
     };

@@ -134,6 +134,7 @@ TEST (ProjectRows, EachRecordBecomesItsTexts)
              r.missingSampleCount = 1;
          },
          [] (const ProjectRow& r) { return r.contentDetail; }, "1 of 1 sample missing"},
+        // The content, the missing count and the Samples column count the same samples.
         {"missing samples",
          [] (ProjectRecord& r)
          {
@@ -141,8 +142,17 @@ TEST (ProjectRows, EachRecordBecomesItsTexts)
              r.missingSampleCount = 2;
              r.unresolvedMissingCount = 1;
          },
-         [] (const ProjectRow& r) { return r.contentDetail + " | " + r.sampleCountText; },
-         "2 of 11 samples missing | 11"},
+         [] (const ProjectRow& r) { return r.contentText + " | " + r.contentDetail + " | " + r.sampleCountText; },
+         "0 tracks, 11 samples | 2 of 11 samples missing | 11"},
+        {"every sample missing, none found in its place",
+         [] (ProjectRecord& r)
+         {
+             r.trackCount = 7;
+             r.missingSampleCount = 87;
+             r.unresolvedMissingCount = 87;
+         },
+         [] (const ProjectRow& r) { return r.contentText + " | " + r.contentDetail + " | " + r.sampleCountText; },
+         "7 tracks, 87 samples | 87 of 87 samples missing | 87"},
         {"application",
          [] (ProjectRecord& r)
          {

@@ -482,15 +482,17 @@ TEST (ImportDrawing, FolderResultsNameEveryCount)
     f.otherChecked = 1;
     f.failedCount = 1;
     f.removed = 3;
+    // The unreadable file is among the checked ones, and said to be.
     EXPECT_EQ (folderResultText (f),
-               juce::String::fromUTF8 ("9 checked \xc2\xb7 2 new \xc2\xb7 1 changed \xc2\xb7 4 unchanged \xc2\xb7 3 no longer there"));
+               juce::String::fromUTF8 ("9 checked \xc2\xb7 2 new \xc2\xb7 1 changed \xc2\xb7 4 unchanged \xc2\xb7 3 no longer "
+                                       "there; 1 could not be read"));
     f.putBack = 2;
     EXPECT_TRUE (folderResultText (f).endsWith ("; 2 put back"));
     // Unchanged files read again are unchanged, and said to be read.
     f.readUnchanged = 5;
     EXPECT_EQ (folderResultText (f),
                juce::String::fromUTF8 ("14 checked \xc2\xb7 2 new \xc2\xb7 1 changed \xc2\xb7 9 unchanged \xc2\xb7 3 no longer "
-                                       "there; 5 unchanged read again; 2 put back"));
+                                       "there; 5 unchanged read again; 1 could not be read; 2 put back"));
     EXPECT_EQ (unchangedTileText (4, 0), "unchanged, skipped");
     EXPECT_EQ (unchangedTileText (0, 5), "unchanged, read again");
     EXPECT_EQ (unchangedTileText (4, 5), "unchanged");
