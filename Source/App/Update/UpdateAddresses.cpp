@@ -4,8 +4,17 @@ namespace sarnik
 {
 juce::String downloadFileName()
 {
-    // A build setting (SARNIK_DOWNLOAD_FILE_TEXT): each platform's build offers its own file.
-    return SARNIK_DOWNLOAD_FILE_TEXT;
+    // The answer names only the version, so the file is the one of the platform this program
+    // was built for: a Linux program offered the Windows one could not run it.
+#if JUCE_WINDOWS
+    return "Sarnik.exe";
+#elif JUCE_MAC
+    return "Sarnik.dmg";
+#elif JUCE_ARM
+    return "Sarnik-aarch64.AppImage";
+#else
+    return "Sarnik-x86_64.AppImage";
+#endif
 }
 
 ServiceAddresses composeServiceAddresses (const juce::String& storedDownloadFolder, const juce::String& storedProductPage,

@@ -18,7 +18,8 @@ inline const juce::String defaultDownloadFolderAddress = "https://www.example.in
 inline const juce::String defaultProductPageAddress = "https://www.example.invalid/sarnik/";
 inline const juce::String defaultPrivacyPageAddress = "https://www.example.invalid/sarnik/privacy/";
 
-/** The file offered for download, fixed when the program is built. */
+/** The file offered for download: the program of the platform this one runs on ("Sarnik.exe"
+    on Windows, the disk image on macOS, the AppImage of the processor on Linux). */
 juce::String downloadFileName();
 
 /** The addresses built on the download folder. */

@@ -1,7 +1,9 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include "Core/Model/WorkstationTable.h"
+#include "UI/Look/FallbackTypeface.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -67,6 +69,36 @@ bool listsTypeface (const juce::String& name)
 {
     static const auto installed = juce::Font::findAllTypefaceNames();
     return installed.contains (name);
+}
+
+bool isBoldFont (const juce::Font& font)
+{
+    return font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
+}
+
+/** The faces that draw what a font's own face lacks, in this order: the Japanese face (Noto
+    Sans CJK JP also has the Chinese and Korean letters), VL Gothic where it stands in for it,
+    and the system's sans-serif face for the signs a Japanese face lacks. Made once, apart from
+    the framework's cache of typefaces, which keeps only a few. */
+const std::vector<juce::Typeface::Ptr>& letterFallbacks (bool bold)
+{
+    const auto make = [] (bool boldFaces)
+    {
+        const juce::String style = boldFaces ? "Bold" : "Regular";
+        std::vector<juce::Typeface::Ptr> made;
+        const auto& noto = notoCollection();
+        if (noto.regular != nullptr && !listsTypeface (notoJapanese))
+            made.push_back (boldFaces && noto.bold != nullptr ? noto.bold : noto.regular);
+        for (const auto* name : {"Yu Gothic UI", notoJapanese, "VL PGothic", "VL Gothic"})
+            if (listsTypeface (name))
+                made.push_back (juce::Typeface::createSystemTypefaceFor (juce::Font (name, style, 12.0f)));
+        const juce::Font sans (juce::Font::getDefaultSansSerifFontName(), style, 12.0f);
+        made.push_back (juce::Font::getDefaultTypefaceForFont (sans));
+        made.erase (std::remove (made.begin(), made.end(), nullptr), made.end());
+        return made;
+    };
+    static const std::vector<juce::Typeface::Ptr> regular = make (false), boldFaces = make (true);
+    return bold ? boldFaces : regular;
 }
 } // namespace
 
@@ -205,10 +237,14 @@ void SarnikLookAndFeel::setInterfaceTypeface (const juce::String& name)
 {
     interfaceTypeface = name;
     setDefaultSansSerifTypefaceName (name);
+    {
+        const juce::ScopedLock locked (facesLock);
+        faces.clear();
+    }
     juce::Typeface::clearTypefaceCache();
 }
 
-juce::Typeface::Ptr SarnikLookAndFeel::getTypefaceForFont (const juce::Font& font)
+juce::Typeface::Ptr SarnikLookAndFeel::faceForFont (const juce::Font& font)
 {
     auto family = font.getTypefaceName();
     if (family == juce::Font::getDefaultSansSerifFontName())
@@ -217,11 +253,31 @@ juce::Typeface::Ptr SarnikLookAndFeel::getTypefaceForFont (const juce::Font& fon
     if (family == notoJapanese && !listsTypeface (notoJapanese))
     {
         const auto& noto = notoCollection();
-        const bool bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold");
-        if (auto face = bold && noto.bold != nullptr ? noto.bold : noto.regular)
+        if (auto face = isBoldFont (font) && noto.bold != nullptr ? noto.bold : noto.regular)
             return face;
     }
     return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+juce::Typeface::Ptr SarnikLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    const auto key = font.getTypefaceName() + "\n" + font.getTypefaceStyle() + (font.isBold() ? "\nb" : "");
+    const juce::ScopedLock locked (facesLock);
+    if (const auto found = faces.find (key); found != faces.end())
+        return found->second;
+    // The font's own face first, then the faces that have the letters it lacks.
+    std::vector<juce::Typeface::Ptr> chain{faceForFont (font)};
+    for (const auto& face : letterFallbacks (isBoldFont (font)))
+        if (chain.front() == nullptr
+            || face->getName() != chain.front()->getName() || face->getStyle() != chain.front()->getStyle())
+            chain.push_back (face);
+    // A family that is not installed gets a face without a name and without letters: the
+    // framework's fallback face draws for it, as before.
+    juce::Typeface::Ptr made = chain.front();
+    if (made != nullptr && made->getName().isNotEmpty() && chain.size() > 1)
+        made = new FallbackTypeface (std::move (chain));
+    faces[key] = made;
+    return made;
 }
 
 juce::Font SarnikLookAndFeel::getPopupMenuFont()

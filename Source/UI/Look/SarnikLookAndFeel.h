@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 namespace sarnik
 {
 /** What the look asks of a table header it draws: which columns carry a filter
@@ -65,6 +67,8 @@ public:
     /** The interface typeface (empty: the system's): the default sans-serif name, and the
         faces of a font collection behind it where the framework cannot find them. */
     void setInterfaceTypeface (const juce::String& name);
+    /** The font's own face, with the faces that have the letters it lacks behind it (a
+        FallbackTypeface): every text of every view is drawn in letters, whatever its script. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
@@ -84,7 +88,14 @@ public:
     static void drawFilterButton (juce::Graphics& g, juce::Rectangle<int> bounds, bool active, bool hovered);
 
 private:
+    /** The face the font names, as the framework would find it, the interface typeface for the
+        default sans-serif name. */
+    juce::Typeface::Ptr faceForFont (const juce::Font& font);
+
     juce::String interfaceTypeface;
+    /** The typefaces handed out, by font name and style; the framework's own cache keeps few. */
+    std::map<juce::String, juce::Typeface::Ptr> faces;
+    juce::CriticalSection facesLock;
     /** The text of the menu item being drawn, for its font. */
     const juce::String* menuItemText = nullptr;
 };

@@ -245,6 +245,29 @@ TEST_F (UpdateCheckOverLoopback, NotNowKeepsTheVersionFromShowingAgainAndDownloa
     EXPECT_EQ (window.settings[sarnik::updateDismissedKey], "1.5.0") << "a download stores nothing";
 }
 
+TEST_F (UpdateCheckOverLoopback, DownloadOffersTheProgramOfThePlatformItRunsOn)
+{
+    // The answer names the version only; the file is this platform's, in the notice and on the
+    // about card alike. A Linux program offered "Sarnik.exe" got a file it cannot run.
+#if JUCE_WINDOWS
+    const juce::String file = "Sarnik.exe";
+#elif JUCE_MAC
+    const juce::String file = "Sarnik.dmg";
+#elif JUCE_ARM
+    const juce::String file = "Sarnik-aarch64.AppImage";
+#else
+    const juce::String file = "Sarnik-x86_64.AppImage";
+#endif
+    server.setDefaultReply ({200, R"({"version": "1.5.0"})", {}, false, false});
+    const juce::String folder = server.address ("/downloads/sarnik/");
+    sarnik::UpdateChecker checker (window, window.environment (folder.toStdString()));
+    EXPECT_EQ (check (checker, true), AboutUpdateState::newer);
+    ASSERT_EQ (window.notices.size(), 1);
+    window.answer (true);
+    EXPECT_EQ (window.opened.joinIntoString ("\n"), folder + file);
+    EXPECT_EQ (checker.addresses().download, folder + file);
+}
+
 TEST_F (UpdateCheckOverLoopback, NoNoticeDuringTheTourOrForAManualCheckUnlessItReplacedAnAutomaticOne)
 {
     server.setDefaultReply ({200, R"({"version": "1.5.0"})", {}, false, false});
