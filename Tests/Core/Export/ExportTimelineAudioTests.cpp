@@ -208,7 +208,12 @@ TEST (ExportTimelineAudio, PlacementReasonsBecomeExportReasons)
         {"nicht_unterstuetzt: Clip: [\"fade\"]", "Audio clip contains unsupported content"},
         {"nicht_unterstuetzt: etwas Neues", "Audio position cannot be resolved safely"},
         {"nicht_unterstuetzt: Tempo automatisiert und mehr", "Audio position cannot be resolved safely"},
-        {"fehler: negative Laenge", "fehler: negative Laenge"},
+        // The analysis' own German texts never reach a report as they are.
+        {"fehler: Projekttempo fehlt oder ist keine Zahl", "Audio playback settings cannot be resolved safely"},
+        {"fehler: mehr als 4096 Schleifendurchlaeufe", "Audio loop settings cannot be resolved safely"},
+        {"fehler: mehr als 100000 Abschnitte", "Audio clip structure cannot be resolved safely"},
+        {"fehler: negative Laenge", "Audio position cannot be resolved safely"},
+        {"unbekannt: Inhaltseinheit nicht angegeben, Audio ohne Dehnungsmarken", "Audio position cannot be resolved safely"},
     };
     for (const auto& [reason, expected] : cases)
         EXPECT_EQ (checkClipExportSupport (reason), expected) << reason;
