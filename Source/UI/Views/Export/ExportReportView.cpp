@@ -1,5 +1,6 @@
 #include "UI/Views/Export/ExportReportView.h"
 
+#include "App/Export/ShownReport.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <cmath>
@@ -125,8 +126,9 @@ juce::String ExportReportView::getTooltip()
 void ExportReportView::setReport (ExportReportSummary given)
 {
     summary = std::move (given);
+    // The file keeps its English labels and dates; the panel says them in the interface's language.
     if (summary.reportText.isEmpty() && isFile (summary.reportFile))
-        summary.reportText = juce::File (summary.reportFile).loadFileAsString();
+        summary.reportText = shownExportReportText (juce::File (summary.reportFile).loadFileAsString());
     const bool withText = hasText();
     const auto shown = withText ? summary.reportText : juce::String();
     // Set before the text, so that the text takes it: Japanese in a typeface that has it.
