@@ -57,7 +57,7 @@ juce::String most (int n) { return TRANS ("ALL of them").replace ("ALL", juce::S
 
 tables = ("# one table\nSource/App/Other.cpp labels 1\nSource/App/Other.cpp trend returns\n"
           "sink notices * after-colon\nassign Source/App error\nshown ALL Source/App/Other.cpp\n"
-          "sink omissions 1\nassign Source/App omission\n")
+          "sink omissions 1\nassign Source/App omission\nsink problems 4\n")
 other = r'''
 const std::pair<int, const char*> labels[] = {{1, "First label"}, {2, "Second label"}};
 const char* trend (int t) { return t > 0 ? "Rising" : "Falling"; }
@@ -102,7 +102,8 @@ inline constexpr const char* gone = "Plugin is gone";
 
 # Report entries as the writers build them: a notice "item: text" joined where it is made, a constant
 # notice, reasons a function returns or a variable takes, containers named after the sink, a lambda
-# that adds its argument, a sentence chosen whole, and a count in front of a text the report knows.
+# that adds its argument, a sentence chosen whole, a count in front of a text the report knows, and
+# an object's function that adds to a report, called on the object.
 writers = r'''
 namespace
 {
@@ -131,6 +132,12 @@ void write (Result& result, const Record& record, const std::string& item, int n
     result.notices.push_back (std::to_string (n) + " notes were moved");
 }
 juce::String counted (const juce::String& notice) { return TRANS ("COUNT notes were moved"); }
+struct Tally
+{
+    std::vector<Problem> problems;
+    void addProblem (const juce::String& key, const juce::String& message) { problems.push_back ({key, key, key, key, message}); }
+};
+void exportFiles (Tally& tally) { tally.addProblem ("k", "The folder is not readable"); }
 '''
 # Entries no key can match: words joined with a value after the colon, a reason joined from
 # pieces, and a count in front of a text the report has no pattern of.
@@ -152,7 +159,7 @@ keys = sorted(["Falling", "Markers were moved", "Rising", "The plan is empty", "
                "velocity was missing; export uses 100", "Audio Units only run on a Mac", "Translated where it is made",
                "Only instruments are written", "Only effects are written", "Effects are loaded as Audio Units only",
                "This instrument cannot be written", "Name changed (line breaks)", "Name changed (a line break)",
-               "COUNT notes were moved"], key=lambda k: k.encode("utf-8"))
+               "COUNT notes were moved", "The folder is not readable"], key=lambda k: k.encode("utf-8"))
 # The English shown for a key of one sense of a word: the word.
 english = {"Read (export step)": "Read"}
 

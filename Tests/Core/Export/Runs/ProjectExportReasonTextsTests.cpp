@@ -1,9 +1,12 @@
-// Why a clip was left out, as the written report says it: a DAWproject file whose clip the
+// Why something was left out, as the written report says it: a DAWproject file whose clip the
 // library could not keep the notes of, read into a library and exported to every target. The
 // report names the clip with an English reason (the library's own German note never shows),
-// and in German with that reason's German text.
+// and in German with that reason's German text. A MIDI and audio export's report says in German
+// why a file was not written.
 
+#include "Core/Export/Runs/BulkReports.h"
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
+#include "Core/Export/Runs/ProjectFileExport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
 #include "Support/ZipWriter.h"
 
@@ -120,6 +123,28 @@ TEST (ProjectExportReasonTexts, AClipWhoseNotesTheLibraryCouldNotKeepIsLeftOutWi
         const auto report = exported (ExportFormat::reaperProject);
         EXPECT_TRUE (report.contains ("Riff | " + translated->second)) << report;
     }
+}
+
+TEST (ProjectExportReasonTexts, AMidiAndAudioExportSaysInGermanWhyAFileWasNotWritten)
+{
+    const auto german = germanTexts();
+    ExportLibrary library;
+    const auto id = library.storeReaper ("Demo", test::reaperText ("TEMPO 120 4 4", test::reaperMidiTrack ("Keys")));
+    ASSERT_NE (id, 0);
+    const GermanInterface interface;
+    BulkExportOptions options;
+    options.tracks = options.midi = options.audioTracks = options.folderPerProject = true;
+    BulkExportTally tally;
+    ASSERT_TRUE (library.target().createDirectory());
+    exportProjectFiles (library.db, {library.uidOf (id), {}, id}, options, library.target(), library.folder.folder,
+                        [] { return false; }, tally, [] (const juce::String&) {}, [] (int, int) {}, {});
+    ASSERT_EQ (tally.problems.size(), 1u);
+    const auto report = writeBulkExportReport (library.target(), tally, false);
+    ASSERT_TRUE (report.existsAsFile());
+    const auto lines = reportLinesAfter (fileBytes (report).removeCharacters ("\r"), TRANS ("Not exported") + ":");
+    const auto reason = german.find ("The project has no audio to write as audio tracks");
+    ASSERT_NE (reason, german.end());
+    EXPECT_TRUE (lines.contains ("  Audio tracks | " + reason->second)) << lines.joinIntoString ("\n");
 }
 
 } // namespace sarnik
