@@ -48,7 +48,7 @@ TEST (ShownReport, SaysTheHeaderOptionsAndPlacesInTheInterfacesLanguage)
         {"Target folder: /exports/My Song - Ableton Live Set", "Zielordner: /exports/My Song - Ableton Live Set"},
         {"Target file: My Song - Ableton Live Set.als", "Zieldatei: My Song - Ableton Live Set.als"},
         {"Sarnik: 1.4.2 (c3cdb187+, 2026-12-11)", "Sarnik: 1.4.2 (c3cdb187+, 2026-12-11)"},
-        {"System: Linux, 64 bit, x64", "System: Linux, 64 bit, x64"},
+        {"System: Linux, 64 bit, x64", "Betriebssystem: Linux, 64 bit, x64"},
         {"Date: 2 Jan 2027 12:48:26am", "Datum: " + date},
         // The month as this run's translation names it, which juce::Time writes into the file.
         {"Date: 3 Dez 2019 1:49:00pm", "Datum: " + evening},

@@ -111,7 +111,8 @@ TEST (ExportTimelineAudio, ContentsThatCannotBePlacedSafelyAreLeftOutWithTheirRe
              c.warps = {{"0", "0"}};
          },
          "Sample position is uncertain"},
-        {"no file length", [] (Clip&, ClipContent& c) { c.audioDuration.reset(); }, "fehler: Audio duration fehlt"},
+        // The placement's own German text is no reason a report shows.
+        {"no file length", [] (Clip&, ClipContent& c) { c.audioDuration.reset(); }, "Audio position cannot be resolved safely"},
         {"played before the file", [] (Clip& clip, ClipContent&) { clip.playStart = "20"; },
          "No safe audio section is available"},
         // Resolving through the inner clip would play its file in place of the clip's own.
