@@ -236,9 +236,11 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
                 if (auto* main = findMainTrack (liveSet))
                 {
                     ++result.tracksWritten;
-                    // Live's main track has no activator.
+                    // Live's main track has no activator and no solo.
                     if (track.muted)
                         omit (track.name, "Mute was not exported", result);
+                    if (track.soloed)
+                        omit (track.name, "Solo was not exported", result);
                     writeAbletonMixer (*main, track.name, track.volume, track.pan, result);
                     writeAbletonAutomation (*main, track, result);
                     withChain (*main);

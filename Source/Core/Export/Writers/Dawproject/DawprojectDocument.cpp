@@ -445,6 +445,8 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
 
         if (track.role == "master" || track.role == "effect")
             channel.setAttribute ("role", dawprojectText (track.role));
+        if (track.soloed)
+            channel.setAttribute ("solo", "true");
         if (tree.contiguousGroup[i])
         {
             element.setAttribute ("contentType", "tracks");

@@ -276,7 +276,7 @@ std::string receiveLine (std::size_t source, const ExportSend* send)
         midi = (s.midi->channel & 31) + ((std::int64_t) (s.midi->destinationChannel & 31) << 5)
                + ((std::int64_t) s.midi->reaperBits << 10);
     else if (s.midiStated)
-        midi = 31;
+        midi = 31 + ((std::int64_t) s.reaperUnusedMidiBits << 5);
     auto name = s.name;
     replaceControlChars (name);
     name = name.empty() ? std::string ("''") : quoteReaperText (name);
@@ -332,8 +332,8 @@ std::optional<std::size_t> masterTrackIndex (const std::vector<ExportTrack>& tra
 void writeMaster (std::string& out, const ExportTrack& master, ReaperTrackContext& context)
 {
     appendLine (out, "  MASTER_VOLUME " + reaperVolPanText (master));
-    if (master.muted)
-        appendLine (out, "  MASTERMUTESOLO 1");
+    if (master.muted || master.soloed)
+        appendLine (out, "  MASTERMUTESOLO " + std::to_string ((master.muted ? 1 : 0) + (master.soloed ? 2 : 0)));
     out += writeReaperTrackFx (master, context.timeline, context.result, "MASTERFXLIST", &context.tempo);
     writeReaperEnvelopes (out, master, context, "MASTER");
     const auto reason = translated ("Master track content was not exported");
