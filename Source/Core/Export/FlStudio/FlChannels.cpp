@@ -269,11 +269,12 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
         if (written[r])
         {
             ++result.pluginsIncluded;
+            const auto place = flPluginLocation (timeline, record);
+            const auto trackName = place.empty() ? place : place.substr (6);
             if (playsWithDefaults (record))
-            {
-                const auto place = flPluginLocation (timeline, record);
-                result.notices.push_back (defaultSettingsNotice (record, place.empty() ? place : place.substr (6)));
-            }
+                result.notices.push_back (defaultSettingsNotice (record, trackName));
+            if (auto notice = flControllerLeftOutNotice (record, trackName); ! notice.empty())
+                result.notices.push_back (std::move (notice));
             result.pluginsHeld.push_back (&record);
             auNoticeDue = auNoticeDue || record.format == "au";
             continue;

@@ -176,6 +176,10 @@ void appendFlWrapperRecord (FlBytes& data, std::uint32_t id, const FlBytes& byte
 bool appendVst3ClassIdBytes (std::string_view text, FlBytes& data);
 std::string normalizeVst3ClassIdText (std::string text);
 FlBytes buildFlVst3StateRecord (const FlBytes& componentState);
+/** The wrapper holds a VST3 plugin's processor state only: for a record whose .vstpreset has a
+    controller state of its own, the report's notice that it was left out ("NAME (track TRACK): "
+    and the sentence, translated); empty for every other record. */
+std::string flControllerLeftOutNotice (const PluginStateRecord& record, const std::string& trackName);
 
 // Instrument channels.
 std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline& timeline, const FlBytes& samplerTemplate,

@@ -189,6 +189,8 @@ int countOfLine (const juce::String& report, const juce::String& pluralEnding, c
 }
 
 const juce::String defaultsNotice = "The source stored no settings; the plugin plays with its default settings";
+const juce::String controllerNotice
+    = "FL Studio's plugin wrapper holds only the processor state; the plugin's controller state was left out";
 
 /** A notice line of the report says of the item that it plays with its defaults (notices of one
     sentence share a line that names their items). */
@@ -284,8 +286,8 @@ TEST (ProjectExportReaperPlugins, EveryTargetHoldsWhatItsReportSaysOfTheSourcesP
             ASSERT_TRUE (readVstPresetFile (state.data(), state.size(), kontakt));
             EXPECT_EQ (kontakt.classId, kontaktClass);
             EXPECT_EQ (kontakt.componentState, kontaktComponent);
-            if (format != ExportFormat::flStudioProject)
-                EXPECT_EQ (kontakt.controllerState, kontaktController);
+            // FL Studio's wrapper holds the processor state alone: the report names the controller state's loss.
+            EXPECT_EQ (kontakt.controllerState, format != ExportFormat::flStudioProject ? kontaktController : Bytes());
             if (format == ExportFormat::reaperProject || format == ExportFormat::dawProject)
                 EXPECT_EQ (named.at ("Kontakt 7")->vendor, "Native Instruments");
         }
@@ -303,6 +305,11 @@ TEST (ProjectExportReaperPlugins, EveryTargetHoldsWhatItsReportSaysOfTheSourcesP
         }
         if (stateless.empty())
             EXPECT_FALSE (report.contains (defaultsNotice)) << report;
+        EXPECT_EQ (reportLinesAfter (report, "Notices").contains ("Kontakt 7 (track Keys): " + controllerNotice),
+                   format == ExportFormat::flStudioProject)
+            << report;
+        if (format == ExportFormat::logicProProject)
+            EXPECT_TRUE (report.contains ("Kontakt 7 | Logic export: Logic loads Audio Units only @ track Keys")) << report;
 
         // The count of plugins started as switched on is of those in the file whose source did not say.
         if (format == ExportFormat::reaperProject || format == ExportFormat::abletonLiveSet)
