@@ -257,7 +257,12 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
             channel.events = writeFlPluginWrapper (synthBlock, channel.channelNumber, track.name, wrapper);
         }
         else
+        {
+            // The template's own generator is in the file as a plugin is: the report counts it.
             channel.events = copyFlChannelBlock (synthBlock, channel.channelNumber, track.name);
+            result.devicesAdded.push_back ({flTemplateGeneratorName, track.id});
+            ++result.pluginsIncluded;
+        }
         colourBlock (channel.events, track.color);
         channels.push_back (std::move (channel));
     }

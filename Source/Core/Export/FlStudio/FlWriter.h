@@ -11,6 +11,7 @@
 #include "Core/Export/ExportTimeline.h"
 #include "Core/Export/FlStudio/FlEventList.h"
 #include "Core/Export/FlStudio/FlTemplates.h"
+#include "Core/Export/ProjectWriteResult.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,9 +35,14 @@ struct FlWriteResult
     /** The timeline's plugin records written and refused, as ProjectWriteResult keeps them. */
     std::vector<const PluginStateRecord*> pluginsHeld;
     std::vector<const PluginStateRecord*> pluginsRefused;
+    /** The 3x Osc channels of tracks without a plugin instrument, counted in pluginsIncluded. */
+    std::vector<AddedDevice> devicesAdded;
     ExportOmissions omissions;
     std::vector<std::string> notices;
 };
+
+/** The generator of the synth template, which a note track gets when it carries no plugin instrument. */
+inline constexpr const char* flTemplateGeneratorName = "3x Osc";
 
 struct FlInstrumentChannel
 {

@@ -146,6 +146,7 @@ ProjectWriteResult flProjectWriteResult (FlExportResult written)
     result.tracksWritten = (std::int32_t)written.tracksWritten;
     result.pluginsHeld = std::move (written.pluginsHeld);
     result.pluginsRefused = std::move (written.pluginsRefused);
+    result.devicesAdded = std::move (written.devicesAdded);
     result.omissions = std::move (written.omissions);
     result.notices = std::move (written.notices);
     return result;
@@ -531,6 +532,8 @@ void takePluginLists (DawExportResult& result, ProjectWriteResult& written, cons
     result.pluginsLeftOut.clear();
     for (const auto* record : written.pluginsHeld)
         result.pluginsHeld.push_back (pluginNameOf (timeline, record->name, record->trackKey));
+    for (const auto& device : written.devicesAdded)
+        result.pluginsHeld.push_back (pluginNameOf (timeline, device.name, device.trackKey));
     const auto refusedPlaces = placeRepeatedRefusals (written, timeline);
     for (std::size_t r = 0; r < written.pluginsRefused.size(); ++r)
     {

@@ -1134,7 +1134,9 @@ TEST (ProjectExportMixing, EachTrackWhoseVolumeTheSourceMovesIsNamedWithWhatTheW
         // Named in every target, with what plays: the lane where the file holds it, else the default.
         EXPECT_EQ (lines.contains (followed), lanes) << first.report;
         EXPECT_EQ (lines.contains (kept), ! lanes) << first.report;
-        EXPECT_FALSE (first.report.contains ("Keys")) << first.report;
+        // Keys is no track whose volume is unknown; FL Studio names it only for the 3x Osc it gets.
+        for (const auto& line : lines)
+            EXPECT_TRUE (line == "  3x Osc (track Keys)" || ! line.contains ("Keys")) << first.report;
         if (! lanes)
         {
             EXPECT_TRUE (reportNames (first.report, "Strings", "Volume automation was not exported")) << first.report;

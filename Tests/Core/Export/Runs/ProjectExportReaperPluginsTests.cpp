@@ -321,11 +321,14 @@ TEST (ProjectExportReaperPlugins, EveryTargetHoldsWhatItsReportSaysOfTheSourcesP
                        unsaid)
                 << report;
         }
-        // Every plugin the file holds is counted as included; FL Studio's own template instrument is none of them.
+        // Every plugin the file holds is counted as included; in FL Studio the 3x Osc too that Synth gets for
+        // its VST2 instrument.
         if (! back.empty())
         {
-            const auto held = std::count_if (back.begin(), back.end(),
-                                             [] (const PluginStateRecord& record) { return record.format != "builtin"; });
+            const auto held = std::count_if (back.begin(), back.end(), [format] (const PluginStateRecord& record)
+                                             { return record.format != "builtin" || format == ExportFormat::flStudioProject; });
+            if (format == ExportFormat::flStudioProject)
+                EXPECT_TRUE (reportLines (report).contains ("  3x Osc (track Synth)")) << report;
             EXPECT_TRUE (report.contains ("Plugins included: " + juce::String ((int) held))) << report;
         }
     }

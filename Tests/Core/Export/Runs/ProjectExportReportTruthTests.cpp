@@ -145,14 +145,16 @@ PluginList reaperPlugins (const juce::File& project)
     return plugins;
 }
 
-/** FL Studio and Logic Pro: the plugin devices our own reader finds, with their track's name. */
-PluginList readerPlugins (const juce::File& file)
+/** FL Studio and Logic Pro: the plugin devices our own reader finds, with their track's name; with
+    the workstation's own devices when they count (FL Studio's 3x Osc, which a track gets that has no
+    instrument the file can hold). */
+PluginList readerPlugins (const juce::File& file, bool ownDevices)
 {
     const auto scan = scanProjectFile (file, nullptr, nullptr, {});
     PluginList plugins;
     for (const auto& device : scan.project.devices)
     {
-        if (device.format == "builtin")
+        if (device.format == "builtin" && ! ownDevices)
             continue;
         // An effect on a mixer track sits on the channel the track plays into, named after it.
         auto track = juce::String::fromUTF8 (device.channel.c_str());
@@ -282,7 +284,7 @@ void expectEveryTargetTrue (ExportLibrary& library, std::int64_t id, const juce:
         const auto inFile = target == ExportFormat::abletonLiveSet  ? livePlugins (file)
                             : target == ExportFormat::dawProject    ? dawprojectPlugins (file)
                             : target == ExportFormat::reaperProject ? reaperPlugins (file)
-                                                                    : readerPlugins (file);
+                                                                    : readerPlugins (file, target == ExportFormat::flStudioProject);
         auto named = pluginsUnder (report, "Plugins included: ");
         for (auto& plugin : named)
             plugin.second = plugin.second.fromFirstOccurrenceOf ("track ", false, false);
