@@ -436,7 +436,7 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
                               "plugins"))
              << "\n";
 
-    const int plugins = format == ExportFormat::logicProProject ? 0 : pluginsIncluded;
+    const int plugins = pluginsIncluded;
     if (plugins >= 0 && result.notes >= 0 && result.audioClips >= 0 && result.automationLanes >= 0
         && (std::int64_t) result.notes + result.audioClips + result.automationLanes + plugins == result.writtenItems)
     {

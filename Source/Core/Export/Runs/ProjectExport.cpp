@@ -386,8 +386,8 @@ bool playsFileInside (const ExportTimeline& timeline, const juce::File& folder)
     return false;
 }
 
-/** The written counts; the plugins' are taken from their lists before. A Logic project's
-    plugins are no written items: its items are the notes and audio regions it holds. */
+/** The written counts; the plugins' are taken from their lists before. Every target's written
+    items are the notes, audio clips, automation lanes and plugins its file holds. */
 void takeCounts (DawExportResult& result, const ProjectWriteResult& written, ExportFormat format)
 {
     result.tracksWritten = written.tracksWritten;
@@ -395,8 +395,7 @@ void takeCounts (DawExportResult& result, const ProjectWriteResult& written, Exp
     result.audioClips = written.audioClipsWritten;
     result.pluginsAssumedEnabled = written.pluginsAssumedEnabled;
     result.automationLanes = format == ExportFormat::logicProProject ? 0 : written.automationLanesWritten;
-    result.writtenItems = written.notesWritten + written.audioClipsWritten + result.automationLanes
-                          + (format == ExportFormat::logicProProject ? 0 : result.pluginsIncluded);
+    result.writtenItems = written.notesWritten + written.audioClipsWritten + result.automationLanes + result.pluginsIncluded;
 }
 
 /** Unpacks the audio stored inside the project file into root, so that it

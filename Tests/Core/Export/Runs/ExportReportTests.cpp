@@ -114,14 +114,15 @@ TEST (ExportReport, BreakdownOnlyWhenTheCountsAddUp)
         bool withInfo;
         std::vector<const char*> present, absent;
     } cases[] = {
-        // Logic carries no plugins, so they do not count.
+        // Logic's plugins count among its written items as every target's do.
         {ExportFormat::logicProProject,
-         counts (5, 0, 3, 2),
+         counts (9, 0, 3, 2),
          4,
          false,
          true,
-         {"Notes: 3", "Audio clips: 2"},
-         {"Plugins: 4"}},
+         {"Notes: 3", "Audio clips: 2", "Plugins: 4"},
+         {}},
+        {ExportFormat::logicProProject, counts (5, 0, 3, 2), 4, false, true, {}, {"Notes: 3", "Audio clips: 2"}},
         {ExportFormat::reaperProject, counts (5, 0, 3, 2), 4, false, true, {}, {"Notes: 3", "Audio clips: 2"}},
         {ExportFormat::reaperProject,
          counts (9, 0, 3, 2),

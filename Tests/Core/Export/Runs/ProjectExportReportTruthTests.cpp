@@ -247,6 +247,13 @@ void expectReportAddsUp (const DawExportResult& result, const juce::String& repo
     EXPECT_EQ (linesUnder (report, "Plugins included: ").size(), countAfter (report, "Plugins included: ")) << report;
     EXPECT_EQ (linesUnder (report, "Plugins omitted: ").size(), std::max (countAfter (report, "Plugins omitted: "), 0))
         << report;
+    // Every target counts what its file holds alike: notes, audio clips, lanes and plugins are its written items.
+    const auto plugins = report.contains ("\nPlugins included: ") ? countAfter (report, "Plugins included: ")
+                                                                  : countAfter (report, "Plugins: ");
+    int parts = std::max (plugins, 0);
+    for (const char* label : {"Notes: ", "Audio clips: ", "Automation lanes: "})
+        parts += std::max (countAfter (report, label), 0);
+    EXPECT_EQ (countAfter (report, "Written items: "), parts) << report;
 
     std::map<std::pair<juce::String, juce::String>, int> leftOutLines;
     for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
