@@ -7,6 +7,7 @@
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
+#include "Core/Readers/FlStudio/FlRawWalk.h"
 #include "Support/FixtureFiles.h"
 
 #include <gtest/gtest.h>
@@ -442,6 +443,73 @@ TEST (ProjectExportReportTruth, ATrackTheFileHoldsNothingOfIsNamedForWhatItIsAnd
     EXPECT_TRUE (lines.contains ("A-Reverb | Logic export: return tracks are not written"));
     EXPECT_TRUE (lines.contains ("Master | Logic export: the master track is not written; the tracks play into Logic's output"));
     EXPECT_FALSE (lines.contains ("Master | Logic export: tracks without notes or audio were left out"));
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+/** The source's tracks that the written file holds, read from the file: Live's tracks besides its
+    main track, REAPER's and DAWproject's tracks and Logic's as our readers find them, and in FL
+    Studio every track whose name a channel, a playlist track or a mixer track carries. */
+int tracksHeld (const juce::File& file, ExportFormat target, const std::vector<ProjectTrack>& sourceTracks)
+{
+    if (target != ExportFormat::flStudioProject)
+    {
+        const auto scan = scanProjectFile (file, nullptr, nullptr, {});
+        return (int) std::count_if (scan.project.tracks.begin(), scan.project.tracks.end(),
+                                    [] (const ProjectTrack& track) { return track.id != "als_main_track"; });
+    }
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    const std::vector<std::uint8_t> bytes (static_cast<const std::uint8_t*> (block.getData()),
+                                           static_cast<const std::uint8_t*> (block.getData()) + block.getSize());
+    std::set<std::string> names;
+    for (const auto& event : fltest::rawEvents (bytes))
+        if (event.id == 0xCB || event.id == 0xEF || event.id == 0xCC)
+            names.insert (event.text());
+    return (int) std::count_if (sourceTracks.begin(), sourceTracks.end(), [&names] (const ProjectTrack& track)
+                                { return track.name && names.count (*track.name) != 0; });
+}
+} // namespace
+
+TEST (ProjectExportReportTruth, EverySummaryCountsTheTracksItsWrittenFileHolds)
+{
+    ExportLibrary library;
+    const auto wav = library.sources().getChildFile ("tone.wav");
+    ASSERT_TRUE (test::writeTestWav (wav, 2.0));
+    // Notes, audio, an empty track and a folder holding a note track.
+    const auto reaper = library.sources().getChildFile ("tracks.rpp");
+    ASSERT_TRUE (reaper.replaceWithText (test::reaperText (
+        "TEMPO 120 4 4", test::reaperMidiTrack ("Keys") + test::reaperAudioTrack ("Vox", wav, 2.0) + "<TRACK\nNAME Empty\n>\n"
+                             + "<TRACK\nNAME Group\nISBUS 1 1\n>\n"
+                             + test::reaperMidiTrack ("Bass").replace ("NAME Bass", "NAME Bass\nISBUS 2 -1"))));
+    std::vector<juce::File> sources {reaper};
+    // FL Studio's mixer tracks are channels that REAPER writes as tracks of their own.
+    if (const auto fixture = test::fixtureFile ("fl", "fl test.flp"); ! test::fixtureMissing (fixture))
+    {
+        sources.push_back (library.sources().getChildFile (fixture.getFileName()));
+        ASSERT_TRUE (fixture.copyFileTo (sources.back()));
+    }
+    for (const auto& source : sources)
+    {
+        const auto id = library.store (source);
+        ASSERT_NE (id, 0) << source.getFileName();
+        const auto sourceTracks = scanProjectFile (source, nullptr, nullptr, {}).project.tracks;
+        for (const auto target : everyTarget)
+        {
+            const auto label = source.getFileName() + " to " + exportFormatName (target);
+            auto request = library.request (id, "song", target);
+            request.tempoMode = 2;
+            const auto result = library.run (request);
+            ASSERT_EQ (result.error, "") << label;
+            const auto report = fileBytes (juce::File (result.reportFile));
+            EXPECT_EQ (countAfter (report, "Tracks: "), tracksHeld (writtenProject (result, target), target, sourceTracks))
+                << label << "\n" << report;
+            library.target().deleteRecursively();
+        }
+    }
 }
 } // namespace sarnik
 

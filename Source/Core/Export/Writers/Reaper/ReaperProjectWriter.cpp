@@ -519,8 +519,9 @@ ProjectWriteResult writeReaperExport (const ExportTimeline& timeline, const juce
         writeReaperTrack (out, channelTracks[i], context, {}, routingLines (routing, k, sends[k]));
     }
 
-    // Every track of the timeline is a track of the project, but the one that became its master.
-    result.tracksWritten = (std::int32_t) tracks.size();
+    // Every track of the timeline is a track of the project, the one that became its master too, and so
+    // is every mixer channel written as a track of its own.
+    result.tracksWritten = (std::int32_t) (tracks.size() + channelTracks.size());
     refuseUnplacedPlugins (timeline, channelTracks, result);
     omitUnwrittenCurves (timeline, result.omissions);
 
