@@ -517,6 +517,58 @@ namespace sarnik
 {
 namespace
 {
+int storedNotes (const std::vector<Clip>& clips)
+{
+    int notes = 0;
+    for (const auto& clip : clips)
+    {
+        for (const auto& content : clip.contents)
+            notes += (int) content.notes.size();
+        notes += storedNotes (clip.innerClips);
+    }
+    return notes;
+}
+} // namespace
+
+TEST (ProjectExportReportTruth, AGroupTracksOwnNotesAreEachCountedAndNamedOnOneLine)
+{
+    // A folder track that plays four notes of its own, and one note on the track inside it.
+    const juce::String drums = "<ITEM\nPOSITION 0\nLENGTH 2\n<SOURCE MIDI\nHASDATA 1 960 QN\n"
+                               "E 0 90 24 60\nE 240 80 24 00\nE 720 90 26 60\nE 240 80 26 00\n"
+                               "E 720 90 24 60\nE 240 80 24 00\nE 720 90 26 60\nE 240 80 26 00\n>\n>\n";
+    ExportLibrary library;
+    const auto id = library.storeReaper (
+        "group", test::reaperText ("TEMPO 120 4 4", "<TRACK\nNAME Drums\nISBUS 1 1\n" + drums + ">\n"
+                                                        + test::reaperMidiTrack ("Bass").replace ("NAME Bass", "NAME Bass\nISBUS 2 -1")));
+    ASSERT_NE (id, 0);
+    for (const auto target : everyTarget)
+    {
+        const auto label = exportFormatName (target);
+        const auto result = library.run (library.request (id, "group", target));
+        ASSERT_EQ (result.error, "") << label;
+        const auto report = fileBytes (juce::File (result.reportFile));
+        expectReportAddsUp (result, report, label);
+        int lines = 0, named = 0;
+        for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
+            if (line.startsWith ("Drums | Group track content was not exported @ track Drums, beat"))
+            {
+                ++lines;
+                named += juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (", beat", false, false)
+                                                            .fromFirstOccurrenceOf (" ", false, false), ",", "").size();
+            }
+        // Every note is in the file or left out, the ones left out on one line.
+        const auto back = scanProjectFile (writtenProject (result, target), nullptr, nullptr, {});
+        EXPECT_LE (lines, 1) << label << "\n" << report;
+        EXPECT_EQ (storedNotes (back.project.clips) + named, 5) << label << "\n" << report;
+        library.target().deleteRecursively();
+    }
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
 /** The texts of a translation file, as the interface holds them while its language is chosen. */
 juce::StringArray translatedTexts (const juce::String& code)
 {

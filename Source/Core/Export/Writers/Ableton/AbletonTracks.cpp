@@ -216,8 +216,12 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
 
         if (tree.contiguousGroup[i])
         {
-            if (hasNotes || hasAudio)
-                omit (track.name, "Group track content was not exported", result);
+            // Every lost note and section is counted, as the other targets count theirs, on one line.
+            for (auto& omission : trackContentOmissions (track, i, translatedReason ("Group track content was not exported")))
+            {
+                result.omissions.push_back (std::move (omission));
+                ++result.itemsOmitted;
+            }
             auto group = std::make_unique<juce::XmlElement> (groupPrototype);
             renumberTargetsInSubtree (*group, pointeeCounter);
             // A Live group holds audio effects as the source's group did.
