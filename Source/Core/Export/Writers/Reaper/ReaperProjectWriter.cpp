@@ -336,9 +336,9 @@ void writeMaster (std::string& out, const ExportTrack& master, ReaperTrackContex
         appendLine (out, "  MASTERMUTESOLO " + std::to_string ((master.muted ? 1 : 0) + (master.soloed ? 2 : 0)));
     out += writeReaperTrackFx (master, context.timeline, context.result, "MASTERFXLIST", &context.tempo);
     writeReaperEnvelopes (out, master, context, "MASTER");
-    const auto reason = translated ("Master track content was not exported");
-    for (std::size_t i = 0; i < master.notes.size() + master.audioSections.size(); ++i)
-        context.result.omissions.push_back ({master.name, reason, {}});
+    // Each note and section is counted, all on one line of the report.
+    for (auto& omission : trackContentOmissions (master, 0, translated ("Master track content was not exported")))
+        context.result.omissions.push_back (std::move (omission));
     for (const auto& send : master.sends)
         context.result.omissions.push_back (
             {exportSendItem (context.timeline, master.name, send),
