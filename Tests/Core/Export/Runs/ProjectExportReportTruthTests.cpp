@@ -530,6 +530,42 @@ int storedNotes (const std::vector<Clip>& clips)
 }
 } // namespace
 
+TEST (ProjectExportReportTruth, APooledLoopedItemMovedPastItsSourcesEndPlaysWhereReaperPlaysIt)
+{
+    // A pool of two notes in 4.5 beats, looped; its copy at beat 4 starts 5 beats into the source,
+    // which REAPER plays from 0.5 of the repeat: the second note, at beat 4.5.
+    const juce::String pool = "{11111111-2222-3333-4444-555555555555}";
+    const juce::String tracks = "<TRACK\nNAME Keys\n<ITEM\nPOSITION 0\nLENGTH 2\nLOOP 1\n<SOURCE MIDIPOOL\nHASDATA 1 960 QN\n"
+                                "POOLEDEVTS " + pool + "\nE 0 90 3c 60\nE 480 80 3c 00\nE 480 90 3e 60\nE 480 80 3e 00\n"
+                                "E 2880 b0 7b 00\n>\n>\n<ITEM\nPOSITION 2\nLENGTH 2\nLOOP 1\nSOFFS 2.5 5\n<SOURCE MIDIPOOL\n"
+                                "HASDATA 1 960 QN\nPOOLEDEVTS " + pool + "\n>\n>\n>\n";
+    ExportLibrary library;
+    const auto id = library.storeReaper ("pool", test::reaperText ("TEMPO 120 4 4", tracks));
+    ASSERT_NE (id, 0);
+    for (const auto target : everyTarget)
+    {
+        const auto label = exportFormatName (target);
+        const auto result = library.run (library.request (id, "pool", target));
+        ASSERT_EQ (result.error, "") << label;
+        const auto report = fileBytes (juce::File (result.reportFile));
+        EXPECT_EQ (result.notes, 3) << label << "\n" << report;
+        EXPECT_EQ (result.itemsOmitted, 0) << label << "\n" << report;
+        EXPECT_FALSE (report.contains ("The clip's timing is not supported")) << label << "\n" << report;
+
+        // The written REAPER project, read into a library of its own, plays the same three notes.
+        if (target == ExportFormat::reaperProject)
+        {
+            ExportLibrary back;
+            const auto again = back.storeCopy (writtenProject (result, target));
+            ASSERT_NE (again, 0);
+            const auto played = back.run (back.request (again, "again", ExportFormat::reaperProject));
+            EXPECT_EQ (played.notes, 3);
+            EXPECT_EQ (played.itemsOmitted, 0);
+        }
+        library.target().deleteRecursively();
+    }
+}
+
 TEST (ProjectExportReportTruth, AGroupTracksOwnNotesAreEachCountedAndNamedOnOneLine)
 {
     // A folder track that plays four notes of its own, and one note on the track inside it.
