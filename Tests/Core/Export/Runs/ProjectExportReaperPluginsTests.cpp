@@ -109,8 +109,18 @@ const std::vector<float> synthValues {0.006f, 0.0016f, 0.0f, 0.0f, 0.0f, 0.501f,
                                       0.5f,   1.0f,    1.0f, 0.5f, 0.0f, 0.0f,  0.0f};
 // A compressor's wet mix of 1.41 out of its own 0 to 2.
 const std::vector<float> compValues {0.125f, 0.05f, 0.0f, 0.0177f, 0.0085f, 0.0f, 1.0f, 1.41f, 0.0f, 0.0f};
-const Bytes kontaktComponent {0x4b, 0x6f, 0x6e, 0x74, 0x61, 0x6b, 0x74, 1, 2, 3};
-const Bytes kontaktController {9, 8, 7};
+/** Count bytes from the first: a state longer than one of REAPER's lines of text. */
+Bytes stateBytes (std::uint8_t first, std::size_t count)
+{
+    Bytes bytes (count);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = (std::uint8_t) (first + 7 * i);
+    return bytes;
+}
+
+// The sizes of a real instrument's state: a component of 135 bytes and a controller chunk of 17.
+const Bytes kontaktComponent = stateBytes (0x4b, 135);
+const Bytes kontaktController = stateBytes (9, 17);
 const std::string kontaktHeader = "<VST \"VST3i: Kontakt 7 (Native Instruments) (64 out)\" \"Kontakt 7.vst3\" 0 \"\" "
                                   "1315513406{A1B2C3D4E5F60718293A4B5C6D7E8F90} \"\"";
 const std::string kontaktClass = "A1B2C3D4E5F60718293A4B5C6D7E8F90";
