@@ -7,6 +7,7 @@
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
+#include "Core/Platform/ReadableNumbers.h"
 #include "Core/Readers/FlStudio/FlRawWalk.h"
 #include "Support/FixtureFiles.h"
 
@@ -184,11 +185,13 @@ juce::StringArray linesUnder (const juce::String& report, const juce::String& la
     return under;
 }
 
+/** The count the line starting with label gives, in the form the report writes counts (a
+    separator may group the thousands); -1 when no line starts so. */
 int countAfter (const juce::String& report, const juce::String& label)
 {
     for (const auto& line : reportLines (report))
         if (line.startsWith (label))
-            return line.substring (label.length()).getIntValue();
+            return (int) readableCountValue (line.substring (label.length())).value_or (-1);
     return -1;
 }
 
