@@ -3,6 +3,7 @@
 #include "Core/Platform/ProcessSpawn.h"
 #include "PluginJobs/DefaultStateJobs.h"
 #include "PluginJobs/JobFiles.h"
+#include "PluginJobs/MemoryRefusals.h"
 #include "PluginJobs/RenderJob.h"
 #include "PluginJobs/Vst3Queries.h"
 
@@ -79,14 +80,15 @@ unsigned long long dataBytesInUse()
     return pages * pageBytes;
 }
 
-/** A fault of a plugin that did not check an allocation: the faulting thread's last request for
-    memory was refused (its errno, taken before anything else in the handler), or the memory is
-    all but used up. A large request fails far from the limit, so the limit alone does not tell. */
-bool faultFromRefusedMemory (int faultErrno)
+/** A fault of a plugin that did not check an allocation: a request of the job for memory was
+    refused (its own record, set where the allocation failed: errno tells nothing once another
+    call has run), or the memory is all but used up. A large request fails far from the limit,
+    so the limit alone does not tell. */
+bool faultFromRefusedMemory()
 {
     if (SARNIK_JOB_SANITIZED)
         return false;
-    if (faultErrno == ENOMEM)
+    if (memoryWasRefused())
         return true;
     return dataBytesInUse() + (64ull << 20) >= (unsigned long long)memoryLimit;
 }
@@ -105,8 +107,7 @@ void endJobDescendants()
 
 void onFaultSignal (int signalNumber)
 {
-    const int faultErrno = errno;
-    if (faultFromRefusedMemory (faultErrno))
+    if (faultFromRefusedMemory())
         endForMemory();
     pluginJobCrashFilter (signalNumber);
 }
