@@ -3,6 +3,7 @@
 #include "Core/Platform/ProcessSpawn.h"
 #include "PluginJobs/DefaultStateJobs.h"
 #include "PluginJobs/JobFiles.h"
+#include "PluginJobs/JobWatchdog.h"
 #include "PluginJobs/MemoryRefusals.h"
 #include "PluginJobs/RenderJob.h"
 #include "PluginJobs/Vst3Queries.h"
@@ -324,11 +325,31 @@ int runPluginJob (const std::string& option, const std::vector<std::string>& arg
     // The job thread is the message thread in every mode; a plugin's own thread never becomes it.
     juce::MessageManager::getInstance();
     const auto count = arguments.size();
-    if (option == "--vst3-class-id" || option == "--vst3-kind" || option == "--vst3-vendor"
-        || option == "--vst3-default-state" || option == "--clap-describe")
+    const bool twoFiles = option == "--vst3-class-id" || option == "--vst3-kind" || option == "--vst3-vendor"
+                      || option == "--vst3-default-state" || option == "--clap-describe";
+    const bool render = option == "--vst3-render" || option == "--clap-render";
+    if ((twoFiles && count != 2) || (option == "--clap-default-state" && count != 3)
+        || (render && count != 4 && count != 6) || (!twoFiles && !render && option != "--clap-default-state"))
+        return 1;
+
+    // What the job writes for its parent, which a job whose parent ended takes away.
+    std::vector<juce::File> outputs;
+    const auto writes = [&outputs] (const std::string& path) {
+        outputs.push_back (fileOf (path));
+        outputs.push_back (temporaryFileFor (fileOf (path)));
+    };
+    writes (render ? arguments[3] : arguments.back());
+    if (render && count == 6)
+        writes (arguments[5]);
+    setJobOutputs (outputs);
+    // First, before any plugin loads: one that hangs in its entry must not outlive the parent.
+    // A render keeps a watch of its own, as long as the render may take.
+    std::optional<JobWatchdog> watch;
+    if (!render)
+        watch.emplace (std::chrono::milliseconds (pluginJobTimeLimitMs()), watchdogExitCode);
+
+    if (twoFiles)
     {
-        if (count != 2)
-            return 1;
         const auto plugin = fileOf (arguments[0]);
         const auto output = fileOf (arguments[1]);
         if (option == "--vst3-class-id")
@@ -342,14 +363,8 @@ int runPluginJob (const std::string& option, const std::vector<std::string>& arg
         return describeClapMode (plugin, output);
     }
     if (option == "--clap-default-state")
-    {
-        if (count != 3)
-            return 1;
         return writeClapDefaultStateMode (fileOf (arguments[0]), juce::String::fromUTF8 (arguments[1].c_str()),
                                           fileOf (arguments[2]));
-    }
-    if (option == "--vst3-render" || option == "--clap-render")
-        return runRender (option == "--clap-render", arguments);
-    return 1;
+    return runRender (option == "--clap-render", arguments);
 }
 } // namespace sarnik

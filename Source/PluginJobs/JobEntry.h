@@ -39,6 +39,8 @@ bool pluginJobDescendantsMayLive();
 [[noreturn]] void endPluginJob (int exitCode);
 
 /** Runs the option (one of the eight) with the texts after it; the exit code.
-    A wrong argument count gives 1 before any work. */
+    A wrong argument count gives 1 before any work. Before the plugin loads, the job
+    starts its watch: it ends with watchdogExitCode when its parent ends (taking away
+    what it wrote) or after its own limit (pluginJobTimeLimitMs; a render's own). */
 int runPluginJob (const std::string& option, const std::vector<std::string>& arguments);
 } // namespace sarnik

@@ -3,7 +3,10 @@
 #include "Core/Plugins/ClapDescriptorReader.h"
 #include "PluginJobs/ClapModule.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
 
 namespace sarnik
 {
@@ -12,22 +15,70 @@ juce::String answerField (const juce::String& text)
     return text.replaceCharacter ('\t', ' ').replaceCharacter ('\r', ' ').replaceCharacter ('\n', ' ');
 }
 
+namespace
+{
+std::recursive_timed_mutex& jobFilesLock()
+{
+    static std::recursive_timed_mutex lock;
+    return lock;
+}
+
+std::atomic<bool> abandoned {false};
+
+/** Under the lock. */
+std::vector<juce::File>& jobOutputs()
+{
+    static std::vector<juce::File> outputs;
+    return outputs;
+}
+} // namespace
+
+JobFileWrite::JobFileWrite()
+{
+    jobFilesLock().lock();
+    held = true;
+}
+
+JobFileWrite::~JobFileWrite()
+{
+    if (held)
+        jobFilesLock().unlock();
+}
+
+bool JobFileWrite::allowed() const
+{
+    return !abandoned.load();
+}
+
+void setJobOutputs (const std::vector<juce::File>& outputs)
+{
+    const JobFileWrite write;
+    jobOutputs() = outputs;
+}
+
+void abandonJobOutputs()
+{
+    // A write under way ends first. The lock is never given back: the process ends right
+    // after, and no write may follow the deletes.
+    [[maybe_unused]] const bool waited = jobFilesLock().try_lock_for (std::chrono::seconds (2));
+    abandoned.store (true);
+    for (const auto& file : jobOutputs())
+        file.deleteFile();
+}
+
 bool writeAnswerLines (const juce::File& answer, const juce::StringArray& lines)
 {
     juce::String text;
     for (const auto& line : lines)
         text << line << "\r\n";
-    return answer.replaceWithText (text, false, false, nullptr);
-}
-
-juce::File temporaryFileFor (const juce::File& output)
-{
-    return output.getSiblingFile (output.getFileName() + ".neu");
+    return writeThroughTemporary (answer, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 bool putTemporaryInPlace (const juce::File& temporary, const juce::File& output)
 {
-    const bool placed = output.exists() ? temporary.replaceFileIn (output) : temporary.moveFileTo (output);
+    const JobFileWrite write;
+    const bool placed = write.allowed()
+                        && (output.exists() ? temporary.replaceFileIn (output) : temporary.moveFileTo (output));
     if (!placed)
         temporary.deleteFile();
     return placed;
@@ -35,9 +86,24 @@ bool putTemporaryInPlace (const juce::File& temporary, const juce::File& output)
 
 bool writeThroughTemporary (const juce::File& output, const void* bytes, std::size_t size)
 {
+    const JobFileWrite write;
+    if (!write.allowed())
+        return false;
+    // Written into the temporary itself: a sibling of its own, as the framework's whole-file
+    // writes make one, would stay behind a job ended while it wrote, under a name no one knows.
     const auto temporary = temporaryFileFor (output);
     temporary.deleteFile();
-    if (!temporary.replaceWithData (bytes, size))
+    bool written = false;
+    {
+        juce::FileOutputStream stream (temporary);
+        written = stream.openedOk() && (size == 0 || stream.write (bytes, size));
+        if (written)
+        {
+            stream.flush();
+            written = stream.getStatus().wasOk();
+        }
+    }
+    if (!written)
     {
         temporary.deleteFile();
         return false;

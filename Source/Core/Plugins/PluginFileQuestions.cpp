@@ -2,6 +2,7 @@
 
 #include "Core/Platform/WholeFile.h"
 #include "Core/Plugins/ChildRunner.h"
+#include "Core/Plugins/PluginJobAnswers.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
 #include <list>
@@ -89,7 +90,7 @@ void askPluginFiles (const std::vector<juce::File>& files, const PluginFileQuest
             for (auto& slot : slots)
             {
                 slot.child.kill();
-                slot.answer.deleteFile();
+                removeJobAnswer (slot.answer);
             }
         }
     } leftovers {running};
@@ -138,7 +139,7 @@ void askPluginFiles (const std::vector<juce::File>& files, const PluginFileQuest
                 if (end.reason.empty())
                     end.answer = readAnswer (slot.answer);
             }
-            slot.answer.deleteFile();
+            removeJobAnswer (slot.answer);
             at = running.erase (at);
             if (stopped())
                 return;

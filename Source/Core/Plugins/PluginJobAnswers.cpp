@@ -50,6 +50,17 @@ bool elapsed (std::uint32_t start, int limitMs)
 }
 } // namespace
 
+juce::File temporaryFileFor (const juce::File& output)
+{
+    return output.getSiblingFile (output.getFileName() + ".neu");
+}
+
+void removeJobAnswer (const juce::File& answer)
+{
+    answer.deleteFile();
+    temporaryFileFor (answer).deleteFile();
+}
+
 std::string runPluginJobForAnswer (const juce::StringArray& command, int timeLimitMs, const std::atomic<bool>* cancel)
 {
     return runPluginJob (command, timeLimitMs, cancel).text;
@@ -66,7 +77,7 @@ PluginJobAnswer runPluginJob (const juce::StringArray& command, int timeLimitMs,
     ChildProcess child;
     if (! child.start (withAnswer))
     {
-        answerFile.deleteFile();
+        removeJobAnswer (answerFile);
         return answer;
     }
     answer.started = true;
@@ -76,13 +87,13 @@ PluginJobAnswer runPluginJob (const juce::StringArray& command, int timeLimitMs,
         if ((cancel != nullptr && cancel->load()) || elapsed (start, timeLimitMs))
         {
             child.kill();
-            answerFile.deleteFile();
+            removeJobAnswer (answerFile);
             return answer;
         }
         child.waitForEnd (textPollMs);
     }
     auto text = readAnswer (answerFile);
-    answerFile.deleteFile();
+    removeJobAnswer (answerFile);
     if (child.endSignal() == 0 && child.exitCode() == 0)
         answer.text = std::move (text);
     return answer;
@@ -121,6 +132,12 @@ bool runPluginJobForFile (const juce::StringArray& command, const juce::File& ou
     if (! child.start (command))
         return false;
     const auto start = juce::Time::getMillisecondCounter();
+    // A child ended while it wrote leaves its temporary; nothing else would take it away.
+    struct Tidy
+    {
+        const juce::File temporary;
+        ~Tidy() { temporary.deleteFile(); }
+    } tidy {temporaryFileFor (outputFile)};
     while (! child.waitForEnd (0))
     {
         if ((cancel != nullptr && cancel->load()) || elapsed (start, timeLimitMs))
@@ -159,7 +176,7 @@ std::string runClassIdJob (const juce::StringArray& command, int timeLimitMs)
         else
             child.kill();
     }
-    answerFile.deleteFile();
+    removeJobAnswer (answerFile);
     if (! isHexClassId (text))
         return {};
     for (auto& c : text)

@@ -23,11 +23,19 @@ struct PluginJobAnswer
     std::string text;
 };
 
+/** The temporary a job writes an answer or output under before it puts it in place: the
+    output's sibling with ".neu" appended to its whole file name. The parent removes it with
+    the answer after every run, as it is the child's only other file. */
+juce::File temporaryFileFor (const juce::File& output);
+
+/** Deletes an answer file and its temporary: what a run leaves, however the child ended. */
+void removeJobAnswer (const juce::File& answer);
+
 /** runPluginJobForAnswer that also tells whether a child ran at all. */
 PluginJobAnswer runPluginJob (const juce::StringArray& command, int timeLimitMs, const std::atomic<bool>* cancel = nullptr);
 
 /** The answer file's text of a child that exited with 0; empty on every failure.
-    The answer file is always deleted. */
+    The answer file and its temporary are always deleted. */
 std::string runPluginJobForAnswer (const juce::StringArray& command, int timeLimitMs,
                                    const std::atomic<bool>* cancel = nullptr);
 
