@@ -126,16 +126,16 @@ int describeClapMode (const juce::File& plugin, const juce::File& answer)
     ClapModule module;
     loadClapModule (module, plugin);
     if (module.library == nullptr)
-        return describeRefused ("the file could not be loaded as a library");
+        return describeRefused (NEEDS_TRANS ("the file could not be loaded as a library"));
     if (module.entry == nullptr)
-        return describeRefused ("the file has no clap_entry");
+        return describeRefused (NEEDS_TRANS ("the file has no clap_entry"));
     if (!module.initialised)
-        return describeRefused ("the plugin's entry refused to start");
+        return describeRefused (NEEDS_TRANS ("the plugin's entry refused to start"));
     if (!module.isLoaded())
-        return describeRefused ("the plugin offers no plugin factory");
+        return describeRefused (NEEDS_TRANS ("the plugin offers no plugin factory"));
     const auto* factory = module.factory();
     if (factory->get_plugin_count == nullptr || factory->get_plugin_descriptor == nullptr)
-        return describeRefused ("the plugin factory is incomplete");
+        return describeRefused (NEEDS_TRANS ("the plugin factory is incomplete"));
     const auto count = factory->get_plugin_count (factory);
     if (count > maxClapPluginsPerFile)
         return describeRefused ("the plugin factory reports " + juce::String (count) + " plugins");
@@ -161,7 +161,7 @@ int describeClapMode (const juce::File& plugin, const juce::File& answer)
         lines.add (juce::String (clapFeaturesMark) + "\t" + id + "\t" + features.joinIntoString (" "));
     }
     if (lines.isEmpty())
-        return describeRefused ("no plugin of the file has an id and a name");
+        return describeRefused (NEEDS_TRANS ("no plugin of the file has an id and a name"));
     return writeAnswerLines (answer, lines) ? 0 : 1;
 }
 } // namespace sarnik

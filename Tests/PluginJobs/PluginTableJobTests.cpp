@@ -498,5 +498,50 @@ TEST (PluginTableJobs, aJobAloneOnAPluginThatHangsEndsAtItsOwnLimitAndLeavesItsO
         EXPECT_EQ (output.loadFileAsString(), "kept") << arguments[0];
     }
 }
+
+TEST (PluginTableJobs, theVendorJobKeepsWhyEachBundleThatAnswersNothingFailed)
+{
+    TempFolder temp;
+    const auto module = [] (const char* name) {
+        return juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile (juce::String ("Factory") + name + ".vst3");
+    };
+    struct Case
+    {
+        const char* bundle;
+        juce::File binary;
+        const char* reason;
+    };
+    const auto notALibrary = temp.file ("not-a-library.so");
+    ASSERT_TRUE (notALibrary.replaceWithText ("no library at all"));
+    const Case cases[] {
+        {"NoLibrary", notALibrary, "the file could not be loaded as a library"},
+        {"NoFactory", module ("NoFactory"), "the file has no GetPluginFactory"},
+        {"NullFactory", module ("NullFactory"), "the plugin offers no plugin factory"},
+        {"EntryFalse", module ("EntryFalse"), "the plugin's entry refused to start"},
+        {"Plain", module ("LowerCase"), ""},
+    };
+    std::vector<juce::File> bundles;
+    for (const auto& c : cases)
+    {
+        const auto bundle = temp.file (juce::String (c.bundle) + ".vst3");
+        const auto binary = bundle.getChildFile ("Contents/x86_64-linux/" + juce::String (c.bundle) + ".so");
+        ASSERT_TRUE (binary.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.binary.copyFileTo (binary)) << c.bundle;
+        bundles.push_back (bundle);
+    }
+    const auto table = temp.file ("vst3_vendors.tsv");
+    {
+        Vst3VendorReader reader (table);
+        reader.setJobProgram (jobChild);
+        reader.refreshAndWait (bundles);
+    }
+    const Vst3VendorReader saved (table);
+    for (std::size_t i = 0; i < bundles.size(); ++i)
+    {
+        EXPECT_EQ (saved.failureFor (bundles[i]), cases[i].reason) << cases[i].bundle;
+        EXPECT_TRUE (saved.isComplete (bundles[i])) << cases[i].bundle << ": asked again before it changes";
+    }
+    EXPECT_EQ (saved.vendorOf (bundles.back()), "Plain");
+}
 } // namespace
 } // namespace sarnik

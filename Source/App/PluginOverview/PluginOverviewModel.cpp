@@ -352,6 +352,8 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
                     ++declaredKinds[plugin.declaredKind];
                 if (!plugin.declaredRole.empty())
                     ++declaredRoles[plugin.declaredRole];
+                if (row.installedFailure.empty())
+                    row.installedFailure = plugin.answerFailure;
                 if (row.installState == 2)
                     collected.insert (plugin.format);
                 const juce::File file (utf8 (plugin.path));

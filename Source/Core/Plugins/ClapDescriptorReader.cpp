@@ -165,7 +165,7 @@ private:
                     reader.addLine (prefix + line);
             }
             if (described == 0)
-                reason = "no plugin in its answer";
+                reason = NEEDS_TRANS ("no plugin in its answer");
         }
         if (reason.empty())
             return;
@@ -236,7 +236,7 @@ std::string ClapDescriptorReader::failureFor (const juce::File& clapFile) const
         const auto columns = columnsOf (line);
         if (columns.size() == 4 && columns[2] == clapFailureMark && columns[1] == stamp
             && juce::File::createFileWithoutCheckingPath (columns[0]) == clapFile)
-            return columns[3].empty() ? std::string ("failed") : columns[3];
+            return columns[3].empty() ? std::string (NEEDS_TRANS ("failed")) : columns[3];
     }
     return {};
 }

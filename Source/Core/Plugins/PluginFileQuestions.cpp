@@ -63,14 +63,14 @@ std::string childEndReason (const ChildProcess& child, bool timedOut, int limitM
     if (child.endedForOutput())
     {
         const auto opening = outputOpening (child.output());
-        return opening.empty() ? std::string ("wrote without end") : "wrote without end: " + opening;
+        return opening.empty() ? std::string (NEEDS_TRANS ("wrote without end")) : "wrote without end: " + opening;
     }
     if (child.endSignal() != 0)
         return "ended by signal " + std::to_string (child.endSignal());
     if (child.exitCode() == 71)
-        return "crashed";
+        return NEEDS_TRANS ("crashed");
     if (child.exitCode() == 72)
-        return "used more memory than allowed";
+        return NEEDS_TRANS ("used more memory than allowed");
     if (child.exitCode() == 0)
         return {};
     const auto said = reasonInOutput (child.output(), reasonPrefix);
