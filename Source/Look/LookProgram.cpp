@@ -146,7 +146,7 @@ int runLookProgram (const juce::StringArray& arguments)
         return lookExitArguments;
     // Before the plugin loads: one that hangs there must not outlive the main program, nor
     // keep the picture program for ever when it runs alone.
-    setJobOutputs ({output, temporaryFileFor (output)});
+    setJobOutputs ({output});
     const JobWatchdog watch (std::chrono::milliseconds (pluginJobTimeLimitMs()), lookExitOutOfTime);
 
     ignoreX11Errors();

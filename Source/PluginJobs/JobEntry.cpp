@@ -333,14 +333,9 @@ int runPluginJob (const std::string& option, const std::vector<std::string>& arg
         return 1;
 
     // What the job writes for its parent, which a job whose parent ended takes away.
-    std::vector<juce::File> outputs;
-    const auto writes = [&outputs] (const std::string& path) {
-        outputs.push_back (fileOf (path));
-        outputs.push_back (temporaryFileFor (fileOf (path)));
-    };
-    writes (render ? arguments[3] : arguments.back());
+    std::vector<juce::File> outputs {fileOf (render ? arguments[3] : arguments.back())};
     if (render && count == 6)
-        writes (arguments[5]);
+        outputs.push_back (fileOf (arguments[5]));
     setJobOutputs (outputs);
     // First, before any plugin loads: one that hangs in its entry must not outlive the parent.
     // A render keeps a watch of its own, as long as the render may take.

@@ -3,6 +3,7 @@
 #include "Core/Plugins/ClapDescriptorReader.h"
 #include "PluginJobs/ClapModule.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -31,18 +32,23 @@ std::vector<juce::File>& jobOutputs()
     static std::vector<juce::File> outputs;
     return outputs;
 }
+
+/** The outputs this job put in place; under the lock. */
+std::vector<juce::File>& placedOutputs()
+{
+    static std::vector<juce::File> placed;
+    return placed;
+}
 } // namespace
 
 JobFileWrite::JobFileWrite()
 {
     jobFilesLock().lock();
-    held = true;
 }
 
 JobFileWrite::~JobFileWrite()
 {
-    if (held)
-        jobFilesLock().unlock();
+    jobFilesLock().unlock();
 }
 
 bool JobFileWrite::allowed() const
@@ -62,8 +68,15 @@ void abandonJobOutputs()
     // after, and no write may follow the deletes.
     [[maybe_unused]] const bool waited = jobFilesLock().try_lock_for (std::chrono::seconds (2));
     abandoned.store (true);
-    for (const auto& file : jobOutputs())
-        file.deleteFile();
+    const auto& placed = placedOutputs();
+    for (const auto& output : jobOutputs())
+    {
+        temporaryFileFor (output).deleteFile();
+        // What was there before and is no reservation of the parent's is not the job's to take.
+        if (std::find (placed.begin(), placed.end(), output) != placed.end()
+            || (output.existsAsFile() && output.getSize() == 0))
+            output.deleteFile();
+    }
 }
 
 bool writeAnswerLines (const juce::File& answer, const juce::StringArray& lines)
@@ -81,6 +94,8 @@ bool putTemporaryInPlace (const juce::File& temporary, const juce::File& output)
                         && (output.exists() ? temporary.replaceFileIn (output) : temporary.moveFileTo (output));
     if (!placed)
         temporary.deleteFile();
+    else if (auto& outputs = placedOutputs(); std::find (outputs.begin(), outputs.end(), output) == outputs.end())
+        outputs.push_back (output);
     return placed;
 }
 

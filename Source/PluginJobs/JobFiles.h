@@ -29,8 +29,7 @@ bool writeThroughTemporary (const juce::File& output, const void* bytes, std::si
     move); deletes the temporary file when that fails. */
 bool putTemporaryInPlace (const juce::File& temporary, const juce::File& output);
 
-/** The files the running job writes for its parent: its answer or output, the temporary
-    beside it, a progress file. */
+/** The files the running job writes for its parent: its answer or output, a progress file. */
 void setJobOutputs (const std::vector<juce::File>& outputs);
 
 /** Held while a job makes, writes or moves one of its files: none of that happens once the
@@ -46,13 +45,12 @@ public:
 
     /** False once the outputs are abandoned: the job then writes nothing. */
     bool allowed() const;
-
-private:
-    bool held = false;
 };
 
 /** For a job whose parent ended, right before the process ends: waits (2 s at most) for a
-    write under way, deletes the outputs and keeps every later write from happening. */
+    write under way, deletes the outputs' temporaries and each output the job put in place or
+    that is empty (the answer file its parent made for it), and keeps every later write from
+    happening. A file that was there before stays as it was. */
 void abandonJobOutputs();
 
 /** One line per described plugin: id TAB name TAB vendor-or-"-" TAB "1"/"0",
