@@ -307,7 +307,9 @@ void ClapDescriptorReader::save() const
         for (const auto& line : stored)
             text += line + "\r\n";
     }
-    if (table.getParentDirectory().createDirectory())
+    // The other table's save may make the folder a moment before: it is there all the same.
+    const auto folder = table.getParentDirectory();
+    if (folder.createDirectory() || folder.isDirectory())
         replaceFileWithBytes (table, text.data(), text.size());
 }
 

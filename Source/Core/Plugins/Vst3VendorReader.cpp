@@ -438,7 +438,9 @@ void Vst3VendorReader::save() const
             text += path + "\t" + entry.stamp + "\t" + entry.vendor + "\t" + entry.kind + "\t" + entry.classId + "\t"
                     + entry.categories + (entry.failure.empty() ? "" : "\t" + entry.failure) + "\r\n";
     }
-    if (table.getParentDirectory().createDirectory())
+    // The other table's save may make the folder a moment before: it is there all the same.
+    const auto folder = table.getParentDirectory();
+    if (folder.createDirectory() || folder.isDirectory())
         replaceFileWithBytes (table, text.data(), text.size());
 }
 
