@@ -72,9 +72,8 @@ void abandonJobOutputs()
     for (const auto& output : jobOutputs())
     {
         temporaryFileFor (output).deleteFile();
-        // What was there before and is no reservation of the parent's is not the job's to take.
-        if (std::find (placed.begin(), placed.end(), output) != placed.end()
-            || (output.existsAsFile() && output.getSize() == 0))
+        // What was there before is not the job's to take.
+        if (std::find (placed.begin(), placed.end(), output) != placed.end())
             output.deleteFile();
     }
 }

@@ -48,9 +48,8 @@ public:
 };
 
 /** For a job whose parent ended, right before the process ends: waits (2 s at most) for a
-    write under way, deletes the outputs' temporaries and each output the job put in place or
-    that is empty (the answer file its parent made for it), and keeps every later write from
-    happening. A file that was there before stays as it was. */
+    write under way, deletes the outputs' temporaries and each output the job put in place, and
+    keeps every later write from happening. A file that was there before stays as it was. */
 void abandonJobOutputs();
 
 /** One line per described plugin: id TAB name TAB vendor-or-"-" TAB "1"/"0",

@@ -457,7 +457,6 @@ TEST (PluginTableJobs, aTableJobWhoseRunnerIsKilledEndsAndLeavesNoAnswerFile)
             << c.what << " did not start";
         ASSERT_EQ (jobs.size(), 1u) << c.what;
         ASSERT_TRUE (eventually ([&] { return processHasMapped (jobs[0], c.plugin); })) << c.what << " loaded nothing";
-        ASSERT_EQ (filesIn (answers).size(), 1) << c.what << ": the runner's answer file";
         kill (runner, SIGKILL);
         waitForChild (runner, 30);
         const auto end = waitForChild (jobs[0], 30);

@@ -104,11 +104,12 @@ void askPluginFiles (const std::vector<juce::File>& files, const PluginFileQuest
             auto& slot = running.emplace_back();
             slot.file = files[next++];
             slot.stamp = question.stampOf ? question.stampOf (slot.file) : std::string();
+            // A free name, the file itself not made: a parent that ends before its child writes
+            // leaves nothing in the temporary folder.
             slot.answer = juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getNonexistentChildFile (juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
                                                             + question.answerSuffix,
                                                         "", false);
-            slot.answer.create();
             slot.started = slot.child.start (question.command (slot.file, slot.answer));
             slot.startTime = juce::Time::getMillisecondCounter();
         }

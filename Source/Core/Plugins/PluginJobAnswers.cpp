@@ -14,12 +14,13 @@ namespace
 constexpr std::size_t maxAnswerBytes = std::size_t (16) << 20;
 constexpr int textPollMs = 30;
 
+/** A free name, the file itself not made: a parent that ends before its child writes leaves
+    nothing in the temporary folder. */
 juce::File freshAnswerFile()
 {
-    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("sarnik-answer-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), ".txt", false);
-    file.create();
-    return file;
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getNonexistentChildFile ("sarnik-answer-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                  ".txt", false);
 }
 
 std::string readAnswer (const juce::File& file)
