@@ -1,9 +1,10 @@
 #pragma once
 
 // The parent side of the short plugin jobs: this program started again with a
-// plugin job option, a fresh answer file appended to its command, a time limit
-// and a cancel flag, and the answer read back. Start failure, time-out, cancel
-// and a non-zero exit all read as a missing answer; nothing is logged here.
+// plugin job option, the name of a fresh answer file appended to its command (the
+// child makes the file), a time limit and a cancel flag, and the answer read back.
+// Start failure, time-out, cancel and a non-zero exit all read as a missing
+// answer; nothing is logged here.
 // Also the process-wide cache of VST3 class ids and the processor predicates.
 
 #include <juce_core/juce_core.h>
