@@ -4,12 +4,14 @@
 #include "PluginJobs/JobTestFiles.h"
 #include "Support/ShellScripts.h"
 
+#include "Core/Platform/ProcessSpawn.h"
 #include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/ClapDescriptorReader.h"
 #include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/PluginStateCodecs.h"
 #include "Core/Plugins/PluginTableFacts.h"
 #include "Core/Plugins/Vst3VendorReader.h"
+#include "PluginJobs/JobWatchdog.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -465,6 +467,26 @@ TEST (PluginTableJobs, aTableJobWhoseRunnerIsKilledEndsAndLeavesNoAnswerFile)
         EXPECT_EQ (filesIn (answers), juce::StringArray()) << c.what << ": what the dead runner made stays";
     }
     prctl (PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST (PluginTableJobs, aJobWhoseStarterEndedBeforeItLookedEndsAtOnce)
+{
+    // The starter's id as the runner puts it into the job's environment, of a process that
+    // has ended and been collected: the job is left to another parent before it first looks.
+    const pid_t gone = fork();
+    ASSERT_GE (gone, 0);
+    if (gone == 0)
+        _exit (0);
+    waitForChild (gone, 30);
+    TempFolder temp;
+    const auto answer = temp.file ("answer.txt");
+    // Its own limit far beyond the wait: only the starter's end can end it in time.
+    const auto end = runJob ({"--clap-describe", pathOf (testClapPlugin ("Hang")), pathOf (answer)},
+                             {std::string (startingProcessVariable) + "=" + std::to_string (gone),
+                              std::string (pluginJobTimeLimitVariable) + "=600000"});
+    EXPECT_FALSE (end.timedOut) << "the job worked on for a starter that had ended";
+    EXPECT_EQ (end.exitCode, 3);
+    EXPECT_FALSE (answer.exists());
 }
 
 TEST (PluginTableJobs, aJobAloneOnAPluginThatHangsEndsAtItsOwnLimitAndLeavesItsOutputAlone)
