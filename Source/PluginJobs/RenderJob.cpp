@@ -61,7 +61,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> RenderPlayHead::getPosition() 
 
 std::unique_ptr<JobWatchdog> startRenderWatchdog (double seconds)
 {
-    const auto limit = std::chrono::duration<double> (2.0 * seconds + 60.0);
+    // Bounded, so that no seconds argument overflows the count of milliseconds.
+    const auto limit = std::chrono::duration<double> (std::min (2.0 * seconds + 60.0, 1.0e9));
     return std::make_unique<JobWatchdog> (std::chrono::duration_cast<std::chrono::milliseconds> (limit),
                                           watchdogExitCode);
 }
