@@ -16,6 +16,7 @@
 #include "Core/Readers/Common/ScanResult.h"
 #include "Core/Update/Scan/ReadAhead.h"
 
+#include "Core/Readers/Tracker/TrackerTestModules.h"
 #include "Support/BinarySetBytes.h"
 #include "Support/ZipWriter.h"
 
@@ -25,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -46,9 +48,9 @@ struct MemoryCase
     std::function<std::string (double)> make;
 };
 
-/** A Live 11 set of notes and, beside them, long texts as the states of large plugins
-    fill a set: 240 MB of XML at scale 1 in some 4 MB of gzip, within the XML budget. */
-inline std::string memoryLiveSet (double scale)
+/** The XML of a Live 11 set of notes and, beside them, long texts as the states of large
+    plugins fill a set: 240 MB at scale 1, within the XML budget. */
+inline std::string memoryLiveSetXml (double scale)
 {
     auto xml = generateLiveSetXml (8, 16, (int) (3500 * scale), 16);
     const auto end = xml.rfind ("\t</LiveSet>");
@@ -56,7 +58,72 @@ inline std::string memoryLiveSet (double scale)
     for (int state = 0; state < (int) (2600 * scale); ++state)
         states += "\t\t<Annotation Value=\"" + std::string (65536, (char) ('a' + state % 26)) + "\" />\n";
     xml.insert (end, states);
-    return gzipBytes (xml);
+    return xml;
+}
+
+/** That set in some 4 MB of gzip. */
+inline std::string memoryLiveSet (double scale)
+{
+    return gzipBytes (memoryLiveSetXml (scale));
+}
+
+/** The same set in two gzip members, the second of its last 64 bytes: the last trailer
+    gives only those. */
+inline std::string memoryLiveSetInTwoMembers (double scale)
+{
+    const auto xml = memoryLiveSetXml (scale);
+    return gzipBytes (xml.substr (0, xml.size() - 64)) + gzipBytes (xml.substr (xml.size() - 64));
+}
+
+/** A DAWproject file of one track whose metadata.xml holds a comment of 200 MB at scale 1,
+    in some 200 KB. */
+inline std::string memoryDawProjectWithMetadata (double scale)
+{
+    const std::string project = "<Project version=\"1.0\"><Application name=\"Bench\" version=\"1\"/><Structure>"
+                                "<Track id=\"t0\" contentType=\"notes\"/></Structure></Project>";
+    std::string metadata = "<MetaData><Title>Bench</Title><Comment>";
+    metadata.append ((std::size_t) (200e6 * scale), 'c');
+    metadata += "</Comment></MetaData>";
+    return test::ZipWriter().add ("project.xml", project).add ("metadata.xml", metadata).bytes();
+}
+
+/** An old binary Live set whose root plan declares 0x7FFFFFFF members and lists as many of
+    five bytes each as the file holds: 100 MB at scale 1. */
+inline std::string memoryBinarySetPlan (double scale)
+{
+    test::SetBytes set;
+    set.header().u32 (1).ref ("LiveDocument").u32 (0x7FFFFFFF);
+    const auto members = (std::size_t) (20e6 * scale);
+    set.bytes.reserve (set.bytes.size() + 5 * members);
+    for (std::size_t member = 0; member < members; ++member)
+        set.text (u"").u8 (0x11);
+    return std::string (set.bytes.begin(), set.bytes.end());
+}
+
+/** A REAPER project of one line of 127.5 million one-byte tokens: 255 MB at scale 1. */
+inline std::string memoryReaperLine (double scale)
+{
+    const auto tokens = (std::size_t) (127.5e6 * scale);
+    std::string text = "<REAPER_PROJECT 0.1 \"7.0/linux-x86_64\" 1700000000\n<TRACK\nZZ";
+    text.reserve (text.size() + 2 * tokens + 8);
+    for (std::size_t token = 0; token < tokens; ++token)
+        text += " 1";
+    text += "\n>\n>\n";
+    return text;
+}
+
+/** A FastTracker 2 module of 121 patterns of 256 rows of 32 channels, each played once and
+    each of its cells a note: 991,232 notes in the arrangement and as many in the scenes at
+    scale 1, in 2 MB. */
+inline std::string memoryTrackerModule (double scale)
+{
+    const auto count = std::max (1, (int) (121 * scale));
+    const std::vector<std::vector<std::vector<test::XmCell>>> patterns (
+        (std::size_t) count, std::vector<std::vector<test::XmCell>> (256, std::vector<test::XmCell> (32, { 49 })));
+    std::vector<unsigned> orders;
+    for (int pattern = 0; pattern < count; ++pattern)
+        orders.push_back ((unsigned) pattern);
+    return test::xmFile (32, patterns, orders, {}, 6, 125, true);
 }
 
 /** A DAWproject file of 900,000 notes and long track comments: 233 MB of project.xml at scale 1. */
@@ -138,6 +205,18 @@ inline const std::vector<MemoryCase>& memoryCases()
         { "reaper-largest", 2, "Wide.rpp",
           [] (double scale) { return memoryReaperProject ((int) (3.4e6 * scale), 7, 8); } },
         { "tracktion-binary", 2, "Wide.tracktionedit", memoryTracktionEdit },
+        // Each shape that a count or a size claim let grow before it was checked, alone and
+        // sixteen side by side.
+        { "live-members", 1, "Set.als", memoryLiveSetInTwoMembers },
+        { "live-members-16", 16, "Set.als", memoryLiveSetInTwoMembers },
+        { "daw-metadata", 1, "Song.dawproject", memoryDawProjectWithMetadata },
+        { "daw-metadata-16", 16, "Song.dawproject", memoryDawProjectWithMetadata },
+        { "live-plan", 1, "Old.als", memoryBinarySetPlan },
+        { "live-plan-16", 16, "Old.als", memoryBinarySetPlan },
+        { "reaper-line", 1, "Line.rpp", memoryReaperLine },
+        { "reaper-line-16", 16, "Line.rpp", memoryReaperLine },
+        { "xm-notes", 1, "Song.xm", memoryTrackerModule },
+        { "xm-notes-16", 16, "Song.xm", memoryTrackerModule },
     };
     return cases;
 }

@@ -5,10 +5,13 @@
 // limit, as the budget itself counted it.
 
 #include "Core/Platform/MemoryBudget.h"
+#include "Support/TestSupport.h"
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <latch>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +58,39 @@ std::vector<Result> readEachSideBySide (MemoryBudget& budget, const std::string&
         reads.push_back ([&fill, &result] { fill (result); });
     peak = readSideBySide (budget, what, reads);
     return results;
+}
+
+/** Runs the read, in a read of the budget, while another read holds `besideBytes` of it:
+    what the budget held once the read waited for room, or none when it never waited. The
+    other read lets its bytes go once the read waits, so that the read ends. */
+inline std::optional<std::uint64_t> heldWhenWaitingBeside (MemoryBudget& budget, std::uint64_t besideBytes,
+                                                           const std::function<void()>& read)
+{
+    std::atomic<bool> holding { false }, release { false }, done { false };
+    std::thread beside (
+        [&]
+        {
+            const MemoryBudget::Read memory (budget);
+            const auto grant = budget.take (besideBytes);
+            holding = true;
+            eventually ([&] { return release.load(); });
+        });
+    eventually ([&] { return holding.load(); });
+    std::thread reader (
+        [&]
+        {
+            const MemoryBudget::Read memory (budget);
+            read();
+            done = true;
+        });
+    eventually ([&] { return budget.waiting() > 0 || done.load(); });
+    std::optional<std::uint64_t> held;
+    if (budget.waiting() > 0)
+        held = budget.held();
+    release = true;
+    beside.join();
+    reader.join();
+    return held;
 }
 
 } // namespace sarnik::test

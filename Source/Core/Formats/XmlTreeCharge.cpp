@@ -68,18 +68,6 @@ bool XmlTreeCharge::count (std::uint64_t bytes)
     return true;
 }
 
-template <typename Item> bool XmlTreeCharge::roomForOneMore (std::vector<Item>& list)
-{
-    if (list.size() < list.capacity())
-        return true;
-    // Doubling, as a list grows on its own, but with the growth counted before it is had.
-    const auto capacity = std::max<std::size_t> (1, 2 * list.capacity());
-    if (! count (heapBlockBytes (capacity * sizeof (Item)) - heapBlockBytes (list.capacity() * sizeof (Item))))
-        return false;
-    list.reserve (capacity);
-    return true;
-}
-
 bool XmlTreeCharge::countOwnTexts (const XmlNode& element)
 {
     return count (textHeapBytes (element.name) + textHeapBytes (element.text));

@@ -43,6 +43,11 @@ public:
         }
         module = std::move (*check.module);
         auto conversion = convertTrackerModule (module);
+        if (! conversion.error.empty())
+        {
+            converted.error = std::move (conversion.error);
+            return converted;
+        }
         samples = std::move (conversion.instrumentSamples);
         converted.document = std::move (conversion.document);
         converted.findings = std::move (conversion.findings);

@@ -266,6 +266,27 @@ TEST (DawProjectImport, projectsReadSideBySideWaitForTheirTextAndTreesBeforeAnyI
     EXPECT_EQ (budget.held(), 0u);
 }
 
+TEST (DawProjectImport, aProjectWaitsForRoomForItsMetadataBeforeItUnpacksAnything)
+{
+    // A project of one track whose metadata.xml holds a comment of 4 MB: with the trees it
+    // parses into, more than the room beside a read that holds 60 of 100 MiB. It waits
+    // holding nothing instead of unpacking its metadata there.
+    ImportRun run;
+    const auto file = run.write (
+        "song.dawproject",
+        ZipWriter()
+            .add ("project.xml", projectXml ("<Structure><Track id=\"t1\" contentType=\"notes\"/></Structure>"))
+            .add ("metadata.xml", "<MetaData><Title>Long</Title><Comment>" + std::string (std::size_t (4) << 20, 'c')
+                                      + "</Comment></MetaData>"));
+    MemoryBudget budget (std::uint64_t (100) << 20);
+    ScanResult result;
+    const auto held = test::heldWhenWaitingBeside (budget, std::uint64_t (60) << 20, [&] { result = run.import (file); });
+    EXPECT_EQ (held, std::optional<std::uint64_t> (std::uint64_t (60) << 20));
+    EXPECT_EQ (result.error, "");
+    EXPECT_EQ (result.project.title, std::optional<std::string> ("Long"));
+    EXPECT_EQ (budget.held(), 0u);
+}
+
 TEST (DawProjectImport, filesThatCannotBeImportedGiveTheirErrorAndADefaultProject)
 {
     ImportRun run;
