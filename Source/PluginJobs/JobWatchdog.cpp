@@ -37,15 +37,17 @@ bool ParentWatch::parentEnded() const
     return startedBy > 0 && startedBy != parentAtStart && ! processLives (startedBy);
 }
 
-JobWatchdog::JobWatchdog (std::chrono::milliseconds limitToKeep, int exitCode)
-    : limit (static_cast<double> (limitToKeep.count()) / 1000.0), code (exitCode)
+JobWatchdog::JobWatchdog (std::chrono::milliseconds limitToKeep, int exitCode, std::chrono::milliseconds lookEvery)
+    : limit (static_cast<double> (limitToKeep.count()) / 1000.0), code (exitCode), interval (lookEvery)
 {
     const auto started = std::chrono::steady_clock::now();
     thread = std::thread ([this, started] {
         std::unique_lock<std::mutex> hold (lock);
         for (;;)
         {
-            if (wake.wait_for (hold, std::chrono::milliseconds (200), [this] { return stop; }))
+            // Set under the lock the end takes first: once it shows, only a wake ends the wait early.
+            waiting = true;
+            if (wake.wait_for (hold, interval, [this] { return stop; }))
                 return;
             if (parent.parentEnded())
             {

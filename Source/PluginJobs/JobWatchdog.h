@@ -4,6 +4,7 @@
 // no one, and one that runs past its own limit hangs in its plugin. Either way
 // it ends; one whose parent ended first takes away what it wrote for it.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -44,20 +45,26 @@ private:
 class JobWatchdog
 {
 public:
-    JobWatchdog (std::chrono::milliseconds limit, int exitCode);
+    /** `lookEvery` is for tests: a watch that looks seldom shows that its end waits for no look. */
+    JobWatchdog (std::chrono::milliseconds limit, int exitCode,
+                 std::chrono::milliseconds lookEvery = std::chrono::milliseconds (200));
     ~JobWatchdog();
     JobWatchdog (const JobWatchdog&) = delete;
     JobWatchdog& operator= (const JobWatchdog&) = delete;
 
     double limitSeconds() const { return limit; }
+    /** For tests: the watch has begun to wait for its next look. */
+    bool isWaiting() const { return waiting.load(); }
 
 private:
     ParentWatch parent;
     double limit;
     int code;
+    std::chrono::milliseconds interval;
     std::mutex lock;
     std::condition_variable wake;
     bool stop = false;
+    std::atomic<bool> waiting { false };
     std::thread thread;
 };
 } // namespace sarnik
