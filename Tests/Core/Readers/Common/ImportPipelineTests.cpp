@@ -2,6 +2,9 @@
 
 #include "Core/Formats/ContentHash.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Formats/XmlTreeCharge.h"
+#include "Core/Model/ProjectHeapBytes.h"
+#include "Core/Update/Store/StoreEncoding.h"
 #include "Core/Platform/FileTimes.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/ListedFolder.h"
@@ -13,8 +16,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +103,21 @@ public:
     std::vector<std::string> headerPaths;
     bool headersWhenMissing = false;
 };
+
+/** The text of a project of one notes track, with a long comment, whose one clip holds that
+    many notes. */
+std::string denseProjectText (int notes)
+{
+    std::string text;
+    for (int n = 0; n < notes; ++n)
+        text += "<Note time=\"" + std::to_string (n / 4) + "." + std::to_string (25 * (n % 4)) + "\" duration=\"0.25\" key=\""
+                + std::to_string (36 + n % 48) + "\" vel=\"0.8\"/>";
+    return projectXml ("<Structure><Track id=\"t1\" contentType=\"notes\" name=\"Lead\" comment=\""
+                       + std::string (5000, 'c') + "\"/></Structure>"
+                       "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips><Clip time=\"0\" duration=\""
+                       + std::to_string (notes / 4 + 1) + "\" name=\"Riff\"><Notes>" + text
+                       + "</Notes></Clip></Clips></Lanes></Lanes></Arrangement>");
+}
 
 bool hasCalc (const Project& project, const char* name)
 {
@@ -535,4 +558,58 @@ TEST (ProjectFolderListing, aReadListsEachFolderOnceWhileItsProjectsFollowOneAno
     EXPECT_EQ (context.listingsMade(), 6);
     ASSERT_EQ (held->files().files.size(), 1u);
     EXPECT_EQ (held->names().named ("x.wav").size(), 1u);
+}
+
+TEST (ImportPipeline, whatAnImportHoldsIsCountedAsTheAllocatorHandsItOut)
+{
+#if ! defined(__GLIBC__)
+    GTEST_SKIP() << "the allocator's own count is read from glibc";
+#else
+    // The model, the checked tree and the store's rows of a project of notes with long texts,
+    // each copied afresh (lists at their sizes) and set against what the heap grew by.
+    const auto text = denseProjectText (20000);
+    const auto project = readProjectText (text);
+    const auto tree = checkedTree (text);
+    const auto rows = encodeStoreRows (project);
+    const auto inUse = [] { const auto info = mallinfo2(); return (std::uint64_t) (info.uordblks + info.hblkhd); };
+    struct Case
+    {
+        const char* what;
+        std::function<std::uint64_t (std::function<void()>&)> copyAndMeasure;
+    };
+    const std::vector<Case> cases {
+        { "model",
+          [&] (std::function<void()>& drop)
+          {
+              auto copy = std::make_shared<Project>();
+              copy->assign (project);
+              drop = [copy]() mutable { copy.reset(); };
+              return projectHeapBytes (*copy);
+          } },
+        { "checked tree",
+          [&] (std::function<void()>& drop)
+          {
+              auto copy = std::make_shared<DawNode> (tree);
+              drop = [copy]() mutable { copy.reset(); };
+              return dawTreeHeapBytes (*copy);
+          } },
+        { "store rows",
+          [&] (std::function<void()>& drop)
+          {
+              auto copy = std::make_shared<StoreEncoding> (rows);
+              drop = [copy]() mutable { copy.reset(); };
+              return storeEncodingHeapBytes (*copy);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        std::function<void()> drop;
+        const auto before = inUse();
+        const auto measured = c.copyAndMeasure (drop);
+        const auto grown = inUse() - before;
+        EXPECT_GT (measured, std::uint64_t (256) << 10) << c.what;
+        EXPECT_NEAR ((double) measured, (double) grown, (double) grown / 50 + 4096) << c.what;
+        drop();
+    }
+#endif
 }
