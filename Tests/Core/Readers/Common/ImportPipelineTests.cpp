@@ -4,6 +4,8 @@
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Formats/XmlTreeCharge.h"
 #include "Core/Model/ProjectHeapBytes.h"
+#include "Core/Platform/MemoryBudget.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Update/Store/StoreEncoding.h"
 #include "Core/Platform/FileTimes.h"
 #include "Core/Platform/WholeFile.h"
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sarnik;
@@ -118,6 +121,25 @@ std::string denseProjectText (int notes)
                        + std::to_string (notes / 4 + 1) + "\" name=\"Riff\"><Notes>" + text
                        + "</Notes></Clip></Clips></Lanes></Lanes></Arrangement>");
 }
+
+/** A family whose conversion builds a document of many notes from no bytes, as a tracker or a
+    binary format does. */
+class DenseFamily : public ImportFamily
+{
+public:
+    explicit DenseFamily (XmlNode built) : document (std::move (built)) {}
+
+    std::string formatKey() const override { return "dawproject"; }
+
+    ConvertedImport convert (ImportInput&) override
+    {
+        ConvertedImport converted;
+        converted.document = document;
+        return converted;
+    }
+
+    XmlNode document;
+};
 
 bool hasCalc (const Project& project, const char* name)
 {
@@ -558,6 +580,38 @@ TEST (ProjectFolderListing, aReadListsEachFolderOnceWhileItsProjectsFollowOneAno
     EXPECT_EQ (context.listingsMade(), 6);
     ASSERT_EQ (held->files().files.size(), 1u);
     EXPECT_EQ (held->names().named ("x.wav").size(), 1u);
+}
+
+TEST (ImportPipeline, anImportHoldsWhatItBuildsAndItsResultHoldsItsModelUntilItIsFreed)
+{
+    // A document of 30,000 notes built from a few bytes: the document, its check and the model
+    // are held against the read's budget while they live, and the result holds its model on.
+    TempFolder folder;
+    const auto file = folder.file ("dense.dawproject");
+    writeBytes (file, "a few bytes");
+    DenseFamily family (loadXml (denseProjectText (30000)));
+    const auto documentBytes = xmlTreeHeapBytes (family.document);
+    MemoryBudget budget (std::uint64_t (1) << 30);
+    ScanResult result;
+    std::thread reader (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            runImport (result, file, family, nullptr, nullptr, {});
+        });
+    reader.join();
+    WorkerPool::waitForDiscarded();
+
+    ASSERT_EQ (result.error, "");
+    ASSERT_EQ (result.project.clips.size(), 1u);
+    ASSERT_EQ (result.project.clips[0].contents[0].notes.size(), 30000u);
+    const auto modelBytes = projectHeapBytes (result.project);
+    EXPECT_EQ (result.memory.bytes(), modelBytes);
+    EXPECT_GE (budget.peak(), documentBytes + modelBytes);
+    // What the read built besides its model is given back as it is freed.
+    EXPECT_EQ (budget.held(), modelBytes);
+    result = ScanResult();
+    EXPECT_EQ (budget.held(), 0u);
 }
 
 TEST (ImportPipeline, whatAnImportHoldsIsCountedAsTheAllocatorHandsItOut)
