@@ -144,6 +144,7 @@ MemoryBudget::Claim::Claim (MemoryBudget& owner, std::uint64_t bytes) : budget (
     const auto extra = bytes - drawFromClaims (running, bytes);
     owner.admit (running, extra, guard);
     owner.used += extra;
+    owner.takenSinceEmpty += extra;
     owner.highest = std::max (owner.highest, owner.used);
     running->taken += extra;
     read = running;
@@ -294,6 +295,7 @@ MemoryBudget::Grant MemoryBudget::take (std::uint64_t bytes)
     const auto extra = bytes - drawFromClaims (read, bytes);
     admit (read, extra, guard);
     used += extra;
+    takenSinceEmpty += extra;
     highest = std::max (highest, used);
     if (read == nullptr)
         return Grant (this, bytes, 0);
@@ -308,6 +310,11 @@ void MemoryBudget::give (std::uint64_t bytes, std::uint64_t place) noexcept
     {
         const std::lock_guard<std::mutex> guard (lock);
         used -= std::min (used, bytes);
+        // The last of what many reads took together, each too small to hand anything back.
+        if (used == 0 && takenSinceEmpty >= handBackAfterBytes)
+            handBack = true;
+        if (used == 0)
+            takenSinceEmpty = 0;
         if (place != 0)
             if (const auto found = placed.find (place); found != placed.end())
             {

@@ -36,7 +36,9 @@
 // - After a read that took much, what was freed is handed back to the system:
 //   glibc keeps what each thread freed for that thread alone, so that reads on
 //   several helpers one after the other would otherwise each keep their own.
-//   The same is done on the thread that frees the last of a big read's result.
+//   The same is done on the thread that frees the last of a big read's result,
+//   and on the thread that gives back the last block held after reads that took
+//   much together.
 
 #include <condition_variable>
 #include <cstdint>
@@ -243,6 +245,8 @@ private:
     std::uint64_t maximum;
     std::uint64_t used = 0;
     std::uint64_t highest = 0;
+    /** Taken since nothing was held: once it all went back, what was freed is handed back. */
+    std::uint64_t takenSinceEmpty = 0;
     /** Reads that hold something and are still running. */
     int readsHolding = 0;
     int readsWaiting = 0;
