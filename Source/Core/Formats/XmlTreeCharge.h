@@ -26,6 +26,19 @@ std::uint64_t heapBlockBytes (std::uint64_t bytes) noexcept;
     the string's own room. */
 std::uint64_t stringHeapBytes (std::size_t length) noexcept;
 
+/** What a text takes beside its string, at the room it holds. */
+std::uint64_t textHeapBytes (const std::string& text) noexcept;
+
+/** What a list takes for its items, at the room it holds (not what the items hold). */
+template <typename Item> std::uint64_t listHeapBytes (const std::vector<Item>& list) noexcept
+{
+    return heapBlockBytes ((std::uint64_t) list.capacity() * sizeof (Item));
+}
+
+/** What the element takes beside itself but without its children's own: its texts,
+    its attributes and the room of its two lists. */
+std::uint64_t xmlNodeOwnHeapBytes (const XmlNode& element) noexcept;
+
 /** Every byte the element's subtree takes beside the element itself: its texts,
     and its lists at the room they hold. */
 std::uint64_t xmlTreeHeapBytes (const XmlNode& element);

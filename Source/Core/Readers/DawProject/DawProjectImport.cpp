@@ -247,6 +247,8 @@ public:
             return failed ("project.xml ist kein lesbares XML: " + reason);
         }
         converted.document = std::move (*loaded.root);
+        // The parse holds its tree for the read.
+        converted.documentHeld = true;
         dropCurvesWithoutChildren (*converted.document);
 
         anchorRelativeFiles (*converted.document, input.file.getParentDirectory());

@@ -252,14 +252,13 @@ TEST (DawProjectImport, projectsReadSideBySideWaitForTheirTextAndTreesBeforeAnyI
     const auto file = run.write ("song.dawproject",
                                  ZipWriter().add ("project.xml", projectXml ("<Structure>" + tracks + "</Structure>")));
     MemoryBudget budget (std::uint64_t (150) << 20);
-    std::uint64_t peak = 0;
-    const auto results = test::readEachSideBySide<ScanResult> (
-        budget, "DAWproject files of 8 MB of comments", 3, [&] (ScanResult& result) { result = run.import (file); }, peak);
-    for (const auto& result : results)
-    {
-        EXPECT_EQ (result.error, "");
-        EXPECT_EQ (result.project.tracks.size(), 8u);
-    }
+    const auto peak = test::readEachSideBySide<ScanResult> (
+        budget, "DAWproject files of 8 MB of comments", 3, [&] (ScanResult& result) { result = run.import (file); },
+        [] (const ScanResult& result)
+        {
+            EXPECT_EQ (result.error, "");
+            EXPECT_EQ (result.project.tracks.size(), 8u);
+        });
     // At least one read's text and its copies in the tree, and never more than the budget.
     EXPECT_GE (peak, std::uint64_t (16) << 20);
     EXPECT_LE (peak, budget.limit());
