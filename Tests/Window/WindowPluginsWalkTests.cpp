@@ -2,7 +2,8 @@
 // with two VST2 effects that are not installed and a DAWproject whose VST3 effect is in the
 // test's plugin folder: the table and its footer against the model counted again from the
 // program's library, the "Missing" chip, the notice of a missing effect with the project that
-// uses it, and the layout, filters and recent searches kept over a restart.
+// uses it, and the layout, filters and recent searches kept over a restart; and a plugin that
+// declares itself neither instrument nor effect, called so by its sheet and its type menu.
 // The program's window is compared region by region with the same view built in this process
 // over the same model, drawn with the program's fonts. Screenshots build/screenshots/plugins-*.png.
 
@@ -13,10 +14,13 @@
 #include "App/ExportSound/TrackSoundRows.h"
 #include "App/PluginOverview/LibraryPluginCount.h"
 #include "App/PluginOverview/PluginOverviewFilters.h"
+#include "App/PluginOverview/PluginTypeFilter.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/PluginFolders.h"
+#include "Core/Plugins/ClapDescriptorReader.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Plugins/PluginScan.h"
+#include "Core/Plugins/PluginTableFacts.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Export/ExportSoundRows.h"
 #include "UI/Views/PluginOverview/PluginOverviewView.h"
@@ -30,9 +34,11 @@ constexpr int headerBand = 44;
 /** The Plugins tab as the program should show it: the same view, size and model. */
 struct Mirror
 {
-    Mirror (const juce::File& data, const juce::File& home, juce::Point<int> windowSize)
+    /** Over the plugins found under the home folder, or over the list given. */
+    Mirror (const juce::File& data, const juce::File& home, juce::Point<int> windowSize,
+            std::optional<InstalledPluginList> given = std::nullopt)
     {
-        const auto installed = installedWithHome (home, data);
+        const auto installed = given ? std::move (*given) : installedWithHome (home, data);
         auto counted = countLibraryPlugins (data.getChildFile ("sarnik.db"), &installed);
         error = counted.error;
         model = std::move (counted.model);
@@ -200,6 +206,41 @@ juce::File writeSetWithTheTestInstrument (const juce::File& folder, bool withSta
     const auto file = folder.getChildFile ("Sine song.dawproject");
     if (!folder.createDirectory())
         return {};
+    juce::FileOutputStream out (file);
+    if (!out.openedOk() || !zip.writeToStream (out, nullptr))
+        return {};
+    return file;
+}
+
+/** A DAWproject of two note tracks: "Lead" plays the test sine with its state, "Detect" the test
+    note detector, which declares itself neither instrument nor effect, without one. */
+juce::File writeSetWithTheDetector (const juce::File& folder)
+{
+    const auto lane = [] (const char* track, int lowest)
+    {
+        juce::String notes;
+        for (int i = 0; i < 8; ++i)
+            notes << "<Note time=\"" << i << "\" duration=\"0.5\" key=\"" << (lowest + i) << "\" vel=\"0.8\"/>";
+        return juce::String ("<Lanes track=\"") + track + "\"><Clips><Clip time=\"0\" duration=\"8\"><Notes>" + notes
+               + "</Notes></Clip></Clips></Lanes>";
+    };
+    const juce::String xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/>"
+                             "<Transport><Tempo id=\"t\" unit=\"bpm\" value=\"120\"/></Transport><Structure>"
+                             "<Track id=\"lead\" name=\"Lead\" contentType=\"notes\"><Channel id=\"cl\" role=\"regular\"><Devices>"
+                             "<ClapPlugin id=\"d1\" deviceID=\"org.sarnik.test.sine\" deviceRole=\"instrument\" deviceName=\"SineSynth\">"
+                             "<State path=\"plugins/sine.clap-preset\"/></ClapPlugin></Devices></Channel></Track>"
+                             "<Track id=\"detect\" name=\"Detect\" contentType=\"notes\"><Channel id=\"cd\" role=\"regular\"><Devices>"
+                             "<ClapPlugin id=\"d2\" deviceID=\"org.sarnik.test.detector\" deviceRole=\"instrument\" "
+                             "deviceName=\"Detector\"/></Devices></Channel></Track></Structure>"
+                             "<Arrangement><Lanes timeUnit=\"beats\">" + lane ("lead", 60) + lane ("detect", 48)
+                             + "</Lanes></Arrangement></Project>";
+    std::vector<std::uint8_t> state{'G', 'A', 'I', 'N', 0, 0, 0x80, 0x3f}, preset;
+    if (!folder.createDirectory() || !writeClapPreset ("org.sarnik.test.sine", state, preset))
+        return {};
+    juce::ZipFile::Builder zip;
+    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
+    zip.addEntry (new juce::MemoryInputStream (preset.data(), preset.size(), true), 0, "plugins/sine.clap-preset", {});
+    const auto file = folder.getChildFile ("Detected song.dawproject");
     juce::FileOutputStream out (file);
     if (!out.openedOk() || !zip.writeToStream (out, nullptr))
         return {};
@@ -651,6 +692,108 @@ TEST_F (WindowTest, TheTestInstrumentsTrackWithoutAStateIsPicturedAndPlayedWithI
     const auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, noteArea); }, 20000);
     saveScreenshot (shot, "plugins-instrument-without-state-playing");
     EXPECT_TRUE (same (shot, snap, noteArea)) << "the playing row says the plugin plays with its defaults";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+/** A plugin that declares itself neither instrument nor effect, installed beside the test sine:
+    once the tab has read the installed plugins, its sheet says "Neither instrument nor effect",
+    the type menu counts the sine alone under "All instruments" and choosing it lists the sine
+    alone. The counts are checked against what the plugin table in the data folder says. */
+TEST_F (WindowTest, APluginThatIsNeitherInstrumentNorEffectIsCalledSoOnItsSheetAndInTheTypeMenu)
+{
+    const juce::File built (SARNIK_TEST_PLUGINS_DIR);
+    const auto sine = built.getChildFile ("SineSynth.clap"), detector = built.getChildFile ("NoteDetector.clap");
+    if (!sine.existsAsFile() || !detector.existsAsFile())
+        GTEST_SKIP() << "the test plugins are not built";
+    const auto songs = folder.file ("music/Detector songs");
+    ASSERT_NE (writeSetWithTheDetector (songs), juce::File());
+    const auto home = folder.file ("home");
+    ASSERT_TRUE (installTheTestInstrument (home, sine));
+    ASSERT_TRUE (detector.copyFileTo (home.getChildFile (".clap/NoteDetector.clap")));
+    InProcessViews framework;
+    ProgramRun run (x11, data, {}, programEnvironment (songs, home));
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found 1 | read 1")) << logLines (data).joinIntoString ("\n");
+
+    // The tab's first showing reads the installed plugins; their children describe both files.
+    const auto table = data.getChildFile ("clap_descriptors.tsv");
+    const auto bothDescribed = [&]
+    {
+        const auto text = table.loadFileAsString();
+        return text.contains ("org.sarnik.test.detector") && text.contains ("org.sarnik.test.sine");
+    };
+    for (int attempt = 0; attempt < 3 && !bothDescribed(); ++attempt)
+    {
+        x11.sendKey (win(), XK_2, true);
+        waitUntil (bothDescribed, 20000);
+    }
+    ASSERT_TRUE (bothDescribed()) << "the plugin table describes both plugins\n" << logLines (data).joinIntoString ("\n");
+    const ClapDescriptorReader described (table);
+    const auto detectorDescription = described.descriptorsFor (home.getChildFile (".clap/NoteDetector.clap"));
+    ASSERT_EQ (detectorDescription.size(), 1u);
+    EXPECT_FALSE (detectorDescription[0].isInstrument) << "the table's word: no instrument";
+
+    auto installed = installedWithHome (home, data);
+    fillClapEntriesFromTable (installed, data);
+    fillDeclaredKindsFromTables (installed, data);
+    const auto size = [&] { const auto i = x11.capture (win()); return juce::Point<int> (i.getWidth(), i.getHeight()); }();
+    Mirror mirror (data, home, size, installed);
+    ASSERT_TRUE (mirror.error.isEmpty()) << mirror.error;
+    ASSERT_EQ (mirror.model.rows.size(), 2u);
+    ASSERT_TRUE (openThePluginsTab (x11, win, mirror)) << logLines (data).joinIntoString ("\n");
+    auto& tableView = mirror.view.getTable();
+    const auto tableArea = mirror.areaOf (tableView, tableView.getLocalBounds());
+    auto snap = mirror.snapshot();
+    // Both rows read "Installed" once the count with the installed plugins has arrived.
+    auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, tableArea); }, 20000);
+    ASSERT_TRUE (same (shot, snap, tableArea)) << "the table with both plugins installed";
+
+    // The detector's sheet.
+    const int detectorRow = mirror.rowIndexOf ([] (const PluginOverviewRow& r) { return r.name == "Detector"; });
+    ASSERT_GE (detectorRow, 0);
+    tableView.getListBox().selectRow (detectorRow);
+    auto& sheet = mirror.view.getSheet();
+    ASSERT_TRUE (sheet.shownPlugin().has_value());
+    EXPECT_EQ (PluginSheetView::typeText (*sheet.shownPlugin()), "Neither instrument nor effect");
+    snap = mirror.snapshot();
+    const auto head = mirror.areaOf (sheet, sheet.headerBounds());
+    x11.click (win(), inWindow (mirror.rowArea (detectorRow).getCentre()));
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, head); });
+    saveScreenshot (shot, "plugins-neither-sheet");
+    EXPECT_TRUE (same (shot, snap, head)) << "the sheet's head: \"Neither instrument nor effect\"";
+
+    // The type menu: "All instruments" counts the one plugin the table calls an instrument.
+    int tableInstruments = 0;
+    for (const auto& entry : installed.entries)
+        tableInstruments += entry.declaredRole == "instrument" ? 1 : 0;
+    EXPECT_EQ (tableInstruments, 1);
+    EXPECT_EQ (countPluginTypes (mirror.model.rows).instruments, tableInstruments);
+    auto& typeButton = mirror.view.getTypeButton();
+    const auto typeArea = mirror.areaOf (typeButton, typeButton.getLocalBounds());
+    mirror.view.showTypeMenu();
+    auto* menu = mirror.view.openTypeMenu();
+    ASSERT_NE (menu, nullptr);
+    const auto instruments = menu->itemBounds ("role:instrument");
+    ASSERT_FALSE (instruments.isEmpty());
+    // The item with its count, as the program must draw it.
+    const auto instrumentsPicture = menu->createComponentSnapshot (instruments.reduced (2), true, 1.0f);
+    x11.click (win(), inWindow (typeArea.getCentre()));
+    std::optional<juce::Point<int>> instrumentsAt;
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return (instrumentsAt = findPicture (i, instrumentsPicture)).has_value(); });
+    saveScreenshot (shot, "plugins-neither-type-menu");
+    ASSERT_TRUE (instrumentsAt.has_value()) << "\"All instruments\" with its count of 1";
+    mirror.view.setTypeFilter ("role:instrument");
+    ASSERT_EQ (mirror.view.shownPluginRows().size(), 1u);
+    EXPECT_NE (mirror.view.shownPluginRows()[0].name, "Detector");
+    snap = mirror.snapshot();
+    // The rows under the header, which the pointer left on it may light; the chip of the chosen
+    // type has moved them down.
+    auto* rowsView = tableView.getListBox().getViewport();
+    const auto filteredArea = mirror.areaOf (*rowsView, rowsView->getLocalBounds());
+    x11.click (win(), instrumentsAt->translated (instrumentsPicture.getWidth() / 2, instrumentsPicture.getHeight() / 2));
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, filteredArea); });
+    saveScreenshot (shot, "plugins-neither-all-instruments");
+    EXPECT_TRUE (same (shot, snap, filteredArea)) << "the sine alone under \"All instruments\"";
+    EXPECT_TRUE (same (shot, snap, mirror.view.summaryArea())) << mirror.view.summaryText();
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test

@@ -2,6 +2,7 @@
 #include "App/PluginSounds/PluginSoundList.h"
 
 #include "App/Content/Library/DawNames.h"
+#include "App/ProjectDetail/PluginKindTexts.h"
 #include "App/ExportSound/TrackSoundRows.h"
 #include "Core/Database/Queries/DeviceUsageQueries.h"
 #include "Core/Database/Queries/Instruments/InstrumentProjectQueries.h"
@@ -193,14 +194,9 @@ void PluginSoundListing::applyPluginSounds (SoundListResult result)
                 track.matched = false;
                 track.previewKind = 0;
                 // Installed, but as what makes no sound alone: installing it again would not help.
-                const auto* other = result.installed.has_value()
-                                        ? result.installed->findNoInstrument (plugin.format, plugin.pluginId, plugin.name,
-                                                                              plugin.vendor)
-                                        : nullptr;
-                track.matchNote = other == nullptr ? TRANS ("Install this plugin to hear it.")
-                                  : other->declaredRole == "other"
-                                      ? TRANS ("The plugin says it is no instrument and no effect. It makes no sound on its own.")
-                                      : TRANS ("An effect makes no sound on its own");
+                const auto silent = silentPluginReason (result.installed.has_value() ? result.installed->kindOf (plugin)
+                                                                                      : PluginKind::unknown);
+                track.matchNote = silent.isNotEmpty() ? silent : TRANS ("Install this plugin to hear it.");
             }
             track.listenable = (plugin.format == "vst3" || plugin.format == "clap" || plugin.format == "au")
                                && track.matched;

@@ -113,7 +113,7 @@ juce::String countWithUnit (int projects, int tracks)
 
 juce::String pluginProjectTypeText (const PluginOverviewRow& row)
 {
-    const auto role = row.usedAsInstrument ? TRANS ("Instrument") : row.usedAsEffect ? TRANS ("Effect") : juce::String();
+    const auto role = pluginRowKindText (row);
     const auto category = pluginCategoryName (row.category);
     if (role.isNotEmpty() && category.isNotEmpty())
         return category + " (" + role + ")";

@@ -87,10 +87,13 @@ std::vector<juce::String> pluginListCells (const PluginOverviewRow& row, bool cs
 {
     const auto word = [csvMode] (const char* text) { return csvMode ? juce::String (text) : TRANS (text); };
     juce::StringArray roles;
-    if (row.usedAsInstrument)
+    const auto kinds = pluginRowKinds (row);
+    if (kinds.instrument)
         roles.add (word ("Instrument"));
-    if (row.usedAsEffect)
+    if (kinds.effect)
         roles.add (word ("Effect"));
+    if (kinds.neither)
+        roles.add (word ("Neither instrument nor effect"));
     const auto role = roles.joinIntoString (", ");
     const auto displayed = pluginCategoryName (row.category);
     const auto category = csvMode ? (displayed.isNotEmpty() ? row.category : juce::String()) : displayed;

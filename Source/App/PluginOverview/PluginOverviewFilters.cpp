@@ -1,5 +1,6 @@
 #include "App/PluginOverview/PluginOverviewFilters.h"
 
+#include "App/PluginOverview/PluginRowTexts.h"
 #include "Core/Formats/JsonVar.h"
 
 namespace sarnik
@@ -64,9 +65,9 @@ bool pluginRowHasType (const PluginOverviewRow& row, const juce::String& typeKey
     if (typeKey.isEmpty())
         return true;
     if (typeKey == "role:instrument")
-        return row.usedAsInstrument;
+        return pluginRowKinds (row).instrument;
     if (typeKey == "role:effect")
-        return row.usedAsEffect;
+        return pluginRowKinds (row).effect;
     if (typeKey == "unknown")
         return row.category.isEmpty();
     return row.category == typeKey;

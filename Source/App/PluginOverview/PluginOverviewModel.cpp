@@ -350,8 +350,8 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
                     ++installedVendors[plugin.vendor];
                 if (!plugin.declaredKind.empty())
                     ++declaredKinds[plugin.declaredKind];
-                if (!plugin.declaredRole.empty())
-                    ++declaredRoles[plugin.declaredRole];
+                if (const auto kind = installedPluginKind (plugin); kind != PluginKind::unknown)
+                    ++declaredRoles[kind == PluginKind::instrument ? "instrument" : kind == PluginKind::effect ? "effect" : "other"];
                 if (row.installState == 2)
                     collected.insert (plugin.format);
                 const juce::File file (utf8 (plugin.path));

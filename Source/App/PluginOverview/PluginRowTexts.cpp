@@ -1,5 +1,7 @@
 #include "App/PluginOverview/PluginRowTexts.h"
 
+#include "App/ProjectDetail/PluginKindTexts.h"
+
 namespace sarnik
 {
 
@@ -125,6 +127,28 @@ juce::String pluginCategoryName (const juce::String& categoryKey)
         if (categoryKey == row.key)
             return TRANS (row.name);
     return {};
+}
+
+PluginRowKinds pluginRowKinds (const PluginOverviewRow& row)
+{
+    // What the installed plugin says it is goes before how a project used it: a project's
+    // slot does not make a plugin what it is not.
+    switch (row.installedRole)
+    {
+        case 1: return {true, false, false};
+        case 2: return {false, true, false};
+        case 3: return {false, false, true};
+        default: return {row.usedAsInstrument, row.usedAsEffect, false};
+    }
+}
+
+juce::String pluginRowKindText (const PluginOverviewRow& row)
+{
+    const auto kinds = pluginRowKinds (row);
+    return pluginKindName (kinds.instrument ? PluginKind::instrument
+                           : kinds.effect   ? PluginKind::effect
+                           : kinds.neither  ? PluginKind::neither
+                                            : PluginKind::unknown);
 }
 
 } // namespace sarnik

@@ -1,10 +1,11 @@
 #pragma once
 
-// The words and colours every view of the plugins tab shows for a row: its
-// install state, the other-format explanation, and the plugin categories
-// with their display names.
+// The words and colours every view of the plugins tab shows for a row: what
+// the plugin is, its install state, the other-format explanation, and the
+// plugin categories with their display names.
 
 #include "App/PluginOverview/PluginOverviewModel.h"
+#include "Core/Plugins/InstalledPluginList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,6 +15,21 @@
 
 namespace sarnik
 {
+
+/** What the row's plugin is, the one answer that the sheet, the lists and the type filter
+    give: the kind the installed plugin declares itself, else how the projects use it (both
+    ways where they do). */
+struct PluginRowKinds
+{
+    bool instrument = false;
+    bool effect = false;
+    bool neither = false;
+};
+
+PluginRowKinds pluginRowKinds (const PluginOverviewRow& row);
+
+/** The name of the row's first kind (instrument, effect, neither), translated; empty when none. */
+juce::String pluginRowKindText (const PluginOverviewRow& row);
 
 /** "Installed", "Installed as FORMATS", "Missing", "Partly installed" or "Unknown", translated. */
 juce::String pluginInstallText (const PluginOverviewRow& row);

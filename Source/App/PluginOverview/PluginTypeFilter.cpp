@@ -38,9 +38,10 @@ PluginTypeCounts countPluginTypes (const std::vector<PluginOverviewRow>& rows)
     PluginTypeCounts counts;
     for (const auto& row : rows)
     {
-        if (row.usedAsInstrument)
+        const auto kinds = pluginRowKinds (row);
+        if (kinds.instrument)
             ++counts.instruments;
-        if (row.usedAsEffect)
+        if (kinds.effect)
             ++counts.effects;
         if (row.category.isEmpty())
             ++counts.untyped;

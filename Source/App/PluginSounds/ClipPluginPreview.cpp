@@ -1,5 +1,6 @@
 #include "App/PluginSounds/ClipPluginPreview.h"
 
+#include "App/ProjectDetail/PluginKindTexts.h"
 #include "Core/Database/Queries/Instruments/InstrumentProjectQueries.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Formats/NumberText.h"
@@ -18,7 +19,6 @@ constexpr const char* preparingText = "Preparing preview";
 constexpr const char* notMatchedText = "The track could not be matched";
 constexpr const char* unreadableText = "The project could not be read";
 constexpr const char* notInFileText = "Cannot be matched to the file";
-constexpr const char* notInstalledText = "Plugin not installed";
 
 using Weak = std::weak_ptr<ClipPluginPreview*>;
 } // namespace
@@ -72,7 +72,7 @@ struct ClipPluginPreview::Check
         if (error.isEmpty() && ! trackCopy.matchable)
             error = juce::String::fromUTF8 (trackCopy.reason.c_str());
         if (error.isEmpty() && pluginFile == juce::File())
-            error = juce::translate (notInstalledText);
+            error = noInstrumentFileReason (check.installed ? &*check.installed : nullptr, check.instrument);
 
         if (error.isNotEmpty())
             platform::postToMessageThread (

@@ -1,5 +1,6 @@
 #include "App/PluginSounds/PluginSoundState.h"
 
+#include "App/ProjectDetail/PluginKindTexts.h"
 #include "Audio/NotePreviews.h"
 #include "Core/Database/Queries/TrackNoteReads.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -303,7 +304,12 @@ void PluginSoundState::renderWholeTrackThroughPlugin (std::int64_t projectId, st
             pluginFile = (*installed)->fileOf (track->instrument);
     if (pluginFile == juce::File() || ! pluginFile.exists())
     {
-        showStatus (trackId, juce::translate (notInstalledText));
+        const auto* installed = services.installedPlugins ? services.installedPlugins() : nullptr;
+        showStatus (trackId, pluginFile == juce::File()
+                                 ? noInstrumentFileReason (installed != nullptr && installed->has_value() ? &**installed
+                                                                                                          : nullptr,
+                                                           track->instrument)
+                                 : juce::translate (notInstalledText));
         return;
     }
 

@@ -1,5 +1,7 @@
 #include "App/Previews/PreviewCallbacks.h"
 
+#include "App/ProjectDetail/PluginKindTexts.h"
+
 namespace sarnik
 {
 
@@ -60,7 +62,13 @@ void playPreviewItem (const PreviewSources& sources, std::int64_t projectId, std
     {
         sources.playback->stop();
         if (sources.display != nullptr)
-            sources.display->previewStatus (itemKey, juce::translate ("Plugin not installed"), false);
+            sources.display->previewStatus (
+                itemKey,
+                noInstrumentFileReason (sources.installed != nullptr && sources.installed->has_value()
+                                            ? &**sources.installed
+                                            : nullptr,
+                                        plugin),
+                false);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "App/Previews/PreviewRender.h"
 
 #include "App/Previews/PreviewCache.h"
+#include "App/ProjectDetail/PluginKindTexts.h"
 #include "Core/Export/PluginStates/TrackInstrumentState.h"
 #include "Core/Platform/FreeSpace.h"
 #include "Core/Plugins/ChildRunner.h"
+#include "Core/Plugins/ClapDescriptorReader.h"
 #include "Core/Plugins/PluginTableFacts.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -43,7 +45,7 @@ juce::String notInstalledMessage()
 
 juce::String effectMessage()
 {
-    return juce::translate ("An effect makes no sound on its own");
+    return silentPluginReason (PluginKind::effect);
 }
 
 juce::String defaultSoundMessage()
@@ -53,7 +55,7 @@ juce::String defaultSoundMessage()
 
 juce::String noInstrumentMessage()
 {
-    return juce::translate ("The plugin says it is no instrument and no effect. It makes no sound on its own.");
+    return silentPluginReason (PluginKind::neither);
 }
 
 juce::String invalidSoundMessage()
@@ -82,6 +84,32 @@ juce::String refusalOf (const PreviewRequest& request, const char* what)
         return role == "effect" ? effectMessage() : noInstrumentMessage();
     }
     return {};
+}
+
+/** What the plugin is that its child would not play as an instrument, as the tables say; a
+    CLAP file they do not know yet (no scan has described it) is described first, so the
+    refusal names what the plugin declares itself and not a guess. */
+juce::String noInstrumentRefusal (const PreviewRequest& request)
+{
+    const auto& plugin = request.plugin;
+    auto role = tablesKnownNonInstrument (request.dataFolder, plugin.format, plugin.pluginId, request.pluginFile);
+    if (role.empty() && plugin.format == "clap" && request.dataFolder != juce::File())
+    {
+        ClapDescriptorReader reader (request.dataFolder.getChildFile ("clap_descriptors.tsv"));
+        reader.setJobProgram (renderProgram());
+        reader.describeAndWait ({ request.pluginFile });
+        role = tablesKnownNonInstrument (request.dataFolder, plugin.format, plugin.pluginId, request.pluginFile);
+    }
+    // What the child would not play and the tables cannot name takes sound in: an effect.
+    return role == "other" ? noInstrumentMessage() : effectMessage();
+}
+
+/** What a render that did not end well says: the plugin's kind when its child would not play it. */
+juce::String failedRenderMessage (const PreviewRequest& request, const ChildRunResult& run)
+{
+    if (run.outcome == ChildRunOutcome::failed && run.exitCode == renderEffectExitCode)
+        return noInstrumentRefusal (request);
+    return renderOutcomeMessage (run);
 }
 
 /** The child's own output in the log when its render went wrong. */
@@ -443,7 +471,7 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
     }
     else if (run.outcome != ChildRunOutcome::cancelled)
     {
-        result.error = renderOutcomeMessage (run);
+        result.error = failedRenderMessage (request, run);
         logChildOutput ("render", run);
     }
     files.remove();
@@ -537,7 +565,7 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
     }
     else if (run.outcome != ChildRunOutcome::cancelled)
     {
-        result.error = renderOutcomeMessage (run);
+        result.error = failedRenderMessage (request, run);
         logChildOutput ("whole track", run);
     }
     files.remove();

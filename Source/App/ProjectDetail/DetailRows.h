@@ -353,6 +353,8 @@ struct PluginPart
     /** Plugins known to be missing; none are known before the installed plugins are. */
     std::uint32_t missingCount = 0;
     bool isNuendo = false;
+    /** What the project file kept for each device, index for index; empty when not read. */
+    std::vector<StoredState> storedStates;
     /** The plugins tab's rows and counts against the last list applied. */
     ProjectDeviceRows deviceRows;
     /** The main content lets the head name missing plugins. */

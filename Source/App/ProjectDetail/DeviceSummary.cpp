@@ -94,7 +94,8 @@ juce::String similarNamesText (const std::vector<std::string>& names)
 } // namespace
 
 ProjectDeviceRows describeProjectDevices (const std::vector<DetailDevice>& devices, const InstalledPluginList& installed,
-                                          bool isNuendo, const std::string& sourceFormat)
+                                          bool isNuendo, const std::string& sourceFormat,
+                                          const std::vector<StoredState>& storedStates)
 {
     std::vector<ProjectDevice> plain;
     plain.reserve (devices.size());
@@ -171,7 +172,9 @@ ProjectDeviceRows describeProjectDevices (const std::vector<DetailDevice>& devic
             row.track << " (" << utf8 (device.container) << ")";
 
         const int readability = pluginStateReadability (sourceFormat, device);
-        row.soundSettings = readability == 0 ? 1 : readability == 1 ? 2 : 0;
+        // What the format allows, unless the file itself says it kept no state for the device.
+        const bool noneStored = i < storedStates.size() && storedStates[i] == StoredState::noneStored;
+        row.soundSettings = readability == 0 ? (noneStored ? 2 : 1) : readability == 1 ? 2 : 0;
         row.groupKey = juce::String (group);
         for (const auto& path : files[i])
             row.files.add (utf8 (path));

@@ -8,6 +8,7 @@
 
 #include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/InstalledPlugins.h"
+#include "App/ProjectDetail/StoredPluginStates.h"
 
 #include <juce_core/juce_core.h>
 
@@ -42,7 +43,8 @@ struct ProjectDeviceRow
     juce::String groupKey;
     juce::String trackKey;
     juce::StringArray files;
-    /** 0 no badge, 1 readable sound settings in the project, 2 none readable. */
+    /** 0 no badge, 1 readable sound settings in the project, 2 none readable (also where the
+        file kept none for this device). */
     std::int32_t soundSettings = 0;
     /** 0 cannot tell, 1 no plugin scan yet, 2 no VST2 or VST3 given, 3 hidden in a Waves shell. */
     std::int32_t unknownReason = 0;
@@ -79,8 +81,10 @@ ProjectDeviceRows describeProjectDevices (const std::vector<DetailDevice>& devic
 
 /** The rows of a project's devices, one per device in their order, with the
     counts of the tab. Without a scanned list every plugin reads "Unknown if
-    installed"; a workstation's own device always reads "DAW device". */
+    installed"; a workstation's own device always reads "DAW device". storedStates, index for
+    index with the devices where given, says what the project file kept for each. */
 ProjectDeviceRows describeProjectDevices (const std::vector<DetailDevice>& devices, const InstalledPluginList& installed,
-                                          bool isNuendo, const std::string& sourceFormat);
+                                          bool isNuendo, const std::string& sourceFormat,
+                                          const std::vector<StoredState>& storedStates = {});
 
 } // namespace sarnik

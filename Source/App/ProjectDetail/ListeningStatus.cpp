@@ -1,6 +1,7 @@
 // Whether the instrument of each MIDI clip's track can be heard through the
 // plugin host, and why not.
 
+#include "App/ProjectDetail/PluginKindTexts.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "App/Shell/InterfaceNumbers.h"
 
@@ -86,11 +87,20 @@ void listeningStatus (const std::vector<DetailDevice>& devices, const InstalledP
                 setStatus (row, "Settings unknown", "Sarnik cannot read this plugin's settings from this DAW.");
             else if (installed == nullptr || ! hasScan (*installed))
                 row.listenTooltip = row.instrumentName;
+            else if (const auto kind = installed->kindOf (device.format, device.pluginId, device.name, device.vendor);
+                     silentPluginReason (kind).isNotEmpty())
+            {
+                // Installed, but what it is plays nothing: offered, it could only fail.
+                row.listenLabel = pluginKindName (kind);
+                row.listenTooltip = silentPluginReason (kind);
+            }
             else
             {
                 const auto states = matchDevicesToInstalled ({device}, *installed);
                 const auto file = fileOf (*installed, device.format, device.pluginId, device.name, device.vendor);
-                if (states.empty() || states.front() != 0 || file == juce::File())
+                // The file the plugin preview will load: without it, Play could only say it is not installed.
+                if (states.empty() || states.front() != 0 || file == juce::File()
+                    || installed->fileOf (device) == juce::File())
                 {
                     setStatus (row, "Not installed", "Install this plugin to hear it.");
                 }

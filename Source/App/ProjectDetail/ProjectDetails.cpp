@@ -55,14 +55,25 @@ void ProjectDetails::setDevices (const ProjectDetailData& data)
     plugins.isNuendo = data.sourceFormat == "nuendo";
     plugins.pluginCount = (std::uint32_t) data.devices.size();
     // Before any scan: no plugin is known to be installed or missing.
+    plugins.storedStates.clear();
     plugins.deviceRows = describeProjectDevices (plugins.devices, InstalledPluginList(), plugins.isNuendo, plugins.sourceFormat);
+    plugins.missingCount = (std::uint32_t) plugins.deviceRows.fullyMissingCount;
+    updateMissingSummary();
+}
+
+void ProjectDetails::setStoredStates (std::vector<StoredState> states)
+{
+    plugins.storedStates = std::move (states);
+    plugins.deviceRows = describeProjectDevices (plugins.devices, InstalledPluginList(), plugins.isNuendo,
+                                                 plugins.sourceFormat, plugins.storedStates);
     plugins.missingCount = (std::uint32_t) plugins.deviceRows.fullyMissingCount;
     updateMissingSummary();
 }
 
 void ProjectDetails::refreshDeviceRows (const InstalledPluginList& installed)
 {
-    plugins.deviceRows = describeProjectDevices (plugins.devices, installed, plugins.isNuendo, plugins.sourceFormat);
+    plugins.deviceRows =
+        describeProjectDevices (plugins.devices, installed, plugins.isNuendo, plugins.sourceFormat, plugins.storedStates);
     plugins.missingCount = (std::uint32_t) plugins.deviceRows.fullyMissingCount;
     listeningStatus (plugins.devices, &installed, plugins.sourceFormat, clipRows);
     plugins.listHasScan = hasScan (installed);

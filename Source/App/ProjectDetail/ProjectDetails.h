@@ -98,6 +98,9 @@ public:
 
     /** The data's devices; rows without install states, no summary. */
     void setDevices (const ProjectDetailData& data);
+    /** What the project file kept for each device (storedPluginStates); the rows say it. Before
+        any list of installed plugins is applied. */
+    void setStoredStates (std::vector<StoredState> states);
     /** Rows, counts and the tracks' listening against a list of installed plugins. */
     void refreshDeviceRows (const InstalledPluginList& installed);
     void setMissingSummaryShown (bool shown);

@@ -2,6 +2,8 @@
 
 #include "App/ProjectDetail/ArrangementExtras.h"
 #include "App/ProjectDetail/ArrangementPlayerInput.h"
+#include "App/ProjectDetail/StoredPluginStates.h"
+#include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -107,6 +109,9 @@ ProjectViewResult ProjectViewLoad::readProject (SarnikDatabase& db, const juce::
     flagMissingSampleFiles (*data);
     auto details = std::make_shared<ProjectDetails>();
     details->build (*data);
+    // The "Preset" badges say what the file kept for each plugin, as a preview will find it.
+    if (Project source; ! data->devices.empty() && loadProjectSource (db, projectId, source))
+        details->setStoredStates (storedPluginStates (source, data->devices, data->tracks));
     result.miniArrangement = buildMiniArrangement (details->arrangement);
 
     const std::string tempo = data->tempo.value_or (std::string());

@@ -120,6 +120,28 @@ const InstalledPlugin* InstalledPluginList::findNoInstrument (const std::string&
     return findEntry (entries, format, pluginId, name, vendor, [] (const InstalledPlugin&) { return false; }, true);
 }
 
+PluginKind installedPluginKind (const InstalledPlugin& entry)
+{
+    if (entry.declaredRole == "instrument")
+        return PluginKind::instrument;
+    if (entry.declaredRole == "effect")
+        return PluginKind::effect;
+    if (entry.declaredRole == "other")
+        return PluginKind::neither;
+    return entry.instrumentKind == 1 ? PluginKind::instrument
+           : entry.instrumentKind == 2 ? PluginKind::effect
+                                       : PluginKind::unknown;
+}
+
+PluginKind InstalledPluginList::kindOf (const std::string& format, const std::string& pluginId,
+                                        const std::string& name, const std::string& vendor) const
+{
+    const auto* entry = find (format, pluginId, name, vendor);
+    if (entry == nullptr)
+        entry = findNoInstrument (format, pluginId, name, vendor);
+    return entry != nullptr ? installedPluginKind (*entry) : PluginKind::unknown;
+}
+
 bool InstalledPluginList::existsOnDisk (const InstalledPlugin& entry)
 {
     return juce::File::isAbsolutePath (entry.path) && juce::File (entry.path).exists();

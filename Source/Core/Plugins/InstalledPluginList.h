@@ -51,6 +51,20 @@ struct InstalledPlugin
     std::string declaredRole;
 };
 
+/** What an installed plugin is by its own word: the one answer every view gives of its kind. */
+enum class PluginKind
+{
+    unknown,
+    instrument,
+    effect,
+    /** It declares itself neither instrument nor effect (a note detector, an analyser). */
+    neither,
+};
+
+/** The kind the entry declares (its role, else its instrument kind: a plugin that is no
+    instrument and says no more is an effect); unknown when it tells nothing. */
+PluginKind installedPluginKind (const InstalledPlugin& entry);
+
 /** One installed plugin under a loose name key. */
 struct SimilarInstalledName
 {
@@ -86,6 +100,17 @@ struct InstalledPluginList
         neither) a reference names; null when none. */
     const InstalledPlugin* findNoInstrument (const std::string& format, const std::string& pluginId,
                                              const std::string& name, const std::string& vendor) const;
+
+    /** The kind of the installed plugin a reference names: the entry that find gives, else the one
+        findNoInstrument gives; unknown when neither names one or it tells nothing. */
+    PluginKind kindOf (const std::string& format, const std::string& pluginId, const std::string& name,
+                       const std::string& vendor) const;
+
+    template <typename Reference>
+    PluginKind kindOf (const Reference& reference) const
+    {
+        return kindOf (reference.format, reference.pluginId, reference.name, reference.vendor);
+    }
 
     /** find for anything with format, pluginId, name and vendor members. */
     template <typename Reference>

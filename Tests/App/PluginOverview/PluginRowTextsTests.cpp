@@ -1,7 +1,16 @@
-// The shared words and colours of a plugin row: install texts, the other-format
-// hint, status colours and the category table.
+// The shared words and colours of a plugin row: what the plugin is in every list
+// and filter, install texts, the other-format hint, status colours and the
+// category table.
 
 #include "App/PluginOverview/PluginRowTexts.h"
+
+#include "App/PluginLists/PluginProjectList.h"
+#include "App/PluginOverview/LibraryPluginCount.h"
+#include "App/PluginOverview/PluginListFormats.h"
+#include "App/PluginOverview/PluginOverviewFilters.h"
+#include "App/PluginOverview/PluginTypeFilter.h"
+#include "App/ProjectDetail/StoredProjectFixtures.h"
+#include "Support/InstalledEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +27,66 @@ PluginOverviewRow rowWith (int state, std::vector<juce::String> formats, std::ve
     return row;
 }
 } // namespace
+
+TEST (PluginRowTexts, whatAnInstalledPluginSaysItIsIsWhatTheListsAndTheTypeFilterSay)
+{
+    // A project keeps the plugin in a track's instrument slot; the installed plugin says what it is.
+    struct Case
+    {
+        const char* what;
+        std::int32_t instrumentKind;
+        const char* declaredRole;
+        const char* kind;
+        bool instrument, effect;
+    };
+    const Case cases[] = {
+        {"neither instrument nor effect", 2, "other", "Neither instrument nor effect", false, false},
+        {"an effect", 2, "effect", "Effect", false, true},
+        {"an instrument", 1, "instrument", "Instrument", true, false},
+        {"says nothing: the project's slot stands", 0, "", "Instrument", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        test::StoreLibrary library;
+        const auto song = test::writeClapInstrumentSong (library.temp.file ("Song.dawproject"), "org.sarnik.test.detector",
+                                                         "Detector", "Sarnik Tests");
+        Project project;
+        ProjectWriter::Result stored;
+        ASSERT_EQ (test::readAndStore (library, song, project, stored), "") << c.what;
+        const auto plugin = library.temp.file ("plugins/NoteDetector.clap");
+        ASSERT_TRUE (plugin.getParentDirectory().createDirectory() && plugin.replaceWithText ("module"));
+        InstalledPluginList installed;
+        installed.scanned = true;
+        auto entry = test::installedEntry ("clap", "clap:org.sarnik.test.detector", "Detector", "Sarnik Tests",
+                                           plugin.getFullPathName().toStdString(), c.instrumentKind);
+        entry.declaredRole = c.declaredRole;
+        installed.entries.push_back (entry);
+
+        const auto counted = countLibraryPlugins (library.db, &installed);
+        ASSERT_EQ (counted.error, "") << c.what;
+        ASSERT_EQ (counted.model.rows.size(), 1u) << c.what;
+        const auto& row = counted.model.rows[0];
+        EXPECT_TRUE (row.usedAsInstrument) << c.what;
+        // The text list and its CSV form, and the project list's type line.
+        EXPECT_EQ (pluginListCells (row, false)[2], c.kind) << c.what;
+        EXPECT_EQ (pluginListCells (row, true)[2], c.kind) << c.what;
+        EXPECT_EQ (pluginProjectTypeText (row), c.kind) << c.what;
+        // The CSV list as it is saved, read back: the row's first three cells.
+        const auto csv = library.temp.file ("plugins.csv");
+        ASSERT_TRUE (csv.replaceWithText (pluginListCsv (counted.model.rows))) << c.what;
+        juce::StringArray lines;
+        lines.addLines (csv.loadFileAsString());
+        ASSERT_EQ (lines.size(), 2) << c.what;
+        EXPECT_TRUE (lines[1].startsWith ("\"Detector\",\"Sarnik Tests\",\"" + juce::String (c.kind) + "\","))
+            << c.what << ": " << lines[1];
+        // The type menu's counts and the filter they stand for.
+        const auto counts = countPluginTypes (counted.model.rows);
+        EXPECT_EQ (counts.instruments, c.instrument ? 1 : 0) << c.what;
+        EXPECT_EQ (counts.effects, c.effect ? 1 : 0) << c.what;
+        EXPECT_EQ (pluginRowHasType (row, "role:instrument"), c.instrument) << c.what;
+        EXPECT_EQ (pluginRowHasType (row, "role:effect"), c.effect) << c.what;
+    }
+}
 
 TEST (PluginRowTexts, installTextsAndColoursByStatus)
 {

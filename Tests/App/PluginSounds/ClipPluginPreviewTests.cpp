@@ -123,6 +123,13 @@ struct ClipRig
         platform::setMessageDispatcher (previous);
     }
 
+    /** The installed plugin as what it declares itself. */
+    void installedAs (std::int32_t instrumentKind, const std::string& role)
+    {
+        installed->entries[0].instrumentKind = instrumentKind;
+        installed->entries[0].declaredRole = role;
+    }
+
     std::string lastStatus() const { return rows.statuses.empty() ? std::string() : rows.statuses.back(); }
 
     juce::MessageManager* messages = juce::MessageManager::getInstance();
@@ -197,6 +204,11 @@ TEST (ClipPluginPreview, eachFailureEndsOnTheClipsRow)
           "Cannot be matched to the file" },
         { "the plugin twice on the track", [] (ClipRig&) {}, 1, "Cannot be matched to the file" },
         { "before the plugin scan", [] (ClipRig& r) { r.installed.reset(); }, 0, "Plugin not installed" },
+        // Installed, but by its own word no instrument: what it is, never "not installed".
+        { "installed as neither instrument nor effect", [] (ClipRig& r) { r.installedAs (2, "other"); }, 0,
+          "The plugin says it is no instrument and no effect. It makes no sound on its own." },
+        { "installed as an effect", [] (ClipRig& r) { r.installedAs (2, "effect"); }, 0,
+          "An effect makes no sound on its own" },
     };
     for (const auto& c : cases)
     {

@@ -283,6 +283,44 @@ TEST (PreviewChildRender, FailedRendersTable)
     }
 }
 
+TEST (PreviewChildRender, APluginTheChildWouldNotPlayIsCalledWhatItDeclaresBeforeAnyScanDescribedIt)
+{
+    JobChildProgram child;
+    struct Case
+    {
+        const char* what;
+        juce::String plugin;
+        ExportInstrumentChoice choice;
+        juce::String message;
+    };
+    const std::vector<Case> cases {
+        { "a plugin that is neither instrument nor effect", "NoteDetector.clap",
+          { "clap", "clap:org.sarnik.test.detector", "Detector", "Sarnik Tests" },
+          "The plugin says it is no instrument and no effect. It makes no sound on its own." },
+        { "an effect", "Effects.clap", { "clap", "clap:org.sarnik.test.effect", "Effect", "Sarnik Tests" },
+          "An effect makes no sound on its own" },
+    };
+    for (const auto& c : cases)
+    {
+        // A data folder without the plugin tables: no scan has run yet.
+        test::TempFolder temp;
+        const auto data = temp.file ("data");
+        ASSERT_TRUE (data.createDirectory());
+        auto request = sineRequest (temp.file ("preview_cache"), c.plugin);
+        request.dataFolder = data;
+        request.plugin = c.choice;
+        std::atomic<bool> cancel { false };
+        EXPECT_EQ (renderPreviewInChild (request, cancel, {}).error, c.message) << c.what;
+        EXPECT_EQ (renderWholeTrackInChild (request, temp.file ("out.wav"), cancel, {}, 600.0).error, c.message) << c.what;
+        EXPECT_FALSE (temp.file ("out.wav").exists()) << c.what;
+        // What was learnt stays for the scan and the next preview.
+        EXPECT_FALSE (ClapDescriptorReader (data.getChildFile ("clap_descriptors.tsv"))
+                          .descriptorsFor (request.pluginFile)
+                          .empty())
+            << c.what;
+    }
+}
+
 TEST (PreviewChildRender, RefusedBeforeAnyChildStartsTable)
 {
     JobChildProgram child;

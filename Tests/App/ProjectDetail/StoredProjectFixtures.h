@@ -124,6 +124,46 @@ inline juce::File writeClapInstrumentSong (const juce::File& file, const std::st
     return file;
 }
 
+/** One note track of writeClapTracksSong: its id and name, and its CLAP instrument by id and
+    name, with the preset as its state when one is given, else with no state at all. */
+struct ClapTrack
+{
+    std::string id, name, pluginId, pluginName;
+    std::vector<std::uint8_t> preset;
+};
+
+/** A DAWproject of note tracks, each with a CLAP instrument and a clip of eight notes. */
+inline juce::File writeClapTracksSong (const juce::File& file, const std::vector<ClapTrack>& tracks)
+{
+    std::string structure, lanes;
+    ZipWriter zip;
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+    {
+        const auto& track = tracks[t];
+        const auto statePath = "plugins/" + track.id + ".clap-preset";
+        const auto state = track.preset.empty() ? std::string() : "<State path=\"" + statePath + "\"/>";
+        structure += "<Track id=\"" + track.id + "\" name=\"" + track.name + "\" contentType=\"notes\"><Channel id=\"c"
+                     + track.id + "\" role=\"regular\"><Devices><ClapPlugin id=\"d" + track.id + "\" deviceID=\""
+                     + track.pluginId + "\" deviceRole=\"instrument\" deviceName=\"" + track.pluginName + "\">" + state
+                     + "</ClapPlugin></Devices></Channel></Track>";
+        // Notes of their own on each track: clips of the same notes are listed once.
+        std::string notes;
+        for (int i = 0; i < 8; ++i)
+            notes += "<Note time=\"" + std::to_string (i) + "\" duration=\"0.5\" key=\""
+                     + std::to_string (48 + 12 * (int) (t % 4) + i) + "\" vel=\"0.8\"/>";
+        lanes += "<Lanes track=\"" + track.id + "\"><Clips><Clip time=\"0\" duration=\"8\"><Notes>" + notes
+                 + "</Notes></Clip></Clips></Lanes>";
+        if (! track.preset.empty())
+            zip.add (statePath, track.preset, true);
+    }
+    zip.add ("project.xml", "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/>"
+                            "<Transport><Tempo id=\"t\" unit=\"bpm\" value=\"120\"/></Transport><Structure>"
+                            + structure + "</Structure><Arrangement><Lanes timeUnit=\"beats\">" + lanes
+                            + "</Lanes></Arrangement></Project>");
+    EXPECT_TRUE (zip.writeTo (file));
+    return file;
+}
+
 /** The readable project files of the fixtures and the one written here. */
 inline std::vector<juce::File> storedProjectFiles (const juce::File& folder)
 {

@@ -1,16 +1,21 @@
 // The project view's load on its worker: the finished model arrives on the
 // message thread, only the newest request is delivered, a cancelled or
-// outlived request delivers nothing, and a failed read says why.
+// outlived request delivers nothing, and a failed read says why; the model's
+// plugins tab and MIDI tab say what the file and the installed plugins hold.
 
 #include "App/ProjectView/ProjectViewLoad.h"
 
 #include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Plugins/PresetFiles.h"
+#include "Support/InstalledEntries.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -144,4 +149,110 @@ TEST (ProjectViewLoad, aFailedReadSaysWhyAndCarriesNoModel)
             EXPECT_EQ (result.error, "Projekt nicht gefunden: " + juce::String (bench.stored.projectId + 1000));
         }
     }
+}
+
+namespace
+{
+/** The sine's state: its gain at full. */
+std::vector<std::uint8_t> sinePreset()
+{
+    std::vector<std::uint8_t> state { 'G', 'A', 'I', 'N', 0, 0, 0x80, 0x3f };
+    std::vector<std::uint8_t> preset;
+    EXPECT_TRUE (writeClapPreset ("org.sarnik.test.sine", state, preset));
+    return preset;
+}
+
+/** The track's name of each clip row or device row, by the stored track id. */
+std::map<std::int64_t, std::string> trackNames (const ProjectDetailData& data)
+{
+    std::map<std::int64_t, std::string> names;
+    for (const auto& track : data.tracks)
+        names[track.id] = track.name.value_or ("");
+    return names;
+}
+} // namespace
+
+TEST (ProjectViewLoad, eachPluginsPresetBadgeSaysWhetherTheFileKeptAStateForItsTrack)
+{
+    // 1: the settings are in the file and can be read; 2: none that can be read.
+    const struct
+    {
+        const char* what;
+        bool changedSince;
+        std::map<juce::String, int> badges;
+    } cases[] = {
+        { "the file as the library holds it", false, { { "Lead", 1 }, { "Pad", 2 } } },
+        // Nothing can be checked against a changed file: what its format keeps stands.
+        { "the file changed since it was read", true, { { "Lead", 1 }, { "Pad", 1 } } },
+    };
+    for (const auto& c : cases)
+    {
+        StoreLibrary library;
+        const auto song = writeClapTracksSong (library.temp.file ("Two tracks.dawproject"),
+                                               { { "lead", "Lead", "org.sarnik.test.sine", "SineSynth", sinePreset() },
+                                                 { "pad", "Pad", "org.sarnik.test.sine", "SineSynth", {} } });
+        Project project;
+        ProjectWriter::Result stored;
+        ASSERT_EQ (readAndStore (library, song, project, stored), juce::String()) << c.what;
+        if (c.changedSince)
+            ASSERT_TRUE (song.appendText ("changed")) << c.what;
+
+        const auto result = ProjectViewLoad::readProject (library.db, "uid", stored.projectId);
+        ASSERT_EQ (result.error, juce::String()) << c.what;
+        ASSERT_NE (result.details, nullptr) << c.what;
+        const auto badges = [&]
+        {
+            std::map<juce::String, int> shown;
+            for (const auto& row : result.details->plugins.deviceRows.rows)
+                shown[row.track] = row.soundSettings;
+            return shown;
+        };
+        EXPECT_EQ (badges(), c.badges) << c.what;
+        // The list of installed plugins, when it comes, changes nothing of it.
+        InstalledPluginList installed;
+        installed.scanned = true;
+        installed.entries.push_back (installedEntry ("clap", "clap:org.sarnik.test.sine", "SineSynth", "",
+                                                     song.getFullPathName().toStdString(), 1));
+        result.details->refreshDeviceRows (installed);
+        EXPECT_EQ (badges(), c.badges) << c.what;
+    }
+}
+
+TEST (ProjectViewLoad, theMidiTabOffersToPlayOnlyThroughAnInstalledPluginThatIsAnInstrument)
+{
+    StoreLibrary library;
+    const auto song = writeClapTracksSong (library.temp.file ("Detected.dawproject"),
+                                           { { "lead", "Lead", "org.sarnik.test.sine", "SineSynth", sinePreset() },
+                                             { "detect", "Detect", "org.sarnik.test.detector", "Detector", {} } });
+    Project project;
+    ProjectWriter::Result stored;
+    ASSERT_EQ (readAndStore (library, song, project, stored), juce::String());
+    const auto folder = library.temp.file ("plugins");
+    ASSERT_TRUE (folder.createDirectory());
+    InstalledPluginList installed;
+    installed.scanned = true;
+    for (const auto& [id, file, kind, role] : { std::tuple { "clap:org.sarnik.test.sine", "SineSynth.clap", 1, "instrument" },
+                                                std::tuple { "clap:org.sarnik.test.detector", "NoteDetector.clap", 2, "other" } })
+    {
+        const auto module = folder.getChildFile (file);
+        ASSERT_TRUE (module.replaceWithText ("module"));
+        auto entry = installedEntry ("clap", id, file, "", module.getFullPathName().toStdString(), kind);
+        entry.declaredRole = role;
+        installed.entries.push_back (entry);
+    }
+
+    const auto result = ProjectViewLoad::readProject (library.db, "uid", stored.projectId);
+    ASSERT_NE (result.details, nullptr) << result.error;
+    result.details->refreshDeviceRows (installed);
+    const auto names = trackNames (*result.data);
+    std::map<std::string, std::tuple<bool, juce::String, juce::String>> offered;
+    for (const auto& row : result.details->clipRows)
+        offered[names.at (row.trackId)] = { row.pluginPlayable, row.listenLabel, row.listenTooltip };
+    ASSERT_EQ (offered.size(), 2u) << result.details->clipRows.size() << " clip rows";
+    EXPECT_TRUE (std::get<0> (offered["Lead"]));
+    // The detector says it is neither: the tab says so, and offers no Play that could only fail.
+    EXPECT_FALSE (std::get<0> (offered["Detect"]));
+    EXPECT_EQ (std::get<1> (offered["Detect"]), "Neither instrument nor effect");
+    EXPECT_EQ (std::get<2> (offered["Detect"]),
+               "The plugin says it is no instrument and no effect. It makes no sound on its own.");
 }

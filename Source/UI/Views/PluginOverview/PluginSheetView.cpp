@@ -152,15 +152,7 @@ juce::String PluginSheetView::infoLineText (const PluginOverviewRow& row)
 
 juce::String PluginSheetView::roleText (const PluginOverviewRow& row)
 {
-    // What the installed plugin says it is goes before how a project used it.
-    if (row.installedRole == 1)
-        return TRANS ("Instrument");
-    if (row.installedRole == 2)
-        return TRANS ("Effect");
-    // Neither, by its own word: a project's slot does not make it one.
-    if (row.installedRole == 3)
-        return TRANS ("Neither instrument nor effect");
-    return row.usedAsInstrument ? TRANS ("Instrument") : row.usedAsEffect ? TRANS ("Effect") : juce::String();
+    return pluginRowKindText (row);
 }
 
 juce::String PluginSheetView::typeText (const PluginOverviewRow& row)
@@ -172,7 +164,7 @@ juce::String PluginSheetView::typeText (const PluginOverviewRow& row)
     // The kind of a known plugin holds over a role a project file gave it the wrong way round.
     const auto& kinds = pluginCategories();
     const auto kind = std::find_if (kinds.begin(), kinds.end(), [&] (const auto& k) { return k.first == row.category; });
-    const bool shownAsInstrument = row.installedRole != 0 ? row.installedRole == 1 : row.usedAsInstrument;
+    const bool shownAsInstrument = pluginRowKinds (row).instrument;
     if (kind != kinds.end() && kind->second != shownAsInstrument)
         return category;
     return role + " " + juce::String::fromUTF8 ("\xc2\xb7") + " " + category;
