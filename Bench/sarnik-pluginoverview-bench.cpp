@@ -188,7 +188,9 @@ int main (int argc, char** argv)
     std::printf ("  %-28s %8.2f\n", "reads", median (readMs));
     std::printf ("  %-28s %8.2f\n", "summary", median (summaryMs));
     std::printf ("  %-28s %8.2f   %zu rows\n", "model", median (modelMs), modelRows);
-    std::printf ("  %-28s %8.2f   ratio %.2f (target 4), target 1000 ms\n", "whole count", count,
-                 floor > 0 ? count / floor : 0.0);
+    std::printf ("  %-28s %8.2f   ratio %.2f (target 4), target 1000 ms; the GROUP BY counts the identities, the "
+                 "count also reads every device, matches them to the installed plugins and builds each plugin's row "
+                 "with its projects (the reads, summary and model above), which the GROUP BY does not\n",
+                 "whole count", count, floor > 0 ? count / floor : 0.0);
     return 0;
 }
