@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -184,7 +185,10 @@ int main (int argc, char** argv)
             figures,
             "medians of the side-by-side runs, " + std::to_string (libraryProjects) + " projects in " +
                 std::to_string (libraryFolders) + " folders, " + std::to_string (groupsFound) + " groups",
-            "bare read and grouping", "grouping job and fold", "job and fold as a multiple of the bare work", target);
+            "bare read and grouping", "grouping job and fold", "job and fold as a multiple of the bare work", target, 1,
+            "the bare work groups the projects by their numbers alone, the job also reads every uid and song key and "
+            "gives each group's projects by uid, and the fold finds each table row's group by its uid and hides the "
+            "older versions (" + std::to_string ((int) std::lround (foldMs)) + " ms), which the bare work does not");
         std::printf ("  fold of the table's rows on the message thread, ms: %.1f\n", foldMs);
         std::printf ("  projects in a group of two or more, bare grouping: %zu\n", bareGrouped);
     }
