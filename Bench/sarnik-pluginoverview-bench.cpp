@@ -8,6 +8,7 @@
 // SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchFigures.h"
+#include "BenchRunFolder.h"
 
 #include "App/PluginOverview/LibraryPluginCount.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -51,7 +52,7 @@ public:
     {
         const auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
         const auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getChildFile ("sarnik-bench").getChildFile ("pluginoverview");
+        folder = base.getChildFile ("sarnik-bench").getChildFile (sarnik::bench::ofThisRun ("pluginoverview"));
         folder.deleteRecursively();
         folder.createDirectory();
         const auto file = folder.getChildFile ("sarnik.db");

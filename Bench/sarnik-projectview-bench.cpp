@@ -33,6 +33,7 @@
 #include "BenchDetailRead.h"
 #include "BenchFigures.h"
 #include "BenchLargeProject.h"
+#include "BenchRunFolder.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WorkerPool.h"
@@ -89,10 +90,8 @@ int main()
 {
     using namespace sarnik;
     juce::ScopedJuceInitialiser_GUI framework;
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sarnik-projectview-bench");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("library.db");
+    const bench::RunFolder scratch ("sarnik-projectview-bench");
+    const auto file = scratch.folder.getChildFile ("library.db");
 
     std::int64_t projectId = 0;
     {
@@ -149,7 +148,6 @@ int main()
     {
         std::cerr << "run " << run << ": " << why << "\n";
         platform::setMessageDispatcher (nullptr);
-        folder.deleteRecursively();
         return 1;
     };
     for (int run = 0; run < runs; ++run)
@@ -202,6 +200,5 @@ int main()
     std::cout << "longest message-thread gap while loading, ms (of all runs): " << longestGap
               << " (target: at most 50, ticks of 1 ms)\n";
     platform::setMessageDispatcher (nullptr);
-    folder.deleteRecursively();
     return 0;
 }

@@ -9,6 +9,7 @@
 // The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchRatios.h"
+#include "BenchRunFolder.h"
 #include "BenchVersionGroups.h"
 
 #include "App/Content/Library/VersionGrouping.h"
@@ -67,7 +68,7 @@ struct Library
     {
         auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
         auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getChildFile ("sarnik-bench").getChildFile ("versions");
+        folder = base.getChildFile ("sarnik-bench").getChildFile (sarnik::bench::ofThisRun ("versions"));
         folder.deleteRecursively();
         folder.createDirectory();
         file = folder.getChildFile ("sarnik.db");
@@ -108,7 +109,12 @@ struct Library
         shown.reserve (runs);
     }
 
-    ~Library() { folder.deleteRecursively(); }
+    ~Library()
+    {
+        folder.deleteRecursively();
+        // The shared parent goes once no other bench's folder is left in it.
+        folder.getParentDirectory().deleteFile();
+    }
 
     juce::File folder, file;
     std::vector<sarnik::ProjectRow> rows;
