@@ -32,7 +32,9 @@ using sarnik::bench::millisecondsOf;
 constexpr int libraryProjects = 100000;
 constexpr int libraryFolders = 2000;
 constexpr int runs = 5;
-// Runs on a busy machine give 1.09-1.19x. In shares of the floor's time (the
+// Runs on a busy machine give 1.09-1.19x, on a quiet one 1.26-1.35x before the
+// job handed its spent read and grouping to a helper to be freed (about 0.06 of
+// the floor), 1.17-1.30x since. In shares of the floor's time (the
 // job's own log lines and a profile of the run): the job's read is 0.67 of it,
 // stepping the same rows and also every uid and reading the columns 0.50 (the
 // floor's steps take about 0.37), the projects' records with their folder and
