@@ -3,14 +3,11 @@
 // a clip asked to be heard through its track's plugin; and the plugins tab's names
 // of a workstation's own devices.
 
-#include "Core/Database/LibraryStore.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Database/WriteQueue.h"
-#include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/SafeFileName.h"
-#include "Support/TestSupport.h"
-#include "Support/WindowPump.h"
 #include "Tests/UI/ViewShots.h"
+#include "Tests/Window/ContentRig.h"
 #include "App/ProjectView/DeviceRows.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Views/Plugins/PluginsTabView.h"
@@ -18,7 +15,6 @@
 #include "Window/FileDragOut.h"
 #include "Window/FileExport.h"
 #include "Window/LibraryMenus.h"
-#include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +29,7 @@ namespace sarnik
 namespace
 {
 /** A fresh library with one fixture read into it and opened in the project view. */
-class OpenedProject
+class OpenedProject : public test::ContentRig
 {
 public:
     explicit OpenedProject (const juce::String& fixturePath)
@@ -44,36 +40,21 @@ public:
     explicit OpenedProject (const juce::File& projectFile) : fixture (projectFile)
     {
         setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
-        previous = platform::setMessageDispatcher (dispatcher);
         music.file ("songs").createDirectory();
         if (!fixture.existsAsFile())
             return;
         EXPECT_TRUE (fixture.copyFileTo (music.file ("songs/" + fixture.getFileName())));
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
+        openContent();
         auto recording = std::make_unique<RecordingFileDragOut>();
         drags = recording.get();
         content->fileExport().setFileDragOut (std::move (recording));
-        content->addImportFolders ({music.folder});
-        if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
-            return;
-        content->project().showProject (content->libraryView().projectTable().rows()[0].key);
-        opened = until ([&] { return content->project().isProjectLoaded(); });
+        opened = readAndOpenTheProject();
     }
 
     ~OpenedProject()
     {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
+        close();
         unsetenv ("SARNIK_AUDIO_OFFLINE");
-    }
-
-    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
-    {
-        return test::pumpUntil (*dispatcher, [this] { content->libraryTab().pollFolderScan(); }, done, timeoutMs);
     }
 
     /** The first clips with stored sounding notes, in row order. */
@@ -93,13 +74,7 @@ public:
     }
 
     const juce::File fixture;
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music, saved;
-    LibraryStore store{data.folder};
-    RecordingPlatformShell shell{data.folder};
-    test::LogCapture log;
-    std::unique_ptr<MainContent> content;
+    test::TempFolder saved;
     RecordingFileDragOut* drags = nullptr;
     bool opened = false;
 };

@@ -7,8 +7,7 @@
 // known. Pictures go to build/screenshots.
 
 #include "Support/Pixels.h"
-#include "Support/TestSupport.h"
-#include "Support/WindowPump.h"
+#include "Tests/Window/ContentRig.h"
 
 #include "App/Content/Library/ProjectMenus.h"
 #include "App/Export/ShownReport.h"
@@ -22,7 +21,6 @@
 #include "UI/Views/Library/LibraryView.h"
 #include "Window/ExportHost.h"
 #include "Window/LibraryMenus.h"
-#include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +68,7 @@ void saveShot (juce::Component& view, const juce::String& name, juce::Image& ima
 }
 
 /** A library of stored fixtures under a temporary HOME with its own Downloads folder. */
-class ExportLibrary
+class ExportLibrary : public test::ContentRig
 {
 public:
     explicit ExportLibrary (const juce::StringArray& fixtures)
@@ -80,7 +78,6 @@ public:
         oldHome = home != nullptr ? home : "";
         setenv ("HOME", homeFolder.folder.getFullPathName().toRawUTF8(), 1);
         EXPECT_TRUE (homeFolder.file ("Downloads").createDirectory());
-        previous = platform::setMessageDispatcher (dispatcher);
         for (const auto& name : fixtures)
         {
             const auto source = juce::File (SARNIK_FIXTURES_DIR).getChildFile (name);
@@ -89,35 +86,20 @@ public:
             EXPECT_TRUE (music.file (name).getParentDirectory().createDirectory());
             EXPECT_TRUE (source.copyFileTo (music.file (name)));
         }
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1400, 1000);
-        content->addImportFolders ({ music.folder });
-        ready = until ([&] { return !content->logic().readingActive(); })
-                && (int) content->libraryView().projectTable().rows().size() == fixtures.size();
+        openContent (1400, 1000);
+        alsoPolled = [this]
+        {
+            if (auto* host = content->exportHost())
+                host->showBulkExportProgress();
+        };
+        ready = readFolders ({ music.folder }) && (int) rowCount() == fixtures.size();
     }
 
     ~ExportLibrary()
     {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
+        close();
         setenv ("HOME", oldHome.toRawUTF8(), 1);
         unsetenv ("SARNIK_AUDIO_OFFLINE");
-    }
-
-    bool until (const std::function<bool()>& done, int timeoutMs = 60000)
-    {
-        const auto poll = [this]
-        {
-            if (content == nullptr)
-                return;
-            content->libraryTab().pollFolderScan();
-            if (auto* host = content->exportHost())
-                host->showBulkExportProgress();
-        };
-        return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
     }
 
     juce::String keyOf (const juce::String& fileName)
@@ -150,13 +132,7 @@ public:
         until ([] { return true; }, 20);
     }
 
-    test::TempFolder homeFolder, data, music, target;
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    LibraryStore store { data.folder };
-    RecordingPlatformShell shell { data.folder };
-    test::LogCapture log;
-    std::unique_ptr<MainContent> content;
+    test::TempFolder homeFolder, target;
     juce::String oldHome;
     bool ready = false;
 };

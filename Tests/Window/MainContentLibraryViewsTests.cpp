@@ -3,16 +3,13 @@
 // samples, and names with line breaks, separators and overrides stay on their line in the
 // Copy list and are drawn as blanks. Pictures go to build/screenshots.
 
-#include "Support/TestSupport.h"
-#include "Support/WindowPump.h"
 #include "Tests/UI/ViewShots.h"
+#include "Tests/Window/ContentRig.h"
 
-#include "Core/Database/LibraryStore.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Platform/SafeFileName.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Views/Library/LibraryView.h"
-#include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,31 +19,12 @@ namespace sarnik
 namespace
 {
 /** Folders read into a library of its own through the main content, as a user adds them. */
-class ReadFolder
+class ReadFolder : public test::ContentRig
 {
 public:
-    ReadFolder()
-    {
-        previous = platform::setMessageDispatcher (dispatcher);
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1400, 800);
-    }
+    ReadFolder() { openContent (1400, 800); }
 
-    ~ReadFolder()
-    {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
-    bool read()
-    {
-        content->addImportFolders ({music.folder});
-        const auto poll = [this] { content->libraryTab().pollFolderScan(); };
-        return test::pumpUntil (*dispatcher, poll, [this] { return ! content->logic().readingActive(); }, 60000);
-    }
+    bool read() { return readFolders ({music.folder}); }
 
     /** A count the library holds for the project at the path. */
     std::int64_t count (const char* sql, const juce::String& path)
@@ -58,13 +36,6 @@ public:
         sqlite3_bind_text (query.stmt, 1, path.toRawUTF8(), -1, SQLITE_TRANSIENT);
         return sqlite3_step (query.stmt) == SQLITE_ROW ? sqlite3_column_int64 (query.stmt, 0) : -1;
     }
-
-    test::TempFolder data, music;
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    LibraryStore store {data.folder};
-    RecordingPlatformShell shell {data.folder};
-    std::unique_ptr<MainContent> content;
 };
 } // namespace
 

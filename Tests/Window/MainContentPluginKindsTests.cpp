@@ -7,14 +7,10 @@
 #include "App/PluginOverview/PluginListFormats.h"
 #include "App/PluginOverview/PluginOverviewFilters.h"
 #include "App/PluginOverview/PluginTypeFilter.h"
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
 #include "Core/Plugins/PresetFiles.h"
-#include "Support/TestSupport.h"
-#include "Support/WindowPump.h"
 #include "Tests/UI/ViewShots.h"
+#include "Tests/Window/ContentRig.h"
 #include "Window/LibraryCounts.h"
-#include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
 
@@ -29,15 +25,6 @@ namespace
 {
 const juce::String neither = "Neither instrument nor effect";
 const juce::String neitherReason = "The plugin says it is no instrument and no effect. It makes no sound on its own.";
-
-struct Folders final : platform::PluginFolderSystem
-{
-    std::vector<std::string> folders;
-    void readRegistryPluginFolders (platform::RegistryRoot, const std::string&, std::vector<std::string>&) const override {}
-    std::optional<std::string> environment (const std::string&) const override { return std::nullopt; }
-    bool usesWindowsFolders() const override { return false; }
-    std::vector<std::string> otherSystemFolders() const override { return folders; }
-};
 
 /** "Lead" plays the sine with its gain as its state; "Detect" the note detector, with no state. */
 bool writeTheSong (const juce::File& file)
@@ -80,13 +67,12 @@ bool writeTheSong (const juce::File& file)
     return out.openedOk() && zip.writeToStream (out, nullptr);
 }
 
-class DetectorSong
+class DetectorSong : public test::ContentRig
 {
 public:
     DetectorSong()
     {
         setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
-        previous = platform::setMessageDispatcher (dispatcher);
         const juce::File built (SARNIK_TEST_PLUGINS_DIR);
         for (const char* name : { "SineSynth.clap", "NoteDetector.clap" })
             if (! built.getChildFile (name).copyFileTo (plugins.file (name)))
@@ -94,32 +80,15 @@ public:
         found = true;
         EXPECT_TRUE (writeTheSong (music.file ("Detected.dawproject")));
         folders->folders = { plugins.folder.getFullPathName().toStdString() };
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
+        openContent();
         content->pluginOverview().setPluginFolders (folders);
-        content->addImportFolders ({ music.folder });
-        read = until ([&] { return ! content->logic().readingActive(); })
-               && content->libraryView().projectTable().rows().size() == 1;
+        read = readFolders ({ music.folder }) && rowCount() == 1;
     }
 
     ~DetectorSong()
     {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
+        close();
         unsetenv ("SARNIK_AUDIO_OFFLINE");
-    }
-
-    bool until (const std::function<bool()>& done, int timeoutMs = 60000)
-    {
-        const auto poll = [this]
-        {
-            if (content != nullptr)
-                content->libraryTab().pollFolderScan();
-        };
-        return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
     }
 
     /** The plugins tab shown, its installed plugins read (their descriptions learnt in children) and counted. */
@@ -134,14 +103,8 @@ public:
                       });
     }
 
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music, plugins;
-    LibraryStore store { data.folder };
-    RecordingPlatformShell shell { data.folder };
-    test::LogCapture log;
-    std::shared_ptr<Folders> folders = std::make_shared<Folders>();
-    std::unique_ptr<MainContent> content;
+    test::TempFolder plugins;
+    std::shared_ptr<test::ListedPluginFolders> folders = std::make_shared<test::ListedPluginFolders>();
     bool found = false, read = false;
 };
 

@@ -4,12 +4,8 @@
 // filter studio picks its entry there once the studio's data has arrived.
 
 #include "App/FilterStudio/FilterStudioController.h"
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
-#include "Support/TestSupport.h"
-#include "Support/WindowPump.h"
+#include "Tests/Window/ContentRig.h"
 #include "Window/LibraryCounts.h"
-#include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "App/PluginOverview/PluginOverviewFilters.h"
 
@@ -21,24 +17,14 @@ namespace sarnik
 {
 namespace
 {
-struct Folders final : platform::PluginFolderSystem
-{
-    std::vector<std::string> folders;
-    void readRegistryPluginFolders (platform::RegistryRoot, const std::string&, std::vector<std::string>&) const override {}
-    std::optional<std::string> environment (const std::string&) const override { return std::nullopt; }
-    bool usesWindowsFolders() const override { return false; }
-    std::vector<std::string> otherSystemFolders() const override { return folders; }
-};
-
 /** A library of a DAWproject with an installed VST3 effect and a REAPER project whose two VST2
     effects are missing. */
-class PluginLibrary
+class PluginLibrary : public test::ContentRig
 {
 public:
     PluginLibrary()
     {
         setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
-        previous = platform::setMessageDispatcher (dispatcher);
         const auto fixtures = juce::File (SARNIK_FIXTURES_DIR);
         const auto dawproject = fixtures.getChildFile ("dawproject/test-complex.dawproject");
         const auto reaper = fixtures.getChildFile ("reaper/test1.rpp");
@@ -49,31 +35,15 @@ public:
         EXPECT_TRUE (reaper.copyFileTo (music.file (reaper.getFileName())));
         EXPECT_TRUE (plugins.file ("Effects/Limiter.vst3").createDirectory());
         folders->folders = {plugins.folder.getFullPathName().toStdString()};
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
+        openContent();
         content->pluginOverview().setPluginFolders (folders);
-        content->addImportFolders ({music.folder});
-        read = until ([&] { return !content->logic().readingActive(); }) && counted();
+        read = readFolders ({music.folder}) && counted();
     }
 
     ~PluginLibrary()
     {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
+        close();
         unsetenv ("SARNIK_AUDIO_OFFLINE");
-    }
-
-    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
-    {
-        const auto poll = [this]
-        {
-            if (content != nullptr)
-                content->libraryTab().pollFolderScan();
-        };
-        return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
     }
 
     bool counted()
@@ -103,14 +73,8 @@ public:
         return {};
     }
 
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music, plugins;
-    LibraryStore store{data.folder};
-    RecordingPlatformShell shell{data.folder};
-    test::LogCapture log;
-    std::shared_ptr<Folders> folders = std::make_shared<Folders>();
-    std::unique_ptr<MainContent> content;
+    test::TempFolder plugins;
+    std::shared_ptr<test::ListedPluginFolders> folders = std::make_shared<test::ListedPluginFolders>();
     bool found = false, read = false;
 };
 } // namespace

@@ -3,14 +3,10 @@
 // changes the open project's install states; the two "Open as" buttons write
 // and open the list; a late result after the main content has gone is dropped.
 
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
 #include "Support/Pixels.h"
-#include "Support/TestSupport.h"
-#include "Support/WindowPump.h"
 #include "Tests/UI/ViewShots.h"
+#include "Tests/Window/ContentRig.h"
 #include "App/FilterStudio/FilterStudioController.h"
-#include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
 #include "UI/Controls/SarnikDialog.h"
@@ -26,16 +22,12 @@ namespace sarnik
 namespace
 {
 /** Plugin folders of the test; a held layer waits in the check until released. */
-struct TestPluginFolders final : platform::PluginFolderSystem
+struct TestPluginFolders final : test::ListedPluginFolders
 {
-    std::vector<std::string> folders;
     mutable std::atomic<int> checks {0};
     std::atomic<bool> hold {false};
     juce::WaitableEvent release;
 
-    void readRegistryPluginFolders (platform::RegistryRoot, const std::string&, std::vector<std::string>&) const override {}
-    std::optional<std::string> environment (const std::string&) const override { return std::nullopt; }
-    bool usesWindowsFolders() const override { return false; }
     std::vector<std::string> otherSystemFolders() const override
     {
         ++checks;
@@ -63,50 +55,31 @@ juce::Rectangle<int> statusColumn (PluginsTabView& tab)
     return tableColumnArea (tab.rowsBounds(), 3);
 }
 
-class PluginProject
+class PluginProject : public test::ContentRig
 {
 public:
     PluginProject()
     {
         setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
-        previous = platform::setMessageDispatcher (dispatcher);
         folders->folders = {plugins.folder.getFullPathName().toStdString()};
         if (!fixture.existsAsFile())
             return;
         EXPECT_TRUE (fixture.copyFileTo (music.file (fixture.getFileName())));
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
+        openContent();
         content->pluginOverview().setPluginFolders (folders);
         auto recording = std::make_unique<RecordingOpener> (opened);
         opens = recording->opens;
         content->pluginOverview().setSystemOpener (std::move (recording));
         // The lists go to a folder of the test's, not to the temporary folder's own "Sarnik".
         content->pluginOverview().setListFolder (lists.file ("Sarnik"));
-        content->addImportFolders ({music.folder});
-        if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
-            return;
-        content->project().showProject (content->libraryView().projectTable().rows()[0].key);
-        loaded = until ([&] { return content->project().isProjectLoaded(); });
+        loaded = readAndOpenTheProject();
     }
 
     ~PluginProject()
     {
         folders->release.signal();
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
+        close();
         unsetenv ("SARNIK_AUDIO_OFFLINE");
-    }
-
-    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
-    {
-        const auto poll = [this] {
-            if (content != nullptr)
-                content->libraryTab().pollFolderScan();
-        };
-        return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
     }
 
     PluginsTabView& tab() { return content->projectDetailView().pluginsPage(); }
@@ -123,16 +96,10 @@ public:
     bool checkDone() { return until ([&] { return !content->pluginOverview().isPluginScanRunning(); }); }
 
     const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/test-complex.dawproject");
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music, plugins, lists;
-    LibraryStore store {data.folder};
-    RecordingPlatformShell shell {data.folder};
-    test::LogCapture log;
+    test::TempFolder plugins, lists;
     std::shared_ptr<TestPluginFolders> folders = std::make_shared<TestPluginFolders>();
     juce::Array<juce::File> opened;
     std::shared_ptr<bool> opens;
-    std::unique_ptr<MainContent> content;
     bool loaded = false;
 };
 } // namespace

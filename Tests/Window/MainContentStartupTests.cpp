@@ -4,17 +4,14 @@
 
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/ImportFolders.h"
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/FolderRetry.h"
-#include "Support/TestSupport.h"
 #include "Tests/Core/Readers/FlStudio/FlpTestStreams.h"
 #include "Tests/UI/OpenDialog.h"
 #include "Tests/UI/ViewShots.h"
+#include "Tests/Window/ContentRig.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 #include "Window/FolderRetrying.h"
 #include "Window/LibraryMenus.h"
-#include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 
 #include <gtest/gtest.h>
@@ -48,45 +45,20 @@ bool writeFlProject (const juce::File& file, const std::vector<int>& markerBeats
 
 /** A fresh library beside a folder that holds one project: by default the DAWproject file of
     the fixtures with three note clips. */
-class ReadLibrary
+class ReadLibrary : public test::ContentRig
 {
 public:
     using ProjectWriter = std::function<bool (const juce::File& songs)>;
 
     explicit ReadLibrary (ProjectWriter write = {})
     {
-        previous = platform::setMessageDispatcher (dispatcher);
         music.file ("songs").createDirectory();
         const auto songs = music.file ("songs");
         present = write ? write (songs) : fixture.copyFileTo (songs.getChildFile ("note-regions.dawproject"));
         // A file written this very second is read again as changed, however often it is read.
         for (const auto& file : songs.findChildFiles (juce::File::findFiles, false))
             file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
-    }
-
-    ~ReadLibrary()
-    {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
-    /** Runs the posted calls and the reads until done holds; false when the time runs out. */
-    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
-        {
-            dispatcher->drain();
-            content->libraryTab().pollFolderScan();
-            if (done())
-                return true;
-            juce::Thread::sleep (10);
-        }
-        return false;
+        openContent();
     }
 
     bool readingEnded()
@@ -114,13 +86,7 @@ public:
     }
 
     const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/note-regions.dawproject");
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music;
     bool present = false;
-    LibraryStore store{data.folder};
-    RecordingPlatformShell shell{data.folder};
-    std::unique_ptr<MainContent> content;
 };
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
 #include "Tests/UI/ViewShots.h"
+#include "Tests/Window/ContentRig.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "App/FilterStudio/FilterStudioController.h"
 #include "App/Commands/CommandTable.h"
@@ -64,23 +65,19 @@ namespace
 /** A library with the Live 8 set read into it and the studio tab shown, its tiles loaded; with
     audio the players use an offline device, without it the system's (none on a machine without
     a sound card). */
-class StudioOnSet
+class StudioOnSet : public test::ContentRig
 {
 public:
     explicit StudioOnSet (bool withAudio)
     {
         if (withAudio)
             setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
-        previous = platform::setMessageDispatcher (dispatcher);
         music.file ("sets").createDirectory();
         if (! fixture.existsAsFile())
             return;
         EXPECT_TRUE (fixture.copyFileTo (music.file ("sets/live8.als")));
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
-        content->addImportFolders ({music.folder});
-        if (! until ([&] { return ! content->logic().readingActive(); }))
+        openContent();
+        if (! readFolders ({music.folder}))
             return;
         content->mainTabs().setCurrentTab (1);
         loaded = until ([&] { return patternTile() > 0; });
@@ -88,16 +85,8 @@ public:
 
     ~StudioOnSet()
     {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
+        close();
         unsetenv ("SARNIK_AUDIO_OFFLINE");
-    }
-
-    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
-    {
-        return test::pumpUntil (*dispatcher, [this] { content->libraryTab().pollFolderScan(); }, done, timeoutMs);
     }
 
     /** The first pattern tile (a positive key), 0 while there is none. */
@@ -110,13 +99,6 @@ public:
     }
 
     const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton/live8-patch-markers-auto.als");
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music;
-    LibraryStore store {data.folder};
-    RecordingPlatformShell shell {data.folder};
-    test::LogCapture log;
-    std::unique_ptr<MainContent> content;
     bool loaded = false;
 };
 } // namespace
@@ -182,28 +164,13 @@ namespace
 {
 /** The projects the test writes into the music folder, read into a library in the main
     content, with the studio tab shown. */
-class StudioOnFolder
+class StudioOnFolder : public test::ContentRig
 {
 public:
-    StudioOnFolder() { previous = platform::setMessageDispatcher (dispatcher); }
-
-    ~StudioOnFolder()
-    {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
     /** False when the library does not open or its read does not end. */
     bool readAndShowStudio()
     {
-        if (store.open().isNotEmpty())
-            return false;
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
-        content->addImportFolders ({music.folder});
-        if (! until ([&] { return ! content->logic().readingActive(); }, 60000))
+        if (! openContent() || ! readFolders ({music.folder}))
             return false;
         content->mainTabs().setCurrentTab (1);
         return true;
@@ -218,19 +185,6 @@ public:
         content->filterStudio().onFilterChoice (3, 1);
         return true;
     }
-
-    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
-    {
-        return test::pumpUntil (*dispatcher, [this] { content->libraryTab().pollFolderScan(); }, done, timeoutMs);
-    }
-
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music;
-    test::LogCapture log;
-    LibraryStore store {data.folder};
-    RecordingPlatformShell shell {data.folder};
-    std::unique_ptr<MainContent> content;
 };
 } // namespace
 

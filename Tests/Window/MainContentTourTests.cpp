@@ -6,13 +6,11 @@
 #include "App/Update/UpdateAddresses.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
 #include "Support/LoopbackHttpServer.h"
 #include "Support/StoredProjects.h"
 #include "Support/TestSupport.h"
+#include "Tests/Window/ContentRig.h"
 #include "UI/Controls/SarnikDialog.h"
-#include "Support/WindowPump.h"
-#include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 
 #include <gtest/gtest.h>
@@ -22,31 +20,20 @@ namespace sarnik
 namespace
 {
 /** An open library, empty or with a few stored projects, and the main content over it. */
-class TourRig
+class TourRig : public test::ContentRig
 {
 public:
     explicit TourRig (int storedProjects = 0)
     {
-        previous = platform::setMessageDispatcher (dispatcher);
         if (storedProjects > 0)
         {
             test::StoredLibrary stored;
             for (int i = 1; i <= storedProjects; ++i)
                 stored.add (i, "/music/song " + juce::String (i) + ".als");
             stored.db.close();
-            EXPECT_TRUE (stored.folder.file ("sarnik.db").copyFileTo (folder.file ("sarnik.db")));
+            EXPECT_TRUE (stored.folder.file ("sarnik.db").copyFileTo (data.file ("sarnik.db")));
         }
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
-    }
-
-    ~TourRig()
-    {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
+        openContent();
     }
 
     /** Waits until the writer has stored the setting. */
@@ -56,13 +43,6 @@ public:
     }
 
     TourOverlay& tour() { return content->tourOverlay(); }
-
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder folder;
-    LibraryStore store {folder.folder};
-    RecordingPlatformShell shell {folder.folder};
-    std::unique_ptr<MainContent> content;
 };
 } // namespace
 

@@ -8,13 +8,10 @@
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Database/UserProjectData.h"
 #include "Core/Database/WriteQueue.h"
-#include "Core/Platform/MessageDispatch.h"
-#include "Support/TestSupport.h"
-#include "Support/WindowPump.h"
+#include "Tests/Window/ContentRig.h"
 #include "UI/Views/ProjectCells.h"
 #include "UI/Views/ProjectDetail/PreviewNotice.h"
 #include "Window/LibraryMenus.h"
-#include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +42,7 @@ std::optional<TrackSettings> storedRow (LibraryStore& store, const juce::String&
 }
 /** A fresh library with the Live 8 set read into it and opened in the project view, on an
     offline device; optionally with a mix file of the set's name beside it. */
-class OpenedSet
+class OpenedSet : public test::ContentRig
 {
 public:
     /** Without audio the players use the system's devices: none on a machine without a sound card. */
@@ -53,42 +50,21 @@ public:
     {
         if (withAudio)
             offline.emplace();
-        previous = platform::setMessageDispatcher (dispatcher);
         music.file ("sets").createDirectory();
         if (!fixture.existsAsFile())
             return;
         EXPECT_TRUE (fixture.copyFileTo (music.file ("sets/live8.als")));
         if (withMaster)
             writeTone (music.file ("sets/live8.wav"));
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
-        content->addImportFolders ({music.folder});
-        if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
-            return;
-        uid = content->libraryView().projectTable().rows()[0].key;
-        content->project().showProject (uid);
-        opened = until ([&] { return content->project().isProjectLoaded(); });
-    }
-
-    ~OpenedSet()
-    {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
-    /** Runs the posted calls until done holds; false when the time runs out. */
-    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
-    {
+        openContent();
         // The players look for the master on a timer.
-        const auto poll = [this] {
-            content->libraryTab().pollFolderScan();
-            content->playback().masters().pollMaster();
-        };
-        return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
+        alsoPolled = [this] { content->playback().masters().pollMaster(); };
+        opened = readAndOpenTheProject();
+        if (rowCount() == 1)
+            uid = content->libraryView().projectTable().rows()[0].key;
     }
+
+    ~OpenedSet() { close(); }
 
     static void writeTone (const juce::File& file)
     {
@@ -105,13 +81,6 @@ public:
 
     const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton/live8-patch-markers-auto.als");
     std::optional<OfflineAudio> offline;
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music;
-    LibraryStore store{data.folder};
-    RecordingPlatformShell shell{data.folder};
-    test::LogCapture log;
-    std::unique_ptr<MainContent> content;
     juce::String uid;
     bool opened = false;
 };

@@ -4,12 +4,8 @@
 // the view before the probe is done drops its work until the project is
 // opened again.
 
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
-#include "Support/TestSupport.h"
-#include "Support/WindowPump.h"
+#include "Tests/Window/ContentRig.h"
 #include "UI/Views/ProjectDetail/SampleCells.h"
-#include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/SampleWaveProbe.h"
 
@@ -22,32 +18,24 @@ namespace sarnik
 namespace
 {
 /** A fresh library holding a project whose sample is inside it and a set whose samples are all missing. */
-class WaveLibrary
+class WaveLibrary : public test::ContentRig
 {
 public:
     WaveLibrary()
     {
         setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
-        previous = platform::setMessageDispatcher (dispatcher);
         if (!present.existsAsFile() || !missing.existsAsFile())
             return;
         music.file ("songs").createDirectory();
         EXPECT_TRUE (present.copyFileTo (music.file ("songs/audio-regions.dawproject")));
         EXPECT_TRUE (missing.copyFileTo (music.file ("songs/example-120.als")));
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
-        content->addImportFolders ({music.folder});
-        ready = until ([&] { return !content->logic().readingActive(); })
-                && content->libraryView().projectTable().rows().size() == 2;
+        openContent();
+        ready = readFolders ({music.folder}) && rowCount() == 2;
     }
 
     ~WaveLibrary()
     {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
+        close();
         unsetenv ("SARNIK_AUDIO_OFFLINE");
     }
 
@@ -57,12 +45,6 @@ public:
             if (juce::File (row.path).getFileName() == fileName)
                 return row.key;
         return {};
-    }
-
-    /** Runs posted calls and timers until done holds; false when the time runs out. */
-    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
-    {
-        return test::pumpUntil (*dispatcher, [this] { content->libraryTab().pollFolderScan(); }, done, timeoutMs);
     }
 
     bool open (const juce::String& fileName)
@@ -114,13 +96,6 @@ public:
 
     const juce::File present = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/audio-regions.dawproject");
     const juce::File missing = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton/example-120.als");
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music;
-    LibraryStore store{data.folder};
-    RecordingPlatformShell shell{data.folder};
-    test::LogCapture log;
-    std::unique_ptr<MainContent> content;
     bool ready = false;
 };
 } // namespace

@@ -9,6 +9,7 @@
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Tests/UI/ViewShots.h"
 #include "Tests/UI/Views/Settings/SettingsTestSound.h"
+#include "Tests/Window/ContentRig.h"
 #include "Tests/Window/LanguageViews.h"
 
 #include "App/Export/ExportRunTexts.h"
@@ -20,7 +21,6 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "UI/Views/Export/ExportWindow.h"
 #include "UI/Views/Settings/SettingsWindow.h"
-#include "Window/MainContent.h"
 #include "Window/MainWindow.h"
 
 namespace sarnik::test
@@ -90,46 +90,6 @@ juce::String bassWithEffect()
                        "1919247213<5653547265636D726561636F6D700000> \"\"\n>\nWAK 0 0\n>\n"
                        "<ITEM\nPOSITION 0\nLENGTH 1\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 480 80 3c 00\n>\n>\n>\n");
 }
-
-/** A main content over a fresh library, in this process, that reads folders as the user adds them. */
-struct ReadingContent
-{
-    ReadingContent()
-    {
-        previous = platform::setMessageDispatcher (dispatcher);
-        EXPECT_EQ (store.open(), "");
-        content = std::make_unique<MainContent> (store, shell, false);
-        content->setSize (1100, 700);
-    }
-    ~ReadingContent()
-    {
-        content.reset();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
-    bool read (const juce::File& folder)
-    {
-        content->addImportFolders ({folder});
-        for (int waited = 0; waited < 30000; waited += 10)
-        {
-            dispatcher->drain();
-            content->libraryTab().pollFolderScan();
-            if (! content->logic().readingActive())
-                return true;
-            juce::Thread::sleep (10);
-        }
-        return false;
-    }
-
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    TempFolder data;
-    LibraryStore store{data.folder};
-    RecordingPlatformShell shell{data.folder};
-    std::unique_ptr<MainContent> content;
-};
 } // namespace
 
 TEST (WindowLanguagesReport, LabelsInCapitalsDrawTheirAccentedCapitalsInTheExportPanelAndTheSettings)
@@ -241,10 +201,10 @@ TEST (WindowLanguagesReport, TheImportDetailsOfATrackerModuleNameItsProgramInGer
         GTEST_SKIP() << "fixtures not found";
     LanguageViews framework;
     framework.use ("de");
-    ReadingContent reading;
-    TempFolder music;
-    ASSERT_TRUE (module.copyFileTo (music.file ("test.mod")));
-    ASSERT_TRUE (reading.read (music.folder));
+    ContentRig reading;
+    reading.openContent();
+    ASSERT_TRUE (module.copyFileTo (reading.music.file ("test.mod")));
+    ASSERT_TRUE (reading.readFolders ({reading.music.folder}));
 
     auto& dialog = reading.content->libraryView().importDialog();
     reading.content->libraryView().showImportDialog (true);
