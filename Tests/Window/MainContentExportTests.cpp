@@ -112,12 +112,21 @@ public:
 
     ExportWindow& panel() { return content->exportHost()->panel(); }
 
+    /** The target folder chosen for exports, as a user chose it before; with batchesUnasked a
+        batch starts without its question. */
+    void chooseTheTarget (bool batchesUnasked = false)
+    {
+        AppConfig (store).write ("bulk_export_target", target.folder.getFullPathName());
+        if (batchesUnasked)
+            AppConfig (store).write ("ask_before_batch_export", "0");
+        until ([] { return true; }, 50);
+    }
+
     /** Exports the project of the file to the tile's target, into the target folder, as the
         panel does; false when the panel does not show or the run does not end. */
     bool exportToTile (const juce::String& fileName, int tile)
     {
-        AppConfig (store).write ("bulk_export_target", target.folder.getFullPathName());
-        until ([] { return true; }, 50);
+        chooseTheTarget();
         content->prepareExportScope (keyOf (fileName), {}, {});
         if (! panel().isVisible())
             return false;
@@ -322,8 +331,7 @@ TEST (MainContentExport, ABatchAsksOnceAndEndsWithTheCountsAndTheSortedList)
     ExportLibrary library ({ "dawproject/note-regions.dawproject", "dawproject/audio-regions.dawproject" });
     if (!library.ready)
         GTEST_SKIP() << "fixtures not found or not read";
-    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
-    library.until ([] { return true; }, 50);
+    library.chooseTheTarget();
     exportLibrary (*library.content);
     auto& panel = library.panel();
     ASSERT_TRUE (panel.isVisible());
@@ -362,9 +370,7 @@ TEST (MainContentExport, ABatchRowSaysHowLongItsExportTookAndOpensItsOwnReport)
     ExportLibrary library (walkFixtures);
     if (!library.ready)
         GTEST_SKIP() << "fixtures not found or not read";
-    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
-    AppConfig (library.store).write ("ask_before_batch_export", "0");
-    library.until ([] { return true; }, 50);
+    library.chooseTheTarget (true);
     exportLibrary (*library.content);
     auto& panel = library.panel();
     ASSERT_TRUE (panel.isVisible());
@@ -427,9 +433,7 @@ TEST (MainContentExport, MidiAndAudioOfAFolderAndAStoppedBatch)
     ExportLibrary library (walkFixtures);
     if (!library.ready)
         GTEST_SKIP() << "fixtures not found or not read";
-    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
-    AppConfig (library.store).write ("ask_before_batch_export", "0");
-    library.until ([] { return true; }, 50);
+    library.chooseTheTarget (true);
 
     library.content->prepareExportScope ({}, library.music.file ("dawproject").getFullPathName(), {});
     auto& panel = library.panel();
@@ -465,8 +469,7 @@ TEST (MainContentExport, TracksWithAudioTracksRenderTheAudioOfTheFolder)
     ExportLibrary library (walkFixtures);
     if (!library.ready)
         GTEST_SKIP() << "fixtures not found or not read";
-    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
-    library.until ([] { return true; }, 50);
+    library.chooseTheTarget();
 
     library.content->prepareExportScope ({}, library.music.file ("dawproject").getFullPathName(), {});
     auto& panel = library.panel();
