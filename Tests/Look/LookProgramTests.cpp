@@ -87,6 +87,30 @@ protected:
         return preset;
     }
 
+    /** A picture of slot 0 of the track, made into the test's cache for a project of the checksum's letter. */
+    LookRequest pictureOf (const juce::File& plugin, char checksum, const std::string& trackKey,
+                           const ExportInstrumentChoice& instrument) const
+    {
+        LookRequest request;
+        request.cacheFolder = temp.file ("look_cache");
+        request.pluginFile = plugin;
+        request.project.sourceChecksum = std::string (64, checksum);
+        request.item.trackKey = trackKey;
+        request.item.slot = 0;
+        request.item.instrument = instrument;
+        return request;
+    }
+
+    /** The built picture program, for tracks whose project kept no state of their instrument. */
+    static LookRunSettings withoutStates()
+    {
+        LookRunSettings settings;
+        settings.program = juce::File (SARNIK_LOOK_PROGRAM);
+        settings.readState = [] (const PluginSourceFacts&, const PluginTrackReference&, const ExportInstrumentChoice&,
+                                 const std::atomic<bool>&) { return TrackInstrumentState {}; };
+        return settings;
+    }
+
     X11Session session;
     TempFolder temp;
 };
@@ -442,22 +466,14 @@ TEST_F (LookProgram, aFailedPictureSaysWhatHappened)
          "The plugin could not be loaded"},
     };
     ::setenv ("DISPLAY", session.displayName().toRawUTF8(), 1);
-    LookRunSettings settings;
-    settings.program = juce::File (SARNIK_LOOK_PROGRAM);
-    settings.readState = [] (const PluginSourceFacts&, const PluginTrackReference&, const ExportInstrumentChoice&,
-                             const std::atomic<bool>&) { return TrackInstrumentState {}; };
+    const auto settings = withoutStates();
     const std::atomic<bool> cancel {false};
     int track = 0;
     for (const auto& c : cases)
     {
-        LookRequest request;
-        request.cacheFolder = temp.file ("look_cache");
-        request.pluginFile = c.plugin;
-        request.project.sourceChecksum = std::string (64, 'b');
-        request.item.trackKey = "track-" + std::to_string (++track);
-        request.item.slot = 0;
         const bool clap = c.plugin.hasFileExtension (".clap");
-        request.item.instrument = {clap ? "clap" : "vst3", "", c.what, "Sarnik Tests"};
+        const auto request = pictureOf (c.plugin, 'b', "track-" + std::to_string (++track),
+                                        {clap ? "clap" : "vst3", "", c.what, "Sarnik Tests"});
         ::setenv (c.variable, c.value, 1);
         const auto result = makePluginLookPicture (request, cancel, settings);
         ::unsetenv (c.variable);
@@ -471,24 +487,14 @@ TEST_F (LookProgram, aPictureWhoseRunnerIsKilledEndsAndLeavesNothingBehind)
     // The test takes over orphans, so it sees the picture program end once its runner is gone.
     ASSERT_EQ (prctl (PR_SET_CHILD_SUBREAPER, 1), 0);
     const auto hang = testClap ("Hang");
-    LookRequest request;
-    request.cacheFolder = temp.file ("look_cache");
-    request.pluginFile = hang;
-    request.project.sourceChecksum = std::string (64, 'c');
-    request.item.trackKey = "track-1";
-    request.item.slot = 0;
-    request.item.instrument = {"clap", "", "Hang", "Sarnik Tests"};
+    const auto request = pictureOf (hang, 'c', "track-1", {"clap", "", "Hang", "Sarnik Tests"});
     const pid_t runner = fork();
     ASSERT_GE (runner, 0);
     if (runner == 0)
     {
         ::setenv ("DISPLAY", session.displayName().toRawUTF8(), 1);
-        LookRunSettings settings;
-        settings.program = juce::File (SARNIK_LOOK_PROGRAM);
-        settings.readState = [] (const PluginSourceFacts&, const PluginTrackReference&, const ExportInstrumentChoice&,
-                                 const std::atomic<bool>&) { return TrackInstrumentState {}; };
         const std::atomic<bool> cancel {false};
-        makePluginLookPicture (request, cancel, settings);
+        makePluginLookPicture (request, cancel, withoutStates());
         _exit (0);
     }
     // The plugin hangs in its entry: the picture program is still loading when its runner goes.
