@@ -139,21 +139,26 @@ REFUSED = ["case DAWproject: the export failed: Unknown target: dawproject",
            "case FL Studio: the export failed: Unknown target: fl"]
 
 
+def check_in(folder, source, known):
+    """Runs the checker on the source with the stand-in tool, in the folder."""
+    tool = os.path.join(folder, "tool")
+    with open(tool, "w") as out:
+        out.write(TOOL)
+    os.chmod(tool, 0o755)
+    return subprocess.run([checker, "--tool", tool, "--work", os.path.join(folder, "work"),
+                           "--known", known, source], capture_output=True, text=True, timeout=120)
+
+
 class CheckExportReaders(unittest.TestCase):
     def run_checker(self, plan, known_lines):
         with tempfile.TemporaryDirectory() as folder:
-            tool = os.path.join(folder, "tool")
-            with open(tool, "w") as out:
-                out.write(TOOL)
-            os.chmod(tool, 0o755)
             source = os.path.join(folder, "case")
             with open(source, "w") as out:
                 json.dump(plan, out)
             known = os.path.join(folder, "known")
             with open(known, "w") as out:
                 out.write("# planted\n" + "".join(line + "\n" for line in known_lines))
-            run = subprocess.run([checker, "--tool", tool, "--work", os.path.join(folder, "work"),
-                                  "--known", known, source], capture_output=True, text=True, timeout=120)
+            run = check_in(folder, source, known)
             return run.returncode, run.stdout.splitlines()
 
     def test_each_planted_fault_is_one_line_and_fails_the_run(self):
@@ -179,18 +184,12 @@ class CheckExportReaders(unittest.TestCase):
               "song.rpp REAPER: the receive 0 0 1 0 0 0 0 0 0 -1:U 4177951 -1 '' was written 0 0 1 0 0 0 0 0 0 -1:U 31 -1 ''"]),
         ]:
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
-                tool = os.path.join(folder, "tool")
-                with open(tool, "w") as out:
-                    out.write(TOOL)
-                os.chmod(tool, 0o755)
                 path = os.path.join(folder, "song.rpp")
                 with open(path, "w") as out:
                     out.write(source)
                 with open(path + ".plan", "w") as out:
                     json.dump({"reaper": reaper(written)}, out)
-                run = subprocess.run([checker, "--tool", tool, "--work", os.path.join(folder, "work"),
-                                      "--known", os.path.join(folder, "none"), path], capture_output=True, text=True,
-                                     timeout=120)
+                run = check_in(folder, path, os.path.join(folder, "none"))
                 faults = [line for line in run.stdout.splitlines() if line.startswith("song.rpp REAPER: ")]
                 self.assertEqual(faults, expected, run.stdout)
 
