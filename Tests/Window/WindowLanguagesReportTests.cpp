@@ -8,7 +8,7 @@
 
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Tests/UI/ViewShots.h"
-#include "Tests/UI/Views/Settings/SettingsTestSound.h"
+#include "Tests/UI/Views/Settings/SettingsOnLibrary.h"
 #include "Tests/Window/ContentRig.h"
 #include "Tests/Window/LanguageViews.h"
 
@@ -16,9 +16,7 @@
 #include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/PlatformShell.h"
 #include "App/Shell/Workstations.h"
-#include "Core/Database/LibraryStore.h"
 #include "Core/Export/Runs/ExportOptionTexts.h"
-#include "Core/Platform/MessageDispatch.h"
 #include "UI/Views/Export/ExportWindow.h"
 #include "UI/Views/Settings/SettingsWindow.h"
 #include "Window/MainWindow.h"
@@ -120,26 +118,13 @@ TEST (WindowLanguagesReport, LabelsInCapitalsDrawTheirAccentedCapitalsInTheExpor
             EXPECT_TRUE (panelGlyphs->drew (utf8 (level))) << level;
 
         // The settings window's General page with its badge over the bug report switch.
-        auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-        const auto previous = platform::setMessageDispatcher (dispatcher);
-        {
-            TempFolder data;
-            LibraryStore store (data.folder);
-            ASSERT_EQ (store.open(), "");
-            {
-                AppConfig settings (store);
-                RecordingPlatformShell shell (data.folder);
-                TestSound sound (settings);
-                SettingsWindow::Body body ({settings, shell, sound.audio, *sound.target, *sound.player, data.folder, false, {}});
-                body.setSize (700, 480);
-                body.showPage (0);
-                snapshotSaved (body, juce::String ("lang-") + language.code + "-settings-capitals");
-                EXPECT_TRUE (painted (*body.pageAt (0))->drew (utf8 (language.recommended))) << language.recommended;
-            }
-            store.close();
-            dispatcher->drain();
-        }
-        platform::setMessageDispatcher (previous);
+        SettingsOnLibrary library;
+        ASSERT_EQ (library.openError, "");
+        SettingsWindow::Body body (library.services());
+        body.setSize (700, 480);
+        body.showPage (0);
+        snapshotSaved (body, juce::String ("lang-") + language.code + "-settings-capitals");
+        EXPECT_TRUE (painted (*body.pageAt (0))->drew (utf8 (language.recommended))) << language.recommended;
     }
 }
 

@@ -11,7 +11,7 @@
 // each within the room its view gives it.
 
 #include "Tests/UI/ViewShots.h"
-#include "Tests/UI/Views/Settings/SettingsTestSound.h"
+#include "Tests/UI/Views/Settings/SettingsOnLibrary.h"
 #include "Tests/Window/WindowTestSupport.h"
 #include "Tests/Window/LanguageViews.h"
 
@@ -398,83 +398,70 @@ void expectRowsAndButtons (const juce::String& what, juce::Component& parent)
     names in the side list, each page's title beside its description, and its rows and buttons. */
 void expectSettings (const juce::String& code, const Expected& expected)
 {
-    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    const auto previous = platform::setMessageDispatcher (dispatcher);
+    SettingsOnLibrary library;
+    ASSERT_EQ (library.openError, "");
+    // Cached pictures of 386.8 KB, whose size the General page's "Clear" names.
+    const auto pictures = library.data.file ("look_cache/picture.png");
+    ASSERT_TRUE (pictures.getParentDirectory().createDirectory());
+    const juce::MemoryBlock bytes (396083, true);
+    ASSERT_TRUE (pictures.replaceWithData (bytes.getData(), bytes.getSize()));
+    SettingsWindow::Body body (library.services());
+    body.setSize (700, 480);
+    // In the language's number form: a decimal comma where it writes one.
+    const auto size = expected ("SIZE KB").replace ("SIZE", juce::String ("386") + interfaceDecimalSeparator() + "8");
+    EXPECT_EQ (body.general().clearButton().getButtonText(), expected ("Clear (SIZE)").replace ("SIZE", size)) << code;
+    EXPECT_EQ (interfaceDecimalSeparator(), juce::String ("de es fr it nl pl").contains (code) ? ',' : '.') << code;
+
+    const char* names[] = {"General", "Look and Feel", "Audio", "MIDI", "Samples", "Shortcuts"};
+    const char* descriptions[] = {"Bug reports, files, privacy, help and reset.", "Language, tooltips, search and motion.",
+                                  "Output device, volume and test tone.", "Where the notes go, and to which device.",
+                                  "Where Sarnik looks for samples a project cannot find.",
+                                  "Keys for every action and the arrow keys."};
+    auto& side = body.sideList();
+    ASSERT_EQ (side.getItems().size(), 6) << code;
+    for (int i = 0; i < 6; ++i)
     {
-        TempFolder data;
-        LibraryStore store (data.folder);
-        ASSERT_EQ (store.open(), "");
+        EXPECT_EQ (side.getItems()[i], expected (names[i])) << code;
+        // The shown page's name is drawn bold, from 22 px in to 10 px before the edge.
+        expectFits (code + " settings side list", side.getItems()[i], uiFont (13.0f, true), (float) (side.getWidth() - 32));
+
+        body.showPage (i);
+        auto* page = body.pageAt (i);
+        ASSERT_NE (page, nullptr) << code << " page " << i;
+        const auto area = pageContentArea (page->getLocalBounds());
+        const float title = std::ceil (uiFont (19.0f, false).getStringWidthFloat (expected (names[i]))) + 1.0f;
+        expectFits (code + " settings page header", expected (descriptions[i]), uiFont (11.0f, false),
+                    (float) area.getWidth() - title - 12.0f);
+        expectRowsAndButtons (code + " settings " + names[i], *page);
+        if (auto* samples = dynamic_cast<SamplesPage*> (page))
         {
-            AppConfig settings (store);
-            RecordingPlatformShell shell (data.folder);
-            TestSound sound (settings);
-            // Cached pictures of 386.8 KB, whose size the General page's "Clear" names.
-            const auto pictures = data.file ("look_cache/picture.png");
-            ASSERT_TRUE (pictures.getParentDirectory().createDirectory());
-            const juce::MemoryBlock bytes (396083, true);
-            ASSERT_TRUE (pictures.replaceWithData (bytes.getData(), bytes.getSize()));
-            SettingsWindow::Body body ({settings, shell, sound.audio, *sound.target, *sound.player, data.folder, false, {}});
-            body.setSize (700, 480);
-            // In the language's number form: a decimal comma where it writes one.
-            const auto size = expected ("SIZE KB").replace ("SIZE", juce::String ("386") + interfaceDecimalSeparator() + "8");
-            EXPECT_EQ (body.general().clearButton().getButtonText(), expected ("Clear (SIZE)").replace ("SIZE", size)) << code;
-            EXPECT_EQ (interfaceDecimalSeparator(), juce::String ("de es fr it nl pl").contains (code) ? ',' : '.') << code;
-
-            const char* names[] = {"General", "Look and Feel", "Audio", "MIDI", "Samples", "Shortcuts"};
-            const char* descriptions[] = {"Bug reports, files, privacy, help and reset.", "Language, tooltips, search and motion.",
-                                          "Output device, volume and test tone.", "Where the notes go, and to which device.",
-                                          "Where Sarnik looks for samples a project cannot find.",
-                                          "Keys for every action and the arrow keys."};
-            auto& side = body.sideList();
-            ASSERT_EQ (side.getItems().size(), 6) << code;
-            for (int i = 0; i < 6; ++i)
+            // The explanation laid out as it is drawn stays in its box, and a count never
+            // ends a line apart from its counter word.
+            const auto area = samples->explanationArea();
+            const auto font = uiFont (12.0f, false);
+            juce::GlyphArrangement glyphs;
+            glyphs.addJustifiedText (font, samples->explanationLines(), 0.0f, font.getAscent(),
+                                     (float) area.getWidth(), juce::Justification::left);
+            const auto bounds = glyphs.getBoundingBox (0, -1, false);
+            EXPECT_LE (bounds.getRight(), (float) area.getWidth() + 0.5f) << code << " samples explanation";
+            EXPECT_LE (bounds.getBottom(), (float) area.getHeight()) << code << " samples explanation";
+            for (int g = 0; g + 1 < glyphs.getNumGlyphs(); ++g)
             {
-                EXPECT_EQ (side.getItems()[i], expected (names[i])) << code;
-                // The shown page's name is drawn bold, from 22 px in to 10 px before the edge.
-                expectFits (code + " settings side list", side.getItems()[i], uiFont (13.0f, true), (float) (side.getWidth() - 32));
-
-                body.showPage (i);
-                auto* page = body.pageAt (i);
-                ASSERT_NE (page, nullptr) << code << " page " << i;
-                const auto area = pageContentArea (page->getLocalBounds());
-                const float title = std::ceil (uiFont (19.0f, false).getStringWidthFloat (expected (names[i]))) + 1.0f;
-                expectFits (code + " settings page header", expected (descriptions[i]), uiFont (11.0f, false),
-                            (float) area.getWidth() - title - 12.0f);
-                expectRowsAndButtons (code + " settings " + names[i], *page);
-                if (auto* samples = dynamic_cast<SamplesPage*> (page))
+                if (!juce::CharacterFunctions::isDigit (glyphs.getGlyph (g).getCharacter()))
+                    continue;
+                int next = g + 1;
+                while (next < glyphs.getNumGlyphs() && glyphs.getGlyph (next).isWhitespace())
+                    ++next;
+                if (next < glyphs.getNumGlyphs() && !juce::CharacterFunctions::isDigit (glyphs.getGlyph (next).getCharacter()))
                 {
-                    // The explanation laid out as it is drawn stays in its box, and a count never
-                    // ends a line apart from its counter word.
-                    const auto area = samples->explanationArea();
-                    const auto font = uiFont (12.0f, false);
-                    juce::GlyphArrangement glyphs;
-                    glyphs.addJustifiedText (font, samples->explanationLines(), 0.0f, font.getAscent(),
-                                             (float) area.getWidth(), juce::Justification::left);
-                    const auto bounds = glyphs.getBoundingBox (0, -1, false);
-                    EXPECT_LE (bounds.getRight(), (float) area.getWidth() + 0.5f) << code << " samples explanation";
-                    EXPECT_LE (bounds.getBottom(), (float) area.getHeight()) << code << " samples explanation";
-                    for (int g = 0; g + 1 < glyphs.getNumGlyphs(); ++g)
-                    {
-                        if (!juce::CharacterFunctions::isDigit (glyphs.getGlyph (g).getCharacter()))
-                            continue;
-                        int next = g + 1;
-                        while (next < glyphs.getNumGlyphs() && glyphs.getGlyph (next).isWhitespace())
-                            ++next;
-                        if (next < glyphs.getNumGlyphs() && !juce::CharacterFunctions::isDigit (glyphs.getGlyph (next).getCharacter()))
-                        {
-                            EXPECT_EQ (glyphs.getGlyph (g).getBaselineY(), glyphs.getGlyph (next).getBaselineY())
-                                << code << " a count apart from its word in the samples explanation";
-                        }
-                    }
+                    EXPECT_EQ (glyphs.getGlyph (g).getBaselineY(), glyphs.getGlyph (next).getBaselineY())
+                        << code << " a count apart from its word in the samples explanation";
                 }
-                snapshotSaved (body, "lang-" + code + "-settings-" + juce::String (i));
             }
-            expectButton (code + " settings close", body.closeButton(), expected ("Close"));
         }
-        store.close();
-        dispatcher->drain();
+        snapshotSaved (body, "lang-" + code + "-settings-" + juce::String (i));
     }
-    platform::setMessageDispatcher (previous);
+    expectButton (code + " settings close", body.closeButton(), expected ("Close"));
 }
 
 /** Music DNA's describe dialog with its note in the language: each line of the note but the
