@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -277,32 +278,47 @@ void expectReportAddsUp (const DawExportResult& result, const juce::String& repo
             EXPECT_TRUE (lines.insert (line).second) << "twice: " << line;
 }
 
-/** Exports the stored project to every target and holds each report against its written file. */
-void expectEveryTargetTrue (ExportLibrary& library, std::int64_t id, const juce::String& name)
+using TargetCheck = std::function<void (ExportFormat target, const DawExportResult& result, const juce::String& report,
+                                        const juce::String& label)>;
+
+/** Exports the stored project to each target in turn with the tempo choice, hands the check each
+    run with its written report and a label that starts with the name, and empties the target
+    folder for the next. */
+void exportToEveryTarget (ExportLibrary& library, std::int64_t id, const juce::String& name, std::int32_t tempoMode,
+                          const TargetCheck& check)
 {
     for (const auto target : everyTarget)
     {
         const auto label = name + " to " + exportFormatName (target);
         auto request = library.request (id, "song", target);
-        request.tempoMode = 2;
+        request.tempoMode = tempoMode;
         const auto result = library.run (request);
         ASSERT_EQ (result.error, "") << label;
-        const auto report = fileBytes (juce::File (result.reportFile));
-        expectReportAddsUp (result, report, label);
-
-        const auto file = writtenProject (result, target);
-        ASSERT_TRUE (file.exists()) << label;
-        const auto inFile = target == ExportFormat::abletonLiveSet  ? livePlugins (file)
-                            : target == ExportFormat::dawProject    ? dawprojectPlugins (file)
-                            : target == ExportFormat::reaperProject ? reaperPlugins (file)
-                                                                    : readerPlugins (file, target == ExportFormat::flStudioProject);
-        auto named = pluginsUnder (report, "Plugins included: ");
-        for (auto& plugin : named)
-            plugin.second = plugin.second.fromFirstOccurrenceOf ("track ", false, false);
-        EXPECT_EQ (sorted (named), sorted (inFile)) << label << "\n" << report;
-        EXPECT_EQ (countAfter (report, "Plugins included: "), (int) inFile.size()) << label;
+        check (target, result, fileBytes (juce::File (result.reportFile)), label);
         library.target().deleteRecursively();
     }
+}
+
+/** Exports the stored project to every target and holds each report against its written file. */
+void expectEveryTargetTrue (ExportLibrary& library, std::int64_t id, const juce::String& name)
+{
+    exportToEveryTarget (
+        library, id, name, 2,
+        [] (ExportFormat target, const DawExportResult& result, const juce::String& report, const juce::String& label)
+        {
+            expectReportAddsUp (result, report, label);
+            const auto file = writtenProject (result, target);
+            ASSERT_TRUE (file.exists()) << label;
+            const auto inFile = target == ExportFormat::abletonLiveSet  ? livePlugins (file)
+                                : target == ExportFormat::dawProject    ? dawprojectPlugins (file)
+                                : target == ExportFormat::reaperProject ? reaperPlugins (file)
+                                                                        : readerPlugins (file, target == ExportFormat::flStudioProject);
+            auto named = pluginsUnder (report, "Plugins included: ");
+            for (auto& plugin : named)
+                plugin.second = plugin.second.fromFirstOccurrenceOf ("track ", false, false);
+            EXPECT_EQ (sorted (named), sorted (inFile)) << label << "\n" << report;
+            EXPECT_EQ (countAfter (report, "Plugins included: "), (int) inFile.size()) << label;
+        });
 }
 
 /** A plugin's block for a REAPER FX chain, as REAPER keeps it. */
@@ -500,18 +516,14 @@ TEST (ProjectExportReportTruth, EverySummaryCountsTheTracksItsWrittenFileHolds)
         const auto id = library.store (source);
         ASSERT_NE (id, 0) << source.getFileName();
         const auto sourceTracks = scanProjectFile (source, nullptr, nullptr, {}).project.tracks;
-        for (const auto target : everyTarget)
-        {
-            const auto label = source.getFileName() + " to " + exportFormatName (target);
-            auto request = library.request (id, "song", target);
-            request.tempoMode = 2;
-            const auto result = library.run (request);
-            ASSERT_EQ (result.error, "") << label;
-            const auto report = fileBytes (juce::File (result.reportFile));
-            EXPECT_EQ (countAfter (report, "Tracks: "), tracksHeld (writtenProject (result, target), target, sourceTracks))
-                << label << "\n" << report;
-            library.target().deleteRecursively();
-        }
+        exportToEveryTarget (library, id, source.getFileName(), 2,
+                             [&] (ExportFormat target, const DawExportResult& result, const juce::String& report,
+                                  const juce::String& label)
+                             {
+                                 EXPECT_EQ (countAfter (report, "Tracks: "),
+                                            tracksHeld (writtenProject (result, target), target, sourceTracks))
+                                     << label << "\n" << report;
+                             });
     }
 }
 } // namespace sarnik
@@ -545,28 +557,25 @@ TEST (ProjectExportReportTruth, APooledLoopedItemMovedPastItsSourcesEndPlaysWher
     ExportLibrary library;
     const auto id = library.storeReaper ("pool", test::reaperText ("TEMPO 120 4 4", tracks));
     ASSERT_NE (id, 0);
-    for (const auto target : everyTarget)
-    {
-        const auto label = exportFormatName (target);
-        const auto result = library.run (library.request (id, "pool", target));
-        ASSERT_EQ (result.error, "") << label;
-        const auto report = fileBytes (juce::File (result.reportFile));
-        EXPECT_EQ (result.notes, 3) << label << "\n" << report;
-        EXPECT_EQ (result.itemsOmitted, 0) << label << "\n" << report;
-        EXPECT_FALSE (report.contains ("The clip's timing is not supported")) << label << "\n" << report;
-
-        // The written REAPER project, read into a library of its own, plays the same three notes.
-        if (target == ExportFormat::reaperProject)
+    exportToEveryTarget (
+        library, id, "pool", 0,
+        [] (ExportFormat target, const DawExportResult& result, const juce::String& report, const juce::String& label)
         {
-            ExportLibrary back;
-            const auto again = back.storeCopy (writtenProject (result, target));
-            ASSERT_NE (again, 0);
-            const auto played = back.run (back.request (again, "again", ExportFormat::reaperProject));
-            EXPECT_EQ (played.notes, 3);
-            EXPECT_EQ (played.itemsOmitted, 0);
-        }
-        library.target().deleteRecursively();
-    }
+            EXPECT_EQ (result.notes, 3) << label << "\n" << report;
+            EXPECT_EQ (result.itemsOmitted, 0) << label << "\n" << report;
+            EXPECT_FALSE (report.contains ("The clip's timing is not supported")) << label << "\n" << report;
+
+            // The written REAPER project, read into a library of its own, plays the same three notes.
+            if (target == ExportFormat::reaperProject)
+            {
+                ExportLibrary back;
+                const auto again = back.storeCopy (writtenProject (result, target));
+                ASSERT_NE (again, 0);
+                const auto played = back.run (back.request (again, "again", ExportFormat::reaperProject));
+                EXPECT_EQ (played.notes, 3);
+                EXPECT_EQ (played.itemsOmitted, 0);
+            }
+        });
 }
 
 TEST (ProjectExportReportTruth, AGroupTracksOwnNotesAreEachCountedAndNamedOnOneLine)
@@ -580,27 +589,24 @@ TEST (ProjectExportReportTruth, AGroupTracksOwnNotesAreEachCountedAndNamedOnOneL
         "group", test::reaperText ("TEMPO 120 4 4", "<TRACK\nNAME Drums\nISBUS 1 1\n" + drums + ">\n"
                                                         + test::reaperMidiTrack ("Bass").replace ("NAME Bass", "NAME Bass\nISBUS 2 -1")));
     ASSERT_NE (id, 0);
-    for (const auto target : everyTarget)
-    {
-        const auto label = exportFormatName (target);
-        const auto result = library.run (library.request (id, "group", target));
-        ASSERT_EQ (result.error, "") << label;
-        const auto report = fileBytes (juce::File (result.reportFile));
-        expectReportAddsUp (result, report, label);
-        int lines = 0, named = 0;
-        for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
-            if (line.startsWith ("Drums | Group track content was not exported @ track Drums, beat"))
-            {
-                ++lines;
-                named += juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (", beat", false, false)
-                                                            .fromFirstOccurrenceOf (" ", false, false), ",", "").size();
-            }
-        // Every note is in the file or left out, the ones left out on one line.
-        const auto back = scanProjectFile (writtenProject (result, target), nullptr, nullptr, {});
-        EXPECT_LE (lines, 1) << label << "\n" << report;
-        EXPECT_EQ (storedNotes (back.project.clips) + named, 5) << label << "\n" << report;
-        library.target().deleteRecursively();
-    }
+    exportToEveryTarget (
+        library, id, "group", 0,
+        [] (ExportFormat target, const DawExportResult& result, const juce::String& report, const juce::String& label)
+        {
+            expectReportAddsUp (result, report, label);
+            int lines = 0, named = 0;
+            for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
+                if (line.startsWith ("Drums | Group track content was not exported @ track Drums, beat"))
+                {
+                    ++lines;
+                    named += juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (", beat", false, false)
+                                                                .fromFirstOccurrenceOf (" ", false, false), ",", "").size();
+                }
+            // Every note is in the file or left out, the ones left out on one line.
+            const auto back = scanProjectFile (writtenProject (result, target), nullptr, nullptr, {});
+            EXPECT_LE (lines, 1) << label << "\n" << report;
+            EXPECT_EQ (storedNotes (back.project.clips) + named, 5) << label << "\n" << report;
+        });
 }
 } // namespace sarnik
 
@@ -647,26 +653,22 @@ TEST (ProjectExportReportTruth, EveryReasonAGermanReportGivesIsInGerman)
     forEachStoredFixture (fixtures, [&] (ExportLibrary& library, std::int64_t id, const char* name) {
         if (id == 0)
             return;
-        for (const auto target : everyTarget)
-        {
-            auto request = library.request (id, "song", target);
-            request.tempoMode = 2;
-            const auto result = library.run (request);
-            ASSERT_EQ (result.error, "") << name;
-            const auto report = fileBytes (juce::File (result.reportFile));
-            const auto lines = reportLines (report);
-            ASSERT_TRUE (lines.contains (juce::translate ("Left out by reason")) || ! report.contains (" | ")) << report;
-            for (const auto& line : reportLinesAfter (report, juce::translate ("Left out by reason")))
+        exportToEveryTarget (
+            library, id, name, 2,
+            [&] (ExportFormat, const DawExportResult&, const juce::String& report, const juce::String& label)
             {
-                if (line.isEmpty())
-                    break;
-                const auto reason = line.trim().fromFirstOccurrenceOf ("  ", false, false);
-                ++reasons;
-                if (! german.contains (reason))
-                    english.insert (reason + " (" + name + " to " + exportFormatName (target) + ")");
-            }
-            library.target().deleteRecursively();
-        }
+                const auto lines = reportLines (report);
+                ASSERT_TRUE (lines.contains (juce::translate ("Left out by reason")) || ! report.contains (" | ")) << report;
+                for (const auto& line : reportLinesAfter (report, juce::translate ("Left out by reason")))
+                {
+                    if (line.isEmpty())
+                        break;
+                    const auto reason = line.trim().fromFirstOccurrenceOf ("  ", false, false);
+                    ++reasons;
+                    if (! german.contains (reason))
+                        english.insert (reason + " (" + label + ")");
+                }
+            });
     });
     if (reasons == 0)
         GTEST_SKIP() << "no fixture here";
