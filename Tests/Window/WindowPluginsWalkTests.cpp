@@ -147,6 +147,37 @@ juce::Point<int> inWindow (juce::Point<int> viewPoint)
     return viewPoint.translated (0, headerBand);
 }
 
+/** Opens the type menu with a click on its button in the program's window and finds there the
+    item of the filter as the mirror's menu draws it, the shot saved under the name: the item's
+    centre on the screen, nothing when it is not drawn. */
+std::optional<juce::Point<int>> typeMenuItemOnScreen (const X11Session& x11, const std::function<X11Session::Window()>& win,
+                                                      Mirror& mirror, const juce::String& filter, const juce::String& shotName)
+{
+    auto& typeButton = mirror.view.getTypeButton();
+    const auto typeArea = mirror.areaOf (typeButton, typeButton.getLocalBounds());
+    mirror.view.showTypeMenu();
+    auto* menu = mirror.view.openTypeMenu();
+    if (menu == nullptr)
+    {
+        ADD_FAILURE() << "the mirror's type menu did not open";
+        return std::nullopt;
+    }
+    const auto item = menu->itemBounds (filter);
+    if (item.isEmpty())
+    {
+        ADD_FAILURE() << "the mirror's type menu has no item " << filter;
+        return std::nullopt;
+    }
+    const auto picture = menu->createComponentSnapshot (item.reduced (2), true, 1.0f);
+    x11.click (win(), inWindow (typeArea.getCentre()));
+    std::optional<juce::Point<int>> at;
+    const auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return (at = findPicture (i, picture)).has_value(); });
+    saveScreenshot (shot, shotName);
+    if (! at.has_value())
+        return std::nullopt;
+    return at->translated (picture.getWidth() / 2, picture.getHeight() / 2);
+}
+
 /** Copies of the two fixture projects; no folder when the fixtures are not there. */
 juce::File copyThePluginProjects (const juce::File& folder)
 {
@@ -430,25 +461,15 @@ TEST_F (WindowTest, ANewUserWalksThePluginsTabAndFindsItAgainAfterARestart)
     EXPECT_TRUE (same (shot, snap, mirror->areaOf (table, table.getLocalBounds()))) << "every row is back";
 
     // 3. The type menu's "All effects": the type button drawn active.
-    auto& typeButton = mirror->view.getTypeButton();
-    const auto typeArea = mirror->areaOf (typeButton, typeButton.getLocalBounds());
-    mirror->view.showTypeMenu();
-    auto* menu = mirror->view.openTypeMenu();
-    ASSERT_NE (menu, nullptr);
-    const auto effects = menu->itemBounds ("role:effect");
-    ASSERT_FALSE (effects.isEmpty());
-    const auto effectsPicture = menu->createComponentSnapshot (effects.reduced (2), true, 1.0f);
-    x11.click (win(), inWindow (typeArea.getCentre()));
-    std::optional<juce::Point<int>> effectsAt;
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return (effectsAt = findPicture (i, effectsPicture)).has_value(); });
-    saveScreenshot (shot, "plugins-type-menu");
+    const auto effectsAt = typeMenuItemOnScreen (x11, win, *mirror, "role:effect", "plugins-type-menu");
     ASSERT_TRUE (effectsAt.has_value()) << "\"All effects\" in the type menu";
     mirror->view.setTypeFilter ("role:effect");
     snap = mirror->snapshot();
-    x11.click (win(), effectsAt->translated (effectsPicture.getWidth() / 2, effectsPicture.getHeight() / 2));
+    x11.click (win(), *effectsAt);
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, mirror->view.summaryArea()); });
     saveScreenshot (shot, "plugins-all-effects");
     EXPECT_TRUE (same (shot, snap, mirror->view.summaryArea())) << mirror->view.summaryText();
+    auto& typeButton = mirror->view.getTypeButton();
     const auto activeType = mirror->areaOf (typeButton, typeButton.getLocalBounds());
     EXPECT_TRUE (same (shot, snap, activeType)) << "the type button drawn active";
     EXPECT_GT (countNear (shot, 0xffff8c00u, activeType.translated (0, headerBand)), 10) << "its orange outline";
@@ -767,19 +788,8 @@ TEST_F (WindowTest, APluginThatIsNeitherInstrumentNorEffectIsCalledSoOnItsSheetA
         tableInstruments += entry.declaredRole == "instrument" ? 1 : 0;
     EXPECT_EQ (tableInstruments, 1);
     EXPECT_EQ (countPluginTypes (mirror.model.rows).instruments, tableInstruments);
-    auto& typeButton = mirror.view.getTypeButton();
-    const auto typeArea = mirror.areaOf (typeButton, typeButton.getLocalBounds());
-    mirror.view.showTypeMenu();
-    auto* menu = mirror.view.openTypeMenu();
-    ASSERT_NE (menu, nullptr);
-    const auto instruments = menu->itemBounds ("role:instrument");
-    ASSERT_FALSE (instruments.isEmpty());
     // The item with its count, as the program must draw it.
-    const auto instrumentsPicture = menu->createComponentSnapshot (instruments.reduced (2), true, 1.0f);
-    x11.click (win(), inWindow (typeArea.getCentre()));
-    std::optional<juce::Point<int>> instrumentsAt;
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return (instrumentsAt = findPicture (i, instrumentsPicture)).has_value(); });
-    saveScreenshot (shot, "plugins-neither-type-menu");
+    const auto instrumentsAt = typeMenuItemOnScreen (x11, win, mirror, "role:instrument", "plugins-neither-type-menu");
     ASSERT_TRUE (instrumentsAt.has_value()) << "\"All instruments\" with its count of 1";
     mirror.view.setTypeFilter ("role:instrument");
     ASSERT_EQ (mirror.view.shownPluginRows().size(), 1u);
@@ -789,7 +799,7 @@ TEST_F (WindowTest, APluginThatIsNeitherInstrumentNorEffectIsCalledSoOnItsSheetA
     // type has moved them down.
     auto* rowsView = tableView.getListBox().getViewport();
     const auto filteredArea = mirror.areaOf (*rowsView, rowsView->getLocalBounds());
-    x11.click (win(), instrumentsAt->translated (instrumentsPicture.getWidth() / 2, instrumentsPicture.getHeight() / 2));
+    x11.click (win(), *instrumentsAt);
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, filteredArea); });
     saveScreenshot (shot, "plugins-neither-all-instruments");
     EXPECT_TRUE (same (shot, snap, filteredArea)) << "the sine alone under \"All instruments\"";
