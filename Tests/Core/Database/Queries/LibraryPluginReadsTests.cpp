@@ -13,16 +13,11 @@ namespace
 using namespace sarnik;
 using namespace sarnik::test;
 
+/** An effect with the file name its project keeps. */
 ProjectDevice device (const char* format, const char* id, const char* name)
 {
-    ProjectDevice d;
-    d.track = std::string ("t1");
-    d.format = format;
-    d.pluginId = id;
-    d.name = name;
-    d.vendor = "Maker";
+    auto d = trackDevice (format, id, name, "audioFX");
     d.fileName = std::string (name) + ".vst3";
-    d.role = std::string ("audioFX");
     return d;
 }
 } // namespace

@@ -14,14 +14,7 @@ using namespace sarnik::test;
 
 ProjectDevice device (const char* format, const char* id, const char* name)
 {
-    ProjectDevice d;
-    d.track = std::string ("t1");
-    d.format = format;
-    d.pluginId = id;
-    d.name = name;
-    d.vendor = "Maker";
-    d.role = std::string ("instrument");
-    return d;
+    return trackDevice (format, id, name, "instrument");
 }
 
 std::vector<std::string> namesOf (const std::vector<StoredPluginDevice>& devices)

@@ -197,6 +197,20 @@ inline ProjectTrack track (const std::string& id, const OptionalText& parent = s
     return result;
 }
 
+/** A plugin device of the role on track "t1", by "Maker". */
+inline ProjectDevice trackDevice (const std::string& format, const std::string& pluginId, const std::string& name,
+                                  const std::string& role)
+{
+    ProjectDevice device;
+    device.track = std::string ("t1");
+    device.format = format;
+    device.pluginId = pluginId;
+    device.name = name;
+    device.vendor = "Maker";
+    device.role = role;
+    return device;
+}
+
 /** A project at the path with two tracks and two notes clips with content ids
     "n1" and "n2", each with its analysis row. */
 inline Project smallProject (const std::string& path, const std::string& checksum = "sum-1")
