@@ -1,7 +1,12 @@
 #include "Core/Platform/BuildInfo.h"
 #include "Core/Platform/SarnikLog.h"
+#include "Support/SyncCalls.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -122,4 +127,41 @@ TEST (SarnikLog, fileAboveTenMebibytesStartsAgainWithHeader)
     ASSERT_EQ (lines.size(), 2);
     EXPECT_TRUE (lines[0].startsWith ("---- Sarnik "));
     EXPECT_TRUE (lines[1].endsWith (" restart\r"));
+}
+
+TEST (SarnikLog, aLineAsksNoSyncOfTheDiskAndIsKeptWhenTheProcessIsKilledRightAfter)
+{
+    // A read of many unreadable files logs a line for each: a sync per line would cost the
+    // disk's round trip every time. The bytes handed to the system stay when the process dies.
+    TempFolder temp;
+    {
+        SarnikLog log (temp.folder);
+        const auto before = sarnik::test::syncCallsOfThisThread();
+        for (int i = 0; i < 20; ++i)
+            log.logMessage ("Scan | not readable | file " + juce::String (i));
+        EXPECT_EQ (sarnik::test::syncCallsOfThisThread() - before, 0);
+    }
+    const auto lines = readLines (temp.folder.getChildFile ("logs/sarnik.log"));
+    ASSERT_EQ (lines.size(), 23);
+    EXPECT_TRUE (lines[0].startsWith ("---- Sarnik "));
+    EXPECT_TRUE (lines[21].endsWith (" Scan | not readable | file 19\r"));
+
+    const auto killed = temp.folder.getChildFile ("killed");
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        // Nothing of the log is closed or destroyed: the process ends at once.
+        auto* log = new SarnikLog (killed);
+        log->logMessage ("Scan | last line");
+        ::kill (::getpid(), SIGKILL);
+        ::_exit (1);
+    }
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFSIGNALED (status));
+    const auto kept = readLines (killed.getChildFile ("logs/sarnik.log"));
+    ASSERT_EQ (kept.size(), 3);
+    EXPECT_TRUE (kept[1].endsWith (" Start | log open\r"));
+    EXPECT_TRUE (kept[2].endsWith (" Scan | last line\r"));
 }
