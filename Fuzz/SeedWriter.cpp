@@ -419,6 +419,28 @@ bool writeDawprojectStateSeeds (const juce::File& folder)
                          packedStateParts ({xml ("Cubase Pro"), vstText, clapText, fxp, plist, vstText}));
 }
 
+// A plan that declares 0x7FFFFFFF members and lists as many of five bytes as the file
+// holds: refused at its count, before a member is read.
+std::vector<std::uint8_t> planCountPastEnd (bool big)
+{
+    SetBytes set (big);
+    set.header (seedVersion).u32 (1).ref ("LiveDocument").u32 (0x7FFFFFFF);
+    for (int member = 0; member < 200; ++member)
+        set.text (u"").u8 (0x11);
+    return set.bytes;
+}
+
+// A REAPER project of one line of more tokens than a piece of the tokenizer holds, which
+// it counts before it takes room for them.
+std::vector<std::uint8_t> wideLineProject()
+{
+    std::string text = "<REAPER_PROJECT 0.1 \"7.0/linux-x86_64\" 1700000000\n<TRACK\nZZ";
+    for (int token = 0; token < 16500; ++token)
+        text += " 1";
+    text += "\n>\n>\n";
+    return std::vector<std::uint8_t> (text.begin(), text.end());
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -467,7 +489,11 @@ int main (int argc, char** argv)
         write (binaryFolder, big ? "tempo-big" : "tempo-little", {});
         bytes = richSet (big);
         write (binaryFolder, big ? "rich-big" : "rich-little", {});
+        bytes = planCountPastEnd (big);
+        write (binaryFolder, big ? "plan-count-past-end-big" : "plan-count-past-end-little", {});
     }
+    bytes = wideLineProject();
+    write (root.getChildFile ("reaper-project"), "wide-line", {});
     const auto reasonFolder = root.getChildFile ("reason-song");
     const auto song = reasonSeedSong();
     bytes = withMode (0, sarnik::test::reason::songFile (song));

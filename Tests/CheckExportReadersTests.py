@@ -25,7 +25,8 @@ checker = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
 TOOL = r'''#!/usr/bin/env python3
 import base64, json, os, sys
 source, target, folder = sys.argv[1:4]
-plan = json.load(open(source)).get(target)
+# A source that is a project of its own keeps its plan beside it.
+plan = json.load(open(source + ".plan" if os.path.exists(source + ".plan") else source)).get(target)
 if plan is None:
     sys.exit("Unknown target: " + target)
 published = os.path.join(folder, "Song - " + target)
@@ -42,7 +43,7 @@ print("project: 2 tracks, 0 markers")
 
 def report(tempo="97.5", metre="3/4"):
     return (f"Sarnik export report\nOptions: samples copied: yes; tempo: from project ({tempo} BPM); "
-            f"signature: {metre}; instrument choice: none\n\nSummary\nWritten items: 0\nItems omitted: 0\n")
+            f"signature: {metre}; instrument choice: none\n\nSummary\nWritten items: 0\nItems omitted: 0\nTracks: 2\n")
 
 
 def wav_bytes():
@@ -121,6 +122,13 @@ CASES = [
      "case Ableton Live: the set does not unpack: Not a gzipped file (b'<A')"),
     ("Ableton XML broken", {"ableton": ableton(gzip.compress(b"<Ableton><LiveSet></Ableton>"))},
      "case Ableton Live: xmllint"),
+    ("a report without its tracks", {"reaper": reaper(RIGHT_REAPER, report().replace("Tracks: 2\n", ""))},
+     "case REAPER: the report states no tracks"),
+    ("a group's content named on two lines",
+     {"reaper": reaper(RIGHT_REAPER, report().replace("Items omitted: 0", "Items omitted: 2")
+                       + "\nLeft out by reason\n2  Group track content was not exported\n\nLeft out, one line each\n"
+                       + "Drums | Group track content was not exported\n" * 2)},
+     "case REAPER: the report names twice: Drums | Group track content was not exported"),
     ("audio file broken",
      {"reaper": dict(reaper(RIGHT_REAPER), files={"Song.rpp": encoded(RIGHT_REAPER),
                                                   "Samples/kick.wav": encoded("not audio")})},
@@ -161,6 +169,30 @@ class CheckExportReaders(unittest.TestCase):
                     self.assertTrue(faults[0].startswith(expected), faults[0])
                     self.assertEqual(code, 1, lines)
                 self.assertEqual(sum(line.startswith("known: ") for line in lines), len(REFUSED), lines)
+
+    def test_a_reaper_project_keeps_its_receives_and_master_flags_in_its_reaper_export(self):
+        source = '<REAPER_PROJECT 0.1 "7.0" 0\nMASTERMUTESOLO 3\n<TRACK\n>\n<TRACK\nAUXRECV 0 0 1 0 0 0 0 0 0 -1:U 4177951 -1 \'\'\n>\n>\n'
+        for what, written, expected in [
+            ("as it was", source, []),
+            ("bits lost", source.replace("MASTERMUTESOLO 3", "MASTERMUTESOLO 1").replace("4177951", "31"),
+             ["song.rpp REAPER: MASTERMUTESOLO 3 was written 1",
+              "song.rpp REAPER: the receive 0 0 1 0 0 0 0 0 0 -1:U 4177951 -1 '' was written 0 0 1 0 0 0 0 0 0 -1:U 31 -1 ''"]),
+        ]:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                tool = os.path.join(folder, "tool")
+                with open(tool, "w") as out:
+                    out.write(TOOL)
+                os.chmod(tool, 0o755)
+                path = os.path.join(folder, "song.rpp")
+                with open(path, "w") as out:
+                    out.write(source)
+                with open(path + ".plan", "w") as out:
+                    json.dump({"reaper": reaper(written)}, out)
+                run = subprocess.run([checker, "--tool", tool, "--work", os.path.join(folder, "work"),
+                                      "--known", os.path.join(folder, "none"), path], capture_output=True, text=True,
+                                     timeout=120)
+                faults = [line for line in run.stdout.splitlines() if line.startswith("song.rpp REAPER: ")]
+                self.assertEqual(faults, expected, run.stdout)
 
     def test_known_faults_are_patterns_and_gone_ones_are_named(self):
         gone = "case REAPER: a fault mended long ago"

@@ -57,7 +57,7 @@ juce::String most (int n) { return TRANS ("ALL of them").replace ("ALL", juce::S
 
 tables = ("# one table\nSource/App/Other.cpp labels 1\nSource/App/Other.cpp trend returns\n"
           "sink notices * after-colon\nassign Source/App error\nshown ALL Source/App/Other.cpp\n"
-          "sink omissions 1\nassign Source/App omission\n")
+          "sink omissions 1\nassign Source/App omission\nsink problems 4\n")
 other = r'''
 const std::pair<int, const char*> labels[] = {{1, "First label"}, {2, "Second label"}};
 const char* trend (int t) { return t > 0 ? "Rising" : "Falling"; }
@@ -100,12 +100,66 @@ inline constexpr const char* gone = "Plugin is gone";
 }
 '''
 
+# Report entries as the writers build them: a notice "item: text" joined where it is made, a constant
+# notice, reasons a function returns or a variable takes, containers named after the sink, a lambda
+# that adds its argument, a sentence chosen whole, a count in front of a text the report knows, and
+# an object's function that adds to a report, called on the object.
+writers = r'''
+namespace
+{
+const char* const macNotice = "Export: Audio Units only run on a Mac";
+std::string pluginReason (const Record& record)
+{
+    if (! record.omission.empty())
+        return record.omission;
+    return record.instrument ? "Only instruments are written" : "Only effects are written";
+}
+} // namespace
+
+void write (Result& result, const Record& record, const std::string& item, int n)
+{
+    result.notices.push_back (item + ": velocity was missing; export uses 100");
+    result.notices.push_back (macNotice);
+    result.notices.push_back (item + ": " + juce::translate ("Translated where it is made").toStdString());
+    auto reason = record.stored.empty() ? pluginReason (record) : record.stored;
+    result.omissions.push_back ({item, reason, {}});
+    ExportOmissions effectOmissions;
+    effectOmissions.push_back (ExportOmission {item, "Effects are loaded as Audio Units only", {}});
+    auto omit = [&] (const std::string& why) { effectOmissions.push_back ({item, why, {}}); };
+    omit ("This instrument cannot be written");
+    const char* change = n > 1 ? "Name changed (line breaks)" : "Name changed (a line break)";
+    result.notices.push_back (item + ": " + change);
+    result.notices.push_back (std::to_string (n) + " notes were moved");
+}
+juce::String counted (const juce::String& notice) { return TRANS ("COUNT notes were moved"); }
+struct Tally
+{
+    std::vector<Problem> problems;
+    void addProblem (const juce::String& key, const juce::String& message) { problems.push_back ({key, key, key, key, message}); }
+};
+void exportFiles (Tally& tally) { tally.addProblem ("k", "The folder is not readable"); }
+'''
+# Entries no key can match: words joined with a value after the colon, a reason joined from
+# pieces, and a count in front of a text the report has no pattern of.
+unmatched = r'''
+void write (Result& result, const std::string& label, const std::string& changes, int n)
+{
+    result.notices.push_back (label + ": name changed (" + changes + ")");
+    result.omissions.push_back ({label, "Left out at " + changes, {}});
+    result.notices.push_back (std::to_string (n) + " clips were moved");
+}
+'''
+
 keys = sorted(["Falling", "Markers were moved", "Rising", "The plan is empty", "complete", "was left out",
                "A clip was left out", "COUNT project", "COUNT projects", "Caf\u00e9 \u00fcber", "Feb", "First label",
                "Jan", "Many", "One", "Quote \"here\"\tand tab", "Second label", "The file is cut off at NAME",
                "joined literal", "raw \"x\" text", "tracks", "ALL of them", "Erase ALL data", "NAME LIST",
                "Words MUST match", "Read", "Read (export step)", "Clip is too short", "Reason from a header",
-               "Plugin is refused", "Plugin is gone", "Position is kept in English"], key=lambda k: k.encode("utf-8"))
+               "Plugin is refused", "Plugin is gone", "Position is kept in English",
+               "velocity was missing; export uses 100", "Audio Units only run on a Mac", "Translated where it is made",
+               "Only instruments are written", "Only effects are written", "Effects are loaded as Audio Units only",
+               "This instrument cannot be written", "Name changed (line breaks)", "Name changed (a line break)",
+               "COUNT notes were moved", "The folder is not readable"], key=lambda k: k.encode("utf-8"))
 # The English shown for a key of one sense of a word: the word.
 english = {"Read (export step)": "Read"}
 
@@ -182,11 +236,12 @@ cases = [
 ]
 
 
-def planted(german_file):
+def planted(german_file, more=None):
     folder = tempfile.TemporaryDirectory()
     files = {"Source/App/Texts.cpp": source.encode("utf-8"), "Source/App/Other.cpp": other.encode("utf-8"),
-             "Source/App/Reasons.h": header.encode("utf-8"), "scripts/translation-tables.txt": tables.encode("utf-8"),
-             "Localization/translation-de.txt": german_file}
+             "Source/App/Reasons.h": header.encode("utf-8"), "Source/Core/Writers.cpp": writers.encode("utf-8"),
+             "scripts/translation-tables.txt": tables.encode("utf-8"), "Localization/translation-de.txt": german_file}
+    files.update(more or {})
     for path, data in files.items():
         full = os.path.join(folder.name, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -210,7 +265,7 @@ class CheckTranslations(unittest.TestCase):
                 self.assertEqual(f.read(), translation("English", "us gb", [(k, english.get(k, k)) for k in keys]))
             joins = run(root, "joins").stdout
             self.assertEqual([l.split(": ")[0] for l in joins.split("\n")[:-1]],
-                             ["Source/App/Texts.cpp:31", "Source/App/Texts.cpp:38"])
+                             ["Source/App/Texts.cpp:31", "Source/App/Texts.cpp:38", "Source/Core/Writers.cpp:17"])
 
     def test_lists_the_keys_a_file_lacks(self):
         with planted(replaced("Many", b"").replace(b"\r\n\r\n\"", b"\r\n\"")) as root:
@@ -231,6 +286,17 @@ class CheckTranslations(unittest.TestCase):
                 else:
                     self.assertEqual(checked.returncode, 0, checked.stdout)
                     self.assertIn(f"holds the {len(keys)} keys", checked.stdout)
+
+    def test_refuses_report_entries_that_no_key_can_match(self):
+        with planted(right_de, {"Source/Core/Unmatched.cpp": unmatched.encode("utf-8")}) as root:
+            run(root, "write")
+            checked = run(root, "check")
+            self.assertEqual(checked.returncode, 1, checked.stdout)
+            for message in ["Source/Core/Unmatched.cpp:4: a report entry that no key can match",
+                            "Source/Core/Unmatched.cpp:5: a report entry that no key can match",
+                            'Source/Core/Unmatched.cpp:6: a count in front of a text that the report knows no pattern '
+                            'of: "COUNT clips were moved"']:
+                self.assertIn(message, checked.stdout)
 
     def test_refuses_a_stale_reference_and_a_lost_table(self):
         with planted(right_de) as root:

@@ -7,6 +7,8 @@
 #include "PluginJobs/ClapInstance.h"
 #include "PluginJobs/ClapMessageLoop.h"
 #include "PluginJobs/JobEntry.h"
+#include "PluginJobs/JobFiles.h"
+#include "PluginJobs/JobWatchdog.h"
 #include "PluginJobs/RenderJob.h"
 #include "PluginJobs/Vst3Queries.h"
 
@@ -142,6 +144,10 @@ int runLookProgram (const juce::StringArray& arguments)
     const bool clap = extension.equalsIgnoreCase (".clap");
     if (!clap && !extension.equalsIgnoreCase (".vst3"))
         return lookExitArguments;
+    // Before the plugin loads: one that hangs there must not outlive the main program, nor
+    // keep the picture program for ever when it runs alone.
+    setJobOutputs ({output});
+    const JobWatchdog watch (std::chrono::milliseconds (pluginJobTimeLimitMs()), lookExitOutOfTime);
 
     ignoreX11Errors();
     // A plugin window here lives on the message loop that the picture loop runs.
@@ -154,7 +160,7 @@ int runLookProgram (const juce::StringArray& arguments)
 
     const LookEditorMaker makeEditor = [&instance, clap] (bool centred) {
         // An editor that hangs while it opens ends the run with its own code.
-        const RenderWatchdog watchdog (std::chrono::milliseconds (lookEditorOpenLimitMs), lookExitEditorLate);
+        const JobWatchdog watchdog (std::chrono::milliseconds (lookEditorOpenLimitMs), lookExitEditorLate);
         LookEditor made;
         if (clap)
         {

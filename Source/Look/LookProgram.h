@@ -35,6 +35,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadClapForLook (const juce::File& pl
 
 /** Runs one picture. Returns 1, 2, 4 or 5 before the picture loop, and ends with 6
     when the editor does not open in time; once the loop has decided, the process
-    ends at once with 0, 3, 5 or 7. */
+    ends at once with 0, 3, 5 or 7. A run past the program's own limit ends with 8;
+    one whose parent ended ends at once, the picture and its temporary deleted. */
 int runLookProgram (const juce::StringArray& arguments);
 } // namespace sarnik

@@ -58,7 +58,8 @@ PictureLoopResult waitForStablePicture (LookEditor& current, const LookEditorMak
     if (!last.hasContent (reference, secondPhase))
         return {lookExitNoContent, false};
     const auto temporary = temporaryFileFor (output);
-    if (!writeSnapshotPng (last, temporary) || !putTemporaryInPlace (temporary, output))
+    const JobFileWrite write;
+    if (!write.allowed() || !writeSnapshotPng (last, temporary) || !putTemporaryInPlace (temporary, output))
     {
         temporary.deleteFile();
         return {lookExitNotWritten, false};

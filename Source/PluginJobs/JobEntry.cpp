@@ -3,6 +3,8 @@
 #include "Core/Platform/ProcessSpawn.h"
 #include "PluginJobs/DefaultStateJobs.h"
 #include "PluginJobs/JobFiles.h"
+#include "PluginJobs/JobWatchdog.h"
+#include "PluginJobs/MemoryRefusals.h"
 #include "PluginJobs/RenderJob.h"
 #include "PluginJobs/Vst3Queries.h"
 
@@ -79,14 +81,15 @@ unsigned long long dataBytesInUse()
     return pages * pageBytes;
 }
 
-/** A fault of a plugin that did not check an allocation: the faulting thread's last request for
-    memory was refused (its errno, taken before anything else in the handler), or the memory is
-    all but used up. A large request fails far from the limit, so the limit alone does not tell. */
-bool faultFromRefusedMemory (int faultErrno)
+/** A fault of a plugin that did not check an allocation: a request of the job for memory was
+    refused (its own record, set where the allocation failed: errno tells nothing once another
+    call has run), or the memory is all but used up. A large request fails far from the limit,
+    so the limit alone does not tell. */
+bool faultFromRefusedMemory()
 {
     if (SARNIK_JOB_SANITIZED)
         return false;
-    if (faultErrno == ENOMEM)
+    if (memoryWasRefused())
         return true;
     return dataBytesInUse() + (64ull << 20) >= (unsigned long long)memoryLimit;
 }
@@ -105,8 +108,7 @@ void endJobDescendants()
 
 void onFaultSignal (int signalNumber)
 {
-    const int faultErrno = errno;
-    if (faultFromRefusedMemory (faultErrno))
+    if (faultFromRefusedMemory())
         endForMemory();
     pluginJobCrashFilter (signalNumber);
 }
@@ -323,11 +325,26 @@ int runPluginJob (const std::string& option, const std::vector<std::string>& arg
     // The job thread is the message thread in every mode; a plugin's own thread never becomes it.
     juce::MessageManager::getInstance();
     const auto count = arguments.size();
-    if (option == "--vst3-class-id" || option == "--vst3-kind" || option == "--vst3-vendor"
-        || option == "--vst3-default-state" || option == "--clap-describe")
+    const bool twoFiles = option == "--vst3-class-id" || option == "--vst3-kind" || option == "--vst3-vendor"
+                      || option == "--vst3-default-state" || option == "--clap-describe";
+    const bool render = option == "--vst3-render" || option == "--clap-render";
+    if ((twoFiles && count != 2) || (option == "--clap-default-state" && count != 3)
+        || (render && count != 4 && count != 6) || (!twoFiles && !render && option != "--clap-default-state"))
+        return 1;
+
+    // What the job writes for its parent, which a job whose parent ended takes away.
+    std::vector<juce::File> outputs {fileOf (render ? arguments[3] : arguments.back())};
+    if (render && count == 6)
+        outputs.push_back (fileOf (arguments[5]));
+    setJobOutputs (outputs);
+    // First, before any plugin loads: one that hangs in its entry must not outlive the parent.
+    // A render keeps a watch of its own, as long as the render may take.
+    std::optional<JobWatchdog> watch;
+    if (!render)
+        watch.emplace (std::chrono::milliseconds (pluginJobTimeLimitMs()), watchdogExitCode);
+
+    if (twoFiles)
     {
-        if (count != 2)
-            return 1;
         const auto plugin = fileOf (arguments[0]);
         const auto output = fileOf (arguments[1]);
         if (option == "--vst3-class-id")
@@ -341,14 +358,8 @@ int runPluginJob (const std::string& option, const std::vector<std::string>& arg
         return describeClapMode (plugin, output);
     }
     if (option == "--clap-default-state")
-    {
-        if (count != 3)
-            return 1;
         return writeClapDefaultStateMode (fileOf (arguments[0]), juce::String::fromUTF8 (arguments[1].c_str()),
                                           fileOf (arguments[2]));
-    }
-    if (option == "--vst3-render" || option == "--clap-render")
-        return runRender (option == "--clap-render", arguments);
-    return 1;
+    return runRender (option == "--clap-render", arguments);
 }
 } // namespace sarnik

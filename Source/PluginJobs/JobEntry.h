@@ -22,10 +22,10 @@ inline constexpr const char* pluginJobMemoryLimitVariable = "SARNIK_PLUGIN_MEMOR
 /** Signals of faults (SEGV, BUS, ILL, FPE, ABRT) on an alternate stack, and an
     uncaught exception, end the process at once with 71 and no core file. What the
     plugin starts stays below this process, however it leaves its group. The job's
-    memory is limited; an allocation past the limit, a fault right after a refused
-    request for memory or once the memory is all but used up, and holding more than
-    the limit in memory (shared memory too, and with what the processes it started
-    hold) end it with 72 instead. */
+    memory is limited; an allocation past the limit, a fault after a refused request
+    for memory (the job's own record of it) or once the memory is all but used up,
+    and holding more than the limit in memory (shared memory too, and with what the
+    processes it started hold) end it with 72 instead. */
 void installPluginJobCrashFilter();
 
 /** False only when this process adopts the orphans below it and has no child, not even
@@ -39,6 +39,8 @@ bool pluginJobDescendantsMayLive();
 [[noreturn]] void endPluginJob (int exitCode);
 
 /** Runs the option (one of the eight) with the texts after it; the exit code.
-    A wrong argument count gives 1 before any work. */
+    A wrong argument count gives 1 before any work. Before the plugin loads, the job
+    starts its watch: it ends with watchdogExitCode when its parent ends (taking away
+    what it wrote) or after its own limit (pluginJobTimeLimitMs; a render's own). */
 int runPluginJob (const std::string& option, const std::vector<std::string>& arguments);
 } // namespace sarnik

@@ -1,11 +1,8 @@
 #include "PluginJobs/RenderJob.h"
 
 #include "PluginJobs/ClapInstance.h"
-#include "PluginJobs/JobEntry.h"
 #include "PluginJobs/JobFiles.h"
 #include "PluginJobs/Vst3Queries.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,8 +19,8 @@ void writeProgress (const juce::File& progress, double fraction)
     if (progress == juce::File())
         return;
     char text[40];
-    std::snprintf (text, sizeof (text), "%.6g\r\n", fraction);
-    progress.replaceWithText (text, false, false, nullptr);
+    const int length = std::snprintf (text, sizeof (text), "%.6g\r\n", fraction);
+    writeThroughTemporary (progress, text, (std::size_t) std::max (length, 0));
 }
 
 juce::AudioPluginFormat* formatNamed (juce::AudioPluginFormatManager& manager, const juce::String& name)
@@ -62,51 +59,12 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> RenderPlayHead::getPosition() 
     return info;
 }
 
-RenderWatchdog::RenderWatchdog (double seconds) : limit (2.0 * seconds + 60.0)
+std::unique_ptr<JobWatchdog> startRenderWatchdog (double seconds)
 {
-    start();
-}
-
-RenderWatchdog::RenderWatchdog (std::chrono::milliseconds limitToKeep, int exitCode)
-    : limit (static_cast<double> (limitToKeep.count()) / 1000.0), code (exitCode)
-{
-    start();
-}
-
-void RenderWatchdog::start()
-{
-    const auto parentId = getppid();
-    parent = parentId > 1 ? static_cast<int> (parentId) : 0;
-    const auto started = std::chrono::steady_clock::now();
-    thread = std::thread ([this, started] {
-        std::unique_lock<std::mutex> hold (lock);
-        for (;;)
-        {
-            if (wake.wait_for (hold, std::chrono::milliseconds (200), [this] { return stop; }))
-                return;
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-            // A parent that ended leaves this process to another one.
-            if (elapsed.count() >= limit || (parent != 0 && getppid() != parent))
-                endPluginJob (code);
-        }
-    });
-}
-
-RenderWatchdog::~RenderWatchdog()
-{
-    {
-        const std::lock_guard<std::mutex> hold (lock);
-        stop = true;
-    }
-    // A finished render must not wait out the watchdog's next look.
-    wake.notify_all();
-    if (thread.joinable())
-        thread.join();
-}
-
-std::unique_ptr<RenderWatchdog> startRenderWatchdog (double seconds)
-{
-    return std::make_unique<RenderWatchdog> (seconds);
+    // Bounded, so that no seconds argument overflows the count of milliseconds.
+    const auto limit = std::chrono::duration<double> (std::min (2.0 * seconds + 60.0, 1.0e9));
+    return std::make_unique<JobWatchdog> (std::chrono::duration_cast<std::chrono::milliseconds> (limit),
+                                          watchdogExitCode);
 }
 
 void buildBlockMidi (const std::vector<RenderNote>& notes, std::int64_t position, int count, juce::MidiBuffer& midi)
@@ -172,9 +130,10 @@ int renderPluginToWav (juce::AudioProcessor& instance, const std::vector<RenderN
     const auto total = static_cast<std::int64_t> (std::ceil (length * renderSampleRate));
 
     const auto temporary = temporaryFileFor (output);
-    temporary.deleteFile();
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (const JobFileWrite write; write.allowed())
     {
+        temporary.deleteFile();
         auto stream = std::make_unique<juce::FileOutputStream> (temporary, 16384);
         if (stream->openedOk())
         {

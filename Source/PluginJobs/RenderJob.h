@@ -1,26 +1,23 @@
 #pragma once
 
-// The offline render of a plugin job: the play head, the render watchdog, the
+// The offline render of a plugin job: the play head, the render's watchdog, the
 // render loop into a 16-bit stereo 44.1 kHz WAV, and the VST3 and CLAP render
 // modes around it. The notes file is shared with the parent (Core/Plugins).
 
 #include "Core/Plugins/NotesFile.h"
 #include "Core/Plugins/PresetFiles.h"
+#include "PluginJobs/JobWatchdog.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace sarnik
 {
 inline constexpr double renderSampleRate = 44100.0;
 inline constexpr int renderBlockSize = 512;
-inline constexpr int watchdogExitCode = 3;
 
 /** Playing at 120 beats per minute; the time in samples of the block being rendered. */
 class RenderPlayHead final : public juce::AudioPlayHead
@@ -33,33 +30,8 @@ private:
     std::int64_t timeInSamples = 0;
 };
 
-/** Ends the process with 3 when the parent goes or the limit (2 × seconds + 60)
-    passes, or with the exit code given when the limit given passes; destroying it
-    stops it at once, without waiting for its next look. */
-class RenderWatchdog
-{
-public:
-    explicit RenderWatchdog (double seconds);
-    RenderWatchdog (std::chrono::milliseconds limit, int exitCode);
-    ~RenderWatchdog();
-    RenderWatchdog (const RenderWatchdog&) = delete;
-    RenderWatchdog& operator= (const RenderWatchdog&) = delete;
-
-    double limitSeconds() const { return limit; }
-
-private:
-    void start();
-
-    int parent = 0;
-    double limit = 60.0;
-    int code = watchdogExitCode;
-    std::mutex lock;
-    std::condition_variable wake;
-    bool stop = false;
-    std::thread thread;
-};
-
-std::unique_ptr<RenderWatchdog> startRenderWatchdog (double seconds);
+/** The watch of a render: its limit is 2 × seconds + 60, its code watchdogExitCode. */
+std::unique_ptr<JobWatchdog> startRenderWatchdog (double seconds);
 
 /** The MIDI of one block [position, position + count) of the notes, offs before
     ons at one sample except a note's own off at its own on's sample. */

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ipluginbase.h>
 
+#include <cstdio>
 #include <dlfcn.h>
 
 namespace sarnik
@@ -46,27 +47,33 @@ using ModuleEntryFunction = bool (*) (void*);
 using GetFactoryFunction = Steinberg::IPluginFactory* (*) ();
 } // namespace
 
-Steinberg::IPluginFactory* loadVst3Factory (const juce::File& plugin)
+Steinberg::IPluginFactory* loadVst3Factory (const juce::File& plugin, juce::String* whyNot)
 {
     auto& cache = factoryCache();
     if (cache.factory != nullptr && cache.path.getFullPathName().equalsIgnoreCase (plugin.getFullPathName()))
         return cache.factory;
+    // Each cause its own words, kept in English in the table and translated where shown.
+    const auto refused = [whyNot] (const char* reason) -> Steinberg::IPluginFactory* {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+        return nullptr;
+    };
     const auto binary = vst3BundleBinary (plugin);
     if (!binary.existsAsFile())
-        return nullptr;
+        return refused (NEEDS_TRANS ("the bundle holds no module for this system"));
     // Never closed: the module and its factory stay until the process ends.
     void* library = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
-        return nullptr;
+        return refused (NEEDS_TRANS ("the file could not be loaded as a library"));
     if (auto entry = reinterpret_cast<ModuleEntryFunction> (dlsym (library, "ModuleEntry")))
         if (!entry (library))
-            return nullptr;
+            return refused (NEEDS_TRANS ("the plugin's entry refused to start"));
     auto getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (library, "GetPluginFactory"));
     if (getFactory == nullptr)
-        return nullptr;
+        return refused (NEEDS_TRANS ("the file has no GetPluginFactory"));
     auto* factory = getFactory();
     if (factory == nullptr)
-        return nullptr;
+        return refused (NEEDS_TRANS ("the plugin offers no plugin factory"));
     cache.path = plugin;
     cache.factory = factory;
     return factory;
@@ -230,6 +237,13 @@ int writeVst3KindMode (const juce::File& plugin, const juce::File& answer)
 
 int writeVst3VendorMode (const juce::File& plugin, const juce::File& answer)
 {
+    juce::String whyNot;
+    if (loadVst3Factory (plugin, &whyNot) == nullptr)
+    {
+        // Said on the job's own output; the parent keeps it as the reason.
+        std::fprintf (stderr, "\n%s%s\n", vst3AnswerReasonPrefix, whyNot.toRawUTF8());
+        return 1;
+    }
     juce::StringArray lines;
     const auto vendor = vst3FactoryVendor (plugin);
     if (!vendor.empty())
@@ -238,7 +252,11 @@ int writeVst3VendorMode (const juce::File& plugin, const juce::File& answer)
     if (isVst3ClassIdText (chosen.classId))
         lines.add ("CLASSID:" + juce::String (chosen.classId).toUpperCase());
     if (lines.isEmpty())
+    {
+        std::fprintf (stderr, "\n%s%s\n", vst3AnswerReasonPrefix,
+                      NEEDS_TRANS ("the plugin factory names neither a maker nor an audio module class"));
         return 1;
+    }
     // What the plugin says it is (for example "Fx|Reverb"), for the plugin types.
     if (!chosen.subCategories.empty())
         lines.add ("CATEGORIES:" + answerField (juce::String::fromUTF8 (chosen.subCategories.c_str())));

@@ -17,8 +17,10 @@ class IPluginFactory;
 
 namespace sarnik
 {
-/** The module's factory (cached for the last path loaded), or null. Owned by the module. */
-Steinberg::IPluginFactory* loadVst3Factory (const juce::File& plugin);
+/** The module's factory (cached for the last path loaded), or null, and then why when asked: the
+    bundle holds no module for this system, the module is no library, its entry refused, it has
+    no GetPluginFactory or that gave none. Owned by the module. */
+Steinberg::IPluginFactory* loadVst3Factory (const juce::File& plugin, juce::String* whyNot = nullptr);
 
 /** 32 upper-case hexadecimal digits of a 16-byte class id: the GUID reading on
     Windows, the bytes in plain order elsewhere (as the SDK writes them there). */
@@ -58,6 +60,8 @@ bool isVst3ClassIdText (const std::string& text);
 int writeVst3ClassIdMode (const juce::File& plugin, const juce::File& answer);
 int writeVst3KindMode (const juce::File& plugin, const juce::File& answer);
 /** "VENDOR:", "CLASSID:", "CATEGORIES:" when the class names any, and "KIND:" when the
-    kind can be told: the whole answer about a bundle in one job. */
+    kind can be told: the whole answer about a bundle in one job. A bundle that gives
+    neither maker nor class id ends with 1 and says why in a last line of the job's error
+    output that starts with vst3AnswerReasonPrefix. */
 int writeVst3VendorMode (const juce::File& plugin, const juce::File& answer);
 } // namespace sarnik

@@ -8,6 +8,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Export/ClipMidiFile.h"
 #include "Core/Export/TrackMidiExport.h"
+#include "Core/Platform/TextCase.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Views/FilterStudio/StudioDragCard.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
@@ -530,7 +531,7 @@ void FileExport::showSaveResult (const SaveReport& report)
         if (single && !report.failures.empty())
         {
             const auto& reason = report.failures.front().second;
-            box.message = reason.substring (0, 1).toUpperCase() + reason.substring (1);
+            box.message = upperCaseText (reason.substring (0, 1)) + reason.substring (1);
         }
         else
             box.message = TRANS ("Some files could not be saved:") + (single ? juce::String() : "\n" + failureList);

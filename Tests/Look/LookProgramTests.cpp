@@ -7,6 +7,7 @@
 #include "App/PluginLook/PluginLookPicture.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Support/ChildRun.h"
+#include "Support/ShellScripts.h"
 #include "Support/TestSupport.h"
 #include "Window/X11Session.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <sys/prctl.h>
 
 namespace sarnik
 {
@@ -397,6 +399,8 @@ TEST_F (LookProgram, failuresEndWithTheirCodes)
         {"a CLAP window that is refused", testClap ("WindowSynth"), {}, {"SARNIK_TEST_CLAP_GUI=refuse"}, 5},
         {"a CLAP window that hangs while it is made", testClap ("WindowSynth"), {}, {"SARNIK_TEST_CLAP_GUI=hang"}, 6},
         {"a VST3 bundle without its module", temp.file ("Empty.vst3"), {}, {}, 1},
+        // Run alone, only the program's own limit ends it; here a second, not a minute.
+        {"a CLAP module that hangs while it loads", testClap ("Hang"), {}, {"SARNIK_PLUGIN_TIME_LIMIT=1000"}, 8},
     };
     ASSERT_TRUE (temp.file ("Empty.vst3/Contents/x86_64-linux").createDirectory());
     for (const auto& c : cases)
@@ -460,6 +464,47 @@ TEST_F (LookProgram, aFailedPictureSaysWhatHappened)
         EXPECT_EQ (result.error, juce::String (c.error)) << c.what;
         EXPECT_EQ (result.pictureFile.existsAsFile(), std::strlen (c.error) == 0) << c.what;
     }
+}
+
+TEST_F (LookProgram, aPictureWhoseRunnerIsKilledEndsAndLeavesNothingBehind)
+{
+    // The test takes over orphans, so it sees the picture program end once its runner is gone.
+    ASSERT_EQ (prctl (PR_SET_CHILD_SUBREAPER, 1), 0);
+    const auto hang = testClap ("Hang");
+    LookRequest request;
+    request.cacheFolder = temp.file ("look_cache");
+    request.pluginFile = hang;
+    request.project.sourceChecksum = std::string (64, 'c');
+    request.item.trackKey = "track-1";
+    request.item.slot = 0;
+    request.item.instrument = {"clap", "", "Hang", "Sarnik Tests"};
+    const pid_t runner = fork();
+    ASSERT_GE (runner, 0);
+    if (runner == 0)
+    {
+        ::setenv ("DISPLAY", session.displayName().toRawUTF8(), 1);
+        LookRunSettings settings;
+        settings.program = juce::File (SARNIK_LOOK_PROGRAM);
+        settings.readState = [] (const PluginSourceFacts&, const PluginTrackReference&, const ExportInstrumentChoice&,
+                                 const std::atomic<bool>&) { return TrackInstrumentState {}; };
+        const std::atomic<bool> cancel {false};
+        makePluginLookPicture (request, cancel, settings);
+        _exit (0);
+    }
+    // The plugin hangs in its entry: the picture program is still loading when its runner goes.
+    std::vector<int> looks;
+    EXPECT_TRUE (eventually ([&] { return ! (looks = ourProcessesWithMapped (hang)).empty(); }))
+        << "the picture program did not load the plugin";
+    kill (runner, SIGKILL);
+    waitForChild (runner, 30);
+    ASSERT_EQ (looks.size(), 1u);
+    const auto end = waitForChild (looks[0], 30);
+    prctl (PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_FALSE (end.timedOut) << "the picture program outlived its runner";
+    juce::StringArray left;
+    for (const auto& entry : juce::RangedDirectoryIterator (request.cacheFolder, false, "*", juce::File::findFiles))
+        left.add (entry.getFile().getFileName());
+    EXPECT_EQ (left, juce::StringArray()) << "a picture of a run no one waits for";
 }
 
 TEST_F (LookProgram, wrongArgumentsEndWith2)

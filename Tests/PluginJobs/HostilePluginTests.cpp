@@ -180,9 +180,10 @@ TEST (HostilePlugins, aJobEndsWithWhatItsPluginDidAndOnlyThatJobEnds)
     const auto answer = temp.file ("answer.txt");
     const auto wav = temp.file ("out.wav");
     // Small blocks until the limit, through malloc and through new; one large request far
-    // below the limit that fails; shared memory, which the data limit does not reach; a
-    // forked process that holds four times the limit in shared memory, and four that each
-    // hold a third of it in data, which together pass it; a crash.
+    // below the limit that fails, also when errno says something else by the time it faults;
+    // shared memory, which the data limit does not reach; a forked process that holds four
+    // times the limit in shared memory, and four that each hold a third of it in data, which
+    // together pass it; a crash.
     const Case cases[] {
         {"Hungry", "malloc", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "new", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
@@ -190,6 +191,8 @@ TEST (HostilePlugins, aJobEndsWithWhatItsPluginDidAndOnlyThatJobEnds)
         {"Hungry", "new", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "large", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "large", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "errno", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
+        {"Hungry", "errno", true, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "shared", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "fork", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},
         {"Hungry", "forks", false, ChildRunOutcome::outOfMemory, pluginJobMemoryExitCode},

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace sarnik
 {
@@ -115,6 +119,87 @@ TEST (PluginJobProcess, faultsInsideThePluginEndTheJobWithTheirOwnCodes)
     EXPECT_FALSE (temp.file ("a.txt").exists());
     EXPECT_FALSE (temp.file ("out.wav").exists());
     EXPECT_TRUE (noTemporaryLeft (temp));
+}
+
+/** The names of the files made in the folder and moved into it while the watch lives. */
+class FolderWatch
+{
+public:
+    explicit FolderWatch (const juce::File& folder) : watch (inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (watch >= 0)
+            inotify_add_watch (watch, folder.getFullPathName().toRawUTF8(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~FolderWatch()
+    {
+        if (watch >= 0)
+            ::close (watch);
+    }
+
+    bool isWatching() const { return watch >= 0; }
+
+    /** What came since the last call: made, and moved in. */
+    std::pair<std::set<std::string>, std::set<std::string>> taken()
+    {
+        std::pair<std::set<std::string>, std::set<std::string>> names;
+        alignas (inotify_event) char events[65536];
+        for (;;)
+        {
+            const auto got = ::read (watch, events, sizeof (events));
+            if (got <= 0)
+                return names;
+            for (auto at = events; at < events + got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (at);
+                if (event->len > 0)
+                    ((event->mask & IN_CREATE) != 0 ? names.first : names.second).insert (event->name);
+                at += sizeof (inotify_event) + event->len;
+            }
+        }
+    }
+
+private:
+    int watch;
+};
+
+TEST (PluginJobProcess, aJobWritesOnlyThroughTheTemporaryItsParentKnows)
+{
+    // A job ended while it writes leaves what it made so far. Its parent takes away the
+    // answer and the answer's ".neu" after every run: any other name would stay for ever.
+    TempFolder temp;
+    const auto folder = temp.file ("out");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto notes = pathOf (writeNotes (temp, oneNote));
+    const auto sine = pathOf (testClapPlugin ("SineSynth"));
+    const auto factory = pathOf (juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile ("FactoryLowerCase.vst3"));
+    const auto vst3 = pathOf (juce::File (SARNIK_TEST_VST3_BUNDLE));
+    const auto out = [&folder] (const char* name) { return pathOf (folder.getChildFile (name)); };
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::set<std::string> written;
+    };
+    const Case cases[] {
+        {{"--clap-describe", sine, out ("a.txt")}, {"a.txt"}},
+        {{"--vst3-vendor", factory, out ("b.txt")}, {"b.txt"}},
+        {{"--vst3-class-id", factory, out ("c.txt")}, {"c.txt"}},
+        {{"--vst3-kind", vst3, out ("d.txt")}, {"d.txt"}},
+        {{"--vst3-default-state", vst3, out ("e.vstpreset")}, {"e.vstpreset"}},
+        {{"--clap-default-state", sine, "org.sarnik.test.sine", out ("f.clap-preset")}, {"f.clap-preset"}},
+        {{"--clap-render", sine, "-", notes, out ("g.wav"), "1.000000", out ("g.progress")}, {"g.wav", "g.progress"}},
+    };
+    FolderWatch watch (folder);
+    ASSERT_TRUE (watch.isWatching());
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (runJob (c.arguments).exitCode, 0) << c.arguments[0];
+        std::set<std::string> temporaries;
+        for (const auto& name : c.written)
+            temporaries.insert (name + ".neu");
+        const auto [made, moved] = watch.taken();
+        EXPECT_EQ (made, temporaries) << c.arguments[0];
+        EXPECT_EQ (moved, c.written) << c.arguments[0];
+    }
 }
 
 TEST (PluginJobProcess, aRenderWhoseParentEndsStopsWithThree)

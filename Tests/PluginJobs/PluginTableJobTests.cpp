@@ -4,12 +4,14 @@
 #include "PluginJobs/JobTestFiles.h"
 #include "Support/ShellScripts.h"
 
+#include "Core/Platform/ProcessSpawn.h"
 #include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/ClapDescriptorReader.h"
 #include "Core/Plugins/PluginScan.h"
 #include "Core/Plugins/PluginStateCodecs.h"
 #include "Core/Plugins/PluginTableFacts.h"
 #include "Core/Plugins/Vst3VendorReader.h"
+#include "PluginJobs/JobWatchdog.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -401,6 +403,166 @@ TEST (PluginTableJobs, aRenderStartedByTheRunnerEndsWithThreeWhenTheRunnerIsKill
     EXPECT_FALSE (end.timedOut);
     EXPECT_EQ (end.exitCode, 3);
     EXPECT_FALSE (out.exists());
+}
+
+/** The files left in the folder, hidden ones too. */
+juce::StringArray filesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+    return names;
+}
+
+TEST (PluginTableJobs, aTableJobWhoseRunnerIsKilledEndsAndLeavesNoAnswerFile)
+{
+    // The test takes over orphans, so it sees how each job ended once its runner is gone.
+    ASSERT_EQ (prctl (PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Case
+    {
+        const char* what;
+        juce::File plugin;
+        bool vst3;
+    };
+    // Both plugins hang in their entry: the job is still loading when its runner goes.
+    const Case cases[] {
+        {"the VST3 vendor job", juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile ("FactoryHang.vst3"), true},
+        {"the CLAP describe job", testClapPlugin ("Hang"), false},
+    };
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto answers = temp.file ("answers");
+        ASSERT_TRUE (answers.createDirectory().wasOk());
+        const pid_t runner = fork();
+        ASSERT_GE (runner, 0);
+        if (runner == 0)
+        {
+            // The runner makes its answer files where the test sees them.
+            ::setenv ("TMPDIR", answers.getFullPathName().toRawUTF8(), 1);
+            if (c.vst3)
+            {
+                Vst3VendorReader reader (temp.file ("vst3_vendors.tsv"));
+                reader.setJobProgram (jobChild);
+                reader.refreshAndWait ({c.plugin});
+            }
+            else
+            {
+                ClapDescriptorReader reader (temp.file ("clap_descriptors.tsv"));
+                reader.setJobProgram (jobChild);
+                reader.describeAndWait ({c.plugin});
+            }
+            _exit (0);
+        }
+        std::vector<pid_t> jobs;
+        EXPECT_TRUE (eventually ([&] { return ! (jobs = ourProcessIdsHolding (pathOf (c.plugin))).empty(); }))
+            << c.what << " did not start";
+        ASSERT_EQ (jobs.size(), 1u) << c.what;
+        ASSERT_TRUE (eventually ([&] { return processHasMapped (jobs[0], c.plugin); })) << c.what << " loaded nothing";
+        kill (runner, SIGKILL);
+        waitForChild (runner, 30);
+        const auto end = waitForChild (jobs[0], 30);
+        EXPECT_FALSE (end.timedOut) << c.what << " outlived its runner";
+        EXPECT_EQ (end.exitCode, 3) << c.what;
+        EXPECT_EQ (filesIn (answers), juce::StringArray()) << c.what << ": what the dead runner made stays";
+    }
+    prctl (PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST (PluginTableJobs, aJobWhoseStarterEndedBeforeItLookedEndsAtOnce)
+{
+    // The starter's id as the runner puts it into the job's environment, of a process that
+    // has ended and been collected: the job is left to another parent before it first looks.
+    const pid_t gone = fork();
+    ASSERT_GE (gone, 0);
+    if (gone == 0)
+        _exit (0);
+    waitForChild (gone, 30);
+    TempFolder temp;
+    const auto answer = temp.file ("answer.txt");
+    // Its own limit far beyond the wait: only the starter's end can end it in time.
+    const auto end = runJob ({"--clap-describe", pathOf (testClapPlugin ("Hang")), pathOf (answer)},
+                             {std::string (startingProcessVariable) + "=" + std::to_string (gone),
+                              std::string (pluginJobTimeLimitVariable) + "=600000"});
+    EXPECT_FALSE (end.timedOut) << "the job worked on for a starter that had ended";
+    EXPECT_EQ (end.exitCode, 3);
+    EXPECT_FALSE (answer.exists());
+}
+
+TEST (PluginTableJobs, aJobAloneOnAPluginThatHangsEndsAtItsOwnLimitAndLeavesItsOutputAlone)
+{
+    TempFolder temp;
+    // A bundle, as the framework's hosting of the kind and default-state jobs loads only those.
+    const auto bundle = temp.file ("Hang.vst3");
+    ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux").createDirectory());
+    ASSERT_TRUE (juce::File (SARNIK_TEST_PLUGINS_DIR)
+                     .getChildFile ("FactoryHang.vst3")
+                     .createSymbolicLink (bundle.getChildFile ("Contents/x86_64-linux/Hang.so"), true));
+    const auto vst3Hang = pathOf (bundle);
+    const auto clapHang = pathOf (testClapPlugin ("Hang"));
+    const auto output = temp.file ("output");
+    // No parent ends them: only their own limit does, here shortened from a minute.
+    const std::vector<std::vector<std::string>> cases {
+        {"--vst3-vendor", vst3Hang, pathOf (output)},
+        {"--vst3-class-id", vst3Hang, pathOf (output)},
+        {"--vst3-kind", vst3Hang, pathOf (output)},
+        {"--vst3-default-state", vst3Hang, pathOf (output)},
+        {"--clap-describe", clapHang, pathOf (output)},
+        {"--clap-default-state", clapHang, "org.sarnik.test.sine", pathOf (output)},
+    };
+    for (const auto& arguments : cases)
+    {
+        ASSERT_TRUE (output.replaceWithText ("kept"));
+        const auto end = runJob (arguments, {"SARNIK_PLUGIN_TIME_LIMIT=1000"});
+        EXPECT_FALSE (end.timedOut) << arguments[0];
+        EXPECT_EQ (end.exitCode, 3) << arguments[0];
+        EXPECT_EQ (output.loadFileAsString(), "kept") << arguments[0];
+    }
+}
+
+TEST (PluginTableJobs, theVendorJobKeepsWhyEachBundleThatAnswersNothingFailed)
+{
+    TempFolder temp;
+    const auto module = [] (const char* name) {
+        return juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile (juce::String ("Factory") + name + ".vst3");
+    };
+    struct Case
+    {
+        const char* bundle;
+        juce::File binary;
+        const char* reason;
+    };
+    const auto notALibrary = temp.file ("not-a-library.so");
+    ASSERT_TRUE (notALibrary.replaceWithText ("no library at all"));
+    const Case cases[] {
+        {"NoLibrary", notALibrary, "the file could not be loaded as a library"},
+        {"NoFactory", module ("NoFactory"), "the file has no GetPluginFactory"},
+        {"NullFactory", module ("NullFactory"), "the plugin offers no plugin factory"},
+        {"EntryFalse", module ("EntryFalse"), "the plugin's entry refused to start"},
+        {"Plain", module ("LowerCase"), ""},
+    };
+    std::vector<juce::File> bundles;
+    for (const auto& c : cases)
+    {
+        const auto bundle = temp.file (juce::String (c.bundle) + ".vst3");
+        const auto binary = bundle.getChildFile ("Contents/x86_64-linux/" + juce::String (c.bundle) + ".so");
+        ASSERT_TRUE (binary.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.binary.copyFileTo (binary)) << c.bundle;
+        bundles.push_back (bundle);
+    }
+    const auto table = temp.file ("vst3_vendors.tsv");
+    {
+        Vst3VendorReader reader (table);
+        reader.setJobProgram (jobChild);
+        reader.refreshAndWait (bundles);
+    }
+    const Vst3VendorReader saved (table);
+    for (std::size_t i = 0; i < bundles.size(); ++i)
+    {
+        EXPECT_EQ (saved.failureFor (bundles[i]), cases[i].reason) << cases[i].bundle;
+        EXPECT_TRUE (saved.isComplete (bundles[i])) << cases[i].bundle << ": asked again before it changes";
+    }
+    EXPECT_EQ (saved.vendorOf (bundles.back()), "Plain");
 }
 } // namespace
 } // namespace sarnik

@@ -221,16 +221,15 @@ namespace
 {
 TEST (RenderWatchdog, aFinishedRenderDoesNotWaitForTheWatchdogsNextLook)
 {
-    // The watchdog looks every 200 ms; stopping it must not wait for that look.
     for (const double seconds : {0.0, 30.0})
+        EXPECT_EQ (startRenderWatchdog (seconds)->limitSeconds(), 2.0 * seconds + 60.0);
+    // A watch that looks once an hour: were its end to wait for the next look, this would hang
+    // past the test's limit instead of ending here.
+    for (int round = 0; round < 3; ++round)
     {
-        auto watchdog = startRenderWatchdog (seconds);
-        EXPECT_EQ (watchdog->limitSeconds(), 2.0 * seconds + 60.0);
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        const auto before = std::chrono::steady_clock::now();
+        auto watchdog = std::make_unique<JobWatchdog> (std::chrono::hours (2), watchdogExitCode, std::chrono::hours (1));
+        ASSERT_TRUE (test::eventually ([&] { return watchdog->isWaiting(); }));
         watchdog.reset();
-        const auto stopped = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - before);
-        EXPECT_LT (stopped.count(), 100.0) << seconds;
     }
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "Support/WindowPump.h"
 
 #include "App/Content/Library/ProjectMenus.h"
+#include "App/Export/ShownReport.h"
 #include "App/Shell/UiLanguage.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
@@ -429,9 +430,10 @@ TEST (MainContentExport, ABatchRowSaysHowLongItsExportTookAndOpensItsOwnReport)
     EXPECT_TRUE (view.reportBox().isVisible());
     EXPECT_FALSE (list.isVisible());
     EXPECT_TRUE (view.backButton().isVisible());
-    // The box keeps the report's lines, whatever their line ends.
+    // The box shows the report's lines as the single report's box shows them, whatever their line ends.
     EXPECT_EQ (view.reportBox().getText().replace ("\r\n", "\n"),
-               juce::File (rows[(size_t) opened].reportFile).loadFileAsString().replace ("\r\n", "\n"));
+               sarnik::shownExportReportText (juce::File (rows[(size_t) opened].reportFile).loadFileAsString())
+                   .replace ("\r\n", "\n"));
     EXPECT_EQ (view.shownReportFile(), rows[(size_t) opened].reportFile) << "Copy and the open buttons take it too";
     juce::Image shot;
     saveShot (panel, "5-batch-row-report", shot);

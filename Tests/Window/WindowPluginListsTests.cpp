@@ -310,7 +310,8 @@ std::pair<int, juce::String> csvNames (const juce::File& csv)
 {
     return run ({"/usr/bin/python3", "-c",
                  "import csv,sys\nwith open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                 "    rows = list(csv.reader(f))\nassert rows[0][0] == 'Plugin' and all(len(r) == 10 for r in rows)\n"
+                 "    rows = list(csv.reader(f))\n"
+                 "assert rows[0][0] == 'Plugin' and rows[0][-1] == 'Problem' and all(len(r) == 11 for r in rows)\n"
                  "sys.stdout.write('\\n'.join(r[0] for r in rows[1:]))\n",
                  csv.getFullPathName()});
 }

@@ -2,6 +2,7 @@
 
 #include "App/Shell/InterfaceNumbers.h"
 #include "Core/Export/Runs/BulkReports.h"
+#include "Core/Platform/TextCase.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ juce::String shownExportError (const juce::String& message)
 {
     // The runs pass a reader's error on as it came; the import's texts say it in the user's language.
     const auto text = readerErrorText (message);
-    return text.substring (0, 1).toUpperCase() + text.substring (1);
+    return upperCaseText (text.substring (0, 1)) + text.substring (1);
 }
 
 juce::String batchExportStatusText (const BatchExportRow& row)

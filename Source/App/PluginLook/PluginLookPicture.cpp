@@ -3,6 +3,7 @@
 #include "App/Previews/PreviewRender.h"
 #include "Core/Platform/FileTimes.h"
 #include "Core/Plugins/LookExitCodes.h"
+#include "Core/Plugins/PluginJobAnswers.h"
 
 namespace sarnik
 {
@@ -30,7 +31,7 @@ struct LookTempFiles
     {
         preset.deleteFile();
         output.deleteFile();
-        output.getSiblingFile (output.getFileName() + ".neu").deleteFile();
+        temporaryFileFor (output).deleteFile();
     }
 };
 
@@ -102,6 +103,7 @@ juce::String lookOutcomeText (const ChildRunResult& run)
                 case lookExitNoEditor: return TRANS ("The plugin has no editor");
                 case lookExitEditorRefused: return TRANS ("The plugin refused to open its editor");
                 case lookExitEditorLate: return TRANS ("The plugin's editor did not open in time");
+                case lookExitOutOfTime: return TRANS ("The plugin did not respond. It may need a login or a licence.");
                 default: break;
             }
             return couldNotBeMade();

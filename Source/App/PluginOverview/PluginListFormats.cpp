@@ -5,12 +5,14 @@
 #include "Core/Export/ReportHtml.h"
 #include "Core/Platform/BuildInfo.h"
 
+#include <iterator>
+
 namespace sarnik
 {
 namespace
 {
-const char* const englishHeaders[] = {"Plugin",   "Maker",  "Type",   "Formats",     "Status",
-                                      "Installed as", "Projects", "Tracks", "Newest year", "Installed on"};
+const char* const englishHeaders[] = {"Plugin",   "Maker",  "Type",   "Formats",     "Status",       "Installed as",
+                                      "Projects", "Tracks", "Newest year", "Installed on", "Problem"};
 
 juce::String joined (const std::vector<juce::String>& parts, const char* separator)
 {
@@ -111,7 +113,8 @@ std::vector<juce::String> pluginListCells (const PluginOverviewRow& row, bool cs
             juce::String (row.projects),
             juce::String (row.tracks),
             row.newestYearKnown ? juce::String (row.newestYear) : juce::String(),
-            installedOn};
+            installedOn,
+            csvMode ? juce::String::fromUTF8 (row.installedFailure.c_str()) : pluginAnswerFailureText (row.installedFailure)};
 }
 
 std::vector<juce::String> pluginListHeaders()
@@ -156,7 +159,7 @@ juce::String pluginListPage (const std::vector<PluginOverviewRow>& rows, int sho
     std::vector<std::vector<juce::String>> lines {pluginListHeaders()};
     for (const auto& row : rows)
         lines.push_back (pluginListCells (row, false));
-    std::vector<int> widths (10, 0);
+    std::vector<int> widths (std::size (englishHeaders), 0);
     for (const auto& line : lines)
         for (std::size_t i = 0; i < widths.size(); ++i)
             widths[i] = std::max (widths[i], textColumns (line[i]));

@@ -1,7 +1,8 @@
 #pragma once
 
 // The plugins tab's rows as a fixed-width text list, a CSV table and a web
-// page, each with the same ten columns, in the order given. Pure.
+// page, each with the same eleven columns, in the order given: the last tells
+// why an installed file could not be read. Pure.
 
 #include "App/PluginOverview/PluginOverviewModel.h"
 #include "App/Shell/UiLanguage.h"
@@ -13,11 +14,11 @@
 namespace sarnik
 {
 
-/** The ten cells of a row: translated words and readable dates, or with csvMode the fixed English
+/** The eleven cells of a row: translated words and readable dates, or with csvMode the fixed English
     words, ISO dates and raw kind keys. */
 std::vector<juce::String> pluginListCells (const PluginOverviewRow& row, bool csvMode);
 
-/** The ten header texts, translated. */
+/** The eleven header texts, translated. */
 std::vector<juce::String> pluginListHeaders();
 
 /** Title, count line, then the table padded to its widest cells; no line end after the last line. */

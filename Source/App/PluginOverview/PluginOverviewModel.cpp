@@ -352,6 +352,8 @@ PluginOverviewModel pluginOverviewRows (const std::vector<PluginDeviceRow>& devi
                     ++declaredKinds[plugin.declaredKind];
                 if (const auto kind = installedPluginKind (plugin); kind != PluginKind::unknown)
                     ++declaredRoles[kind == PluginKind::instrument ? "instrument" : kind == PluginKind::effect ? "effect" : "other"];
+                if (row.installedFailure.empty())
+                    row.installedFailure = plugin.answerFailure;
                 if (row.installState == 2)
                     collected.insert (plugin.format);
                 const juce::File file (utf8 (plugin.path));

@@ -57,6 +57,9 @@ struct PluginOverviewRow
     bool distinct = true;
     std::vector<juce::String> similarNames;
     std::vector<std::string> installedFiles;
+    /** Why the child asked about an installed file of the plugin answered nothing, in the
+        English words the plugin tables keep (the first such file's); empty when none failed. */
+    std::string installedFailure;
     /** Known years first, newer first, then by name ignoring case. */
     std::vector<PluginProjectUse> uses;
 };

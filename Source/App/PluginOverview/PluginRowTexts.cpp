@@ -1,12 +1,28 @@
 #include "App/PluginOverview/PluginRowTexts.h"
 
 #include "App/ProjectDetail/PluginKindTexts.h"
+#include "App/Shell/InterfaceNumbers.h"
+
+#include <cstring>
+#include <optional>
 
 namespace sarnik
 {
 
 namespace
 {
+/** The whole number that the text holds between the start and the end; none when it holds
+    anything else there. */
+std::optional<juce::String> numberBetween (const juce::String& text, const char* start, const char* end)
+{
+    if (!text.startsWith (start) || !text.endsWith (end))
+        return std::nullopt;
+    const auto inner = text.substring ((int) std::strlen (start), text.length() - (int) std::strlen (end));
+    if (inner.isEmpty() || !inner.containsOnly ("0123456789"))
+        return std::nullopt;
+    return inner;
+}
+
 juce::String joined (const std::vector<juce::String>& texts)
 {
     juce::StringArray list;
@@ -149,6 +165,25 @@ juce::String pluginRowKindText (const PluginOverviewRow& row)
                            : kinds.effect   ? PluginKind::effect
                            : kinds.neither  ? PluginKind::neither
                                             : PluginKind::unknown);
+}
+
+juce::String pluginAnswerFailureText (const std::string& reason)
+{
+    const auto text = juce::String::fromUTF8 (reason.c_str());
+    // The reasons with a number or the plugin's own words in them; every other one is a key itself.
+    if (const auto seconds = numberBetween (text, "no answer within ", " s"))
+        return TRANS ("no answer within SECONDS s").replace ("SECONDS", *seconds);
+    if (const auto milliseconds = numberBetween (text, "no answer within ", " ms"))
+        return TRANS ("no answer within MILLISECONDS ms").replace ("MILLISECONDS", *milliseconds);
+    if (const auto signal = numberBetween (text, "ended by signal ", ""))
+        return TRANS ("ended by signal NUMBER").replace ("NUMBER", *signal);
+    if (const auto code = numberBetween (text, "ended with exit code ", ""))
+        return TRANS ("ended with exit code NUMBER").replace ("NUMBER", *code);
+    if (const auto count = numberBetween (text, "the plugin factory reports ", " plugins"))
+        return interfaceCountedText (TRANS ("the plugin factory reports COUNT plugins"), count->getLargeIntValue());
+    if (text.startsWith ("wrote without end: "))
+        return TRANS ("wrote without end: TEXT").replace ("TEXT", text.fromFirstOccurrenceOf (": ", false, false));
+    return juce::translate (text);
 }
 
 } // namespace sarnik

@@ -1,8 +1,9 @@
 #pragma once
 
 // The words and colours every view of the plugins tab shows for a row: what
-// the plugin is, its install state, the other-format explanation, and the
-// plugin categories with their display names.
+// the plugin is, its install state, the other-format explanation, why an
+// installed file could not be asked about itself, and the plugin categories
+// with their display names.
 
 #include "App/PluginOverview/PluginOverviewModel.h"
 #include "Core/Plugins/InstalledPluginList.h"
@@ -10,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,11 @@ juce::String pluginInstallText (const PluginOverviewRow& row);
 
 /** Why a row installed only in another format is not installed as used; empty for every other state. */
 juce::String pluginInstallHint (const PluginOverviewRow& row);
+
+/** Why the child asked about an installed file answered nothing, from the English words the
+    plugin tables keep ("no answer within 10 s", "the file could not be loaded as a library",
+    ...), in the interface language; words it does not know come as they are. */
+juce::String pluginAnswerFailureText (const std::string& reason);
 
 /** The ARGB colour of an install state: green, yellow for another format or partly, red, else grey. */
 std::uint32_t pluginInstallColour (int status);

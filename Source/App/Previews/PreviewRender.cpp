@@ -6,6 +6,7 @@
 #include "Core/Platform/FreeSpace.h"
 #include "Core/Plugins/ChildRunner.h"
 #include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/PluginJobAnswers.h"
 #include "Core/Plugins/PluginTableFacts.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -149,7 +150,10 @@ struct RenderTemporaries
         for (const auto& file : { preset, notes, output, progress })
             if (file != juce::File())
                 file.deleteFile();
-        output.getSiblingFile (output.getFileName() + ".neu").deleteFile();
+        // What a render ended while it wrote leaves of its own.
+        for (const auto& written : { output, progress })
+            if (written != juce::File())
+                temporaryFileFor (written).deleteFile();
     }
 };
 

@@ -210,7 +210,7 @@ void ProjectDetails::build (const ProjectDetailData& data)
         header.timeSignatureText = juce::translate ("unknown");
     }
     header.sourceFormat = utf8 (data.sourceFormat);
-    header.applicationName = utf8 (data.applicationName);
+    header.applicationName = applicationNameText (utf8 (data.applicationName));
     header.applicationVersion = workstationVersionText (header.sourceFormat, utf8 (data.applicationVersion));
     header.path = utf8 (data.path);
     // One of one reads in the singular, as in the project list.

@@ -28,4 +28,18 @@ juce::String workstationVersionText (const juce::String& workstationId, const ju
         return TRANS ("file format VERSION").replace ("VERSION", storedVersion);
     return storedVersion;
 }
+
+juce::String applicationNameText (const juce::String& storedName)
+{
+    static const char* const described[] = {"Generic ProTracker or compatible", "FastTracker 2 or compatible",
+                                            "Generic MOD-compatible Tracker"};
+    for (const auto* text : described)
+        if (storedName == text)
+            return juce::translate (text);
+    // Other programs a module may name as compatible: "Scream Tracker 3.20 or compatible".
+    const juce::String compatible (" or compatible");
+    if (storedName.endsWith (compatible) && storedName.length() > compatible.length())
+        return TRANS ("NAME or compatible").replace ("NAME", storedName.dropLastCharacters (compatible.length()));
+    return storedName;
+}
 } // namespace sarnik

@@ -20,4 +20,9 @@ bool dawBadgeHasLightText (const juce::String& workstationId);
 /** The stored version of a project as the user reads it. A Renoise song stores the number of
     its file format, not of Renoise: that reads "file format 37". Others stay as stored. */
 juce::String workstationVersionText (const juce::String& workstationId, const juce::String& storedVersion);
+
+/** The stored name of the program that saved a project as the user reads it. For a tracker
+    module libopenmpt describes the program ("Generic ProTracker or compatible"): those words
+    are said in the interface's language. A program's own name stays as stored. */
+juce::String applicationNameText (const juce::String& storedName);
 } // namespace sarnik

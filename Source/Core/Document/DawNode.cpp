@@ -1,5 +1,7 @@
 #include "Core/Document/DawNode.h"
 
+#include "Core/Formats/XmlTreeCharge.h"
+
 #include <utility>
 
 namespace sarnik
@@ -39,6 +41,26 @@ DawNode& DawNode::operator= (DawNode&& other) noexcept
         other.automationLeftOut.clear();
     }
     return *this;
+}
+
+std::uint64_t dawNodeOwnHeapBytes (const DawNode& node) noexcept
+{
+    auto bytes = textHeapBytes (node.name) + textHeapBytes (node.text) + listHeapBytes (node.attributes)
+                 + listHeapBytes (node.children) + listHeapBytes (node.leftOut) + listHeapBytes (node.automationLeftOut);
+    for (const auto& [name, value] : node.attributes)
+        bytes += textHeapBytes (name) + textHeapBytes (value);
+    for (const auto* texts : { &node.leftOut, &node.automationLeftOut })
+        for (const auto& text : *texts)
+            bytes += textHeapBytes (text);
+    return bytes;
+}
+
+std::uint64_t dawTreeHeapBytes (const DawNode& node)
+{
+    auto bytes = dawNodeOwnHeapBytes (node);
+    for (const auto& child : node.children)
+        bytes += dawTreeHeapBytes (child);
+    return bytes;
 }
 
 } // namespace sarnik

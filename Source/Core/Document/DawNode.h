@@ -46,6 +46,13 @@ struct DawNode
     std::vector<std::string> automationLeftOut;
 };
 
+/** What the node takes beside itself but without its children's own: its texts, its
+    attributes, its lists of what was left out and the room of its lists. */
+std::uint64_t dawNodeOwnHeapBytes (const DawNode& node) noexcept;
+
+/** Every byte the node's subtree takes beside the node itself. */
+std::uint64_t dawTreeHeapBytes (const DawNode& node);
+
 /** The result of validateDawProject. When errors is not empty, project and metadata are none. */
 struct DawDocumentCheck
 {

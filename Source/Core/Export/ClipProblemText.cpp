@@ -22,11 +22,14 @@ std::string clipProblemText (const std::string& reason)
         return "The clip has not been analysed";
     if (code == "keine_noten")
         return "The clip has no notes";
-    if (startsWith ("zu viele Noten"))
+    // The library stores at most so many sounding notes of a clip ("mehr als 200000 klingende Noten").
+    if (startsWith ("zu viele Noten") || (startsWith ("mehr als ") && endsWith (" klingende Noten")))
         return "The clip has too many notes";
-    if (startsWith ("fehler") || code.find ("nicht lesbar") != std::string_view::npos)
-        return "The clip's notes could not be read";
-    return reason;
+    if (code == "leerer Anschlag, im Paket nicht darstellbar")
+        return "A note of the clip has an empty velocity";
+    if (code == "keine Analyse" || code == "nicht gerechnet")
+        return "The clip has not been analysed";
+    return "The clip's notes could not be read";
 }
 
 } // namespace sarnik

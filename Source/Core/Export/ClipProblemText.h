@@ -8,7 +8,8 @@
 namespace sarnik
 {
 
-/** The English text for a stored reason of a clip's notes; an unknown reason is given as it is. */
+/** The English text for a stored reason of a clip's notes. A reason it does not know is the
+    library's own word, never the producer's: it is said as notes that could not be read. */
 std::string clipProblemText (const std::string& reason);
 
 } // namespace sarnik

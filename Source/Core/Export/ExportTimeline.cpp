@@ -333,6 +333,27 @@ std::string exportLocationLabel (const ExportTrack& track, std::size_t index, do
     return label + ", beat " + beatText;
 }
 
+ExportOmissions trackContentOmissions (const ExportTrack& track, std::size_t index, const std::string& reason)
+{
+    const auto place = [&track, index] (double beat)
+    {
+        auto label = exportLocationLabel (track, index, beat);
+        if (label.empty())
+        {
+            label = exportLocationLabel (track, index, 0.0);
+            label.erase (label.rfind (", beat "));
+        }
+        return label;
+    };
+    ExportOmissions omissions;
+    omissions.reserve (track.notes.size() + track.audioSections.size());
+    for (const auto& note : track.notes)
+        omissions.push_back ({track.name, reason, place (note.start)});
+    for (const auto& section : track.audioSections)
+        omissions.push_back ({track.name, reason, place (section.start)});
+    return omissions;
+}
+
 std::string exportSendItem (const ExportTimeline& timeline, const std::string& senderName, const ExportSend& send)
 {
     std::string receiver = send.destination.empty() ? "?" : send.destination;

@@ -145,6 +145,10 @@ struct ExportSend
     /** REAPER's automation mode of the send's envelopes, -1 where it follows the track's;
         carried between REAPER projects. */
     std::int32_t reaperAutomationMode = -1;
+    /** REAPER's bits of the MIDI routing above the source channel of a send that carries no
+        MIDI (the destination channel and the buses it keeps for when it does); carried
+        between REAPER projects. */
+    std::int32_t reaperUnusedMidiBits = 0;
     /** Its own name; empty when it has none. */
     std::string name;
 };
@@ -204,6 +208,8 @@ struct ExportTrack
 {
     std::string name;
     bool muted = false;
+    /** Soloed; only a source's main output says so (the library keeps no solo of its tracks). */
+    bool soloed = false;
     std::vector<ExportNote> notes;
     std::vector<ExportAudioSection> audioSections;
     std::vector<ExportCurveEvent> curveEvents;

@@ -26,6 +26,11 @@ bool startsWith (std::string_view text, std::string_view start)
     return text.substr (0, start.size()) == start;
 }
 
+bool endsWith (std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr (text.size() - end.size()) == end;
+}
+
 /** The clip's audio contents; a clip without contents of its own may carry
     its one audio content in its only inner clip. */
 std::vector<const ClipContent*> audioContentsOf (const Clip& clip)
@@ -321,9 +326,14 @@ std::string checkClipExportSupport (const std::string& reason)
         return "Audio clip length cannot be determined";
     if (startsWith (r, "nicht_unterstuetzt: Clip:"))
         return "Audio clip contains unsupported content";
-    if (startsWith (r, "nicht_unterstuetzt:"))
-        return "Audio position cannot be resolved safely";
-    return reason;
+    if (startsWith (r, "fehler: Projekttempo"))
+        return "Audio playback settings cannot be resolved safely";
+    if (startsWith (r, "fehler: mehr als ") && endsWith (r, " Schleifendurchlaeufe"))
+        return "Audio loop settings cannot be resolved safely";
+    if (startsWith (r, "fehler: mehr als ") && endsWith (r, " Abschnitte"))
+        return "Audio clip structure cannot be resolved safely";
+    // Every other refusal of the placement is one of the analysis' own German texts.
+    return "Audio position cannot be resolved safely";
 }
 
 std::optional<FlattenableContainer> isFlattenableContainer (const Clip& clip)

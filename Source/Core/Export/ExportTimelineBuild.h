@@ -37,6 +37,11 @@ ExportTimeline buildExportTimelineTakingTempo (Project& project, bool acceptTemp
     decimal); empty for a position that is not finite or too large. */
 std::string exportLocationLabel (const ExportTrack& track, std::size_t index, double beat);
 
+/** One omission with the reason for each note and each audio section of the track, named by the
+    track and placed at its beat, so that a report counts every item left out and lists them on one
+    line; a position without a beat label is placed on the track alone. */
+ExportOmissions trackContentOmissions (const ExportTrack& track, std::size_t index, const std::string& reason);
+
 /** How a report names a send: the sending track's name, an arrow, and the name
     of the track or mixer channel that receives it (its id where none of that id
     has a name, "?" for a send without one). */

@@ -12,6 +12,15 @@
 namespace sarnik
 {
 
+/** A device a writer placed of its own where the timeline has no record for it (FL Studio's 3x Osc
+    on a note track without an instrument it can carry): the file holds it as it holds the plugins. */
+struct AddedDevice
+{
+    std::string name;
+    /** The key of the timeline's track it sits on. */
+    std::string trackKey;
+};
+
 struct ProjectWriteResult
 {
     /** Empty on success. */
@@ -32,6 +41,8 @@ struct ProjectWriteResult
         with one omission each; both point into the timeline the writer was given. */
     std::vector<const PluginStateRecord*> pluginsHeld;
     std::vector<const PluginStateRecord*> pluginsRefused;
+    /** Counted with the plugins written; the report lists them after the records held. */
+    std::vector<AddedDevice> devicesAdded;
     ExportOmissions omissions;
     std::vector<std::string> notices;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -221,35 +222,44 @@ std::uint32_t crcOf (const std::uint8_t* data, std::size_t size)
     return (std::uint32_t) crc;
 }
 
-/** Unpacks the member at position into collected (appended) with at most
-    limit more bytes; position moves past the member's trailer. */
-std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t& position, std::uint64_t limit,
-                        std::vector<std::uint8_t>& collected, MemoryBudget::Meter& memory)
+/** Where a member's deflate data begins, or the failure of its header. */
+struct MemberHeader
 {
-    const std::size_t r = size - position;
-    const std::uint8_t* member = data + position;
+    std::string error;
+    std::size_t end = 0;
+};
+
+/** Reads the header of the member of r bytes (its trailer's eight among them). */
+MemberHeader readMemberHeader (const std::uint8_t* member, std::size_t r)
+{
+    MemberHeader result;
+    const auto failed = [&result] (std::string message)
+    {
+        result.error = std::move (message);
+        return result;
+    };
     if (r < headerSize + trailerSize)
-        return tooShortMessage;
+        return failed (tooShortMessage);
 
     // The header never reaches into the trailer's eight bytes.
     ByteCursor header (member, r - trailerSize);
     const auto id1 = header.u8();
     const auto id2 = header.u8();
     if (id1 != 0x1F || id2 != 0x8B)
-        return noHeaderMessage;
+        return failed (noHeaderMessage);
     const auto method = header.u8();
     if (method != 8)
-        return "Gzip-Verfahren " + std::to_string (method) + " wird nicht unterstuetzt";
+        return failed ("Gzip-Verfahren " + std::to_string (method) + " wird nicht unterstuetzt");
     const unsigned flags = header.u8();
     if (flags >= firstReservedFlag)
-        return reservedFlagsMessage;
+        return failed (reservedFlagsMessage);
     header.skip (6); // modification time, extra flags, operating system
 
     if ((flags & flagExtra) != 0)
     {
         const auto extraLength = header.u16le();
         if (! header.skip (extraLength))
-            return extraCutMessage;
+            return failed (extraCutMessage);
     }
 
     struct ZeroEnded
@@ -264,7 +274,7 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
         const auto rest = header.rest();
         const auto zero = std::find (rest.begin(), rest.end(), std::uint8_t (0));
         if (zero == rest.end())
-            return field.cutMessage;
+            return failed (field.cutMessage);
         header.skip ((std::size_t) (zero - rest.begin()) + 1);
     }
 
@@ -273,15 +283,29 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
         const auto covered = header.position();
         const auto stored = header.u16le();
         if (! header.ok())
-            return headerCrcCutMessage;
+            return failed (headerCrcCutMessage);
         const auto computed = (std::uint32_t) (crc32_z (0, member, covered) & 0xFFFF);
         if (computed != stored)
-            return "Gzip-Kopf-CRC ist " + hex (computed, 4) + ", erwartet " + hex (stored, 4);
+            return failed ("Gzip-Kopf-CRC ist " + hex (computed, 4) + ", erwartet " + hex (stored, 4));
     }
 
     if (header.atEnd())
-        return noDataMessage;
-    const auto e = header.position();
+        return failed (noDataMessage);
+    result.end = header.position();
+    return result;
+}
+
+/** Unpacks the member at position into collected (appended) with at most
+    limit more bytes; position moves past the member's trailer. */
+std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t& position, std::uint64_t limit,
+                        std::vector<std::uint8_t>& collected, MemoryBudget::Meter& memory)
+{
+    const std::size_t r = size - position;
+    const std::uint8_t* member = data + position;
+    const auto header = readMemberHeader (member, r);
+    if (! header.error.empty())
+        return header.error;
+    const auto e = header.end;
 
     // All the rest of the input is available; the stream itself says where it ends.
     const auto* deflateData = member + e;
@@ -307,19 +331,133 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
     position += e + (std::size_t) c + trailerSize;
     return {};
 }
+
+/** What the deflate data inflates to, counted in a window and never kept, up to one byte
+    past the limit; ok when the stream ended within the input. */
+struct InflateCount
+{
+    bool ok = false;
+    std::uint64_t consumed = 0;
+    std::uint64_t produced = 0;
+};
+
+InflateCount countInflated (const std::uint8_t* input, std::uint64_t inputSize, std::uint64_t limit)
+{
+    InflateCount count;
+    z_stream stream {};
+    if (inflateInit2 (&stream, -MAX_WBITS) != Z_OK)
+        return count;
+    std::vector<std::uint8_t> window (windowSize);
+    std::uint64_t fed = 0;
+    for (;;)
+    {
+        if (stream.avail_in == 0 && fed < inputSize)
+        {
+            const auto chunk = std::min (inputSize - fed, maxChunk);
+            stream.next_in = const_cast<Bytef*> (input + fed);
+            stream.avail_in = (uInt) chunk;
+            fed += chunk;
+        }
+        stream.next_out = window.data();
+        stream.avail_out = (uInt) window.size();
+        const int rc = inflate (&stream, Z_NO_FLUSH);
+        count.produced += window.size() - stream.avail_out;
+        if (rc == Z_STREAM_END)
+        {
+            count.ok = true;
+            break;
+        }
+        if (rc != Z_OK || count.produced > limit)
+            break;
+    }
+    count.consumed = fed - stream.avail_in;
+    inflateEnd (&stream);
+    return count;
+}
+
+/** The input holds, after its first member's header, what may begin another member: the
+    gzip signature and method, flags that are not reserved, a header that reads and deflate
+    data whose first 64 KiB inflate without fault. Every later member of a stream that
+    unpacks passes; bytes of deflate data that only look like a signature hardly ever do,
+    as their window starts empty. */
+bool mayHoldLaterMember (const std::uint8_t* bytes, std::size_t size)
+{
+    constexpr std::size_t earliest = headerSize + 1 + trailerSize;
+    constexpr std::uint64_t tried = 65536;
+    if (size < earliest + headerSize + trailerSize)
+        return false;
+    const auto* const last = bytes + size - (headerSize + trailerSize);
+    for (const auto* at = bytes + earliest; at <= last;)
+    {
+        at = static_cast<const std::uint8_t*> (std::memchr (at, 0x1F, (std::size_t) (last - at) + 1));
+        if (at == nullptr)
+            return false;
+        if (at[1] == 0x8B && at[2] == 8 && at[3] < firstReservedFlag)
+        {
+            const auto rest = (std::size_t) (bytes + size - at);
+            const auto header = readMemberHeader (at, rest);
+            if (header.error.empty())
+            {
+                const auto trial = countInflated (at + header.end, rest - header.end, tried);
+                if (trial.ok || trial.produced > tried)
+                    return true;
+            }
+        }
+        ++at;
+    }
+    return false;
+}
+
+/** What all the members inflate to, each counted in a window: their headers are read and
+    their data inflated as the unpacking will, nothing else is tested. Stops at the first
+    member that does not unpack, and one byte past the limit. */
+std::uint64_t inflatedSizeOfMembers (const std::uint8_t* bytes, std::size_t size)
+{
+    std::uint64_t total = 0;
+    std::size_t position = 0;
+    while (position < size && total <= maxGunzipSize)
+    {
+        const auto rest = size - position;
+        const auto header = readMemberHeader (bytes + position, rest);
+        if (! header.error.empty())
+            break;
+        const auto count = countInflated (bytes + position + header.end, rest - header.end, maxGunzipSize - total);
+        total += count.produced;
+        if (! count.ok || rest - header.end - count.consumed < trailerSize)
+            break;
+        position += header.end + (std::size_t) count.consumed + trailerSize;
+    }
+    return total;
+}
+
+/** The size the trailer claims, within the limit and what deflate can expand the input to. */
+std::uint64_t trailerClaim (const std::uint8_t* bytes, std::size_t size)
+{
+    constexpr std::uint64_t deflateMaxRatio = 1032;
+    const std::uint64_t claimed = ByteCursor (bytes + size - 4, 4).u32le();
+    return std::min ({ claimed, maxGunzipSize, (std::uint64_t) size * deflateMaxRatio });
+}
 } // namespace
 
 std::uint64_t gunzipSizeClaim (const void* data, std::size_t size)
 {
     if (data == nullptr || size < headerSize + trailerSize)
         return 0;
-    constexpr std::uint64_t deflateMaxRatio = 1032;
     const auto* bytes = static_cast<const std::uint8_t*> (data);
-    const std::uint64_t claimed = ByteCursor (bytes + size - 4, 4).u32le();
-    return std::min ({ claimed, maxGunzipSize, (std::uint64_t) size * deflateMaxRatio });
+    // A trailer gives only its own member's size: a stream that may hold more than one
+    // member is claimed at what its members really inflate to.
+    if (mayHoldLaterMember (bytes, size))
+        return std::min ({ inflatedSizeOfMembers (bytes, size), maxGunzipSize,
+                           (std::uint64_t) size * 1032 });
+    return trailerClaim (bytes, size);
 }
 
 GunzipResult gunzipLimited (const void* data, std::size_t size)
+{
+    return gunzipLimited (data, size, gunzipSizeClaim (data, size));
+}
+
+GunzipResult gunzipLimited (const void* data, std::size_t size, std::uint64_t claimed)
 {
     GunzipResult result;
     if (data == nullptr)
@@ -332,11 +470,12 @@ GunzipResult gunzipLimited (const void* data, std::size_t size)
     std::vector<std::uint8_t> collected;
     std::size_t position = 0;
 
-    // For the usual single member the claim is the whole result, so the buffer never
-    // has to move. Held first (a read that holds nothing yet waits here for room), then
-    // only reserved: the pages are touched as the bytes arrive. A false claim changes
-    // nothing but the first allocation; growth past it is held as it comes.
-    if (const auto claimed = gunzipSizeClaim (bytes, size); claimed > 0)
+    // The claim is the whole result, so the buffer never has to move. Held first (a read
+    // that holds nothing yet waits here for room), then only reserved: the pages are
+    // touched as the bytes arrive. A false claim changes nothing but the first allocation;
+    // growth past it is held as it comes.
+    claimed = std::min (claimed, maxGunzipSize);
+    if (claimed > 0)
     {
         result.memory.add (claimed);
         try

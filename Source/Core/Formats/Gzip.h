@@ -7,10 +7,12 @@
 // stops at the limit, so no size a file claims is ever allocated; its ISIZE
 // and CRC-32 are tested afterwards. Nothing throws for bad input: a failure
 // is one German message. The buffer is held against the memory budget of the
-// read the unpacking runs in before it grows: at once for the size the last
-// member's trailer claims (so that reads that do not fit together wait before
+// read the unpacking runs in before it grows: at once for the size the stream
+// is claimed to unpack to (so that reads that do not fit together wait before
 // any of them unpacks), and for every growth past that claim, which a hostile
-// trailer may understate.
+// trailer may understate. A trailer gives only its own member's size, so a
+// stream that may hold more than one member is claimed at what its members
+// really inflate to, counted in a window before anything is kept.
 
 #include "Core/Platform/MemoryBudget.h"
 
@@ -37,14 +39,20 @@ struct GunzipResult
     MemoryBudget::Meter memory;
 };
 
-/** What the unpacked bytes are claimed to take: the last member's ISIZE (for the usual
-    single member the whole result), within the limit and what deflate can expand the
-    input to; 0 for an input too short for gzip. Only a claim: the size is 32 bits of
-    the true one and a file may lie, so gunzipLimited holds to it as it unpacks. */
+/** What the unpacked bytes are claimed to take, within the limit and what deflate can
+    expand the input to; 0 for an input too short for gzip. For the usual single member
+    the last member's ISIZE; when anything after the first member's header may begin
+    another member, what the members inflate to, counted without keeping it (an inflate
+    of the whole stream). Only a claim: a file may lie, so gunzipLimited holds to it as
+    it unpacks. */
 std::uint64_t gunzipSizeClaim (const void* data, std::size_t size);
 
 /** Unpacks all members and joins them in order. Anything after the last
     member that is not a whole member (zero padding, other data) fails. */
 GunzipResult gunzipLimited (const void* data, std::size_t size);
+
+/** As gunzipLimited, with the claim the caller made already (gunzipSizeClaim), so that
+    a stream of several members is not counted twice. */
+GunzipResult gunzipLimited (const void* data, std::size_t size, std::uint64_t claimed);
 
 } // namespace sarnik

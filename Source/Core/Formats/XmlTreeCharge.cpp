@@ -25,26 +25,24 @@ std::uint64_t stringHeapBytes (std::size_t length) noexcept
     return length <= ownRoom ? 0 : heapBlockBytes ((std::uint64_t) length + 1);
 }
 
-namespace
-{
-std::uint64_t textHeapBytes (const std::string& text)
+std::uint64_t textHeapBytes (const std::string& text) noexcept
 {
     static const auto ownRoom = std::string().capacity();
     return text.capacity() <= ownRoom ? 0 : heapBlockBytes ((std::uint64_t) text.capacity() + 1);
 }
 
-template <typename Item> std::uint64_t listHeapBytes (const std::vector<Item>& list)
-{
-    return heapBlockBytes ((std::uint64_t) list.capacity() * sizeof (Item));
-}
-} // namespace
-
-std::uint64_t xmlTreeHeapBytes (const XmlNode& element)
+std::uint64_t xmlNodeOwnHeapBytes (const XmlNode& element) noexcept
 {
     auto bytes = textHeapBytes (element.name) + textHeapBytes (element.text) + listHeapBytes (element.attributes)
                  + listHeapBytes (element.children);
     for (const auto& [name, value] : element.attributes)
         bytes += textHeapBytes (name) + textHeapBytes (value);
+    return bytes;
+}
+
+std::uint64_t xmlTreeHeapBytes (const XmlNode& element)
+{
+    auto bytes = xmlNodeOwnHeapBytes (element);
     for (const auto& child : element.children)
         bytes += xmlTreeHeapBytes (child);
     return bytes;
@@ -65,18 +63,6 @@ bool XmlTreeCharge::count (std::uint64_t bytes)
     if (bytes > limitBytes - std::min (limitBytes, meter.bytes()))
         return false;
     meter.add (bytes);
-    return true;
-}
-
-template <typename Item> bool XmlTreeCharge::roomForOneMore (std::vector<Item>& list)
-{
-    if (list.size() < list.capacity())
-        return true;
-    // Doubling, as a list grows on its own, but with the growth counted before it is had.
-    const auto capacity = std::max<std::size_t> (1, 2 * list.capacity());
-    if (! count (heapBlockBytes (capacity * sizeof (Item)) - heapBlockBytes (list.capacity() * sizeof (Item))))
-        return false;
-    list.reserve (capacity);
     return true;
 }
 

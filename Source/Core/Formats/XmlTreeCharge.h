@@ -10,8 +10,10 @@
 #include "Core/Platform/MemoryBudget.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sarnik
 {
@@ -23,6 +25,19 @@ std::uint64_t heapBlockBytes (std::uint64_t bytes) noexcept;
 /** What a text of that length takes beside its string: nothing while it fits
     the string's own room. */
 std::uint64_t stringHeapBytes (std::size_t length) noexcept;
+
+/** What a text takes beside its string, at the room it holds. */
+std::uint64_t textHeapBytes (const std::string& text) noexcept;
+
+/** What a list takes for its items, at the room it holds (not what the items hold). */
+template <typename Item> std::uint64_t listHeapBytes (const std::vector<Item>& list) noexcept
+{
+    return heapBlockBytes ((std::uint64_t) list.capacity() * sizeof (Item));
+}
+
+/** What the element takes beside itself but without its children's own: its texts,
+    its attributes and the room of its two lists. */
+std::uint64_t xmlNodeOwnHeapBytes (const XmlNode& element) noexcept;
 
 /** Every byte the element's subtree takes beside the element itself: its texts,
     and its lists at the room they hold. */
@@ -56,6 +71,14 @@ public:
         appending nothing, past the limit. */
     [[nodiscard]] bool appendAttribute (XmlNode& element, std::string name, std::string value);
 
+    /** Counts bytes the tree's reader holds beside the tree while it is built (what
+        the file describes it by); false, counting nothing, past the limit. */
+    [[nodiscard]] bool count (std::uint64_t bytes);
+
+    /** Room for one more in the list, its growth counted first; false, growing
+        nothing, past the limit. */
+    template <typename Item> [[nodiscard]] bool roomForOneMore (std::vector<Item>& list);
+
     /** Every byte counted so far. */
     std::uint64_t bytes() const noexcept { return meter.bytes(); }
     std::uint64_t limit() const noexcept { return limitBytes; }
@@ -65,13 +88,21 @@ public:
     void keepForRead();
 
 private:
-    bool count (std::uint64_t bytes);
-    /** Room for one more in the list, its growth counted first. */
-    template <typename Item> bool roomForOneMore (std::vector<Item>& list);
-
     const std::uint64_t limitBytes;
     MemoryBudget::Claim claim;
     MemoryBudget::Meter meter;
 };
+
+template <typename Item> bool XmlTreeCharge::roomForOneMore (std::vector<Item>& list)
+{
+    if (list.size() < list.capacity())
+        return true;
+    // Doubling, as a list grows on its own, but with the growth counted before it is had.
+    const auto capacity = std::max<std::size_t> (1, 2 * list.capacity());
+    if (! count (heapBlockBytes (capacity * sizeof (Item)) - heapBlockBytes (list.capacity() * sizeof (Item))))
+        return false;
+    list.reserve (capacity);
+    return true;
+}
 
 } // namespace sarnik

@@ -93,6 +93,8 @@ std::vector<CalcVersion>& table()
         { "digitalperformer-audio-plugins", 2 },
         // REAPER's note of a plugin's channels is no maker: the device names of REAPER projects change.
         { "reaper-pluginnamen", 1 },
+        // A looped REAPER item whose offset lies past its source's end starts where the repeat stands.
+        { "reaper-schleifenstart", 1 },
     };
     return entries;
 }
@@ -195,7 +197,7 @@ struct FormatRule
     std::string_view otherFormat;
 };
 
-constexpr std::array<FormatRule, 21> formatRules{{
+constexpr std::array<FormatRule, 22> formatRules{{
     {"sonar-audio-versatz", "sonar", {}},   {"sonar-audio-stuecke", "sonar", {}},
     {"sonar-plugin-art", "sonar", {}},      {"ableton-startmarke", "ableton", {}},
     {"ableton-ungedehnt", "ableton", {}},   {"bitwig-schleife", "bitwig", {}},
@@ -206,7 +208,7 @@ constexpr std::array<FormatRule, 21> formatRules{{
     {"acid-oneshot", "acid", {}},           {"digitalperformer-audio-plugins", "digitalperformer", {}},
     {"mixcraft-pegel-alt", "mixcraft", {}}, {"reason-plugins", "reason", {}},
     {"reason-audio", "reason", {}},         {"logic-panorama", "logic", "garageband"},
-    {"reaper-pluginnamen", "reaper", {}},
+    {"reaper-pluginnamen", "reaper", {}},   {"reaper-schleifenstart", "reaper", {}},
 }};
 } // namespace
 

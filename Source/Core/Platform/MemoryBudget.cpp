@@ -16,6 +16,10 @@ thread_local MemoryBudget::Read* threadRead = nullptr;
 /** A read that took at least this much hands back what it freed when it ends. */
 constexpr std::uint64_t handBackAfterBytes = std::uint64_t (256) << 20;
 
+/** A grant of at least this much hands back what was freed when it is given back: it is
+    given back once what it held is freed (a read's tree, its model after the store). */
+constexpr std::uint64_t handBackGrantBytes = std::uint64_t (64) << 20;
+
 void handBackFreedMemory()
 {
 #if defined(__GLIBC__)
@@ -33,7 +37,8 @@ MemoryBudget& MemoryBudget::reads()
 MemoryBudget::MemoryBudget (std::uint64_t limit) : maximum (limit) {}
 
 MemoryBudget::Grant::Grant (Grant&& other) noexcept
-    : budget (std::exchange (other.budget, nullptr)), held (std::exchange (other.held, 0))
+    : budget (std::exchange (other.budget, nullptr)), held (std::exchange (other.held, 0)),
+      place (std::exchange (other.place, 0))
 {
 }
 
@@ -44,6 +49,7 @@ MemoryBudget::Grant& MemoryBudget::Grant::operator= (Grant&& other) noexcept
         release();
         budget = std::exchange (other.budget, nullptr);
         held = std::exchange (other.held, 0);
+        place = std::exchange (other.place, 0);
     }
     return *this;
 }
@@ -58,24 +64,47 @@ void MemoryBudget::Grant::join (Grant&& other) noexcept
     if (other.budget == nullptr || this == &other)
         return;
     if (budget == nullptr)
+    {
         budget = other.budget;
+        place = other.place;
+    }
     if (budget != other.budget)
         return; // kept apart: the other gives its bytes back on its own
+    if (other.place != place)
+    {
+        const std::lock_guard<std::mutex> guard (budget->lock);
+        budget->movePlaced (other.place, place, other.held);
+    }
     held += std::exchange (other.held, 0);
     other.budget = nullptr;
+    other.place = 0;
+}
+
+MemoryBudget::Grant MemoryBudget::Grant::split (std::uint64_t bytes) noexcept
+{
+    const auto part = std::min (bytes, held);
+    if (budget == nullptr || part == 0)
+        return {};
+    held -= part;
+    return Grant (budget, part, place);
 }
 
 void MemoryBudget::Grant::release() noexcept
 {
     if (budget != nullptr)
-        budget->give (held);
+        budget->give (held, place);
     budget = nullptr;
     held = 0;
+    place = 0;
 }
 
 MemoryBudget::Read::Read (MemoryBudget& owner, std::uint64_t readPlace)
-    : budget (owner), outer (threadRead), place (readPlace != 0 ? readPlace : owner.nextPlace())
+    : budget (owner), outer (threadRead), place (readPlace != 0 ? readPlace : owner.nextPlace()), inOrder (readPlace != 0)
 {
+    {
+        const std::lock_guard<std::mutex> guard (owner.lock);
+        owner.unfinished.emplace (place, false);
+    }
     threadRead = this;
 }
 
@@ -83,11 +112,23 @@ MemoryBudget::Read::~Read()
 {
     threadRead = outer;
     kept.clear();
-    if (! holds)
-        return;
     {
         const std::lock_guard<std::mutex> guard (budget.lock);
-        --budget.readsHolding;
+        budget.unfinished.erase (place);
+        // What its grants still hold is its result's.
+        if (const auto found = budget.placed.find (place); found != budget.placed.end())
+        {
+            if (found->second.bytes == 0)
+                budget.placed.erase (found);
+            else
+            {
+                found->second.ended = true;
+                found->second.large = taken >= handBackAfterBytes;
+                found->second.inOrder = inOrder;
+            }
+        }
+        if (holds)
+            --budget.readsHolding;
     }
     budget.room.notify_all();
     if (taken >= handBackAfterBytes)
@@ -103,6 +144,7 @@ MemoryBudget::Claim::Claim (MemoryBudget& owner, std::uint64_t bytes) : budget (
     const auto extra = bytes - drawFromClaims (running, bytes);
     owner.admit (running, extra, guard);
     owner.used += extra;
+    owner.takenSinceEmpty += extra;
     owner.highest = std::max (owner.highest, owner.used);
     running->taken += extra;
     read = running;
@@ -147,19 +189,63 @@ std::uint64_t MemoryBudget::drawFromClaims (Read* read, std::uint64_t bytes) noe
     return drawn;
 }
 
+bool MemoryBudget::earlierReadWithoutBlock (std::uint64_t place) const
+{
+    for (auto entry = unfinished.begin(); entry != unfinished.end() && entry->first < place; ++entry)
+        if (! entry->second)
+            return true;
+    return false;
+}
+
+std::uint64_t MemoryBudget::heldBefore (std::uint64_t place) const
+{
+    auto seen = used;
+    for (auto entry = placed.upper_bound (place); entry != placed.end(); ++entry)
+        if (entry->second.ended)
+            seen -= std::min (seen, entry->second.bytes);
+    return seen;
+}
+
+bool MemoryBudget::resultBefore (std::uint64_t place, bool onTheirWayOut) const
+{
+    // On its way out: no read of an earlier place is unfinished, so its store waits for none.
+    const auto firstUnfinished = unfinished.empty() ? place : std::min (place, unfinished.begin()->first);
+    const auto end = onTheirWayOut ? firstUnfinished : place;
+    for (auto entry = placed.begin(); entry != placed.end() && entry->first < end; ++entry)
+        if (entry->second.ended && entry->second.inOrder && entry->second.bytes > 0)
+            return true;
+    return false;
+}
+
+void MemoryBudget::movePlaced (std::uint64_t from, std::uint64_t to, std::uint64_t bytes)
+{
+    if (from != 0)
+        if (const auto found = placed.find (from); found != placed.end())
+        {
+            found->second.bytes -= std::min (found->second.bytes, bytes);
+            if (found->second.ended && found->second.bytes == 0)
+                placed.erase (found);
+        }
+    if (to != 0)
+        placed[to].bytes += bytes;
+}
+
 void MemoryBudget::admit (Read* read, std::uint64_t bytes, std::unique_lock<std::mutex>& guard)
 {
     if (read == nullptr || bytes == 0)
         return;
     if (! read->holds)
     {
-        // Only reads that hold something are waited for: each of them goes on to its end.
+        // Only reads that hold something, and the results before this one, are waited for:
+        // each of those reads goes on to its end, and each such result to its store.
         ++readsWaiting;
         firstsWaiting.push_back (read->place);
         room.wait (guard,
                    [&]
                    {
-                       return (used + bytes <= maximum || readsHolding == 0)
+                       return (heldBefore (read->place) + bytes <= maximum
+                               || (readsHolding == 0 && ! resultBefore (read->place, false)))
+                              && ! earlierReadWithoutBlock (read->place)
                               && read->place == *std::min_element (firstsWaiting.begin(), firstsWaiting.end());
                    });
         firstsWaiting.erase (std::find (firstsWaiting.begin(), firstsWaiting.end(), read->place));
@@ -167,24 +253,27 @@ void MemoryBudget::admit (Read* read, std::uint64_t bytes, std::unique_lock<std:
         // The next of those waiting may fit beside this one too.
         room.notify_all();
         read->holds = true;
+        unfinished[read->place] = true;
         read->order = ++nextOrder;
         ++readsHolding;
         return;
     }
-    if (used + bytes <= maximum)
+    if (heldBefore (read->place) + bytes <= maximum)
         return;
 
     // Waits for the reads that go on; once every read that holds waits, the oldest goes on
-    // (the read alone, or the first of those waiting for each other).
+    // (the read alone, or the first of those waiting for each other) when no result on its
+    // way out is left before it.
     ++readsWaiting;
     holdersWaiting.push_back (read->order);
     room.notify_all();
     room.wait (guard,
                [&]
                {
-                   return used + bytes <= maximum
+                   return heldBefore (read->place) + bytes <= maximum
                           || ((int) holdersWaiting.size() >= readsHolding
-                              && read->order == *std::min_element (holdersWaiting.begin(), holdersWaiting.end()));
+                              && read->order == *std::min_element (holdersWaiting.begin(), holdersWaiting.end())
+                              && ! resultBefore (read->place, true));
                });
     holdersWaiting.erase (std::find (holdersWaiting.begin(), holdersWaiting.end(), read->order));
     --readsWaiting;
@@ -193,7 +282,8 @@ void MemoryBudget::admit (Read* read, std::uint64_t bytes, std::unique_lock<std:
 std::uint64_t MemoryBudget::nextPlace()
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return ++places;
+    unfinished.emplace (++places, false);
+    return places;
 }
 
 MemoryBudget::Grant MemoryBudget::take (std::uint64_t bytes)
@@ -205,19 +295,41 @@ MemoryBudget::Grant MemoryBudget::take (std::uint64_t bytes)
     const auto extra = bytes - drawFromClaims (read, bytes);
     admit (read, extra, guard);
     used += extra;
+    takenSinceEmpty += extra;
     highest = std::max (highest, used);
-    if (read != nullptr)
-        read->taken += extra;
-    return Grant (this, bytes);
+    if (read == nullptr)
+        return Grant (this, bytes, 0);
+    read->taken += extra;
+    placed[read->place].bytes += bytes;
+    return Grant (this, bytes, read->place);
 }
 
-void MemoryBudget::give (std::uint64_t bytes) noexcept
+void MemoryBudget::give (std::uint64_t bytes, std::uint64_t place) noexcept
 {
+    bool handBack = bytes >= handBackGrantBytes;
     {
         const std::lock_guard<std::mutex> guard (lock);
         used -= std::min (used, bytes);
+        // The last of what many reads took together, each too small to hand anything back.
+        if (used == 0 && takenSinceEmpty >= handBackAfterBytes)
+            handBack = true;
+        if (used == 0)
+            takenSinceEmpty = 0;
+        if (place != 0)
+            if (const auto found = placed.find (place); found != placed.end())
+            {
+                found->second.bytes -= std::min (found->second.bytes, bytes);
+                if (found->second.ended && found->second.bytes == 0)
+                {
+                    // The last of a big read's result: its project was freed on this thread.
+                    handBack = handBack || found->second.large;
+                    placed.erase (found);
+                }
+            }
     }
     room.notify_all();
+    if (handBack)
+        handBackFreedMemory();
 }
 
 void MemoryBudget::keepForRead (Grant grant)
@@ -262,6 +374,16 @@ int MemoryBudget::waiting() const
 {
     const std::lock_guard<std::mutex> guard (lock);
     return readsWaiting;
+}
+
+std::uint64_t MemoryBudget::heldByResults() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    std::uint64_t bytes = 0;
+    for (const auto& [place, held] : placed)
+        if (held.ended)
+            bytes += held.bytes;
+    return bytes;
 }
 
 void MemoryBudget::resetPeak()

@@ -4,6 +4,8 @@
 #include <string>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -24,9 +26,10 @@ namespace sarnik
 {
 namespace
 {
-/** With an output descriptor the child reads /dev/null and writes into that descriptor. */
+/** With an output descriptor the child reads /dev/null and writes into that descriptor. With a
+    marked start the child finds this process's id in its environment. */
 int startChild (const juce::StringArray& argv, bool newSession, juce::String& error, bool newGroup = false,
-                int outputFd = -1)
+                int outputFd = -1, bool markStart = false)
 {
     if (argv.isEmpty() || argv[0].isEmpty())
     {
@@ -73,9 +76,22 @@ int startChild (const juce::StringArray& argv, bool newSession, juce::String& er
         posix_spawn_file_actions_adddup2 (&actions, outputFd, 2);
     }
 
+    char startedBy[64];
+    std::vector<char*> environment;
+    if (markStart)
+    {
+        const auto nameLength = std::strlen (startingProcessVariable);
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+            if (std::strncmp (*entry, startingProcessVariable, nameLength) != 0 || (*entry)[nameLength] != '=')
+                environment.push_back (*entry);
+        std::snprintf (startedBy, sizeof (startedBy), "%s=%d", startingProcessVariable, (int) getpid());
+        environment.push_back (startedBy);
+        environment.push_back (nullptr);
+    }
+
     pid_t pid = -1;
     const int rc = posix_spawnp (&pid, pointers[0], outputFd >= 0 ? &actions : nullptr, &attributes, pointers.data(),
-                                 environ);
+                                 markStart ? environment.data() : environ);
     posix_spawn_file_actions_destroy (&actions);
     posix_spawnattr_destroy (&attributes);
     if (rc != 0)
@@ -162,7 +178,7 @@ bool ChildProcess::start (const juce::StringArray& argv, juce::String* error)
         return false;
     }
     // A group of its own, so that a kill also ends what the child started.
-    const int started = startChild (argv, false, reason, true, ends[1]);
+    const int started = startChild (argv, false, reason, true, ends[1], true);
     ::close (ends[1]);
     if (started < 0)
     {
@@ -542,6 +558,47 @@ bool processExists (int pid)
     if (pid <= 0)
         return false;
     return ::kill ((pid_t)pid, 0) == 0 || errno == EPERM;
+}
+
+bool processLives (int pid)
+{
+    if (! processExists (pid))
+        return false;
+#if JUCE_LINUX
+    char path[40];
+    std::snprintf (path, sizeof (path), "/proc/%d/stat", pid);
+    const int fd = ::open (path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return processExists (pid);
+    char text[512];
+    const auto got = ::read (fd, text, sizeof (text) - 1);
+    ::close (fd);
+    if (got <= 0)
+        return processExists (pid);
+    text[got] = '\0';
+    // "pid (name) state ...": the name may hold anything, so the last ")" ends it.
+    const char* close = std::strrchr (text, ')');
+    if (close == nullptr || close[1] != ' ')
+        return true;
+    return close[2] != 'Z' && close[2] != 'X' && close[2] != 'x';
+#else
+    return true;
+#endif
+}
+
+int startingProcessId()
+{
+    const char* text = std::getenv (startingProcessVariable);
+    if (text == nullptr || *text < '1' || *text > '9')
+        return 0;
+    long long pid = 0;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        if (*c < '0' || *c > '9' || pid > 0x7fffffff)
+            return 0;
+        pid = pid * 10 + (*c - '0');
+    }
+    return pid <= 0x7fffffff ? (int) pid : 0;
 }
 
 int currentProcessId()

@@ -45,7 +45,8 @@ public:
     ChildProcess& operator= (const ChildProcess&) = delete;
 
     /** Starts the program (PATH lookup without a slash) in a process group of its
-        own; false with the reason when it cannot start. */
+        own, with this process's id in startingProcessVariable of its environment;
+        false with the reason when it cannot start. */
     bool start (const juce::StringArray& argv, juce::String* error = nullptr);
 
     /** Waits up to the time (0: only looks) for the child to end; true once it has, also
@@ -105,6 +106,17 @@ void adoptOrphansBelow();
 
 /** True while a process of that id exists. */
 bool processExists (int pid);
+
+/** True while the process runs: it exists and has not ended (one that ended and waits to be
+    collected has). */
+bool processLives (int pid);
+
+/** The variable of a ChildProcess's environment that holds the id of the process that started
+    it: a child learns so whom it works for, also when that process ended before it looked. */
+inline constexpr const char* startingProcessVariable = "SARNIK_STARTED_BY";
+
+/** The process that started this one as a ChildProcess, as the environment tells; 0 when none did. */
+int startingProcessId();
 
 /** This process's id. */
 int currentProcessId();

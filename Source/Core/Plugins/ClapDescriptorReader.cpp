@@ -165,7 +165,7 @@ private:
                     reader.addLine (prefix + line);
             }
             if (described == 0)
-                reason = "no plugin in its answer";
+                reason = NEEDS_TRANS ("no plugin in its answer");
         }
         if (reason.empty())
             return;
@@ -236,7 +236,7 @@ std::string ClapDescriptorReader::failureFor (const juce::File& clapFile) const
         const auto columns = columnsOf (line);
         if (columns.size() == 4 && columns[2] == clapFailureMark && columns[1] == stamp
             && juce::File::createFileWithoutCheckingPath (columns[0]) == clapFile)
-            return columns[3].empty() ? std::string ("failed") : columns[3];
+            return columns[3].empty() ? std::string (NEEDS_TRANS ("failed")) : columns[3];
     }
     return {};
 }
@@ -307,7 +307,9 @@ void ClapDescriptorReader::save() const
         for (const auto& line : stored)
             text += line + "\r\n";
     }
-    if (table.getParentDirectory().createDirectory())
+    // The other table's save may make the folder a moment before: it is there all the same.
+    const auto folder = table.getParentDirectory();
+    if (folder.createDirectory() || folder.isDirectory())
         replaceFileWithBytes (table, text.data(), text.size());
 }
 

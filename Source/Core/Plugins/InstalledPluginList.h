@@ -49,6 +49,9 @@ struct InstalledPlugin
     /** "instrument" or "effect" as the plugin itself answered, "other" when it declares itself
         neither; empty when not known. */
     std::string declaredRole;
+    /** Why the child asked about the file, as it is now, answered nothing, in the English words
+        the plugin tables keep; empty when it answered or was not asked. */
+    std::string answerFailure;
 };
 
 /** What an installed plugin is by its own word: the one answer every view gives of its kind. */

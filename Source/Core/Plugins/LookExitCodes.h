@@ -19,4 +19,7 @@ inline constexpr int lookExitEditorRefused = 5;
 inline constexpr int lookExitEditorLate = 6;
 /** A picture was taken, and its file could not be written. */
 inline constexpr int lookExitNotWritten = 7;
+/** The run passed the picture program's own time limit: the plugin hung, and no one
+    ended the program before. */
+inline constexpr int lookExitOutOfTime = 8;
 } // namespace sarnik

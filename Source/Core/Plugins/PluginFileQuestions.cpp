@@ -2,6 +2,7 @@
 
 #include "Core/Platform/WholeFile.h"
 #include "Core/Plugins/ChildRunner.h"
+#include "Core/Plugins/PluginJobAnswers.h"
 #include "Core/Plugins/Vst3VendorReader.h"
 
 #include <list>
@@ -62,14 +63,14 @@ std::string childEndReason (const ChildProcess& child, bool timedOut, int limitM
     if (child.endedForOutput())
     {
         const auto opening = outputOpening (child.output());
-        return opening.empty() ? std::string ("wrote without end") : "wrote without end: " + opening;
+        return opening.empty() ? std::string (NEEDS_TRANS ("wrote without end")) : "wrote without end: " + opening;
     }
     if (child.endSignal() != 0)
         return "ended by signal " + std::to_string (child.endSignal());
     if (child.exitCode() == 71)
-        return "crashed";
+        return NEEDS_TRANS ("crashed");
     if (child.exitCode() == 72)
-        return "used more memory than allowed";
+        return NEEDS_TRANS ("used more memory than allowed");
     if (child.exitCode() == 0)
         return {};
     const auto said = reasonInOutput (child.output(), reasonPrefix);
@@ -89,7 +90,7 @@ void askPluginFiles (const std::vector<juce::File>& files, const PluginFileQuest
             for (auto& slot : slots)
             {
                 slot.child.kill();
-                slot.answer.deleteFile();
+                removeJobAnswer (slot.answer);
             }
         }
     } leftovers {running};
@@ -103,11 +104,12 @@ void askPluginFiles (const std::vector<juce::File>& files, const PluginFileQuest
             auto& slot = running.emplace_back();
             slot.file = files[next++];
             slot.stamp = question.stampOf ? question.stampOf (slot.file) : std::string();
+            // A free name, the file itself not made: a parent that ends before its child writes
+            // leaves nothing in the temporary folder.
             slot.answer = juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getNonexistentChildFile (juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
                                                             + question.answerSuffix,
                                                         "", false);
-            slot.answer.create();
             slot.started = slot.child.start (question.command (slot.file, slot.answer));
             slot.startTime = juce::Time::getMillisecondCounter();
         }
@@ -138,7 +140,7 @@ void askPluginFiles (const std::vector<juce::File>& files, const PluginFileQuest
                 if (end.reason.empty())
                     end.answer = readAnswer (slot.answer);
             }
-            slot.answer.deleteFile();
+            removeJobAnswer (slot.answer);
             at = running.erase (at);
             if (stopped())
                 return;

@@ -14,12 +14,13 @@ namespace
 constexpr std::size_t maxAnswerBytes = std::size_t (16) << 20;
 constexpr int textPollMs = 30;
 
+/** A free name, the file itself not made: a parent that ends before its child writes leaves
+    nothing in the temporary folder. */
 juce::File freshAnswerFile()
 {
-    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("sarnik-answer-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), ".txt", false);
-    file.create();
-    return file;
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getNonexistentChildFile ("sarnik-answer-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                  ".txt", false);
 }
 
 std::string readAnswer (const juce::File& file)
@@ -50,6 +51,17 @@ bool elapsed (std::uint32_t start, int limitMs)
 }
 } // namespace
 
+juce::File temporaryFileFor (const juce::File& output)
+{
+    return output.getSiblingFile (output.getFileName() + ".neu");
+}
+
+void removeJobAnswer (const juce::File& answer)
+{
+    answer.deleteFile();
+    temporaryFileFor (answer).deleteFile();
+}
+
 std::string runPluginJobForAnswer (const juce::StringArray& command, int timeLimitMs, const std::atomic<bool>* cancel)
 {
     return runPluginJob (command, timeLimitMs, cancel).text;
@@ -66,7 +78,7 @@ PluginJobAnswer runPluginJob (const juce::StringArray& command, int timeLimitMs,
     ChildProcess child;
     if (! child.start (withAnswer))
     {
-        answerFile.deleteFile();
+        removeJobAnswer (answerFile);
         return answer;
     }
     answer.started = true;
@@ -76,13 +88,13 @@ PluginJobAnswer runPluginJob (const juce::StringArray& command, int timeLimitMs,
         if ((cancel != nullptr && cancel->load()) || elapsed (start, timeLimitMs))
         {
             child.kill();
-            answerFile.deleteFile();
+            removeJobAnswer (answerFile);
             return answer;
         }
         child.waitForEnd (textPollMs);
     }
     auto text = readAnswer (answerFile);
-    answerFile.deleteFile();
+    removeJobAnswer (answerFile);
     if (child.endSignal() == 0 && child.exitCode() == 0)
         answer.text = std::move (text);
     return answer;
@@ -121,6 +133,12 @@ bool runPluginJobForFile (const juce::StringArray& command, const juce::File& ou
     if (! child.start (command))
         return false;
     const auto start = juce::Time::getMillisecondCounter();
+    // A child ended while it wrote leaves its temporary; nothing else would take it away.
+    struct Tidy
+    {
+        const juce::File temporary;
+        ~Tidy() { temporary.deleteFile(); }
+    } tidy {temporaryFileFor (outputFile)};
     while (! child.waitForEnd (0))
     {
         if ((cancel != nullptr && cancel->load()) || elapsed (start, timeLimitMs))
@@ -159,7 +177,7 @@ std::string runClassIdJob (const juce::StringArray& command, int timeLimitMs)
         else
             child.kill();
     }
-    answerFile.deleteFile();
+    removeJobAnswer (answerFile);
     if (! isHexClassId (text))
         return {};
     for (auto& c : text)

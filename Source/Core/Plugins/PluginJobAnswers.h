@@ -1,9 +1,10 @@
 #pragma once
 
 // The parent side of the short plugin jobs: this program started again with a
-// plugin job option, a fresh answer file appended to its command, a time limit
-// and a cancel flag, and the answer read back. Start failure, time-out, cancel
-// and a non-zero exit all read as a missing answer; nothing is logged here.
+// plugin job option, the name of a fresh answer file appended to its command (the
+// child makes the file), a time limit and a cancel flag, and the answer read back.
+// Start failure, time-out, cancel and a non-zero exit all read as a missing
+// answer; nothing is logged here.
 // Also the process-wide cache of VST3 class ids and the processor predicates.
 
 #include <juce_core/juce_core.h>
@@ -23,11 +24,19 @@ struct PluginJobAnswer
     std::string text;
 };
 
+/** The temporary a job writes an answer or output under before it puts it in place: the
+    output's sibling with ".neu" appended to its whole file name. The parent removes it with
+    the answer after every run, as it is the child's only other file. */
+juce::File temporaryFileFor (const juce::File& output);
+
+/** Deletes an answer file and its temporary: what a run leaves, however the child ended. */
+void removeJobAnswer (const juce::File& answer);
+
 /** runPluginJobForAnswer that also tells whether a child ran at all. */
 PluginJobAnswer runPluginJob (const juce::StringArray& command, int timeLimitMs, const std::atomic<bool>* cancel = nullptr);
 
 /** The answer file's text of a child that exited with 0; empty on every failure.
-    The answer file is always deleted. */
+    The answer file and its temporary are always deleted. */
 std::string runPluginJobForAnswer (const juce::StringArray& command, int timeLimitMs,
                                    const std::atomic<bool>* cancel = nullptr);
 

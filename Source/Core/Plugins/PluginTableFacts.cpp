@@ -149,6 +149,10 @@ void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& d
             continue;
         const juce::File file (entry.path);
         if (entry.format == "vst3")
+            entry.answerFailure = vendors.failureFor (file);
+        else if (entry.format == "clap")
+            entry.answerFailure = descriptors.failureFor (file);
+        if (entry.format == "vst3")
         {
             const auto categories = vendors.categoriesOf (file);
             entry.declaredKind = declaredPluginKind (specificFirst (subCategoryWords (categories)));

@@ -37,8 +37,8 @@ std::string vst3CategoryRole (const std::string& categories);
 
 /** Gives the VST3 and CLAP entries the kind their plugin declares and whether it is an
     instrument or an effect, as the tables hold it (a bundle's own description first,
-    then the kind job's answer, then the class's sub-categories). A VST3 entry whose
-    bundle told no kind takes the one found so. */
+    then the kind job's answer, then the class's sub-categories), and why a file's child
+    answered nothing. A VST3 entry whose bundle told no kind takes the one found so. */
 void fillDeclaredKindsFromTables (InstalledPluginList& list, const juce::File& dataFolder);
 
 /** Describes the installed CLAP files that "clap_descriptors.tsv" does not know as they

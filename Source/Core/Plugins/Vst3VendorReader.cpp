@@ -168,6 +168,7 @@ public:
         };
         question.stampOf = bundleStamp;
         question.answerSuffix = "-sarnik-answer.txt";
+        question.reasonPrefix = vst3AnswerReasonPrefix;
         question.limitMs = limit;
         question.stop = [this] { return threadShouldExit() || cancel.load(); };
         int counted = 0;
@@ -425,7 +426,7 @@ void Vst3VendorReader::storeFailure (const juce::File& plugin, std::string_view 
     storeKind (plugin, "");
     // A reason that cleaning leaves empty is still a failure.
     const auto clean = cleanTableField (reason);
-    changeFreshEntry (plugin, [&clean] (Vst3VendorEntry& entry) { entry.failure = clean.empty() ? "failed" : clean; });
+    changeFreshEntry (plugin, [&clean] (Vst3VendorEntry& entry) { entry.failure = clean.empty() ? NEEDS_TRANS ("failed") : clean; });
 }
 
 void Vst3VendorReader::save() const
@@ -437,7 +438,9 @@ void Vst3VendorReader::save() const
             text += path + "\t" + entry.stamp + "\t" + entry.vendor + "\t" + entry.kind + "\t" + entry.classId + "\t"
                     + entry.categories + (entry.failure.empty() ? "" : "\t" + entry.failure) + "\r\n";
     }
-    if (table.getParentDirectory().createDirectory())
+    // The other table's save may make the folder a moment before: it is there all the same.
+    const auto folder = table.getParentDirectory();
+    if (folder.createDirectory() || folder.isDirectory())
         replaceFileWithBytes (table, text.data(), text.size());
 }
 

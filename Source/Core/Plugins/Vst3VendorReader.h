@@ -25,6 +25,9 @@
 namespace sarnik
 {
 
+/** The vendor job's last line of error output when it answers nothing starts so. */
+inline constexpr const char* vst3AnswerReasonPrefix = "VST3 answer | ";
+
 struct Vst3VendorEntry
 {
     std::string stamp;

@@ -1,5 +1,6 @@
 #include "UI/Controls/SettingsControls.h"
 
+#include "Core/Platform/TextCase.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -260,7 +261,7 @@ void drawSectionTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce:
 {
     g.setColour (colour (textDim));
     g.setFont (uiFont (11.0f, true));
-    g.drawText (text.toUpperCase(), area.withTrimmedBottom (juce::jmin (6, area.getHeight())),
+    g.drawText (upperCaseText (text), area.withTrimmedBottom (juce::jmin (6, area.getHeight())),
                 juce::Justification::bottomLeft, false);
     if (area.getHeight() > 0)
     {

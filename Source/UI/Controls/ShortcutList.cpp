@@ -1,6 +1,7 @@
 #include "UI/Controls/ShortcutList.h"
 
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -153,7 +154,7 @@ void ShortcutList::Row::paint (juce::Graphics& g)
     {
         g.setColour (colour (textDim));
         g.setFont (uiFont (11.0f, true));
-        g.drawText (data.sectionTitle.toUpperCase(), getLocalBounds().reduced (16, 0).withTrimmedTop (8),
+        g.drawText (upperCaseText (data.sectionTitle), getLocalBounds().reduced (16, 0).withTrimmedTop (8),
                     juce::Justification::centredLeft, false);
         return;
     }

@@ -1,6 +1,7 @@
 #include "UI/MusicDna/MusicDnaCards.h"
 
 #include "App/Shell/Workstations.h"
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
 
@@ -329,7 +330,7 @@ void MusicDnaCards::paint (juce::Graphics& g)
     {
         g.setColour (dim);
         g.setFont (uiFont (11.0f, true));
-        g.drawText (groups[group].toUpperCase(), 0, y, getWidth(), 18, juce::Justification::bottomLeft, true);
+        g.drawText (upperCaseText (groups[group]), 0, y, getWidth(), 18, juce::Justification::bottomLeft, true);
         y += 24;
         for (size_t i = 0; i < cards.size(); ++i)
             if ((int) cards[i].group == group)

@@ -1,5 +1,6 @@
 #include "UI/MusicDna/MusicDnaDescribe.h"
 
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
 
@@ -92,7 +93,7 @@ void MusicDnaSendTable::paint (juce::Graphics& g)
         {
             g.setFont (uiFont (10.0f, true));
             g.setColour (faint);
-            g.drawText (row.value.toUpperCase(), 8, y + 6, inner, 18, juce::Justification::topLeft, true);
+            g.drawText (upperCaseText (row.value), 8, y + 6, inner, 18, juce::Justification::topLeft, true);
             y += 24;
             continue;
         }
@@ -222,7 +223,7 @@ struct MusicDnaDescribeView::Body : juce::Component
     {
         g.setFont (uiFont (10.0f, true));
         g.setColour (dim);
-        g.drawText (TRANS ("What should Gemini write?").toUpperCase(), 0, cardsY - 22, getWidth(), 16,
+        g.drawText (upperCaseText (TRANS ("What should Gemini write?")), 0, cardsY - 22, getWidth(), 16,
                     juce::Justification::centredLeft);
         if (! chipsArea.isEmpty())
         {

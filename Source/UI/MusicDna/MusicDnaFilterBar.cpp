@@ -2,6 +2,7 @@
 
 #include "App/Content/Library/DawNames.h"
 #include "App/Shell/InterfaceNumbers.h"
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
 
@@ -279,7 +280,7 @@ void MusicDnaFilterBar::paint (juce::Graphics& g)
     g.setColour (bright);
     g.fillPath (funnel);
     g.setFont (uiFont (13.0f, true));
-    g.drawText (TRANS ("Filters").toUpperCase(), 34, 0, w - 112, 44, juce::Justification::centredLeft, true);
+    g.drawText (upperCaseText (TRANS ("Filters")), 34, 0, w - 112, 44, juce::Justification::centredLeft, true);
     g.setFont (uiFont (11.0f, false));
     g.setColour (anyFilter ? orange : juce::Colour (0xff6a7078));
     g.drawText (TRANS ("Clear"), clearArea, juce::Justification::centredRight);

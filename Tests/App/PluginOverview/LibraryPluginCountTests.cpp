@@ -1,9 +1,16 @@
 // The library plugin count over a library of every fixture project, stored as
 // the library update stores them: each row's projects and tracks against counts
 // written here in SQL over the stored devices, once without installed plugins
-// and once with a plugin folder that holds one fixture plugin's file.
+// and once with a plugin folder that holds one fixture plugin's file; and why an
+// installed file could not be read, from the plugin tables into the row and the list.
 
 #include "App/PluginOverview/LibraryPluginCount.h"
+
+#include "App/PluginOverview/PluginListFormats.h"
+#include "App/Shell/UiLanguage.h"
+#include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/PluginTableFacts.h"
+#include "Core/Plugins/Vst3VendorReader.h"
 
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 #include "Core/Database/Queries/QueryRows.h"
@@ -165,3 +172,78 @@ TEST (LibraryPluginCount, aPluginMatchedByItsIdIsThatPluginWithItsFileDateAndNam
     EXPECT_EQ (row.name, "Test Sine");
 }
 
+TEST (LibraryPluginCount, anInstalledFileThatAnsweredNothingSaysWhyInItsRowAndTheList)
+{
+    struct German
+    {
+        ~German() { applyUiLanguage ("en", "en"); }
+    } english;
+    struct Case
+    {
+        const char* format;
+        const char* name;
+        const char* reason;
+        const char* german;
+    };
+    // The reasons as the plugin jobs give them and the tables keep them.
+    const Case cases[] {
+        {"vst3", "NoLibrary", "the file could not be loaded as a library", "die Datei ließ sich nicht als Bibliothek laden"},
+        {"vst3", "NoFactory", "the file has no GetPluginFactory", "die Datei hat kein GetPluginFactory"},
+        {"vst3", "NullFactory", "the plugin offers no plugin factory", "das Plugin bietet keine Plugin-Factory"},
+        {"clap", "Hanging", "no answer within 15 s", "keine Antwort innerhalb von 15 s"},
+        {"clap", "Chatty", "wrote without end: Hello again", "schrieb ohne Ende: Hello again"},
+        {"vst3", "Answered", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        StoreLibrary library;
+        const bool vst3 = std::string (c.format) == "vst3";
+        const auto song = library.temp.file ("Song.dawproject");
+        if (vst3)
+            writeVst3InstrumentSong (song, "ABCDEF0123456789ABCDEF0123456789", c.name, "Sarnik Tests");
+        else
+            writeClapInstrumentSong (song, "org.sarnik.test.missing", c.name, "Sarnik Tests");
+        Project project;
+        ProjectWriter::Result result;
+        ASSERT_EQ (readAndStore (library, song, project, result), "") << c.name;
+
+        const auto folder = library.temp.file ("plugins");
+        const auto data = library.temp.file ("data");
+        juce::File plugin;
+        if (vst3)
+        {
+            plugin = folder.getChildFile (juce::String (c.name) + ".vst3");
+            const auto binary = plugin.getChildFile ("Contents/x86_64-linux/" + juce::String (c.name) + ".so");
+            ASSERT_TRUE (binary.getParentDirectory().createDirectory() && binary.replaceWithText ("module"));
+            Vst3VendorReader vendors (data.getChildFile ("vst3_vendors.tsv"));
+            if (*c.reason != 0)
+                vendors.storeFailure (plugin, c.reason);
+            else
+                vendors.storeVendor (plugin, "Sarnik Tests", "?");
+            vendors.save();
+        }
+        else
+        {
+            plugin = folder.getChildFile (juce::String (c.name) + ".clap");
+            ASSERT_TRUE (folder.createDirectory() && plugin.replaceWithText ("module"));
+            ClapDescriptorReader descriptors (data.getChildFile ("clap_descriptors.tsv"));
+            descriptors.storeFailure (plugin, fileStamp (plugin), c.reason);
+            descriptors.save();
+        }
+        auto installed = scanInstalledPlugins ({folder.getFullPathName().toStdString()});
+        fillDeclaredKindsFromTables (installed, data);
+
+        const auto counted = countLibraryPlugins (library.db, &installed);
+        ASSERT_EQ (counted.error, "") << c.name;
+        ASSERT_EQ (counted.model.rows.size(), 1u) << c.name;
+        const auto& row = counted.model.rows[0];
+        EXPECT_EQ (row.installState, 1) << c.name;
+        EXPECT_EQ (row.installedFailure, c.reason) << c.name;
+        EXPECT_EQ (pluginListCells (row, true).back(), c.reason) << c.name;
+        EXPECT_EQ (pluginListCells (row, false).back(), c.reason) << c.name;
+        applyUiLanguage ("de", "en");
+        EXPECT_EQ (pluginListCells (row, false).back(), juce::String::fromUTF8 (c.german)) << c.name;
+        EXPECT_EQ (pluginListCells (row, true).back(), c.reason) << c.name << ": the table keeps the English words";
+        applyUiLanguage ("en", "en");
+    }
+}

@@ -53,7 +53,7 @@ TEST (PluginListFormats, cellsInDisplayAndTableForm)
         row.category = c.category;
         const auto display = pluginListCells (row, false);
         const auto table = pluginListCells (row, true);
-        ASSERT_EQ (display.size(), 10u);
+        ASSERT_EQ (display.size(), 11u);
         EXPECT_EQ (display[2], c.displayType);
         EXPECT_EQ (table[2], c.tableType);
         EXPECT_EQ (display[4], c.displayStatus);
@@ -93,7 +93,8 @@ TEST (PluginListFormats, theTextListPadsEveryColumnButTheLast)
     EXPECT_TRUE (empty[0].startsWith ("Plugin list, Sarnik "));
     EXPECT_EQ (empty[1], "0 of 0 plugins");
     EXPECT_EQ (empty[2], "");
-    EXPECT_EQ (empty[3], "Plugin  Maker  Type  Formats  Status  Installed as  Projects  Tracks  Newest year  Installed on");
+    EXPECT_EQ (empty[3],
+               "Plugin  Maker  Type  Formats  Status  Installed as  Projects  Tracks  Newest year  Installed on  Problem");
 
     const auto page = pluginListPage ({rowOf ("A very long plugin name", 3)}, 1, 1);
     const auto lines = juce::StringArray::fromLines (page);
@@ -115,7 +116,7 @@ TEST (PluginListFormats, theTextListPadsEveryColumnButTheLast)
 TEST (PluginListFormats, csvQuotesEveryCellAndDisarmsFormulas)
 {
     EXPECT_EQ (pluginListCsv ({}), juce::String::fromUTF8 ("\xef\xbb\xbf") + "\"Plugin\",\"Maker\",\"Type\",\"Formats\","
-               "\"Status\",\"Installed as\",\"Projects\",\"Tracks\",\"Newest year\",\"Installed on\"");
+               "\"Status\",\"Installed as\",\"Projects\",\"Tracks\",\"Newest year\",\"Installed on\",\"Problem\"");
     struct Case
     {
         const char* name;

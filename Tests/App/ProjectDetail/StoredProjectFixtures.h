@@ -98,26 +98,33 @@ inline juce::File writeRichDawproject (const juce::File& folder)
     return file;
 }
 
+/** The project.xml of one note track "Lead" whose instrument is the plugin device (a "ClapPlugin"
+    or "Vst3Plugin" element) of the id, name and maker, with the state element inside. */
+inline std::string instrumentSongXml (const std::string& element, const std::string& pluginId, const std::string& name,
+                                      const std::string& vendor, const std::string& state)
+{
+    std::string notes;
+    for (int i = 0; i < 16; ++i)
+        notes += "<Note time=\"" + std::to_string (i) + "\" duration=\"0.5\" key=\"" + std::to_string (60 + i % 12)
+                 + "\" vel=\"0.8\"/>";
+    return "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/>"
+           "<Transport><Tempo id=\"t\" unit=\"bpm\" value=\"120\"/></Transport><Structure>"
+           "<Track id=\"lead\" name=\"Lead\" contentType=\"notes\"><Channel id=\"c\" role=\"regular\"><Devices>"
+           "<" + element + " id=\"d1\" deviceID=\"" + pluginId + "\" deviceRole=\"instrument\" deviceName=\"" + name
+           + "\" deviceVendor=\"" + vendor + "\">" + state + "</" + element + "></Devices></Channel></Track></Structure>"
+           "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"lead\"><Clips><Clip time=\"0\" duration=\"16\">"
+           "<Notes>" + notes + "</Notes></Clip></Clips></Lanes></Lanes></Arrangement></Project>";
+}
+
 /** A DAWproject of one note track "Lead" whose instrument is a CLAP plugin by its id, name and
     maker as the project keeps them; with the preset as its state when one is given, else with
     no state at all. */
 inline juce::File writeClapInstrumentSong (const juce::File& file, const std::string& pluginId, const std::string& name,
                                            const std::string& vendor, const std::vector<std::uint8_t>& preset = {})
 {
-    std::string notes;
-    for (int i = 0; i < 16; ++i)
-        notes += "<Note time=\"" + std::to_string (i) + "\" duration=\"0.5\" key=\"" + std::to_string (60 + i % 12)
-                 + "\" vel=\"0.8\"/>";
     const auto state = preset.empty() ? std::string() : std::string ("<State path=\"plugins/lead.clap-preset\"/>");
-    const auto xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/>"
-                     "<Transport><Tempo id=\"t\" unit=\"bpm\" value=\"120\"/></Transport><Structure>"
-                     "<Track id=\"lead\" name=\"Lead\" contentType=\"notes\"><Channel id=\"c\" role=\"regular\"><Devices>"
-                     "<ClapPlugin id=\"d1\" deviceID=\"" + pluginId + "\" deviceRole=\"instrument\" deviceName=\"" + name
-                     + "\" deviceVendor=\"" + vendor + "\">" + state + "</ClapPlugin></Devices></Channel></Track></Structure>"
-                     "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"lead\"><Clips><Clip time=\"0\" duration=\"16\">"
-                     "<Notes>" + notes + "</Notes></Clip></Clips></Lanes></Lanes></Arrangement></Project>";
     ZipWriter zip;
-    zip.add ("project.xml", xml);
+    zip.add ("project.xml", instrumentSongXml ("ClapPlugin", pluginId, name, vendor, state));
     if (! preset.empty())
         zip.add ("plugins/lead.clap-preset", preset, true);
     EXPECT_TRUE (zip.writeTo (file));
@@ -160,6 +167,16 @@ inline juce::File writeClapTracksSong (const juce::File& file, const std::vector
                             "<Transport><Tempo id=\"t\" unit=\"bpm\" value=\"120\"/></Transport><Structure>"
                             + structure + "</Structure><Arrangement><Lanes timeUnit=\"beats\">" + lanes
                             + "</Lanes></Arrangement></Project>");
+    EXPECT_TRUE (zip.writeTo (file));
+    return file;
+}
+
+/** The same song with a VST3 plugin of the class id as its instrument, without a state. */
+inline juce::File writeVst3InstrumentSong (const juce::File& file, const std::string& classId, const std::string& name,
+                                           const std::string& vendor)
+{
+    ZipWriter zip;
+    zip.add ("project.xml", instrumentSongXml ("Vst3Plugin", classId, name, vendor, {}));
     EXPECT_TRUE (zip.writeTo (file));
     return file;
 }

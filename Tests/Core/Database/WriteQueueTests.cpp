@@ -33,6 +33,9 @@ struct RawConnection
     explicit RawConnection (const juce::File& file)
     {
         sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // As the program's own connections: a checkpoint the writer runs as it ends may hold the
+        // file for a moment, and a read then waits instead of failing busy.
+        sqlite3_busy_timeout (db, 10000);
     }
     ~RawConnection() { sqlite3_close_v2 (db); }
 

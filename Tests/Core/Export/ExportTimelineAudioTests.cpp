@@ -111,7 +111,8 @@ TEST (ExportTimelineAudio, ContentsThatCannotBePlacedSafelyAreLeftOutWithTheirRe
              c.warps = {{"0", "0"}};
          },
          "Sample position is uncertain"},
-        {"no file length", [] (Clip&, ClipContent& c) { c.audioDuration.reset(); }, "fehler: Audio duration fehlt"},
+        // The placement's own German text is no reason a report shows.
+        {"no file length", [] (Clip&, ClipContent& c) { c.audioDuration.reset(); }, "Audio position cannot be resolved safely"},
         {"played before the file", [] (Clip& clip, ClipContent&) { clip.playStart = "20"; },
          "No safe audio section is available"},
         // Resolving through the inner clip would play its file in place of the clip's own.
@@ -208,7 +209,12 @@ TEST (ExportTimelineAudio, PlacementReasonsBecomeExportReasons)
         {"nicht_unterstuetzt: Clip: [\"fade\"]", "Audio clip contains unsupported content"},
         {"nicht_unterstuetzt: etwas Neues", "Audio position cannot be resolved safely"},
         {"nicht_unterstuetzt: Tempo automatisiert und mehr", "Audio position cannot be resolved safely"},
-        {"fehler: negative Laenge", "fehler: negative Laenge"},
+        // The analysis' own German texts never reach a report as they are.
+        {"fehler: Projekttempo fehlt oder ist keine Zahl", "Audio playback settings cannot be resolved safely"},
+        {"fehler: mehr als 4096 Schleifendurchlaeufe", "Audio loop settings cannot be resolved safely"},
+        {"fehler: mehr als 100000 Abschnitte", "Audio clip structure cannot be resolved safely"},
+        {"fehler: negative Laenge", "Audio position cannot be resolved safely"},
+        {"unbekannt: Inhaltseinheit nicht angegeben, Audio ohne Dehnungsmarken", "Audio position cannot be resolved safely"},
     };
     for (const auto& [reason, expected] : cases)
         EXPECT_EQ (checkClipExportSupport (reason), expected) << reason;

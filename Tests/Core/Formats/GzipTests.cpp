@@ -202,6 +202,36 @@ TEST (Gzip, concatenatedMembersAreJoinedInOrder)
     EXPECT_TRUE (sameText (unpacked (gz), "first second" + sampleContent (70000, 2)));
 }
 
+TEST (Gzip, aStreamIsClaimedAtWhatAllItsMembersUnpackTo)
+{
+    // A trailer gives only its own member's size: the claim of a stream of several members
+    // is what they all unpack to, whichever member is the large one.
+    const auto large = sampleContent (3000000, 4);
+    struct Case
+    {
+        const char* what;
+        Bytes gz;
+        std::uint64_t claim;
+    };
+    const Case cases[] = {
+        { "one member", makeMember ({ large }), large.size() },
+        { "two members, the second of the last 64 bytes",
+          join ({ makeMember ({ large.substr (0, large.size() - 64) }), makeMember ({ large.substr (large.size() - 64) }) }),
+          large.size() },
+        { "three members, the first empty and the last the large one",
+          join ({ makeMember ({ "" }), makeMember ({ .content = "second", .flags = fname, .name = "b" }),
+                  makeMember ({ large }) }),
+          large.size() + 6 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (sarnik::gunzipSizeClaim (c.gz.data(), c.gz.size()), c.claim) << c.what;
+        const auto result = gunzipLimited (c.gz.data(), c.gz.size());
+        ASSERT_TRUE (result.bytes.has_value()) << c.what << ": " << result.error;
+        EXPECT_EQ (result.bytes->size(), c.claim) << c.what;
+    }
+}
+
 TEST (Gzip, badContainersGiveTheirOwnMessage)
 {
     const auto good = makeMember ({ "hello gzip" });

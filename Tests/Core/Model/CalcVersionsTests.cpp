@@ -28,7 +28,7 @@ const std::vector<std::string> formatSpecific{
     "mixcraft-pegel-alt",  "reason-plugins",
     "reason-audio",        "logic-panorama",
     "acid-oneshot",        "digitalperformer-audio-plugins",
-    "reaper-pluginnamen",
+    "reaper-pluginnamen",  "reaper-schleifenstart",
 };
 } // namespace
 
@@ -41,8 +41,8 @@ TEST (CalcVersions, textFormsAreNameAtVersionJoinedByCommas)
 
     const auto whole = currentCalcVersionsText();
     EXPECT_EQ (whole.rfind ("notenzahl@1,tonumfang@1,tonart-c@3,fingerabdruck@1,", 0), 0u);
-    EXPECT_TRUE (whole.ends_with (",acid-oneshot@1,digitalperformer-audio-plugins@2,reaper-pluginnamen@1"));
-    EXPECT_EQ (std::count (whole.begin(), whole.end(), ','), 76);
+    EXPECT_TRUE (whole.ends_with (",digitalperformer-audio-plugins@2,reaper-pluginnamen@1,reaper-schleifenstart@1"));
+    EXPECT_EQ (std::count (whole.begin(), whole.end(), ','), 77);
 }
 
 TEST (CalcVersions, formatRulesPickTheirFormatsExactly)
@@ -70,6 +70,8 @@ TEST (CalcVersions, formatRulesPickTheirFormatsExactly)
         {"digitalperformer-audio-plugins", "digitalperformer", true},
         {"reaper-pluginnamen", "reaper", true},
         {"reaper-pluginnamen", "tracktion", false},
+        {"reaper-schleifenstart", "reaper", true},
+        {"reaper-schleifenstart", "tracktion", false},
         {"logic-panorama", "logic", true},
         {"logic-panorama", "garageband", true},
         {"logic-panorama", "", false},
@@ -130,8 +132,9 @@ TEST (CalcVersions, theCalculationsOfAFormatFollowTheTableAndAddTheTempoCourse)
 
     const auto reaper = calcsForFormat ("reaper");
     EXPECT_EQ (reaper.back(), (CalcVersion{"tempo-verlauf", 4}));
-    EXPECT_EQ (reaper.size(), 54u + 3u + 1u);
+    EXPECT_EQ (reaper.size(), 54u + 4u + 1u);
     EXPECT_TRUE (contains (reaper, "reaper-pluginnamen"));
+    EXPECT_TRUE (contains (reaper, "reaper-schleifenstart"));
 
     // A format no rule names: the 54 calculations of all formats, in table order.
     const auto unnamed = calcsForFormat ("Ableton");

@@ -343,11 +343,11 @@ TEST (KnownValues, originNamesAndCodes)
     EXPECT_EQ (originCode (ValueOrigin::filesystem), 3);
 }
 
-TEST (CalcVersions, tableHasItsSeventySevenUniqueEntriesInOrder)
+TEST (CalcVersions, tableHasItsSeventyEightUniqueEntriesInOrder)
 {
     const auto& table = calcVersions();
     EXPECT_EQ (&table, &calcVersions());
-    ASSERT_EQ (table.size(), 77u);
+    ASSERT_EQ (table.size(), 78u);
 
     std::set<std::string> names;
     for (const auto& entry : table)
@@ -361,7 +361,8 @@ TEST (CalcVersions, tableHasItsSeventySevenUniqueEntriesInOrder)
     EXPECT_EQ (table[41].name, "project-devices");
     EXPECT_EQ (table[75].name, "digitalperformer-audio-plugins");
     EXPECT_EQ (table[75].version, 2);
-    EXPECT_EQ (table.back().name, "reaper-pluginnamen");
+    EXPECT_EQ (table[76].name, "reaper-pluginnamen");
+    EXPECT_EQ (table.back().name, "reaper-schleifenstart");
     EXPECT_EQ (table.back().version, 1);
 }
 

@@ -290,9 +290,8 @@ TEST (MemoryBudget, ReadsThatHoldNothingGoOnInTheOrderOfTheirPlaces)
 {
     // One read holds the budget while two wait, each for more than fits beside the other:
     // the one whose place comes first goes on first, though it began second.
+    // The blocker's place comes first: no read takes its first block before an earlier one has.
     MemoryBudget budget (100 * mb);
-    const auto firstPlace = budget.nextPlace();
-    const auto secondPlace = budget.nextPlace();
     std::atomic<int> begun{0};
     std::atomic<bool> go{false}, releaseBlocker{false}, releaseFirst{false}, firstHas{false}, secondHas{false};
     std::thread blocker (
@@ -304,6 +303,8 @@ TEST (MemoryBudget, ReadsThatHoldNothingGoOnInTheOrderOfTheirPlaces)
             sarnik::test::eventually ([&] { return releaseBlocker.load(); });
         });
     ASSERT_TRUE (sarnik::test::eventually ([&] { return begun == 1; }));
+    const auto firstPlace = budget.nextPlace();
+    const auto secondPlace = budget.nextPlace();
     std::thread second (
         [&]
         {
@@ -336,4 +337,117 @@ TEST (MemoryBudget, ReadsThatHoldNothingGoOnInTheOrderOfTheirPlaces)
     first.join();
     second.join();
     EXPECT_EQ (budget.peak(), 90 * mb);
+}
+
+TEST (MemoryBudget, AResultHeldAfterItsReadIsWaitedForByLaterReadsButNotByEarlierOnes)
+{
+    // The update takes results in the order of their places: a later read waits for an earlier
+    // result until it is freed, an earlier read never waits for a later result.
+    MemoryBudget budget (100 * mb);
+    const auto early = budget.nextPlace();
+    const auto middle = budget.nextPlace();
+    const auto late = budget.nextPlace();
+    std::optional<MemoryBudget::Grant> result;
+    std::atomic<bool> earlyHolds{false}, earlyAsks{false}, earlyGrew{false}, earlyEnds{false}, lateHas{false};
+    std::thread one (
+        [&]
+        {
+            const MemoryBudget::Read read (budget, early);
+            const auto first = budget.take (10 * mb);
+            earlyHolds = true;
+            sarnik::test::eventually ([&] { return earlyAsks.load(); });
+            const auto more = budget.take (60 * mb);
+            earlyGrew = true;
+            sarnik::test::eventually ([&] { return earlyEnds.load(); });
+        });
+    ASSERT_TRUE (sarnik::test::eventually ([&] { return earlyHolds.load(); }));
+    std::thread two (
+        [&]
+        {
+            const MemoryBudget::Read read (budget, middle);
+            result = budget.take (60 * mb);
+        });
+    two.join();
+    EXPECT_EQ (budget.heldByResults(), 60 * mb);
+    EXPECT_EQ (budget.held(), 70 * mb);
+
+    std::thread three (
+        [&]
+        {
+            const MemoryBudget::Read read (budget, late);
+            const auto grant = budget.take (60 * mb);
+            lateHas = true;
+        });
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return budget.waiting() == 1; }));
+    // The earlier read takes more beside the later result, past the limit.
+    earlyAsks = true;
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return earlyGrew.load(); }));
+    EXPECT_EQ (budget.held(), 130 * mb);
+    // Once it ended, the later read still waits for the result before it, though none runs.
+    earlyEnds = true;
+    one.join();
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return budget.held() == 60 * mb; }));
+    EXPECT_EQ (budget.waiting(), 1);
+    EXPECT_FALSE (lateHas);
+    result.reset();
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return lateHas.load(); }));
+    three.join();
+    EXPECT_EQ (budget.held(), 0u);
+    EXPECT_EQ (budget.heldByResults(), 0u);
+}
+
+TEST (MemoryBudget, AResultOfAReadWithoutAGivenPlaceIsCountedButWaitedForByNone)
+{
+    // Its taker promised no order: waiting for it could wait for ever.
+    MemoryBudget budget (100 * mb);
+    std::optional<MemoryBudget::Grant> result;
+    std::thread one (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            result = budget.take (60 * mb);
+        });
+    one.join();
+    std::atomic<bool> had{false};
+    std::thread two (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            had = budget.take (60 * mb).bytes() == 60 * mb;
+        });
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return had.load(); }));
+    two.join();
+    EXPECT_EQ (budget.peak(), 120 * mb);
+    EXPECT_EQ (budget.held(), 60 * mb);
+}
+
+TEST (MemoryBudget, NoReadTakesItsFirstBlockBeforeEveryReadOfAnEarlierPlaceHoldsOrHasEnded)
+{
+    // A read that began late, on a busy pool, still goes first: its result is wanted first.
+    MemoryBudget budget (100 * mb);
+    const auto early = budget.nextPlace();
+    const auto late = budget.nextPlace();
+    std::atomic<bool> lateHas{false}, earlyHas{false}, release{false};
+    std::thread second (
+        [&]
+        {
+            const MemoryBudget::Read read (budget, late);
+            const auto grant = budget.take (10 * mb);
+            lateHas = true;
+        });
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return budget.waiting() == 1; }));
+    EXPECT_FALSE (lateHas);
+    std::thread first (
+        [&]
+        {
+            const MemoryBudget::Read read (budget, early);
+            const auto grant = budget.take (10 * mb);
+            earlyHas = true;
+            sarnik::test::eventually ([&] { return release.load(); });
+        });
+    EXPECT_TRUE (sarnik::test::eventually ([&] { return earlyHas && lateHas; }));
+    release = true;
+    first.join();
+    second.join();
+    EXPECT_EQ (budget.held(), 0u);
 }

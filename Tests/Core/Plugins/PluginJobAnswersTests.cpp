@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using sarnik::pluginJobAnswerValue;
@@ -105,6 +106,38 @@ TEST (PluginJobAnswers, aCancelEndsTheChildAndRemovesTheAnswerFile)
     // An overrun reads the same.
     EXPECT_EQ (sarnik::runPluginJobForAnswer ({script.getFullPathName()}, 300), "");
     EXPECT_FALSE (lastAnswerFile (temp).exists());
+}
+
+TEST (PluginJobAnswers, aChildEndedWhileItWritesLeavesNoTemporary)
+{
+    // A job writes its answer into the answer's ".neu" first; one ended there leaves it half done.
+    TempFolder temp;
+    const auto halfWay = jobScript (temp, "printf 'KIND:eff' > \"$answer.neu\"; exec sleep 30");
+    const auto output = temp.file ("state.vstpreset");
+    const auto fileHalfWay = shellScript (temp.file ("file.sh"), "printf 'VST3' > \"$1.neu\"; exec sleep 30");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> run;
+        std::function<juce::File()> answer;
+    };
+    const Case cases[] {
+        {"the text job", [&] { EXPECT_EQ (sarnik::runPluginJobForAnswer ({halfWay.getFullPathName()}, 300), ""); },
+         [&] { return lastAnswerFile (temp); }},
+        {"the class-id job", [&] { EXPECT_EQ (sarnik::runClassIdJob ({halfWay.getFullPathName()}, 300), ""); },
+         [&] { return lastAnswerFile (temp); }},
+        {"the file job",
+         [&] { EXPECT_FALSE (sarnik::runPluginJobForFile ({fileHalfWay.getFullPathName(), output.getFullPathName()}, output, 300)); },
+         [&] { return output; }},
+    };
+    for (const auto& c : cases)
+    {
+        c.run();
+        const auto answer = c.answer();
+        ASSERT_NE (answer, juce::File()) << c.what;
+        EXPECT_FALSE (sarnik::temporaryFileFor (answer).exists()) << c.what;
+        EXPECT_FALSE (answer.exists()) << c.what;
+    }
 }
 
 TEST (PluginJobAnswers, theFileJobNeedsAFreshOutput)

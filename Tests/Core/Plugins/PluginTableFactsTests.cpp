@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 using sarnik::test::TempFolder;
 
 namespace
@@ -198,4 +201,31 @@ TEST (PluginTableFacts, theFirstScanAsksBundlesAndClapFilesSideBySide)
     EXPECT_EQ (descriptors.failureFor (clap), "");
     ASSERT_EQ (descriptors.descriptorsFor (clap).size(), 1u);
     EXPECT_EQ (descriptors.descriptorsFor (clap)[0].name, "Pad");
+}
+
+// The first scan saves both tables at once into a data folder that may not be there yet: the
+// table whose save finds the folder made a moment before by the other is kept all the same.
+TEST (PluginTableFacts, bothTablesSavedAtOnceIntoANewDataFolderAreKept)
+{
+    TempFolder temp;
+    const auto bundle = temp.file ("Lead.vst3");
+    ASSERT_TRUE (bundle.replaceWithText ("module"));
+    const auto clap = temp.file ("Pad.clap");
+    ASSERT_TRUE (clap.replaceWithText ("module"));
+    for (int round = 0; round < 50; ++round)
+    {
+        const auto data = temp.file ("data" + juce::String (round));
+        sarnik::Vst3VendorReader vendors (data.getChildFile ("vst3_vendors.tsv"));
+        vendors.storeVendor (bundle, "Acme", "0123456789ABCDEF0123456789ABCDEF");
+        sarnik::ClapDescriptorReader descriptors (data.getChildFile ("clap_descriptors.tsv"));
+        descriptors.addLine (clap.getFullPathName().toStdString() + "\t" + sarnik::fileStamp (clap) + "\torg.x.pad\tPad\tAcme\t1");
+        std::latch ready (2);
+        std::thread first ([&] { ready.arrive_and_wait(); vendors.save(); });
+        std::thread second ([&] { ready.arrive_and_wait(); descriptors.save(); });
+        first.join();
+        second.join();
+        ASSERT_EQ (sarnik::Vst3VendorReader (data.getChildFile ("vst3_vendors.tsv")).vendorOf (bundle), "Acme") << round;
+        ASSERT_EQ (sarnik::ClapDescriptorReader (data.getChildFile ("clap_descriptors.tsv")).descriptorsFor (clap).size(), 1u)
+            << round;
+    }
 }

@@ -395,3 +395,30 @@ TEST (Vst3VendorTable, eachBundleIsAskedOnceSideBySideAndOneThatAnswersNothingKe
     EXPECT_EQ (again.failureFor (bundles[2]), "");
     EXPECT_EQ (again.vendorOf (bundles[2]), "Acme Audio");
 }
+
+TEST (Vst3VendorTable, aChildEndedWhileItWritesLeavesNothingInTheTemporaryFolder)
+{
+    TempFolder temp;
+    const auto answers = temp.file ("answers");
+    ASSERT_TRUE (answers.createDirectory().wasOk());
+    // The answer files are made where the test sees them.
+    ::setenv ("TMPDIR", answers.getFullPathName().toRawUTF8(), 1);
+    struct Unset
+    {
+        ~Unset() { ::unsetenv ("TMPDIR"); }
+    } unset;
+    auto dispatcher = std::make_shared<NotingDispatcher> (temp.file ("data/vst3_vendors.tsv"));
+    DispatcherScope scope (dispatcher);
+    const auto plugin = linuxBundle (temp.folder, "HalfWay");
+    Vst3VendorReader reader (temp.file ("data/vst3_vendors.tsv"));
+    // The job writes its answer into the answer's ".neu" first: this one is ended half way.
+    reader.setJobProgram (shellScript (temp.file ("half.sh"), "eval answer=\\${$#}\nprintf 'VENDOR:Ac' > \"$answer.neu\"\nexec sleep 30"));
+    reader.setAskTimeLimit (500);
+    reader.refresh ({plugin}, {});
+    waitForJob (reader);
+    EXPECT_EQ (reader.failureFor (plugin), "no answer within 500 ms");
+    juce::StringArray left;
+    for (const auto& entry : juce::RangedDirectoryIterator (answers, false, "*", juce::File::findFiles))
+        left.add (entry.getFile().getFileName());
+    EXPECT_EQ (left, juce::StringArray());
+}

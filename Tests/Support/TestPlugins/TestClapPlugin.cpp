@@ -693,19 +693,27 @@ bool entryInit (const char*)
 #elif TEST_CLAP_KIND == KIND_HUNGRY
     // Takes memory without end, each block touched; "new" in the environment through
     // operator new, else through malloc without looking at what it gives, as careless code does.
-    // "large" asks once for as much as the data limit allows in all, far from that limit;
+    // "large" asks once for as much as the data limit allows in all, far from that limit ("errno"
+    // does so too, with a call that changes errno before the write);
     // "shared" maps shared memory, which is no data, and keeps it; "fork" leaves that to a
     // process of its own; "forks" starts four that each take a third of the limit in data.
     const char* way = std::getenv ("SARNIK_TEST_CLAP_HUNGRY");
     if (way != nullptr && (std::strcmp (way, "fork") == 0 || std::strcmp (way, "forks") == 0))
         takeMemoryInChildren (std::strcmp (way, "fork") == 0);
     const bool throughNew = way != nullptr && std::strcmp (way, "new") == 0;
-    if (way != nullptr && std::strcmp (way, "large") == 0)
+    if (way != nullptr && (std::strcmp (way, "large") == 0 || std::strcmp (way, "errno") == 0))
     {
         rlimit data {};
         getrlimit (RLIMIT_DATA, &data);
         const auto size = data.rlim_cur == RLIM_INFINITY ? std::size_t (1) << 40 : (std::size_t) data.rlim_cur;
-        std::memset (std::malloc (size), 1, size);
+        auto* bytes = std::malloc (size);
+        // "errno": a call between the refusal and the write, as nearly all code makes one, leaves
+        // errno saying something else by the time the write faults.
+        if (std::strcmp (way, "errno") == 0)
+        {
+            [[maybe_unused]] volatile int missing = ::access ("/nonexistent/sarnik-test", F_OK);
+        }
+        std::memset (bytes, 1, size);
     }
     if (way != nullptr && std::strcmp (way, "shared") == 0)
     {

@@ -1,10 +1,13 @@
 // Hand-written VST3 modules for the factory queries: a factory whose classes and
-// vendor are chosen per kind (FAKE_VST3_KIND), and a module whose entry refuses.
-// Nothing here can be instantiated; only the factory is asked.
+// vendor are chosen per kind (FAKE_VST3_KIND), a module whose entry refuses, one
+// whose entry never returns, one that gives a null factory and one without the
+// factory's export. Nothing here can be instantiated; only the factory is asked.
 
 #include <pluginterfaces/base/ipluginbase.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -14,6 +17,9 @@ using namespace Steinberg;
 #define KIND_LOWER_CASE 2
 #define KIND_NO_AUDIO 3
 #define KIND_ENTRY_FALSE 4
+#define KIND_HANG 5
+#define KIND_NULL_FACTORY 6
+#define KIND_NO_FACTORY 7
 
 struct ClassEntry
 {
@@ -105,6 +111,10 @@ extern "C"
 {
 __attribute__ ((visibility ("default"))) bool ModuleEntry (void*)
 {
+#if FAKE_VST3_KIND == KIND_HANG
+    for (;;)
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+#endif
     return FAKE_VST3_KIND != KIND_ENTRY_FALSE;
 }
 
@@ -113,8 +123,10 @@ __attribute__ ((visibility ("default"))) bool ModuleExit()
     return true;
 }
 
+#if FAKE_VST3_KIND != KIND_NO_FACTORY
 __attribute__ ((visibility ("default"))) IPluginFactory* PLUGIN_API GetPluginFactory()
 {
-    return &factory;
+    return FAKE_VST3_KIND == KIND_NULL_FACTORY ? nullptr : &factory;
 }
+#endif
 }

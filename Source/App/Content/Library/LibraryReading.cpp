@@ -7,6 +7,7 @@
 #include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/QuitProtocol.h"
 #include "App/Shell/UiLanguage.h"
+#include "App/Shell/Workstations.h"
 #include "Core/Database/ImportFailures.h"
 #include "Core/Database/ImportFolders.h"
 #include "Core/Platform/BuildInfo.h"
@@ -43,7 +44,9 @@ ImportRunFile problemOf (const FolderScan::RootEntry& entry, const juce::File& f
     file.name = entry.name;
     file.state = entry.state;
     file.message = entry.message;
-    file.userText = entry.state == FolderScan::EntryState::failed ? importErrorText (entry.message) : entry.message;
+    // A read file's text names the program that saved it.
+    file.userText = entry.state == FolderScan::EntryState::failed ? importErrorText (entry.message)
+                                                                  : applicationNameText (entry.message);
     file.elapsedMs = entry.elapsedMs;
     file.elapsedKnown = entry.elapsedKnown;
     if (resolvePath)

@@ -465,7 +465,7 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         row.removed = r.removedAt != 0;
         row.dateText = dates.dateAndTime (row.removed ? r.removedAt : r.sourceModified);
         row.dateTip = row.removed ? removedTip : fileSystemTip;
-        row.applicationText = r.applicationName.isNotEmpty() ? r.applicationName : unknown;
+        row.applicationText = r.applicationName.isNotEmpty() ? applicationNameText (r.applicationName) : unknown;
         row.versionText = r.applicationVersion.isNotEmpty() ? workstationVersionText (r.sourceFormat, r.applicationVersion)
                                                             : unknown;
         if (r.declaredKey.isNotEmpty())

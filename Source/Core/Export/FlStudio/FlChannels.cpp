@@ -257,7 +257,12 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
             channel.events = writeFlPluginWrapper (synthBlock, channel.channelNumber, track.name, wrapper);
         }
         else
+        {
+            // The template's own generator is in the file as a plugin is: the report counts it.
             channel.events = copyFlChannelBlock (synthBlock, channel.channelNumber, track.name);
+            result.devicesAdded.push_back ({flTemplateGeneratorName, track.id});
+            ++result.pluginsIncluded;
+        }
         colourBlock (channel.events, track.color);
         channels.push_back (std::move (channel));
     }
@@ -269,11 +274,12 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
         if (written[r])
         {
             ++result.pluginsIncluded;
+            const auto place = flPluginLocation (timeline, record);
+            const auto trackName = place.empty() ? place : place.substr (6);
             if (playsWithDefaults (record))
-            {
-                const auto place = flPluginLocation (timeline, record);
-                result.notices.push_back (defaultSettingsNotice (record, place.empty() ? place : place.substr (6)));
-            }
+                result.notices.push_back (defaultSettingsNotice (record, trackName));
+            if (auto notice = flControllerLeftOutNotice (record, trackName); ! notice.empty())
+                result.notices.push_back (std::move (notice));
             result.pluginsHeld.push_back (&record);
             auNoticeDue = auNoticeDue || record.format == "au";
             continue;

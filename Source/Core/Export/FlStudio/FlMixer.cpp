@@ -261,6 +261,12 @@ void writeFlEffectSlots (FlMixerRouting& routing, const std::vector<FlEffectSlot
                     runs.emplace_back (i, makeFlEffectSlotEvents ((std::int32_t)n, slot.slot, slot.wrapperData));
                     ++result.pluginsIncluded;
                     result.pluginsHeld.push_back (slot.record);
+                    // What the report says of a plugin it says of one the file holds.
+                    const auto& trackName = routing.timeline.tracks[(std::size_t) slot.trackIndex].name;
+                    if (playsWithDefaults (*slot.record))
+                        result.notices.push_back (defaultSettingsNotice (*slot.record, trackName));
+                    if (auto notice = flControllerLeftOutNotice (*slot.record, trackName); ! notice.empty())
+                        result.notices.push_back (std::move (notice));
                     audioUnit = audioUnit || slot.audioUnit;
                     placed = true;
                     break;
@@ -370,8 +376,7 @@ std::vector<FlEffectSlot> collectFlEffects (const ExportTimeline& timeline, cons
         }
         slots.push_back ({track, count, std::move (data), record->format == "au", record});
         ++count;
-        if (playsWithDefaults (*record))
-            result.notices.push_back (defaultSettingsNotice (*record, timeline.tracks[(std::size_t) track].name));
+
     }
     return slots;
 }

@@ -4,6 +4,8 @@
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Readers/Common/AuPlistIdentity.h"
 
+#include <juce_core/juce_core.h>
+
 namespace sarnik
 {
 namespace
@@ -158,6 +160,21 @@ FlBytes buildFlVst3StateRecord (const FlBytes& componentState)
     appendU64LE (record, componentState.size());
     record.insert (record.end(), componentState.begin(), componentState.end());
     return record;
+}
+
+std::string flControllerLeftOutNotice (const PluginStateRecord& record, const std::string& trackName)
+{
+    Vst3State preset;
+    if (record.format != "vst3" || record.state.empty()
+        || ! readVstPresetFile (record.state.data(), record.state.size(), preset) || preset.controllerState.empty())
+        return {};
+    auto item = record.name.empty() ? std::string ("Plugin") : record.name;
+    if (! trackName.empty())
+        item += " (track " + trackName + ")";
+    return item + ": "
+           + juce::translate ("FL Studio's plugin wrapper holds only the processor state; the plugin's controller state "
+                              "was left out")
+                 .toStdString();
 }
 
 FlBytes buildFlAuWrapperData (const PluginStateRecord& record, std::string& error)

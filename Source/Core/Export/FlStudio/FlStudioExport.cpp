@@ -55,6 +55,7 @@ FlExportResult writeFlExport (const ExportTimeline& timeline, const juce::File& 
     result.tracksWritten = core.tracksWritten;
     result.pluginsHeld = std::move (core.pluginsHeld);
     result.pluginsRefused = std::move (core.pluginsRefused);
+    result.devicesAdded = std::move (core.devicesAdded);
 
     result.omissions.insert (result.omissions.end(), std::make_move_iterator (core.omissions.begin()),
                              std::make_move_iterator (core.omissions.end()));

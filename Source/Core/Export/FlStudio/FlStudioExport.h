@@ -7,6 +7,7 @@
 // and replaces the target through a hidden file beside it.
 
 #include "Core/Export/ExportTimeline.h"
+#include "Core/Export/ProjectWriteResult.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,6 +31,8 @@ struct FlExportResult
     /** The timeline's plugin records written and refused, as ProjectWriteResult keeps them. */
     std::vector<const PluginStateRecord*> pluginsHeld;
     std::vector<const PluginStateRecord*> pluginsRefused;
+    /** The 3x Osc channels the writer gave tracks of its own, counted in pluginsIncluded. */
+    std::vector<AddedDevice> devicesAdded;
     /** The missing instrument samples first, then the writer's omissions. */
     ExportOmissions omissions;
     std::vector<std::string> notices;

@@ -11,6 +11,7 @@
 #include "Core/Export/ExportTimeline.h"
 #include "Core/Export/FlStudio/FlEventList.h"
 #include "Core/Export/FlStudio/FlTemplates.h"
+#include "Core/Export/ProjectWriteResult.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,9 +35,14 @@ struct FlWriteResult
     /** The timeline's plugin records written and refused, as ProjectWriteResult keeps them. */
     std::vector<const PluginStateRecord*> pluginsHeld;
     std::vector<const PluginStateRecord*> pluginsRefused;
+    /** The 3x Osc channels of tracks without a plugin instrument, counted in pluginsIncluded. */
+    std::vector<AddedDevice> devicesAdded;
     ExportOmissions omissions;
     std::vector<std::string> notices;
 };
+
+/** The generator of the synth template, which a note track gets when it carries no plugin instrument. */
+inline constexpr const char* flTemplateGeneratorName = "3x Osc";
 
 struct FlInstrumentChannel
 {
@@ -176,6 +182,10 @@ void appendFlWrapperRecord (FlBytes& data, std::uint32_t id, const FlBytes& byte
 bool appendVst3ClassIdBytes (std::string_view text, FlBytes& data);
 std::string normalizeVst3ClassIdText (std::string text);
 FlBytes buildFlVst3StateRecord (const FlBytes& componentState);
+/** The wrapper holds a VST3 plugin's processor state only: for a record whose .vstpreset has a
+    controller state of its own, the report's notice that it was left out ("NAME (track TRACK): "
+    and the sentence, translated); empty for every other record. */
+std::string flControllerLeftOutNotice (const PluginStateRecord& record, const std::string& trackName);
 
 // Instrument channels.
 std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline& timeline, const FlBytes& samplerTemplate,

@@ -304,11 +304,14 @@ void addReceives (const ReaperNode& track, std::size_t receiver, std::vector<Sou
         }
         // MIDI: the source channel in the low five bits (0 all, 31 none), the destination
         // channel in the next five (0 as played), REAPER's buses above them.
+        // A send without MIDI keeps the bits above its source channel for when it gets MIDI again.
         if (const auto midi = tokenWhole (line, 10); midi && *midi >= 0)
         {
             send.midiStated = true;
             if ((*midi & 31) != 31)
                 send.midi = ExportSendMidi {*midi & 31, (*midi >> 5) & 31, *midi >> 10};
+            else
+                send.reaperUnusedMidiBits = *midi >> 5;
         }
         // The automation mode of the send's envelopes: -1 follows the track's, 0 to 5 its own.
         if (const auto mode = tokenWhole (line, 11); mode && *mode >= -1 && *mode <= 5)
@@ -366,13 +369,16 @@ SourceMixing reaperSourceMixing (const std::uint8_t* bytes, std::size_t size)
     const auto* masterPanMode = root.child ("MASTER_PANMODE");
     takeStaticMix (root.child ("MASTER_VOLUME"), masterPanMode != nullptr ? masterPanMode : root.child ("PANMODE"), master);
     addEnvelopes (readReaperMasterEnvelopes (root), *parsed.project, master, mixing);
-    // MASTERMUTESOLO holds the master's mute in its lowest bit and its solo above it.
+    // MASTERMUTESOLO holds the master's mute in its lowest bit and its solo in the next.
     if (const auto* flags = root.child ("MASTERMUTESOLO"); flags != nullptr)
         if (const auto value = tokenWhole (*flags, 0); value && *value >= 0)
+        {
             master.muted = (*value & 1) != 0;
+            master.soloed = (*value & 2) != 0;
+        }
     // A master at its defaults needs no track of its own in the target.
     const bool moved = (master.volume && *master.volume != 1.0) || (master.pan && *master.pan != 0.5)
-                       || master.muted.value_or (false);
+                       || master.muted.value_or (false) || master.soloed.value_or (false);
     if (! master.automation.empty() || moved)
         mixing.tracks.push_back (std::move (master));
     return mixing;

@@ -66,12 +66,16 @@ void applyTrack (const SourceTrackMixing& entry, ExportTimeline& timeline)
             timeline.omissions.push_back ({item, translated ("Mixer channel was not exported"), {}});
         if (entry.role == "master" && entry.muted.value_or (false))
             timeline.omissions.push_back ({item, translated ("Mute was not exported"), {}});
+        if (entry.role == "master" && entry.soloed.value_or (false))
+            timeline.omissions.push_back ({item, translated ("Solo was not exported"), {}});
         return;
     }
     if (track->role.empty())
         track->role = entry.role;
     if (entry.muted)
         track->muted = *entry.muted;
+    if (entry.soloed)
+        track->soloed = *entry.soloed;
     track->sends = entry.sends;
     track->automation = entry.automation;
     if (! track->volume)

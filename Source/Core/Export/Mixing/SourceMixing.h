@@ -37,8 +37,10 @@ struct SourceTrackMixing
     /** The static values where the library keeps none because they are automated. */
     std::optional<double> volume;
     std::optional<double> pan;
-    /** The mute of a main output that the library keeps no track for; absent when the source does not say. */
+    /** The mute and solo of a main output that the library keeps no track for; absent when the source
+        does not say. */
     std::optional<bool> muted;
+    std::optional<bool> soloed;
 };
 
 struct SourceClipMixing

@@ -47,7 +47,8 @@ juce::String bulkExportReportText (const BulkExportTally& tally, bool stopped, c
             text << reportLineStartValue (problem.projectName) << " | " << reportValue (problem.projectKey) << " | "
                  << reportValue (problem.file) << "\n";
         }
-        text << "  " << reportLineStartValue (problem.item) << " | " << reportValue (problem.message) << "\n";
+        // The messages are English source texts, kept so in the log; the report says them in its language.
+        text << "  " << reportLineStartValue (problem.item) << " | " << reportValue (juce::translate (problem.message)) << "\n";
     }
     return text;
 }

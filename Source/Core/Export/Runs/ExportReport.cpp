@@ -436,7 +436,7 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
                               "plugins"))
              << "\n";
 
-    const int plugins = format == ExportFormat::logicProProject ? 0 : pluginsIncluded;
+    const int plugins = pluginsIncluded;
     if (plugins >= 0 && result.notes >= 0 && result.audioClips >= 0 && result.automationLanes >= 0
         && (std::int64_t) result.notes + result.audioClips + result.automationLanes + plugins == result.writtenItems)
     {
@@ -449,6 +449,9 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
         if (plugins > 0 && ! (info && pluginStatesTransferable))
             text << countText ("Plugins: COUNT", plugins) << "\n";
     }
+    // The tracks are no items, but what the file holds: the reader of the report finds them here.
+    if (info && result.error.isEmpty())
+        text << countText ("Tracks: COUNT", result.tracksWritten) << "\n";
 
     // Each count names its plugins under it, the ones written under "Plugins included" and the ones
     // left out under "Plugins omitted" (their reasons follow among the lines left out).

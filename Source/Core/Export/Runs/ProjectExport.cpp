@@ -146,6 +146,7 @@ ProjectWriteResult flProjectWriteResult (FlExportResult written)
     result.tracksWritten = (std::int32_t)written.tracksWritten;
     result.pluginsHeld = std::move (written.pluginsHeld);
     result.pluginsRefused = std::move (written.pluginsRefused);
+    result.devicesAdded = std::move (written.devicesAdded);
     result.omissions = std::move (written.omissions);
     result.notices = std::move (written.notices);
     return result;
@@ -385,8 +386,8 @@ bool playsFileInside (const ExportTimeline& timeline, const juce::File& folder)
     return false;
 }
 
-/** The written counts; the plugins' are taken from their lists before. A Logic project's
-    plugins are no written items: its items are the notes and audio regions it holds. */
+/** The written counts; the plugins' are taken from their lists before. Every target's written
+    items are the notes, audio clips, automation lanes and plugins its file holds. */
 void takeCounts (DawExportResult& result, const ProjectWriteResult& written, ExportFormat format)
 {
     result.tracksWritten = written.tracksWritten;
@@ -394,8 +395,7 @@ void takeCounts (DawExportResult& result, const ProjectWriteResult& written, Exp
     result.audioClips = written.audioClipsWritten;
     result.pluginsAssumedEnabled = written.pluginsAssumedEnabled;
     result.automationLanes = format == ExportFormat::logicProProject ? 0 : written.automationLanesWritten;
-    result.writtenItems = written.notesWritten + written.audioClipsWritten + result.automationLanes
-                          + (format == ExportFormat::logicProProject ? 0 : result.pluginsIncluded);
+    result.writtenItems = written.notesWritten + written.audioClipsWritten + result.automationLanes + result.pluginsIncluded;
 }
 
 /** Unpacks the audio stored inside the project file into root, so that it
@@ -531,6 +531,8 @@ void takePluginLists (DawExportResult& result, ProjectWriteResult& written, cons
     result.pluginsLeftOut.clear();
     for (const auto* record : written.pluginsHeld)
         result.pluginsHeld.push_back (pluginNameOf (timeline, record->name, record->trackKey));
+    for (const auto& device : written.devicesAdded)
+        result.pluginsHeld.push_back (pluginNameOf (timeline, device.name, device.trackKey));
     const auto refusedPlaces = placeRepeatedRefusals (written, timeline);
     for (std::size_t r = 0; r < written.pluginsRefused.size(); ++r)
     {

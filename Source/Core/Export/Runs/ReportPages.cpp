@@ -401,6 +401,7 @@ const std::vector<ReportCountPattern>& reportCountPatterns()
         { "Audio clips: COUNT", false },
         { "Automation lanes: COUNT", false },
         { "Plugins: COUNT", false },
+        { "Tracks: COUNT", true },
         { "Projects: COUNT", true },
         { "Projects written: COUNT", true },
         { "Projects skipped: COUNT", true },

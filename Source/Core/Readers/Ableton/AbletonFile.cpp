@@ -28,11 +28,12 @@ std::optional<XmlNode> loadAbletonSetDocument (const void* bytes, std::size_t si
         return std::move (converted.document);
     }
 
-    // The text the trailer claims and the trees it parses into, held before either is had:
-    // sets read side by side that do not fit together wait here, not once they have grown.
+    // The text the stream is claimed to unpack to and the trees it parses into, held before
+    // either is had: sets read side by side that do not fit together wait here, not once
+    // they have grown.
     const auto textClaim = gunzipSizeClaim (bytes, size);
     const MemoryBudget::Claim claim (MemoryBudget::current(), textClaim + xmlParseClaim (textClaim));
-    auto unpacked = gunzipLimited (size > 0 ? bytes : &noBytes, size);
+    auto unpacked = gunzipLimited (size > 0 ? bytes : &noBytes, size, textClaim);
     if (!unpacked.bytes.has_value())
     {
         error = juce::String::fromUTF8 (("Nicht entpackbar: " + unpacked.error).c_str());

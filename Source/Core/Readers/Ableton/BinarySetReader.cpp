@@ -58,6 +58,20 @@ std::optional<std::string> numberText (double value)
 {
     return formatNumberText (value, true);
 }
+
+std::string treeTooLargeText (std::uint64_t fileSize)
+{
+    return "element tree too large for a file of " + decimal (fileSize) + " bytes";
+}
+
+/** The fewest bytes of a plan member: its name's unit count and its marker. */
+constexpr std::uint64_t minimumMemberBytes = 5;
+
+/** The fewest bytes a build plan is read from: a class reference, which fails when its name is empty. */
+constexpr std::uint64_t minimumPlanBytes = 3;
+
+/** What one plan takes in the map beside its texts: the node's links and its value. */
+constexpr std::uint64_t planNodeBytes = 32 + sizeof (std::pair<const std::string, BinarySetReader::BuildPlan>);
 } // namespace
 
 BinarySetReader::BinarySetReader (const void* fileBytes, std::size_t fileSize)
@@ -149,7 +163,11 @@ void BinarySetReader::readBuildPlan()
 
     if (count < 0x80000000u)
     {
-        // No reserve: the count is only believed member by member.
+        // A count the bytes left cannot hold is refused before any member is read; below it,
+        // no reserve: the count is only believed member by member.
+        if (count > (size - position) / minimumMemberBytes)
+            fail ("value extends past end of file at byte " + decimal (position));
+
         for (std::uint32_t i = 0; i < count; ++i)
         {
             PlanMember member;
@@ -166,6 +184,12 @@ void BinarySetReader::readBuildPlan()
                 fail ("unknown type marker " + decimal (member.marker) + " at " + className + "." + member.name);
             }
 
+            // The plans are held with the tree: a file of many small members would otherwise
+            // take some fifteen times its size beside the tree's limit.
+            if (!tree.count (stringHeapBytes (member.name.size()) + stringHeapBytes (member.className.size()))
+                || !tree.roomForOneMore (plan.members))
+                fail (treeTooLargeText (size));
+
             plan.members.push_back (std::move (member));
         }
     }
@@ -178,6 +202,8 @@ void BinarySetReader::readBuildPlan()
     }
 
     checkMeasuredMarkers (className, plan);
+    if (!tree.count (heapBlockBytes (planNodeBytes) + stringHeapBytes (className.size())))
+        fail (treeTooLargeText (size));
     plans.emplace (std::move (className), std::move (plan));
 }
 
@@ -261,13 +287,13 @@ std::optional<std::string> BinarySetReader::readTypedValue (std::uint8_t marker)
 void BinarySetReader::appendChild (XmlNode& parent, XmlNode&& child)
 {
     if (!tree.appendChild (parent, std::move (child)))
-        fail ("element tree too large for a file of " + decimal (size) + " bytes");
+        fail (treeTooLargeText (size));
 }
 
 void BinarySetReader::appendAttribute (XmlNode& element, std::string name, std::string value)
 {
     if (!tree.appendAttribute (element, std::move (name), std::move (value)))
-        fail ("element tree too large for a file of " + decimal (size) + " bytes");
+        fail (treeTooLargeText (size));
 }
 
 void BinarySetReader::readObjectValues (XmlNode& element, const BuildPlan& plan, bool attributeMode, int level)
@@ -437,6 +463,9 @@ XmlNode parseAbletonBinarySet (BinarySetReader& reader)
         fail ("root is " + rootClass + ", not LiveDocument");
 
     const auto planCount = reader.readU32();
+
+    if (planCount > (reader.size - reader.position) / minimumPlanBytes)
+        fail ("value extends past end of file at byte " + decimal (reader.position));
 
     for (std::uint32_t i = 0; i < planCount; ++i)
         reader.readBuildPlan();

@@ -9,11 +9,13 @@
 //
 // Every read goes through one bounded cursor with the file's byte order; no
 // read passes the end, no count is trusted before the bytes it claims are
-// there, and nothing is allocated by a claimed count. Recursion is bounded by
-// the nesting limit, and the memory of the tree by a limit proportional to the
-// file size, counted at what every list and text of the tree really takes and
-// held against the read's memory budget (plans can describe objects that take
-// no bytes, so without it a small file could describe an enormous tree).
+// there (a count of plans or members the bytes left cannot hold is refused
+// before the first is read), and nothing is allocated by a claimed count.
+// Recursion is bounded by the nesting limit, and the memory of the tree and of
+// the build plans by a limit proportional to the file size, counted at what
+// every list and text really takes and held against the read's memory budget
+// (plans can describe objects that take no bytes, so without it a small file
+// could describe an enormous tree).
 
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/XmlNode.h"
@@ -72,7 +74,7 @@ public:
     std::uint64_t position = 0;
     bool bigEndian = false;
     std::map<std::string, BuildPlan, std::less<>> plans;
-    /** What the tree being read takes; the finished tree hands its share to the read. */
+    /** What the tree being read and the plans take; the finished tree hands its share to the read. */
     XmlTreeCharge tree;
 
     // The reading steps; each advances the position past what it reads.

@@ -6,6 +6,8 @@
 #include "Core/Formats/ContentHash.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/Utf8.h"
+#include "Core/Formats/XmlTreeCharge.h"
+#include "Core/Model/ProjectHeapBytes.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
@@ -150,6 +152,15 @@ struct ListingWalk
 };
 #endif
 
+// What the import holds ahead for the stages of a document, per element and per note of it,
+// as the allocator hands them out: an element of the converted document (a note's with its
+// few short attributes, some 380 bytes), and beyond the document its checked node (which
+// takes the attributes over) and, for a note, its record in the model and its sounding note
+// in the analysis, while the check still lives: some 420 bytes a note all told.
+constexpr std::uint64_t documentBytesPerElement = 400;
+constexpr std::uint64_t checkedModelBytesPerElement = 150;
+constexpr std::uint64_t checkedModelBytesPerNote = 400;
+
 /** How many project folder listings a read keeps: the projects of a folder are
     read one after the other, with those of a few folders inside it between them. */
 constexpr std::size_t keptListings = 4;
@@ -159,6 +170,8 @@ struct PartCounts
     std::size_t elements = 0;
     std::size_t notes = 0;
     std::size_t clips = 0;
+    /** What the elements take beside the root itself. */
+    std::uint64_t bytes = 0;
 
     bool within (const ImportBudget& budget) const
     {
@@ -166,10 +179,11 @@ struct PartCounts
     }
 };
 
-/** Counts one element: every element, and notes and clips by name. */
+/** Counts one element: every element, and notes and clips by name, with what it takes. */
 void countOne (const XmlNode& node, PartCounts& counts)
 {
     ++counts.elements;
+    counts.bytes += xmlNodeOwnHeapBytes (node);
     const std::string_view name = node.name;
     if (name == "Note")
         ++counts.notes;
@@ -226,12 +240,13 @@ void forEachSubtree (const std::vector<Node*>& subtrees, const Each& each)
                                       });
 }
 
-/** Every part of a document within the budget, counted side by side over its subtrees
-    three levels down (an arrangement's clip lists, a scene's lanes). */
-bool withinBudget (const XmlNode& document, const ImportBudget& budget)
+/** Every part of a document, counted side by side over its subtrees three levels down (an
+    arrangement's clip lists, a scene's lanes) until a count passes the budget. */
+PartCounts countDocument (const XmlNode& document, const ImportBudget& budget)
 {
     PartCounts counts;
     counts.elements = 1;
+    counts.bytes = xmlNodeOwnHeapBytes (document);
     std::vector<const XmlNode*> subtrees;
     splitAtDepth (document, 3, [&] (const XmlNode& node) { countOne (node, counts); }, subtrees);
     std::vector<PartCounts> below (subtrees.size());
@@ -246,15 +261,17 @@ bool withinBudget (const XmlNode& document, const ImportBudget& budget)
         counts.elements += part.elements;
         counts.notes += part.notes;
         counts.clips += part.clips;
+        counts.bytes += part.bytes;
     }
-    return counts.within (budget);
+    return counts;
 }
 
-/** The failure text of a document beyond the budget, or empty. */
-std::string budgetFailure (const XmlNode& document, const ImportBudget& budget)
+/** The failure text of a document beyond the budget, or empty; the counts of one within it. */
+std::string budgetFailure (const XmlNode& document, const ImportBudget& budget, PartCounts& within)
 {
     // A document beyond the budget is counted again in order: which count passes first names the failure.
-    if (withinBudget (document, budget))
+    within = countDocument (document, budget);
+    if (within.within (budget))
         return {};
 
     PartCounts counts;
@@ -455,6 +472,47 @@ void dropUnchangingMetreCourse (DawNode& projectNode)
         leftOut.erase (entry);
 }
 
+/** What the checked tree takes beside its root, its subtrees three levels down measured side by side. */
+std::uint64_t checkedTreeBytes (const DawNode& root)
+{
+    std::uint64_t bytes = dawNodeOwnHeapBytes (root);
+    std::vector<const DawNode*> subtrees;
+    splitAtDepth (root, 3, [&] (const DawNode& node) { bytes += dawNodeOwnHeapBytes (node); }, subtrees);
+    std::vector<std::uint64_t> below (subtrees.size());
+    forEachSubtree (subtrees, [&] (std::size_t i) { below[i] = dawTreeHeapBytes (*subtrees[i]); });
+    for (const auto part : below)
+        bytes += part;
+    return bytes;
+}
+
+std::uint64_t checkedBytes (const DawDocumentCheck& check)
+{
+    return (check.project.has_value() ? checkedTreeBytes (*check.project) : 0)
+           + (check.metadata.has_value() ? dawTreeHeapBytes (*check.metadata) : 0)
+           + listHeapBytes (check.errors);
+}
+
+/** That many bytes of the reservation as a grant of their own, and what it lacks taken beside it. */
+MemoryBudget::Grant portion (MemoryBudget::Grant& ahead, std::uint64_t bytes)
+{
+    auto part = ahead.split (bytes);
+    if (part.bytes() < bytes)
+        part.join (MemoryBudget::current().take (bytes - part.bytes()));
+    return part;
+}
+
+/** A value freed off this thread, its grant given back once it is freed. */
+template <typename Value> void discardHeld (MemoryBudget::Grant grant, Value&& value)
+{
+    struct Held
+    {
+        // Destroyed after the value.
+        MemoryBudget::Grant grant;
+        std::decay_t<Value> value;
+    };
+    WorkerPool::discard (Held { std::move (grant), std::move (value) });
+}
+
 /** The tempo map is trusted only when nothing of the tempo or metre course was lost. */
 void applyTempoRule (Project& project, bool complete)
 {
@@ -642,13 +700,29 @@ Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode,
     return finishDawProject (std::move (read), projectNode);
 }
 
+std::uint64_t importBytesAfterConversion (std::size_t elements, std::size_t notes)
+{
+    return (std::uint64_t) elements * checkedModelBytesPerElement + (std::uint64_t) notes * checkedModelBytesPerNote;
+}
+
+std::uint64_t importBytesFor (std::size_t elements, std::size_t notes)
+{
+    return (std::uint64_t) elements * documentBytesPerElement + importBytesAfterConversion (elements, notes);
+}
+
 void runImport (ScanResult& result, const juce::File& file, ImportFamily& family, SampleFolderIndex* index,
                 const SampleChoiceTable* choices, std::string scope, ScanContext* context,
                 const ImportBudget& budget)
 {
+    result.memory = {};
     result.project = Project();
     result.error = {};
     result.notice = {};
+
+    // Everything the import builds is held against the read's budget while it lives, from
+    // the file's bytes to the model it hands on, which holds its share until it is freed.
+    auto& memory = MemoryBudget::current();
+    const auto fileBytes = memory.take (file.existsAsFile() ? (std::uint64_t) std::max<juce::int64> (0, file.getSize()) : 0);
 
     // Kept to the end: embedded audio is read from these bytes.
     juce::MemoryBlock bytes;
@@ -708,20 +782,40 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
     if (converted.metadata.has_value())
         cuts.add (cutLongTexts (*converted.metadata, budget));
 
-    if (auto failure = budgetFailure (*converted.document, budget); ! failure.empty())
+    PartCounts counts;
+    if (auto failure = budgetFailure (*converted.document, budget, counts); ! failure.empty())
     {
         result.error = fromUtf8 (failure);
-        WorkerPool::discard (std::move (*converted.document));
+        discardHeld (std::move (converted.memory), std::move (*converted.document));
         return;
     }
 
+    // The document is held from here on, and ahead of the check and the model what they will
+    // take, so that a read that does not fit beside the others waits before it builds them.
+    const auto documentBytes
+        = converted.documentHeld ? 0
+                                 : counts.bytes + (converted.metadata.has_value() ? xmlTreeHeapBytes (*converted.metadata) : 0);
+    auto ahead = std::move (converted.memory);
+    if (const auto wanted = documentBytes + importBytesAfterConversion (counts.elements, counts.notes);
+        ahead.bytes() < wanted)
+        ahead.join (memory.take (wanted - ahead.bytes()));
+    auto documentGrant = portion (ahead, documentBytes);
+
     auto check = validateDawProject (std::move (*converted.document),
                                      converted.metadata.has_value() ? &*converted.metadata : nullptr);
-    WorkerPool::discard (std::move (*converted.document));
+    // The check took the attributes over: the document holds its bare elements, and what it
+    // held of them is the check's now.
+    const auto bareBytes = countDocument (*converted.document, budget).bytes;
+    const auto moved = counts.bytes - std::min (counts.bytes, bareBytes);
+    const auto checkBytes = checkedBytes (check);
+    auto checkGrant = portion (ahead, converted.documentHeld ? checkBytes - std::min (checkBytes, moved) : checkBytes);
+    ahead.join (documentGrant.split (moved));
+    discardHeld (std::move (documentGrant), std::move (*converted.document));
     converted.document.reset();
     if (! check.errors.empty())
     {
         result.error = fromUtf8 (family.checkFailureText (check));
+        discardHeld (std::move (checkGrant), std::move (check));
         return;
     }
 
@@ -730,7 +824,8 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
         dropUnchangingMetreCourse (*check.project);
     auto& project = result.project;
     project = readDawProject (*check.project, check.metadata.has_value() ? &*check.metadata : nullptr, facts);
-    WorkerPool::discard (std::move (check));
+    auto projectGrant = portion (ahead, projectHeapBytes (project));
+    discardHeld (std::move (checkGrant), std::move (check));
 
     applyTempoRule (project, complete);
     family.complete (result, input);
@@ -743,6 +838,13 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
     family.addMissingSamples (project, input);
     cutModelTexts (project, budget, cuts);
     noteTextCuts (project, cuts);
+
+    // What the family's own steps added: the model the result hands on holds what it takes.
+    if (const auto modelBytes = projectHeapBytes (project); modelBytes > projectGrant.bytes())
+        projectGrant.join (portion (ahead, modelBytes - projectGrant.bytes()));
+    else
+        ahead.join (projectGrant.split (projectGrant.bytes() - modelBytes));
+    result.memory = std::move (projectGrant);
 }
 
 } // namespace sarnik

@@ -15,6 +15,7 @@
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/AudioHeader.h"
 #include "Core/Model/ImportFindings.h"
+#include "Core/Platform/MemoryBudget.h"
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/FoundSamples.h"
 #include "Core/Readers/Common/ProjectReader.h"
@@ -156,6 +157,12 @@ struct ConvertedImport
     /** False when the format's tempo and metre automation was not carried over,
         so that the tempo map is incomplete whatever the check says. */
     bool tempoTrusted = true;
+    /** What the family took against the read budget for the document before it built
+        it (importBytesFor); the pipeline holds it on for the document and the stages
+        after it, and gives back what they do not take. */
+    MemoryBudget::Grant memory;
+    /** The document is a tree that the family's parse holds for the read already. */
+    bool documentHeld = false;
 };
 
 class ImportFamily
@@ -236,6 +243,15 @@ struct ImportBudget
     std::size_t textBytes = 65536;
 };
 
+/** What the stages after the conversion (the check of the document, the model and its
+    analysis) are held at, ahead, for a document of that many elements, notes among them. */
+std::uint64_t importBytesAfterConversion (std::size_t elements, std::size_t notes);
+
+/** What the import holds for a converted document of that many elements, notes among
+    them, and the stages after it: what a family that builds a large document from a
+    few bytes takes before it builds it. */
+std::uint64_t importBytesFor (std::size_t elements, std::size_t notes);
+
 /** The check's failure text: the prefix, the first error, then the count of the
     other errors (every error the check found, also those it did not list)
     between the two given words: prefix + first + " (" + and + " " + N + " " +
@@ -252,7 +268,9 @@ std::string checkFailureText (const DawDocumentCheck& check, const std::string& 
 Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode, const SourceFacts& facts);
 
 /** Runs the import of one file through the family into the result, which
-    holds a default project and empty texts on failure. The index, the choices
+    holds a default project and empty texts on failure. Everything the import
+    builds is held against the budget of the thread's read while it lives; the
+    result's memory holds what its project takes. The index, the choices
     and the context may be null; the scope is the uid the library stored the
     project under, or empty. The family's exceptions go to the caller. */
 void runImport (ScanResult& result, const juce::File& file, ImportFamily& family, SampleFolderIndex* index,

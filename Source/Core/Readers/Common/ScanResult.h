@@ -5,6 +5,7 @@
 // wrapper starts from a default project and empty texts, and never throws.
 
 #include "Core/Model/Project.h"
+#include "Core/Platform/MemoryBudget.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,6 +16,9 @@ namespace sarnik
 
 struct ScanResult
 {
+    /** What the project (and what the library update made for its store beside it) holds
+        against the read budget; given back when it is destroyed, after the project. */
+    MemoryBudget::Grant memory;
     /** Meaningful only when `error` is empty; otherwise a default project. */
     Project project;
     /** Empty when the file was read; otherwise the wrapper's message, which

@@ -230,9 +230,13 @@ public:
         if (projectEntry == nullptr)
             return failed ("Archiv enthaelt project.xml nicht");
 
-        // The text the entry claims and the trees it parses into, held before either is had.
+        // The texts the entries claim and the trees they parse into, held before any is had:
+        // the song's metadata as well, whose comment may be far larger than the project.
+        const auto* metadataEntry = archive.findEntry ("metadata.xml");
         const auto textClaim = std::min (projectEntry->size, maxZipEntrySize);
-        const MemoryBudget::Claim claim (MemoryBudget::current(), textClaim + xmlParseClaim (textClaim));
+        const auto metadataClaim = metadataEntry != nullptr ? std::min (metadataEntry->size, maxZipEntrySize) : 0;
+        const MemoryBudget::Claim claim (MemoryBudget::current(), textClaim + xmlParseClaim (textClaim) + metadataClaim
+                                                                     + xmlParseClaim (metadataClaim));
         auto projectBytes = zip->extract ("project.xml", &budget);
         if (! projectBytes.bytes.has_value())
             return failed ("project.xml nicht lesbar: " + projectBytes.error);
@@ -243,13 +247,15 @@ public:
             return failed ("project.xml ist kein lesbares XML: " + reason);
         }
         converted.document = std::move (*loaded.root);
+        // The parse holds its tree for the read.
+        converted.documentHeld = true;
         dropCurvesWithoutChildren (*converted.document);
 
         anchorRelativeFiles (*converted.document, input.file.getParentDirectory());
         resolveExternalFiles (*converted.document, input.resolver);
         input.resolver.rewriteExternalPaths (*converted.document);
 
-        if (archive.findEntry ("metadata.xml") != nullptr)
+        if (metadataEntry != nullptr)
         {
             auto metadataBytes = zip->extract ("metadata.xml", &budget);
             if (! metadataBytes.bytes.has_value())

@@ -191,11 +191,15 @@ XmlNode buildMpc3Slot (const std::string& sceneId, const Mpc3Lane& lane, std::op
     XmlAttributes clipAttributes {{"time", "0"}};
     if (durationBeats.has_value())
         clipAttributes.push_back ({"duration", formatPlainAttributeNumber (*durationBeats)});
-    auto clip = makeXmlNode ("Clip", std::move (clipAttributes), {buildMpc3Notes (lane.notes)});
+    // Children pushed, not listed in braces: a list's elements are copied, every note with them.
+    std::vector<XmlNode> notes;
+    notes.push_back (buildMpc3Notes (lane.notes));
+    std::vector<XmlNode> clip;
+    clip.push_back (makeXmlNode ("Clip", std::move (clipAttributes), std::move (notes)));
     return makeXmlNode ("ClipSlot",
                         {{"id", sceneId + "_" + std::to_string (lane.trackIndex)},
                          {"track", makeMpc3TrackId (lane.trackIndex)}},
-                        {std::move (clip)});
+                        std::move (clip));
 }
 
 XmlNode makeMpc3Scene (const std::string& sceneId, const std::string& sceneName, std::vector<XmlNode> slots)

@@ -1,5 +1,6 @@
 #include "Core/Readers/Mpc/MpcImport.h"
 
+#include "Core/Formats/Gzip.h"
 #include "Core/Formats/ZipArchive.h"
 #include "Core/Media/AudioHeaderReader.h"
 #include "Core/Platform/SamplePathTexts.h"
@@ -18,6 +19,10 @@ namespace sarnik
 {
 namespace
 {
+/** What an MPC 3 project's import is held at ahead for a byte of its unpacked text: its JSON
+    tree, the notes read from it, their document, model and analysis, as a project of notes takes. */
+constexpr std::uint64_t mpc3BytesPerTextByte = 12;
+
 const char* const notReadable = "MPC file not readable: ";
 
 bool isShownArchiveError (const std::string& error)
@@ -204,6 +209,11 @@ private:
     ConvertedImport convertMpc3 (ImportInput& input)
     {
         ConvertedImport converted;
+        // What the text unpacks to and what the import builds of it, held before any of it is
+        // had: projects read side by side that do not fit together wait here, not once each
+        // has unpacked its text.
+        const MemoryBudget::Claim claim (MemoryBudget::current(),
+                                         mpc3BytesPerTextByte * gunzipSizeClaim (input.data, input.size));
         auto read = parseMpc3Project (input.data, input.size);
         if (!read.data.has_value())
         {
@@ -213,6 +223,20 @@ private:
                               "the MPC 3 project is damaged or saved in a form Sarnik does not know";
             return converted;
         }
+        // What the notes of a few bytes of gzip take as a document and beyond, held before it is built.
+        std::size_t notes = 0, clips = 0;
+        const auto countClips = [&] (const std::vector<Mpc3Clip>& list)
+        {
+            clips += list.size();
+            for (const auto& clip : list)
+                notes += clip.noteEvents.size();
+        };
+        for (const auto& sequence : read.data->sequences)
+            for (const auto& map : sequence.trackClipMaps)
+                countClips (map);
+        for (const auto& row : read.data->matrixRows)
+            countClips (row.clips);
+        converted.memory = MemoryBudget::current().take (importBytesFor (notes + 4 * clips, notes));
         // The data folder need not exist: the samples are then looked for in the sample folders.
         const auto dataFolder = toSlashPath (input.file.getParentDirectory()) + "/" +
                                 input.file.getFileNameWithoutExtension().toStdString() + "_[ProjectData]";

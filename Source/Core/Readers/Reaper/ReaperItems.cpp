@@ -199,12 +199,19 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
                              {"duration", formatAttributeNumber (reaperBeatsAt (tempo, position + length) - start)}};
     if (!addCommonAttributes (item, take, attributes, context))
         return std::nullopt;
-    if (startOffset != 0.0)
-        attributes.emplace_back ("playStart", formatAttributeNumber (startOffset * factor));
-    if (reaperFirstToken (item.child ("LOOP")) == "1")
+    const bool loops = reaperFirstToken (item.child ("LOOP")) == "1";
+    const double loopEnd = factor * midi->length;
+    auto playStart = startOffset * factor;
+    // A looped source repeats from its start, so an offset past its end plays where that repeat
+    // stands, as REAPER plays it (a pooled copy moved along its source).
+    if (loops && loopEnd > 0.0 && playStart >= loopEnd)
+        playStart = std::fmod (playStart, loopEnd);
+    if (playStart != 0.0)
+        attributes.emplace_back ("playStart", formatAttributeNumber (playStart));
+    if (loops)
     {
         attributes.emplace_back ("loopStart", "0");
-        attributes.emplace_back ("loopEnd", formatAttributeNumber (factor * midi->length));
+        attributes.emplace_back ("loopEnd", formatAttributeNumber (loopEnd));
     }
 
     std::vector<XmlNode> notes;

@@ -400,12 +400,17 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length, co
             if (block)
                 rest.remove_prefix (1);
             // A long line is counted first, so that its room is what it holds
-            // rather than what its length allows.
+            // rather than what its length allows, and a line of more tokens than
+            // the tree may hold is refused before its room is had.
             auto room = mostTokens (rest.size());
             if (room > tokenPieceSize)
+            {
                 room = splitLine (rest, name, nullptr);
-            if (room == unclosedQuote)
-                return fail (unclosedQuoteText (lineNumber));
+                if (room == unclosedQuote)
+                    return fail (unclosedQuoteText (lineNumber));
+                if (room > 0 && room - 1 > tokenLimit - tokens)
+                    return fail ("Zu viele Werte: mehr als " + std::to_string (tokenLimit));
+            }
             auto* out = store->reserveTokens (room);
             const auto count = splitLine (rest, name, out);
             if (count == unclosedQuote)

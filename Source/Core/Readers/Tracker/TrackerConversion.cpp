@@ -61,12 +61,17 @@ struct PendingNote
 class ChannelWalk
 {
 public:
-    ChannelWalk (const TrackerModule& module, const SoundLookup& sounds, TrackerFindingTally* tally)
-        : module (module), sounds (sounds), tally (tally)
+    /** With `countOnly`, a run builds no note and only counts those it would build. */
+    ChannelWalk (const TrackerModule& module, const SoundLookup& sounds, TrackerFindingTally* tally,
+                 bool countOnly = false)
+        : module (module), sounds (sounds), tally (tally), countOnly (countOnly)
     {
     }
 
     std::vector<XmlNode> run (const std::vector<TrackerRow>& rows, std::int32_t channel);
+
+    /** The notes the last run made, or would have made. */
+    std::size_t made() const noexcept { return notesMade; }
 
 private:
     void close (double end, bool byNewNote)
@@ -75,8 +80,11 @@ private:
             return;
         if (byNewNote && pending.nnaContinues)
             count (tally, "tracker_nna_weiterklingen");
-        if (end > pending.start)
+        if (end > pending.start && countOnly)
+            ++notesMade;
+        else if (end > pending.start)
         {
+            ++notesMade;
             // Built in place from names made once: a module holds hundreds of thousands of notes.
             static const std::string noteName = "Note", timeName = "time", durationName = "duration",
                                      keyName = "key", velName = "vel";
@@ -126,13 +134,16 @@ private:
     const TrackerModule& module;
     const SoundLookup& sounds;
     TrackerFindingTally* tally;
+    const bool countOnly;
     std::vector<XmlNode> notes;
+    std::size_t notesMade = 0;
     PendingNote pending;
 };
 
 std::vector<XmlNode> ChannelWalk::run (const std::vector<TrackerRow>& rows, std::int32_t channel)
 {
     notes.clear();
+    notesMade = 0;
     pending = {};
     if (channel < 0 || channel >= module.channelCount)
         return {};
@@ -150,11 +161,14 @@ std::vector<XmlNode> ChannelWalk::run (const std::vector<TrackerRow>& rows, std:
     static const TrackerCell empty;
 
     // At most one note per cell that starts one: the list never grows by moving its notes.
-    std::size_t starts = 0;
-    for (const auto& row : rows)
-        if (const auto* cell = cellAt (row); cell != nullptr && cell->note != 0 && ! cell->glide)
-            ++starts;
-    notes.reserve (starts);
+    if (! countOnly)
+    {
+        std::size_t starts = 0;
+        for (const auto& row : rows)
+            if (const auto* cell = cellAt (row); cell != nullptr && cell->note != 0 && ! cell->glide)
+                ++starts;
+        notes.reserve (starts);
+    }
 
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
@@ -330,6 +344,128 @@ bool patternHasNotes (const TrackerPattern& pattern)
 {
     return std::any_of (pattern.cells.begin(), pattern.cells.end(), [] (const TrackerCell& cell) { return cell.note != 0; });
 }
+
+/** The ticks of every row of every pattern at its first visit; -1 for a row never played. */
+std::vector<std::vector<std::int32_t>> firstTicksOfRows (const TrackerModule& module)
+{
+    std::vector<std::vector<std::int32_t>> firstTicks (module.patterns.size());
+    for (std::size_t p = 0; p < module.patterns.size(); ++p)
+        firstTicks[p].assign ((std::size_t) std::max (module.patterns[p].rows, 0), -1);
+    for (const auto& visit : module.rowWalk)
+        if (visit.pattern < firstTicks.size() && visit.row < firstTicks[visit.pattern].size()
+            && firstTicks[visit.pattern][visit.row] < 0)
+            firstTicks[visit.pattern][visit.row] = (std::int32_t) std::min<std::uint32_t> (visit.ticksPerRow, 0x7FFFFFFF);
+    return firstTicks;
+}
+
+/** The rows of one pattern as its scene walks them. */
+std::vector<TrackerRow> sceneRows (const TrackerModule& module, const std::vector<std::vector<std::int32_t>>& firstTicks,
+                                   std::size_t p)
+{
+    std::vector<TrackerRow> rows;
+    rows.reserve ((std::size_t) std::max (module.patterns[p].rows, 0));
+    for (std::int32_t r = 0; r < module.patterns[p].rows; ++r)
+    {
+        const auto ticks = firstTicks[p][(std::size_t) r];
+        rows.push_back ({ (std::int32_t) p, r, std::max (ticks, 0), ticks >= 0 });
+    }
+    return rows;
+}
+
+/** The rows of the song as the order list plays them. */
+std::vector<TrackerRow> arrangementRows (const TrackerModule& module)
+{
+    std::vector<TrackerRow> rows;
+    rows.reserve (module.rowWalk.size());
+    for (const auto& visit : module.rowWalk)
+        rows.push_back ({ (std::int32_t) visit.pattern, (std::int32_t) visit.row,
+                          (std::int32_t) std::min<std::uint32_t> (visit.ticksPerRow, 0x7FFFFFFF), true });
+    return rows;
+}
+
+/** The cells of the channels that start a note along the rows: no walk makes more notes. */
+std::size_t noteStarts (const TrackerModule& module, const std::vector<TrackerRow>& rows,
+                        const std::vector<std::int32_t>& channels)
+{
+    std::size_t starts = 0;
+    for (const auto& row : rows)
+    {
+        if (row.pattern < 0 || (std::size_t) row.pattern >= module.patterns.size() || row.row < 0
+            || row.row >= module.patterns[(std::size_t) row.pattern].rows)
+            continue;
+        for (const auto channel : channels)
+        {
+            const auto& cell = module.cell ((std::size_t) row.pattern, (std::size_t) row.row, (std::size_t) channel);
+            starts += cell.note != 0 && ! cell.glide ? 1 : 0;
+        }
+    }
+    return starts;
+}
+
+/** The refusal of a module whose document would hold more notes or clips than the import's
+    budget, in the words the budget's count of the document would use; empty within it. The
+    count runs before any note is built: a module of a few megabytes makes millions of notes,
+    and the document of those would take gigabytes before its budget is counted. */
+std::string budgetRefusal (const TrackerModule& module, const std::vector<std::int32_t>& used,
+                           const std::vector<TrackerRow>* arrangement, const ImportBudget& budget)
+{
+    const auto firstTicks = firstTicksOfRows (module);
+    std::vector<std::size_t> scenePatterns;
+    for (std::size_t p = 0; p < module.patterns.size(); ++p)
+        if (patternHasNotes (module.patterns[p]))
+            scenePatterns.push_back (p);
+
+    // Bounds first, which every module within the budget meets at the cost of a look at its cells.
+    std::size_t mostNotes = arrangement != nullptr ? noteStarts (module, *arrangement, used) : 0;
+    for (const auto p : scenePatterns)
+        mostNotes += noteStarts (module, sceneRows (module, firstTicks, p), used);
+    const auto mostClips = (arrangement != nullptr ? used.size() : 0) + scenePatterns.size() * used.size();
+    if (mostNotes <= budget.notes && mostClips <= budget.clips)
+        return {};
+
+    // The notes each clip of the document would hold, counted by the walks that would build them.
+    const SoundLookup sounds (module);
+    std::vector<std::size_t> arrangementNotes (arrangement != nullptr ? used.size() : 0);
+    WorkerPool::parallelForRethrowingFirst (arrangementNotes.size(), [&] (std::size_t i)
+    {
+        ChannelWalk walk (module, sounds, nullptr, true);
+        walk.run (*arrangement, used[i]);
+        arrangementNotes[i] = walk.made();
+    });
+    std::vector<std::vector<std::size_t>> sceneNotes (scenePatterns.size());
+    WorkerPool::parallelForRethrowingFirst (scenePatterns.size(), [&] (std::size_t i)
+    {
+        const auto rows = sceneRows (module, firstTicks, scenePatterns[i]);
+        ChannelWalk walk (module, sounds, nullptr, true);
+        for (const auto channel : used)
+        {
+            walk.run (rows, channel);
+            sceneNotes[i].push_back (walk.made());
+        }
+    });
+
+    // In the document's order, the arrangement before the scenes: a clip is met before its notes.
+    std::size_t notes = 0, clips = 0;
+    const auto passes = [&] (std::size_t clipNotes) -> std::string
+    {
+        if (clipNotes == 0)
+            return {};
+        if (++clips > budget.clips)
+            return "Zu viele Clips: mehr als " + std::to_string (budget.clips);
+        if (clipNotes > budget.notes - std::min (notes, budget.notes))
+            return "Zu viele Noten: mehr als " + std::to_string (budget.notes);
+        notes += clipNotes;
+        return {};
+    };
+    for (const auto count : arrangementNotes)
+        if (auto refusal = passes (count); ! refusal.empty())
+            return refusal;
+    for (const auto& counts : sceneNotes)
+        for (const auto count : counts)
+            if (auto refusal = passes (count); ! refusal.empty())
+                return refusal;
+    return {};
+}
 } // namespace
 
 std::string trackerTrackId (std::int32_t channel)
@@ -361,14 +497,7 @@ std::vector<XmlNode> trackerChannelNotes (const TrackerModule& module, const std
 std::vector<XmlNode> trackerScenes (const TrackerModule& module, const std::vector<std::int32_t>& usedChannels,
                                     TrackerFindingTally& tally)
 {
-    // The ticks of every row at its first visit; -1 for a row never played.
-    std::vector<std::vector<std::int32_t>> firstTicks (module.patterns.size());
-    for (std::size_t p = 0; p < module.patterns.size(); ++p)
-        firstTicks[p].assign ((std::size_t) std::max (module.patterns[p].rows, 0), -1);
-    for (const auto& visit : module.rowWalk)
-        if (visit.pattern < firstTicks.size() && visit.row < firstTicks[visit.pattern].size()
-            && firstTicks[visit.pattern][visit.row] < 0)
-            firstTicks[visit.pattern][visit.row] = (std::int32_t) std::min<std::uint32_t> (visit.ticksPerRow, 0x7FFFFFFF);
+    const auto firstTicks = firstTicksOfRows (module);
 
     // The patterns are independent: each is walked on its own, with a tally of its own.
     const SoundLookup sounds (module);
@@ -379,13 +508,7 @@ std::vector<XmlNode> trackerScenes (const TrackerModule& module, const std::vect
         const auto& pattern = module.patterns[p];
         if (! patternHasNotes (pattern))
             return;
-        std::vector<TrackerRow> rows;
-        rows.reserve ((std::size_t) pattern.rows);
-        for (std::int32_t r = 0; r < pattern.rows; ++r)
-        {
-            const auto ticks = firstTicks[p][(std::size_t) r];
-            rows.push_back ({ (std::int32_t) p, r, std::max (ticks, 0), ticks >= 0 });
-        }
+        const auto rows = sceneRows (module, firstTicks, p);
         ChannelWalk walk (module, sounds, &tallies[p]);
         std::vector<XmlNode> slots;
         for (const auto channel : usedChannels)
@@ -515,12 +638,17 @@ std::vector<InstrumentSample> instrumentSamplesOf (const TrackerModule& module,
 }
 } // namespace
 
-TrackerConversion convertTrackerModule (const TrackerModule& module)
+TrackerConversion convertTrackerModule (const TrackerModule& module, const ImportBudget& budget)
 {
     TrackerConversion conversion;
     TrackerFindingTally tally;
     const auto cells = summariseCells (module);
     const auto& used = cells.used;
+    const auto rows = module.walkTooLong ? std::vector<TrackerRow>() : arrangementRows (module);
+    conversion.error = budgetRefusal (module, used, module.walkTooLong ? nullptr : &rows, budget);
+    if (! conversion.error.empty())
+        return conversion;
+
     count (&tally, "tracker_effekte_tonhoehe", cells.pitchEffects);
     count (&tally, "tracker_effekte_anschlag", cells.attackEffects);
     count (&tally, "tracker_kein_pcm", module.soundsWithoutPcm);
@@ -532,11 +660,6 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
         count (&tally, "tracker_weg_zu_lang");
     else
     {
-        std::vector<TrackerRow> rows;
-        rows.reserve (module.rowWalk.size());
-        for (const auto& visit : module.rowWalk)
-            rows.push_back ({ (std::int32_t) visit.pattern, (std::int32_t) visit.row,
-                              (std::int32_t) std::min<std::uint32_t> (visit.ticksPerRow, 0x7FFFFFFF), true });
         // The channels are independent: each is walked on its own.
         const SoundLookup sounds (module);
         std::vector<std::vector<XmlNode>> channelNotes (used.size());

@@ -10,6 +10,7 @@
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Model/Project.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Tracker/TrackerModule.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct TrackerRow
 
 struct TrackerConversion
 {
+    /** The refusal of a module beyond the import's budget; empty otherwise. */
+    std::string error;
     std::optional<XmlNode> document;
     std::vector<ImportFinding> findings;
     std::vector<InstrumentSample> instrumentSamples;
@@ -41,7 +44,10 @@ struct TrackerConversion
     std::optional<XmlNode> metadata;
 };
 
-TrackerConversion convertTrackerModule (const TrackerModule& module);
+/** A module whose document would hold more notes or clips than the budget is refused
+    with the budget's own words ("Zu viele Noten: mehr als ", "Zu viele Clips: mehr als ")
+    before any note is built, and gives no document. */
+TrackerConversion convertTrackerModule (const TrackerModule& module, const ImportBudget& budget = {});
 
 /** The channels in which some cell of some pattern holds a note, ascending. */
 std::vector<std::int32_t> trackerUsedChannels (const TrackerModule& module);

@@ -25,6 +25,30 @@ const TrackerSample* sampleOfPath (const TrackerModule& module, const std::strin
     return found != module.samples.end() && found->sampleRate > 0 ? &*found : nullptr;
 }
 
+/** The notes the conversion builds at most: one per cell with a note, in the patterns
+    (its scenes) and along the rows the order list plays (its arrangement). */
+std::size_t notesAtMost (const TrackerModule& module)
+{
+    std::vector<std::vector<std::uint32_t>> rowNotes (module.patterns.size());
+    std::size_t notes = 0;
+    for (std::size_t p = 0; p < module.patterns.size(); ++p)
+    {
+        const auto& pattern = module.patterns[p];
+        const auto channels = (std::size_t) std::max (module.channelCount, 1);
+        rowNotes[p].assign (pattern.cells.size() / channels, 0);
+        for (std::size_t c = 0; c < pattern.cells.size(); ++c)
+            if (pattern.cells[c].note != 0)
+                ++rowNotes[p][c / channels];
+        for (const auto count : rowNotes[p])
+            notes += count;
+    }
+    if (! module.walkTooLong)
+        for (const auto& visit : module.rowWalk)
+            if (visit.pattern < rowNotes.size() && visit.row < rowNotes[visit.pattern].size())
+                notes += rowNotes[visit.pattern][visit.row];
+    return notes;
+}
+
 class TrackerFamily : public ImportFamily
 {
 public:
@@ -42,7 +66,17 @@ public:
             return converted;
         }
         module = std::move (*check.module);
+        // A module of a few bytes may play a million notes: what they take is held before
+        // they are built, beside a clip and its lists for each channel of each pattern.
+        const auto notes = notesAtMost (module);
+        const auto clips = (std::size_t) std::max (module.channelCount, 0) * (module.patterns.size() + 1);
+        converted.memory = MemoryBudget::current().take (importBytesFor (notes + 4 * clips, notes));
         auto conversion = convertTrackerModule (module);
+        if (! conversion.error.empty())
+        {
+            converted.error = std::move (conversion.error);
+            return converted;
+        }
         samples = std::move (conversion.instrumentSamples);
         converted.document = std::move (conversion.document);
         converted.findings = std::move (conversion.findings);

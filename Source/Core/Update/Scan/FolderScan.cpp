@@ -4,6 +4,7 @@
 
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/UserProjectData.h"
+#include "Core/Platform/MemoryBudget.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ImportPipeline.h"
@@ -57,6 +58,16 @@ void countClip (const Clip& clip, juce::int64& notes, std::unordered_set<std::st
     for (const auto& inner : clip.innerClips)
         countClip (inner, notes, audioPaths);
 }
+
+/** A read project on its way through its store: the model, its rows, and what both hold
+    against the read budget, given back once both are freed. */
+struct HeldProject
+{
+    // Destroyed last.
+    MemoryBudget::Grant memory;
+    Project project;
+    std::shared_ptr<const StoreEncoding> encoded;
+};
 
 // The sample rows a read leaves behind: features and key fits of samples that
 // no stored project names any more.
@@ -359,7 +370,6 @@ struct FolderScan::Candidate
     juce::int64 sizeBytes = 0;
     bool back = false;
     juce::int64 storedId = 0;
-    std::shared_ptr<Project> project;
     std::shared_ptr<Reply> reply;
     juce::File file;
     juce::String label;
@@ -639,8 +649,11 @@ void FolderScan::startRead (Run& run, ReadAhead& ahead, Candidate& candidate)
             {
                 prepared->counts = projectContentCounts (result.project);
                 prepared->appText = applicationText (result.project);
-                // The store's packets and texts, which the writer only binds.
+                // The store's packets and texts, which the writer only binds, held with the project.
+                auto& memory = MemoryBudget::current();
+                const MemoryBudget::Claim rows (memory, storeEncodingBytesFor (prepared->counts.notes));
                 prepared->encoded = std::make_shared<const StoreEncoding> (encodeStoreRows (result.project));
+                result.memory.join (memory.take (storeEncodingHeapBytes (*prepared->encoded)));
             }
             return result;
         },
@@ -732,19 +745,25 @@ FolderScan::Step FolderScan::readProject (Run& run, Candidate& candidate, ScanRe
 FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanResult& result)
 {
     setPhase (candidate.path, ScanPhase::saving, 0, 0);
-    const auto& prepared = *candidate.prepared;
+    auto& prepared = *candidate.prepared;
     const auto counts = prepared.counts;
     candidate.appText = prepared.appText;
-    candidate.project = std::make_shared<Project> (std::move (result.project));
+    // The store's job alone holds the model and its rows: the writer frees them once it has
+    // stored them, whatever the scan thread does then, and the budget gets them back there.
+    auto held = std::make_shared<HeldProject>();
+    held->memory = std::move (result.memory);
+    held->project = std::move (result.project);
+    held->encoded = std::move (prepared.encoded);
     candidate.stored = std::make_shared<ProjectWriter::Result>();
     candidate.reply = std::make_shared<Reply>();
 
     if (quitting)
+    {
+        WorkerPool::discard (std::move (held));
         return Step::leaveLoop;
+    }
 
     const auto shared = tally;
-    const auto project = candidate.project;
-    const auto encoded = prepared.encoded;
     const auto stored = candidate.stored;
     const auto reply = candidate.reply;
     const auto readStartedMs = candidate.readStartedMs;
@@ -766,11 +785,11 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
     if (cancelled)
         withdrawLaterStores();
     const bool queued = queueWrite (
-        [project, encoded, stored, readStartedMs, reply] (SarnikDatabase& db)
+        [held = std::move (held), stored, readStartedMs, reply] (SarnikDatabase& db)
         {
             reply->skipped = reply->withdrawn.load();
             return reply->skipped ? juce::String()
-                                  : storeScannedProject (db, *project, *stored, readStartedMs, encoded.get());
+                                  : storeScannedProject (db, held->project, *stored, readStartedMs, held->encoded.get());
         },
         [shared, reply, path, startMs, index, counts, appText, known, sameOnDisk] (bool ok, const juce::String& error)
         {
@@ -829,8 +848,6 @@ FolderScan::Step FolderScan::finishStore (Run& run, Candidate& candidate)
         if (! handedOver.empty() && handedOver.front() == candidate.reply)
             handedOver.pop_front();
     }
-    // Its rows are written (or refused): the model is freed off the scan thread.
-    WorkerPool::discard (std::move (candidate.project));
     if (! candidate.reply->ok)
         return Step::nextFile;
     auto step = doSampleWork (run, candidate);
@@ -847,7 +864,6 @@ void FolderScan::abandonStore (Candidate& candidate, bool withdraw)
     reply.abandoned = true;
     if (reply.done && reply.ok)
         setRootResult (*tally, candidate.index, EntryState::read, candidate.appText);
-    WorkerPool::discard (std::move (candidate.project));
 }
 
 FolderScan::Step FolderScan::doSampleWork (Run& run, Candidate& candidate)

@@ -56,14 +56,15 @@ void ReadAhead::start (Read read, juce::int64 fileBytes)
     slot->batch = WorkerPool::start (1,
                                      [this, slot = slot.get()] (std::size_t)
                                      {
+                                         // Its large blocks wait for room beside the other reads'; a
+                                         // read dropped before it began ends its place all the same.
+                                         const MemoryBudget::Read memory (MemoryBudget::reads(), slot->place);
                                          if (dropping)
                                              return;
                                          slot->began = true;
                                          auto context = borrowContext();
                                          try
                                          {
-                                             // Its large blocks wait for room beside the other reads'.
-                                             const MemoryBudget::Read memory (MemoryBudget::reads(), slot->place);
                                              slot->result = slot->read (*context);
                                          }
                                          catch (const std::exception& failure)

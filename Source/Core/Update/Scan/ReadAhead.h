@@ -15,9 +15,12 @@
 //   projects reads them one at a time, as before.
 // - Nothing started is left running: taking every read, or destroying the
 //   read-ahead, waits for each one that a helper has begun.
-// - Each read runs as a read of MemoryBudget::reads(): whatever the folder
-//   holds, the large blocks of the reads in flight keep within its limit, and
-//   reads that wait for room go on in the order they were started.
+// - Each read runs as a read of MemoryBudget::reads() with the place it was
+//   started in: whatever the folder holds, the large blocks of the reads in
+//   flight keep within its limit, and reads that wait for room go on in the
+//   order they were started. Its result holds what its project takes until it
+//   is freed; the results are taken in the order of their places, so a read
+//   may wait for the results started before it, never for later ones.
 
 #include "Core/Readers/Common/ScanResult.h"
 

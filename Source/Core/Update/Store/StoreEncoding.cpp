@@ -2,6 +2,7 @@
 
 #include "Core/Analysis/Music/ContentHashOfClip.h"
 #include "Core/Analysis/Music/SimilarityFeatures.h"
+#include "Core/Formats/XmlTreeCharge.h"
 #include "Core/Packets/ExpressionPackets.h"
 #include "Core/Packets/NotesPacket.h"
 
@@ -71,6 +72,45 @@ StoreEncoding encodeStoreRows (const Project& project)
     encoding.tempoChangeCount = project.tempoChanges.size();
     encoding.setKeys = analysisSetKeys (project);
     return encoding;
+}
+
+namespace
+{
+std::uint64_t errorHeapBytes (const juce::String& error)
+{
+    // A text of its own beside its counted header.
+    return error.isEmpty() ? 0 : heapBlockBytes (error.getNumBytesAsUTF8() + 1 + 16);
+}
+} // namespace
+
+std::uint64_t storeEncodingHeapBytes (const StoreEncoding& encoding)
+{
+    auto bytes = listHeapBytes (encoding.outerClips) + listHeapBytes (encoding.notesContents)
+                 + listHeapBytes (encoding.analyses) + listHeapBytes (encoding.tempoPack)
+                 + listHeapBytes (encoding.setKeys.clipLabels) + textHeapBytes (encoding.setKeys.calcs.key)
+                 + listHeapBytes (encoding.setKeys.calcs.calcs);
+    for (const auto& clip : encoding.outerClips)
+        bytes += textHeapBytes (clip.hash) + errorHeapBytes (clip.error);
+    for (const auto& packs : encoding.notesContents)
+        bytes += listHeapBytes (packs.notes) + listHeapBytes (packs.expressions) + errorHeapBytes (packs.error);
+    for (const auto& packs : encoding.analyses)
+        bytes += listHeapBytes (packs.usedNotes) + listHeapBytes (packs.usedExpressions) + textHeapBytes (packs.melody)
+                 + textHeapBytes (packs.rhythm) + textHeapBytes (packs.chord) + errorHeapBytes (packs.error);
+    for (const auto& labels : encoding.setKeys.clipLabels)
+    {
+        bytes += textHeapBytes (labels.key) + listHeapBytes (labels.labels);
+        for (const auto& label : labels.labels)
+            bytes += textHeapBytes (label.label) + textHeapBytes (label.source);
+    }
+    for (const auto& [name, version] : encoding.setKeys.calcs.calcs)
+        bytes += textHeapBytes (name);
+    return bytes;
+}
+
+std::uint64_t storeEncodingBytesFor (std::int64_t notes)
+{
+    // A note packed as it is played and as it sounds, some 20 bytes each.
+    return (std::uint64_t) std::max<std::int64_t> (0, notes) * 64;
 }
 
 std::vector<std::uint8_t> encodeTempoPack (const std::vector<TempoChangeRow>& changes)

@@ -70,6 +70,12 @@ struct StoreEncoding
 
 StoreEncoding encodeStoreRows (const Project& project);
 
+/** What the encoding's packets, texts and lists take, at the room they hold. */
+std::uint64_t storeEncodingHeapBytes (const StoreEncoding& encoding);
+
+/** What the encoding of a project of that many notes is held at before it is made. */
+std::uint64_t storeEncodingBytesFor (std::int64_t notes);
+
 /** The tempo changes' packet when they are stored packed, else empty. */
 std::vector<std::uint8_t> encodeTempoPack (const std::vector<TempoChangeRow>& changes);
 

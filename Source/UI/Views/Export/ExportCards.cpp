@@ -1,5 +1,6 @@
 #include "UI/Views/Export/ExportCards.h"
 
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
@@ -243,7 +244,7 @@ void ExportFeatureBand::setFeatures (std::vector<ExportFeature> newItems)
 juce::String ExportFeatureBand::featureLevelName (int level)
 {
     static const char* names[] = { "Complete", "Partly", "Not included" };
-    return TRANS (names[juce::jlimit (0, 2, level)]).toUpperCase();
+    return upperCaseText (TRANS (names[juce::jlimit (0, 2, level)]));
 }
 
 int ExportFeatureBand::labelColumnWidth()

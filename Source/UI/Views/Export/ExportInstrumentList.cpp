@@ -1,5 +1,6 @@
 #include "UI/Views/Export/ExportInstrumentList.h"
 
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/FormatBadge.h"
 
@@ -33,7 +34,7 @@ void fillSelected (juce::Graphics& g, int y, int width)
 
 juce::String badgeText (const ExportInstrumentItem& item)
 {
-    return item.isStock() ? juce::String() : item.format.toUpperCase();
+    return item.isStock() ? juce::String() : upperCaseText (item.format);
 }
 } // namespace
 
@@ -313,7 +314,7 @@ void ExportInstrumentList::Rows::paint (juce::Graphics& g)
             g.setColour (juce::Colour (0xff6a7078));
             g.setFont (uiFont (10.0f, true));
             const auto text = entry == stockHeader ? TRANS ("Stock instruments") : TRANS ("Installed plugins");
-            g.drawText (text.toUpperCase(), 14, y, width - 28, rowHeight, juce::Justification::centredLeft, true);
+            g.drawText (upperCaseText (text), 14, y, width - 28, rowHeight, juce::Justification::centredLeft, true);
         }
         else if (entry == defaultEntry)
         {

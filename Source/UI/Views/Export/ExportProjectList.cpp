@@ -1,5 +1,6 @@
 #include "UI/Views/Export/ExportProjectList.h"
 
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 namespace sarnik
@@ -133,7 +134,7 @@ void ExportProjectList::paint (juce::Graphics& g)
     g.drawText (TRANS ("PROJECT"), juce::Rectangle<int> { 34, 0, columns.name, 22 }, juce::Justification::centredLeft, true);
     g.drawText (TRANS ("RESULT"), juce::Rectangle<int> { b - columns.result - 78, 0, columns.result, 22 }, juce::Justification::centredLeft,
                 true);
-    g.drawText (TRANS ("Time").toUpperCase(), juce::Rectangle<int> { view.getX() + b - 78, 0, 70, 22 }, juce::Justification::centredRight,
+    g.drawText (upperCaseText (TRANS ("Time")), juce::Rectangle<int> { view.getX() + b - 78, 0, 70, 22 }, juce::Justification::centredRight,
                 true);
 }
 

@@ -1,5 +1,6 @@
 #include "UI/Views/Export/ExportReportView.h"
 
+#include "App/Export/ShownReport.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <cmath>
@@ -136,7 +137,8 @@ void ExportReportView::showProjectReport (int index)
     if (index < 0 || index >= (int) summary.projects.size() || ! isFile (summary.projects[(size_t) index].reportFile))
         return;
     shownProject = index;
-    const auto shown = juce::File (summary.projects[(size_t) index].reportFile).loadFileAsString();
+    // As the single report: in the interface's language, the file as it is.
+    const auto shown = shownExportReportText (juce::File (summary.projects[(size_t) index].reportFile).loadFileAsString());
     text.setFont (monospacedFontFor (shown, 11.5f));
     text.setText (shown, false);
     text.setVisible (true);
@@ -165,8 +167,9 @@ void ExportReportView::setReport (ExportReportSummary given)
     summary = std::move (given);
     shownProject = -1;
     back.setVisible (false);
+    // The file keeps its English labels and dates; the panel says them in the interface's language.
     if (summary.reportText.isEmpty() && isFile (summary.reportFile))
-        summary.reportText = juce::File (summary.reportFile).loadFileAsString();
+        summary.reportText = shownExportReportText (juce::File (summary.reportFile).loadFileAsString());
     const bool withText = hasText();
     const auto shown = withText ? summary.reportText : juce::String();
     // Set before the text, so that the text takes it: Japanese in a typeface that has it.

@@ -1,5 +1,6 @@
 #include "UI/Views/Export/ExportSoundPickerWindow.h"
 
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/WindowPlacement.h"
 
@@ -946,7 +947,7 @@ void ExportSoundPickerWindow::paintSummary (juce::Graphics& g)
     for (const auto& [label, value] : summary)
     {
         const int w = (int)std::ceil (
-            std::max (valueFont.getStringWidthFloat (value), labelFont.getStringWidthFloat (label.toUpperCase())));
+            std::max (valueFont.getStringWidthFloat (value), labelFont.getStringWidthFloat (upperCaseText (label))));
         widths.push_back (w);
         total += w;
     }
@@ -968,7 +969,7 @@ void ExportSoundPickerWindow::paintSummary (juce::Graphics& g)
         const int w = widths[i];
         g.setColour (juce::Colour (0xff6a7078));
         g.setFont (labelFont);
-        g.drawText (summary[i].first.toUpperCase(), juce::Rectangle<int> (x, summaryArea.getY(), w, 13),
+        g.drawText (upperCaseText (summary[i].first), juce::Rectangle<int> (x, summaryArea.getY(), w, 13),
                     juce::Justification::centredLeft, true);
         g.setColour (juce::Colour (0xffe6e8ea));
         g.setFont (valueFont);

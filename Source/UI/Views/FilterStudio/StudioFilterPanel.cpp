@@ -2,6 +2,7 @@
 
 #include "App/Shell/InterfaceNumbers.h"
 #include "Core/Formats/JsonVar.h"
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -715,7 +716,7 @@ juce::String StudioFilterPanel::getTooltip()
 std::vector<StudioLabel> StudioFilterPanel::fixedLabels() const
 {
     const int w = getWidth();
-    std::vector<StudioLabel> labels { { TRANS ("Filters").toUpperCase(), heading, 13.0f, true },
+    std::vector<StudioLabel> labels { { upperCaseText (TRANS ("Filters")), heading, 13.0f, true },
                                       { TRANS ("Clear"), clearRect, 11.0f, false } };
     // A mode's name follows its 18 px icon inside its button.
     for (int i = 0; i < 3; ++i)
@@ -861,7 +862,7 @@ void StudioFilterPanel::paint (juce::Graphics& g)
     g.fillPath (funnelPath, juce::AffineTransform::scale (1.25f).translated ((float) funnel.getX(),
                                                                               (float) funnel.getY()));
     g.setFont (uiFont (13.0f, true).withExtraKerningFactor (0.06f));
-    g.drawText (TRANS ("Filters").toUpperCase(), heading, juce::Justification::centredLeft, true);
+    g.drawText (upperCaseText (TRANS ("Filters")), heading, juce::Justification::centredLeft, true);
     g.setFont (uiFont (11.0f, false));
     g.setColour (juce::Colour (palette::accent));
     g.drawText (TRANS ("Clear"), clearRect, juce::Justification::centred, true);

@@ -1,5 +1,6 @@
 #include "UI/Views/FilterStudio/TypeChips.h"
 
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -121,7 +122,7 @@ void TypeChipField::paint (juce::Graphics& g, juce::Point<int> hover) const
     g.setFont (uiFont (10.0f, false));
     g.setColour (juce::Colour (palette::textDim));
     for (const auto& heading : headingRects)
-        g.drawText (heading.text.toUpperCase(), heading.bounds, juce::Justification::centredLeft, true);
+        g.drawText (upperCaseText (heading.text), heading.bounds, juce::Justification::centredLeft, true);
 
     g.setColour (juce::Colour (palette::line));
     g.fillRect (dividerRect);

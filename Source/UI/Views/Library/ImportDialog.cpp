@@ -1,6 +1,7 @@
 #include "UI/Views/Library/ImportDialog.h"
 
 #include "App/Shell/InterfaceNumbers.h"
+#include "Core/Platform/TextCase.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Look/TextWrap.h"
@@ -403,7 +404,7 @@ ImportDialog::IdleLayout ImportDialog::idleLayout() const
     int bullet2 = juce::jmax (18, heightOf (wrappedText (l.bullet2Text, bulletFont, juce::Colour (0xffb4b9c0),
                                                          juce::jmax (1, T - 14))));
     l.headingText = dawTiles.hasLibrarySection() ? TRANS ("In your library") : TRANS ("Supported DAWs");
-    const int headingWidth = widthOf (l.headingText.toUpperCase(), uiFont (10.0f, true));
+    const int headingWidth = widthOf (upperCaseText (l.headingText), uiFont (10.0f, true));
     const auto baseHint = tooltipsOn ? TRANS ("Point at a DAW to see which versions are read.")
                                      : TRANS ("Turn on tooltips in the settings to see which versions are read.");
     const auto hintBlock = [&] (const juce::String& hint, bool& beside) -> int
@@ -705,7 +706,7 @@ void ImportDialog::paint (juce::Graphics& g)
         }
         g.setFont (uiFont (10.0f, true));
         g.setColour (juce::Colour (0xff8b9099));
-        g.drawText (l.headingText.toUpperCase(), l.heading, juce::Justification::centredLeft, true);
+        g.drawText (upperCaseText (l.headingText), l.heading, juce::Justification::centredLeft, true);
         if (l.hint.getWidth() > 0 && l.hint.getHeight() > 0)
             wrappedText (l.hintText, uiFont (11.0f, false), juce::Colour (0xff6a7078), l.hint.getWidth())
                 .draw (g, l.hint.toFloat());

@@ -2,6 +2,7 @@
 
 #include "App/Shell/InterfaceNumbers.h"
 #include "App/Shell/Workstations.h"
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -607,7 +608,7 @@ juce::String ProjectTree::tooltipAt (juce::Point<int> point) const
     {
         // A heading cut short is whole in its tooltip.
         const auto& item = rows[(size_t) index];
-        const auto heading = shownName (item).toUpperCase();
+        const auto heading = upperCaseText (shownName (item));
         const int room = textBounds (item).getWidth();
         return headingFont (heading, room).getStringWidthFloat (heading) * 0.9f > (float) room ? heading : juce::String();
     }
@@ -917,7 +918,7 @@ void ProjectTree::paintRow (juce::Graphics& g, const ProjectTreeItem& item, int 
         g.setColour (juce::Colour (guide));
         g.fillRect (juce::jmax (item.depth - 2, 0) * 13 + 40, bounds.getY(), 1, bounds.getHeight());
     }
-    const auto font = item.isGroup ? headingFont (shownName (item).toUpperCase(), textBounds (item).getWidth())
+    const auto font = item.isGroup ? headingFont (upperCaseText (shownName (item)), textBounds (item).getWidth())
                       : item.isHint ? uiFont (11.0f, false)
                                     : uiFont (12.0f, false);
     const auto textColour = juce::Colour (item.isGroup ? headerText : item.isHint ? dim : rowText);
@@ -944,7 +945,7 @@ void ProjectTree::paintRow (juce::Graphics& g, const ProjectTreeItem& item, int 
         g.drawFittedText (shortenKeepingDifference (name, item.sharedEnds, font, label.getWidth()), label,
                           juce::Justification::centredLeft, 1, 0.9f);
     else
-        g.drawFittedText (item.isGroup ? name.toUpperCase() : name, label, juce::Justification::centredLeft, 1, 0.9f);
+        g.drawFittedText (item.isGroup ? upperCaseText (name) : name, label, juce::Justification::centredLeft, 1, 0.9f);
 
     if (item.isGroup)
     {
@@ -1072,7 +1073,7 @@ void ProjectTree::paint (juce::Graphics& g)
                 g.drawRect (ghost, 1);
                 g.setFont (uiFont (13.0f, true));
                 g.setColour (juce::Colour (headerText));
-                g.drawFittedText (d.label.toUpperCase(), ghost.withTrimmedLeft (34), juce::Justification::centredLeft, 1,
+                g.drawFittedText (upperCaseText (d.label), ghost.withTrimmedLeft (34), juce::Justification::centredLeft, 1,
                                   0.9f);
                 break;
             }

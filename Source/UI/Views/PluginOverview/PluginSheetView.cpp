@@ -137,6 +137,10 @@ juce::String PluginSheetView::noticeText (const PluginOverviewRow& row)
             sentences.add (TRANS (
                 "Projects use it as an instrument, but it says it is neither instrument nor effect and makes no sound on its own."));
     }
+    // Installed, but its file told Sarnik nothing of itself: what it is here is only a guess.
+    if (!row.installedFailure.empty() && row.installState != 3)
+        sentences.add (TRANS ("The installed plugin file could not be read: REASON.")
+                           .replace ("REASON", pluginAnswerFailureText (row.installedFailure)));
     if (!row.similarNames.empty())
         sentences.add (TRANS ("Similar installed:") + " " + joined (row.similarNames, ", "));
     if (row.unknownProjects > 0)

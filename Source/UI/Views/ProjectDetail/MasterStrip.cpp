@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectDetail/MasterStrip.h"
 
+#include "Core/Platform/TextCase.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/DrawingHelpers.h"
 #include "UI/Views/ProjectCells.h"
@@ -228,7 +229,7 @@ void MasterStrip::paintProgress (juce::Graphics& g)
 
 void MasterStrip::paintBadge (juce::Graphics& g)
 {
-    const auto text = (info.state == MasterState::found ? TRANS ("Master") : TRANS ("Preview")).toUpperCase();
+    const auto text = upperCaseText (info.state == MasterState::found ? TRANS ("Master") : TRANS ("Preview"));
     const auto font = uiFont (9.0f, false);
     const int tw = (int) std::ceil (font.getStringWidthFloat (text));
     const juce::Rectangle<int> box (wave.getX() + 4, wave.getY() + 3, std::min (wave.getWidth() - 8, tw + 10), 13);

@@ -3,6 +3,7 @@
 #include "App/Service/DownloadsFolder.h"
 #include "App/Settings/CachedPictures.h"
 #include "App/Shell/RunMarker.h"
+#include "Core/Platform/TextCase.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -315,7 +316,7 @@ void GeneralPage::paint (juce::Graphics& g)
     g.drawRoundedRectangle (box.reduced (0.5f), 8.0f, 1.0f);
 
     const auto badgeFont = uiFont (9.0f, true);
-    const auto badgeLabel = TRANS ("Recommended for bug reports").toUpperCase();
+    const auto badgeLabel = upperCaseText (TRANS ("Recommended for bug reports"));
     const int badgeWidth = juce::jmin (badge.getWidth(), badgeFont.getStringWidth (badgeLabel) + 12);
     const auto badgeArea = badge.withWidth (badgeWidth);
     g.setColour (juce::Colour (accentOrange));

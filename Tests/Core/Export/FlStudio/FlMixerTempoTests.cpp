@@ -201,7 +201,8 @@ TEST (FlEffects, EffectsFillTheSlotsOfTheirTracksInsert)
     auto mixed = mix (timeline);
     EXPECT_EQ (channelInsert (mixed.channels[0]), 1u);
     EXPECT_TRUE (mixed.routed.count (0) == 1);
-    EXPECT_EQ (mixed.result.pluginsIncluded, 10u);
+    // Ten effects, and the 3x Osc that plays Lead's notes.
+    EXPECT_EQ (mixed.result.pluginsIncluded, 11u);
     EXPECT_EQ (mixed.result.pluginsOmitted, 6u);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"Au Fx", "FL Studio export: Audio Unit settings are not in a readable form"},

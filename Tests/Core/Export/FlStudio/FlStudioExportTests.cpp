@@ -612,7 +612,12 @@ TEST (FlStudioExport, ALargeTimelineIsWrittenToTheLimitsOfTheTemplate)
     EXPECT_NE (std::find (out.result.notices.begin(), out.result.notices.end(),
                           "Tempo changes were omitted; the base tempo was written"),
                out.result.notices.end());
-    EXPECT_EQ (out.result.pluginsIncluded, 1u);
+    // One effect, and the 3x Osc of every note track without a plugin instrument, each in the file.
+    const auto generators = std::count_if (out.project.devices.begin(), out.project.devices.end(),
+                                           [] (const ProjectDevice& device) { return device.name == "3x Osc"; });
+    EXPECT_GT (generators, 400);
+    EXPECT_EQ (out.result.devicesAdded.size(), (std::size_t) generators);
+    EXPECT_EQ (out.result.pluginsIncluded, 1u + (std::uint32_t) generators);
 
     ASSERT_TRUE (out.reread.has_value());
     EXPECT_FALSE (out.project.tempoAutomated);

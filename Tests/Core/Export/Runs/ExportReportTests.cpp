@@ -114,14 +114,15 @@ TEST (ExportReport, BreakdownOnlyWhenTheCountsAddUp)
         bool withInfo;
         std::vector<const char*> present, absent;
     } cases[] = {
-        // Logic carries no plugins, so they do not count.
+        // Logic's plugins count among its written items as every target's do.
         {ExportFormat::logicProProject,
-         counts (5, 0, 3, 2),
+         counts (9, 0, 3, 2),
          4,
          false,
          true,
-         {"Notes: 3", "Audio clips: 2"},
-         {"Plugins: 4"}},
+         {"Notes: 3", "Audio clips: 2", "Plugins: 4"},
+         {}},
+        {ExportFormat::logicProProject, counts (5, 0, 3, 2), 4, false, true, {}, {"Notes: 3", "Audio clips: 2"}},
         {ExportFormat::reaperProject, counts (5, 0, 3, 2), 4, false, true, {}, {"Notes: 3", "Audio clips: 2"}},
         {ExportFormat::reaperProject,
          counts (9, 0, 3, 2),
@@ -185,15 +186,15 @@ TEST (ExportReport, PluginBlockNamesTheWrittenAndTheLeftOutUnderTheirCounts)
     result.pluginsLeftOut = {{"Old", "Keys"}};
     const auto transferable = reportLinesAfter (report ({}, {}, true, ExportFormat::dawProject, true, result, 2, 1),
                                                 "Items omitted: 1");
-    EXPECT_EQ (transferable, juce::StringArray ({"Plugins included: 2", "  TRACK Comp (track NAME bus)",
+    EXPECT_EQ (transferable, juce::StringArray ({"Tracks: 0", "Plugins included: 2", "  TRACK Comp (track NAME bus)",
                                                  "  Piano (track Keys)", "Plugins omitted: 1", "  Old (track Keys)"}));
     // Not transferable and nothing omitted: one line, and the report ends there.
     EXPECT_EQ (reportLinesAfter (report ({}, {}), "Items omitted: 0"),
-               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins"}));
+               juce::StringArray ({nothingCounted, "Tracks: 0", "Tracks arrive without instruments or plugins"}));
     auto notRead = counts (0, 0, 0, 0);
     notRead.pluginsLeftOut = {{"Comp", "Bass"}, {"Echo", "Bass"}};
     EXPECT_EQ (reportLinesAfter (report ({}, {}, true, ExportFormat::dawProject, false, notRead, 0, 2), "Items omitted: 0"),
-               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins", "Plugins omitted: 2",
+               juce::StringArray ({nothingCounted, "Tracks: 0", "Tracks arrive without instruments or plugins", "Plugins omitted: 2",
                                    "  Comp (track Bass)", "  Echo (track Bass)"}));
 }
 
@@ -244,7 +245,7 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
     };
     for (const auto& c : cases)
     {
-        juce::StringArray expected ({nothingCounted, "Tracks arrive without instruments or plugins"});
+        juce::StringArray expected ({nothingCounted, "Tracks: 0", "Tracks arrive without instruments or plugins"});
         for (const auto* notice : c.notices)
             expected.add (notice);
         EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, c.format), "Items omitted: 0"), expected)
@@ -254,7 +255,7 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
     timeline.tracks.resize (2);
     timeline.pluginStates = {unknownState, knownState};
     EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, ExportFormat::reaperProject), "Items omitted: 0"),
-               juce::StringArray ({nothingCounted, "Tracks arrive without instruments or plugins",
+               juce::StringArray ({nothingCounted, "Tracks: 0", "Tracks arrive without instruments or plugins",
                                    "1 REAPER track kept its default volume or pan because the value is unknown",
                                    "Pan unknown in the source; the tracks play at the default pan: Lead",
                                    "1 REAPER plugin was enabled because its state is unknown"}));
@@ -454,8 +455,9 @@ TEST (ExportReport, WrittenAsUtf8WithCrLfMatchingTheGoldenReport)
                                     {"", "Track has no content", "track 2"}};
     auto info = sampleInfo();
     info.projectName = juce::String::fromUTF8 ("Nachtfahrt \xc3\xa4");
-    const auto text = exportReportText (ExportFormat::reaperProject, false, counts (7, 3, 6, 1), 0, 0, timeline,
-                                        omissions, info, stamp);
+    auto result = counts (7, 3, 6, 1);
+    result.tracksWritten = 1;
+    const auto text = exportReportText (ExportFormat::reaperProject, false, result, 0, 0, timeline, omissions, info, stamp);
     const auto file = juce::File::createTempFile (".txt");
     ASSERT_TRUE (writeReportText (file, text));
     const auto bytes = fileBytes (file);

@@ -967,6 +967,46 @@ TEST (ProjectExportMixing, AReaperReceiveKeepsItsRoutingOrEachTargetNamesWhatItL
     }
 }
 
+TEST (ProjectExportMixing, AMutedSoloedMasterAndAReceiveWithoutMidiKeepEveryBitOrAreNamed)
+{
+    // REAPER keeps the master's mute and solo in one number, and a receive without MIDI (source
+    // channel 31) keeps its destination channel and buses above it for when MIDI is switched on.
+    const juce::String notes = "<ITEM\nPOSITION 0\nLENGTH 1\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 480 80 3c 00\n>\n>\n";
+    const juce::String tracks = "<TRACK\nNAME Keys\n" + notes + ">\n<TRACK\nNAME Verb\n"
+                                "AUXRECV 0 0 1 0 0 0 0 0 0 -1:U 4177951 -1 ''\n" + notes + ">\n";
+    const auto source = test::reaperText ("TEMPO 120 4 4\nMASTERMUTESOLO 3", tracks);
+    ExportLibrary library;
+    const auto id = library.storeReaper ("flags", source);
+    ASSERT_NE (id, 0);
+
+    const auto reaper = exportAs (library, id, ExportFormat::reaperProject);
+    EXPECT_EQ (receivesByTrack (reaper.file.loadFileAsString().toStdString()), receivesByTrack (source.toStdString()));
+    EXPECT_TRUE (hasLine (linesOf (reaper.file), "  MASTERMUTESOLO 3")) << reaper.file.loadFileAsString();
+
+    const auto dawproject = exportAs (library, id, ExportFormat::dawProject);
+    const auto project = test::projectDocument (dawproject.file);
+    const auto* master = channelOf (project, "Master");
+    ASSERT_NE (master, nullptr);
+    EXPECT_EQ (attributeOf (findChild (*master, "Mute"), "value"), "true");
+    EXPECT_EQ (attributeOf (master, "solo"), "true");
+    if (test::dawprojectCheckersPresent())
+        test::expectValidDawproject (dawproject.file);
+
+    // The targets that hold no solo of the master, or no master at all, name both flags.
+    for (const auto format : {ExportFormat::abletonLiveSet, ExportFormat::flStudioProject, ExportFormat::logicProProject})
+    {
+        SCOPED_TRACE (exportFormatName (format));
+        const auto exported = exportAs (library, id, format);
+        std::multiset<std::pair<juce::String, juce::String>> master;
+        for (const auto& line : omissionLines (exported.report))
+            if (line.first == "Master")
+                master.insert (line);
+        EXPECT_EQ (master, (std::multiset<std::pair<juce::String, juce::String>> {{"Master", "Mute was not exported"},
+                                                                                 {"Master", "Solo was not exported"}}))
+            << exported.report;
+    }
+}
+
 namespace
 {
 /** A Live MIDI track with one arrangement clip of one note: its mixer, and what the clip holds beside the note. */
@@ -1094,7 +1134,9 @@ TEST (ProjectExportMixing, EachTrackWhoseVolumeTheSourceMovesIsNamedWithWhatTheW
         // Named in every target, with what plays: the lane where the file holds it, else the default.
         EXPECT_EQ (lines.contains (followed), lanes) << first.report;
         EXPECT_EQ (lines.contains (kept), ! lanes) << first.report;
-        EXPECT_FALSE (first.report.contains ("Keys")) << first.report;
+        // Keys is no track whose volume is unknown; FL Studio names it only for the 3x Osc it gets.
+        for (const auto& line : lines)
+            EXPECT_TRUE (line == "  3x Osc (track Keys)" || ! line.contains ("Keys")) << first.report;
         if (! lanes)
         {
             EXPECT_TRUE (reportNames (first.report, "Strings", "Volume automation was not exported")) << first.report;

@@ -109,8 +109,18 @@ const std::vector<float> synthValues {0.006f, 0.0016f, 0.0f, 0.0f, 0.0f, 0.501f,
                                       0.5f,   1.0f,    1.0f, 0.5f, 0.0f, 0.0f,  0.0f};
 // A compressor's wet mix of 1.41 out of its own 0 to 2.
 const std::vector<float> compValues {0.125f, 0.05f, 0.0f, 0.0177f, 0.0085f, 0.0f, 1.0f, 1.41f, 0.0f, 0.0f};
-const Bytes kontaktComponent {0x4b, 0x6f, 0x6e, 0x74, 0x61, 0x6b, 0x74, 1, 2, 3};
-const Bytes kontaktController {9, 8, 7};
+/** Count bytes from the first: a state longer than one of REAPER's lines of text. */
+Bytes stateBytes (std::uint8_t first, std::size_t count)
+{
+    Bytes bytes (count);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = (std::uint8_t) (first + 7 * i);
+    return bytes;
+}
+
+// The sizes of a real instrument's state: a component of 135 bytes and a controller chunk of 17.
+const Bytes kontaktComponent = stateBytes (0x4b, 135);
+const Bytes kontaktController = stateBytes (9, 17);
 const std::string kontaktHeader = "<VST \"VST3i: Kontakt 7 (Native Instruments) (64 out)\" \"Kontakt 7.vst3\" 0 \"\" "
                                   "1315513406{A1B2C3D4E5F60718293A4B5C6D7E8F90} \"\"";
 const std::string kontaktClass = "A1B2C3D4E5F60718293A4B5C6D7E8F90";
@@ -189,6 +199,8 @@ int countOfLine (const juce::String& report, const juce::String& pluralEnding, c
 }
 
 const juce::String defaultsNotice = "The source stored no settings; the plugin plays with its default settings";
+const juce::String controllerNotice
+    = "FL Studio's plugin wrapper holds only the processor state; the plugin's controller state was left out";
 
 /** A notice line of the report says of the item that it plays with its defaults (notices of one
     sentence share a line that names their items). */
@@ -284,8 +296,8 @@ TEST (ProjectExportReaperPlugins, EveryTargetHoldsWhatItsReportSaysOfTheSourcesP
             ASSERT_TRUE (readVstPresetFile (state.data(), state.size(), kontakt));
             EXPECT_EQ (kontakt.classId, kontaktClass);
             EXPECT_EQ (kontakt.componentState, kontaktComponent);
-            if (format != ExportFormat::flStudioProject)
-                EXPECT_EQ (kontakt.controllerState, kontaktController);
+            // FL Studio's wrapper holds the processor state alone: the report names the controller state's loss.
+            EXPECT_EQ (kontakt.controllerState, format != ExportFormat::flStudioProject ? kontaktController : Bytes());
             if (format == ExportFormat::reaperProject || format == ExportFormat::dawProject)
                 EXPECT_EQ (named.at ("Kontakt 7")->vendor, "Native Instruments");
         }
@@ -303,6 +315,11 @@ TEST (ProjectExportReaperPlugins, EveryTargetHoldsWhatItsReportSaysOfTheSourcesP
         }
         if (stateless.empty())
             EXPECT_FALSE (report.contains (defaultsNotice)) << report;
+        EXPECT_EQ (reportLinesAfter (report, "Notices").contains ("Kontakt 7 (track Keys): " + controllerNotice),
+                   format == ExportFormat::flStudioProject)
+            << report;
+        if (format == ExportFormat::logicProProject)
+            EXPECT_TRUE (report.contains ("Kontakt 7 | Logic export: Logic loads Audio Units only @ track Keys")) << report;
 
         // The count of plugins started as switched on is of those in the file whose source did not say.
         if (format == ExportFormat::reaperProject || format == ExportFormat::abletonLiveSet)
@@ -314,11 +331,14 @@ TEST (ProjectExportReaperPlugins, EveryTargetHoldsWhatItsReportSaysOfTheSourcesP
                        unsaid)
                 << report;
         }
-        // Every plugin the file holds is counted as included; FL Studio's own template instrument is none of them.
+        // Every plugin the file holds is counted as included; in FL Studio the 3x Osc too that Synth gets for
+        // its VST2 instrument.
         if (! back.empty())
         {
-            const auto held = std::count_if (back.begin(), back.end(),
-                                             [] (const PluginStateRecord& record) { return record.format != "builtin"; });
+            const auto held = std::count_if (back.begin(), back.end(), [format] (const PluginStateRecord& record)
+                                             { return record.format != "builtin" || format == ExportFormat::flStudioProject; });
+            if (format == ExportFormat::flStudioProject)
+                EXPECT_TRUE (reportLines (report).contains ("  3x Osc (track Synth)")) << report;
             EXPECT_TRUE (report.contains ("Plugins included: " + juce::String ((int) held))) << report;
         }
     }

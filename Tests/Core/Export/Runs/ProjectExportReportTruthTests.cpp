@@ -7,6 +7,8 @@
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
+#include "Core/Platform/ReadableNumbers.h"
+#include "Core/Readers/FlStudio/FlRawWalk.h"
 #include "Support/FixtureFiles.h"
 
 #include <gtest/gtest.h>
@@ -145,14 +147,16 @@ PluginList reaperPlugins (const juce::File& project)
     return plugins;
 }
 
-/** FL Studio and Logic Pro: the plugin devices our own reader finds, with their track's name. */
-PluginList readerPlugins (const juce::File& file)
+/** FL Studio and Logic Pro: the plugin devices our own reader finds, with their track's name; with
+    the workstation's own devices when they count (FL Studio's 3x Osc, which a track gets that has no
+    instrument the file can hold). */
+PluginList readerPlugins (const juce::File& file, bool ownDevices)
 {
     const auto scan = scanProjectFile (file, nullptr, nullptr, {});
     PluginList plugins;
     for (const auto& device : scan.project.devices)
     {
-        if (device.format == "builtin")
+        if (device.format == "builtin" && ! ownDevices)
             continue;
         // An effect on a mixer track sits on the channel the track plays into, named after it.
         auto track = juce::String::fromUTF8 (device.channel.c_str());
@@ -181,11 +185,13 @@ juce::StringArray linesUnder (const juce::String& report, const juce::String& la
     return under;
 }
 
+/** The count the line starting with label gives, in the form the report writes counts (a
+    separator may group the thousands); -1 when no line starts so. */
 int countAfter (const juce::String& report, const juce::String& label)
 {
     for (const auto& line : reportLines (report))
         if (line.startsWith (label))
-            return line.substring (label.length()).getIntValue();
+            return (int) readableCountValue (line.substring (label.length())).value_or (-1);
     return -1;
 }
 
@@ -245,6 +251,13 @@ void expectReportAddsUp (const DawExportResult& result, const juce::String& repo
     EXPECT_EQ (linesUnder (report, "Plugins included: ").size(), countAfter (report, "Plugins included: ")) << report;
     EXPECT_EQ (linesUnder (report, "Plugins omitted: ").size(), std::max (countAfter (report, "Plugins omitted: "), 0))
         << report;
+    // Every target counts what its file holds alike: notes, audio clips, lanes and plugins are its written items.
+    const auto plugins = report.contains ("\nPlugins included: ") ? countAfter (report, "Plugins included: ")
+                                                                  : countAfter (report, "Plugins: ");
+    int parts = std::max (plugins, 0);
+    for (const char* label : {"Notes: ", "Audio clips: ", "Automation lanes: "})
+        parts += std::max (countAfter (report, label), 0);
+    EXPECT_EQ (countAfter (report, "Written items: "), parts) << report;
 
     std::map<std::pair<juce::String, juce::String>, int> leftOutLines;
     for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
@@ -282,7 +295,7 @@ void expectEveryTargetTrue (ExportLibrary& library, std::int64_t id, const juce:
         const auto inFile = target == ExportFormat::abletonLiveSet  ? livePlugins (file)
                             : target == ExportFormat::dawProject    ? dawprojectPlugins (file)
                             : target == ExportFormat::reaperProject ? reaperPlugins (file)
-                                                                    : readerPlugins (file);
+                                                                    : readerPlugins (file, target == ExportFormat::flStudioProject);
         auto named = pluginsUnder (report, "Plugins included: ");
         for (auto& plugin : named)
             plugin.second = plugin.second.fromFirstOccurrenceOf ("track ", false, false);
@@ -433,6 +446,161 @@ TEST (ProjectExportReportTruth, ATrackTheFileHoldsNothingOfIsNamedForWhatItIsAnd
     EXPECT_TRUE (lines.contains ("A-Reverb | Logic export: return tracks are not written"));
     EXPECT_TRUE (lines.contains ("Master | Logic export: the master track is not written; the tracks play into Logic's output"));
     EXPECT_FALSE (lines.contains ("Master | Logic export: tracks without notes or audio were left out"));
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+/** The source's tracks that the written file holds, read from the file: Live's tracks besides its
+    main track, REAPER's and DAWproject's tracks and Logic's as our readers find them, and in FL
+    Studio every track whose name a channel, a playlist track or a mixer track carries. */
+int tracksHeld (const juce::File& file, ExportFormat target, const std::vector<ProjectTrack>& sourceTracks)
+{
+    if (target != ExportFormat::flStudioProject)
+    {
+        const auto scan = scanProjectFile (file, nullptr, nullptr, {});
+        return (int) std::count_if (scan.project.tracks.begin(), scan.project.tracks.end(),
+                                    [] (const ProjectTrack& track) { return track.id != "als_main_track"; });
+    }
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    const std::vector<std::uint8_t> bytes (static_cast<const std::uint8_t*> (block.getData()),
+                                           static_cast<const std::uint8_t*> (block.getData()) + block.getSize());
+    std::set<std::string> names;
+    for (const auto& event : fltest::rawEvents (bytes))
+        if (event.id == 0xCB || event.id == 0xEF || event.id == 0xCC)
+            names.insert (event.text());
+    return (int) std::count_if (sourceTracks.begin(), sourceTracks.end(), [&names] (const ProjectTrack& track)
+                                { return track.name && names.count (*track.name) != 0; });
+}
+} // namespace
+
+TEST (ProjectExportReportTruth, EverySummaryCountsTheTracksItsWrittenFileHolds)
+{
+    ExportLibrary library;
+    const auto wav = library.sources().getChildFile ("tone.wav");
+    ASSERT_TRUE (test::writeTestWav (wav, 2.0));
+    // Notes, audio, an empty track and a folder holding a note track.
+    const auto reaper = library.sources().getChildFile ("tracks.rpp");
+    ASSERT_TRUE (reaper.replaceWithText (test::reaperText (
+        "TEMPO 120 4 4", test::reaperMidiTrack ("Keys") + test::reaperAudioTrack ("Vox", wav, 2.0) + "<TRACK\nNAME Empty\n>\n"
+                             + "<TRACK\nNAME Group\nISBUS 1 1\n>\n"
+                             + test::reaperMidiTrack ("Bass").replace ("NAME Bass", "NAME Bass\nISBUS 2 -1"))));
+    std::vector<juce::File> sources {reaper};
+    // FL Studio's mixer tracks are channels that REAPER writes as tracks of their own.
+    if (const auto fixture = test::fixtureFile ("fl", "fl test.flp"); ! test::fixtureMissing (fixture))
+    {
+        sources.push_back (library.sources().getChildFile (fixture.getFileName()));
+        ASSERT_TRUE (fixture.copyFileTo (sources.back()));
+    }
+    for (const auto& source : sources)
+    {
+        const auto id = library.store (source);
+        ASSERT_NE (id, 0) << source.getFileName();
+        const auto sourceTracks = scanProjectFile (source, nullptr, nullptr, {}).project.tracks;
+        for (const auto target : everyTarget)
+        {
+            const auto label = source.getFileName() + " to " + exportFormatName (target);
+            auto request = library.request (id, "song", target);
+            request.tempoMode = 2;
+            const auto result = library.run (request);
+            ASSERT_EQ (result.error, "") << label;
+            const auto report = fileBytes (juce::File (result.reportFile));
+            EXPECT_EQ (countAfter (report, "Tracks: "), tracksHeld (writtenProject (result, target), target, sourceTracks))
+                << label << "\n" << report;
+            library.target().deleteRecursively();
+        }
+    }
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+int storedNotes (const std::vector<Clip>& clips)
+{
+    int notes = 0;
+    for (const auto& clip : clips)
+    {
+        for (const auto& content : clip.contents)
+            notes += (int) content.notes.size();
+        notes += storedNotes (clip.innerClips);
+    }
+    return notes;
+}
+} // namespace
+
+TEST (ProjectExportReportTruth, APooledLoopedItemMovedPastItsSourcesEndPlaysWhereReaperPlaysIt)
+{
+    // A pool of two notes in 4.5 beats, looped; its copy at beat 4 starts 5 beats into the source,
+    // which REAPER plays from 0.5 of the repeat: the second note, at beat 4.5.
+    const juce::String pool = "{11111111-2222-3333-4444-555555555555}";
+    const juce::String tracks = "<TRACK\nNAME Keys\n<ITEM\nPOSITION 0\nLENGTH 2\nLOOP 1\n<SOURCE MIDIPOOL\nHASDATA 1 960 QN\n"
+                                "POOLEDEVTS " + pool + "\nE 0 90 3c 60\nE 480 80 3c 00\nE 480 90 3e 60\nE 480 80 3e 00\n"
+                                "E 2880 b0 7b 00\n>\n>\n<ITEM\nPOSITION 2\nLENGTH 2\nLOOP 1\nSOFFS 2.5 5\n<SOURCE MIDIPOOL\n"
+                                "HASDATA 1 960 QN\nPOOLEDEVTS " + pool + "\n>\n>\n>\n";
+    ExportLibrary library;
+    const auto id = library.storeReaper ("pool", test::reaperText ("TEMPO 120 4 4", tracks));
+    ASSERT_NE (id, 0);
+    for (const auto target : everyTarget)
+    {
+        const auto label = exportFormatName (target);
+        const auto result = library.run (library.request (id, "pool", target));
+        ASSERT_EQ (result.error, "") << label;
+        const auto report = fileBytes (juce::File (result.reportFile));
+        EXPECT_EQ (result.notes, 3) << label << "\n" << report;
+        EXPECT_EQ (result.itemsOmitted, 0) << label << "\n" << report;
+        EXPECT_FALSE (report.contains ("The clip's timing is not supported")) << label << "\n" << report;
+
+        // The written REAPER project, read into a library of its own, plays the same three notes.
+        if (target == ExportFormat::reaperProject)
+        {
+            ExportLibrary back;
+            const auto again = back.storeCopy (writtenProject (result, target));
+            ASSERT_NE (again, 0);
+            const auto played = back.run (back.request (again, "again", ExportFormat::reaperProject));
+            EXPECT_EQ (played.notes, 3);
+            EXPECT_EQ (played.itemsOmitted, 0);
+        }
+        library.target().deleteRecursively();
+    }
+}
+
+TEST (ProjectExportReportTruth, AGroupTracksOwnNotesAreEachCountedAndNamedOnOneLine)
+{
+    // A folder track that plays four notes of its own, and one note on the track inside it.
+    const juce::String drums = "<ITEM\nPOSITION 0\nLENGTH 2\n<SOURCE MIDI\nHASDATA 1 960 QN\n"
+                               "E 0 90 24 60\nE 240 80 24 00\nE 720 90 26 60\nE 240 80 26 00\n"
+                               "E 720 90 24 60\nE 240 80 24 00\nE 720 90 26 60\nE 240 80 26 00\n>\n>\n";
+    ExportLibrary library;
+    const auto id = library.storeReaper (
+        "group", test::reaperText ("TEMPO 120 4 4", "<TRACK\nNAME Drums\nISBUS 1 1\n" + drums + ">\n"
+                                                        + test::reaperMidiTrack ("Bass").replace ("NAME Bass", "NAME Bass\nISBUS 2 -1")));
+    ASSERT_NE (id, 0);
+    for (const auto target : everyTarget)
+    {
+        const auto label = exportFormatName (target);
+        const auto result = library.run (library.request (id, "group", target));
+        ASSERT_EQ (result.error, "") << label;
+        const auto report = fileBytes (juce::File (result.reportFile));
+        expectReportAddsUp (result, report, label);
+        int lines = 0, named = 0;
+        for (const auto& line : reportLinesAfter (report, "Left out, one line each"))
+            if (line.startsWith ("Drums | Group track content was not exported @ track Drums, beat"))
+            {
+                ++lines;
+                named += juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (", beat", false, false)
+                                                            .fromFirstOccurrenceOf (" ", false, false), ",", "").size();
+            }
+        // Every note is in the file or left out, the ones left out on one line.
+        const auto back = scanProjectFile (writtenProject (result, target), nullptr, nullptr, {});
+        EXPECT_LE (lines, 1) << label << "\n" << report;
+        EXPECT_EQ (storedNotes (back.project.clips) + named, 5) << label << "\n" << report;
+        library.target().deleteRecursively();
+    }
 }
 } // namespace sarnik
 

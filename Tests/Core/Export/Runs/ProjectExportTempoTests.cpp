@@ -984,3 +984,76 @@ TEST (ProjectExportTempo, EachReportSaysWhatItsWrittenFileHoldsOfATempoRamp)
     EXPECT_LT (worst, 0.001);
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+/** The ramps the report says it cut into pieces (straight lines or, for Logic, steps); 0 when it says none. */
+int rampsSaidCut (const juce::String& report)
+{
+    for (const auto& line : reportLines (report))
+    {
+        if (line.startsWith ("A tempo ramp was cut into straight-line pieces")
+            || line.startsWith ("A tempo ramp was split into steps"))
+            return 1;
+        if (line.contains (" tempo ramps were cut into straight-line pieces") || line.contains (" tempo ramps were split into steps"))
+            return line.upToFirstOccurrenceOf (" ", false, false).getIntValue();
+        if (line.startsWith ("Tempo ramps cut into straight-line pieces: "))
+            return line.fromFirstOccurrenceOf (": ", false, false).getIntValue();
+    }
+    return 0;
+}
+} // namespace
+
+TEST (ProjectExportTempo, EveryReportCountsTheRampsItsFileHoldsOtherwiseThanTheSource)
+{
+    // Real sets and songs with ramps, and a REAPER song of three steep ramps linear in time. A ramp
+    // that changes its tempo and is of the other kind than the target's own is held in pieces, and
+    // Logic holds every such ramp as steps; the report counts exactly those, where the file holds the
+    // course at all.
+    ExportLibrary library;
+    std::vector<std::pair<juce::String, std::int64_t>> songs;
+    for (const auto& [folder, name] : {std::pair {"ableton", "automation.als"}, std::pair {"ableton", "live8-patch-markers-auto.als"},
+                                       std::pair {"ableton", "live9-patch-2-0point.als"}, std::pair {"fl", "auto-basic.flp"}})
+        if (const auto file = test::fixtureFile (folder, name); ! test::fixtureMissing (file))
+            songs.push_back ({name, library.storeCopy (file)});
+    songs.push_back ({"REAPER ramps", library.storeReaper ("ramps", test::reaperText ("TEMPO 100 4 4\n<TEMPOENVEX\nACT 1\n"
+                                                                                       "PT 0 100 0\nPT 8 160 1\nPT 12 160 0\n"
+                                                                                       "PT 20 120 1\nPT 24 120 0\nPT 30 170 1\n>",
+                                                                                       test::reaperMidiTrack ("Keys")))});
+    for (const auto& [name, id] : songs)
+    {
+        ASSERT_NE (id, 0) << name;
+        Project project;
+        ASSERT_EQ (loadProjectFromDatabase (library.db, id, project), "");
+        for (const auto format : allFormats)
+        {
+            const auto label = name + " to " + exportFormatName (format);
+            SCOPED_TRACE (label);
+            auto request = library.request (id, name, format);
+            request.tempoMode = 2;
+            const auto result = library.run (request);
+            ASSERT_TRUE (result.error.isEmpty()) << result.error;
+            const auto held = heldTempoOf (result, format);
+            int otherKind = 0;
+            for (std::size_t i = 0; i < project.tempoChanges.size(); ++i)
+            {
+                const auto& row = project.tempoChanges[i];
+                if (row.kind != "tempo" || row.form != std::optional<std::string> ("ramp"))
+                    continue;
+                auto next = i + 1;
+                while (next < project.tempoChanges.size() && project.tempoChanges[next].kind != "tempo")
+                    ++next;
+                if (next == project.tempoChanges.size() || project.tempoChanges[next].tempo == row.tempo)
+                    continue;
+                const bool linearInTime = row.origin == "reaper";
+                otherKind += format == ExportFormat::logicProProject || (format == ExportFormat::reaperProject) != linearInTime ? 1 : 0;
+            }
+            const bool holdsCourse = held.ramps + held.steps > 0;
+            EXPECT_EQ (rampsSaidCut (reportOf (result)), holdsCourse ? otherKind : 0) << reportOf (result);
+            library.target().deleteRecursively();
+        }
+    }
+}
+} // namespace sarnik

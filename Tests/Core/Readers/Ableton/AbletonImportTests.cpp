@@ -178,44 +178,53 @@ TEST (AbletonImport, aSetReadBesideALargeTreeWaitsUntilTheTreeIsFreed)
     EXPECT_EQ (budget.held(), 0u);
 }
 
-/** A set of one MIDI clip whose notes Live 11 wrote, a quarter beat each. */
-std::string setOfNotes (int notes)
-{
-    std::string events;
-    for (int n = 0; n < notes; ++n)
-        events += "<MidiNoteEvent Time=\"" + std::to_string (n / 4) + "." + std::to_string (25 * (n % 4))
-                  + "\" Duration=\"0.25\" Velocity=\"100\" VelocityDeviation=\"0\" OffVelocity=\"64\" Probability=\"1\""
-                    " IsEnabled=\"true\" NoteId=\"" + std::to_string (n + 1) + "\" />";
-    const auto end = std::to_string (notes / 4 + 1);
-    return gzipBytes (liveSetText (
-        R"(<Tracks><MidiTrack Id="5"><TrackGroupId Value="-1"/><Name><EffectiveName Value="Keys"/></Name>)"
-        R"(<DeviceChain><MainSequencer><ClipTimeable><ArrangerAutomation><Events><MidiClip Time="0">)"
-        R"(<CurrentStart Value="0"/><CurrentEnd Value=")" + end + R"("/><Disabled Value="false"/><Name Value="Riff"/>)"
-        R"(<Notes><KeyTracks><KeyTrack><Notes>)" + events + R"(</Notes><MidiKey Value="60"/></KeyTrack></KeyTracks>)"
-        R"(</Notes></MidiClip></Events></ArrangerAutomation></ClipTimeable></MainSequencer></DeviceChain></MidiTrack>)"
-        R"(</Tracks>)" + master));
-}
-
 TEST (AbletonImport, SetsReadSideBySideWaitForTheirTextAndTreesBeforeAnyIsUnpacked)
 {
     // A set of 6 MB of notes in 250 KB of gzip, its text and trees some 65 MB: three read at
     // once into a budget that holds one, each claims its share before it unpacks, so that the
-    // others wait for it instead of all growing together.
+    // others wait for it instead of all growing together. Also when the set is two members,
+    // whose last trailer gives only the size of the last 64 bytes.
+    const auto text = test::liveSetTextOfNotes (40000);
+    const std::pair<const char*, std::string> forms[] = {
+        { "Live sets of 40,000 notes", gzipBytes (text) },
+        { "Live sets of 40,000 notes in two members",
+          gzipBytes (text.substr (0, text.size() - 64)) + gzipBytes (text.substr (text.size() - 64)) },
+    };
+    for (const auto& [what, bytes] : forms)
+    {
+        test::TempFolder temp;
+        const auto set = temp.file ("Notes Project/Notes.als");
+        writeBytes (set, bytes);
+        MemoryBudget budget (std::uint64_t (100) << 20);
+        const auto peak = test::readEachSideBySide<ScanResult> (
+            budget, what, 3, [&] (ScanResult& result) { result = importFile (set); },
+            [what = what] (const ScanResult& result)
+            {
+                EXPECT_EQ (result.error, "") << what;
+                // The MIDI track and the main track.
+                EXPECT_EQ (result.project.tracks.size(), 2u) << what;
+            });
+        EXPECT_LE (peak, budget.limit()) << what;
+        EXPECT_GT (peak, budget.limit() / 2) << what;
+        EXPECT_EQ (budget.held(), 0u) << what;
+    }
+}
+
+TEST (AbletonImport, ASetOfTwoMembersWaitsForRoomForItsWholeTextBeforeItUnpacksAny)
+{
+    // Its last trailer gives only the size of the last 64 bytes: the set claims the 6 MB its
+    // members unpack to and the trees they parse into, more than the room beside a read that
+    // holds 60 of 100 MiB, and waits holding nothing instead of growing there.
+    const auto text = test::liveSetTextOfNotes (40000);
     test::TempFolder temp;
     const auto set = temp.file ("Notes Project/Notes.als");
-    writeBytes (set, setOfNotes (40000));
+    writeBytes (set, gzipBytes (text.substr (0, text.size() - 64)) + gzipBytes (text.substr (text.size() - 64)));
     MemoryBudget budget (std::uint64_t (100) << 20);
-    std::uint64_t peak = 0;
-    const auto results = test::readEachSideBySide<ScanResult> (
-        budget, "Live sets of 40,000 notes", 3, [&] (ScanResult& result) { result = importFile (set); }, peak);
-    for (const auto& result : results)
-    {
-        EXPECT_EQ (result.error, "");
-        // The MIDI track and the main track.
-        EXPECT_EQ (result.project.tracks.size(), 2u);
-    }
-    EXPECT_LE (peak, budget.limit());
-    EXPECT_GT (peak, budget.limit() / 2);
+    ScanResult result;
+    const auto held = test::heldWhenWaitingBeside (budget, std::uint64_t (60) << 20, [&] { result = importFile (set); });
+    EXPECT_EQ (held, std::optional<std::uint64_t> (std::uint64_t (60) << 20));
+    EXPECT_EQ (result.error, "");
+    EXPECT_EQ (result.project.tracks.size(), 2u);
     EXPECT_EQ (budget.held(), 0u);
 }
 
@@ -249,12 +258,10 @@ TEST (AbletonImport, OldBinarySetsReadSideBySideHoldWhatTheirTreesTake)
     writeBytes (beyond, std::string (bomb.begin(), bomb.end()));
 
     MemoryBudget budget (std::uint64_t (30) << 20);
-    std::uint64_t peak = 0;
-    const auto results = test::readEachSideBySide<ScanResult> (
-        budget, "old binary sets of 100,000 empty elements", 3, [&] (ScanResult& result) { result = importFile (within); }, peak);
     // Read whole, as the probe's sets were; the converter then finds no main track in them.
-    for (const auto& result : results)
-        EXPECT_EQ (result.error, "Ableton nicht umwandelbar: main track is missing");
+    const auto peak = test::readEachSideBySide<ScanResult> (
+        budget, "old binary sets of 100,000 empty elements", 3, [&] (ScanResult& result) { result = importFile (within); },
+        [] (const ScanResult& result) { EXPECT_EQ (result.error, "Ableton nicht umwandelbar: main track is missing"); });
     const auto tree = std::uint64_t (100) * 1000 * sizeof (XmlNode);
     EXPECT_GE (peak, tree);
     EXPECT_LE (peak, budget.limit());

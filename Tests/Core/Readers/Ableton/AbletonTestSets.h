@@ -48,6 +48,34 @@ inline std::string gzipBytes (const std::string& text)
     return out;
 }
 
+/** The text of a Live 11 set of one MIDI clip of that many notes, a quarter beat each, beside
+    the main track. */
+inline std::string liveSetTextOfNotes (int notes)
+{
+    std::string events;
+    for (int n = 0; n < notes; ++n)
+        events += "<MidiNoteEvent Time=\"" + std::to_string (n / 4) + "." + std::to_string (25 * (n % 4))
+                  + "\" Duration=\"0.25\" Velocity=\"100\" VelocityDeviation=\"0\" OffVelocity=\"64\" Probability=\"1\""
+                    " IsEnabled=\"true\" NoteId=\"" + std::to_string (n + 1) + "\" />";
+    const auto end = std::to_string (notes / 4 + 1);
+    return liveSetText (
+        R"(<Tracks><MidiTrack Id="5"><TrackGroupId Value="-1"/><Name><EffectiveName Value="Keys"/></Name>)"
+        R"(<DeviceChain><MainSequencer><ClipTimeable><ArrangerAutomation><Events><MidiClip Time="0">)"
+        R"(<CurrentStart Value="0"/><CurrentEnd Value=")" + end + R"("/><Disabled Value="false"/><Name Value="Riff"/>)"
+        R"(<Notes><KeyTracks><KeyTrack><Notes>)" + events + R"(</Notes><MidiKey Value="60"/></KeyTrack></KeyTracks>)"
+        R"(</Notes></MidiClip></Events></ArrangerAutomation></ClipTimeable></MainSequencer></DeviceChain></MidiTrack>)"
+        R"(</Tracks>)"
+        R"(<MasterTrack><DeviceChain><Mixer><Tempo><Manual Value="120"/><AutomationTarget Id="8"/></Tempo>)"
+        R"(<TimeSignature><Manual Value="201"/><AutomationTarget Id="10"/></TimeSignature></Mixer>)"
+        R"(</DeviceChain></MasterTrack>)");
+}
+
+/** That set gzipped, as Live writes it. */
+inline std::string liveSetOfNotes (int notes)
+{
+    return gzipBytes (liveSetTextOfNotes (notes));
+}
+
 /** The value of an attribute, or "<none>" so that absence shows in messages. */
 inline std::string attr (const XmlNode& node, const char* name)
 {

@@ -346,11 +346,21 @@ TEST (BinarySetReader, DefectsGiveTheirMessages)
                           return b;
                       }(),
                       "extra data after the last value at byte 70"});
+    // A count of plans or members the bytes left cannot hold fails where the list would begin.
     cases.push_back ({"garbled plan count", withPlans (0xfffffff0).plan ("LiveDocument", {}).bytes,
-                      "value extends past end of file at byte 47"});
+                      "value extends past end of file at byte 28"});
     cases.push_back ({"garbled member count",
                       withPlans (1).ref ("LiveDocument").u32 (0x7fffffff).text (u"A").u8 (0x11).bytes,
-                      "value extends past end of file at byte 54"});
+                      "value extends past end of file at byte 47"});
+    cases.push_back ({"a member count beyond as many members as the file holds",
+                      [&]
+                      {
+                          auto set = withPlans (1).ref ("LiveDocument").u32 (0x7fffffff);
+                          for (int member = 0; member < 100000; ++member)
+                              set.text (u"").u8 (0x11);
+                          return set.bytes;
+                      }(),
+                      "value extends past end of file at byte 47"});
     cases.push_back ({"garbled text length",
                       withPlans (1).ref ("LiveDocument").u32 (1).u32 (0xffffffff).raw ({'A', 0}).bytes,
                       "text extends past end of file at byte 51"});
@@ -385,6 +395,23 @@ TEST (BinarySetReader, PlansThatDescribeHugeTreesFromNoBytesAreRefused)
     }
     set.plan ("C40", {});
     EXPECT_EQ (errorOf (set.bytes).substr (0, 36), "element tree too large for a file of");
+}
+
+TEST (BinarySetReader, BuildPlansAreHeldWithTheTree)
+{
+    // A plan of 100,000 members of five bytes each, which no value uses: the members take some
+    // fifteen times the file, counted with the tree before each list grows.
+    SetBytes set;
+    set.header().u32 (2).plan ("LiveDocument", {});
+    set.ref ("Unused").u32 (100000);
+    for (int member = 0; member < 100000; ++member)
+        set.text (u"").u8 (0x11);
+    BinarySetReader reader (set.bytes.data(), set.bytes.size());
+    const auto root = sarnik::parseAbletonBinarySet (reader);
+    EXPECT_EQ (describe (root.children.at (0)), "LiveSet");
+    EXPECT_EQ (reader.plans.at ("Unused").members.size(), 100000u);
+    EXPECT_GE (reader.tree.bytes(), 100000u * sizeof (BinarySetReader::PlanMember));
+    EXPECT_LE (reader.tree.bytes(), reader.tree.limit());
 }
 
 namespace

@@ -2,6 +2,11 @@
 
 #include "Core/Formats/ContentHash.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Formats/XmlTreeCharge.h"
+#include "Core/Model/ProjectHeapBytes.h"
+#include "Core/Platform/MemoryBudget.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Update/Store/StoreEncoding.h"
 #include "Core/Platform/FileTimes.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/ListedFolder.h"
@@ -13,9 +18,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sarnik;
@@ -94,6 +105,40 @@ public:
     std::string findingsWhenCompleting;
     std::vector<std::string> headerPaths;
     bool headersWhenMissing = false;
+};
+
+/** The text of a project of one notes track, with a long comment, whose one clip holds that
+    many notes. */
+std::string denseProjectText (int notes)
+{
+    std::string text;
+    for (int n = 0; n < notes; ++n)
+        text += "<Note time=\"" + std::to_string (n / 4) + "." + std::to_string (25 * (n % 4)) + "\" duration=\"0.25\" key=\""
+                + std::to_string (36 + n % 48) + "\" vel=\"0.8\"/>";
+    return projectXml ("<Structure><Track id=\"t1\" contentType=\"notes\" name=\"Lead\" comment=\""
+                       + std::string (5000, 'c') + "\"/></Structure>"
+                       "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips><Clip time=\"0\" duration=\""
+                       + std::to_string (notes / 4 + 1) + "\" name=\"Riff\"><Notes>" + text
+                       + "</Notes></Clip></Clips></Lanes></Lanes></Arrangement>");
+}
+
+/** A family whose conversion builds a document of many notes from no bytes, as a tracker or a
+    binary format does. */
+class DenseFamily : public ImportFamily
+{
+public:
+    explicit DenseFamily (XmlNode built) : document (std::move (built)) {}
+
+    std::string formatKey() const override { return "dawproject"; }
+
+    ConvertedImport convert (ImportInput&) override
+    {
+        ConvertedImport converted;
+        converted.document = document;
+        return converted;
+    }
+
+    XmlNode document;
 };
 
 bool hasCalc (const Project& project, const char* name)
@@ -535,4 +580,90 @@ TEST (ProjectFolderListing, aReadListsEachFolderOnceWhileItsProjectsFollowOneAno
     EXPECT_EQ (context.listingsMade(), 6);
     ASSERT_EQ (held->files().files.size(), 1u);
     EXPECT_EQ (held->names().named ("x.wav").size(), 1u);
+}
+
+TEST (ImportPipeline, anImportHoldsWhatItBuildsAndItsResultHoldsItsModelUntilItIsFreed)
+{
+    // A document of 30,000 notes built from a few bytes: the document, its check and the model
+    // are held against the read's budget while they live, and the result holds its model on.
+    TempFolder folder;
+    const auto file = folder.file ("dense.dawproject");
+    writeBytes (file, "a few bytes");
+    DenseFamily family (loadXml (denseProjectText (30000)));
+    const auto documentBytes = xmlTreeHeapBytes (family.document);
+    MemoryBudget budget (std::uint64_t (1) << 30);
+    ScanResult result;
+    std::thread reader (
+        [&]
+        {
+            const MemoryBudget::Read read (budget);
+            runImport (result, file, family, nullptr, nullptr, {});
+        });
+    reader.join();
+    WorkerPool::waitForDiscarded();
+
+    ASSERT_EQ (result.error, "");
+    ASSERT_EQ (result.project.clips.size(), 1u);
+    ASSERT_EQ (result.project.clips[0].contents[0].notes.size(), 30000u);
+    const auto modelBytes = projectHeapBytes (result.project);
+    EXPECT_EQ (result.memory.bytes(), modelBytes);
+    EXPECT_GE (budget.peak(), documentBytes + modelBytes);
+    // What the read built besides its model is given back as it is freed.
+    EXPECT_EQ (budget.held(), modelBytes);
+    result = ScanResult();
+    EXPECT_EQ (budget.held(), 0u);
+}
+
+TEST (ImportPipeline, whatAnImportHoldsIsCountedAsTheAllocatorHandsItOut)
+{
+#if ! defined(__GLIBC__)
+    GTEST_SKIP() << "the allocator's own count is read from glibc";
+#else
+    // The model, the checked tree and the store's rows of a project of notes with long texts,
+    // each copied afresh (lists at their sizes) and set against what the heap grew by.
+    const auto text = denseProjectText (20000);
+    const auto project = readProjectText (text);
+    const auto tree = checkedTree (text);
+    const auto rows = encodeStoreRows (project);
+    const auto inUse = [] { const auto info = mallinfo2(); return (std::uint64_t) (info.uordblks + info.hblkhd); };
+    struct Case
+    {
+        const char* what;
+        std::function<std::uint64_t (std::function<void()>&)> copyAndMeasure;
+    };
+    const std::vector<Case> cases {
+        { "model",
+          [&] (std::function<void()>& drop)
+          {
+              auto copy = std::make_shared<Project>();
+              copy->assign (project);
+              drop = [copy]() mutable { copy.reset(); };
+              return projectHeapBytes (*copy);
+          } },
+        { "checked tree",
+          [&] (std::function<void()>& drop)
+          {
+              auto copy = std::make_shared<DawNode> (tree);
+              drop = [copy]() mutable { copy.reset(); };
+              return dawTreeHeapBytes (*copy);
+          } },
+        { "store rows",
+          [&] (std::function<void()>& drop)
+          {
+              auto copy = std::make_shared<StoreEncoding> (rows);
+              drop = [copy]() mutable { copy.reset(); };
+              return storeEncodingHeapBytes (*copy);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        std::function<void()> drop;
+        const auto before = inUse();
+        const auto measured = c.copyAndMeasure (drop);
+        const auto grown = inUse() - before;
+        EXPECT_GT (measured, std::uint64_t (256) << 10) << c.what;
+        EXPECT_NEAR ((double) measured, (double) grown, (double) grown / 50 + 4096) << c.what;
+        drop();
+    }
+#endif
 }

@@ -252,17 +252,37 @@ TEST (DawProjectImport, projectsReadSideBySideWaitForTheirTextAndTreesBeforeAnyI
     const auto file = run.write ("song.dawproject",
                                  ZipWriter().add ("project.xml", projectXml ("<Structure>" + tracks + "</Structure>")));
     MemoryBudget budget (std::uint64_t (150) << 20);
-    std::uint64_t peak = 0;
-    const auto results = test::readEachSideBySide<ScanResult> (
-        budget, "DAWproject files of 8 MB of comments", 3, [&] (ScanResult& result) { result = run.import (file); }, peak);
-    for (const auto& result : results)
-    {
-        EXPECT_EQ (result.error, "");
-        EXPECT_EQ (result.project.tracks.size(), 8u);
-    }
+    const auto peak = test::readEachSideBySide<ScanResult> (
+        budget, "DAWproject files of 8 MB of comments", 3, [&] (ScanResult& result) { result = run.import (file); },
+        [] (const ScanResult& result)
+        {
+            EXPECT_EQ (result.error, "");
+            EXPECT_EQ (result.project.tracks.size(), 8u);
+        });
     // At least one read's text and its copies in the tree, and never more than the budget.
     EXPECT_GE (peak, std::uint64_t (16) << 20);
     EXPECT_LE (peak, budget.limit());
+    EXPECT_EQ (budget.held(), 0u);
+}
+
+TEST (DawProjectImport, aProjectWaitsForRoomForItsMetadataBeforeItUnpacksAnything)
+{
+    // A project of one track whose metadata.xml holds a comment of 4 MB: with the trees it
+    // parses into, more than the room beside a read that holds 60 of 100 MiB. It waits
+    // holding nothing instead of unpacking its metadata there.
+    ImportRun run;
+    const auto file = run.write (
+        "song.dawproject",
+        ZipWriter()
+            .add ("project.xml", projectXml ("<Structure><Track id=\"t1\" contentType=\"notes\"/></Structure>"))
+            .add ("metadata.xml", "<MetaData><Title>Long</Title><Comment>" + std::string (std::size_t (4) << 20, 'c')
+                                      + "</Comment></MetaData>"));
+    MemoryBudget budget (std::uint64_t (100) << 20);
+    ScanResult result;
+    const auto held = test::heldWhenWaitingBeside (budget, std::uint64_t (60) << 20, [&] { result = run.import (file); });
+    EXPECT_EQ (held, std::optional<std::uint64_t> (std::uint64_t (60) << 20));
+    EXPECT_EQ (result.error, "");
+    EXPECT_EQ (result.project.title, std::optional<std::string> ("Long"));
     EXPECT_EQ (budget.held(), 0u);
 }
 

@@ -298,14 +298,14 @@ TEST (ReaperImport, projectsReadSideBySideHoldWhatTheirTokensAndLinesTake)
     ASSERT_TRUE (writeText (file, projectText (body + ">\n")));
 
     MemoryBudget budget (std::uint64_t (150) << 20);
-    std::uint64_t peak = 0;
-    const auto results = test::readEachSideBySide<ScanResult> (
-        budget, "REAPER projects of 100,000 lines of 33 tokens", 3, [&] (ScanResult& result) { importReaperProject (result, file, nullptr, nullptr, {}); }, peak);
-    for (const auto& result : results)
-    {
-        EXPECT_EQ (result.error, "");
-        EXPECT_EQ (result.project.tracks.size(), 1u);
-    }
+    const auto peak = test::readEachSideBySide<ScanResult> (
+        budget, "REAPER projects of 100,000 lines of 33 tokens", 3,
+        [&] (ScanResult& result) { importReaperProject (result, file, nullptr, nullptr, {}); },
+        [] (const ScanResult& result)
+        {
+            EXPECT_EQ (result.error, "");
+            EXPECT_EQ (result.project.tracks.size(), 1u);
+        });
     EXPECT_GE (peak, std::uint64_t (100000) * 32 * sizeof (std::string_view));
     EXPECT_LE (peak, budget.limit());
     EXPECT_EQ (budget.held(), 0u);

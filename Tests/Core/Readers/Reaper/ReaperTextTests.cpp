@@ -211,6 +211,46 @@ TEST (ReaperText, aTreeIsHeldAtWhatItsTokensAndLinesTakeAndMoreTokensThanEightAL
     EXPECT_EQ (refused.error, "Zu viele Werte: mehr als 800000");
 }
 
+TEST (ReaperText, aLineOfMoreTokensThanTheTreeMayHoldIsRefusedBeforeItsTokensAreHad)
+{
+    // A budget of 10,000 lines allows 80,000 tokens, whose views take less than a block
+    // the budget counts; one line of a million tokens would take 16 MB of views.
+    ImportBudget small;
+    small.elements = 10000;
+    small.notes = 0;
+    struct Case
+    {
+        const char* what;
+        int tokens;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "a line of the tokens the tree may hold", 80000 - 3, "" },
+        { "a line of one token more", 80000 - 2, "Zu viele Werte: mehr als 80000" },
+        { "a line of a million tokens", 1000000, "Zu viele Werte: mehr als 80000" },
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = "<REAPER_PROJECT 0.1 \"7.0/win64\" 1700000000\n<TRACK\nZZ";
+        for (int token = 0; token < c.tokens; ++token)
+            text += " 1";
+        text += "\n>\n>\n";
+
+        MemoryBudget budget (std::uint64_t (1) << 30);
+        std::thread reader (
+            [&]
+            {
+                const MemoryBudget::Read read (budget);
+                const auto tree = tokenizeReaperProject (text.data(), text.size(), small);
+                EXPECT_EQ (tree.error, c.error) << c.what;
+                if (tree.root)
+                    EXPECT_EQ (tree.root->children.at (0).children.at (0).tokens.size(), (std::size_t) c.tokens) << c.what;
+            });
+        reader.join();
+        EXPECT_LT (budget.peak(), MemoryBudget::smallBytes) << c.what;
+    }
+}
+
 TEST (ReaperText, aLineSplitsIntoItsTokensOrNoneOnAnOpenQuote)
 {
     std::string error;

@@ -9,6 +9,12 @@
 #include "Core/Readers/Common/ElementText.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Platform/WorkerPool.h"
+
+#include "Support/AddressSpaceCap.h"
+#include "Support/Sanitizers.h"
+#include "Support/TestSupport.h"
+#include "TrackerTestModules.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +233,88 @@ TEST (TrackerConversion, TracksScenesAndArrangementOfUsedChannels)
     for (const auto& finding : tooLong.findings)
         findings += finding.code + "=" + finding.detail + " ";
     EXPECT_EQ (findings, "tracker_kein_pcm=3 tracker_szene_notenende=3 tracker_weg_zu_lang=1 tracker_zeit_unbekannt=1 ");
+}
+
+/** The elements of that name below the node. */
+std::size_t countNamed (const XmlNode& node, const std::string& name)
+{
+    std::size_t count = 0;
+    for (const auto& child : node.children)
+        count += (child.name == name ? 1 : 0) + countNamed (child, name);
+    return count;
+}
+
+TEST (TrackerConversion, AModuleBeyondTheNotesOrClipsOfTheBudgetIsRefusedBeforeItsNotesAreBuilt)
+{
+    // One pattern of 64 rows played once: channel 1 a note on every row, 64 notes in the
+    // arrangement and as many in the scene; channel 0 a note on every row that is cut as it
+    // starts, which starts as many and makes none.
+    auto module = moduleOf (64, 2);
+    for (std::size_t row = 0; row < 64; ++row)
+    {
+        cellOf (module, row, 1) = noteCell (49);
+        auto& cut = cellOf (module, row, 0);
+        cut = noteCell (50);
+        cut.hasCut = true;
+    }
+    struct Case
+    {
+        const char* what;
+        ImportBudget budget;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "every note and clip within the budget", { .notes = 128, .clips = 2 }, "" },
+        { "one note beyond it", { .notes = 127 }, "Zu viele Noten: mehr als 127" },
+        { "the scene's clip beyond it", { .clips = 1 }, "Zu viele Clips: mehr als 1" },
+        { "the arrangement's notes beyond it", { .notes = 63 }, "Zu viele Noten: mehr als 63" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto conversion = convertTrackerModule (module, c.budget);
+        EXPECT_EQ (conversion.error, c.error) << c.what;
+        EXPECT_EQ (conversion.document.has_value(), conversion.error.empty()) << c.what;
+        if (! conversion.document)
+            continue;
+        EXPECT_EQ (countNamed (*conversion.document, "Note"), 128u) << c.what;
+        EXPECT_EQ (countNamed (*conversion.document, "Clip"), 2u) << c.what;
+    }
+}
+
+/** Imports a module of 16 KB whose order list plays its one pattern of 256 rows of 32 notes
+    256 times: two million notes in the arrangement, whose document would take a gigabyte,
+    under a cap of 256 MiB above what the process uses. 0 when it is refused with the budget's
+    words without running out of room. */
+int importModuleOfTwoMillionNotesUnderCap()
+{
+    const std::vector<std::vector<test::XmCell>> pattern (256, std::vector<test::XmCell> (32, { 49 }));
+    const test::TempFolder temp;
+    const auto file = temp.file ("Many notes.xm");
+    if (! test::writeBytes (file, test::xmFile (32, { pattern }, std::vector<unsigned> (256, 0), {}, 6, 125, true)))
+        return 3;
+    // Every helper's stack is had before the cap.
+    WorkerPool::parallelFor (64, [] (std::size_t) {});
+#if ! SARNIK_ADDRESS_SANITIZER
+    // The sanitizer's shadow memory does not fit under a cap: there the refusal alone is checked.
+    if (! test::capAddressSpace (std::uint64_t (256) << 20, [] { std::vector<char> big (std::size_t (1) << 30); }))
+        return 4;
+#endif
+    ScanResult result;
+    try
+    {
+        importTrackerModule (result, file, nullptr, nullptr, {});
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 1;
+    }
+    return result.error == "Zu viele Noten: mehr als 1000000" && result.project.tracks.empty() ? 0 : 2;
+}
+
+TEST (TrackerConversionDeathTest, AModuleOfMillionsOfNotesInAFewKilobytesIsRefusedBeforeTheyAreBuilt)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (importModuleOfTwoMillionNotesUnderCap()), ::testing::ExitedWithCode (0), "");
 }
 
 TEST (TrackerConversion, ATrackWithoutAChannelNameIsNamedAfterTheSoundItPlaysMost)

@@ -140,10 +140,11 @@ struct XmInstrument
     std::array<std::uint8_t, 96> keymap {};
 };
 
-/** Patterns as rows of cells of `channels` cells each. */
+/** Patterns as rows of cells of `channels` cells each; `packed` writes each cell as a mask of
+    the fields it holds and those fields, as FastTracker 2 packs them. */
 inline std::string xmFile (unsigned channels, const std::vector<std::vector<std::vector<XmCell>>>& patterns,
                            const std::vector<unsigned>& orders, const std::vector<XmInstrument>& instruments,
-                           unsigned speed = 6, unsigned tempo = 125)
+                           unsigned speed = 6, unsigned tempo = 125, bool packed = false)
 {
     std::string out = "Extended Module: " + padded ("Sarnik test", 20) + "\x1A" + padded ("Sarnik tests", 20);
     putLe16 (out, 0x0104);
@@ -165,11 +166,15 @@ inline std::string xmFile (unsigned channels, const std::vector<std::vector<std:
             for (unsigned c = 0; c < channels; ++c)
             {
                 const auto cell = c < row.size() ? row[c] : XmCell {};
-                data += (char) cell.note;
-                data += (char) cell.instrument;
-                data += (char) cell.volume;
-                data += (char) cell.effect;
-                data += (char) cell.parameter;
+                const unsigned fields[] = { cell.note, cell.instrument, cell.volume, cell.effect, cell.parameter };
+                unsigned mask = 0;
+                for (unsigned field = 0; field < 5; ++field)
+                    mask |= fields[field] != 0 ? 1u << field : 0u;
+                if (packed)
+                    data += (char) (0x80 | mask);
+                for (unsigned field = 0; field < 5; ++field)
+                    if (! packed || (mask & (1u << field)) != 0)
+                        data += (char) fields[field];
             }
         putLe32 (out, 9);
         out += '\0';

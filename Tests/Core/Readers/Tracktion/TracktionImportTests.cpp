@@ -176,11 +176,10 @@ TEST (TracktionImport, binaryEditsReadSideBySideHoldWhatTheirTreesTake)
     ASSERT_TRUE (test::writeBytes (file, bytes));
 
     MemoryBudget budget (std::uint64_t (60) << 20);
-    std::uint64_t peak = 0;
-    const auto results = test::readEachSideBySide<ScanResult> (
-        budget, "binary Tracktion edits of 100,000 children", 3, [&] (ScanResult& result) { importTracktionEdit (result, file, nullptr, nullptr, {}); }, peak);
-    for (const auto& result : results)
-        EXPECT_FALSE (result.error.contains ("could not be read")) << result.error;
+    const auto peak = test::readEachSideBySide<ScanResult> (
+        budget, "binary Tracktion edits of 100,000 children", 3,
+        [&] (ScanResult& result) { importTracktionEdit (result, file, nullptr, nullptr, {}); },
+        [] (const ScanResult& result) { EXPECT_FALSE (result.error.contains ("could not be read")) << result.error; });
     EXPECT_GE (peak, std::uint64_t (100000) * sizeof (XmlNode));
     EXPECT_LE (peak, budget.limit());
     EXPECT_EQ (budget.held(), 0u);

@@ -9,6 +9,7 @@
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/UserProjectData.h"
+#include "Core/Platform/MemoryBudget.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/SarnikLog.h"
 #include "Core/Platform/WorkerPool.h"
@@ -18,6 +19,7 @@
 #include "Core/Readers/Tracker/TrackerTestModules.h"
 #include "Core/Update/Scan/ProjectDiscovery.h"
 #include "Core/Update/Scan/UpdateFixtures.h"
+#include "Support/MpcFiles.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -615,6 +617,116 @@ TEST_F (FolderScanTest, projectsAreReadSideBySideAndStillHandledAndStoredInTheOr
     if (WorkerPool::helperCount() > 0)
     {
         EXPECT_GE (mostInFlight.load(), 2) << "the reads run on the pool's helpers as well";
+    }
+}
+
+namespace
+{
+/** A project of few bytes and many notes, as a library may hold many of. */
+struct DenseShape
+{
+    const char* name;
+    const char* fileName;
+    std::string bytes;
+    /** The notes its clips hold, as the library counts them. */
+    int notes;
+};
+
+std::vector<DenseShape> denseShapes()
+{
+    // A module whose every cell of 16 patterns plays a note: its scenes and its arrangement.
+    std::vector<std::vector<std::vector<test::XmCell>>> patterns (16);
+    for (std::size_t p = 0; p < patterns.size(); ++p)
+        for (int row = 0; row < 64; ++row)
+        {
+            patterns[p].emplace_back();
+            for (int channel = 0; channel < 16; ++channel)
+                patterns[p].back().push_back ({ (unsigned) (1 + (p + (std::size_t) row + (std::size_t) channel) % 96), 1 });
+        }
+    std::vector<unsigned> orders;
+    for (unsigned p = 0; p < 16; ++p)
+        orders.push_back (p);
+    test::XmInstrument lead;
+    lead.name = "Lead";
+    lead.samples.push_back ({ "Square", std::vector<int> (64, 40) });
+
+    std::string mpcEvents;
+    for (int n = 0; n < 20000; ++n)
+        mpcEvents += (n == 0 ? "" : ",") + test::mpc3Note (n * 240, 36 + n % 48, 120, "0.75");
+    const auto mpcJson = R"({"data":{"version":28,"masterTempoEnabled":true,"masterTempo":120,"sequences":[)"
+                         R"({"key":1,"value":{"name":"Dense","lengthBars":1300,)"
+                         R"("timeSignatureTrack":{"timeSignatures":[{"beatsPerBar":4,"beatLength":960,"barStart":0}]},)"
+                         R"("trackClipMaps":[[)"
+                         + test::mpc3Clip ("Keys", mpcEvents) + R"(]]}}],"tracks":[{"name":"Keys"}],"samples":[]}})";
+
+    std::string notes;
+    for (int n = 0; n < 20000; ++n)
+        notes += "<Note time=\"" + std::to_string (n / 4) + "." + std::to_string (25 * (n % 4)) + "\" duration=\"0.25\" key=\""
+                 + std::to_string (36 + n % 48) + "\" vel=\"0.8\"/>";
+    const auto dawproject = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/><Structure>"
+                            "<Track id=\"t1\" contentType=\"notes\" name=\"Keys\"/></Structure><Arrangement>"
+                            "<Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips><Clip time=\"0\" duration=\"5001\"><Notes>"
+                            + notes + "</Notes></Clip></Clips></Lanes></Lanes></Arrangement></Project>";
+
+    return { { "tracker module", "Dense.xm", test::xmFile (16, patterns, orders, { lead }), 2 * 16 * 64 * 16 },
+             { "MPC 3 project", "Dense.xpj", test::mpc3ProjectFile (mpcJson), 20000 },
+             { "DAWproject file", "Dense.dawproject", test::ZipWriter().add ("project.xml", dawproject).bytes(), 20000 },
+             { "Live set", "Dense.als", test::liveSetOfNotes (20000), 20000 } };
+}
+} // namespace
+
+TEST_F (FolderScanTest, projectsOfFewBytesAndManyNotesAreHeldAgainstTheReadBudgetUntilTheyAreStored)
+{
+    // What one read of a copy takes at most, as the budget counts it from the file to the stored
+    // project; then eight copies into a budget of one read and a half. While the writer is held,
+    // the projects read wait for their store and hold their share, and a read waits for them;
+    // once it goes on, the reads keep within the budget, and every note of every copy is stored.
+    auto& budget = MemoryBudget::reads();
+    struct RestoreLimit
+    {
+        MemoryBudget& budget;
+        const std::uint64_t limit = budget.limit();
+        ~RestoreLimit() { budget.setLimit (limit); }
+    } restore { budget };
+
+    for (const auto& shape : denseShapes())
+    {
+        SCOPED_TRACE (shape.name);
+        const auto folder = music.folder.getChildFile (shape.name);
+        ASSERT_TRUE (writeBytes (folder.getChildFile ("Alone").getChildFile (shape.fileName), shape.bytes));
+        budget.setLimit (restore.limit);
+        budget.resetPeak();
+        EXPECT_EQ (read (folder.getChildFile ("Alone")).read, 1);
+        WorkerPool::waitForDiscarded();
+        const auto one = budget.peak();
+        ASSERT_GE (one, MemoryBudget::smallBytes);
+        EXPECT_EQ (budget.held(), 0u);
+
+        const auto copies = folder.getChildFile ("Copies");
+        for (int copy = 1; copy <= 8; ++copy)
+            ASSERT_TRUE (writeBytes (copies.getChildFile ("Copy " + juce::String (copy)).getChildFile (shape.fileName),
+                                     shape.bytes));
+        budget.setLimit (one + one / 2);
+        budget.resetPeak();
+        juce::WaitableEvent release;
+        holdWriter (release);
+        auto scan = makeScan (copies);
+        ASSERT_TRUE (scan->start());
+        EXPECT_TRUE (waitFor ([&] { return budget.waiting() >= 1 && budget.heldByResults() >= MemoryBudget::smallBytes; },
+                              60000));
+        release.signal();
+        ASSERT_TRUE (dispatcher->drainUntil ([&] { return scan->progress().finished; }, 60000));
+        WorkerPool::waitForDiscarded();
+
+        EXPECT_EQ (scan->progress().read, 8);
+        // Past the limit at most by what the oldest read, which goes on when every read that
+        // holds waits, takes beyond the claims it made before it first held.
+        EXPECT_LE (budget.peak(), budget.limit() + one);
+        EXPECT_EQ (budget.held(), 0u);
+        EXPECT_EQ (queryInt ("SELECT sum(a.note_count) FROM clip_analysis a JOIN clips c ON c.id = a.clip_id "
+                             "JOIN projects p ON p.id = c.project_id WHERE p.path LIKE '%/"
+                             + juce::String (shape.name) + "/%'"),
+                   9 * shape.notes);
     }
 }
 

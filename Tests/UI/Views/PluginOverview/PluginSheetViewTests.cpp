@@ -132,6 +132,7 @@ TEST (PluginSheetView, NoticeSentences)
         std::vector<juce::String> similar;
         const char* notice;
         std::int32_t installedRole = 0;
+        const char* failure = "";
     };
     const char* silent = "Projects use it as an instrument, but it is no instrument and makes no sound on its own.";
     const Case cases[] = {
@@ -148,6 +149,14 @@ TEST (PluginSheetView, NoticeSentences)
           "Projects use it as an instrument, but it says it is neither instrument nor effect and makes no sound on its "
           "own.", 3 },
         { "an installed instrument", 1, 3, 0, {}, "", 1 },
+        // Its file told nothing of itself: why, in the words its reason has here.
+        { "installed, its file no library", 1, 3, 0, { "Lushy" },
+          "The installed plugin file could not be read: the file could not be loaded as a library. Similar installed: Lushy",
+          0, "the file could not be loaded as a library" },
+        { "partly installed, its file hanging", 4, 3, 0, {}, "The installed plugin file could not be read: no answer within 10 s.",
+          0, "no answer within 10 s" },
+        { "missing, a file of another format that failed", 3, 1, 0, {},
+          "Not installed on this computer. 1 project may not open correctly without it.", 0, "crashed" },
     };
     for (const auto& c : cases)
     {
@@ -157,6 +166,7 @@ TEST (PluginSheetView, NoticeSentences)
         row.unknownProjects = c.unchecked;
         row.similarNames = c.similar;
         row.installedRole = c.installedRole;
+        row.installedFailure = c.failure;
         EXPECT_EQ (PluginSheetView::noticeText (row), c.notice);
         Sheet sheet;
         sheet.view.setPlugin (&row, false);

@@ -216,8 +216,12 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
 
         if (tree.contiguousGroup[i])
         {
-            if (hasNotes || hasAudio)
-                omit (track.name, "Group track content was not exported", result);
+            // Every lost note and section is counted, as the other targets count theirs, on one line.
+            for (auto& omission : trackContentOmissions (track, i, translatedReason ("Group track content was not exported")))
+            {
+                result.omissions.push_back (std::move (omission));
+                ++result.itemsOmitted;
+            }
             auto group = std::make_unique<juce::XmlElement> (groupPrototype);
             renumberTargetsInSubtree (*group, pointeeCounter);
             // A Live group holds audio effects as the source's group did.
@@ -236,9 +240,11 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
                 if (auto* main = findMainTrack (liveSet))
                 {
                     ++result.tracksWritten;
-                    // Live's main track has no activator.
+                    // Live's main track has no activator and no solo.
                     if (track.muted)
                         omit (track.name, "Mute was not exported", result);
+                    if (track.soloed)
+                        omit (track.name, "Solo was not exported", result);
                     writeAbletonMixer (*main, track.name, track.volume, track.pan, result);
                     writeAbletonAutomation (*main, track, result);
                     withChain (*main);

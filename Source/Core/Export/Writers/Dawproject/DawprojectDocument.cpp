@@ -445,13 +445,15 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
 
         if (track.role == "master" || track.role == "effect")
             channel.setAttribute ("role", dawprojectText (track.role));
+        if (track.soloed)
+            channel.setAttribute ("solo", "true");
         if (tree.contiguousGroup[i])
         {
             element.setAttribute ("contentType", "tracks");
             channel.setAttribute ("role", "submix");
-            // One omission per note and per audio section, so that every lost item is counted.
-            for (std::size_t n = 0; n < track.notes.size() + track.audioSections.size(); ++n)
-                omit (result, track.name, "Group track content was not exported");
+            // Every lost item is counted, all on one line of the report.
+            for (auto& omission : trackContentOmissions (track, i, juce::translate ("Group track content was not exported").toStdString()))
+                result.omissions.push_back (std::move (omission));
         }
         if (! track.destination.empty())
         {

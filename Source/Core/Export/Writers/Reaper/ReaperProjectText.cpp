@@ -31,12 +31,11 @@ std::string reaperSafeName (const std::string& name, std::vector<std::string>& n
         std::replace (text.begin(), text.end(), '`', '\'');
     if (lineBreak || allQuotes)
     {
-        std::string changes;
-        if (lineBreak)
-            changes = "line break to space";
-        if (allQuotes)
-            changes += std::string (changes.empty() ? "" : "; ") + "backtick to apostrophe";
-        notices.push_back (std::string (label) + ": REAPER name changed (" + changes + ")");
+        // Whole sentences: the report translates what follows the label.
+        const char* change = lineBreak && allQuotes ? "REAPER name changed (line break to space; backtick to apostrophe)"
+                             : lineBreak            ? "REAPER name changed (line break to space)"
+                                                    : "REAPER name changed (backtick to apostrophe)";
+        notices.push_back (std::string (label) + ": " + change);
     }
     return text;
 }

@@ -276,7 +276,7 @@ std::string receiveLine (std::size_t source, const ExportSend* send)
         midi = (s.midi->channel & 31) + ((std::int64_t) (s.midi->destinationChannel & 31) << 5)
                + ((std::int64_t) s.midi->reaperBits << 10);
     else if (s.midiStated)
-        midi = 31;
+        midi = 31 + ((std::int64_t) s.reaperUnusedMidiBits << 5);
     auto name = s.name;
     replaceControlChars (name);
     name = name.empty() ? std::string ("''") : quoteReaperText (name);
@@ -332,13 +332,13 @@ std::optional<std::size_t> masterTrackIndex (const std::vector<ExportTrack>& tra
 void writeMaster (std::string& out, const ExportTrack& master, ReaperTrackContext& context)
 {
     appendLine (out, "  MASTER_VOLUME " + reaperVolPanText (master));
-    if (master.muted)
-        appendLine (out, "  MASTERMUTESOLO 1");
+    if (master.muted || master.soloed)
+        appendLine (out, "  MASTERMUTESOLO " + std::to_string ((master.muted ? 1 : 0) + (master.soloed ? 2 : 0)));
     out += writeReaperTrackFx (master, context.timeline, context.result, "MASTERFXLIST", &context.tempo);
     writeReaperEnvelopes (out, master, context, "MASTER");
-    const auto reason = translated ("Master track content was not exported");
-    for (std::size_t i = 0; i < master.notes.size() + master.audioSections.size(); ++i)
-        context.result.omissions.push_back ({master.name, reason, {}});
+    // Each note and section is counted, all on one line of the report.
+    for (auto& omission : trackContentOmissions (master, 0, translated ("Master track content was not exported")))
+        context.result.omissions.push_back (std::move (omission));
     for (const auto& send : master.sends)
         context.result.omissions.push_back (
             {exportSendItem (context.timeline, master.name, send),
@@ -519,8 +519,9 @@ ProjectWriteResult writeReaperExport (const ExportTimeline& timeline, const juce
         writeReaperTrack (out, channelTracks[i], context, {}, routingLines (routing, k, sends[k]));
     }
 
-    // Every track of the timeline is a track of the project, but the one that became its master.
-    result.tracksWritten = (std::int32_t) tracks.size();
+    // Every track of the timeline is a track of the project, the one that became its master too, and so
+    // is every mixer channel written as a track of its own.
+    result.tracksWritten = (std::int32_t) (tracks.size() + channelTracks.size());
     refuseUnplacedPlugins (timeline, channelTracks, result);
     omitUnwrittenCurves (timeline, result.omissions);
 

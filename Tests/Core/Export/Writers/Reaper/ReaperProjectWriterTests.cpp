@@ -367,6 +367,23 @@ TEST (ReaperProjectWriter, TheTimelinesOwnOmissionsAndNoticesFollowTheWritersOwn
     EXPECT_EQ (written.result.itemsOmitted, 2);
 }
 
+TEST (ReaperProjectWriter, TheNotesOfATrackThatBecameTheMasterAreEachLeftOutOnOneReportLine)
+{
+    auto timeline = plainExportTimeline();
+    auto master = reaperTrack ("Main", "main");
+    master.role = "master";
+    master.notes = {{0.0, 1.0, 60, 100, 0, false, -1}, {2.0, 1.0, 62, 100, 0, false, -1}, {2.0, 1.0, 64, 100, 0, false, -1}};
+    timeline.tracks.push_back (master);
+    TempFolder folder;
+    const auto written = writeReaper (timeline, folder);
+    EXPECT_EQ (written.reasons(), std::vector<std::string> (3, "Master track content was not exported"));
+    // Placed at their beats on the master's track, so that the report merges them into one line.
+    std::vector<std::string> places;
+    for (const auto& omission : written.result.omissions)
+        places.push_back (omission.location);
+    EXPECT_EQ (places, (std::vector<std::string> {"track Main, beat 0", "track Main, beat 2", "track Main, beat 2"}));
+}
+
 TEST (ReaperProjectWriter, AnInvalidPlanOrTargetTouchesNoFile)
 {
     const std::string invalid = "The export plan or the target path is invalid";
