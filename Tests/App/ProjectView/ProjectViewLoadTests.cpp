@@ -195,7 +195,9 @@ TEST (ProjectViewLoad, eachPluginsPresetBadgeSaysWhetherTheFileKeptAStateForItsT
         ProjectWriter::Result stored;
         ASSERT_EQ (readAndStore (library, song, project, stored), juce::String()) << c.what;
         if (c.changedSince)
+        {
             ASSERT_TRUE (song.appendText ("changed")) << c.what;
+        }
 
         const auto result = ProjectViewLoad::readProject (library.db, "uid", stored.projectId);
         ASSERT_EQ (result.error, juce::String()) << c.what;

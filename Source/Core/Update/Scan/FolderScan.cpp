@@ -748,6 +748,10 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
     auto& prepared = *candidate.prepared;
     const auto counts = prepared.counts;
     candidate.appText = prepared.appText;
+    // Changed is what the read found: a file whose bytes are those of its last read is the same
+    // project, whatever its time says (a copy, a touch, a save without an edit).
+    const auto sameOnDisk = candidate.known && ! candidate.storedChecksum.empty()
+                            && result.project.sourceChecksum == candidate.storedChecksum;
     // The store's job alone holds the model and its rows: the writer frees them once it has
     // stored them, whatever the scan thread does then, and the budget gets them back there.
     auto held = std::make_shared<HeldProject>();
@@ -772,10 +776,6 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
     const auto index = candidate.index;
     const auto appText = candidate.appText;
     const auto known = candidate.known;
-    // Changed is what the read found: a file whose bytes are those of its last read is the same
-    // project, whatever its time says (a copy, a touch, a save without an edit).
-    const auto sameOnDisk = known && ! candidate.storedChecksum.empty()
-                            && candidate.project->sourceChecksum == candidate.storedChecksum;
     {
         // Listed before the writer can reach it: a stop from here on withdraws it with
         // every other store after the current one.
