@@ -52,14 +52,17 @@ RatioFigures measureSideBySide (benchmark::State& state, const std::string& floo
     return figures;
 }
 
-/** The medians under "<heading>, ms:", then "<ratioText> (target: at most <target>): <ratio>". */
+/** The medians under "<heading>, ms:", then "<ratioText> (target: at most <target>): <ratio>",
+    and after "; " what the work does beyond the floor, when given. */
 inline void printRatioFigures (const RatioFigures& figures, const std::string& heading, const char* floorLabel,
-                               const char* workLabel, const char* ratioText, double target, int decimals = 1)
+                               const char* workLabel, const char* ratioText, double target, int decimals = 1,
+                               const std::string& beyondFloor = {})
 {
     std::printf ("\n%s, ms:\n", heading.c_str());
     std::printf ("  %-30s%8.*f\n", floorLabel, decimals, figures.floor);
     std::printf ("  %-30s%8.*f\n", workLabel, decimals, figures.work);
-    std::printf ("%s (target: at most %g): %.2f\n", ratioText, target, figures.ratio);
+    std::printf ("%s (target: at most %g): %.2f%s%s\n", ratioText, target, figures.ratio, beyondFloor.empty() ? "" : "; ",
+                 beyondFloor.c_str());
 }
 
 } // namespace sarnik::bench

@@ -134,6 +134,9 @@ void importBench (benchmark::State& state)
 }
 
 sarnik::bench::RatioFigures ratioFigures;
+/** The processor time of every thread over each import: the import spreads its work over
+    the worker pool, the floor runs on one thread. */
+std::vector<double> importCpuMs;
 
 /** The bare inflate and parse, then the import, once per iteration, each timed on its own. */
 void ratioBench (benchmark::State& state)
@@ -141,7 +144,12 @@ void ratioBench (benchmark::State& state)
     const auto& f = fixture();
     ratioFigures = sarnik::bench::measureSideBySide (
         state, "bare", "import", [&] { benchmark::DoNotOptimize (gunzipAndBareParse (f.bytes, f.textSize)); },
-        [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
+        [&]
+        {
+            const auto cpuBefore = sarnik::bench::processCpuMilliseconds();
+            benchmark::DoNotOptimize (importOnce (f.file));
+            importCpuMs.push_back (sarnik::bench::processCpuMilliseconds() - cpuBefore);
+        });
 }
 
 struct StageFigures
@@ -222,8 +230,18 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     if (ratioFigures.measured)
+    {
+        // What the floor leaves out, and why a busy machine moves the ratio: with fewer cores
+        // free the import's shares wait for each other, the one-thread floor does not.
+        char beyond[512];
+        std::snprintf (beyond, sizeof beyond,
+                       "the floor inflates and parses, the import also builds its own tree, converts the set, "
+                       "checks the converted document, reads it into the project and analyses every clip, which the "
+                       "floor does not, spread over the worker pool: %.0f ms of processor time in its %.0f ms",
+                       median (importCpuMs), ratioFigures.work);
         sarnik::bench::printRatioFigures (ratioFigures, "medians of the side-by-side runs", "gunzip + bare pugixml parse",
-                                          "importAbletonSet", "import as a multiple of the bare work", 3);
+                                          "importAbletonSet", "import as a multiple of the bare work", 3, 1, beyond);
+    }
     if (stageFigures.measured)
     {
         const auto& s = stageFigures;

@@ -30,6 +30,7 @@
 
 #include "BenchFigures.h"
 #include "BenchLiveSet.h"
+#include "BenchRunFolder.h"
 
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Platform/WorkerPool.h"
@@ -57,7 +58,7 @@ juce::File benchFolder()
 {
     static const auto folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sarnik-dense-read-bench");
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (sarnik::bench::ofThisRun ("sarnik-dense-read-bench"));
         f.deleteRecursively();
         f.createDirectory();
         return f;

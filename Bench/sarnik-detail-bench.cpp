@@ -14,6 +14,7 @@
 #include "BenchFigures.h"
 #include "BenchDetailRead.h"
 #include "BenchLargeProject.h"
+#include "BenchRunFolder.h"
 
 #include <sqlite3.h>
 
@@ -24,10 +25,8 @@ using namespace sarnik;
 
 int main()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sarnik-detail-bench");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("library.db");
+    bench::RunFolder scratch ("sarnik-detail-bench");
+    const auto file = scratch.folder.getChildFile ("library.db");
 
     std::int64_t projectId = 0;
     {
@@ -98,9 +97,13 @@ int main()
     std::cout << "detail build, ms: " << bench::median (build) << "\n";
     std::cout << "detail load and build, ms: " << totalMs << "\n";
     std::cout << "ratio to the bare read alone: " << (bareMs > 0 ? totalMs / bareMs : 0.0) << "\n";
-    std::cout << "ratio to the floor: " << (decodedMs > 0 ? totalMs / decodedMs : 0.0) << " (target: at most 3)\n";
+    // What the floor leaves out, with what it took in this run.
+    std::cout << "ratio to the floor: " << (decodedMs > 0 ? totalMs / decodedMs : 0.0)
+              << " (target: at most 3); the load reads and decodes what the floor does (" << bench::median (load)
+              << " ms against " << decodedMs << ", keeping every clip's notes where the floor reuses one list), the "
+              << "build then lays out each clip's notes into bars and makes the clip rows (" << bench::median (build)
+              << " ms), which the floor does not\n";
     std::cout << "target under 150 ms: " << (totalMs < 150.0 ? "met" : "not met") << "\n";
-    if (juce::SystemStats::getEnvironmentVariable ("SARNIK_KEEP_BENCH_LIBRARY", {}).isEmpty())
-        folder.deleteRecursively();
+    scratch.keep = juce::SystemStats::getEnvironmentVariable ("SARNIK_KEEP_BENCH_LIBRARY", {}).isNotEmpty();
     return 0;
 }

@@ -9,6 +9,7 @@
 // machine slows them alike; the counters and the summary are medians.
 
 #include "BenchRatios.h"
+#include "BenchRunFolder.h"
 #include "BenchVersionGroups.h"
 
 #include "App/MusicDna/DnaFigures.h"
@@ -49,7 +50,7 @@ struct Library
     {
         auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
         auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getChildFile ("sarnik-bench").getChildFile ("dna");
+        folder = base.getChildFile ("sarnik-bench").getChildFile (sarnik::bench::ofThisRun ("dna"));
         folder.deleteRecursively();
         folder.createDirectory();
         file = folder.getChildFile ("sarnik.db");

@@ -19,6 +19,7 @@
 #include "BenchExportTimeline.h"
 #include "BenchLiveSet.h"
 #include "BenchRatios.h"
+#include "BenchRunFolder.h"
 
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
@@ -41,7 +42,7 @@ juce::File benchFolder()
 {
     static const auto folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sarnik-export-bench");
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (sarnik::bench::ofThisRun ("sarnik-export-bench"));
         f.deleteRecursively();
         f.createDirectory();
         return f;
@@ -289,5 +290,6 @@ int main (int argc, char** argv)
     std::printf ("timeline: %zu tracks\n", timeline().tracks.size());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    benchFolder().deleteRecursively();
     return 0;
 }

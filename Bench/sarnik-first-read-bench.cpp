@@ -19,7 +19,8 @@
 // files takes at most 1.3 times the read alone. "crowded:N:M" puts M one-byte
 // files of no kind the read takes into the sets' own folder instead, and prints
 // what each of them adds to the first read beside what the walk with stat pays
-// for an entry. The same for Sidplayer songs
+// for an entry, when the files add more than the runs scatter by (the nine times
+// of "live:N" are too few for that). The same for Sidplayer songs
 // ("sid:N"), every other one with its .str file, beside files in their folder.
 //
 // For the mix, the same read once more with no writer queue, every store refused
@@ -565,7 +566,7 @@ int main (int argc, char* argv[])
     // The first size of each REAPER layout is the one the others of that layout compare with.
     double firstPerProject[2] = {};
     int firstSize[2] = {};
-    double liveAloneMs = 0.0, sidAloneMs = 0.0, cubaseAloneMs = 0.0;
+    double liveAloneMs = 0.0, liveAloneSpreadMs = 0.0, sidAloneMs = 0.0, cubaseAloneMs = 0.0;
     bool allStored = true;
     for (const auto& c : cases)
     {
@@ -578,6 +579,7 @@ int main (int argc, char* argv[])
         const auto dataFolder = scratch.folder.getChildFile ("data-" + juce::String (size));
         dataFolder.createDirectory();
         UpdateFigures update, again;
+        double slowestMs = 0.0;
         int walked = 0;
         double walkMs = 0.0;
         // A read of 1,000 small projects lasts a few tenths of a second, in which another
@@ -593,6 +595,7 @@ int main (int argc, char* argv[])
             int thisWalked = 0;
             const double thisWalkMs = millisecondsOf ([&] { thisWalked = walkWithStat (music); });
             const auto thisAgain = readIntoLibrary (music, library, *completions.dispatcher);
+            slowestMs = std::max (slowestMs, thisUpdate.ms);
             if (run == 0 || thisUpdate.ms < update.ms)
             {
                 update = thisUpdate;
@@ -653,13 +656,27 @@ int main (int argc, char* argv[])
                              layout == 1 ? 1.3 : 1.2);
         }
         if (c.kind == Kind::liveAlone)
+        {
             liveAloneMs = update.ms;
+            liveAloneSpreadMs = slowestMs - update.ms;
+        }
         if (c.kind == Kind::liveAmongFiles && liveAloneMs > 0.0)
         {
             std::printf ("  %d Live sets beside %d files against alone: %.2f (target: at most 1.3)\n", size,
                          c.otherFiles(), update.ms / liveAloneMs);
-            std::printf ("  %-8s each other file adds %.2f us to the first read; the walk with stat %.2f us an entry\n", "",
-                         1000.0 * (update.ms - liveAloneMs) / std::max (1, c.otherFiles()), 1000.0 * walkMs / std::max (1, walked));
+            // A difference of two fastest reads carries a cost a file only when the files add
+            // more than the runs scatter by: "crowded:N:M" with many files gives it.
+            const auto files = std::max (1, c.otherFiles());
+            const auto addedMs = update.ms - liveAloneMs;
+            const auto spreadMs = liveAloneSpreadMs + (slowestMs - update.ms);
+            if (c.others >= 0 && addedMs > spreadMs)
+                std::printf ("  %-8s each other file adds %.2f us to the first read (the runs scatter by %.2f us a "
+                             "file); the walk with stat %.2f us an entry\n",
+                             "", 1000.0 * addedMs / files, 1000.0 * spreadMs / files, 1000.0 * walkMs / std::max (1, walked));
+            else if (c.others >= 0)
+                std::printf ("  %-8s what the other files add (%.0f ms) is within the runs' scatter (%.0f ms): more files "
+                             "would tell it\n",
+                             "", addedMs, spreadMs);
         }
         if (c.kind == Kind::sidAlone)
             sidAloneMs = update.ms;

@@ -11,6 +11,7 @@
 // iteration, each on a file of its own.
 
 #include "BenchFigures.h"
+#include "BenchRunFolder.h"
 
 #include "Core/Export/FlStudio/FlStudioExport.h"
 #include "Core/Export/FlStudio/FlWriter.h"
@@ -31,7 +32,7 @@ juce::File benchFolder()
 {
     static const auto folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sarnik-fl-export-bench");
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (sarnik::bench::ofThisRun ("sarnik-fl-export-bench"));
         f.deleteRecursively();
         f.createDirectory();
         return f;
@@ -191,5 +192,6 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    benchFolder().deleteRecursively();
     return 0;
 }

@@ -8,6 +8,7 @@
 // SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchFigures.h"
+#include "BenchRunFolder.h"
 
 #include "App/PluginOverview/LibraryPluginCount.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -51,7 +52,7 @@ public:
     {
         const auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
         const auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getChildFile ("sarnik-bench").getChildFile ("pluginoverview");
+        folder = base.getChildFile ("sarnik-bench").getChildFile (sarnik::bench::ofThisRun ("pluginoverview"));
         folder.deleteRecursively();
         folder.createDirectory();
         const auto file = folder.getChildFile ("sarnik.db");
@@ -188,7 +189,9 @@ int main (int argc, char** argv)
     std::printf ("  %-28s %8.2f\n", "reads", median (readMs));
     std::printf ("  %-28s %8.2f\n", "summary", median (summaryMs));
     std::printf ("  %-28s %8.2f   %zu rows\n", "model", median (modelMs), modelRows);
-    std::printf ("  %-28s %8.2f   ratio %.2f (target 4), target 1000 ms\n", "whole count", count,
-                 floor > 0 ? count / floor : 0.0);
+    std::printf ("  %-28s %8.2f   ratio %.2f (target 4), target 1000 ms; the GROUP BY counts the identities, the "
+                 "count also reads every device, matches them to the installed plugins and builds each plugin's row "
+                 "with its projects (the reads, summary and model above), which the GROUP BY does not\n",
+                 "whole count", count, floor > 0 ? count / floor : 0.0);
     return 0;
 }

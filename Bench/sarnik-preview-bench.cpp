@@ -20,6 +20,8 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -52,15 +54,44 @@ juce::File benchFolder()
     return folder;
 }
 
-/** The renders' log lines would bury the figures. */
+/** The renders' log lines would bury the figures: the last preview's lines (its child's
+    outcome, exit code, signal and output) are kept to be printed with a failure. */
 struct QuietLog final : juce::Logger
 {
-    void logMessage (const juce::String&) override {}
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (message.startsWith ("Preview | render | "))
+            lastPreview.clear();
+        if (message.startsWith ("Preview | "))
+            lastPreview += (lastPreview.empty() ? "" : "\n  ") + message.toStdString();
+    }
+
+    std::string lastPreviewLines()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return lastPreview;
+    }
+
+    std::mutex lock;
+    std::string lastPreview;
 };
+
+QuietLog quiet;
 
 sarnik::bench::RatioFigures figures;
 std::vector<double> startTimes, jobStartTimes, wholeStartTimes, renderTimes;
 int failures = 0;
+
+/** Which side of the bench failed, and what it said: a failed run tells the floor's fault
+    from the child's outcome. */
+void failed (const char* side, int run, const juce::String& outcome)
+{
+    ++failures;
+    std::fprintf (stderr, "%s run %d failed: %s\n", side, run, outcome.toRawUTF8());
+    if (juce::String (side) != "floor")
+        std::fprintf (stderr, "  %s\n", quiet.lastPreviewLines().c_str());
+}
 
 void previewBench (benchmark::State& state)
 {
@@ -77,6 +108,7 @@ void previewBench (benchmark::State& state)
     sarnik::writeNotesFile (notes, request.sequence.notes);
     sarnik::setRenderProgram (jobChild);
     int run = 0;
+    int floorRun = 0;
 
     figures = sarnik::bench::measureSideBySide (
         state, "floor", "preview",
@@ -92,9 +124,13 @@ void previewBench (benchmark::State& state)
                 auto instance = types.isEmpty() ? nullptr
                                                 : format.createInstanceFromDescription (*types.getFirst(), 44100.0, 512, error);
                 std::vector<sarnik::RenderNote> read;
-                if (instance == nullptr || ! sarnik::readNotesFile (notes, read)
-                    || sarnik::renderPluginToWav (*instance, read, bare, 600.0, {}) != 0)
-                    ++failures;
+                ++floorRun;
+                if (instance == nullptr)
+                    failed ("floor", floorRun, "the plugin was not made: " + error);
+                else if (! sarnik::readNotesFile (notes, read))
+                    failed ("floor", floorRun, "the notes file was not read");
+                else if (const auto code = sarnik::renderPluginToWav (*instance, read, bare, 600.0, {}); code != 0)
+                    failed ("floor", floorRun, "the render ended with " + juce::String (code));
             }));
         },
         [&]
@@ -103,8 +139,12 @@ void previewBench (benchmark::State& state)
             request.cacheFolder = folder.getChildFile ("cache" + juce::String (run++));
             std::atomic<bool> cancel { false };
             const auto result = sarnik::renderPreviewInChild (request, cancel, {});
-            if (result.error.isNotEmpty() || result.cacheHit || ! result.file.existsAsFile())
-                ++failures;
+            if (result.error.isNotEmpty())
+                failed ("preview child", run, result.error);
+            else if (result.cacheHit)
+                failed ("preview child", run, "a cache hit where every preview misses");
+            else if (! result.file.existsAsFile())
+                failed ("preview child", run, "no file: " + result.file.getFullPathName());
         });
     // Beside the floor, not in it: a job child refuses a render option without its arguments at once.
     for (auto& [program, times] : { std::pair (jobChild, &startTimes), std::pair (programJobChild, &jobStartTimes),
@@ -115,7 +155,7 @@ void previewBench (benchmark::State& state)
                                          10000, nullptr, {}, {});
             }));
     if (failures > 0)
-        state.SkipWithError ("a render failed");
+        state.SkipWithError ("a render failed (standard error names the side and its outcome)");
 }
 } // namespace
 
@@ -125,7 +165,6 @@ int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);
     juce::MessageManager::getInstance();
-    QuietLog quiet;
     juce::Logger::setCurrentLogger (&quiet);
     benchmark::RunSpecifiedBenchmarks();
     juce::Logger::setCurrentLogger (nullptr);

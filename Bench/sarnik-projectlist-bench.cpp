@@ -387,7 +387,14 @@ int main (int argc, char** argv)
         std::printf ("\nmedians of the side-by-side runs, ms, %d projects:\n", figures.rows);
         std::printf ("  bare SELECT of the same columns   %8.1f\n", figures.bare);
         std::printf ("  loadProjectList                   %8.1f\n", figures.load);
-        std::printf ("load as a multiple of the bare select (target: at most 3): %.2f\n", figures.ratio);
+        std::printf ("load as a multiple of the bare select (target: at most 3): %.2f", figures.ratio);
+        // What the select leaves out, with what it took in the stage runs.
+        if (stages.measured)
+            std::printf ("; the select steps the rows, the load also makes %d display rows of them (%.1f ms), sorts "
+                         "them (%.1f), builds the panel (%.1f) and folds the rows in scope for the table (%.1f), which "
+                         "the select does not",
+                         figures.rows, stages.rows, stages.sort, stages.panel, stages.scope + stages.table);
+        std::printf ("\n");
     }
     if (stages.measured)
     {

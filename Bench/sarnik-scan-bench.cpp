@@ -7,9 +7,11 @@
 // Beside it, in the same run, the floor of the folder, the fastest of three: a bare
 // walk of the folder with a stat of every entry, and for a read that read project
 // files, zlib's bare inflate of each gzip-compressed one (Live sets) into one small
-// buffer. The whole process, from its start to the library closed (a fresh library
-// opened, the read, every store), is printed as a multiple of the floor; the read's
-// lines, with the bytes of its files as its entries tell them, are made after it. Beside it
+// buffer. A file the read took no byte of (refused by its size, or one the walk could
+// not hand on) is neither in the floor nor in "MB read". The whole process, from its start
+// to the library closed (a fresh library opened, the read, every store), is printed as a
+// multiple of the floor; the read's lines, with the bytes of its files as its entries tell
+// them, are made after it. Beside it
 // the process's minor page faults and its CPU time in the kernel and in the
 // program up to the end of the read: a first read pays the kernel for every page
 // it touches first.
@@ -35,7 +37,9 @@
 #include "Core/Platform/SarnikLog.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Update/Scan/FolderScan.h"
+#include "Core/Update/Scan/ProjectDiscovery.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -228,6 +232,17 @@ juce::int64 inflateFiles (const std::vector<std::string>& files, int& inflatedFi
     return inflated;
 }
 
+/** A failed file whose reason says the read took none of its bytes: refused by its size
+    before it was read, or met by the walk and never handed to a reader. */
+bool refusedUnread (const juce::String& reason)
+{
+    for (const auto* prefix : { &sarnik::fileTooLargePrefix, &sarnik::nameNotUtf8Prefix, &sarnik::pathTooLongPrefix,
+                                &sarnik::folderNotReadablePrefix, &sarnik::notRegularFilePrefix })
+        if (reason.startsWith (*prefix))
+            return true;
+    return false;
+}
+
 /** The fastest of three runs, in ms. */
 template <typename Work> double fastestOfThree (Work&& work)
 {
@@ -288,7 +303,7 @@ void report (const Read& read, const juce::File& folder, const TimingDispatcher&
     {
         foundBytes += entry.sizeBytes;
         using State = sarnik::FolderScan::EntryState;
-        if (entry.state == State::read || entry.state == State::failed)
+        if (entry.state == State::read || (entry.state == State::failed && ! refusedUnread (entry.message)))
         {
             readBytes += entry.sizeBytes;
             readPaths.push_back (folder.getChildFile (entry.name).getFullPathName().toStdString());
@@ -397,7 +412,7 @@ int main (int argc, char* argv[])
     const auto previous = sarnik::platform::setMessageDispatcher (timing);
 
     int exitCode = 0;
-    // The project files the read opened, for the floor.
+    // The project files whose bytes the read took, for the floor.
     std::vector<std::string> readPaths;
     std::optional<Read> read;
     {

@@ -11,6 +11,7 @@
 // The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchFigures.h"
+#include "BenchRunFolder.h"
 
 #include "Core/Database/FullTextSearch.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -53,7 +54,8 @@ juce::File benchFolder()
 {
     auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
     auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    auto folder = base.getChildFile ("sarnik-bench").getChildFile ("search");
+    // A kept library is found again by its name; any other is this run's alone.
+    auto folder = base.getChildFile ("sarnik-bench").getChildFile (keepLibrary() ? juce::String ("search") : sarnik::bench::ofThisRun ("search"));
     if (!keepLibrary())
         folder.deleteRecursively();
     folder.createDirectory();
@@ -379,6 +381,10 @@ int main (int argc, char** argv)
         std::printf ("project search tables of %d projects built in %.0f ms\n", projectCount, rebuildMs);
     library().reader.close();
     if (!keepLibrary())
+    {
         library().folder.deleteRecursively();
+        // The shared parent goes once no other bench's folder is left in it.
+        library().folder.getParentDirectory().deleteFile();
+    }
     return 0;
 }

@@ -25,6 +25,7 @@
 // else a temporary folder.
 
 #include "BenchFigures.h"
+#include "BenchRunFolder.h"
 
 #include "App/FilterStudio/FilterStudioController.h"
 #include "App/FilterStudio/StudioFilePass.h"
@@ -218,7 +219,7 @@ public:
     {
         const auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
         const auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getChildFile ("sarnik-bench").getChildFile ("studio");
+        folder = base.getChildFile ("sarnik-bench").getChildFile (sarnik::bench::ofThisRun ("studio"));
         folder.deleteRecursively();
         folder.createDirectory();
         file = folder.getChildFile ("sarnik.db");

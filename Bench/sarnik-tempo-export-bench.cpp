@@ -6,15 +6,16 @@
 // in a library of its own. The floor: the project's tempo, clip and content
 // rows stepped by a bare SELECT each, the packed tempo row decoded by bare code
 // (its frame and CRC checked by zlib, each change's fields split, its time and
-// tempo parsed to numbers), as many tempo points formatted as the export's file
-// holds (counted once in it: REAPER's "PT" lines, Live's float events,
-// DAWproject's real points, the tempo events of Logic's event sequences; for FL's
-// binary file the decoded points), each as the target holds it (its two numbers as
-// text, REAPER's in seconds summed point by point; in Logic's file a 32-byte event
-// of the tick and the tempo, in FL's a record of the two), and as many bytes as the
-// export's file holds written to a new file (a gzip file's text, or a zip file's
-// entries, deflated by zlib first at the level the writer uses; a package
-// folder's files written as one).
+// tempo parsed to numbers), the source's tempo points formatted, one each, as the
+// target holds a point (its two numbers as text, REAPER's in seconds summed point
+// by point; in Logic's file a 32-byte event of the tick and the tempo, in FL's a
+// record of the two), and the export's file written to a new file with its own
+// tempo points (REAPER's "PT" lines, Live's float events, DAWproject's real points,
+// the tempo events of Logic's event sequences) replaced by those formatted (a gzip
+// file's text, or a zip file's entries, deflated by zlib first at the level the
+// writer uses; a package folder's files written as one). So the floor is sized by
+// the source: a writer that cuts the set into more points than it holds pays for
+// them in its ratio.
 // Target: every export within 3 times the floor. The import of the set is
 // timed beside, for the export's cost against reading the same points.
 // The REAPER and Logic exports sync their files to the disk before they take
@@ -132,6 +133,9 @@ struct ExportedBytes
     std::vector<std::string> texts;
     int level = 0;
     int windowBits = 0;
+    /** The bytes or the texts without the file's own tempo points, for the floor. */
+    std::string bytesWithoutPoints;
+    std::vector<std::string> textsWithoutPoints;
 };
 
 ExportedBytes exportedBytes (const juce::File& file)
@@ -285,6 +289,51 @@ std::size_t exportedPointCount (const ExportedBytes& exported, const juce::File&
     return 0;
 }
 
+/** The text without every piece that begins with `mark` and ends after `end`. */
+std::string withoutMarked (const std::string& text, std::string_view mark, std::string_view end)
+{
+    std::string out;
+    out.reserve (text.size());
+    std::size_t from = 0;
+    for (auto at = text.find (mark); at != std::string::npos; at = text.find (mark, from))
+    {
+        const auto close = text.find (end, at + mark.size());
+        if (close == std::string::npos)
+            break;
+        out.append (text, from, at - from);
+        from = close + end.size();
+    }
+    out.append (text, from, std::string::npos);
+    return out;
+}
+
+/** The export without its own tempo points: the rest of the file the floor writes around
+    the source's points. Logic's events are taken off the package's bytes by their count;
+    FL's binary points are not found, so its file is written whole, as it is. */
+void removeExportedPoints (ExportedBytes& exported, std::size_t points, ExportFormat format)
+{
+    exported.textsWithoutPoints.clear();
+    switch (format)
+    {
+        case ExportFormat::reaperProject:
+            // Each "PT" line from its leading line feed up to the next one.
+            exported.bytesWithoutPoints = withoutMarked (exported.bytes, "\n    PT ", "\n");
+            return;
+        case ExportFormat::abletonLiveSet:
+        case ExportFormat::dawProject:
+            for (std::size_t i = 0; i < exported.texts.size(); ++i)
+                exported.textsWithoutPoints.push_back (
+                    i == 0 ? withoutMarked (exported.texts[i], format == ExportFormat::dawProject ? "<RealPoint " : "<FloatEvent ", "/>")
+                           : exported.texts[i]);
+            return;
+        case ExportFormat::logicProProject:
+            exported.bytesWithoutPoints = exported.bytes.substr (0, exported.bytes.size() - std::min (exported.bytes.size(), 32 * points));
+            return;
+        case ExportFormat::flStudioProject:
+            return;
+    }
+}
+
 /** `count` points as the target holds them, the decoded points spread over them in
     order: their numbers as text (REAPER's time in seconds, summed point by point, its
     ramps linear in time), or for the binary files a record of the tick and the tempo each. */
@@ -342,11 +391,11 @@ std::string formatPointsBare (const std::vector<BarePoint>& points, std::size_t 
     return out;
 }
 
-/** The floor: the project's rows read bare, its tempo pack decoded and its points
-    formatted, and the export's bytes written (and synced when asked), its texts deflated
-    bare first. The points formatted. */
-std::size_t bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, std::size_t exportedPoints,
-                              ExportFormat format, const juce::File& file, bool sync)
+/** The floor: the project's rows read bare, its tempo pack decoded and each of its
+    points formatted, and the export's bytes written around them in place of the file's
+    own points (and synced when asked), its texts deflated bare first. The points formatted. */
+std::size_t bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, ExportFormat format,
+                              const juce::File& file, bool sync)
 {
     std::int64_t sum = 0;
     for (const auto* sql : {"SELECT * FROM project_tempo_changes WHERE project_id = ?",
@@ -355,6 +404,7 @@ std::size_t bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, 
         sum += stepRows (stored.db, sql, stored.id);
     benchmark::DoNotOptimize (sum);
     std::size_t formatted = 0;
+    std::string pointsText;
     {
         SarnikDatabase::Statement pack (stored.db, "SELECT change_count, changes_pack FROM project_tempo_packs "
                                                    "WHERE project_id = ?");
@@ -366,16 +416,21 @@ std::size_t bareReadAndWrite (StoredSet& stored, const ExportedBytes& exported, 
             const auto points = decodeTempoPackBare (static_cast<const unsigned char*> (sqlite3_column_blob (pack.stmt, 1)),
                                                      (std::size_t) sqlite3_column_bytes (pack.stmt, 1),
                                                      sqlite3_column_int64 (pack.stmt, 0));
-            const auto count = exportedPoints > 0 ? exportedPoints : points.size();
-            const auto text = formatPointsBare (points, count, format);
-            benchmark::DoNotOptimize (text.data());
-            formatted += count;
+            pointsText += formatPointsBare (points, points.size(), format);
+            formatted += points.size();
         }
     }
-    std::string packed;
-    for (const auto& text : exported.texts)
-        packed += deflateBytes (text.data(), text.size(), exported.level, exported.windowBits);
-    const auto& written = exported.texts.empty() ? exported.bytes : packed;
+    std::string written;
+    if (format == ExportFormat::flStudioProject)
+        written = exported.bytes; // its own points are not found in it: the file as it is
+    else if (exported.texts.empty())
+        written = exported.bytesWithoutPoints + pointsText;
+    else
+        for (std::size_t i = 0; i < exported.textsWithoutPoints.size(); ++i)
+        {
+            const auto text = i == 0 ? exported.textsWithoutPoints[i] + pointsText : exported.textsWithoutPoints[i];
+            written += deflateBytes (text.data(), text.size(), exported.level, exported.windowBits);
+        }
     if (sync)
         writeSyncedAndMove (written, file);
     else
@@ -409,20 +464,23 @@ void exportBesideImport (benchmark::State& state, ExportFormat format, bool sync
     exportOnce();
     const auto written = juce::File (last.reportFile).getParentDirectory();
     const auto file = written.getChildFile (written.getFileName() + exportFormatExtension (format));
-    const auto exported = exportedBytes (file);
+    auto exported = exportedBytes (file);
     const auto floorFile = benchFolder().getChildFile ("floor.bytes");
     std::size_t formatted = 0;
     const auto points = exportedPointCount (exported, file, format);
+    removeExportedPoints (exported, points, format);
     const auto figures = measureSideBySide (
         state, syncedFloor ? "bare_synced" : "bare", "export",
-        [&] { formatted = bareReadAndWrite (stored, exported, points, format, floorFile, syncedFloor); }, exportOnce);
+        [&] { formatted = bareReadAndWrite (stored, exported, format, floorFile, syncedFloor); }, exportOnce);
     std::vector<double> imports;
     for (int i = 0; i < 3; ++i)
         imports.push_back (millisecondsOf ([] { benchmark::DoNotOptimize (importOnce()); }));
     // A package's bytes are those of every file in it.
-    std::printf ("\n%s: %lld bytes, %.0f a tempo point; the floor formats %zu tempo points",
+    std::printf ("\n%s: %lld bytes, %.0f a tempo point; the file holds %s tempo points, the floor formats the "
+                 "source's %zu",
                  exportFormatName (format).toRawUTF8(), (long long) exported.bytes.size(),
-                 (double) exported.bytes.size() / tempoPoints(), formatted);
+                 (double) exported.bytes.size() / tempoPoints(),
+                 points > 0 ? std::to_string (points).c_str() : "uncounted", formatted);
     target.deleteRecursively();
     printRatioFigures (figures,
                        exportFormatName (format).toStdString() + " export beside the bare work"

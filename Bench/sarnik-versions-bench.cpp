@@ -9,6 +9,7 @@
 // The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
 
 #include "BenchRatios.h"
+#include "BenchRunFolder.h"
 #include "BenchVersionGroups.h"
 
 #include "App/Content/Library/VersionGrouping.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -30,7 +32,9 @@ using sarnik::bench::millisecondsOf;
 constexpr int libraryProjects = 100000;
 constexpr int libraryFolders = 2000;
 constexpr int runs = 5;
-// Runs on a busy machine give 1.09-1.19x. In shares of the floor's time (the
+// Runs on a busy machine give 1.09-1.19x, on a quiet one 1.26-1.35x before the
+// job handed its spent read and grouping to a helper to be freed (about 0.06 of
+// the floor), 1.17-1.30x since. In shares of the floor's time (the
 // job's own log lines and a profile of the run): the job's read is 0.67 of it,
 // stepping the same rows and also every uid and reading the columns 0.50 (the
 // floor's steps take about 0.37), the projects' records with their folder and
@@ -66,7 +70,7 @@ struct Library
     {
         auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
         auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = base.getChildFile ("sarnik-bench").getChildFile ("versions");
+        folder = base.getChildFile ("sarnik-bench").getChildFile (sarnik::bench::ofThisRun ("versions"));
         folder.deleteRecursively();
         folder.createDirectory();
         file = folder.getChildFile ("sarnik.db");
@@ -107,7 +111,12 @@ struct Library
         shown.reserve (runs);
     }
 
-    ~Library() { folder.deleteRecursively(); }
+    ~Library()
+    {
+        folder.deleteRecursively();
+        // The shared parent goes once no other bench's folder is left in it.
+        folder.getParentDirectory().deleteFile();
+    }
 
     juce::File folder, file;
     std::vector<sarnik::ProjectRow> rows;
@@ -184,7 +193,10 @@ int main (int argc, char** argv)
             figures,
             "medians of the side-by-side runs, " + std::to_string (libraryProjects) + " projects in " +
                 std::to_string (libraryFolders) + " folders, " + std::to_string (groupsFound) + " groups",
-            "bare read and grouping", "grouping job and fold", "job and fold as a multiple of the bare work", target);
+            "bare read and grouping", "grouping job and fold", "job and fold as a multiple of the bare work", target, 1,
+            "the bare work groups the projects by their numbers alone, the job also reads every uid and song key and "
+            "gives each group's projects by uid, and the fold finds each table row's group by its uid and hides the "
+            "older versions (" + std::to_string ((int) std::lround (foldMs)) + " ms), which the bare work does not");
         std::printf ("  fold of the table's rows on the message thread, ms: %.1f\n", foldMs);
         std::printf ("  projects in a group of two or more, bare grouping: %zu\n", bareGrouped);
     }

@@ -204,13 +204,14 @@ TEST (MainContentTour, ItsEndGivesBackTheTabAndTheStudiosFilters)
     EXPECT_TRUE (content.filterStudio().filtersShown());
     tour.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (tour.isActive());
+    // Asked before anything is pumped: a load of two projects may end while the setting is written.
+    EXPECT_GE (content.filterStudio().loadingSince(), 0.0) << "the studio loads the user's data again";
     EXPECT_TRUE (rig.settingBecomes ("tour_seen", "1")) << "a skipped tour is seen as well";
     EXPECT_EQ (content.mainTabs().getCurrentTab(), 1);
     EXPECT_TRUE (content.filterStudio().isVisible());
     EXPECT_FALSE (content.filterStudio().filtersShown());
     EXPECT_EQ (content.libraryView().projectTable().rows().size(), 2u) << "the user's own projects";
     EXPECT_FALSE (content.libraryView().importDialog().isVisible());
-    EXPECT_GE (content.filterStudio().loadingSince(), 0.0) << "the studio loads the user's data again";
 
     // An empty library is left on the library tab with its import dialog, whichever tab it had.
     TourRig empty;

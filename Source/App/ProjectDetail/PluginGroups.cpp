@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace sarnik
 {
@@ -82,7 +83,9 @@ PluginGroups groupSamePlugins (const std::vector<PluginKeyRow>& rows)
             parent[b] = a;
     };
 
-    std::map<std::string, std::size_t> firstOfId;
+    // Looked up once a row: hashed, as neither the first row of an id nor a name's facts
+    // depend on the order of the keys.
+    std::unordered_map<std::string, std::size_t> firstOfId;
     std::map<std::pair<std::string, std::string>, std::size_t> firstOfAax;
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -109,7 +112,7 @@ PluginGroups groupSamePlugins (const std::vector<PluginKeyRow>& rows)
         std::set<std::size_t> groups;
         std::vector<std::size_t> idless;
     };
-    std::map<std::string, KeyFacts> byKey;
+    std::unordered_map<std::string, KeyFacts> byKey;
     for (std::size_t i = 0; i < count; ++i)
     {
         const auto& row = rows[i];
@@ -159,15 +162,19 @@ PluginGroups groupSamePlugins (const std::vector<PluginKeyRow>& rows)
 
     PluginGroups out;
     out.groupOf.resize (count);
-    std::map<std::size_t, std::int32_t> numberOfRoot;
+    // Groups are numbered in the order of their first row.
+    std::vector<std::int32_t> numberOfRoot (count, -1);
     std::vector<std::map<std::string, int>> nameCounts;
     for (std::size_t i = 0; i < count; ++i)
     {
-        const auto [found, added] = numberOfRoot.try_emplace (root (i), (std::int32_t) nameCounts.size());
-        if (added)
+        auto& number = numberOfRoot[root (i)];
+        if (number < 0)
+        {
+            number = (std::int32_t) nameCounts.size();
             nameCounts.emplace_back();
-        out.groupOf[i] = found->second;
-        ++nameCounts[(std::size_t) found->second][rows[i].name];
+        }
+        out.groupOf[i] = number;
+        ++nameCounts[(std::size_t) number][rows[i].name];
     }
     for (const auto& names : nameCounts)
     {

@@ -1,6 +1,7 @@
 #include "App/Content/Library/VersionGrouping.h"
 
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Update/Store/ProjectVersionGrouping.h"
 #include "Core/Update/Store/VersionGroupData.h"
 
@@ -115,7 +116,7 @@ std::optional<VersionGroupResult> groupProjectVersionsJob (const juce::File& dat
     }
     const auto read = juce::Time::getMillisecondCounterHiRes();
 
-    const auto grouped = groupProjectVersions (data.files, VersionGroupLimits{});
+    auto grouped = groupProjectVersions (data.files, VersionGroupLimits{});
     if (stopped())
         return std::nullopt;
     for (const auto& folder : grouped.tooLargeFolders)
@@ -132,6 +133,9 @@ std::optional<VersionGroupResult> groupProjectVersionsJob (const juce::File& dat
             result.groups += file.projectId == group->second ? 1 : 0;
         }
     result.projects = (int)result.groupOf.size();
+    // The read's records and the grouping are spent: freed on a helper, the result goes sooner.
+    WorkerPool::discard (std::move (data));
+    WorkerPool::discard (std::move (grouped));
     const auto end = juce::Time::getMillisecondCounterHiRes();
     log ("Versions | groups " + juce::String (result.groups) + " | projects " + juce::String (result.projects) +
          " | ms " + juce::String (juce::roundToInt (end - started)) + " | read ms " +

@@ -46,7 +46,7 @@ bool readFileInto (const juce::File& file, juce::MemoryBlock& bytes, ScanResult&
         case WholeFileFailure::none:
             return true;
         case WholeFileFailure::tooLarge:
-            result.error = "Datei zu gross: " + file.getFullPathName();
+            result.error = fileTooLargePrefix + file.getFullPathName();
             result.notice = juce::String (read.size) + " Bytes, hoechstens " + juce::String ((juce::int64) wholeFileLimit);
             return false;
         case WholeFileFailure::notReadable:

@@ -40,6 +40,9 @@ namespace sarnik
 class ListedFolder;
 class SampleFolderIndex;
 
+/** The error of a file refused by its size before a byte of it is read, followed by its path. */
+inline const juce::String fileTooLargePrefix = "Datei zu gross: ";
+
 /** One file the sample resolution may point to without searching the disk. */
 struct KnownFile
 {

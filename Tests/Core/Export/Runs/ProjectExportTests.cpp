@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <vector>
@@ -123,28 +125,25 @@ TEST (ProjectExport, ExportsIntoOneFolderAtOnceTakeTheNextFreeNames)
 
 TEST (ProjectExport, AnExportOfAnotherProcessIntoTheSameFolderAtOnceTakesTheNextFreeName)
 {
-    ExportLibrary library;
-    const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperMidiTrack ("Lead")));
-    ASSERT_NE (id, 0);
-    const auto request = library.request (id, "Song", ExportFormat::reaperProject);
-    ASSERT_TRUE (library.target().createDirectory());
-
-    // The other process is made before this one claims anything, so it shares none of its claims, and
-    // runs its whole export while this one has its name and is about to write.
-    int start[2] = { -1, -1 };
-    ASSERT_EQ (::pipe (start), 0);
-    const auto theirs = library.folder.file ("theirs.txt");
-    const auto child = ::fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
+    // The other process is this test program started afresh, which finds its part here: a copy
+    // made by fork alone would inherit this process's threads' locks (the allocator's among them)
+    // as they stood, and could wait on one for ever.
+    constexpr const char* otherExport = "SARNIK_TEST_OTHER_EXPORT";
+    if (const char* given = std::getenv (otherExport))
     {
-        ::close (start[1]);
-        char go = 0;
+        const auto fields = juce::StringArray::fromTokens (juce::String::fromUTF8 (given), "\n", {});
         int code = 1;
-        if (::read (start[0], &go, 1) == 1)
+        if (fields.size() == 5)
         {
+            DawExportRequest request;
+            request.projectId = fields[1].getLargeIntValue();
+            request.projectName = "Song";
+            request.targetFolder = juce::File (fields[2]);
+            request.dataFolder = juce::File (fields[3]);
+            request.format = (int) ExportFormat::reaperProject;
+            const juce::File theirs (fields[4]);
             SarnikDatabase own;
-            if (own.open (library.folder.file ("sarnik.db"), SarnikDatabase::readerConnection))
+            if (own.open (juce::File (fields[0]), SarnikDatabase::readerConnection))
             {
                 const auto result = exportProjectToDaw (own, request, [] { return false; }, {}, {}, {});
                 theirs.replaceWithText (result.error.isEmpty() ? juce::File (result.reportFile).getParentDirectory().getFileName()
@@ -152,7 +151,48 @@ TEST (ProjectExport, AnExportOfAnotherProcessIntoTheSameFolderAtOnceTakesTheNext
                 code = result.error.isEmpty() ? 0 : 2;
             }
         }
+        std::fflush (nullptr);
         ::_exit (code);
+    }
+
+    ExportLibrary library;
+    const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    const auto request = library.request (id, "Song", ExportFormat::reaperProject);
+    ASSERT_TRUE (library.target().createDirectory());
+
+    // The other process is made before this one claims anything, so it shares none of its claims, and
+    // runs its whole export while this one has its name and is about to write. Everything the child
+    // needs before its start is made here: between fork and exec it only waits for the word and starts.
+    const auto theirs = library.folder.file ("theirs.txt");
+    juce::StringArray fields;
+    fields.add (library.folder.file ("sarnik.db").getFullPathName());
+    fields.add (juce::String (id));
+    fields.add (request.targetFolder.getFullPathName());
+    fields.add (request.dataFolder.getFullPathName());
+    fields.add (theirs.getFullPathName());
+    const auto given = juce::String (otherExport) + "=" + fields.joinIntoString ("\n");
+    const std::string environment = given.toStdString();
+    const std::string filter = std::string ("--gtest_filter=") + ::testing::UnitTest::GetInstance()->current_test_suite()->name()
+                               + "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::vector<char*> environmentList;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environmentList.push_back (*entry);
+    environmentList.push_back (const_cast<char*> (environment.c_str()));
+    environmentList.push_back (nullptr);
+    char self[] = "/proc/self/exe";
+    char* const arguments[] = { self, const_cast<char*> (filter.c_str()), nullptr };
+    int start[2] = { -1, -1 };
+    ASSERT_EQ (::pipe (start), 0);
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        ::close (start[1]);
+        char go = 0;
+        if (::read (start[0], &go, 1) == 1)
+            ::execve (self, arguments, environmentList.data());
+        ::_exit (1);
     }
     ::close (start[0]);
     // Bounded: a child that hangs is killed, and the test fails instead of waiting for ever.

@@ -225,6 +225,8 @@ TEST (AbletonImport, ASetOfTwoMembersWaitsForRoomForItsWholeTextBeforeItUnpacksA
     EXPECT_EQ (held, std::optional<std::uint64_t> (std::uint64_t (60) << 20));
     EXPECT_EQ (result.error, "");
     EXPECT_EQ (result.project.tracks.size(), 2u);
+    // The result holds its model against the budget until it is freed.
+    result = {};
     EXPECT_EQ (budget.held(), 0u);
 }
 

@@ -11,6 +11,7 @@
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/ListedFolder.h"
 #include "Core/Readers/Common/ReaderDocuments.h"
+#include "Support/Sanitizers.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -616,8 +617,8 @@ TEST (ImportPipeline, anImportHoldsWhatItBuildsAndItsResultHoldsItsModelUntilItI
 
 TEST (ImportPipeline, whatAnImportHoldsIsCountedAsTheAllocatorHandsItOut)
 {
-#if ! defined(__GLIBC__)
-    GTEST_SKIP() << "the allocator's own count is read from glibc";
+#if ! defined(__GLIBC__) || SARNIK_ADDRESS_SANITIZER || SARNIK_THREAD_SANITIZER
+    GTEST_SKIP() << "the allocator's own count is read from glibc, which a sanitizer replaces";
 #else
     // The model, the checked tree and the store's rows of a project of notes with long texts,
     // each copied afresh (lists at their sizes) and set against what the heap grew by.
