@@ -1,11 +1,12 @@
 #include "Core/Platform/BuildInfo.h"
 #include "Core/Platform/SarnikLog.h"
+#include "Support/ChildRun.h"
 #include "Support/SyncCalls.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/wait.h>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -131,6 +132,16 @@ TEST (SarnikLog, fileAboveTenMebibytesStartsAgainWithHeader)
 
 TEST (SarnikLog, aLineAsksNoSyncOfTheDiskAndIsKeptWhenTheProcessIsKilledRightAfter)
 {
+    constexpr const char* killedLogFolder = "SARNIK_TEST_KILLED_LOG";
+    if (const char* folder = std::getenv (killedLogFolder))
+    {
+        // Nothing of the log is closed or destroyed: the process ends at once.
+        auto* log = new SarnikLog (juce::File (juce::String::fromUTF8 (folder)));
+        log->logMessage ("Scan | last line");
+        ::kill (::getpid(), SIGKILL);
+        ::_exit (1);
+    }
+
     // A read of many unreadable files logs a line for each: a sync per line would cost the
     // disk's round trip every time. The bytes handed to the system stay when the process dies.
     TempFolder temp;
@@ -146,20 +157,16 @@ TEST (SarnikLog, aLineAsksNoSyncOfTheDiskAndIsKeptWhenTheProcessIsKilledRightAft
     EXPECT_TRUE (lines[0].startsWith ("---- Sarnik "));
     EXPECT_TRUE (lines[21].endsWith (" Scan | not readable | file 19\r"));
 
+    // The killed process is this test program started afresh, which finds its part here: a
+    // copy made by fork alone would inherit the locks of this process's threads as they stood.
     const auto killed = temp.folder.getChildFile ("killed");
-    const auto child = ::fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
-    {
-        // Nothing of the log is closed or destroyed: the process ends at once.
-        auto* log = new SarnikLog (killed);
-        log->logMessage ("Scan | last line");
-        ::kill (::getpid(), SIGKILL);
-        ::_exit (1);
-    }
-    int status = 0;
-    ASSERT_EQ (::waitpid (child, &status, 0), child);
-    ASSERT_TRUE (WIFSIGNALED (status));
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto filter = (juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name()).toStdString();
+    const auto given = (juce::String (killedLogFolder) + "=" + killed.getFullPathName()).toStdString();
+    const auto end = sarnik::test::runChild ({ "/proc/self/exe", filter }, { given });
+    ASSERT_TRUE (end.started);
+    ASSERT_FALSE (end.timedOut);
+    ASSERT_EQ (end.signal, SIGKILL);
     const auto kept = readLines (killed.getChildFile ("logs/sarnik.log"));
     ASSERT_EQ (kept.size(), 3);
     EXPECT_TRUE (kept[1].endsWith (" Start | log open\r"));
