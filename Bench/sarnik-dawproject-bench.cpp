@@ -609,10 +609,14 @@ struct RatioFigures
         what the helpers do as well, which the load of a busy machine hides from the wall clock. */
     double readCpu = 0.0;
     double readWithoutAnalysisCpu = 0.0;
-    /** The same for the bare parse, the load and the check. */
+    /** The same for the bare parse, the load and the check, each of the last two with half
+        the freeing's, as their wall times. */
     double parseCpu = 0.0;
     double loadCpu = 0.0;
     double checkCpu = 0.0;
+    /** Load, check and read (with and without the analysis) against the parse, in processor time. */
+    double loadCheckReadCpu = 0.0;
+    double loadCheckReadWithoutAnalysisCpu = 0.0;
     bool measured = false;
 };
 
@@ -645,7 +649,7 @@ void ratioBench (benchmark::State& state)
     const auto& f = fixture();
     std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes;
     std::vector<double> parseFaults, loadFaults, checkFaults, readFaults, readCpu, readWithoutAnalysisCpu;
-    std::vector<double> parseCpu, loadCpu, checkCpu;
+    std::vector<double> parseCpu, loadCpu, checkCpu, loadCheckReadCpu, loadCheckReadWithoutCpu;
     std::vector<double> checkRead, loadCheckRead, checkReadWithout, loadCheckReadWithout;
     bool handOver = true;
 
@@ -687,6 +691,7 @@ void ratioBench (benchmark::State& state)
             });
         const double afterReadWithoutCpu = processorMilliseconds();
 
+        const double beforeFreeingCpu = processorMilliseconds();
         const double freeing = millisecondsOf (
             [&]
             {
@@ -706,6 +711,8 @@ void ratioBench (benchmark::State& state)
             });
         state.SetIterationTime ((p + l + c + r + ra + freeing) / 1000.0);
         sarnik::WorkerPool::waitForDiscarded();
+        // What the helpers spent freeing them is the load's and the check's, as their wall time.
+        const double freeingCpu = processorMilliseconds() - beforeFreeingCpu;
 
         if (! handOver)
         {
@@ -723,10 +730,19 @@ void ratioBench (benchmark::State& state)
         checkFaults.push_back (afterCheck - afterLoad);
         readFaults.push_back (afterRead - afterCheck);
         readCpu.push_back (afterReadCpu - beforeReadCpu);
-        parseCpu.push_back (beforeLoadCpu - beforeParseCpu);
-        loadCpu.push_back (afterLoadCpu - beforeLoadCpu);
-        checkCpu.push_back (afterCheckCpu - afterLoadCpu);
+        const double parseProcessor = beforeLoadCpu - beforeParseCpu;
+        const double loadProcessor = afterLoadCpu - beforeLoadCpu + freeingCpu / 2;
+        const double checkProcessor = afterCheckCpu - afterLoadCpu + freeingCpu / 2;
+        parseCpu.push_back (parseProcessor);
+        loadCpu.push_back (loadProcessor);
+        checkCpu.push_back (checkProcessor);
         readWithoutAnalysisCpu.push_back (afterReadWithoutCpu - afterReadCpu);
+        if (parseProcessor > 0.0)
+        {
+            loadCheckReadCpu.push_back ((loadProcessor + checkProcessor + afterReadCpu - beforeReadCpu) / parseProcessor);
+            loadCheckReadWithoutCpu.push_back ((loadProcessor + checkProcessor + afterReadWithoutCpu - afterReadCpu)
+                                               / parseProcessor);
+        }
         load.push_back (loadTotal);
         check.push_back (checkTotal);
         read.push_back (r);
@@ -757,6 +773,8 @@ void ratioBench (benchmark::State& state)
          median (parseCpu),
          median (loadCpu),
          median (checkCpu),
+         median (loadCheckReadCpu),
+         median (loadCheckReadWithoutCpu),
          true};
 
     state.counters["parse_ms"] = r.parse;
@@ -764,6 +782,7 @@ void ratioBench (benchmark::State& state)
     state.counters["load_check_read_x_parse"] = r.loadCheckRead;
     state.counters["no_analysis_check_read_x_parse"] = r.checkReadWithoutAnalysis;
     state.counters["no_analysis_load_check_read_x_parse"] = r.loadCheckReadWithoutAnalysis;
+    state.counters["cpu_load_check_read_x_parse"] = r.loadCheckReadCpu;
 }
 
 BENCHMARK (bareParseBench)
@@ -814,26 +833,32 @@ int main (int argc, char** argv)
     if (ratioFigures.measured)
     {
         const auto& r = ratioFigures;
-        std::printf ("\nmedians of the side-by-side runs, ms:\n");
-        std::printf ("  bare pugixml parse    %8.1f\n", r.parse);
-        std::printf ("  XML load              %8.1f\n", r.load);
-        std::printf ("  check                 %8.1f\n", r.check);
-        std::printf ("  read                  %8.1f   of it without the import analysis %.1f\n", r.read,
-                     r.readWithoutAnalysis);
-        std::printf ("processor time over all threads, ms: bare parse %.1f, XML load %.1f, check %.1f,\n"
-                     "  read %.1f, of it without the import analysis %.1f\n",
-                     r.parseCpu, r.loadCpu, r.checkCpu, r.readCpu, r.readWithoutAnalysisCpu);
+        const auto times = [] (double value, double parse) { return parse > 0.0 ? value / parse : 0.0; };
+        std::printf ("\nmedians of the side-by-side runs: wall-clock time and processor time over all threads,\n"
+                     "each beside the bare parse's (the helpers' share shows only in the processor time)\n");
+        std::printf ("  %-34s %9s %9s %12s %12s\n", "", "wall ms", "CPU ms", "wall x parse", "CPU x parse");
+        const auto row = [&] (const char* name, double wall, double cpu)
+        {
+            std::printf ("  %-34s %9.1f %9.1f %12.2f %12.2f\n", name, wall, cpu, times (wall, r.parse), times (cpu, r.parseCpu));
+        };
+        row ("bare pugixml parse (the floor)", r.parse, r.parseCpu);
+        row ("XML load", r.load, r.loadCpu);
+        row ("check", r.check, r.checkCpu);
+        row ("read", r.read, r.readCpu);
+        row ("  of it without the import analysis", r.readWithoutAnalysis, r.readWithoutAnalysisCpu);
         std::printf ("  (freeing the spent trees and the read project here instead of handing them over: %.1f)\n",
                      r.freeHere);
         std::printf ("pages touched afresh: bare parse %.0f, XML load %.0f, check %.0f, read %.0f (thousands\n"
                      "when the memory of the steps before went back to the system, which slows the step)\n",
                      r.parseFaults, r.loadFaults, r.checkFaults, r.readFaults);
-        std::printf ("multiples of the bare parse (target for load + check + read: at most 4):\n");
+        std::printf ("multiples of the bare parse (target for load + check + read: at most 4 in processor time):\n");
         std::printf ("                                  with the analysis   without it\n");
-        std::printf ("  check + read                    %8.2f          %8.2f\n", r.checkRead,
+        std::printf ("  check + read, wall              %8.2f          %8.2f\n", r.checkRead,
                      r.checkReadWithoutAnalysis);
-        std::printf ("  load + check + read             %8.2f          %8.2f\n", r.loadCheckRead,
+        std::printf ("  load + check + read, wall       %8.2f          %8.2f\n", r.loadCheckRead,
                      r.loadCheckReadWithoutAnalysis);
+        std::printf ("  load + check + read, processor  %8.2f          %8.2f\n", r.loadCheckReadCpu,
+                     r.loadCheckReadWithoutAnalysisCpu);
     }
 
     return 0;

@@ -8,8 +8,10 @@
 // walk of the folder with a stat of every entry, and for a read that read project
 // files, zlib's bare inflate of each gzip-compressed one (Live sets) into one small
 // buffer. A file the read took no byte of (refused by its size, or one the walk could
-// not hand on) is neither in the floor nor in "MB read". The whole process, from its start to the library closed (a fresh library
-// opened, the read, every store), is printed as a multiple of the floor. Beside it
+// not hand on) is neither in the floor nor in "MB read". The whole process, from its start
+// to the library closed (a fresh library opened, the read, every store), is printed as a
+// multiple of the floor; the read's lines, with the bytes of its files as its entries tell
+// them, are made after it. Beside it
 // the process's minor page faults and its CPU time in the kernel and in the
 // program up to the end of the read: a first read pays the kernel for every page
 // it touches first.
@@ -53,6 +55,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -276,6 +279,80 @@ std::pair<double, double> tenthsCpuPerProject (const std::vector<TimingDispatche
     return { perProject (0, tenth), perProject (projects - tenth, projects) };
 }
 
+/** What the read showed, kept for the lines printed after the process's figure. */
+struct Read
+{
+    sarnik::FolderScan::Progress progress;
+    double seconds = 0.0;
+    double openMs = 0.0;
+    juce::String library;
+    juce::String faults;
+};
+
+/** The lines of the read, from what the read itself knew of its files: the sizes its
+    entries tell, no file looked at again. Collects the paths of the files it read. */
+void report (const Read& read, const juce::File& folder, const TimingDispatcher& timing, std::vector<std::string>& readPaths)
+{
+    const auto& p = read.progress;
+    const auto seconds = read.seconds;
+    // Bytes of the project files found and of those read again.
+    juce::int64 foundBytes = 0;
+    juce::int64 readBytes = 0;
+    double importMsTotal = 0.0;
+    for (const auto& entry : p.rootEntries)
+    {
+        foundBytes += entry.sizeBytes;
+        using State = sarnik::FolderScan::EntryState;
+        if (entry.state == State::read || (entry.state == State::failed && ! refusedUnread (entry.message)))
+        {
+            readBytes += entry.sizeBytes;
+            readPaths.push_back (folder.getChildFile (entry.name).getFullPathName().toStdString());
+        }
+        if (entry.state == State::read && entry.elapsedKnown)
+            importMsTotal += entry.elapsedMs;
+    }
+    // The writer's CPU over the read, by the transactions that stored projects.
+    double storeCpuMs = 0.0;
+    int stored = 0;
+    for (const auto& batch : timing.batches)
+    {
+        storeCpuMs += batch.cpuMs;
+        stored += batch.projects;
+    }
+
+    const auto handled = p.handled();
+    const auto mb = [] (juce::int64 bytes) { return (double) bytes / (1024.0 * 1024.0); };
+    line ("folder", folder.getFullPathName());
+    line ("library", read.library);
+    line ("files found", juce::String (p.found));
+    line ("read", juce::String (p.read) + " (new " + juce::String (p.newProjects) + ", changed "
+                      + juce::String (p.changed) + ")");
+    line ("unchanged", juce::String (p.unchanged));
+    line ("stored", juce::String (stored) + " projects in " + juce::String ((int) timing.batches.size())
+                        + " transactions");
+    line ("failed", juce::String (p.failed) + " (not written " + juce::String (p.notWritten) + ")");
+    line ("seconds", juce::String (seconds, 3));
+    line ("projects per second (files handled)",
+          juce::String (seconds > 0.0 ? handled / seconds : 0.0, 1));
+    line ("MB per second (project files read)", juce::String (seconds > 0.0 ? mb (readBytes) / seconds : 0.0, 2)
+                                                    + " (" + juce::String (mb (readBytes), 2) + " MB read of "
+                                                    + juce::String (mb (foundBytes), 2) + " MB found)");
+    line ("store CPU ms (the writer thread, all stored projects)", juce::String (storeCpuMs, 1));
+    line ("import ms (scan's own handling time, all read projects)", juce::String (importMsTotal, 1));
+    // Whether storing slows down as the library fills.
+    if (stored >= 10)
+    {
+        const auto [first, last] = tenthsCpuPerProject (timing.batches, stored);
+        line ("store CPU ms per project, first / last tenth", juce::String (first, 3) + " / " + juce::String (last, 3));
+    }
+    line ("store share of the read (the writer thread's CPU over the read's time)",
+          stored > 0 && seconds > 0.0 ? juce::String (100.0 * storeCpuMs / (seconds * 1000.0), 1) + " %"
+                                      : juce::String ("none stored"));
+    line ("peak memory", juce::String ((juce::int64) peakMemoryKiB()) + " KiB");
+    line ("minor page faults (start to here)", read.faults);
+    line ("library open ms", juce::String (read.openMs, 1));
+}
+
 } // namespace
 
 int main (int argc, char* argv[])
@@ -337,6 +414,7 @@ int main (int argc, char* argv[])
     int exitCode = 0;
     // The project files whose bytes the read took, for the floor.
     std::vector<std::string> readPaths;
+    std::optional<Read> read;
     {
         LibraryStore store (dataFolder);
         const auto openStartMs = nowMs();
@@ -386,65 +464,8 @@ int main (int argc, char* argv[])
 
             const auto p = scan->progress();
             scan.reset();
-
-            // Bytes of the project files found and of those read again.
-            juce::int64 foundBytes = 0;
-            juce::int64 readBytes = 0;
-            double importMsTotal = 0.0;
-            for (const auto& entry : p.rootEntries)
-            {
-                const auto size = folder.getChildFile (entry.name).getSize();
-                foundBytes += size;
-                using State = sarnik::FolderScan::EntryState;
-                if (entry.state == State::read || (entry.state == State::failed && ! refusedUnread (entry.message)))
-                {
-                    readBytes += size;
-                    readPaths.push_back (folder.getChildFile (entry.name).getFullPathName().toStdString());
-                }
-                if (entry.state == State::read && entry.elapsedKnown)
-                    importMsTotal += entry.elapsedMs;
-            }
-            // The writer's CPU over the read, by the transactions that stored projects.
-            double storeCpuMs = 0.0;
-            int stored = 0;
-            for (const auto& batch : timing->batches)
-            {
-                storeCpuMs += batch.cpuMs;
-                stored += batch.projects;
-            }
-
-            const auto handled = p.handled();
-            const auto mb = [] (juce::int64 bytes) { return (double) bytes / (1024.0 * 1024.0); };
-            line ("folder", folder.getFullPathName());
-            line ("library", store.databaseFile().getFullPathName());
-            line ("files found", juce::String (p.found));
-            line ("read", juce::String (p.read) + " (new " + juce::String (p.newProjects) + ", changed "
-                              + juce::String (p.changed) + ")");
-            line ("unchanged", juce::String (p.unchanged));
-            line ("stored", juce::String (stored) + " projects in " + juce::String ((int) timing->batches.size())
-                                + " transactions");
-            line ("failed", juce::String (p.failed) + " (not written " + juce::String (p.notWritten) + ")");
-            line ("seconds", juce::String (seconds, 3));
-            line ("projects per second (files handled)",
-                  juce::String (seconds > 0.0 ? handled / seconds : 0.0, 1));
-            line ("MB per second (project files read)", juce::String (seconds > 0.0 ? mb (readBytes) / seconds : 0.0, 2)
-                                                            + " (" + juce::String (mb (readBytes), 2) + " MB read of "
-                                                            + juce::String (mb (foundBytes), 2) + " MB found)");
-            line ("store CPU ms (the writer thread, all stored projects)", juce::String (storeCpuMs, 1));
-            line ("import ms (scan's own handling time, all read projects)", juce::String (importMsTotal, 1));
-            // Whether storing slows down as the library fills.
-            if (stored >= 10)
-            {
-                const auto [first, last] = tenthsCpuPerProject (timing->batches, stored);
-                line ("store CPU ms per project, first / last tenth", juce::String (first, 3) + " / " + juce::String (last, 3));
-            }
-            line ("store share of the read (the writer thread's CPU over the read's time)",
-                  stored > 0 && seconds > 0.0 ? juce::String (100.0 * storeCpuMs / (seconds * 1000.0), 1) + " %"
-                                              : juce::String ("none stored"));
-            line ("peak memory", juce::String ((juce::int64) peakMemoryKiB()) + " KiB");
-            line ("minor page faults (start to here)", faultsAndKernelTime());
-            line ("library open ms", juce::String (openMs, 1));
-
+            // Taken here, printed once the whole process's figure is taken.
+            read.emplace (Read { p, seconds, openMs, store.databaseFile().getFullPathName(), faultsAndKernelTime() });
             if (p.readFailed)
             {
                 std::cerr << "the read reported a failure; see " << log.getLogFile().getFullPathName() << "\n";
@@ -453,10 +474,13 @@ int main (int argc, char* argv[])
         }
         const auto closeStartMs = nowMs();
         store.close();
+        const auto closeMs = nowMs() - closeStartMs;
+        const auto wholeMs = nowMs() - processStartMs;
+        if (read)
+            report (*read, folder, *timing, readPaths);
         if (exitCode == 0)
         {
-            const auto wholeMs = nowMs() - processStartMs;
-            line ("library close ms", juce::String (nowMs() - closeStartMs, 1));
+            line ("library close ms", juce::String (closeMs, 1));
             line ("whole process ms (start to library closed)", juce::String (wholeMs, 1));
             // The least work for the folder: its walk, and the inflate of what the read read.
             const auto root = folder.getFullPathName().toStdString();

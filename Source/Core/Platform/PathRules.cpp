@@ -83,6 +83,21 @@ juce::String nativeFileName (const juce::String& path, PathStyle style)
     return path.substring (last + 1);
 }
 
+juce::File fileOfFullPath (const juce::String& path)
+{
+#if JUCE_WINDOWS
+    return juce::File (path);
+#else
+    // The framework's parse changes a text only where it holds "./", "//", a trailing
+    // "/" or no leading "/": without them its answer is the text itself.
+    const auto* text = path.toRawUTF8();
+    bool asKept = text[0] == '/';
+    for (const auto* c = text; asKept && *c != 0; ++c)
+        asKept = ! (*c == '/' && (c[1] == '/' || (c[1] == 0 && c != text))) && ! (*c == '.' && c[1] == '/');
+    return asKept ? juce::File::createFileWithoutCheckingPath (path) : juce::File (path);
+#endif
+}
+
 bool isAbsolutePath (const juce::String& path, PathStyle style)
 {
     if (style == PathStyle::windows)

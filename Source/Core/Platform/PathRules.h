@@ -50,6 +50,12 @@ juce::StringArray splitPathParts (const juce::String& path);
 /** Same path by the style's rules; runs of separators and trailing separators do not count. */
 bool pathsEqual (const juce::String& a, const juce::String& b, PathStyle style);
 
+/** The file of a full path of this computer. A text already in the form the framework
+    keeps its paths in (absolute, without a "." or ".." part, a doubled or a trailing
+    separator) is taken as it is, without the framework's parse of it; any other text
+    goes through that parse. Either way the file is the one juce::File would make. */
+juce::File fileOfFullPath (const juce::String& path);
+
 /** True when the file lies inside the folder at any depth; a folder is not inside
     itself. Trailing separators are ignored; an empty folder holds nothing. */
 bool isInsideFolder (const juce::String& file, const juce::String& folder, PathStyle style,

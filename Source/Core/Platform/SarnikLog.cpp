@@ -8,13 +8,13 @@ namespace
 {
 bool appendText (const juce::File& file, const juce::String& text)
 {
-    juce::FileOutputStream out (file);
+    // Unbuffered, so the text goes to the system in one write, whose failure is seen here.
+    // No sync: a line costs no round trip to the disk, and what the system has taken
+    // stays in the file when the program dies.
+    juce::FileOutputStream out (file, 0);
     if (! out.openedOk())
         return false;
-    if (! out.writeText (text, false, false, nullptr))
-        return false;
-    out.flush();
-    return out.getStatus().wasOk();
+    return out.writeText (text, false, false, nullptr) && out.getStatus().wasOk();
 }
 } // namespace
 

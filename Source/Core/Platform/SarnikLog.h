@@ -10,7 +10,8 @@
     a 24-hour clock, with the control characters of its text escaped, so that
     a name from a file never forges a line. Lines end with CR LF. A file above
     10 MiB is deleted and started again. The file is opened and closed for every line, under one lock, so any
-    thread may log and lines never interleave. Failures are silent: a folder
+    thread may log and lines never interleave. Each line goes to the system in one write
+    and is not synced: it waits for no disk, and stays in the file when the program dies. Failures are silent: a folder
     that cannot be written only loses lines. */
 class SarnikLog : public juce::Logger
 {

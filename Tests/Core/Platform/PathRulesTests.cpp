@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 using sarnik::platform::PathCase;
 using sarnik::platform::PathStyle;
 
@@ -190,4 +193,25 @@ TEST (PathRules, insideFolderAtAnyDepthButNotItself)
     for (const auto& c : cases)
         EXPECT_EQ (sarnik::platform::isInsideFolder (c.file, c.folder, c.style, c.letterCase), c.inside)
             << styleName (c.style) << " " << c.file << " in " << c.folder;
+}
+
+TEST (PathRules, aFullPathMakesTheFileTheFrameworkWouldMakeOfIt)
+{
+    const auto same = [] (const juce::String& text)
+    { return sarnik::platform::fileOfFullPath (text).getFullPathName() == juce::File (text).getFullPathName(); };
+    for (const auto* text : { "/", "/a", "/a/b.als", "/a/", "/a//b", "//a", "/a/./b", "/a/../b", "/a/.", "/a/..",
+                              "/a./b", "/.hidden/x", "/a/b~/c", "/a/...", "/n\xc3\xa9/x.rpp" })
+        EXPECT_TRUE (same (juce::String::fromUTF8 (text))) << text;
+
+    // Against the framework's own parse on many texts of the letters that matter to it.
+    std::mt19937 random (7);
+    const char letters[] = { '/', '.', 'a', '~', ' ' };
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text = "/";
+        const auto length = random() % 10;
+        for (unsigned j = 0; j < length; ++j)
+            text += letters[random() % sizeof (letters)];
+        EXPECT_TRUE (same (juce::String (text))) << text;
+    }
 }

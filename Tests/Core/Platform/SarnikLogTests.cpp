@@ -1,7 +1,13 @@
 #include "Core/Platform/BuildInfo.h"
 #include "Core/Platform/SarnikLog.h"
+#include "Support/ChildRun.h"
+#include "Support/SyncCalls.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -122,4 +128,47 @@ TEST (SarnikLog, fileAboveTenMebibytesStartsAgainWithHeader)
     ASSERT_EQ (lines.size(), 2);
     EXPECT_TRUE (lines[0].startsWith ("---- Sarnik "));
     EXPECT_TRUE (lines[1].endsWith (" restart\r"));
+}
+
+TEST (SarnikLog, aLineAsksNoSyncOfTheDiskAndIsKeptWhenTheProcessIsKilledRightAfter)
+{
+    constexpr const char* killedLogFolder = "SARNIK_TEST_KILLED_LOG";
+    if (const char* folder = std::getenv (killedLogFolder))
+    {
+        // Nothing of the log is closed or destroyed: the process ends at once.
+        auto* log = new SarnikLog (juce::File (juce::String::fromUTF8 (folder)));
+        log->logMessage ("Scan | last line");
+        ::kill (::getpid(), SIGKILL);
+        ::_exit (1);
+    }
+
+    // A read of many unreadable files logs a line for each: a sync per line would cost the
+    // disk's round trip every time. The bytes handed to the system stay when the process dies.
+    TempFolder temp;
+    {
+        SarnikLog log (temp.folder);
+        const auto before = sarnik::test::syncCallsOfThisThread();
+        for (int i = 0; i < 20; ++i)
+            log.logMessage ("Scan | not readable | file " + juce::String (i));
+        EXPECT_EQ (sarnik::test::syncCallsOfThisThread() - before, 0);
+    }
+    const auto lines = readLines (temp.folder.getChildFile ("logs/sarnik.log"));
+    ASSERT_EQ (lines.size(), 23);
+    EXPECT_TRUE (lines[0].startsWith ("---- Sarnik "));
+    EXPECT_TRUE (lines[21].endsWith (" Scan | not readable | file 19\r"));
+
+    // The killed process is this test program started afresh, which finds its part here: a
+    // copy made by fork alone would inherit the locks of this process's threads as they stood.
+    const auto killed = temp.folder.getChildFile ("killed");
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto filter = (juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name()).toStdString();
+    const auto given = (juce::String (killedLogFolder) + "=" + killed.getFullPathName()).toStdString();
+    const auto end = sarnik::test::runChild ({ "/proc/self/exe", filter }, { given });
+    ASSERT_TRUE (end.started);
+    ASSERT_FALSE (end.timedOut);
+    ASSERT_EQ (end.signal, SIGKILL);
+    const auto kept = readLines (killed.getChildFile ("logs/sarnik.log"));
+    ASSERT_EQ (kept.size(), 3);
+    EXPECT_TRUE (kept[1].endsWith (" Start | log open\r"));
+    EXPECT_TRUE (kept[2].endsWith (" Scan | last line\r"));
 }

@@ -1,114 +1,104 @@
 #include "Core/Database/Queries/StoredProjectStates.h"
 
 #include "Core/Database/RowWriter.h"
+#include "Core/Platform/PathRules.h"
 
 #include <sqlite3.h>
 
-#include <limits>
-#include <string>
-#include <tuple>
-#include <unordered_map>
+#include <algorithm>
 
 namespace sarnik
 {
+namespace
+{
+std::string textOf (sqlite3_stmt* stmt, int column)
+{
+    const auto* text = (const char*) sqlite3_column_text (stmt, column);
+    return text != nullptr ? std::string (text, (std::size_t) sqlite3_column_bytes (stmt, column)) : std::string();
+}
+} // namespace
 
-std::vector<StoredProjectState> loadStoredProjectStates (
-    SarnikDatabase& reader, juce::String& error,
-    const std::function<void (std::size_t index, const StoredProjectState& state, const StoredCalc& calc)>& onCalc)
+StoredProjectStates loadStoredProjectStates (SarnikDatabase& reader, juce::String& error)
 {
     error.clear();
-    std::vector<StoredProjectState> states;
+    StoredProjectStates stored;
 
-    // The calculations come as rows of their own after the projects, in the
-    // order they lie in their table: a project records some sixty, and a
-    // library holds tens of thousands of projects. One statement reads one
-    // state of the library.
+    // The projects, then which sets each records, then the entries of the sets, as
+    // the library keeps them: a library of tens of thousands of projects shares a
+    // few sets of some sixty calculations. One statement reads one state of the library.
     SarnikDatabase::Statement query (reader, "SELECT 0, p.id, p.path, p.available, p.source_modified, p.source_size, "
                                              "u.removed_at IS NOT NULL, p.uid, p.source_format, p.imported_at, "
                                              "p.source_checksum "
                                              "FROM projects p LEFT JOIN user_project_data u ON u.project_uid = p.uid "
-                                             "UNION ALL SELECT 1, project_id, calc_name, calc_version, NULL, NULL, "
-                                             "NULL, NULL, NULL, NULL, NULL FROM project_calcs");
+                                             "UNION ALL SELECT 1, project_id, set_id, NULL, NULL, NULL, NULL, NULL, "
+                                             "NULL, NULL, NULL FROM project_calc_sets "
+                                             "UNION ALL SELECT 2, set_id, calc_name, calc_version, NULL, NULL, NULL, "
+                                             "NULL, NULL, NULL, NULL FROM calc_set_entries");
     if (query.stmt == nullptr)
     {
         error = reader.lastError();
         return {};
     }
 
-    const auto textOf = [&query] (int column)
-    {
-        const auto* text = (const char*) sqlite3_column_text (query.stmt, column);
-        return text != nullptr ? std::string_view (text, (std::size_t) sqlite3_column_bytes (query.stmt, column))
-                               : std::string_view();
-    };
-    const auto handOver = [&] (std::size_t index, std::string_view name, std::optional<std::int64_t> version,
-                               std::string_view versionText)
-    {
-        StoredCalc calc;
-        calc.name = name;
-        calc.version = version;
-        calc.versionText = versionText;
-        onCalc (index, states[index], calc);
-    };
-
     std::unordered_map<juce::int64, std::size_t> indexOf;
-    // Calculations met before their project, should the rows come in another order.
-    std::vector<std::tuple<juce::int64, std::string, std::optional<std::int64_t>, std::string>> early;
-    constexpr auto none = std::numeric_limits<std::size_t>::max();
-    juce::int64 lastId = 0;
-    std::size_t lastIndex = none;
+    // Sets named before their project, should the rows come in another order.
+    std::vector<std::pair<juce::int64, juce::int64>> early;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
     {
         const auto id = sqlite3_column_int64 (query.stmt, 1);
-        if (sqlite3_column_int (query.stmt, 0) == 0)
+        switch (sqlite3_column_int (query.stmt, 0))
         {
-            StoredProjectState state;
-            state.id = id;
-            state.uid = columnText (query.stmt, 7);
-            state.path = juce::File (columnText (query.stmt, 2));
-            state.available = sqlite3_column_int (query.stmt, 3) != 0;
-            state.sourceModified = sqlite3_column_int64 (query.stmt, 4);
-            state.sourceSize = sqlite3_column_int64 (query.stmt, 5);
-            state.sourceFormat = columnText (query.stmt, 8);
-            state.removed = sqlite3_column_int (query.stmt, 6) != 0;
-            state.importedAt = sqlite3_column_int64 (query.stmt, 9);
-            state.sourceChecksum = std::string (textOf (10));
-            indexOf.emplace (id, states.size());
-            states.push_back (std::move (state));
-            lastId = 0;
-            lastIndex = none;
-            continue;
+            case 0:
+            {
+                StoredProjectState state;
+                state.id = id;
+                state.uid = columnText (query.stmt, 7);
+                state.path = platform::fileOfFullPath (columnText (query.stmt, 2));
+                state.available = sqlite3_column_int (query.stmt, 3) != 0;
+                state.sourceModified = sqlite3_column_int64 (query.stmt, 4);
+                state.sourceSize = sqlite3_column_int64 (query.stmt, 5);
+                state.sourceFormat = columnText (query.stmt, 8);
+                state.removed = sqlite3_column_int (query.stmt, 6) != 0;
+                state.importedAt = sqlite3_column_int64 (query.stmt, 9);
+                state.sourceChecksum = textOf (query.stmt, 10);
+                indexOf.emplace (id, stored.projects.size());
+                stored.projects.push_back (std::move (state));
+                break;
+            }
+            case 1:
+                if (const auto found = indexOf.find (id); found != indexOf.end())
+                    stored.projectSets.emplace_back (found->second, sqlite3_column_int64 (query.stmt, 2));
+                else
+                    early.emplace_back (id, sqlite3_column_int64 (query.stmt, 2));
+                break;
+            default:
+            {
+                StoredCalc calc;
+                calc.name = textOf (query.stmt, 2);
+                if (sqlite3_column_type (query.stmt, 3) == SQLITE_INTEGER)
+                    calc.version = sqlite3_column_int64 (query.stmt, 3);
+                else
+                    calc.versionText = textOf (query.stmt, 3);
+                stored.calcSets[id].push_back (std::move (calc));
+                break;
+            }
         }
-        std::optional<std::int64_t> version;
-        std::string_view versionText;
-        if (sqlite3_column_type (query.stmt, 3) == SQLITE_INTEGER)
-            version = sqlite3_column_int64 (query.stmt, 3);
-        else
-            versionText = textOf (3);
-        const auto name = textOf (2);
-        // A project's rows mostly lie together.
-        if (id != lastId)
-        {
-            const auto found = indexOf.find (id);
-            lastIndex = found != indexOf.end() ? found->second : none;
-            lastId = id;
-        }
-        if (lastIndex != none)
-            handOver (lastIndex, name, version, versionText);
-        else
-            early.emplace_back (id, std::string (name), version, std::string (versionText));
     }
-    for (const auto& [id, name, version, versionText] : early)
-        if (const auto found = indexOf.find (id); found != indexOf.end())
-            handOver (found->second, name, version, versionText);
-
     if (rc != SQLITE_DONE)
     {
         error = queryErrorText (query.stmt);
         return {};
     }
-    return states;
+    for (const auto& [projectId, setId] : early)
+        if (const auto found = indexOf.find (projectId); found != indexOf.end())
+            stored.projectSets.emplace_back (found->second, setId);
+
+    // In the projects' order, whatever order the tables gave.
+    const auto byProject = [] (const auto& a, const auto& b) { return a.first < b.first; };
+    if (! std::is_sorted (stored.projectSets.begin(), stored.projectSets.end(), byProject))
+        std::stable_sort (stored.projectSets.begin(), stored.projectSets.end(), byProject);
+    return stored;
 }
 
 } // namespace sarnik

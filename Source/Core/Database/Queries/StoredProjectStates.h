@@ -2,17 +2,19 @@
 
 // The stored projects as a library update compares them with the files it
 // finds: each project with its last read's file time, size, checksum, import
-// time, calculations and the user's removal, in one query.
+// time, calculations and the user's removal. The calculations are read as the
+// library keeps them, in sets that many projects share, so that a library of
+// many projects hands over each set once.
 
 #include "Core/Database/SarnikDatabase.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sarnik
@@ -38,22 +40,31 @@ struct StoredProjectState
     std::string sourceChecksum;
 };
 
-/** One calculation a stored project records. */
+/** One calculation of a stored calculation set. */
 struct StoredCalc
 {
-    std::string_view name;
+    std::string name;
     /** The version when it is stored as an integer, as every store writes it. */
     std::optional<std::int64_t> version;
     /** The version's text when it is not stored as an integer. */
-    std::string_view versionText;
+    std::string versionText;
 };
 
-/** Every stored project in the order of the query's rows, each project's
-    calculations handed to `onCalc` with its state and that state's index while
-    the query runs (the texts live only for the call). On failure the list is
-    empty and `error` holds the connection's message; it is cleared first. */
-std::vector<StoredProjectState> loadStoredProjectStates (
-    SarnikDatabase& reader, juce::String& error,
-    const std::function<void (std::size_t index, const StoredProjectState& state, const StoredCalc& calc)>& onCalc);
+/** What the library holds of its projects for a read, as one state of the library. */
+struct StoredProjectStates
+{
+    /** Every stored project in the order of the query's rows. */
+    std::vector<StoredProjectState> projects;
+    /** The stored calculation sets by their id: most projects of a library share a few. */
+    std::unordered_map<juce::int64, std::vector<StoredCalc>> calcSets;
+    /** The sets each project records: its index in projects and a set id, in the
+        order of the projects. */
+    std::vector<std::pair<std::size_t, juce::int64>> projectSets;
+};
+
+/** The stored projects with their calculation sets, read in one statement. On
+    failure everything is empty and `error` holds the connection's message; it is
+    cleared first. */
+StoredProjectStates loadStoredProjectStates (SarnikDatabase& reader, juce::String& error);
 
 } // namespace sarnik

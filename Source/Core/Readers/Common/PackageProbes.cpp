@@ -329,9 +329,9 @@ LunaPackageInfo probeLunaPackage (const juce::File& package)
     return info;
 }
 
-ProjectFileFacts probeProjectPackage (const juce::File& file)
+ProjectFileFacts probeProjectPackage (const juce::File& file, const platform::FileFacts* listed)
 {
-    if (file.getFileExtension().equalsIgnoreCase (".luna") && file.isDirectory())
+    if (listed == nullptr && file.getFileExtension().equalsIgnoreCase (".luna") && file.isDirectory())
     {
         const auto luna = probeLunaPackage (file);
         if (luna.problem.isNotEmpty())
@@ -343,11 +343,11 @@ ProjectFileFacts probeProjectPackage (const juce::File& file)
         return facts;
     }
 
-    if (! isProjectPackage (file))
+    if (listed != nullptr || ! isProjectPackage (file))
     {
         ProjectFileFacts facts;
-        facts.modifiedMs = modifiedMillis (file);
-        facts.sizeBytes = file.getSize();
+        facts.modifiedMs = listed != nullptr ? listed->modifiedMs : modifiedMillis (file);
+        facts.sizeBytes = listed != nullptr ? listed->sizeBytes : file.getSize();
         // A Sidplayer song is stored with the .str file its import read beside it.
         if (file.hasFileExtension ("mus"))
             if (const auto sidecar = findStrSidecar (file); sidecar.found && openRegularFile (sidecar.file) != nullptr)

@@ -6,6 +6,8 @@
 // the project's data, and the modification time and size by which the library
 // update tells whether a stored project changed. Nothing here throws or writes.
 
+#include "Core/Platform/FileTimes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -74,7 +76,9 @@ LunaPackageInfo probeLunaPackage (const juce::File& package);
     its ".str" sidecar when exactly one can be opened (the later time, the summed
     size, as its import stores them); for a LUNA package those of its
     database, with its "-wal" file (the later time, the summed size); for a Logic
-    or GarageBand package those of its project data, with its info plist. */
-ProjectFileFacts probeProjectPackage (const juce::File& file);
+    or GarageBand package those of its project data, with its info plist.
+    `listed` is the plain file's own look, where the walk of its folder took one:
+    the file is not looked at again, only a Sidplayer song's sidecar is. */
+ProjectFileFacts probeProjectPackage (const juce::File& file, const platform::FileFacts* listed = nullptr);
 
 } // namespace sarnik

@@ -230,7 +230,10 @@ FolderScan::Progress FolderScan::progress() const
     {
         const juce::ScopedLock lock (progressLock);
         p.currentFolder = currentFolder;
-        p.currentName = currentName;
+        // Named here, where a snapshot is asked for, not for every file the read passes.
+        p.currentName = ! nameOfFile ? currentName
+                        : currentFile.isEmpty() ? juce::String()
+                                                : platform::nativeFileName (currentFile);
         p.currentFile = currentFile;
         p.phase = phase;
         p.phaseDone = phaseDone;
@@ -275,6 +278,7 @@ void FolderScan::setCurrentFile (const juce::String& text)
 {
     const juce::ScopedLock lock (progressLock);
     currentName = text;
+    nameOfFile = false;
     if (text.isEmpty())
     {
         currentFile = {};
@@ -291,7 +295,7 @@ void FolderScan::setPhase (const juce::String& file, ScanPhase newPhase, int don
     if (file != currentFile)
         fileStartMs = file.isEmpty() ? 0.0 : juce::Time::getMillisecondCounterHiRes();
     currentFile = file;
-    currentName = file.isEmpty() ? juce::String() : platform::nativeFileName (file);
+    nameOfFile = true;
     phase = newPhase;
     phaseDone = done;
     phaseTotal = total;
@@ -329,11 +333,15 @@ struct FolderScan::Run
     juce::int64 startMs = 0;
     SarnikDatabase reader;
     DiscoveryMode mode = DiscoveryMode::unreachable;
-    /** Full paths, sorted. */
-    std::vector<juce::String> candidates;
+    /** Sorted by their full paths. */
+    std::vector<ProjectCandidate> candidates;
+    /** The root's full path with a separator behind it, and its length in characters. */
+    juce::String rootPrefix;
+    int rootPrefixLength = 0;
     std::vector<WalkProblem> walkProblems;
     ProjectScopeMap scopeMap;
-    std::set<std::string> seen;
+    /** The ids of the stored projects whose files the loop reached. */
+    std::unordered_set<juce::int64> reached;
     /** Folders the walk could not list: what the library holds below them was not looked for. */
     std::vector<juce::String> unlistedFolders;
     std::vector<std::pair<juce::String, int>> restoreList;
@@ -393,7 +401,15 @@ void FolderScan::run()
         endEarly (run);
         return;
     }
-    if (! findCandidates (run) || ! loadStates (run))
+    // The stored states are read on a helper while the walk lists the folders: the
+    // walk waits on the file system, the states on the database, and neither needs the
+    // other. The reader is the helper's alone until it is collected.
+    std::vector<KnownProjectState> states;
+    juce::String stateError;
+    auto loading = WorkerPool::start (1, [&] (std::size_t) { states = loadKnownProjectStates (run.reader, stateError); });
+    const bool found = findCandidates (run);
+    WorkerPool::collect (loading.get());
+    if (! found || ! loadStates (run, std::move (states), stateError))
         return;
     prepareRead (run);
     reportWalkProblems (run);
@@ -455,8 +471,8 @@ bool FolderScan::findCandidates (Run& run)
     }
 
     // The UTF-8 bytes in order are the code points in order, without decoding either.
-    std::sort (run.candidates.begin(), run.candidates.end(),
-               [] (const juce::String& a, const juce::String& b) { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0; });
+    std::sort (run.candidates.begin(), run.candidates.end(), [] (const ProjectCandidate& a, const ProjectCandidate& b)
+               { return std::strcmp (a.file.getFullPathName().toRawUTF8(), b.file.getFullPathName().toRawUTF8()) < 0; });
     std::sort (run.walkProblems.begin(), run.walkProblems.end(),
                [] (const WalkProblem& a, const WalkProblem& b) { return a.path.compare (b.path) < 0; });
     t.found = (int) (run.candidates.size() + run.walkProblems.size());
@@ -474,10 +490,8 @@ bool FolderScan::findCandidates (Run& run)
     return true;
 }
 
-bool FolderScan::loadStates (Run& run)
+bool FolderScan::loadStates (Run& run, std::vector<KnownProjectState> states, const juce::String& stateError)
 {
-    juce::String stateError;
-    const auto states = loadKnownProjectStates (run.reader, stateError);
     if (stateError.isNotEmpty())
     {
         log ("Scan | database state not readable | " + stateError);
@@ -493,12 +507,14 @@ bool FolderScan::loadStates (Run& run)
     const auto scope = run.mode == DiscoveryMode::list         ? ReadScope::fileList
                        : run.mode == DiscoveryMode::singleFile ? ReadScope::singleFile
                                                                : ReadScope::folder;
-    run.scopeMap = buildScopeMap (states, scope, folder, listed);
+    run.scopeMap = buildScopeMap (std::move (states), scope, folder, listed);
     return true;
 }
 
 void FolderScan::prepareRead (Run& run)
 {
+    run.rootPrefix = juce::File::addTrailingSeparator (folder.getFullPathName());
+    run.rootPrefixLength = run.rootPrefix.length();
     if (! sampleFolders.isEmpty())
         run.sampleIndex = std::make_unique<SampleFolderIndex> (sampleFolders, [this] { return threadShouldExit(); });
     run.choiceTable = buildSampleChoiceTable (sampleChoices);
@@ -511,7 +527,7 @@ void FolderScan::prepareRead (Run& run)
 void FolderScan::reportWalkProblems (Run& run)
 {
     auto& t = *tally;
-    const auto rootPrefix = juce::File::addTrailingSeparator (folder.getFullPathName());
+    const auto& rootPrefix = run.rootPrefix;
     for (const auto& problem : run.walkProblems)
     {
         if (problem.unlistedFolder)
@@ -520,7 +536,7 @@ void FolderScan::reportWalkProblems (Run& run)
         const auto label = problem.path.startsWith (rootPrefix) ? problem.path.substring (rootPrefix.length())
                                                                 : problem.path;
         ++t.failed;
-        addRootEntry (t, { label, EntryState::failed, problem.error });
+        addRootEntry (t, { label, EntryState::failed, problem.error, 0, false, problem.sizeBytes });
         {
             const auto failure = makeScanFailure (problem.path, problem.sizeBytes, problem.modifiedMs, problem.error);
             const juce::ScopedLock lock (t.listLock);
@@ -614,7 +630,7 @@ void FolderScan::readCandidates (Run& run)
     std::size_t read = 0;
     for (const auto& candidate : decided)
         if (candidate.readStarted && read < began.size() && began[read++])
-            addRootEntry (*tally, { candidate.label, EntryState::reading, {} });
+            addRootEntry (*tally, { candidate.label, EntryState::reading, {}, 0, false, candidate.sizeBytes });
     // The oldest store still goes on as the current project; the later ones that
     // the writer has not begun yet write nothing.
     for (std::size_t i = 0; i < storing.size(); ++i)
@@ -644,34 +660,42 @@ void FolderScan::startRead (Run& run, ReadAhead& ahead, Candidate& candidate)
         candidate.sizeBytes);
 }
 
-FolderScan::Candidate FolderScan::decideCandidate (Run& run, const juce::String& path)
+FolderScan::Candidate FolderScan::decideCandidate (Run& run, const ProjectCandidate& found)
 {
+    const auto& path = found.file.getFullPathName();
     Candidate candidate;
     candidate.path = path;
-    candidate.file = juce::File (path);
-    const auto pathText = scopePathText (candidate.file);
-    run.seen.insert (pathText);
-    candidate.startedMs = juce::Time::getMillisecondCounterHiRes();
-    candidate.readStartedMs = juce::Time::currentTimeMillis();
+    candidate.file = found.file;
+    // The path's bytes, as scopePathText gives them.
+    const std::string_view pathText (path.toRawUTF8());
+    const auto readStartedMs = juce::Time::currentTimeMillis();
 
-    const auto probe = probeProjectPackage (candidate.file);
+    // The walk's own look at a plain file serves: it is not looked at again.
+    const auto probe = probeProjectPackage (candidate.file, found.listed ? &*found.listed : nullptr);
     candidate.sizeBytes = probe.sizeBytes;
     // Below the root, as every file of a folder's walk lies: the text after the root's.
-    const auto rootPrefix = juce::File::addTrailingSeparator (folder.getFullPathName());
     candidate.label = run.mode == DiscoveryMode::list         ? path
                       : run.mode == DiscoveryMode::singleFile ? candidate.file.getFileName()
-                      : path.startsWith (rootPrefix)          ? path.substring (rootPrefix.length())
+                      : path.startsWith (run.rootPrefix)      ? path.substring (run.rootPrefixLength)
                                                               : candidate.file.getRelativePathFrom (folder);
     const auto decision
         = decideReRead (run.scopeMap, pathText, probe.modifiedMs, probe.sizeBytes, forceRead, includeRemoved);
+    if (decision.state != nullptr)
+        run.reached.insert (decision.state->id);
     candidate.action = decision.action;
     candidate.back = decision.back;
     candidate.storedId = decision.state != nullptr ? decision.state->id : 0;
     candidate.known = decision.state != nullptr;
-    candidate.storedChecksum = candidate.known ? decision.state->sourceChecksum : std::string();
     candidate.storedUid = candidate.known ? decision.state->uid : juce::String();
     candidate.restore = decision.restore;
     candidate.needsRead = decision.action == ReReadDecision::Action::read;
+    if (candidate.needsRead)
+    {
+        candidate.startedMs = juce::Time::getMillisecondCounterHiRes();
+        candidate.readStartedMs = readStartedMs;
+        if (candidate.known)
+            candidate.storedChecksum = decision.state->sourceChecksum;
+    }
     return candidate;
 }
 
@@ -682,12 +706,12 @@ void FolderScan::skipWithoutReading (Run& run, Candidate& candidate)
     if (candidate.action == ReReadDecision::Action::skipRemoved)
     {
         ++t.removedSkipped;
-        addRootEntry (t, { candidate.label, EntryState::skipped, removedSkippedMessage });
+        addRootEntry (t, { candidate.label, EntryState::skipped, removedSkippedMessage, 0, false, candidate.sizeBytes });
         return;
     }
 
     ++t.unchanged;
-    const auto index = addRootEntry (t, { candidate.label, EntryState::skipped, {} });
+    const auto index = addRootEntry (t, { candidate.label, EntryState::skipped, {}, 0, false, candidate.sizeBytes });
     if (candidate.restore)
         run.restoreList.emplace_back (candidate.storedUid, index);
     if (candidate.back)
@@ -698,7 +722,7 @@ FolderScan::Step FolderScan::readProject (Run& run, Candidate& candidate, ScanRe
 {
     juce::ignoreUnused (run);
     auto& t = *tally;
-    candidate.index = addRootEntry (t, { candidate.label, EntryState::reading, {} });
+    candidate.index = addRootEntry (t, { candidate.label, EntryState::reading, {}, 0, false, candidate.sizeBytes });
 
     if (quitting)
         return Step::leaveLoop;
@@ -909,7 +933,7 @@ void FolderScan::queueEndJobs (Run& run)
         };
     };
 
-    const auto missing = findMissingProjects (run.scopeMap, run.seen, run.unlistedFolders);
+    const auto missing = findMissingProjects (run.scopeMap, run.reached, run.unlistedFolders);
     if (! missing.empty())
     {
         const auto count = (int) missing.size();

@@ -37,6 +37,7 @@
 #include "Core/Database/WriteQueue.h"
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Update/Scan/ProjectDiscovery.h"
 #include "Core/Update/Scan/ReReadDecision.h"
 
 #include <juce_core/juce_core.h>
@@ -110,6 +111,8 @@ public:
         /** The whole handling time of a read project, set when all its work is done. */
         int elapsedMs = 0;
         bool elapsedKnown = false;
+        /** The file's size as the read found it (for a package, its project data's); 0 when unknown. */
+        juce::int64 sizeBytes = 0;
     };
 
     using Failure = ScanFailure;
@@ -263,7 +266,8 @@ private:
     // The phases of a run, in their order. A phase that returns false has ended the run.
     bool openReader (Run& run);
     bool findCandidates (Run& run);
-    bool loadStates (Run& run);
+    /** The scope map of the stored states, loaded beside the walk. */
+    bool loadStates (Run& run, std::vector<KnownProjectState> states, const juce::String& stateError);
     void prepareRead (Run& run);
     void reportWalkProblems (Run& run);
     void readCandidates (Run& run);
@@ -280,7 +284,7 @@ private:
     /** The steps of one candidate, in their order. */
     /** Starts the candidate's read ahead, with what its store needs beside the model. */
     void startRead (Run& run, ReadAhead& ahead, Candidate& candidate);
-    Candidate decideCandidate (Run& run, const juce::String& path);
+    Candidate decideCandidate (Run& run, const ProjectCandidate& found);
     void skipWithoutReading (Run& run, Candidate& candidate);
     Step readProject (Run& run, Candidate& candidate, ScanResult& result);
     /** Hands the store over without waiting for it. */
@@ -333,6 +337,8 @@ private:
 
     mutable juce::CriticalSection progressLock;
     juce::String currentName;
+    /** The current name is that of the current file. */
+    bool nameOfFile = false;
     juce::String currentFolder;
     juce::String currentFile;
     double fileStartMs = 0.0;

@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #if ! JUCE_WINDOWS
@@ -63,7 +66,7 @@ bool stopRequested (const std::function<bool()>& stop)
 #if JUCE_WINDOWS
 void walkProjectFolders (const juce::File& root, const std::function<bool()>& stop,
                          const std::function<void (const juce::File&)>& onFolder,
-                         const std::function<void (const juce::File&)>& onFile,
+                         const std::function<void (const juce::File&, const platform::FileFacts*)>& onFile,
                          const std::function<void (const WalkProblem&)>&)
 {
     // The system's names are UTF-16, which the program's paths carry whole.
@@ -89,7 +92,7 @@ void walkProjectFolders (const juce::File& root, const std::function<bool()>& st
                 if (isProjectPackage (file))
                 {
                     if (onFile)
-                        onFile (file);
+                        onFile (file, nullptr);
                 }
                 else if (! file.isSymbolicLink() && ! isSkippedFolder (file))
                 {
@@ -99,7 +102,7 @@ void walkProjectFolders (const juce::File& root, const std::function<bool()>& st
             else if (isImportableProjectFile (file) && isRegularFile (file))
             {
                 if (onFile)
-                    onFile (file);
+                    onFile (file, nullptr);
             }
         }
     }
@@ -236,7 +239,7 @@ class FolderWalk
 {
 public:
     FolderWalk (const std::function<bool()>& stopAsked, const std::function<void (const juce::File&)>& folderSeen,
-                const std::function<void (const juce::File&)>& fileFound,
+                const std::function<void (const juce::File&, const platform::FileFacts*)>& fileFound,
                 const std::function<void (const WalkProblem&)>& problemMet)
         : stop (stopAsked), onFolder (folderSeen), onFile (fileFound), onProblem (problemMet)
     {
@@ -260,7 +263,8 @@ private:
     /** Lists one folder; false when a stop ended the walk. */
     bool list (const std::string& folder)
     {
-        if (onFolder && isWellFormedUtf8 (folder))
+        folderIsUtf8 = isWellFormedUtf8 (folder);
+        if (onFolder && folderIsUtf8)
             onFolder (juce::File (juce::String::fromUTF8 (folder.data(), (int) folder.size())));
 
         DIR* directory = ::opendir (folder.c_str());
@@ -293,17 +297,16 @@ private:
             entry.name = raw->d_name;
             if (entry.name == "." || entry.name == "..")
                 continue;
-            entry.path = prefix + entry.name;
             entry.folderDescriptor = ::dirfd (directory);
             if (! readType (*raw, entry))
                 continue;
-            take (entry);
+            take (entry, prefix);
         }
         ::closedir (directory);
         return true;
     }
 
-    void take (const WalkEntry& entry)
+    void take (WalkEntry& entry, const std::string& prefix)
     {
         const bool folder = S_ISDIR (entry.facts.st_mode);
         const auto extension = lowerByteExtension (entry.name);
@@ -311,6 +314,7 @@ private:
         // A file whose name no reader claims is passed by before anything else is made of it.
         if (S_ISREG (entry.facts.st_mode) && asciiExtension && importableExtensions().count (extension) == 0)
             return;
+        entry.path = prefix + entry.name;
         // FIFOs, sockets and devices are never read, whatever their names; one under a
         // project file's name is named, so that it is not passed by without a reason.
         if (! folder && ! S_ISREG (entry.facts.st_mode))
@@ -320,7 +324,8 @@ private:
             return;
         }
 
-        if (! isWellFormedUtf8 (entry.path))
+        // The folder's path ends with a separator, so each part is UTF-8 on its own or not.
+        if (! folderIsUtf8 || ! isWellFormedUtf8 (entry.name))
         {
             // The folder is entered all the same, so that each project below it is reported.
             if (folder && ! isPackageName (entry.name))
@@ -335,7 +340,10 @@ private:
             return;
         }
 
-        const juce::File file (juce::String::fromUTF8 (entry.path.data(), (int) entry.path.size()));
+        // The listed folder's full path and a name of the listing: already the full path the
+        // framework would make of it.
+        const auto file = juce::File::createFileWithoutCheckingPath (
+            juce::String::fromUTF8 (entry.path.data(), (int) entry.path.size()));
         if (folder)
         {
             if (hasPackageExtension (file))
@@ -359,13 +367,36 @@ private:
             stack.push_back (entry.path);
     }
 
-    /** A project file or package found: handed on, or reported when its path is too long to open. */
+    /** A project file or package found: handed on, or reported when its path is too long to open.
+        A regular file goes with its facts: the one look at it the read needs to tell whether it
+        changed, taken here from its open folder. */
     void hand (const WalkEntry& entry, const juce::File& file)
     {
         if (entry.path.size() > longestPathBytes)
+        {
             report (problemOf (entry, pathTooLongPrefix, false));
-        else if (onFile)
-            onFile (file);
+            return;
+        }
+        if (! onFile)
+            return;
+        if (! S_ISREG (entry.facts.st_mode))
+        {
+            onFile (file, nullptr);
+            return;
+        }
+        struct stat looked {};
+        const auto* facts = &entry.facts;
+        if (! entry.factsKnown)
+            facts = ::fstatat (entry.folderDescriptor, entry.name.c_str(), &looked, 0) == 0 && S_ISREG (looked.st_mode)
+                        ? &looked
+                        : nullptr;
+        if (facts == nullptr)
+        {
+            onFile (file, nullptr);
+            return;
+        }
+        const auto known = platform::fileFactsOf (*facts);
+        onFile (file, &known);
     }
 
     WalkProblem problemOfFolder (const std::string& folder, const juce::String& prefix) const
@@ -383,15 +414,17 @@ private:
 
     const std::function<bool()>& stop;
     const std::function<void (const juce::File&)>& onFolder;
-    const std::function<void (const juce::File&)>& onFile;
+    const std::function<void (const juce::File&, const platform::FileFacts*)>& onFile;
     const std::function<void (const WalkProblem&)>& onProblem;
     std::vector<std::string> stack;
+    /** The path of the folder being listed is UTF-8. */
+    bool folderIsUtf8 = true;
 };
 } // namespace
 
 void walkProjectFolders (const juce::File& root, const std::function<bool()>& stop,
                          const std::function<void (const juce::File&)>& onFolder,
-                         const std::function<void (const juce::File&)>& onFile,
+                         const std::function<void (const juce::File&, const platform::FileFacts*)>& onFile,
                          const std::function<void (const WalkProblem&)>& onProblem)
 {
     FolderWalk (stop, onFolder, onFile, onProblem).run (root);
@@ -481,10 +514,28 @@ bool isInsidePackageIn (const std::vector<juce::File>& folders)
     file of one folder, which the walk hands on one after the other. */
 struct FolderVerdict
 {
-    juce::String folder;
+    /** The folder's full path up to its last separator, in bytes; made for a first file. */
+    std::optional<std::string> folder;
     bool leaveOut = false;
     bool inHistory = false;
+    /** The folder is named "Imported", where Tracktion keeps copies of edits. */
+    bool importedFolder = false;
 };
+
+/** The bytes of the full path up to its last separator, and the bytes after it. */
+std::pair<std::string_view, std::string_view> folderAndName (const juce::File& file)
+{
+    const std::string_view path (file.getFullPathName().toRawUTF8());
+    const auto last = path.rfind ((char) juce::File::getSeparatorChar());
+    if (last == std::string_view::npos)
+        return { {}, path };
+    return { path.substr (0, last), path.substr (last + 1) };
+}
+
+bool isAppleDoubleName (std::string_view name)
+{
+    return name.starts_with ("._");
+}
 } // namespace
 
 bool isSongBackupFile (const juce::File& file, const juce::File& root)
@@ -499,7 +550,7 @@ bool isInsideProjectPackage (const juce::File& file, const juce::File& root)
 
 bool isAppleDoubleFile (const juce::File& file)
 {
-    return file.getFileName().startsWith ("._");
+    return isAppleDoubleName (folderAndName (file).second);
 }
 
 bool isCandidateFile (const juce::File& file)
@@ -522,11 +573,15 @@ DiscoveryMode discoveryModeFor (const juce::File& root, const juce::StringArray&
 }
 
 DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringArray& paths,
-                                     const DiscoveryCallbacks& callbacks, std::vector<juce::String>& candidates)
+                                     const DiscoveryCallbacks& callbacks, std::vector<ProjectCandidate>& candidates)
 {
-    const auto accept = [&] (const juce::File& file)
+    const auto accept = [&] (const juce::File& file, const platform::FileFacts* listed)
     {
-        candidates.push_back (file.getFullPathName());
+        ProjectCandidate candidate;
+        candidate.file = file;
+        if (listed != nullptr)
+            candidate.listed = *listed;
+        candidates.push_back (std::move (candidate));
         if (callbacks.onCandidate)
             callbacks.onCandidate (file);
     };
@@ -543,13 +598,13 @@ DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringA
                     continue;
                 const juce::File file (path);
                 if (isCandidateFile (file) && ! isAppleDoubleFile (file))
-                    accept (file);
+                    accept (file, nullptr);
             }
             break;
 
         case DiscoveryMode::singleFile:
             if (isCandidateFile (root))
-                accept (root);
+                accept (root, nullptr);
             break;
 
         case DiscoveryMode::folder:
@@ -566,24 +621,26 @@ DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringA
                     if (callbacks.onFolder)
                         callbacks.onFolder (folder);
                 },
-                [&] (const juce::File& file)
+                [&] (const juce::File& file, const platform::FileFacts* listed)
                 {
                     if (stopRequested (callbacks.shouldStop))
                         return;
                     // The walk hands on packages and regular files only. The folders up
                     // to the root are looked at once for all files of one folder.
-                    if (const auto parent = file.getParentDirectory().getFullPathName(); parent != verdict.folder)
+                    const auto [parent, name] = folderAndName (file);
+                    if (parent != verdict.folder)
                     {
                         const auto folders = foldersInsideRoot (file, root);
-                        verdict.folder = parent;
+                        verdict.folder = std::string (parent);
                         verdict.leaveOut = isBackupFolderIn (folders) || isInsidePackageIn (folders);
                         verdict.inHistory = isHistoryFolderIn (folders);
+                        verdict.importedFolder = file.getParentDirectory().getFileName().equalsIgnoreCase ("Imported");
                     }
                     if (verdict.leaveOut || (verdict.inHistory && isSongAutosaveFile (file))
-                        || isImportedTracktionEdit (file) || isAppleDoubleFile (file))
+                        || (verdict.importedFolder && isImportedTracktionEdit (file)) || isAppleDoubleName (name))
                         return;
                     ++found;
-                    accept (file);
+                    accept (file, listed);
                 },
                 callbacks.onProblem);
             juce::Logger::writeToLog ("Scan | walk done | folders " + juce::String (folders) + " | found "

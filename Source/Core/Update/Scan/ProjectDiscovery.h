@@ -11,15 +11,20 @@
 // symbolic link or junction into a folder, and only reads regular files; it
 // reads no file's content. An entry's type comes from the folder's listing
 // where the system gives one: only a link, an untyped entry or one that is
-// reported is looked at on its own, so a file beside the projects costs nothing more. It takes the names of the
+// reported is looked at on its own, so a file beside the projects costs nothing
+// more. A project file is looked at once, by its name in the open folder: its
+// size and time are all the re-read decision needs of it. It takes the names of the
 // system as they are: a name that the program's paths cannot carry (bytes that
 // are no UTF-8), a path too long to open and a folder that cannot be listed are
 // reported, not passed by. Everything here runs on the scan thread; the set of
 // extensions is built once and shared.
 
+#include "Core/Platform/FileTimes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace sarnik
@@ -58,6 +63,15 @@ struct WalkProblem
     bool unlistedFolder = false;
 };
 
+/** One project file or package the search accepted. */
+struct ProjectCandidate
+{
+    juce::File file;
+    /** A plain file's own facts, as the walk took them with one look from its folder;
+        none for a package, a listed or single file, or where that look failed. */
+    std::optional<platform::FileFacts> listed;
+};
+
 /** What the search reports while it runs. Every member may be empty. */
 struct DiscoveryCallbacks
 {
@@ -73,14 +87,15 @@ struct DiscoveryCallbacks
 
 /** Calls onFolder for every folder entered (depth first, from the root) and
     onFile for every project package and every regular file with an importable
-    extension. Packages, symbolic links and junctions to folders, and skipped
-    folders are not entered. onProblem hears of every folder that cannot be
+    extension, a regular file with its facts (from one look relative to its
+    folder; null where that failed, and for a package). Packages, symbolic
+    links and junctions to folders, and skipped folders are not entered. onProblem hears of every folder that cannot be
     listed or whose path is too long to enter, and of every project file or
     package whose path is too long or not UTF-8, and of every FIFO, socket or
     device under a project file's name, which is not read; the walk goes on after each. */
 void walkProjectFolders (const juce::File& root, const std::function<bool()>& stop,
                          const std::function<void (const juce::File&)>& onFolder,
-                         const std::function<void (const juce::File&)>& onFile,
+                         const std::function<void (const juce::File&, const platform::FileFacts*)>& onFile,
                          const std::function<void (const WalkProblem&)>& onProblem = {});
 
 /** The extension after the last dot of the name, lower-cased, is one of the
@@ -110,11 +125,11 @@ bool isCandidateFile (const juce::File& file);
     root file qualifies with any importable extension, ".mus" and ".sid" included. */
 DiscoveryMode discoveryModeFor (const juce::File& root, const juce::StringArray& paths);
 
-/** Finds the candidates of a request in the order met, as full paths, and
+/** Finds the candidates of a request in the order met, and
     returns its mode (nothing is found for an unreachable root). Folder mode logs
     "Scan | walk done | folders F | found N | ms T". A path in the list that is
     not absolute is never a candidate. */
 DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringArray& paths,
-                                     const DiscoveryCallbacks& callbacks, std::vector<juce::String>& candidates);
+                                     const DiscoveryCallbacks& callbacks, std::vector<ProjectCandidate>& candidates);
 
 } // namespace sarnik

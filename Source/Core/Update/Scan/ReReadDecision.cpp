@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -89,49 +90,46 @@ private:
 
 std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, juce::String& error)
 {
-    // Each format's rule is made once; each project fills the slots of its format's.
+    auto stored = loadStoredProjectStates (reader, error);
+    if (error.isNotEmpty())
+        return {};
+
+    // Each format's rule is made once, and each set judged once by each rule that
+    // meets it: the slots it fills. A project fills the slots of its sets.
     std::map<std::string, RequiredCalcs> rules;
-    std::vector<const RequiredCalcs*> ruleOf;
-    std::vector<std::size_t> firstSlot;
-    std::vector<std::uint8_t> filled;
-    const auto prepare = [&] (std::size_t index, const StoredProjectState& project)
+    std::vector<const RequiredCalcs*> ruleOf (stored.projects.size(), nullptr);
+    for (std::size_t i = 0; i < stored.projects.size(); ++i)
     {
-        if (ruleOf.size() <= index)
-        {
-            ruleOf.resize (index + 1, nullptr);
-            firstSlot.resize (index + 1, 0);
-        }
-        if (ruleOf[index] != nullptr)
-            return;
-        const auto format = project.sourceFormat.toStdString();
+        const auto format = stored.projects[i].sourceFormat.toStdString();
         auto rule = rules.find (format);
         if (rule == rules.end())
             rule = rules.emplace (format, RequiredCalcs (format)).first;
-        ruleOf[index] = &rule->second;
-        firstSlot[index] = filled.size();
-        filled.resize (filled.size() + rule->second.size(), 0);
-    };
-    auto stored = loadStoredProjectStates (reader, error,
-                                           [&] (std::size_t index, const StoredProjectState& project,
-                                                const StoredCalc& calc)
-                                           {
-                                               prepare (index, project);
-                                               if (const auto slot = ruleOf[index]->slotOf (calc))
-                                                   filled[firstSlot[index] + *slot] = 1;
-                                           });
-    if (error.isNotEmpty())
-        return {};
-    for (std::size_t i = 0; i < stored.size(); ++i)
-        prepare (i, stored[i]);
-
-    std::vector<KnownProjectState> states;
-    states.reserve (stored.size());
-    for (std::size_t i = 0; i < stored.size(); ++i)
+        ruleOf[i] = &rule->second;
+    }
+    std::map<std::pair<const RequiredCalcs*, juce::int64>, std::vector<std::size_t>> slotsOfSet;
+    const auto slotsOf = [&] (const RequiredCalcs& rule, juce::int64 setId) -> const std::vector<std::size_t>&
     {
-        KnownProjectState state;
-        static_cast<StoredProjectState&> (state) = std::move (stored[i]);
-        state.calcsCurrent = ruleOf[i]->filledBy (filled.data() + firstSlot[i]);
-        states.push_back (std::move (state));
+        const auto [at, added] = slotsOfSet.try_emplace ({ &rule, setId });
+        if (added)
+            if (const auto set = stored.calcSets.find (setId); set != stored.calcSets.end())
+                for (const auto& calc : set->second)
+                    if (const auto slot = rule.slotOf (calc))
+                        at->second.push_back (*slot);
+        return at->second;
+    };
+
+    std::vector<KnownProjectState> states (stored.projects.size());
+    std::vector<std::uint8_t> filled;
+    std::size_t pair = 0;
+    for (std::size_t i = 0; i < stored.projects.size(); ++i)
+    {
+        const auto& rule = *ruleOf[i];
+        filled.assign (rule.size(), 0);
+        for (; pair < stored.projectSets.size() && stored.projectSets[pair].first == i; ++pair)
+            for (const auto slot : slotsOf (rule, stored.projectSets[pair].second))
+                filled[slot] = 1;
+        static_cast<StoredProjectState&> (states[i]) = std::move (stored.projects[i]);
+        states[i].calcsCurrent = rule.filledBy (filled.data());
     }
     return states;
 }
@@ -161,7 +159,7 @@ std::string scopePathText (const juce::File& file)
     return file.getFullPathName().toStdString();
 }
 
-ProjectScopeMap buildScopeMap (const std::vector<KnownProjectState>& states, ReadScope scope, const juce::File& root,
+ProjectScopeMap buildScopeMap (std::vector<KnownProjectState> states, ReadScope scope, const juce::File& root,
                                const std::vector<juce::File>& files)
 {
     std::set<std::string> listed;
@@ -170,17 +168,21 @@ ProjectScopeMap buildScopeMap (const std::vector<KnownProjectState>& states, Rea
 
     const auto rootText = scopePathText (root);
     const auto style = platform::currentPathStyle();
+    // The stored paths are mostly the root's text and more, as the walk made them.
+    const auto rootPrefix = rootText.ends_with ('/') ? rootText : rootText + "/";
 
     ProjectScopeMap map;
-    for (const auto& state : states)
+    for (auto& state : states)
     {
-        const auto text = scopePathText (state.path);
+        auto text = scopePathText (state.path);
         bool covered = false;
         switch (scope)
         {
         case ReadScope::folder:
-            covered = platform::isInsideFolder (state.path.getFullPathName(), root.getFullPathName(), style,
-                                                platform::PathCase::ignoreCase);
+            covered = (! rootText.empty() && text.size() > rootPrefix.size() && text.starts_with (rootPrefix)
+                       && text.find_first_not_of ('/', rootPrefix.size()) != std::string::npos)
+                      || platform::isInsideFolder (state.path.getFullPathName(), root.getFullPathName(), style,
+                                                   platform::PathCase::ignoreCase);
             break;
         case ReadScope::singleFile:
             covered = text == rootText;
@@ -190,7 +192,7 @@ ProjectScopeMap buildScopeMap (const std::vector<KnownProjectState>& states, Rea
             break;
         }
         if (covered)
-            map.emplace (text, state);
+            map.emplace (std::move (text), std::move (state));
     }
     return map;
 }
@@ -226,7 +228,7 @@ bool sameFileTime (const KnownProjectState& state, juce::int64 probeModified)
            && state.importedAt >= stored + 1000;
 }
 
-ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pathText, juce::int64 probeModified,
+ReReadDecision decideReRead (const ProjectScopeMap& scope, std::string_view pathText, juce::int64 probeModified,
                              juce::int64 probeSize, bool forceReRead, bool restoreRemoved)
 {
     ReReadDecision decision;
@@ -253,7 +255,7 @@ ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pa
     return decision;
 }
 
-std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, const std::set<std::string>& seenPaths,
+std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, const std::unordered_set<juce::int64>& reachedIds,
                                               const std::vector<juce::String>& unlistedFolders)
 {
     std::vector<juce::int64> missing;
@@ -262,7 +264,7 @@ std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, cons
 
     for (const auto& [path, state] : scope)
     {
-        if (!state.available || state.removed || seenPaths.count (path) > 0)
+        if (!state.available || state.removed || reachedIds.count (state.id) > 0)
             continue;
         const auto fullPath = state.path.getFullPathName();
         if (std::any_of (unlistedFolders.begin(), unlistedFolders.end(), [&] (const juce::String& folder)

@@ -19,8 +19,9 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace sarnik
@@ -55,7 +56,7 @@ enum class ReadScope
 };
 
 /** The states a request covers, keyed by their path text (UTF-8, byte order). */
-using ProjectScopeMap = std::map<std::string, KnownProjectState>;
+using ProjectScopeMap = std::map<std::string, KnownProjectState, std::less<>>;
 
 /** The path text by which states and found files are matched. */
 std::string scopePathText (const juce::File& file);
@@ -63,7 +64,7 @@ std::string scopePathText (const juce::File& file);
 /** Folder: the states whose path lies below the root at any depth, folder
     names compared ignoring case. Single file: the state whose path text is
     the root's. List: the states whose path text equals one listed file's. */
-ProjectScopeMap buildScopeMap (const std::vector<KnownProjectState>& states, ReadScope scope, const juce::File& root,
+ProjectScopeMap buildScopeMap (std::vector<KnownProjectState> states, ReadScope scope, const juce::File& root,
                                const std::vector<juce::File>& files);
 
 /** The file entry message of a removed project that the request leaves alone. */
@@ -108,16 +109,17 @@ bool mayHaveChangedUnseen (const KnownProjectState& state);
     the stored time older than the stored read, calculations current, no
     forced re-read): skip; otherwise read. A probe that failed gives 0 and 0
     and so reads the file again unless 0 and 0 were stored. */
-ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pathText, juce::int64 probeModified,
+ReReadDecision decideReRead (const ProjectScopeMap& scope, std::string_view pathText, juce::int64 probeModified,
                              juce::int64 probeSize, bool forceReRead, bool restoreRemoved);
 
-/** Available, not removed states whose path the walk did not reach and where
-    nothing exists on disk any more, in key order. States still on disk (a file
+/** Available, not removed states whose path the walk did not reach (whose id is not
+    among the ids of the states it reached) and where nothing exists on disk any more,
+    in key order. States still on disk (a file
     or folder that was no candidate, for example dropped by a filter) are
     counted and logged once as "Scan | not found but still on disk | " + count.
     States below a folder the walk could not list are left alone: nobody
     looked for them. */
-std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, const std::set<std::string>& seenPaths,
+std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, const std::unordered_set<juce::int64>& reachedIds,
                                               const std::vector<juce::String>& unlistedFolders = {});
 
 } // namespace sarnik

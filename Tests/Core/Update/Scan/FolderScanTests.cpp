@@ -15,6 +15,7 @@
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Ableton/AbletonAudioTestSets.h"
 #include "Core/Readers/Ableton/AbletonTestSets.h"
+#include "Core/Readers/Retro/Sidplayer/SidplayerBytes.h"
 #include "Core/Readers/Tracker/TrackerTestModules.h"
 #include "Core/Update/Scan/ProjectDiscovery.h"
 #include "Core/Update/Scan/UpdateFixtures.h"
@@ -959,6 +960,92 @@ TEST_F (FolderScanTest, aProjectCopiedJustBeforeTheReadIsUnchangedAtTheNextRead)
     const auto second = read (music.folder);
     EXPECT_EQ (second.unchanged, 1);
     EXPECT_EQ (second.read, 0);
+}
+
+TEST_F (FolderScanTest, theFactsOfTheWalkTellAChangedFileFromAnUnchangedOneAsALookAtItsPathDid)
+{
+    // Files the walk lists tell their size and time from its one look at the folder; a
+    // Sidplayer song still looks at its sidecar, a link at its target.
+    const auto save = [] (const juce::File& file, const std::string& title)
+    {
+        file.getParentDirectory().createDirectory();
+        return sarnik::test::ZipWriter().add ("project.xml", sarnik::test::dawprojectXml (title), true).writeTo (file);
+    };
+    const auto writeData = [] (const juce::File& file, const sarnik::retrotest::Bytes& bytes)
+    { return file.replaceWithData (bytes.data(), bytes.size()); };
+    using sarnik::retrotest::halt;
+    using sarnik::retrotest::quarterC;
+    using sarnik::retrotest::rest;
+    const sarnik::retrotest::Voice played { quarterC(), halt() };
+    const sarnik::retrotest::Voice silent { rest (4), halt() };
+
+    for (const auto* name : { "Same", "Grown", "Touched", "Replaced" })
+        ASSERT_TRUE (save (music.file (juce::String (name) + ".dawproject"), "Pppp"));
+    ASSERT_TRUE (save (music.file ("elsewhere/Target.dawproject"), "Pppp"));
+    ASSERT_TRUE (sarnik::test::makeLink (music.file ("Songs/Linked.dawproject"), music.file ("elsewhere/Target.dawproject")));
+    ASSERT_TRUE (writeData (music.file ("Voices.mus"), sarnik::retrotest::sidplayerFile (played, silent, silent)));
+    ASSERT_TRUE (writeData (music.file ("voices.str"), sarnik::retrotest::sidplayerFile (silent, played, played)));
+    sarnik::test::ageFiles (music.folder);
+    const auto first = read (music.folder);
+    ASSERT_EQ (first.read, 7);
+    ASSERT_EQ (first.failed, 0);
+
+    const auto timeOf = [] (const juce::File& file) { return file.getLastModificationTime(); };
+    const auto keepTime = [&] (const juce::File& file, const std::function<bool()>& change)
+    {
+        const auto time = timeOf (file);
+        return change() && file.setLastModificationTime (time);
+    };
+    // Other bytes of another size under the same time.
+    ASSERT_TRUE (keepTime (music.file ("Grown.dawproject"), [&] { return writeDawproject (music.file ("Grown.dawproject"), "Grown and longer", 5); }));
+    // The same bytes under another time.
+    ASSERT_TRUE (music.file ("Touched.dawproject").setLastModificationTime (timeOf (music.file ("Touched.dawproject")) - juce::RelativeTime::minutes (5)));
+    // Another file of the same size and time put in its place: the library keeps no inode,
+    // so it is as unchanged as a look at its path always said.
+    const auto replaced = music.file ("Replaced.dawproject");
+    const auto beside = music.file ("Replaced.new");
+    struct stat before {};
+    ASSERT_EQ (::stat (replaced.getFullPathName().toRawUTF8(), &before), 0);
+    ASSERT_TRUE (save (beside, "Rrrr"));
+    ASSERT_EQ (beside.getSize(), replaced.getSize());
+    ASSERT_TRUE (beside.setLastModificationTime (timeOf (replaced)));
+    ASSERT_EQ (::rename (beside.getFullPathName().toRawUTF8(), replaced.getFullPathName().toRawUTF8()), 0);
+    struct stat after {};
+    ASSERT_EQ (::stat (replaced.getFullPathName().toRawUTF8(), &after), 0);
+    ASSERT_NE (after.st_ino, before.st_ino);
+    // A link's target, and a song's sidecar, grown under their times.
+    ASSERT_TRUE (keepTime (music.file ("elsewhere/Target.dawproject"), [&] { return writeDawproject (music.file ("elsewhere/Target.dawproject"), "Target and longer", 5); }));
+    ASSERT_TRUE (keepTime (music.file ("voices.str"), [&] { return writeData (music.file ("voices.str"), sarnik::retrotest::sidplayerFile (silent, played, { quarterC(), quarterC(), halt() })); }));
+
+    const auto second = read (music.folder);
+    const std::map<juce::String, State> expected {
+        { "Same.dawproject", State::skipped },      { "Grown.dawproject", State::read },
+        { "Touched.dawproject", State::read },      { "Replaced.dawproject", State::skipped },
+        { "elsewhere" + juce::File::getSeparatorString() + "Target.dawproject", State::read },
+        { "Songs" + juce::File::getSeparatorString() + "Linked.dawproject", State::read },
+        { "Voices.mus", State::read },
+    };
+    std::map<juce::String, State> states;
+    for (const auto& entry : second.rootEntries)
+    {
+        states[entry.name] = entry.state;
+        // The size each entry tells is the one its file has, a song's with its sidecar.
+        const auto file = music.folder.getChildFile (entry.name);
+        EXPECT_EQ (entry.sizeBytes, file.getSize() + (entry.name == "Voices.mus" ? music.file ("voices.str").getSize() : 0))
+            << entry.name;
+    }
+    EXPECT_EQ (states, expected);
+    EXPECT_EQ (second.changed, 5);
+    EXPECT_EQ (second.sameOnDisk, 1);
+    EXPECT_EQ (second.unchanged, 2);
+    EXPECT_EQ (queryInt ("SELECT source_size FROM projects WHERE path = '" + music.file ("Voices.mus").getFullPathName() + "'"),
+               (int) (music.file ("Voices.mus").getSize() + music.file ("voices.str").getSize()));
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM tracks WHERE name = 'Rrrr'"), 0);
+
+    // Read again, nothing is changed any more.
+    const auto third = read (music.folder);
+    EXPECT_EQ (third.unchanged, 7);
+    EXPECT_EQ (third.read, 0);
 }
 
 TEST (FolderScanParts, theCountsAndTextsOfAReadProjectAndTheSlowFileWatch)

@@ -31,16 +31,24 @@ namespace
 const std::string morningDaw = R"({"format":"mdproject","version":1,"tracks":[]})";
 const std::string digitalPerformer = std::string ("\x08\x01MolbTarn", 10) + "rest of the project";
 
+std::vector<juce::String> pathsOf (const std::vector<ProjectCandidate>& found)
+{
+    std::vector<juce::String> paths;
+    for (const auto& candidate : found)
+        paths.push_back (candidate.file.getFullPathName());
+    return paths;
+}
+
 std::set<std::string> relativeCandidates (const juce::File& root, const juce::StringArray& paths = {},
                                           DiscoveryMode* mode = nullptr)
 {
-    std::vector<juce::String> found;
+    std::vector<ProjectCandidate> found;
     const auto usedMode = findProjectCandidates (root, paths, {}, found);
     if (mode != nullptr)
         *mode = usedMode;
     std::set<std::string> relative;
-    for (const auto& path : found)
-        relative.insert (juce::File (path).getRelativePathFrom (root).toStdString());
+    for (const auto& candidate : found)
+        relative.insert (candidate.file.getRelativePathFrom (root).toStdString());
     return relative;
 }
 
@@ -125,7 +133,7 @@ TEST (ProjectDiscovery, aWalkFindsExactlyTheProjectFilesAndNeverFollowsALink)
     ProjectTree tree;
 
     juce::StringArray folders;
-    std::vector<juce::String> found;
+    std::vector<ProjectCandidate> found;
     DiscoveryCallbacks callbacks;
     callbacks.onFolder = [&] (const juce::File& folder) { folders.add (folder.getFullPathName()); };
     int accepted = 0;
@@ -143,8 +151,8 @@ TEST (ProjectDiscovery, aWalkFindsExactlyTheProjectFilesAndNeverFollowsALink)
     EXPECT_FALSE (problems[0].unlistedFolder);
 
     std::set<std::string> relative;
-    for (const auto& path : found)
-        relative.insert (juce::File (path).getRelativePathFrom (tree.temp.folder).toStdString());
+    for (const auto& candidate : found)
+        relative.insert (candidate.file.getRelativePathFrom (tree.temp.folder).toStdString());
     EXPECT_EQ (relative, tree.expected);
     EXPECT_EQ (accepted, (int) found.size());
 
@@ -163,6 +171,39 @@ TEST (ProjectDiscovery, aWalkFindsExactlyTheProjectFilesAndNeverFollowsALink)
     EXPECT_EQ (folders[0], tree.temp.folder.getFullPathName());
 }
 
+TEST (ProjectDiscovery, aWalkedFileComesWithWhatALookAtItsPathSaysAndAPackageWithout)
+{
+    TempFolder temp;
+    writeBytes (temp.file ("Song.als"), "abc");
+    writeBytes (temp.file ("Deep/er/Beat.flp"), "a longer song");
+    writeBytes (temp.file ("elsewhere/Target.rpp"), "the target of a link");
+    ASSERT_TRUE (makeLink (temp.file ("Music/Linked.rpp"), temp.file ("elsewhere/Target.rpp")));
+    writeBytes (temp.file ("Music/Pack.logicx/Alternatives/000/ProjectData"), "x");
+    const timespec times[2] { { 1'700'000'000, 123'456'789 }, { 1'700'000'000, 123'456'789 } };
+    ASSERT_EQ (::utimensat (AT_FDCWD, temp.file ("Song.als").getFullPathName().toRawUTF8(), times, 0), 0);
+
+    std::vector<ProjectCandidate> found;
+    findProjectCandidates (temp.folder, {}, {}, found);
+    std::map<std::string, const ProjectCandidate*> byName;
+    for (const auto& candidate : found)
+        byName[candidate.file.getFileName().toStdString()] = &candidate;
+    ASSERT_EQ (byName.size(), 5u);
+
+    for (const auto* name : { "Song.als", "Beat.flp", "Linked.rpp", "Target.rpp" })
+    {
+        const auto& candidate = *byName.at (name);
+        ASSERT_TRUE (candidate.listed.has_value()) << name;
+        struct stat facts {};
+        ASSERT_EQ (::stat (candidate.file.getFullPathName().toRawUTF8(), &facts), 0);
+        EXPECT_EQ (candidate.listed->sizeBytes, (juce::int64) facts.st_size) << name;
+        EXPECT_EQ (candidate.listed->modifiedMs, platform::modificationTimeMs (candidate.file)) << name;
+        EXPECT_EQ (candidate.listed->inode, (std::uint64_t) facts.st_ino) << name;
+    }
+    EXPECT_EQ (byName.at ("Song.als")->listed->modifiedMs, 1'700'000'000'123);
+    EXPECT_EQ (byName.at ("Linked.rpp")->listed->inode, byName.at ("Target.rpp")->listed->inode);
+    EXPECT_FALSE (byName.at ("Pack.logicx")->listed.has_value());
+}
+
 TEST (ProjectDiscovery, aRootNamedBackupIsWalkedLikeAnyOther)
 {
     TempFolder temp;
@@ -175,7 +216,7 @@ TEST (ProjectDiscovery, aRootNamedBackupIsWalkedLikeAnyOther)
 TEST (ProjectDiscovery, aStopEndsTheWalkWithWhatItFoundSoFar)
 {
     ProjectTree tree;
-    std::vector<juce::String> found;
+    std::vector<ProjectCandidate> found;
     int asked = 0;
     DiscoveryCallbacks callbacks;
     callbacks.shouldStop = [&] { return ++asked > 3; };
@@ -194,14 +235,14 @@ TEST (ProjectDiscovery, anUnreadableFolderIsReportedAndTheWalkGoesOn)
     // The candidates, and each problem as "!" and its text.
     const auto walk = [&temp]
     {
-        std::vector<juce::String> found;
+        std::vector<ProjectCandidate> found;
         std::set<std::string> seen;
         DiscoveryCallbacks callbacks;
         callbacks.onProblem = [&] (const WalkProblem& problem)
         { seen.insert ("!" + problem.error.toStdString() + (problem.unlistedFolder ? " (unlisted)" : "")); };
         findProjectCandidates (temp.folder, {}, callbacks, found);
-        for (const auto& path : found)
-            seen.insert (juce::File (path).getRelativePathFrom (temp.folder).toStdString());
+        for (const auto& candidate : found)
+            seen.insert (candidate.file.getRelativePathFrom (temp.folder).toStdString());
         return seen;
     };
     const std::set<std::string> expected { "Open/Song.als", "Later/Beat.flp",
@@ -353,12 +394,12 @@ TEST (ProjectDiscovery, namesThatAreNoUtf8AndPathsTooLongAreReportedAndTheWalkGo
     ASSERT_EQ (tooLongSet.size(), (size_t) PATH_MAX);
     ASSERT_EQ (tooLongFolder.size(), (size_t) PATH_MAX);
 
-    std::vector<juce::String> found;
+    std::vector<ProjectCandidate> found;
     std::vector<WalkProblem> problems;
     DiscoveryCallbacks callbacks;
     callbacks.onProblem = [&] (const WalkProblem& problem) { problems.push_back (problem); };
     EXPECT_EQ (findProjectCandidates (temp.folder, {}, callbacks, found), DiscoveryMode::folder);
-    EXPECT_EQ (found, std::vector<juce::String> { temp.file ("Good.als").getFullPathName() });
+    EXPECT_EQ (pathsOf (found), std::vector<juce::String> { temp.file ("Good.als").getFullPathName() });
 
     const auto shown = [&] (const std::string& relative) { return temp.folder.getFullPathName() + "/" + juce::String::fromUTF8 (relative.c_str()); };
     std::set<std::string> reported;
@@ -417,16 +458,16 @@ TEST (ProjectDiscovery, aSingleRootFileIsTakenWithEveryExtensionTheDispatcherRea
         if (c.bytes != nullptr)
             writeBytes (file, c.bytes);
         EXPECT_EQ (discoveryModeFor (file, {}), c.mode) << c.name;
-        std::vector<juce::String> found;
+        std::vector<ProjectCandidate> found;
         findProjectCandidates (file, {}, {}, found);
         EXPECT_EQ (found.size(), c.candidate ? 1u : 0u) << c.name;
     }
 
     const auto package = temp.file ("Song.logicx");
     writeBytes (package.getChildFile ("Alternatives/000/ProjectData"), "x");
-    std::vector<juce::String> found;
+    std::vector<ProjectCandidate> found;
     EXPECT_EQ (findProjectCandidates (package, {}, {}, found), DiscoveryMode::singleFile);
-    EXPECT_EQ (found, std::vector<juce::String> { package.getFullPathName() });
+    EXPECT_EQ (pathsOf (found), std::vector<juce::String> { package.getFullPathName() });
 }
 
 TEST (ProjectDiscovery, aListTakesExistingFilesInItsOrderWithoutTheWalksFolderRules)
@@ -437,9 +478,9 @@ TEST (ProjectDiscovery, aListTakesExistingFilesInItsOrderWithoutTheWalksFolderRu
                                     path ("Missing.als"),     "relative/Song.als",    path ("MD/bad.mdproject"),
                                     path ("MySong.logicx"),   path ("Songs/pipe.als"), path ("Beat.FLP") };
 
-    std::vector<juce::String> found;
+    std::vector<ProjectCandidate> found;
     EXPECT_EQ (findProjectCandidates (juce::File(), paths, {}, found), DiscoveryMode::list);
-    EXPECT_EQ (found, (std::vector<juce::String> { path ("Songs/notes.txt"), path ("Backup/old.als"),
+    EXPECT_EQ (pathsOf (found), (std::vector<juce::String> { path ("Songs/notes.txt"), path ("Backup/old.als"),
                                                    path ("MD/bad.mdproject"), path ("MySong.logicx"),
                                                    path ("Beat.FLP") }));
 }

@@ -249,7 +249,7 @@ TEST (ReReadDecision, projectsNotFoundAreMissingUnlessSomethingIsStillOnDisk)
                         stateAt (temp.file ("seen.dawproject"), 6), stateAt (temp.file ("zdeleted.dawproject"), 7)},
                        ReadScope::folder, temp.folder, {});
 
-    const auto missing = findMissingProjects (scope, {scopePathText (temp.file ("seen.dawproject"))});
+    const auto missing = findMissingProjects (scope, {6});
     EXPECT_EQ (missing, (std::vector<juce::int64>{1, 7}));
     EXPECT_EQ (log.all(), juce::StringArray ("Scan | not found but still on disk | 2"));
 
@@ -265,7 +265,7 @@ TEST (ReReadDecision, projectsNotFoundAreMissingUnlessSomethingIsStillOnDisk)
     log.clear();
     EXPECT_TRUE (findMissingProjects (buildScopeMap ({stateAt (temp.file ("seen.dawproject"), 6)},
                                                      ReadScope::singleFile, temp.file ("seen.dawproject"), {}),
-                                      {scopePathText (temp.file ("seen.dawproject"))})
+                                      {6})
                      .empty())
         << "a single-file request covers only its own project";
     EXPECT_EQ (log.all().size(), 0);
