@@ -267,10 +267,11 @@ TEST_F (WindowTest, AFirstStartWalksTheNewUserThroughTheTour)
     {
         const auto before = shot;
         x11.sendKey (win(), XK_Right, false);
-        shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return changedPoints (before, i) > 200; }, 5000);
+        shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return changedPoints (before, i) > 200; }, 30000);
         if (changedPoints (before, shot) <= 200)
         {
-            // A key lost on a busy machine: once more.
+            // A key lost on a busy machine: once more. The wait before it is long, since a key
+            // that was only slow would otherwise take the tour two steps on, past its end.
             x11.sendKey (win(), XK_Right, false);
             shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return changedPoints (before, i) > 200; });
         }
