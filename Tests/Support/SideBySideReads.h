@@ -7,6 +7,7 @@
 // a result holds what its project takes until then.
 
 #include "Core/Platform/MemoryBudget.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Support/TestSupport.h"
 
 #include <atomic>
@@ -77,6 +78,8 @@ std::uint64_t readEachSideBySide (MemoryBudget& budget, const std::string& what,
         check (*results[i]);
         results[i].reset();
     }
+    // Spent trees are freed on the pool's helpers, which give their share back as they go.
+    WorkerPool::waitForDiscarded();
 
     const auto peak = budget.peak();
     const auto mib = [] (std::uint64_t bytes) { return (double) bytes / (1024.0 * 1024.0); };

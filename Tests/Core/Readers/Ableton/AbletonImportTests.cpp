@@ -175,6 +175,7 @@ TEST (AbletonImport, aSetReadBesideALargeTreeWaitsUntilTheTreeIsFreed)
     first.join();
     reader.join();
     EXPECT_EQ (second.error, "");
+    WorkerPool::waitForDiscarded();
     EXPECT_EQ (budget.held(), 0u);
 }
 
@@ -227,6 +228,7 @@ TEST (AbletonImport, ASetOfTwoMembersWaitsForRoomForItsWholeTextBeforeItUnpacksA
     EXPECT_EQ (result.project.tracks.size(), 2u);
     // The result holds its model against the budget until it is freed.
     result = {};
+    WorkerPool::waitForDiscarded();
     EXPECT_EQ (budget.held(), 0u);
 }
 
@@ -274,6 +276,7 @@ TEST (AbletonImport, OldBinarySetsReadSideBySideHoldWhatTheirTreesTake)
     EXPECT_EQ (refused.error, "Ableton nicht umwandelbar: altes Binaerformat: element tree too large for a file of "
                                   + juce::String ((juce::int64) bomb.size()) + " bytes");
     EXPECT_LE (refusedPeak, binaryTreeLimit (bomb.size()));
+    WorkerPool::waitForDiscarded();
     EXPECT_EQ (budget.held(), 0u);
 }
 

@@ -612,6 +612,7 @@ TEST (ImportPipeline, anImportHoldsWhatItBuildsAndItsResultHoldsItsModelUntilItI
     // What the read built besides its model is given back as it is freed.
     EXPECT_EQ (budget.held(), modelBytes);
     result = ScanResult();
+    WorkerPool::waitForDiscarded();
     EXPECT_EQ (budget.held(), 0u);
 }
 

@@ -283,6 +283,7 @@ TEST (DawProjectImport, aProjectWaitsForRoomForItsMetadataBeforeItUnpacksAnythin
     EXPECT_EQ (held, std::optional<std::uint64_t> (std::uint64_t (60) << 20));
     EXPECT_EQ (result.error, "");
     EXPECT_EQ (result.project.title, std::optional<std::string> ("Long"));
+    WorkerPool::waitForDiscarded();
     EXPECT_EQ (budget.held(), 0u);
 }
 

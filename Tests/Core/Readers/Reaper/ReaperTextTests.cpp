@@ -2,6 +2,7 @@
 // lines, numbers, the nesting limit that keeps a hostile file from running the
 // tokenizer deep or long, and the memory a tree is held at and may take.
 
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Reaper/ReaperText.h"
 
 #include "Core/Platform/MemoryBudget.h"
@@ -203,6 +204,7 @@ TEST (ReaperText, aTreeIsHeldAtWhatItsTokensAndLinesTakeAndMoreTokensThanEightAL
                        24999u * 32 * sizeof (std::string_view) + 24999u * sizeof (ReaperNode));
         });
     reader.join();
+    WorkerPool::waitForDiscarded();
     EXPECT_EQ (budget.held(), 0u);
 
     const auto beyond = projectOf (25000);

@@ -69,6 +69,7 @@ TEST (ReadAhead, AReadWhoseTreeDoesNotFitBesideAnotherWaitsForIt)
     EXPECT_EQ (ahead.take().error, juce::String());
     EXPECT_EQ (parsed, 2);
     EXPECT_LE (MemoryBudget::reads().peak(), 48ull << 20);
+    WorkerPool::waitForDiscarded();
     EXPECT_EQ (MemoryBudget::reads().held(), 0u);
 }
 
