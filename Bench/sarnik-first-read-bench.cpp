@@ -36,7 +36,10 @@
 // until its last job has been stored, with the peak memory of the process while
 // it ran, and the CPU that the scan thread and the writer, which every project
 // passes one at a time, spent on it: on a busy machine the update's rate says
-// little, each of these what that thread alone allows. Then the same update again, nothing changed, timed until it ends.
+// little, each of these what that thread alone allows. Beside the writer's CPU
+// its commits (how many projects shared a transaction), and the CPU of all the
+// process's threads. Then the same update again, nothing changed, timed until
+// it ends.
 //
 // Beside each, in the same run, the floors: for the first read the same
 // project files read whole, inflated where they are packed and parsed bare
@@ -61,6 +64,7 @@
 
 #include <juce_core/juce_core.h>
 #include <pugixml.hpp>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -393,6 +397,8 @@ struct UpdateFigures
         project) projects a second, however many cores the reads have. */
     double scanCpuMs = 0.0;
     double writerCpuMs = 0.0;
+    /** The writer's commits while the update ran: how many projects share one. */
+    int commits = 0;
     /** Of every thread of the process while the update ran. */
     double processCpuMs = 0.0;
 };
@@ -405,12 +411,15 @@ UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLib
     std::unique_ptr<sarnik::FolderScan> scan;
     std::shared_ptr<sarnik::FolderScan::Tally> tally;
     double writerCpuBefore = 0.0;
+    static std::atomic<int> commits { 0 };
     library.runJob (completions,
-                    [&writerCpuBefore] (sarnik::SarnikDatabase&)
+                    [&writerCpuBefore] (sarnik::SarnikDatabase& db)
                     {
+                        sqlite3_commit_hook (db.connection, [] (void*) { return ++commits, 0; }, nullptr);
                         writerCpuBefore = sarnik::bench::threadCpuMilliseconds();
                         return juce::String();
                     });
+    commits = 0;
     std::atomic<double> scanCpu { 0.0 };
     const auto processBefore = sarnik::bench::processCpuMilliseconds();
     figures.ms = millisecondsOf (
@@ -430,11 +439,14 @@ UpdateFigures readIntoLibrary (const juce::File& folder, sarnik::bench::BenchLib
     scan.reset();
     double writerCpuAfter = 0.0;
     library.runJob (completions,
-                    [&writerCpuAfter] (sarnik::SarnikDatabase&)
+                    [&writerCpuAfter] (sarnik::SarnikDatabase& db)
                     {
                         writerCpuAfter = sarnik::bench::threadCpuMilliseconds();
+                        sqlite3_commit_hook (db.connection, nullptr, nullptr);
                         return juce::String();
                     });
+    // The job that took the figures committed too.
+    figures.commits = commits.load() - 1;
     figures.scanCpuMs = scanCpu.load();
     figures.writerCpuMs = writerCpuAfter - writerCpuBefore;
     figures.stored = tally->read.load();
@@ -616,9 +628,10 @@ int main (int argc, char* argv[])
                      c.others >= 0 ? "Live, crowded" : layoutOf (c.kind), floorMs, update.ms, 1000.0 * size / floorMs, 1000.0 * size / update.ms, update.ms / floorMs, peak,
                      walkMs, again.ms, again.ms / walkMs);
         std::printf ("  %-8s first read's CPU per project: scan thread %.3f ms (alone %.0f /s), writer %.3f ms "
-                     "(alone %.0f /s)\n",
+                     "(alone %.0f /s) in %d commits of %.1f projects; all threads %.3f ms\n",
                      "", update.scanCpuMs / size, 1000.0 * size / update.scanCpuMs, update.writerCpuMs / size,
-                     1000.0 * size / update.writerCpuMs);
+                     1000.0 * size / update.writerCpuMs, update.commits,
+                     update.commits > 0 ? (double) size / update.commits : 0.0, update.processCpuMs / size);
         if (c.kind == Kind::mix)
         {
             // The reads and the scan thread's hand-over without the writer's limit: with no

@@ -6,10 +6,14 @@
 //
 // Three figures, each in a fresh library of its own:
 // - the update: a real library update of the folder, from its start until its
-//   last job has been stored (target: 2,000 projects a second on seven cores);
+//   last job has been stored (target: 2,000 projects a second on seven cores),
+//   with the writer thread's CPU and its commits meanwhile: how many projects
+//   share a transaction when the reads hand them over;
 // - the writer alone: the same sets read beforehand, their store jobs handed to
 //   the writer queue all at once as the update hands them over (the packets
-//   made beforehand, as the update makes them off the writer thread), timed
+//   made beforehand, as the update makes them off the writer thread), each
+//   followed by the job of its sample work, which the update queues behind
+//   every store (for these sets only its calculation records), timed
 //   from the first hand-over to the last completion. Its time against the
 //   update's is the store's share of the first read; beside it the writer
 //   thread's CPU, the pages it wrote into the WAL and its commits;
@@ -37,6 +41,7 @@
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Update/Scan/FolderScan.h"
+#include "Core/Update/Store/SampleWork.h"
 #include "Core/Update/Store/StoreEncoding.h"
 
 #include <juce_core/juce_core.h>
@@ -105,12 +110,50 @@ juce::Array<juce::File> writeSets (const juce::File& folder, int count, bool rea
     return files;
 }
 
+/** The writer thread's CPU and its commits over a stretch of jobs. */
+struct WriterWork
+{
+    double cpuMs = 0.0;
+    int commits = 0;
+};
+
+std::atomic<int> commitsCounted { 0 };
+
+/** Starts counting the writer's commits and takes its CPU; `finish` ends both. */
+void startWriterWork (BenchLibrary& library, WakingDispatcher& completions, WriterWork& work)
+{
+    library.runJob (completions,
+                    [&work] (sarnik::SarnikDatabase& db)
+                    {
+                        sqlite3_commit_hook (
+                            db.connection, [] (void*) { return ++commitsCounted, 0; }, nullptr);
+                        work.cpuMs = threadCpuMilliseconds();
+                        return juce::String();
+                    });
+    commitsCounted = 0;
+}
+
+void finishWriterWork (BenchLibrary& library, WakingDispatcher& completions, WriterWork& work)
+{
+    library.runJob (completions,
+                    [&work] (sarnik::SarnikDatabase& db)
+                    {
+                        work.cpuMs = threadCpuMilliseconds() - work.cpuMs;
+                        sqlite3_commit_hook (db.connection, nullptr, nullptr);
+                        return juce::String();
+                    });
+    // The job that took the figures committed too.
+    work.commits = commitsCounted.load() - 1;
+}
+
 /** A real library update of the folder into a fresh library, until its last job is stored; ms. */
-double updateMs (const juce::File& music, const juce::File& dataFolder, WakingDispatcher& completions, int expected)
+double updateMs (const juce::File& music, const juce::File& dataFolder, WakingDispatcher& completions, int expected,
+                 WriterWork& writer)
 {
     BenchLibrary library (dataFolder);
     std::shared_ptr<sarnik::FolderScan::Tally> tally;
     std::unique_ptr<sarnik::FolderScan> scan;
+    startWriterWork (library, completions, writer);
     const auto ms = millisecondsOf (
         [&]
         {
@@ -123,6 +166,7 @@ double updateMs (const juce::File& music, const juce::File& dataFolder, WakingDi
             completions.runUntil ([&] { return ! tally->running && tally->pendingStores.load() == 0; });
         });
     scan.reset();
+    finishWriterWork (library, completions, writer);
     if (tally->read.load() != expected)
         fail ("the update stored " + std::to_string (tally->read.load()) + " of " + std::to_string (expected));
     return ms;
@@ -206,8 +250,22 @@ double writerAloneMs (BenchLibrary& library, WakingDispatcher& completions, cons
                         failed += ok ? 0 : 1;
                     },
                     sarnik::WriteJob::libraryData, false);
+                // What the update queues behind each store: the project's sample work
+                // (none here, so only its calculation records).
+                library.writeQueue()->enqueue (
+                    [result] (sarnik::SarnikDatabase& db)
+                    {
+                        return sarnik::SampleWork::writeResults (db, result->projectId, sarnik::SampleWork::Results(),
+                                                                 juce::Time::currentTimeMillis());
+                    },
+                    [&done, &failed] (bool ok, const juce::String&)
+                    {
+                        ++done;
+                        failed += ok ? 0 : 1;
+                    },
+                    sarnik::WriteJob::libraryData, false);
             }
-            completions.runUntil ([&] { return done == (int) sets.size(); });
+            completions.runUntil ([&] { return done == 2 * (int) sets.size(); });
         });
     if (failed > 0)
         fail (std::to_string (failed) + " stores failed");
@@ -578,7 +636,8 @@ int main (int argc, char* argv[])
         updateFolder.createDirectory();
         writerFolder.createDirectory();
 
-        const auto update = updateMs (music, updateFolder, *completions.dispatcher, count);
+        WriterWork updateWriter;
+        const auto update = updateMs (music, updateFolder, *completions.dispatcher, count, updateWriter);
         const auto sets = readSets (files);
         double writer = 0.0;
         WriterPages pages;
@@ -595,6 +654,9 @@ int main (int argc, char* argv[])
         std::printf ("run %d:\n", run);
         std::printf ("  update      %8.0f ms  %7.0f projects a second (target: 2,000 or more on seven cores)\n", update,
                      1000.0 * count / update);
+        std::printf ("  the writer thread's CPU in the update %.0f ms, %.3f ms a project, %d commits of %.1f projects\n",
+                     updateWriter.cpuMs, updateWriter.cpuMs / count, updateWriter.commits,
+                     updateWriter.commits > 0 ? (double) count / updateWriter.commits : 0.0);
         std::printf ("  writer alone %7.0f ms  %7.0f projects a second; the store's share of the update %.0f %%\n",
                      writer, 1000.0 * count / writer, 100.0 * writer / update);
         std::printf ("  the writer thread's CPU %.0f ms, %.3f ms a project; its pages: %.1f a project into the WAL "
