@@ -1,5 +1,7 @@
 #include "Tests/Window/X11Session.h"
 
+#include "Tests/Support/OwnDisplay.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -54,48 +56,13 @@ int ignoreErrors (::Display*, XErrorEvent*)
 X11Session::X11Session (int width, int height)
 {
     XSetErrorHandler (ignoreErrors);
-    // Xvfb picks a free display itself and names it through the pipe once it
-    // listens: tests run side by side, and two of them probing for a free
-    // number could otherwise end up on one server.
-    int numberPipe[2] = { -1, -1 };
-    if (pipe (numberPipe) != 0)
-        return;
     const auto screen = juce::String (width) + "x" + juce::String (height) + "x24";
-    std::string args[] = { "Xvfb", "-displayfd", std::to_string (numberPipe[1]), "-screen", "0", screen.toStdString(),
-                           "-nolisten", "tcp" };
-    char* argv[] = { args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
-                     args[5].data(), args[6].data(), args[7].data(), nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addclose (&actions, numberPipe[0]);
-    pid_t pid = -1;
-    const bool spawned = posix_spawnp (&pid, "Xvfb", &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy (&actions);
-    close (numberPipe[1]);
-    if (! spawned)
-    {
-        close (numberPipe[0]);
+    const auto started = startXvfb ({ "-screen", "0", screen.toStdString(), "-nolisten", "tcp" });
+    if (started.pid <= 0)
         return;
-    }
-    serverPid = (int) pid;
-
-    std::string number;
-    pollfd waitFor { numberPipe[0], POLLIN, 0 };
-    while (number.find ('\n') == std::string::npos && poll (&waitFor, 1, 20000) > 0)
-    {
-        char chunk[16];
-        const auto got = read (numberPipe[0], chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        number.append (chunk, (std::size_t) got);
-    }
-    close (numberPipe[0]);
-    const auto digits = juce::String (number).trim();
-    if (digits.isNotEmpty() && digits.containsOnly ("0123456789"))
-    {
-        name = ":" + digits;
-        display = XOpenDisplay (name.toRawUTF8());
-    }
+    serverPid = (int) started.pid;
+    name = ":" + juce::String (started.number);
+    display = XOpenDisplay (name.toRawUTF8());
     // A window manager creates these atoms; the framework only looks them up, so
     // without them it would not know a request to close.
     if (display != nullptr)
