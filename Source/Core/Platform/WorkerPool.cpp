@@ -85,6 +85,8 @@ std::atomic<bool> poolClosed{false};
 
 // Values handed to WorkerPool::discard and not freed yet.
 std::atomic<std::size_t> discardsPending{0};
+// Set on the pool's helpers, whose own work (reads) is rarely what others wait for.
+thread_local bool onHelper = false;
 
 class Pool
 {
@@ -131,7 +133,9 @@ public:
     /** A discarded value's job: to a helper that waits for work nothing queued before
         will take, else to the freeing thread of its own. Helpers may all be busy for long
         (reads waiting for memory among them), and the value would wait in the queue,
-        held, while the next read is let in. */
+        held, while the next read is let in. When the freeing thread is that far behind,
+        the value is freed here: on a busy machine it would otherwise fall behind for good,
+        and what waits for it grows with the work done (thousands of read projects). */
     void offerDiscard (const std::shared_ptr<Job>& job)
     {
         {
@@ -144,11 +148,21 @@ public:
                 return;
             }
         }
+        bool queued = false;
         {
             std::lock_guard<std::mutex> guard (freeLock);
-            toFree.push_back (job);
+            // A helper frees its own values sooner, so that room stays for those of the
+            // threads others wait for (the writer's stored batches).
+            if (toFree.size() < (onHelper ? mostWaitingToBeFreed / 4 : mostWaitingToBeFreed))
+            {
+                toFree.push_back (job);
+                queued = true;
+            }
         }
-        freeWake.notify_one();
+        if (queued)
+            freeWake.notify_one();
+        else
+            job->work();
     }
 
     int size() const { return (int) threads.size(); }
@@ -156,6 +170,7 @@ public:
 private:
     void run()
     {
+        onHelper = true;
         for (;;)
         {
             std::shared_ptr<Job> job;
@@ -204,6 +219,7 @@ private:
     std::mutex freeLock;
     std::condition_variable freeWake;
     std::deque<std::shared_ptr<Job>> toFree;
+    static constexpr std::size_t mostWaitingToBeFreed = 64;
     bool freeStopping = false;
 };
 

@@ -235,6 +235,61 @@ TEST (WorkerPool, AValueDiscardedWhileEveryHelperIsBusyIsFreedWithoutWaitingForT
     blocker.letGo();
 }
 
+TEST (WorkerPool, ValuesDiscardedWhileTheFreeingThreadIsBehindAreFreedAtOnceSoFewWaitToBeFreed)
+{
+    // On a busy machine every helper reads and the freeing thread gets little time: what
+    // waited for it grew with the projects read (thousands of small sets, gigabytes).
+    const auto helpers = (std::size_t) WorkerPool::helperCount();
+    if (helpers == 0)
+        GTEST_SKIP() << "no helper threads here";
+    EveryHelperHeld blocker (helpers);
+
+    struct Tree
+    {
+        Tree (std::atomic<int>& count, std::atomic<bool>* gate = nullptr, std::atomic<bool>* entered = nullptr)
+            : freed (&count), holdUntil (gate), inside (entered)
+        {
+        }
+        Tree (Tree&& other) noexcept
+            : freed (std::exchange (other.freed, nullptr)), holdUntil (other.holdUntil), inside (other.inside)
+        {
+        }
+        ~Tree()
+        {
+            if (freed == nullptr)
+                return;
+            if (holdUntil != nullptr)
+            {
+                *inside = true;
+                while (! holdUntil->load())
+                    std::this_thread::yield();
+            }
+            ++*freed;
+        }
+        std::atomic<int>* freed;
+        std::atomic<bool>* holdUntil;
+        std::atomic<bool>* inside;
+    };
+
+    // The freeing thread is held inside the free of a first value.
+    std::atomic<int> slowFreed{0};
+    std::atomic<bool> gate{false}, entered{false};
+    WorkerPool::discard (Tree (slowFreed, &gate, &entered));
+    ASSERT_TRUE (test::eventually ([&] { return entered.load(); }));
+
+    constexpr int values = 1000;
+    std::atomic<int> freed{0};
+    for (int i = 0; i < values; ++i)
+        WorkerPool::discard (Tree (freed));
+    EXPECT_GE (freed.load(), values - 64) << "values left waiting behind the freeing thread";
+
+    gate = true;
+    blocker.letGo();
+    WorkerPool::waitForDiscarded();
+    EXPECT_EQ (freed.load(), values);
+    EXPECT_EQ (slowFreed.load(), 1);
+}
+
 TEST (WorkerPool, WorkIsCutIntoSharesOnlyWhenItFillsTwo)
 {
     const auto helpers = (std::size_t) WorkerPool::helperCount();
