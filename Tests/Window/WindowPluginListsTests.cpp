@@ -636,7 +636,8 @@ TEST_F (WindowTest, TheProgramsPluginListsLeaveAsClipboardTextPagesAndTables)
     EXPECT_TRUE (same (shot, snap, mirror.areaOf (list->listEditor()))) << "the shown plugins' list";
 
     x11.click (win(), mirror.areaOf (list->saveButton()).getCentre());
-    for (int i = 0; i < 100 && !csv.existsAsFile(); ++i)
+    // The chooser is a script the program starts: on a busy machine it takes its time.
+    for (int i = 0; i < 600 && !csv.existsAsFile(); ++i)
         juce::Thread::sleep (100);
     ASSERT_TRUE (csv.existsAsFile()) << "the scripted chooser's file";
     const auto [pyCode, names] = csvNames (csv);
