@@ -919,8 +919,10 @@ TEST_F (WindowLanguagesTest, EachLanguageShowsTheMainViewsInItsTexts)
         std::optional<X11Session::Window> settings;
         for (int attempt = 0; attempt < 2 && !settings; ++attempt)
         {
+            // A long first wait: a key that was only slow, sent again, opens the window
+            // once more behind the Escape below.
             x11.sendKey (win(), XK_comma, true);
-            settings = x11.waitForWindow (text ("Settings"), isSettingsWindow, attempt == 0 ? 5000 : 10000);
+            settings = x11.waitForWindow (text ("Settings"), isSettingsWindow, attempt == 0 ? 30000 : 10000);
         }
         ASSERT_TRUE (settings.has_value()) << code << ": no window titled " << text ("Settings");
         saveScreenshot (captureWhen (x11, *settings, [] (const juce::Image& i) { return i.getWidth() >= 700; }),
