@@ -1269,7 +1269,9 @@ namespace
 {
 int decodeClaimsUnderCap()
 {
-    if (! sarnik::test::capAddressSpace (64u << 20, [] { std::vector<NoteExpressionsEntry> claimed; claimed.reserve (4000000); }))
+    // Room for the arena the allocator makes when the probe's block is refused (64 MiB of
+    // address space): without it what the decoding then allocates may be refused too.
+    if (! sarnik::test::capAddressSpace (128u << 20, [] { std::vector<NoteExpressionsEntry> claimed; claimed.reserve (4000000); }))
         return 2;
 
     try
