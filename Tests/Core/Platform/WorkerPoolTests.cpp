@@ -137,6 +137,35 @@ struct EveryHelperHeld
     std::atomic<std::size_t> holding { 0 };
     std::shared_ptr<WorkerBatch> batch;
 };
+
+/** Counts its free; with a gate, its free waits inside until the gate opens. A moved-from
+    one counts nothing. */
+struct CountedTree
+{
+    explicit CountedTree (std::atomic<int>& count, std::atomic<bool>* gate = nullptr, std::atomic<bool>* entered = nullptr)
+        : freed (&count), holdUntil (gate), inside (entered)
+    {
+    }
+    CountedTree (CountedTree&& other) noexcept
+        : freed (std::exchange (other.freed, nullptr)), holdUntil (other.holdUntil), inside (other.inside)
+    {
+    }
+    ~CountedTree()
+    {
+        if (freed == nullptr)
+            return;
+        if (holdUntil != nullptr)
+        {
+            *inside = true;
+            while (! holdUntil->load())
+                std::this_thread::yield();
+        }
+        ++*freed;
+    }
+    std::atomic<int>* freed;
+    std::atomic<bool>* holdUntil;
+    std::atomic<bool>* inside;
+};
 } // namespace
 
 TEST (WorkerPool, CollectingFinishesWhileEveryHelperIsBusy)
@@ -216,19 +245,8 @@ TEST (WorkerPool, AValueDiscardedWhileEveryHelperIsBusyIsFreedWithoutWaitingForT
         GTEST_SKIP() << "no helper threads here";
     EveryHelperHeld blocker (helpers);
 
-    struct Tree
-    {
-        explicit Tree (std::atomic<int>& count) : freed (&count) {}
-        Tree (Tree&& other) noexcept : freed (std::exchange (other.freed, nullptr)) {}
-        ~Tree()
-        {
-            if (freed != nullptr)
-                ++*freed;
-        }
-        std::atomic<int>* freed;
-    };
     std::atomic<int> freed{0};
-    WorkerPool::discard (Tree (freed));
+    WorkerPool::discard (CountedTree (freed));
     EXPECT_TRUE (test::eventually ([&] { return freed.load() == 1; }));
     EXPECT_EQ (blocker.holding.load(), helpers);
 
@@ -244,43 +262,16 @@ TEST (WorkerPool, ValuesDiscardedWhileTheFreeingThreadIsBehindAreFreedAtOnceSoFe
         GTEST_SKIP() << "no helper threads here";
     EveryHelperHeld blocker (helpers);
 
-    struct Tree
-    {
-        Tree (std::atomic<int>& count, std::atomic<bool>* gate = nullptr, std::atomic<bool>* entered = nullptr)
-            : freed (&count), holdUntil (gate), inside (entered)
-        {
-        }
-        Tree (Tree&& other) noexcept
-            : freed (std::exchange (other.freed, nullptr)), holdUntil (other.holdUntil), inside (other.inside)
-        {
-        }
-        ~Tree()
-        {
-            if (freed == nullptr)
-                return;
-            if (holdUntil != nullptr)
-            {
-                *inside = true;
-                while (! holdUntil->load())
-                    std::this_thread::yield();
-            }
-            ++*freed;
-        }
-        std::atomic<int>* freed;
-        std::atomic<bool>* holdUntil;
-        std::atomic<bool>* inside;
-    };
-
     // The freeing thread is held inside the free of a first value.
     std::atomic<int> slowFreed{0};
     std::atomic<bool> gate{false}, entered{false};
-    WorkerPool::discard (Tree (slowFreed, &gate, &entered));
+    WorkerPool::discard (CountedTree (slowFreed, &gate, &entered));
     ASSERT_TRUE (test::eventually ([&] { return entered.load(); }));
 
     constexpr int values = 1000;
     std::atomic<int> freed{0};
     for (int i = 0; i < values; ++i)
-        WorkerPool::discard (Tree (freed));
+        WorkerPool::discard (CountedTree (freed));
     EXPECT_GE (freed.load(), values - 64) << "values left waiting behind the freeing thread";
 
     gate = true;
