@@ -13,6 +13,7 @@
 #include "Core/Database/SchemaImage.h"
 #include "Core/Database/SchemaLists.h"
 #include "Core/Database/SchemaUpgrade.h"
+#include "Core/Database/WalWriteBatching.h"
 #include "Core/Platform/OwnerOnlyFiles.h"
 
 #include <sqlite3.h>
@@ -120,7 +121,8 @@ bool SarnikDatabase::open (const juce::File& file, int mode)
     const int flags = writer ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX)
                              : (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &handle, flags, nullptr);
+    const int rc = sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &handle, flags,
+                                    writer ? walWriteBatchingLayer() : nullptr);
     if (rc != SQLITE_OK)
     {
         lastErrorText = "sqlite_open: "
