@@ -33,6 +33,7 @@
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/TrackReader.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Platform/MemoryBudget.h"
 #include "Core/Platform/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -639,11 +641,12 @@ double processorMilliseconds()
 
 RatioFigures ratioFigures;
 
-/** Every step of an import once per iteration, each timed on its own: the bare parse; the
-    load; the check of the tree just loaded, which takes its storage over; the read of that
-    check with and without the import analysis; the hand-over of the spent trees and the read
-    project to be freed, which the load and the check share. Every other iteration frees them
-    on the calling thread instead, to show what the hand-over saves. */
+/** Every step of an import once per iteration, each timed on its own: the load; the check of
+    the tree just loaded, which takes its storage over; the read of that check with and without
+    the import analysis; the hand-over of the spent trees and the read project to be freed and
+    the end of the read of the budget they ran in, which the load and the check share; the bare
+    parse before that end. Every other iteration frees them on the calling thread instead, to
+    show what the hand-over saves. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
@@ -658,12 +661,13 @@ void ratioBench (benchmark::State& state)
         auto parseBytes = f.bytes;
         auto owned = freshBytes();
 
-        const double beforeParse = pageFaults();
-        const double beforeParseCpu = processorMilliseconds();
-        const double p = millisecondsOf ([&] { benchmark::DoNotOptimize (bareParse (parseBytes)); });
         const double beforeLoad = pageFaults();
         const double beforeLoadCpu = processorMilliseconds();
 
+        // As in the import, the load, the check and the read run within a read of the
+        // budget, which ends once what they left is freed.
+        std::optional<sarnik::MemoryBudget::Read> budgetRead;
+        budgetRead.emplace (sarnik::MemoryBudget::reads());
         sarnik::XmlLoadResult loaded, loadedMetadata;
         const double l = millisecondsOf ([&] { loaded = loadBoth (owned, loadedMetadata); });
         const double afterLoad = pageFaults();
@@ -692,7 +696,7 @@ void ratioBench (benchmark::State& state)
         const double afterReadWithoutCpu = processorMilliseconds();
 
         const double beforeFreeingCpu = processorMilliseconds();
-        const double freeing = millisecondsOf (
+        const double handing = millisecondsOf (
             [&]
             {
                 if (handOver)
@@ -709,10 +713,19 @@ void ratioBench (benchmark::State& state)
                 }
                 loadedMetadata = {};
             });
-        state.SetIterationTime ((p + l + c + r + ra + freeing) / 1000.0);
         sarnik::WorkerPool::waitForDiscarded();
+        // The floor is parsed while what the steps freed is still at hand, as within a read;
+        // the read's end then hands it back, and the next load finds it so.
+        const double beforeParse = pageFaults();
+        const double beforeParseCpu = processorMilliseconds();
+        const double p = millisecondsOf ([&] { benchmark::DoNotOptimize (bareParse (parseBytes)); });
+        const double afterParse = pageFaults();
+        const double afterParseCpu = processorMilliseconds();
+        // What the read's end hands back to the system is the freeing's too.
+        const double freeing = handing + millisecondsOf ([&] { budgetRead.reset(); });
+        state.SetIterationTime ((p + l + c + r + ra + freeing) / 1000.0);
         // What the helpers spent freeing them is the load's and the check's, as their wall time.
-        const double freeingCpu = processorMilliseconds() - beforeFreeingCpu;
+        const double freeingCpu = beforeParseCpu - beforeFreeingCpu + processorMilliseconds() - afterParseCpu;
 
         if (! handOver)
         {
@@ -725,12 +738,12 @@ void ratioBench (benchmark::State& state)
         const double loadTotal = l + freeing / 2;
         const double checkTotal = c + freeing / 2;
         parse.push_back (p);
-        parseFaults.push_back (beforeLoad - beforeParse);
+        parseFaults.push_back (afterParse - beforeParse);
         loadFaults.push_back (afterLoad - beforeLoad);
         checkFaults.push_back (afterCheck - afterLoad);
         readFaults.push_back (afterRead - afterCheck);
         readCpu.push_back (afterReadCpu - beforeReadCpu);
-        const double parseProcessor = beforeLoadCpu - beforeParseCpu;
+        const double parseProcessor = afterParseCpu - beforeParseCpu;
         const double loadProcessor = afterLoadCpu - beforeLoadCpu + freeingCpu / 2;
         const double checkProcessor = afterCheckCpu - afterLoadCpu + freeingCpu / 2;
         parseCpu.push_back (parseProcessor);

@@ -1,6 +1,7 @@
 #include "Core/Platform/MemoryBudget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -20,8 +21,11 @@ constexpr std::uint64_t handBackAfterBytes = std::uint64_t (256) << 20;
     given back once what it held is freed (a read's tree, its model after the store). */
 constexpr std::uint64_t handBackGrantBytes = std::uint64_t (64) << 20;
 
+std::atomic<std::uint64_t> handedBack{0};
+
 void handBackFreedMemory()
 {
+    handedBack.fetch_add (1, std::memory_order_relaxed);
 #if defined(__GLIBC__)
     malloc_trim (0);
 #endif
@@ -112,12 +116,15 @@ MemoryBudget::Read::~Read()
 {
     threadRead = outer;
     kept.clear();
+    bool handBack = taken >= handBackAfterBytes;
     {
         const std::lock_guard<std::mutex> guard (budget.lock);
         budget.unfinished.erase (place);
         // What its grants still hold is its result's.
         if (const auto found = budget.placed.find (place); found != budget.placed.end())
         {
+            handBack = handBack || found->second.handBackAtEnd;
+            found->second.handBackAtEnd = false;
             if (found->second.bytes == 0)
                 budget.placed.erase (found);
             else
@@ -131,7 +138,7 @@ MemoryBudget::Read::~Read()
             --budget.readsHolding;
     }
     budget.room.notify_all();
-    if (taken >= handBackAfterBytes)
+    if (handBack)
         handBackFreedMemory();
 }
 
@@ -319,6 +326,13 @@ void MemoryBudget::give (std::uint64_t bytes, std::uint64_t place) noexcept
             if (const auto found = placed.find (place); found != placed.end())
             {
                 found->second.bytes -= std::min (found->second.bytes, bytes);
+                // Given back while its read runs (a parse's block, say): the read's next steps
+                // reuse that memory, which handed back now they would fault in afresh.
+                if (handBack && ! found->second.ended)
+                {
+                    found->second.handBackAtEnd = true;
+                    handBack = false;
+                }
                 if (found->second.ended && found->second.bytes == 0)
                 {
                     // The last of a big read's result: its project was freed on this thread.
@@ -330,6 +344,11 @@ void MemoryBudget::give (std::uint64_t bytes, std::uint64_t place) noexcept
     room.notify_all();
     if (handBack)
         handBackFreedMemory();
+}
+
+std::uint64_t MemoryBudget::handBacks()
+{
+    return handedBack.load (std::memory_order_relaxed);
 }
 
 void MemoryBudget::keepForRead (Grant grant)

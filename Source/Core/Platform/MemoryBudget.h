@@ -38,7 +38,8 @@
 //   several helpers one after the other would otherwise each keep their own.
 //   The same is done on the thread that frees the last of a big read's result,
 //   and on the thread that gives back the last block held after reads that took
-//   much together.
+//   much together. A large block given back hands back too, but while its read
+//   runs only when the read ends: the read's next steps reuse that memory.
 
 #include <condition_variable>
 #include <cstdint>
@@ -176,6 +177,8 @@ public:
     std::uint64_t limit() const;
     /** For tests: a smaller limit for the budget. */
     void setLimit (std::uint64_t bytes);
+    /** For tests: how often freed memory was handed back to the system so far, by any budget. */
+    static std::uint64_t handBacks();
     /** Bytes held now (grants and what claims have not handed out), and the most held
         at once since the last resetPeak. */
     std::uint64_t held() const;
@@ -220,6 +223,8 @@ private:
         /** Of an ended read of a place given to it: its result is taken in the order of
             the places, so that a later read may wait for it. */
         bool inOrder = false;
+        /** Of a running read: a large block was given back, handed back when the read ends. */
+        bool handBackAtEnd = false;
     };
 
     /** Under the lock: waits until the read may add the bytes to what is held. */

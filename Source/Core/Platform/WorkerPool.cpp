@@ -77,6 +77,11 @@ using Job = WorkerBatch;
 // heap's free top is kept for the next read instead of handed back. Set before main, so that
 // it holds for every thread's arena.
 [[maybe_unused]] const int arenaPadSet = mallopt (M_TOP_PAD, 64 << 20);
+// Setting the pad also fixes the trim threshold at its 128 KiB default, so that every free
+// that left the main heap's top larger than that cut it back to the pad: a 20 MB project's
+// read, which needs twice the pad, faulted 30,000 pages afresh each time. A free top below
+// what a large read hands back anyway (MemoryBudget) is kept for the next read.
+[[maybe_unused]] const int trimThresholdSet = mallopt (M_TRIM_THRESHOLD, 256 << 20);
 #endif
 
 // Raised when the helpers are stopped as the program ends: whatever asks for

@@ -451,3 +451,61 @@ TEST (MemoryBudget, NoReadTakesItsFirstBlockBeforeEveryReadOfAnEarlierPlaceHolds
     second.join();
     EXPECT_EQ (budget.held(), 0u);
 }
+
+TEST (MemoryBudget, FreedMemoryIsHandedBackAfterALargeBlockButWithinAReadOnlyOnceTheReadEnds)
+{
+    MemoryBudget budget (1024 * mb);
+    const auto handBacksDuring = [] (const std::function<void()>& step)
+    {
+        const auto before = MemoryBudget::handBacks();
+        step();
+        return MemoryBudget::handBacks() - before;
+    };
+
+    // Outside a read a large block hands back as it is given back, a small one never.
+    EXPECT_EQ (handBacksDuring ([&] { budget.take (64 * mb); }), 1u);
+    EXPECT_EQ (handBacksDuring ([&] { budget.take (8 * mb); }), 0u);
+
+    struct Case
+    {
+        const char* what;
+        std::uint64_t bytes;
+        bool keptForRead;
+        std::uint64_t whenGivenBack;
+        std::uint64_t whenTheReadEnds;
+    };
+    const Case cases[] = {
+        {"a large block given back while the read runs", 64 * mb, false, 0, 1},
+        {"a large block kept for the read", 64 * mb, true, 0, 1},
+        {"a read that took much, its large block given back before", 300 * mb, false, 0, 1},
+        {"a small block", 8 * mb, false, 0, 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::optional<MemoryBudget::Read> read;
+        read.emplace (budget);
+        EXPECT_EQ (handBacksDuring (
+                       [&]
+                       {
+                           auto grant = budget.take (c.bytes);
+                           if (c.keptForRead)
+                               MemoryBudget::keepForRead (std::move (grant));
+                       }),
+                   c.whenGivenBack);
+        EXPECT_EQ (handBacksDuring ([&] { read.reset(); }), c.whenTheReadEnds);
+        EXPECT_EQ (budget.held(), 0u);
+    }
+
+    // A large result that outlives its read hands back when it is freed.
+    std::optional<MemoryBudget::Grant> result;
+    EXPECT_EQ (handBacksDuring (
+                   [&]
+                   {
+                       const MemoryBudget::Read read (budget);
+                       result = budget.take (64 * mb);
+                   }),
+               0u);
+    EXPECT_EQ (handBacksDuring ([&] { result.reset(); }), 1u);
+}
