@@ -7,6 +7,7 @@
 #include "Core/Plugins/StockDevices.h"
 
 #include <atomic>
+#include <mutex>
 #include <set>
 
 namespace sarnik
@@ -15,11 +16,18 @@ namespace
 {
 std::atomic<std::uint64_t> countGeneration { 0 };
 
-/** One worker, so that counts run one after the other; superseded ones are dropped by generation. */
-juce::ThreadPool& countPool()
+/** One worker, so that counts run one after the other; superseded ones are dropped by generation.
+    A job holds `running` while it has the library open; the pool ends first, then the lock. */
+struct CountWorker
 {
-    static juce::ThreadPool pool (1);
-    return pool;
+    std::mutex running;
+    juce::ThreadPool pool { 1 };
+};
+
+CountWorker& countWorker()
+{
+    static CountWorker worker;
+    return worker;
 }
 
 juce::String text (const std::string& utf8)
@@ -53,6 +61,11 @@ public:
 
     JobStatus runJob() override
     {
+        const std::lock_guard<std::mutex> running (countWorker().running);
+        // Nobody waits for the counts of a panel that is gone: the library is not opened for
+        // them, which may be after its owner closed it.
+        if (panel.expired())
+            return jobHasFinished;
         SarnikDatabase db;
         if (!db.open (databaseFile, SarnikDatabase::readerConnection))
             return jobHasFinished;
@@ -239,7 +252,12 @@ void startInstrumentCountJob (const std::weak_ptr<ExportInstrumentPanel>& panel,
     const auto shown = panel.lock();
     if (shown == nullptr)
         return;
-    countPool().addJob (new InstrumentCountJob (databaseFile, shown->instrumentRows(), panel, generation), true);
+    countWorker().pool.addJob (new InstrumentCountJob (databaseFile, shown->instrumentRows(), panel, generation), true);
+}
+
+void waitForInstrumentCounts()
+{
+    const std::lock_guard<std::mutex> wait (countWorker().running);
 }
 
 ExportInstrumentPicker::SortMode readInstrumentSortMode (AppConfig& settings)

@@ -53,8 +53,13 @@ std::vector<ExportInstrumentItem> exportInstrumentItems (const InstalledPluginLi
 
 /** Counts the projects that use each row the panel shows now, on the one count
     worker of the process; the counts reach the panel (and its onUseCounts)
-    through the message thread, only while it lives and only from the newest job. */
+    through the message thread, only while it lives and only from the newest job; a job
+    whose panel is gone does not open the library. */
 void startInstrumentCountJob (const std::weak_ptr<ExportInstrumentPanel>& panel, const juce::File& databaseFile);
+
+/** Returns once no count job has the library open: a panel that goes calls it, so that
+    no job of it reads the library afterwards (one that starts later finds it gone). */
+void waitForInstrumentCounts();
 
 /** "most_used" reads as most used first; anything else as alphabetic. */
 ExportInstrumentPicker::SortMode readInstrumentSortMode (AppConfig& settings);

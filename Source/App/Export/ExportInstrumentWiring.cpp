@@ -21,6 +21,10 @@ juce::String text (const std::string& utf8)
 /** Everything the handlers of one panel share; they hold it, it holds the panel weakly. */
 struct Lists
 {
+    // The panel's handlers hold this: it goes with the panel, whose count job may still
+    // have the library open.
+    ~Lists() { waitForInstrumentCounts(); }
+
     std::weak_ptr<ExportInstrumentPanel> panel;
     ExportInstrumentSetup setup;
     juce::String family = "vst3";

@@ -113,11 +113,19 @@ BackgroundCheckpoint::~BackgroundCheckpoint()
     if (writer.connection != nullptr)
         sqlite3_wal_autocheckpoint (writer.connection, state->writerFrames);
 
-    // A checkpoint under way ends at its next page; the thread holds the state until it ends.
+    // A checkpoint under way ends at its next page; a thread that is not done by then
+    // holds the state, and closes the connection, when it ends.
     state->stopping = true;
     sqlite3_interrupt (state->connection);
     state->wake.signal();
-    state->ended.wait (5000);
+    if (! state->ended.wait (5000))
+        return;
+
+    // Closed here, not by whichever of the two lets go of the state last: the writer's
+    // close is then the last, folding the WAL into the file, and no connection touches
+    // the library's files after its owner has closed them.
+    sqlite3_close_v2 (state->connection);
+    state->connection = nullptr;
 }
 
 int BackgroundCheckpoint::checkpointsRun() const

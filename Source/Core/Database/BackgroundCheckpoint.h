@@ -21,7 +21,9 @@ namespace sarnik
     only grow.
 
     Install and destroy it on the thread that uses the writer connection; the
-    destructor gives the writer back SQLite's own checkpoint at N frames. */
+    destructor gives the writer back SQLite's own checkpoint at N frames and
+    closes the second connection once the thread has ended (it waits at most 5 s;
+    a thread still in a checkpoint then closes it itself when it ends). */
 class BackgroundCheckpoint
 {
 public:

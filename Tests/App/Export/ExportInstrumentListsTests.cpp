@@ -160,11 +160,15 @@ TEST (ExportInstrumentLists, onlyTheNewestCountReachesThePanel)
     EXPECT_EQ (heard, (std::vector<std::vector<int>> {{-1, 1}}));
     EXPECT_EQ (panel->rows[1].projectCount, 1);
 
-    // A panel that is gone gets nothing.
+    // A panel that is gone gets nothing; the next panel's count runs after its job.
     startInstrumentCountJob (panel, database);
-    std::weak_ptr<RecordingInstrumentPanel> gone = panel;
     panel.reset();
-    ASSERT_TRUE (test::eventually ([&] { return messages.queue->pending() > 0; })) << "the count job's answer";
-    messages.queue->drain();
+    auto next = std::make_shared<RecordingInstrumentPanel>();
+    next->rows = {plugin};
+    std::vector<std::vector<int>> nextHeard;
+    next->onUseCounts = [&nextHeard] (const std::vector<int>& counts) { nextHeard.push_back (counts); };
+    startInstrumentCountJob (next, database);
+    ASSERT_TRUE (messages.queue->drainUntil ([&] { return !nextHeard.empty(); }));
+    EXPECT_EQ (nextHeard, (std::vector<std::vector<int>> {{1}}));
     EXPECT_EQ (heard.size(), 1u);
 }

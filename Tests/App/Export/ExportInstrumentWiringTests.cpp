@@ -7,10 +7,13 @@
 #include "App/Export/RecordingInstrumentPanel.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Support/Fifos.h"
 #include "Support/ShellScripts.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -285,4 +288,48 @@ TEST_F (ExportInstrumentWiring, theListOrderIsReadAtOpenAndStoredWhenChanged)
     EXPECT_EQ (settings.read ("export_instrument_sort"), "most_used");
     ExportInstrumentPicker::setSortMode (ExportInstrumentPicker::alphabetic);
     EXPECT_EQ (settings.read ("export_instrument_sort"), "alphabetic");
+}
+
+TEST_F (ExportInstrumentWiring, aPanelThatGoesLeavesTheClosedLibraryUnread)
+{
+    // The one count worker is held in the open of a FIFO until the card's panel has gone,
+    // so the card's own count job starts only afterwards.
+    const auto held = data.file ("held.db");
+    ASSERT_TRUE (makeFifo (held));
+    auto holder = std::make_shared<RecordingInstrumentPanel>();
+    startInstrumentCountJob (holder, held);
+    open (2);
+
+    store.close();
+    const auto shm = juce::File (store.databaseFile().getFullPathName() + "-shm");
+    ASSERT_FALSE (shm.exists()) << "the library is closed";
+
+    const std::weak_ptr<RecordingInstrumentPanel> gone = panel;
+    std::thread release (
+        [&]
+        {
+            EXPECT_TRUE (eventually ([&] { return gone.expired(); }));
+            EXPECT_TRUE (eventually (
+                [&]
+                {
+                    const int writer = ::open (held.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                    return writer >= 0 && ::close (writer) == 0;
+                }));
+        });
+    panel.reset();
+    release.join();
+
+    // Counts run one after the other: once another library's arrive, the card's job has ended.
+    const auto otherFolder = data.file ("other");
+    LibraryStore other { otherFolder };
+    ASSERT_EQ (other.open(), "");
+    auto next = std::make_shared<RecordingInstrumentPanel>();
+    next->rows = stockInstrumentItems ("reaper");
+    bool counted = false;
+    next->onUseCounts = [&counted] (const std::vector<int>&) { counted = true; };
+    startInstrumentCountJob (next, other.databaseFile());
+    EXPECT_TRUE (dispatcher->drainUntil ([&] { return counted; }));
+    other.close();
+
+    EXPECT_FALSE (shm.exists()) << "a count job read the library after its panel had gone";
 }

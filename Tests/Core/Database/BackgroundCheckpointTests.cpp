@@ -1,5 +1,6 @@
 // The WAL copied on a thread of its own while the writer commits, the writer's
-// own checkpoint that keeps the WAL bounded, and SQLite's own given back.
+// own checkpoint that keeps the WAL bounded, and SQLite's own given back; the
+// thread's connection closed before the writer's.
 
 #include "Core/Database/BackgroundCheckpoint.h"
 
@@ -8,7 +9,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
+#include <thread>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace
 {
@@ -105,5 +113,81 @@ TEST (BackgroundCheckpoint, noneWithoutACheckpointToReplace)
     SarnikDatabase closed;
     EXPECT_EQ (BackgroundCheckpoint::install (closed), nullptr);
 }
+
+#if defined(__linux__)
+/** Keeps the calling thread, and the threads it starts, to the one CPU it runs on while it lives. */
+struct OneCpu
+{
+    OneCpu()
+    {
+        CPU_ZERO (&previous);
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || sched_getaffinity (0, sizeof (previous), &previous) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO (&one);
+        CPU_SET (cpu, &one);
+        kept = sched_setaffinity (0, sizeof (one), &one) == 0;
+    }
+    ~OneCpu()
+    {
+        if (kept)
+            sched_setaffinity (0, sizeof (previous), &previous);
+    }
+
+    cpu_set_t previous;
+    bool kept = false;
+};
+
+/** Installs from a thread of the idle class, whose policy the checkpoint thread inherits:
+    on a shared CPU that thread runs only while the writer's thread leaves the CPU free.
+    Null when the class cannot be had. */
+std::unique_ptr<BackgroundCheckpoint> installIdle (SarnikDatabase& writer)
+{
+    std::unique_ptr<BackgroundCheckpoint> installed;
+    std::thread (
+        [&]
+        {
+            const sched_param none {};
+            if (pthread_setschedparam (pthread_self(), SCHED_IDLE, &none) == 0)
+                installed = BackgroundCheckpoint::install (writer);
+        })
+        .join();
+    return installed;
+}
+
+TEST (BackgroundCheckpoint, itsConnectionIsClosedOnceItIsGoneSoTheWritersCloseFoldsTheWalIn)
+{
+    // Once it signals its end, the idle thread runs again only when the writer's thread
+    // leaves the CPU free: a connection it would close by itself is still open when the
+    // writer closes. The writer's close must be the last, folding the WAL into the file;
+    // a connection closed later did that under whoever had the folder next.
+    CheckpointedFile file (64);
+    const OneCpu cpu;
+    if (! cpu.kept)
+        GTEST_SKIP() << "cannot keep the test to one CPU";
+    auto background = installIdle (file.writer);
+    if (background == nullptr)
+        GTEST_SKIP() << "no thread of the idle class";
+    file.commitPages (20);
+    EXPECT_TRUE (waitFor ([&] { return background->checkpointsRun() >= 1; }));
+
+    background.reset();
+    file.writer.close();
+    const auto shm = file.writer.databaseFile.getSiblingFile (file.writer.databaseFile.getFileName() + "-shm");
+    EXPECT_FALSE (file.walFile().exists()) << "the writer's close was not the last";
+    EXPECT_FALSE (shm.exists());
+
+    SarnikDatabase reader;
+    reader.databaseFile = file.writer.databaseFile;
+    ASSERT_EQ (sqlite3_open_v2 (reader.databaseFile.getFullPathName().toRawUTF8(), &reader.connection,
+                                SQLITE_OPEN_READONLY, nullptr),
+               SQLITE_OK);
+    SarnikDatabase::Statement rows (reader, "SELECT count(*) FROM t");
+    ASSERT_NE (rows.stmt, nullptr);
+    ASSERT_EQ (sqlite3_step (rows.stmt), SQLITE_ROW);
+    EXPECT_EQ (sqlite3_column_int (rows.stmt, 0), 20) << "every commit is in the file";
+}
+#endif
 
 } // namespace

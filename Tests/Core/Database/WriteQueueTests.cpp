@@ -82,6 +82,10 @@ struct WalFile
         writer.exec ("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
     }
 
+    // A queue's thread lets go of the writer a moment after it has ended, and the last owner
+    // closes it: that must be this file, before its folder is removed.
+    ~WalFile() { EXPECT_TRUE (sarnik::test::eventually ([this] { return shared == nullptr || shared.use_count() == 1; })); }
+
     juce::File walFile() const
     {
         return writer.databaseFile.getSiblingFile (writer.databaseFile.getFileName() + "-wal");
