@@ -26,20 +26,6 @@ namespace sarnik
 
 namespace
 {
-using TrackNames = std::unordered_map<std::string, const OptionalText*>;
-
-/** Track id to the track's name; for a repeated id the first track wins. */
-TrackNames trackNameMap (const Project& project)
-{
-    TrackNames names;
-    names.reserve (project.tracks.size());
-
-    for (const auto& track : project.tracks)
-        names.emplace (track.id, &track.name);
-
-    return names;
-}
-
 /** Only these two exact texts switch a clip off; "False", "no" or "off" do not. */
 bool isDisabled (const Clip& clip)
 {
@@ -93,10 +79,10 @@ void storeSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome& o
 
 /** hasDrumWord of the clip's track name and its own name, from the words that
     the cache keeps of each. */
-bool clipNamesHoldDrumWord (const Clip& clip, const TrackNames& trackNames, NameRoleCache& nameRoles)
+bool clipNamesHoldDrumWord (const Clip& clip, const TrackLookup& tracks, NameRoleCache& nameRoles)
 {
-    if (const auto found = trackNames.find (clip.track); found != trackNames.end() && found->second->has_value())
-        if (nameRoles.hasDrumWordIn (**found->second))
+    if (const auto* track = tracks.find (clip.track); track != nullptr && track->name.has_value())
+        if (nameRoles.hasDrumWordIn (*track->name))
             return true;
 
     return clip.name.has_value() && nameRoles.hasDrumWordIn (*clip.name);
@@ -104,7 +90,7 @@ bool clipNamesHoldDrumWord (const Clip& clip, const TrackNames& trackNames, Name
 
 /** The values of a clip whose notes were worked out. */
 void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome& outcome, const Project& project,
-                           const Clip& clip, const TrackNames& trackNames, NameRoleCache& nameRoles, KeyTally& keyTally)
+                           const Clip& clip, const TrackLookup& tracks, NameRoleCache& nameRoles, KeyTally& keyTally)
 {
     const auto& notes = outcome.notes;
     analysis.usedTicks = KnownInteger::of (outcome.length, ValueOrigin::computed);
@@ -126,7 +112,7 @@ void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome&
     }
 
     // The names are split once for the labels, the key and the fitting keys.
-    const bool drumNames = clipNamesHoldDrumWord (clip, trackNames, nameRoles);
+    const bool drumNames = clipNamesHoldDrumWord (clip, tracks, nameRoles);
     keyTally = tallyKeyWeights (notes);
     analysis.key = keyTextOfTally (keyTally, drumNames);
     analysis.keyFits = keyFitsGivenDrumNames (notes, drumNames);
@@ -162,7 +148,7 @@ struct ClipWork
 
 void analyseClip (ClipAnalysis& analysis, ClipWork& work, const Project& project, const Clip& clip,
                   const DawNode& projectNode, const ClipLocator& locator, const asused::ClipUseIndex& uses,
-                  const TrackNames& trackNames, NameRoleCache& nameRoles)
+                  const TrackLookup& tracks, NameRoleCache& nameRoles)
 {
     auto outcome = isDisabled (clip) ? asused::disabledClipSoundingNotes (projectNode, locator, uses)
                                      : asused::clipSoundingNotes (projectNode, locator, uses);
@@ -175,7 +161,7 @@ void analyseClip (ClipAnalysis& analysis, ClipWork& work, const Project& project
             notes = std::move (outcome.notes);
 
         analysis.labels = ListOutcome<RoleLabel>::of (
-            trackRoleFromNotes (notes, clipNameContext (project, clip), nameRoles), ValueOrigin::computed);
+            trackRoleFromNotes (notes, clipNameContext (tracks, clip), nameRoles), ValueOrigin::computed);
 
         if (notes.has_value())
             outcome.notes = std::move (*notes);
@@ -188,7 +174,7 @@ void analyseClip (ClipAnalysis& analysis, ClipWork& work, const Project& project
     }
 
     work.trackCurvesNotTaken = outcome.trackCurvesNotTaken;
-    analyseSoundingNotes (analysis, outcome, project, clip, trackNames, nameRoles, work.keyTally);
+    analyseSoundingNotes (analysis, outcome, project, clip, tracks, nameRoles, work.keyTally);
 }
 
 /** The audio paths of the clip and then of its inner clips, depth first, that
@@ -267,7 +253,7 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
     };
     const HelperBatch indexing (spread == ClipSpread::parallel ? WorkerPool::start (1, buildIndex) : nullptr);
 
-    const auto trackNames = trackNameMap (project);
+    const TrackLookup tracks (project);
 
     // The new sample paths in the order collectSampleAnalyses meets them, looked at
     // where they lie: the clips stay as they are while the analysis runs.
@@ -331,7 +317,7 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
             try
             {
                 analyseClip (project.clipAnalyses[i], work[i], project, project.clips[i], projectNode,
-                             clipLocators[i], uses, trackNames, nameRoles);
+                             clipLocators[i], uses, tracks, nameRoles);
             }
             catch (...)
             {
@@ -417,20 +403,44 @@ const ProjectTrack* findTrackById (const Project& project, const OptionalText& i
     return found != project.tracks.end() ? &*found : nullptr;
 }
 
+TrackLookup::TrackLookup (const Project& project) : tracks (project.tracks.size())
+{
+    byId.reserve (project.tracks.size());
+
+    for (const auto& track : project.tracks)
+        byId.emplace (track.id, &track);
+}
+
+const ProjectTrack* TrackLookup::find (const std::string& id) const
+{
+    const auto found = byId.find (id);
+    return found != byId.end() ? found->second : nullptr;
+}
+
+const ProjectTrack* TrackLookup::find (const OptionalText& id) const
+{
+    return id.has_value() ? find (*id) : nullptr;
+}
+
 ClipNames clipNameContext (const Project& project, const Clip& clip)
+{
+    return clipNameContext (TrackLookup (project), clip);
+}
+
+ClipNames clipNameContext (const TrackLookup& tracks, const Clip& clip)
 {
     ClipNames names;
     names.clipName = clip.name.value_or (std::string());
 
-    const auto* track = findTrackById (project, clip.track);
+    const auto* track = tracks.find (clip.track);
     if (track == nullptr)
         return names;
 
     names.trackName = track->name.value_or (std::string());
 
-    while (names.folderNames.size() < project.tracks.size())
+    while (names.folderNames.size() < tracks.trackCount())
     {
-        const auto* parent = findTrackById (project, track->parentId);
+        const auto* parent = tracks.find (track->parentId);
         if (parent == nullptr)
             break;
 

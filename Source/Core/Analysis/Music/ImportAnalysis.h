@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -58,6 +59,27 @@ SampleAnalysis analyseName (std::string_view path);
     stops after as many steps as the project has tracks, so a cycle of parent
     ids ends. */
 ClipNames clipNameContext (const Project& project, const Clip& clip);
+
+/** The project's tracks by id, built once for many lookups; for a repeated id the
+    first track wins, as findTrackById finds it. The project must outlive it. */
+class TrackLookup
+{
+public:
+    explicit TrackLookup (const Project& project);
+
+    /** The first track with that id; null for an absent id or when none matches. */
+    const ProjectTrack* find (const OptionalText& id) const;
+    const ProjectTrack* find (const std::string& id) const;
+
+    std::size_t trackCount() const noexcept { return tracks; }
+
+private:
+    std::unordered_map<std::string_view, const ProjectTrack*> byId;
+    std::size_t tracks = 0;
+};
+
+/** clipNameContext with the tracks looked up in the table. */
+ClipNames clipNameContext (const TrackLookup& tracks, const Clip& clip);
 
 /** The first track with that id; null for an absent id or when none matches. */
 const ProjectTrack* findTrackById (const Project& project, const OptionalText& id);
