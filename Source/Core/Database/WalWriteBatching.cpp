@@ -46,8 +46,13 @@ int flush (File& file)
     // A failed write fails the call that asked for it; SQLite then rolls the
     // transaction back and writes its frames anew.
     file.pending.clear();
-    file.commitPageNext = false;
     return rc;
+}
+
+/** What the WAL holds back reaches the file before any other call on it. */
+int flushWal (File& file)
+{
+    return file.wal ? flush (file) : SQLITE_OK;
 }
 
 bool isCommitFrameHeader (const void* data, int amount)
@@ -61,7 +66,7 @@ bool isCommitFrameHeader (const void* data, int amount)
 int closeFile (sqlite3_file* handle)
 {
     auto* file = fileOf (handle);
-    const int flushed = file->wal ? flush (*file) : SQLITE_OK;
+    const int flushed = flushWal (*file);
     const int closed = file->real->pMethods->xClose (file->real);
     file->~File();
     return flushed != SQLITE_OK ? flushed : closed;
@@ -70,9 +75,8 @@ int closeFile (sqlite3_file* handle)
 int readFile (sqlite3_file* handle, void* data, int amount, sqlite3_int64 offset)
 {
     auto* file = fileOf (handle);
-    if (file->wal)
-        if (const int rc = flush (*file); rc != SQLITE_OK)
-            return rc;
+    if (const int rc = flushWal (*file); rc != SQLITE_OK)
+        return rc;
     return file->real->pMethods->xRead (file->real, data, amount, offset);
 }
 
@@ -82,22 +86,15 @@ int writeFile (sqlite3_file* handle, const void* data, int amount, sqlite3_int64
     if (!file->wal)
         return file->real->pMethods->xWrite (file->real, data, amount, offset);
 
+    const bool endsCommit = file->commitPageNext;
+    file->commitPageNext = isCommitFrameHeader (data, amount);
     const auto size = (std::size_t)amount;
     if (!file->pending.empty() &&
         (offset != file->start + (sqlite3_int64)file->pending.size() || file->pending.size() + size > gatherLimit))
-    {
-        const bool endsCommit = file->commitPageNext;
         if (const int rc = flush (*file); rc != SQLITE_OK)
             return rc;
-        file->commitPageNext = endsCommit;
-    }
-    const bool endsCommit = file->commitPageNext;
-    file->commitPageNext = isCommitFrameHeader (data, amount);
     if (size > gatherLimit)
-    {
-        file->commitPageNext = false;
         return file->real->pMethods->xWrite (file->real, data, amount, offset);
-    }
     if (file->pending.empty())
     {
         file->start = offset;
@@ -111,27 +108,24 @@ int writeFile (sqlite3_file* handle, const void* data, int amount, sqlite3_int64
 int truncateFile (sqlite3_file* handle, sqlite3_int64 size)
 {
     auto* file = fileOf (handle);
-    if (file->wal)
-        if (const int rc = flush (*file); rc != SQLITE_OK)
-            return rc;
+    if (const int rc = flushWal (*file); rc != SQLITE_OK)
+        return rc;
     return file->real->pMethods->xTruncate (file->real, size);
 }
 
 int syncFile (sqlite3_file* handle, int flags)
 {
     auto* file = fileOf (handle);
-    if (file->wal)
-        if (const int rc = flush (*file); rc != SQLITE_OK)
-            return rc;
+    if (const int rc = flushWal (*file); rc != SQLITE_OK)
+        return rc;
     return file->real->pMethods->xSync (file->real, flags);
 }
 
 int fileSize (sqlite3_file* handle, sqlite3_int64* size)
 {
     auto* file = fileOf (handle);
-    if (file->wal)
-        if (const int rc = flush (*file); rc != SQLITE_OK)
-            return rc;
+    if (const int rc = flushWal (*file); rc != SQLITE_OK)
+        return rc;
     return file->real->pMethods->xFileSize (file->real, size);
 }
 
@@ -156,9 +150,8 @@ int checkReservedLock (sqlite3_file* handle, int* out)
 int fileControl (sqlite3_file* handle, int op, void* argument)
 {
     auto* file = fileOf (handle);
-    if (file->wal)
-        if (const int rc = flush (*file); rc != SQLITE_OK)
-            return rc;
+    if (const int rc = flushWal (*file); rc != SQLITE_OK)
+        return rc;
     return file->real->pMethods->xFileControl (file->real, op, argument);
 }
 
