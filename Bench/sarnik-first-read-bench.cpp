@@ -7,7 +7,11 @@
 // downloads pile up. The target is 1,000 projects a second, with the time per
 // project at 20,000 no more than a fifth above that at 5,000, and at 8,000 in
 // one folder no more than 1.3 times that at 2,000: the search next to one
-// project costs what it finds, not what its folder holds.
+// project costs what it finds, not what its folder holds. Then 2,000 and 8,000
+// copies of one project's bytes in folders of forty ("copies:N"), as a folder
+// copied again and again: every store looks for a copy whose user data it takes
+// over, and the time per project at 8,000 is no more than a fifth above that at
+// 2,000.
 //
 // The mix a real folder holds ("mix:N"): in each folder of forty projects
 // twenty REAPER projects, ten Live sets (MIDI and audio clips on samples that
@@ -163,13 +167,13 @@ void writeDawProject (const juce::File& file, int number)
 }
 
 /** The REAPER projects of a case, forty to a folder or all in one. */
-void writeReaperProjects (const juce::File& folder, int count, bool oneFolder)
+void writeReaperProjects (const juce::File& folder, int count, bool oneFolder, bool copies = false)
 {
     for (int i = 0; i < count; ++i)
     {
         const auto file = (oneFolder ? folder : folder.getChildFile ("Album " + juce::String (i / 40)))
                               .getChildFile ("Song " + juce::String (i) + ".rpp");
-        writeBytes (file, smallReaperProject (i));
+        writeBytes (file, smallReaperProject (copies ? 0 : i));
     }
 }
 
@@ -462,6 +466,7 @@ enum class Kind
 {
     reaper,
     reaperInOne,
+    reaperCopies,
     mix,
     liveAlone,
     liveAmongFiles,
@@ -488,6 +493,7 @@ const char* layoutOf (Kind kind)
     {
         case Kind::reaper: return "REAPER, of 40";
         case Kind::reaperInOne: return "REAPER, one";
+        case Kind::reaperCopies: return "REAPER copies";
         case Kind::mix: return "mix, of 40";
         case Kind::liveAlone: return "Live alone";
         case Kind::liveAmongFiles: return "Live, 9x files";
@@ -505,6 +511,7 @@ void writeCase (const juce::File& folder, const Case& c)
     {
         case Kind::reaper: writeReaperProjects (folder, c.size, false); break;
         case Kind::reaperInOne: writeReaperProjects (folder, c.size, true); break;
+        case Kind::reaperCopies: writeReaperProjects (folder, c.size, false, true); break;
         case Kind::mix: writeMix (folder, c.size); break;
         case Kind::liveAlone: writeLiveSets (folder, c.size, 0); break;
         case Kind::liveAmongFiles:
@@ -540,6 +547,8 @@ int main (int argc, char* argv[])
         }
         else if (argument.startsWith ("one:"))
             cases.push_back ({ size, Kind::reaperInOne });
+        else if (argument.startsWith ("copies:"))
+            cases.push_back ({ size, Kind::reaperCopies });
         else if (argument.startsWith ("mix:"))
             cases.push_back ({ size, Kind::mix });
         else if (argument.startsWith ("live:"))
@@ -562,7 +571,8 @@ int main (int argc, char* argv[])
     }
     if (cases.empty())
         cases = { { 5000, Kind::reaper },      { 20000, Kind::reaper },        { 2000, Kind::reaperInOne },
-                  { 8000, Kind::reaperInOne }, { 5000, Kind::mix },            { 1000, Kind::liveAlone },
+                  { 8000, Kind::reaperInOne }, { 2000, Kind::reaperCopies }, { 8000, Kind::reaperCopies },
+                  { 5000, Kind::mix },            { 1000, Kind::liveAlone },
                   { 1000, Kind::liveAmongFiles }, { 1000, Kind::sidAlone },      { 1000, Kind::sidAmongFiles },
                   { 1000, Kind::cubaseAlone },   { 1000, Kind::cubaseAmongFiles } };
 
@@ -576,8 +586,8 @@ int main (int argc, char* argv[])
     std::printf ("  %-8s %-15s %10s %10s %9s %9s %7s %8s | %9s %9s %7s\n", "projects", "layout", "floor ms",
                  "update ms", "floor /s", "update /s", "ratio", "peak MB", "walk ms", "again ms", "ratio");
     // The first size of each REAPER layout is the one the others of that layout compare with.
-    double firstPerProject[2] = {};
-    int firstSize[2] = {};
+    double firstPerProject[3] = {};
+    int firstSize[3] = {};
     double liveAloneMs = 0.0, liveAloneSpreadMs = 0.0, sidAloneMs = 0.0, cubaseAloneMs = 0.0;
     bool allStored = true;
     for (const auto& c : cases)
@@ -655,9 +665,9 @@ int main (int argc, char* argv[])
             bareData.deleteRecursively();
         }
         const double perProject = update.ms / size;
-        if (c.kind == Kind::reaper || c.kind == Kind::reaperInOne)
+        if (c.kind == Kind::reaper || c.kind == Kind::reaperInOne || c.kind == Kind::reaperCopies)
         {
-            const int layout = c.kind == Kind::reaperInOne ? 1 : 0;
+            const int layout = c.kind == Kind::reaperInOne ? 1 : c.kind == Kind::reaperCopies ? 2 : 0;
             if (firstSize[layout] == 0)
             {
                 firstSize[layout] = size;
@@ -665,8 +675,8 @@ int main (int argc, char* argv[])
             }
             else
                 std::printf ("  time per project at %d against %d%s: %.2f (target: at most %.1f)\n", size,
-                             firstSize[layout], layout == 1 ? " in one folder" : "", perProject / firstPerProject[layout],
-                             layout == 1 ? 1.3 : 1.2);
+                             firstSize[layout], layout == 1 ? " in one folder" : layout == 2 ? " of one project's copies" : "",
+                             perProject / firstPerProject[layout], layout == 1 ? 1.3 : 1.2);
         }
         if (c.kind == Kind::liveAlone)
         {

@@ -78,28 +78,49 @@ juce::String findCopySourceUid (SarnikDatabase& connection, const std::string& s
         return "Kopierquelle: " + juce::String::fromUTF8 (sqlite3_errstr (rc));
     };
 
-    // Most stores meet no other project of the same bytes: one index lookup tells, without
-    // the ordered pick below, for which SQLite builds a table of its own at every run.
+    // Most stores meet no other project of the same bytes, and a few copies are looked at
+    // one by one. Thousands of copies (a folder copied again and again) made every store
+    // look at each copy before it: beyond a few, the user's own rows are searched for
+    // the copies instead, which costs what the user touched, however many copies there are.
+    constexpr int copiesLookedAtOne = 64;
+    int copies = 0;
     {
-        SarnikDatabase::Statement any (connection, "SELECT 1 FROM projects WHERE source_checksum = ?1 LIMIT 1");
+        SarnikDatabase::Statement count (
+            connection, "SELECT count(*) FROM (SELECT 1 FROM projects WHERE source_checksum = ?1 LIMIT ?2)");
+        if (count.stmt != nullptr && sqlite3_bind_int (count.stmt, 2, copiesLookedAtOne) != SQLITE_OK)
+            return queryErrorText (count.stmt);
         juce::String error;
-        const int rc = stepLookup (connection, any, sourceChecksum, error);
+        const int rc = stepLookup (connection, count, sourceChecksum, error);
         if (error.isNotEmpty())
             return error;
-        if (rc == SQLITE_DONE)
-            return {};
         if (rc != SQLITE_ROW)
             return failed (rc);
+        copies = sqlite3_column_int (count.stmt, 0);
     }
+    if (copies == 0)
+        return {};
 
-    SarnikDatabase::Statement query (
-        connection,
-        "WITH candidates AS (  SELECT p.uid AS uid,         max(COALESCE((SELECT max(updated_at) FROM user_clip_data "
-        "                       WHERE project_uid = p.uid), 0),             COALESCE((SELECT max(updated_at) FROM "
-        "user_track_settings                        WHERE project_uid = p.uid), 0),             "
-        "COALESCE((SELECT max(updated_at) FROM user_sample_data                        WHERE sample_key LIKE 'emb:' "
-        "|| p.uid || ':%'), 0)) AS touched    FROM projects p WHERE p.source_checksum = ?1) SELECT uid FROM "
-        "candidates WHERE touched > 0 ORDER BY touched DESC, uid LIMIT 1");
+    // The embedded samples' keys are "emb:" uid ":" path: a range of the key's index, not
+    // a pattern that reads every row of the table.
+    static constexpr const char* byCopy =
+        "WITH candidates AS (SELECT p.uid AS uid, max("
+        " COALESCE((SELECT max(updated_at) FROM user_clip_data WHERE project_uid = p.uid), 0),"
+        " COALESCE((SELECT max(updated_at) FROM user_track_settings WHERE project_uid = p.uid), 0),"
+        " COALESCE((SELECT max(updated_at) FROM user_sample_data"
+        "           WHERE sample_key >= 'emb:' || p.uid || ':' AND sample_key < 'emb:' || p.uid || ';'), 0)) AS touched"
+        " FROM projects p WHERE p.source_checksum = ?1)"
+        " SELECT uid FROM candidates WHERE touched > 0 ORDER BY touched DESC, uid LIMIT 1";
+    // The same pick from the other side: each touched row's project, kept when it is a copy.
+    static constexpr const char* byTouch =
+        "WITH touches (uid, touched) AS ("
+        " SELECT project_uid, updated_at FROM user_clip_data WHERE updated_at > 0"
+        " UNION ALL SELECT project_uid, updated_at FROM user_track_settings WHERE updated_at > 0"
+        " UNION ALL SELECT substr (sample_key, 5, instr (substr (sample_key, 5), ':') - 1), updated_at"
+        "  FROM user_sample_data WHERE sample_key >= 'emb:' AND sample_key < 'emb;' AND updated_at > 0)"
+        " SELECT t.uid FROM touches t CROSS JOIN projects p ON p.uid = t.uid WHERE p.source_checksum = ?1"
+        " GROUP BY t.uid ORDER BY max (t.touched) DESC, t.uid LIMIT 1";
+
+    SarnikDatabase::Statement query (connection, copies < copiesLookedAtOne ? byCopy : byTouch);
     juce::String error;
     const int rc = stepLookup (connection, query, sourceChecksum, error);
     if (error.isNotEmpty())

@@ -209,6 +209,72 @@ TEST_F (ProjectStoreTest, theLatestTouchedCopyIsTheSourceAndATieGoesToTheSmaller
     EXPECT_EQ (library.store (smallProject ("/e.dawproject", "other bytes")).copiedFrom, "");
 }
 
+// A few copies are looked at one by one, many are found from the user's rows: both
+// ways must pick the same copy.
+TEST (ProjectStore, theCopySourceIsTheSameAmongAFewCopiesAndAmongMany)
+{
+    struct Touch
+    {
+        int copy; // which stored copy; -1 for a project of other bytes
+        const char* table;
+        juce::int64 updatedAt;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Touch> touches;
+        int expected; // the copy that is the source; -1 for none, -2 for the smaller uid of copies 0 and 1
+    };
+    const Case cases[] = {
+        {"nothing touched", {}, -1},
+        {"clip data", {{1, "clip", 100}}, 1},
+        {"the latest of three tables", {{0, "clip", 100}, {1, "track", 200}, {0, "sample", 300}}, 0},
+        {"a tie goes to the smaller uid", {{0, "track", 500}, {1, "clip", 500}}, -2},
+        {"rows at 0 or before touch nothing", {{0, "clip", 0}, {1, "track", -5}, {1, "sample", 0}}, -1},
+        {"a later row of other bytes counts not", {{0, "clip", 100}, {-1, "clip", 900}, {-1, "sample", 900}}, 0},
+        {"a sample key of another uid's prefix", {{1, "sample-prefix", 900}, {0, "clip", 100}}, 0},
+    };
+
+    for (const int copyCount : {2, 70})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + ", " + std::to_string (copyCount) + " copies");
+            StoreLibrary library;
+            std::vector<juce::String> copies;
+            for (int i = 0; i < copyCount; ++i)
+                copies.push_back (library.store (smallProject ("/copies/" + std::to_string (i) + ".dawproject", "same")).uid);
+            const auto other = library.store (smallProject ("/other.dawproject", "other bytes")).uid;
+
+            for (const auto& touch : c.touches)
+            {
+                const auto uid = touch.copy >= 0 ? copies[(std::size_t) touch.copy] : other;
+                const auto at = juce::String (touch.updatedAt);
+                const std::string table = touch.table;
+                if (table == "clip")
+                    library.exec ("INSERT INTO user_clip_data (project_uid, use_key_raw, use_ordinal, content_hash, "
+                                  "updated_at) VALUES ('" + uid + "', 'notes:n1', 1, 'h', " + at + ")");
+                else if (table == "track")
+                    library.exec ("INSERT INTO user_track_settings (project_uid, track_daw_id, updated_at) VALUES ('" +
+                                  uid + "', 't1', " + at + ")");
+                else if (table == "sample")
+                    library.exec ("INSERT INTO user_sample_data (sample_key, updated_at) VALUES ('emb:" + uid +
+                                  ":audio/loop.wav', " + at + ")");
+                else // the uid without its last letter: the key names no stored project
+                    library.exec ("INSERT INTO user_sample_data (sample_key, updated_at) VALUES ('emb:" +
+                                  uid.dropLastCharacters (1) + ":x.wav', " + at + ")");
+            }
+
+            juce::String expected;
+            if (c.expected >= 0)
+                expected = copies[(std::size_t) c.expected];
+            else if (c.expected == -2)
+                expected = copies[0] < copies[1] ? copies[0] : copies[1];
+
+            const auto copy = library.store (smallProject ("/new/copy.dawproject", "same"));
+            EXPECT_EQ (copy.copiedFrom, expected);
+        }
+}
+
 TEST_F (ProjectStoreTest, aSourceWithOnlyOrphanedClipDataWinsButCarriesNoClipRow)
 {
     const auto a = library.store (smallProject ("/a.dawproject", "x")).uid;
@@ -353,16 +419,26 @@ TEST_F (ProjectStoreTest, aFailingLookupOfTheOlderRowIsTheStoresErrorNotANewProj
 
 TEST_F (ProjectStoreTest, aFailingCopySourceQueryEndsTheStore)
 {
-    // A project of the same bytes is there, so both the lookup and the pick run.
-    library.store (smallProject ("/music/a.dawproject", "same"));
-    for (const char* statement : { "SELECT 1 FROM projects WHERE source_checksum", "WITH candidates AS" })
+    // Projects of the same bytes are there, so the count and a pick run: with few copies
+    // the pick that looks at each, with many the one that starts from the user's rows.
+    const struct
     {
-        SCOPED_TRACE (statement);
+        const char* statement;
+        int copies;
+    } cases[] = { { "SELECT count(*) FROM (SELECT 1 FROM projects WHERE source_checksum", 1 },
+                  { "WITH candidates AS", 1 },
+                  { "WITH touches", 64 } };
+    int stored = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.statement);
+        for (; stored < c.copies; ++stored)
+            library.store (smallProject ("/music/" + std::to_string (stored) + ".dawproject", "same"));
         ProjectWriter::Result result;
-        StatementInterrupt interrupt (library.db.connection, statement);
+        StatementInterrupt interrupt (library.db.connection, c.statement);
         EXPECT_EQ (library.store (smallProject ("/music/b.dawproject", "same"), result), "Kopierquelle: interrupted");
         EXPECT_TRUE (interrupt.fired);
-        EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 1);
+        EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), stored);
     }
 }
 
