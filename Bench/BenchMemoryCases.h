@@ -15,6 +15,7 @@
 #include "BenchLiveSet.h"
 
 #include "Core/Database/LibraryStore.h"
+#include "Core/Platform/FreedMemory.h"
 #include "Core/Platform/MemoryBudget.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WorkerPool.h"
@@ -438,7 +439,10 @@ inline int runMemoryCase (const std::string& name, double scale)
 
             rusage usage {};
             getrusage (RUSAGE_SELF, &usage);
-            // What the process keeps once every project is stored and freed.
+            // What the process keeps once every project is stored and freed, and the free
+            // memory is given back as it is when nothing is read for a moment.
+            for (int waited = 0; freedmemory::owed() && waited < 60000; waited += 10)
+                juce::Thread::sleep (10);
             long residentPages = 0;
             if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
             {

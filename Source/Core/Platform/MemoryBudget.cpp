@@ -1,12 +1,11 @@
 #include "Core/Platform/MemoryBudget.h"
 
+#include "Core/Platform/FreedMemory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
 
-#if defined(__GLIBC__)
-    #include <malloc.h>
-#endif
 
 namespace sarnik
 {
@@ -26,9 +25,7 @@ std::atomic<std::uint64_t> handedBack{0};
 void handBackFreedMemory()
 {
     handedBack.fetch_add (1, std::memory_order_relaxed);
-#if defined(__GLIBC__)
-    malloc_trim (0);
-#endif
+    freedmemory::handBack();
 }
 } // namespace
 
@@ -110,6 +107,7 @@ MemoryBudget::Read::Read (MemoryBudget& owner, std::uint64_t readPlace)
         owner.unfinished.emplace (place, false);
     }
     threadRead = this;
+    freedmemory::readBegins();
 }
 
 MemoryBudget::Read::~Read()
