@@ -20,9 +20,9 @@ struct State
 {
     std::mutex lock;
     std::condition_variable wake;
-    // Half the reads' budget: what a large read frees stays for the next one, but reads on
-    // many threads, each in an arena of its own, cannot pile their free memory up.
-    Rules rules { std::uint64_t (512) << 20, std::chrono::milliseconds (2000) };
+    // As much as the reads' budget: what the reads on the helper threads free (each in an
+    // arena of its own) stays for the next ones, but never more than they hold at once.
+    Rules rules { std::uint64_t (1) << 30, std::chrono::milliseconds (2000) };
     bool owed = false;
     std::atomic<bool> owedNow { false };
     Clock::time_point due;
@@ -70,10 +70,12 @@ void run (State& s)
             continue;
         }
         s.owed = false;
-        s.owedNow = false;
         guard.unlock();
         giveBack (s);
         guard.lock();
+        // Owed until it is done: what is measured after it sees the memory given back.
+        if (! s.owed)
+            s.owedNow = false;
     }
 }
 } // namespace
