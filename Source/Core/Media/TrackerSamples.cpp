@@ -209,7 +209,9 @@ std::vector<std::int16_t> decompressItSample (const std::uint8_t* bytes, std::si
         pos += available;
 
         int width = maxWidth;
-        std::int32_t first = 0, second = 0;
+        // The sums wrap in the sample's width, which 32 unsigned bits keep: a long block of
+        // steep deltas passes any signed range.
+        std::uint32_t first = 0, second = 0;
         auto left = std::min<std::uint32_t> (blockFrames, frames - (std::uint32_t) out.size());
         while (left > 0)
         {
@@ -247,10 +249,11 @@ std::vector<std::int16_t> decompressItSample (const std::uint8_t* bytes, std::si
             const int bitsOfValue = std::min (width, sixteen ? 16 : 8);
             const auto shift = 32 - bitsOfValue;
             const auto delta = (std::int32_t) (value << shift) >> shift;
-            first += delta;
+            first += (std::uint32_t) delta;
             second += first;
             const auto sampleValue = twice ? second : first;
-            out.push_back (sixteen ? (std::int16_t) sampleValue : (std::int16_t) (std::int8_t) sampleValue);
+            out.push_back (sixteen ? (std::int16_t) (std::uint16_t) sampleValue
+                                   : (std::int16_t) (std::int8_t) (std::uint8_t) sampleValue);
             --left;
         }
         if (left > 0 && out.size() < frames && available < blockLength)

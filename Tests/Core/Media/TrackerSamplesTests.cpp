@@ -224,6 +224,18 @@ TEST (TrackerSamples, compressedItSamplesDecodeInEachForm)
     const auto wide = itBlock ({ { 1000, 17 }, { 0xFFFD, 17 } });
     // Stereo: a block per channel, left +5 +1, right -4 0.
     const auto stereo = itBlock ({ { 5, 9 }, { 1, 9 } }) + itBlock ({ { 0xFC, 9 }, { 0, 9 } });
+    // 16-bit 2.15, 400 deltas of +32767: the second sum passes what 32 bits hold after 363
+    // of them; the sums wrap in the sample's 16 bits, as every value does.
+    constexpr int steepFrames = 400;
+    const auto steep = itBlock (std::vector<std::pair<std::uint32_t, int>> (steepFrames, { 0x7FFF, 17 }));
+    std::string steepPcm;
+    std::uint16_t firstSum = 0, secondSum = 0;
+    for (int i = 0; i < steepFrames; ++i)
+    {
+        firstSum = (std::uint16_t) (firstSum + 0x7FFF);
+        secondSum = (std::uint16_t) (secondSum + firstSum);
+        steepPcm += le16 (secondSum);
+    }
     const struct
     {
         const char* name;
@@ -234,6 +246,7 @@ TEST (TrackerSamples, compressedItSamplesDecodeInEachForm)
         { "8-bit 2.15 sums twice", compressedItWith (narrow, 4, 0, true), std::string { 1, 0, 2, 1 } },
         { "16-bit 2.14", compressedItWith (wide, 2, 2, false), le16 (1000) + le16 (997) },
         { "8-bit stereo interleaved", compressedItWith (stereo, 2, 4, false), std::string { 5, -4, 6, -4 } },
+        { "16-bit 2.15 past the sums' range", compressedItWith (steep, steepFrames, 2, true), steepPcm },
     };
     for (const auto& c : cases)
     {
