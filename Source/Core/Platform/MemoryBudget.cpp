@@ -6,7 +6,6 @@
 #include <atomic>
 #include <utility>
 
-
 namespace sarnik
 {
 namespace

@@ -177,7 +177,8 @@ public:
     std::uint64_t limit() const;
     /** For tests: a smaller limit for the budget. */
     void setLimit (std::uint64_t bytes);
-    /** For tests: how often freed memory was to be handed back to the system so far, by any budget (freedmemory gives it back). */
+    /** For tests: how often freed memory was to go back to the system so far, by any budget
+        (freedmemory gives it back). */
     static std::uint64_t handBacks();
     /** Bytes held now (grants and what claims have not handed out), and the most held
         at once since the last resetPeak. */
