@@ -27,6 +27,8 @@ struct State
     std::atomic<bool> owedNow { false };
     Clock::time_point due;
     bool threadStarted = false;
+    /** Hand-backs under way. */
+    int giving = 0;
     std::atomic<std::uint64_t> done { 0 };
 };
 
@@ -46,12 +48,21 @@ std::uint64_t freeHeld()
 #endif
 }
 
-void giveBack (State& s)
+/** Gives back now; the lock is held on entry and on return. Owed until it is done, so that
+    what is measured after it sees the memory given back. */
+void giveBack (State& s, std::unique_lock<std::mutex>& guard)
 {
+    s.owed = false;
+    ++s.giving;
+    s.owedNow = true;
+    guard.unlock();
 #if defined(__GLIBC__)
     malloc_trim (0);
 #endif
     s.done.fetch_add (1, std::memory_order_relaxed);
+    guard.lock();
+    --s.giving;
+    s.owedNow = s.owed || s.giving > 0;
 }
 
 void run (State& s)
@@ -69,13 +80,7 @@ void run (State& s)
             s.wake.wait_until (guard, s.due);
             continue;
         }
-        s.owed = false;
-        guard.unlock();
-        giveBack (s);
-        guard.lock();
-        // Owed until it is done: what is measured after it sees the memory given back.
-        if (! s.owed)
-            s.owedNow = false;
+        giveBack (s, guard);
     }
 }
 } // namespace
@@ -99,10 +104,7 @@ void handBack()
     }
     if (muchFree || ! s.threadStarted)
     {
-        s.owed = false;
-        s.owedNow = false;
-        guard.unlock();
-        giveBack (s);
+        giveBack (s, guard);
         return;
     }
     s.owed = true;
