@@ -1,7 +1,9 @@
 #include "Core/Model/ProjectHeapBytes.h"
 
 #include "Core/Formats/XmlTreeCharge.h"
+#include "Core/Platform/WorkerPool.h"
 
+#include <atomic>
 #include <type_traits>
 
 namespace sarnik
@@ -247,17 +249,48 @@ std::uint64_t clipAnalysisHeapBytes (const ClipAnalysis& a)
                 a.usedExpressions, a.similarity, a.labels);
 }
 
+namespace
+{
+std::size_t notesWithin (const Clip& clip)
+{
+    std::size_t notes = 0;
+    for (const auto& content : clip.contents)
+        notes += content.notes.size();
+    for (const auto& inner : clip.innerClips)
+        notes += notesWithin (inner);
+    return notes;
+}
+
+/** The clips and their analyses hold nearly all of a large project, and an import
+    measures it twice: they are measured side by side, in ranges of about as many notes. */
+template <typename Item, typename Weight, typename Measure>
+std::uint64_t itemsHeapBytes (const std::vector<Item>& items, const Weight& weight, const Measure& measure)
+{
+    std::atomic<std::uint64_t> bytes { listHeapBytes (items) };
+    WorkerPool::forEachWeightedShare (items.size(), ShareSize::readClips,
+                                      [&] (std::size_t i) { return weight (items[i]) + 1; },
+                                      [&] (std::size_t first, std::size_t end)
+                                      {
+                                          std::uint64_t part = 0;
+                                          for (auto i = first; i < end; ++i)
+                                              part += measure (items[i]);
+                                          bytes += part;
+                                      });
+    return bytes;
+}
+} // namespace
+
 std::uint64_t projectHeapBytes (const Project& p)
 {
     auto bytes = sum (p.path, p.sourceFormat, p.sourceChecksum, p.creator, p.schemaBuild, p.converterVersion,
                       p.applicationName, p.applicationVersion, p.title, p.artist, p.genre, p.comment, p.tempo,
-                      p.timeSigNum, p.timeSigDen, p.importFindings, p.tracks, p.channels, p.scenes, p.clips, p.markers,
+                      p.timeSigNum, p.timeSigDen, p.importFindings, p.tracks, p.channels, p.scenes, p.markers,
                       p.tempoChanges, p.notCaptured, p.songKey, p.declaredKey, p.dateInFile, p.barOffset,
                       p.sampleAnalyses, p.sampleRefs, p.missingSamples, p.instrumentSamples, p.devices,
                       p.locatedFiles, p.chosenFiles, p.calcs);
-    bytes += listHeapBytes (p.clipAnalyses);
-    for (const auto& analysis : p.clipAnalyses)
-        bytes += clipAnalysisHeapBytes (analysis);
+    bytes += itemsHeapBytes (p.clips, notesWithin, clipHeapBytes);
+    bytes += itemsHeapBytes (
+        p.clipAnalyses, [] (const ClipAnalysis& a) { return a.usedNotes.items.size(); }, clipAnalysisHeapBytes);
     return bytes;
 }
 

@@ -266,12 +266,11 @@ PartCounts countDocument (const XmlNode& document, const ImportBudget& budget)
     return counts;
 }
 
-/** The failure text of a document beyond the budget, or empty; the counts of one within it. */
-std::string budgetFailure (const XmlNode& document, const ImportBudget& budget, PartCounts& within)
+/** The failure text of a document beyond the budget, or empty, from its counts. */
+std::string budgetFailure (const XmlNode& document, const ImportBudget& budget, const PartCounts& counted)
 {
     // A document beyond the budget is counted again in order: which count passes first names the failure.
-    within = countDocument (document, budget);
-    if (within.within (budget))
+    if (counted.within (budget))
         return {};
 
     PartCounts counts;
@@ -355,6 +354,63 @@ TextCuts cutLongTexts (XmlNode& document, const ImportBudget& budget)
     for (const auto& part : below)
         cuts.add (part);
     return cuts;
+}
+
+/** A converted document's texts cut and its parts counted. */
+struct CutAndCounted
+{
+    TextCuts cuts;
+    PartCounts counts;
+};
+
+/** Cuts and counts each element below the node in turn, as cutTextsBelow and countParts do,
+    and stops once a count passes its budget: the import then fails, and its cuts are not read. */
+void cutAndCountBelow (XmlNode& node, const ImportBudget& budget, CutAndCounted& walk)
+{
+    for (auto& child : node.children)
+    {
+        if (! walk.counts.within (budget))
+            return;
+        cutElementTexts (child, budget, walk.cuts);
+        countOne (child, walk.counts);
+        cutAndCountBelow (child, budget, walk);
+    }
+}
+
+/** cutLongTexts and countDocument in one walk: a large tree is far beyond the caches, and
+    every walk over it costs the time to fetch it. Each element is counted once cut. */
+CutAndCounted cutAndCountDocument (XmlNode& document, const ImportBudget& budget)
+{
+    CutAndCounted walk;
+    cutElementTexts (document, budget, walk.cuts);
+    walk.counts.elements = 1;
+    walk.counts.bytes = xmlNodeOwnHeapBytes (document);
+    std::vector<XmlNode*> subtrees;
+    splitAtDepth (document, 3,
+                  [&] (XmlNode& node)
+                  {
+                      cutElementTexts (node, budget, walk.cuts);
+                      countOne (node, walk.counts);
+                  },
+                  subtrees);
+    std::vector<CutAndCounted> below (subtrees.size());
+    forEachSubtree (subtrees,
+                    [&] (std::size_t i)
+                    {
+                        auto& part = below[i];
+                        cutElementTexts (*subtrees[i], budget, part.cuts);
+                        countOne (*subtrees[i], part.counts);
+                        cutAndCountBelow (*subtrees[i], budget, part);
+                    });
+    for (const auto& part : below)
+    {
+        walk.cuts.add (part.cuts);
+        walk.counts.elements += part.counts.elements;
+        walk.counts.notes += part.counts.notes;
+        walk.counts.clips += part.counts.clips;
+        walk.counts.bytes += part.counts.bytes;
+    }
+    return walk;
 }
 
 /** What the family's own steps add to the model beside the document (devices, sample
@@ -778,11 +834,12 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
     }
 
     // Every text of the document, however the family made it, before anything copies it on.
-    auto cuts = cutLongTexts (*converted.document, budget);
+    auto walked = cutAndCountDocument (*converted.document, budget);
+    auto& cuts = walked.cuts;
+    const auto& counts = walked.counts;
     if (converted.metadata.has_value())
         cuts.add (cutLongTexts (*converted.metadata, budget));
 
-    PartCounts counts;
     if (auto failure = budgetFailure (*converted.document, budget, counts); ! failure.empty())
     {
         result.error = fromUtf8 (failure);

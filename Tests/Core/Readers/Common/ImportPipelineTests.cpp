@@ -110,17 +110,23 @@ public:
 
 /** The text of a project of one notes track, with a long comment, whose one clip holds that
     many notes. */
-std::string denseProjectText (int notes)
+std::string denseProjectText (int notes, int clips = 1)
 {
+    const int perClip = notes / clips;
     std::string text;
-    for (int n = 0; n < notes; ++n)
-        text += "<Note time=\"" + std::to_string (n / 4) + "." + std::to_string (25 * (n % 4)) + "\" duration=\"0.25\" key=\""
-                + std::to_string (36 + n % 48) + "\" vel=\"0.8\"/>";
+    for (int clip = 0; clip < clips; ++clip)
+    {
+        text += "<Clip time=\"" + std::to_string (clip * (perClip / 4 + 1)) + "\" duration=\""
+                + std::to_string (perClip / 4 + 1) + "\" name=\"Riff\"><Notes>";
+        for (int n = 0; n < perClip; ++n)
+            text += "<Note time=\"" + std::to_string (n / 4) + "." + std::to_string (25 * (n % 4))
+                    + "\" duration=\"0.25\" key=\"" + std::to_string (36 + n % 48) + "\" vel=\"0.8\"/>";
+        text += "</Notes></Clip>";
+    }
     return projectXml ("<Structure><Track id=\"t1\" contentType=\"notes\" name=\"Lead\" comment=\""
                        + std::string (5000, 'c') + "\"/></Structure>"
-                       "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips><Clip time=\"0\" duration=\""
-                       + std::to_string (notes / 4 + 1) + "\" name=\"Riff\"><Notes>" + text
-                       + "</Notes></Clip></Clips></Lanes></Lanes></Arrangement>");
+                       "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"t1\"><Clips>" + text
+                       + "</Clips></Lanes></Lanes></Arrangement>");
 }
 
 /** A family whose conversion builds a document of many notes from no bytes, as a tracker or a
@@ -625,6 +631,9 @@ TEST (ImportPipeline, whatAnImportHoldsIsCountedAsTheAllocatorHandsItOut)
     // each copied afresh (lists at their sizes) and set against what the heap grew by.
     const auto text = denseProjectText (20000);
     const auto project = readProjectText (text);
+    // Many clips are measured side by side.
+    const auto manyClips = readProjectText (denseProjectText (20000, 200));
+    ASSERT_EQ (manyClips.clips.size(), 200u);
     const auto tree = checkedTree (text);
     const auto rows = encodeStoreRows (project);
     const auto inUse = [] { const auto info = mallinfo2(); return (std::uint64_t) (info.uordblks + info.hblkhd); };
@@ -639,6 +648,14 @@ TEST (ImportPipeline, whatAnImportHoldsIsCountedAsTheAllocatorHandsItOut)
           {
               auto copy = std::make_shared<Project>();
               copy->assign (project);
+              drop = [copy]() mutable { copy.reset(); };
+              return projectHeapBytes (*copy);
+          } },
+        { "model of many clips",
+          [&] (std::function<void()>& drop)
+          {
+              auto copy = std::make_shared<Project>();
+              copy->assign (manyClips);
               drop = [copy]() mutable { copy.reset(); };
               return projectHeapBytes (*copy);
           } },
