@@ -262,21 +262,33 @@ std::size_t notesWithin (const Clip& clip)
 }
 
 /** The clips and their analyses hold nearly all of a large project, and an import
-    measures it twice: they are measured side by side, in ranges of about as many notes. */
+    measures it twice: those of many notes are measured side by side, in ranges of about
+    as many notes. */
 template <typename Item, typename Weight, typename Measure>
 std::uint64_t itemsHeapBytes (const std::vector<Item>& items, const Weight& weight, const Measure& measure)
 {
-    std::atomic<std::uint64_t> bytes { listHeapBytes (items) };
-    WorkerPool::forEachWeightedShare (items.size(), ShareSize::readClips,
-                                      [&] (std::size_t i) { return weight (items[i]) + 1; },
+    std::size_t notes = 0;
+    for (const auto& item : items)
+        notes += weight (item);
+
+    std::uint64_t bytes = listHeapBytes (items);
+    if (WorkerPool::shares (notes, ShareSize::measuredNotes) < 2)
+    {
+        for (const auto& item : items)
+            bytes += measure (item);
+        return bytes;
+    }
+
+    std::atomic<std::uint64_t> below { 0 };
+    WorkerPool::forEachWeightedShare (items.size(), 1, [&] (std::size_t i) { return weight (items[i]) + 1; },
                                       [&] (std::size_t first, std::size_t end)
                                       {
                                           std::uint64_t part = 0;
                                           for (auto i = first; i < end; ++i)
                                               part += measure (items[i]);
-                                          bytes += part;
+                                          below += part;
                                       });
-    return bytes;
+    return bytes + below;
 }
 } // namespace
 

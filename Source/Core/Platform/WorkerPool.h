@@ -35,6 +35,8 @@ struct ShareSize
     static constexpr std::size_t checkedSubtrees = 8;
     /** Clips of a checked document read into the model. */
     static constexpr std::size_t readClips = 8;
+    /** Notes of a project's clips and analyses measured for the read's budget. */
+    static constexpr std::size_t measuredNotes = 8192;
     /** Clips of a project analysed after its read; one may hold many notes. */
     static constexpr std::size_t analysedClips = 1;
     /** Tempo events of a Live set made into the document's points. */
