@@ -249,8 +249,6 @@ std::uint64_t clipAnalysisHeapBytes (const ClipAnalysis& a)
                 a.usedExpressions, a.similarity, a.labels);
 }
 
-namespace
-{
 std::size_t notesWithin (const Clip& clip)
 {
     std::size_t notes = 0;
@@ -261,6 +259,8 @@ std::size_t notesWithin (const Clip& clip)
     return notes;
 }
 
+namespace
+{
 /** The clips and their analyses hold nearly all of a large project, and an import
     measures it twice: those of many notes are measured side by side, in ranges of about
     as many notes. */

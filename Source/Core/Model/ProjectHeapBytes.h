@@ -8,6 +8,7 @@
 
 #include "Core/Model/Project.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sarnik
@@ -22,5 +23,9 @@ std::uint64_t clipHeapBytes (const Clip& clip);
 
 /** The same for one clip analysis. */
 std::uint64_t clipAnalysisHeapBytes (const ClipAnalysis& analysis);
+
+/** The notes of the clip's contents and of its inner clips: what most of the room
+    of a clip of notes, and of its analysis, goes to. */
+std::size_t notesWithin (const Clip& clip);
 
 } // namespace sarnik

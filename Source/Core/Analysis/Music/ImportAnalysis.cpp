@@ -11,6 +11,7 @@
 #include "Core/Analysis/Music/SimilarityFeatures.h"
 #include "Core/Analysis/Music/SoundingNotes.h"
 #include "Core/Model/ImportFindings.h"
+#include "Core/Model/ProjectHeapBytes.h"
 
 #include <algorithm>
 #include <exception>
@@ -188,17 +189,6 @@ void collectNewSamplePaths (const Clip& clip, std::unordered_set<std::string_vie
 
     for (const auto& inner : clip.innerClips)
         collectNewSamplePaths (inner, seen, paths);
-}
-
-/** The notes of the clip and its inner clips. */
-std::size_t notesWithin (const Clip& clip)
-{
-    std::size_t count = 0;
-    for (const auto& content : clip.contents)
-        count += content.notes.size();
-    for (const auto& inner : clip.innerClips)
-        count += notesWithin (inner);
-    return count;
 }
 
 /** What a clip's analysis costs besides its notes (its place, curves and empty facts), in
