@@ -177,6 +177,14 @@ struct PartCounts
     {
         return elements <= budget.elements && notes <= budget.notes && clips <= budget.clips;
     }
+
+    void add (const PartCounts& other)
+    {
+        elements += other.elements;
+        notes += other.notes;
+        clips += other.clips;
+        bytes += other.bytes;
+    }
 };
 
 /** Counts one element: every element, and notes and clips by name, with what it takes. */
@@ -257,12 +265,7 @@ PartCounts countDocument (const XmlNode& document, const ImportBudget& budget)
                         countParts (*subtrees[i], budget, below[i]);
                     });
     for (const auto& part : below)
-    {
-        counts.elements += part.elements;
-        counts.notes += part.notes;
-        counts.clips += part.clips;
-        counts.bytes += part.bytes;
-    }
+        counts.add (part);
     return counts;
 }
 
@@ -405,10 +408,7 @@ CutAndCounted cutAndCountDocument (XmlNode& document, const ImportBudget& budget
     for (const auto& part : below)
     {
         walk.cuts.add (part.cuts);
-        walk.counts.elements += part.counts.elements;
-        walk.counts.notes += part.counts.notes;
-        walk.counts.clips += part.counts.clips;
-        walk.counts.bytes += part.counts.bytes;
+        walk.counts.add (part.counts);
     }
     return walk;
 }
