@@ -228,9 +228,35 @@ void splitAtDepth (Node& node, int depth, const Upper& upper, std::vector<Node*>
     }
 }
 
+/** About how many elements the subtree holds, from a few dozen of them: a long list (notes,
+    points, clips) weighs as many times its first, middle and last child's weight. Weighed by
+    its children alone, an arrangement's lone clip of a whole song's notes weighed one, as much
+    as an empty lane, and every such clip fell to the first share. */
+template <typename Node> std::size_t subtreeWeight (const Node& node, int& visits)
+{
+    const auto& children = node.children;
+    if (children.empty())
+        return 1;
+    if (--visits < 0)
+        return 1 + children.size();
+    // Lists in lists multiply: the guess stops far above any tree the budget lets through.
+    constexpr std::size_t most = 4'000'000'000;
+    constexpr std::size_t walkedWhole = 4;
+    std::size_t weight = 1;
+    if (children.size() <= walkedWhole)
+    {
+        for (const auto& child : children)
+            weight += subtreeWeight (child, visits);
+        return std::min (weight, most);
+    }
+    const auto sampled = subtreeWeight (children.front(), visits) + subtreeWeight (children[children.size() / 2], visits)
+                         + subtreeWeight (children.back(), visits);
+    return (std::size_t) std::min ((double) most, (double) weight + (double) sampled * (double) children.size() / 3.0);
+}
+
 /** `each` (i) for every subtree, side by side when there are enough of them, in ranges weighed
-    by their children: a few long ones do not share a thread, and the hundred thousand points of
-    a dense tempo curve are not handed over one by one. */
+    by about what they hold: a few long ones do not share a thread, and the hundred thousand
+    points of a dense tempo curve are not handed over one by one. */
 template <typename Node, typename Each>
 void forEachSubtree (const std::vector<Node*>& subtrees, const Each& each)
 {
@@ -240,7 +266,13 @@ void forEachSubtree (const std::vector<Node*>& subtrees, const Each& each)
             each (i);
         return;
     }
-    WorkerPool::forEachWeightedShare (subtrees.size(), 1, [&subtrees] (std::size_t i) { return subtrees[i]->children.size(); },
+    constexpr int visitsEach = 32;
+    WorkerPool::forEachWeightedShare (subtrees.size(), 1,
+                                      [&subtrees] (std::size_t i)
+                                      {
+                                          int visits = visitsEach;
+                                          return subtreeWeight (*subtrees[i], visits);
+                                      },
                                       [&each] (std::size_t first, std::size_t end)
                                       {
                                           for (auto i = first; i < end; ++i)
