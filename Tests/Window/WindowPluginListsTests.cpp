@@ -645,13 +645,12 @@ TEST_F (WindowTest, TheProgramsPluginListsLeaveAsClipboardTextPagesAndTables)
     EXPECT_EQ (names, csvNamesOf (listed)) << "the shown rows in the table's order";
     EXPECT_TRUE (waitForSetting (data, "plugin_report_folder", csv.getParentDirectory().getFullPathName()));
 
-    x11.sendKey (win(), XK_Escape, false);
     list.reset();
     mirror.closeDialog();
     // The window is asked to close once the dialog has.
     snap = mirror.snapshot();
     const auto listButton = mirror.areaOf (mirror.view.getExportButton());
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return same (i, snap, listButton); });
+    shot = keyUntil (x11, win, XK_Escape, [&] (const juce::Image& i) { return same (i, snap, listButton); });
     EXPECT_TRUE (same (shot, snap, listButton)) << "waited for Escape to close the plugin list";
     EXPECT_EQ (closeAndWait (x11, win, program), 0) << logLines (data).joinIntoString ("\n");
 }

@@ -275,6 +275,22 @@ inline juce::Image clickUntil (const X11Session& x11, const std::function<X11Ses
     return picture;
 }
 
+/** Sends the key until the picture shows its effect: under load a key sent right after
+    another program's window went may go unseen, and a second one is taken. */
+inline juce::Image keyUntil (const X11Session& x11, const std::function<X11Session::Window()>& win, unsigned long keysym,
+                      const std::function<bool (const juce::Image&)>& shows, int timeoutMs = 15000)
+{
+    juce::Image picture;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        x11.sendKey (win(), keysym, false);
+        picture = captureWhen (x11, win(), shows, attempt == 0 ? 5000 : timeoutMs);
+        if (shows (picture))
+            break;
+    }
+    return picture;
+}
+
 inline bool headerPainted (const juce::Image& shot)
 {
     return shot.getWidth() > 1000 && near (rgb (shot, shot.getWidth() - 100, 2), 0xff1a1d21u);
