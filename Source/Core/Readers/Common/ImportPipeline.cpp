@@ -80,7 +80,7 @@ bool liesWithin (const std::filesystem::path& path, const std::filesystem::path&
 
 #if ! JUCE_WINDOWS
 /** The walk of listFolderFiles by the open folders: each entry's kind comes from its
-    folder's listing, and a file's size (a link's kind) is asked from its folder, not
+    folder's listing, and a link's kind (with its size) is asked from its folder, not
     by its whole path again. A folder of many other files beside its projects cost
     every read of them a look up its whole path per file. */
 struct ListingWalk
@@ -142,9 +142,7 @@ struct ListingWalk
             }
             if (type != DT_REG)
                 continue;
-            if (! known)
-                known = ::fstatat (::dirfd (opened), entry->d_name, &info, 0) == 0;
-            listing.files.push_back ({ std::move (childPath), known ? (std::int64_t) info.st_size : 0 });
+            listing.files.push_back ({ std::move (childPath), known ? (std::int64_t) info.st_size : unlookedFileSize });
         }
         ::closedir (opened);
         return goOn;
@@ -663,6 +661,42 @@ ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEnt
     }
 #endif
     return listing;
+}
+
+void lookUpListedSizes (ProjectFolderFiles& listing)
+{
+#if JUCE_WINDOWS
+    for (auto& file : listing.files)
+        if (file.size == unlookedFileSize)
+            file.size = juce::File (fromUtf8 (file.path)).getSize();
+#else
+    // Each run of one folder's files in the listing is asked from that folder, opened once.
+    int folder = -1;
+    bool opened = false;
+    std::string folderPath;
+    for (auto& file : listing.files)
+    {
+        if (file.size != unlookedFileSize)
+            continue;
+        const auto slash = file.path.rfind ('/');
+        const std::string_view parent = slash == std::string::npos ? std::string_view (".")
+                                        : slash == 0              ? std::string_view ("/")
+                                                                  : std::string_view (file.path).substr (0, slash);
+        if (! opened || parent != folderPath)
+        {
+            if (folder >= 0)
+                ::close (folder);
+            folderPath = parent;
+            folder = ::open (folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            opened = true;
+        }
+        struct stat info {};
+        const auto* name = file.path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+        file.size = folder >= 0 && ::fstatat (folder, name, &info, 0) == 0 ? (std::int64_t) info.st_size : 0;
+    }
+    if (folder >= 0)
+        ::close (folder);
+#endif
 }
 
 FolderListings::FolderListings (std::size_t readers) : keep (keptListings * std::max<std::size_t> (1, readers))

@@ -43,11 +43,15 @@ class SampleFolderIndex;
 /** The error of a file refused by its size before a byte of it is read, followed by its path. */
 inline const juce::String fileTooLargePrefix = "Datei zu gross: ";
 
+/** The size of a listed file the listing knew to be a file without looking at it. */
+constexpr std::int64_t unlookedFileSize = -1;
+
 /** One file the sample resolution may point to without searching the disk. */
 struct KnownFile
 {
     /** Slash form. */
     std::string path;
+    /** 0 when the file could not be looked at; unlookedFileSize until lookUpListedSizes. */
     std::int64_t size = 0;
 };
 
@@ -62,12 +66,17 @@ struct ProjectFolderFiles
 /** Most entries (files and folders) that one listing of a project folder visits. */
 constexpr std::size_t maxListedEntries = 100000;
 
-/** Every regular file below the folder, hidden ones included, in slash form
-    with its size. Links to files are taken as files; a folder, also one reached
-    through a link, is entered only when it lies inside the listed folder and
-    was not entered before, so a link to "/" or back up the tree lists nothing
-    more. Stops after maxEntries entries. */
+/** Every regular file below the folder, hidden ones included, in slash form.
+    Links to files are taken as files; a folder, also one reached through a link,
+    is entered only when it lies inside the listed folder and was not entered
+    before, so a link to "/" or back up the tree lists nothing more. Stops after
+    maxEntries entries. The sizes of files the folder's listing typed are left
+    unlooked: most reads ask for names alone, and a folder of many files would
+    cost each of them a look at every file. */
 ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEntries = maxListedEntries);
+
+/** The sizes listFolderFiles left unlooked, each asked from its folder. */
+void lookUpListedSizes (ProjectFolderFiles& listing);
 
 /** The project folder listings that the reads of one library read share, also
     reads on several threads at once: each folder is listed once, and a read that

@@ -69,7 +69,13 @@ ListedFolder::ListedFolder (ProjectFolderFiles files) : listing (std::move (file
 
 const KnownFileIndex& ListedFolder::paths()
 {
-    std::call_once (pathsMade, [this] { pathIndex = std::make_unique<KnownFileIndex> (listing.files); });
+    std::call_once (pathsMade,
+                    [this]
+                    {
+                        // Only the size lookups need the sizes.
+                        lookUpListedSizes (listing);
+                        pathIndex = std::make_unique<KnownFileIndex> (listing.files);
+                    });
     return *pathIndex;
 }
 

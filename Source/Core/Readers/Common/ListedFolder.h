@@ -71,6 +71,7 @@ public:
     ListedFolder (const ListedFolder&) = delete;
     ListedFolder& operator= (const ListedFolder&) = delete;
 
+    /** The files; their sizes are looked up once paths() was asked for. */
     const ProjectFolderFiles& files() const { return listing; }
 
     /** The files by exact path and by size. */

@@ -548,9 +548,17 @@ TEST (ProjectFolderListing, takesTheFilesBelowTheFolderButNoFolderOutsideIt)
 
     const auto listing = listFolderFiles (root);
     EXPECT_FALSE (listing.cutShort);
-    EXPECT_EQ (namesAndSizes (listing), (std::vector<std::string> { ".hidden:3", "one.wav:1", "taken.wav:4", "two.wav:2" }));
+    // The files the listing typed are not looked at until a read asks for sizes; the link is.
+    EXPECT_EQ (namesAndSizes (listing), (std::vector<std::string> { ".hidden:-1", "one.wav:-1", "taken.wav:4", "two.wav:-1" }));
     for (const auto& file : listing.files)
         EXPECT_EQ (file.path.rfind (root.getFullPathName().toStdString() + "/", 0), 0u) << file.path;
+    ListedFolder listed (listing);
+    EXPECT_EQ (listed.paths().withSize (2).size(), 1u);
+    EXPECT_EQ (namesAndSizes (listed.files()), (std::vector<std::string> { ".hidden:3", "one.wav:1", "taken.wav:4", "two.wav:2" }));
+    // A file gone since the listing counts as one that could not be looked at.
+    ProjectFolderFiles gone { { { root.getChildFile ("gone.wav").getFullPathName().toStdString(), unlookedFileSize } }, false };
+    lookUpListedSizes (gone);
+    EXPECT_EQ (gone.files.front().size, 0);
 
     const auto cut = listFolderFiles (root, 2);
     EXPECT_TRUE (cut.cutShort);
