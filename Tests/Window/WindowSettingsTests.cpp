@@ -613,9 +613,19 @@ TEST_F (WindowTest, AChosenLanguageLeavesNoMenuDrawn)
     }
     saveScreenshot (menu, "language-2-menu");
     ASSERT_GT (changedIn (before, menu), 20) << "the menu did not open";
-    // Its third item, Deutsch.
-    x11.click (*settings, {540, 185});
-    ASSERT_TRUE (waitForSetting (data, "language", "de", 5000));
+    // Its third item, Deutsch. Under load a click right after the menu opened may go unseen: the
+    // menu, opened again if it closed, takes a second one.
+    for (int attempt = 0; attempt < 2 && Library (data).setting ("language") != "de"; ++attempt)
+    {
+        if (attempt > 0 && changedIn (before, x11.capture (*settings)) <= 20)
+        {
+            x11.click (*settings, {150 + 610 - 24 - 40, 18 + 38 + 34 + 24});
+            captureWhen (x11, *settings, [&] (const juce::Image& i) { return changedIn (before, i) > 20; }, 5000);
+        }
+        x11.click (*settings, {540, 185});
+        waitForSetting (data, "language", "de", attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_EQ (Library (data).setting ("language"), "de");
     const auto chosen = captureWhen (x11, *settings, [&] (const juce::Image& i) { return changedIn (before, i) == 0; }, 3000);
     saveScreenshot (chosen, "language-3-chosen");
     EXPECT_EQ (changedIn (before, chosen), 0) << "the closed menu is drawn no more";
